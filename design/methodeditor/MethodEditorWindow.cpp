@@ -30,6 +30,7 @@
 #include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "design/methodeditor/VOMSignalHolder.h"
@@ -68,6 +69,7 @@ constexpr GReal kFindBarHeight = 30;
 // The design menus' bar of the method editor, across the top of its window.
 constexpr sLONG kMethodEditorMenuBar = 4;
 const char kMenuItemPrefix[] = "methodeditor:";
+constexpr GReal kToolbarHeight = 28;
 constexpr GReal kTextInset = 4;
 constexpr sLONG kTabColumns = 2;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
@@ -132,6 +134,9 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   };
   MenuDelegate menuDelegate{*this};
   bool IsMenuItemEnabled(sLONG menu, sLONG item);
+  // A button of the toolbar by its number: 6 to 14 the user clipboards, 15 and 16 collapse and
+  // expand all, 18 edit a read-only method, 19 the properties.
+  void ToolbarClicked(sLONG number);
   bool IsMenuItemChecked(sLONG menu, sLONG item) const;
 
   // IMethodEditorSignalTarget
@@ -1517,6 +1522,23 @@ bool MethodEditorWindow::Impl::IsMenuItemChecked(sLONG menu, sLONG item) const {
   return false;
 }
 
+void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
+  if (runningMacro) return;
+  if (number >= 6 && number <= 14) {
+    UseUserClipboard(number - 6, VEventMgr::IsShiftKeyDown() || VEventMgr::IsAlternateKeyDown());
+  } else if (number == 15 || number == 16) {
+    DoCommand(MethodEditorCode(number == 15 ? "mFAL" : "mUFA"), 0);
+  } else if (number == 18) {
+    if (document->IsReadOnly()) DoCommand(MethodEditorCode("REVT"), 0);
+  } else if (number == 19) {
+    DoCommand(MethodEditorCode("mPRP"), 0);
+  }
+  // A toolbar keeps no focus: typing goes on in the code.
+  if (view) view->TakeFocus();
+  Invalidate();
+  RedrawStatus();
+}
+
 void MethodEditorWindow::Impl::RedrawStatus() {
   if (status) status->Invalidate();
 }
@@ -1664,7 +1686,27 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   menuBar->SetDelegate(&impl->menuDelegate);
   if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar)) FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix);
   content->AddChild(menuBar.Get());
-  const GReal top = VMenuBar::kHeight;
+  // The toolbar under the bar: three user clipboards (Shift keeps the selection in one), collapse
+  // and expand all, edit a read-only method, its properties.
+  Impl* toolbarOwner = impl.get();
+  const struct {
+    sLONG number;
+    const char* label;
+    GReal width;
+  } tools[] = {{6, "1", 26},           {7, "2", 26},   {8, "3", 26},           {15, "Collapse All", 90},
+               {16, "Expand All", 84}, {18, "Edit", 50}, {19, "Properties", 84}};
+  GReal toolLeft = 6;
+  for (const auto& tool : tools) {
+    auto button = VRefPtr<VPushButton>::Adopt(
+        new VPushButton(VRect(toolLeft, VMenuBar::kHeight + 3, tool.width, 22), VString(tool.label), false,
+                        [toolbarOwner, number = tool.number] { toolbarOwner->ToolbarClicked(number); }));
+    VString name("me_tb_");
+    name.AppendLong(tool.number);
+    button->SetName(name);
+    content->AddChild(button.Get());
+    toolLeft += tool.width + (tool.number == 8 || tool.number == 16 ? 14 : 4);
+  }
+  const GReal top = VMenuBar::kHeight + kToolbarHeight;
   auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, top, width, findTop - top), *impl));
   view->SetName(VString("editor"));
   // The find bar: what to find and what to put instead, and the three ways to use them.
