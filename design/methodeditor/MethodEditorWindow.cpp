@@ -30,11 +30,13 @@
 #include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "database/NativeMethodRegistry.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandParameters.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "design/methodeditor/VOMSignalHolder.h"
-#include "design/explorer/GroupMgr.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -81,6 +83,9 @@ class CodeEditorView;
 class StatusFrame;
 
 MethodVariableRenamer gVariableRenamer = nullptr;
+// The open editors, and the count of their uses.
+std::vector<MethodEditorWindow::Impl*> gOpenEditors;
+uLONG8 gLastUse = 0;
 
 }  // namespace
 
@@ -123,6 +128,16 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   sLONG shownCaretLine = -1, shownCaretPosition = -1;
   // The explorer removed the method (or put it in the trash): its text is not stored again.
   bool removed = false;
+  // The routines the project's methods call on the editor ("C_INSERT_STRING" inserts a text at
+  // the caret, "CE_C_UPDATE_SEARCH_STRING2" marks a text everywhere in the code), offered while
+  // the window is open; the matches so marked.
+  std::unique_ptr<StNativeMethodRegistration> nativeMethods;
+  std::unique_ptr<MethodEditorSearch> highlight;
+  // Which open editor was used last: the routines act on it.
+  uLONG8 lastUsed = 0;
+  void MarkUsed();
+  void InsertString(const VString& text);
+  void HighlightText(const VString& text);
 
   // The window's menu bar: its items enabled and checked from the editor's state as a menu
   // shows; an item the editor does not handle goes to the application as its command.
@@ -345,6 +360,16 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
       gc->FillRect(VRect(left + fOwner.charWidth * fOwner.Column(line, from), y,
                          fOwner.charWidth * (fOwner.Column(line, to) - fOwner.Column(line, from)), fOwner.lineHeight));
     }
+    // The text a method asked to mark, everywhere.
+    if (const MethodEditorSearch* marks = fOwner.highlight.get()) {
+      const sLONG count = marks->GetFindText().GetLength();
+      gc->SetFillColor(VColor(255, 236, 140));
+      for (sLONG at = marks->FindInLine(l.text, 0, false); at >= 0 && count > 0;
+           at = marks->FindInLine(l.text, at + count, false))
+        gc->FillRect(VRect(left + fOwner.charWidth * fOwner.Column(line, at), y,
+                           fOwner.charWidth * (fOwner.Column(line, at + count) - fOwner.Column(line, at)),
+                           fOwner.lineHeight));
+    }
     for (sLONG at = 0; at < length;) {
       const uBYTE style = l.styles[size_t(at)];
       sLONG end = at;
@@ -422,6 +447,7 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
 
 bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (fOwner.runningMacro) return true;
+  fOwner.MarkUsed();
   TakeFocus();
   fOwner.areaSignals.tipsClosed.Trigger();
   if (event && event->IsContextualMenuEvent()) {
@@ -455,6 +481,7 @@ bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
 
 bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
   if (fOwner.runningMacro) return true;
+  fOwner.MarkUsed();
   CodeEditorDocument& document = *fOwner.document;
   CodeEditorSignals& signals = fOwner.areaSignals;
   fOwner.notice.Clear();
@@ -1436,6 +1463,8 @@ std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder
 MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptPath) {
   Impl& impl = *fImpl;
   impl.signalHolder.reset();
+  impl.nativeMethods.reset();
+  std::erase(gOpenEditors, &impl);
   impl.tips.clear();
   impl.RunEventMacros(kMacroEventClose);
   const bool changed = impl.modified;
@@ -1537,6 +1566,60 @@ void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
   if (view) view->TakeFocus();
   Invalidate();
   RedrawStatus();
+}
+
+namespace {
+
+// The editor the project's routines act on: the one used last; null when none is open.
+MethodEditorWindow::Impl* EditorOfRoutines() {
+  MethodEditorWindow::Impl* chosen = nullptr;
+  for (MethodEditorWindow::Impl* editor : gOpenEditors)
+    if (!chosen || editor->lastUsed > chosen->lastUsed) chosen = editor;
+  return chosen;
+}
+
+void InsertStringRoutine(void* record) {
+  VString text;
+  GetTextParameter(*static_cast<CommandCall*>(record), 1, text);
+  if (MethodEditorWindow::Impl* editor = EditorOfRoutines()) editor->InsertString(text);
+}
+
+void UpdateSearchStringRoutine(void* record) {
+  VString text;
+  GetTextParameter(*static_cast<CommandCall*>(record), 1, text);
+  if (MethodEditorWindow::Impl* editor = EditorOfRoutines()) editor->HighlightText(text);
+}
+
+}  // namespace
+
+void MethodEditorWindow::Impl::MarkUsed() { lastUsed = ++gLastUse; }
+
+void MethodEditorWindow::Impl::InsertString(const VString& text) {
+  if (text.IsEmpty() || document->IsReadOnly()) return;
+  static const VString kMacroPrefix("Macro:");
+  if (text.BeginsWith(kMacroPrefix)) {
+    // As the macros menu's item of that number.
+    const VString number = text.GetSubString(kMacroPrefix.GetLength() + 1, text.GetLength() - kMacroPrefix.GetLength());
+    DoCommand(MethodEditorCode("mEXM"), sLONG(std::atol(number.ToUTF8().c_str())));
+  } else {
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+    document->GetSelection(startPosition, endPosition, startLine, endLine);
+    const bool sql = document->GetLineKind(document->GetStatementLine(startLine)) == VLegacyLanguageSyntax::kSQLLineKind;
+    Replace(sql && text[0] == u'[' ? ToSQLReference(text) : text);
+  }
+  Invalidate();
+}
+
+void MethodEditorWindow::Impl::HighlightText(const VString& text) {
+  if (text.IsEmpty()) {
+    highlight.reset();
+  } else {
+    highlight = std::make_unique<MethodEditorSearch>();
+    highlight->Accept(text);
+    highlight->fCaseSensitive = MethodEditorSearch::Get().fCaseSensitive;
+    highlight->fWholeWord = MethodEditorSearch::Get().fWholeWord;
+  }
+  if (view) view->Invalidate();
 }
 
 void MethodEditorWindow::Impl::RedrawStatus() {
@@ -1746,10 +1829,16 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
 
   auto* editor = new MethodEditorWindow(std::move(impl));
   editor->fImpl->owner = editor;
+  InstallNativeMethodFinder();
+  editor->fImpl->nativeMethods = std::make_unique<StNativeMethodRegistration>(
+      database, std::initializer_list<StNativeMethodRegistration::Entry>{
+                    {"C_INSERT_STRING", &InsertStringRoutine}, {"CE_C_UPDATE_SEARCH_STRING2", &UpdateSearchStringRoutine}});
+  gOpenEditors.push_back(editor->fImpl.get());
+  editor->fImpl->MarkUsed();
   // The window's events come on the user-interface thread's task, not on the process fiber that
   // may have opened it: the area's signals are heard there.
   editor->fImpl->signalHolder = std::make_unique<VOMSignalHolder>(
-      *editor->fImpl, editor->fImpl->areaSignals, editor->fImpl->code.Get(), GetGroupMgr(database), VTask::GetMain());
+      *editor->fImpl, editor->fImpl->areaSignals, editor->fImpl->code.Get(), VTask::GetMain());
   editor->fImpl->window.SetCloseHandler([editor](VWindow&) {
     // The handler goes with the window: only locals are used once the editor is deleted.
     MethodEditorWindow* self = editor;

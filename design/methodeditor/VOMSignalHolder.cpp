@@ -1,19 +1,14 @@
 #include "design/methodeditor/VOMSignalHolder.h"
 
-#include "database/VDBQzTableProxy.h"
-#include "database/VQzDatabase.h"
+#include <algorithm>
+
 #include "design/VCodeDescriptor.h"
-#include "design/explorer/GroupMgr.h"
 
 using namespace nexa;
 
 namespace {
 
-// The removal is of the edited code's database: a number alone names code in every database.
-bool SameDatabase(const VCodeDescriptor* code, const GroupMgr* groups) {
-  if (!code || !groups || !groups->GetDatabase()) return false;
-  return code->GetDatabase() == static_cast<const IQzLanguageDatabase*>(groups->GetDatabase());
-}
+std::vector<VOMSignalHolder*> gHolders;
 
 // The table and form of a form's code, false for other code.
 bool FormOfCode(const VCodeDescriptor* code, sLONG& table, sLONG& form) {
@@ -30,28 +25,35 @@ bool FormOfCode(const VCodeDescriptor* code, sLONG& table, sLONG& form) {
 
 }  // namespace
 
-bool VOMSignalHolder::IsRemovedMethod(const VCodeDescriptor* code, const GroupMgr* groups, sLONG method) {
-  if (!SameDatabase(code, groups)) return false;
-  const sWORD kind = code->GetKind();
-  return (kind == kCodeProjectMethod || kind == kCodeExecuteOnServer) && code->GetIdentifier() == method;
+bool VOMSignalHolder::IsRemoved(const VCodeDescriptor* code, const RemovedCode& removed) {
+  if (!code || !removed.database || code->GetDatabase() != removed.database) return false;
+  sLONG table = 0, form = 0;
+  const bool ofForm = FormOfCode(code, table, form);
+  switch (removed.kind) {
+    case RemovedCode::Kind::Method:
+      return (code->GetKind() == kCodeProjectMethod || code->GetKind() == kCodeExecuteOnServer) &&
+             code->GetIdentifier() == removed.id;
+    case RemovedCode::Kind::Form:
+      return ofForm && table == removed.table && form == removed.id;
+    case RemovedCode::Kind::Table:
+      if (removed.table <= 0) return false;
+      if (ofForm) return table == removed.table;
+      return code->GetKind() == kCodeTriggerMethod && code->GetIdentifier() == removed.table;
+  }
+  return false;
 }
 
-bool VOMSignalHolder::IsRemovedForm(const VCodeDescriptor* code, const GroupMgr* groups, sLONG table, sLONG form) {
-  sLONG codeTable = 0, codeForm = 0;
-  return SameDatabase(code, groups) && FormOfCode(code, codeTable, codeForm) && codeTable == table && codeForm == form;
-}
-
-bool VOMSignalHolder::IsRemovedTable(const VCodeDescriptor* code, const GroupMgr* groups, sLONG table) {
-  if (!SameDatabase(code, groups) || table <= 0) return false;
-  // Only code that belongs to a table goes with it: a project method numbered as a table stays.
-  sLONG codeTable = 0, codeForm = 0;
-  if (FormOfCode(code, codeTable, codeForm)) return codeTable == table;
-  return code->GetKind() == kCodeTriggerMethod && code->GetIdentifier() == table;
+void VOMSignalHolder::CodeRemoved(const RemovedCode& removed) {
+  // A window that closes takes its holder out of the list.
+  const std::vector<VOMSignalHolder*> holders = gHolders;
+  for (VOMSignalHolder* holder : holders)
+    if (std::find(gHolders.begin(), gHolders.end(), holder) != gHolders.end() && IsRemoved(holder->fCode.Get(), removed))
+      holder->fTarget.CloseRemovedCode();
 }
 
 VOMSignalHolder::VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSignals& area, VCodeDescriptor* code,
-                                 GroupMgr* groups, VTask* eventTask)
-    : fTarget(target), fArea(area), fGroups(groups) {
+                                 VTask* eventTask)
+    : fTarget(target), fArea(area), fCode(code) {
   IMethodEditorSignalTarget* t = &target;
   VTask* task = eventTask ? eventTask : VTask::GetCurrent();
   area.stateChanged.Connect(this, task, [t] { t->UpdateCommandStates(); });
@@ -77,18 +79,7 @@ VOMSignalHolder::VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSi
   area.tipsWindowQuery.Connect(this, task, [t](const std::shared_ptr<std::atomic<bool>>& shown) {
     if (t->HasTips()) *shown = true;
   });
-  if (!fGroups) return;
-  const VRefPtr<VCodeDescriptor> kept(code);
-  GroupMgr* manager = fGroups.Get();
-  fMethodConnection = manager->GetMethodSignal().Connect([t, kept, manager](sLONG id) {
-    if (IsRemovedMethod(kept.Get(), manager, id)) t->CloseRemovedCode();
-  });
-  fFormConnection = manager->GetFormSignal().Connect([t, kept, manager](VDBQzTableProxy* table, sLONG form) {
-    if (IsRemovedForm(kept.Get(), manager, table ? table->GetTableNumber() : 0, form)) t->CloseRemovedCode();
-  });
-  fTableConnection = manager->GetTableSignal().Connect([t, kept, manager](VDBQzTableProxy* table) {
-    if (table && IsRemovedTable(kept.Get(), manager, table->GetTableNumber())) t->CloseRemovedCode();
-  });
+  gHolders.push_back(this);
 }
 
 VOMSignalHolder::~VOMSignalHolder() { Disconnect(); }
@@ -108,9 +99,5 @@ void VOMSignalHolder::Disconnect() {
   fArea.macroRequested.Disconnect(this);
   fArea.userClipboardRequested.Disconnect(this);
   fArea.tipsWindowQuery.Disconnect(this);
-  if (!fGroups) return;
-  fGroups->GetMethodSignal().Disconnect(fMethodConnection);
-  fGroups->GetFormSignal().Disconnect(fFormConnection);
-  fGroups->GetTableSignal().Disconnect(fTableConnection);
-  fGroups = nullptr;
+  std::erase(gHolders, this);
 }

@@ -1,14 +1,15 @@
 #pragma once
-// The connections of a method editor window: the signals of its code area, and the explorer's
-// signals that say the edited code was removed, each turned into a call on the window in the
-// window's task. Made when the window opens, deleted when it starts closing, so that no signal
-// reaches a closed window.
+// The connections of a method editor window: the signals of its code area, each turned into a call
+// on the window in the window's task, and the removals of code the design tools report (the
+// explorer's groups, which live above the editor, tell them through CodeRemoved). Made when the
+// window opens, deleted when it starts closing, so that no signal reaches a closed window.
 #include <vector>
 
 #include "design/methodeditor/CodeEditorSignals.h"
+#include "design/VCodeDescriptor.h"
 #include "platform/fundus/VObject.h"
 
-class GroupMgr;
+class IQzLanguageDatabase;
 class VCodeDescriptor;
 
 // What the signals ask of the window.
@@ -39,25 +40,31 @@ class IMethodEditorSignalTarget {
 
 class VOMSignalHolder {
  public:
-  // Connects in the order of the area's signals, then to the explorer's removals of the
-  // descriptor's database (`groups` may be null). The area's callbacks run in `task`, the one that
-  // takes the window's events (null: the current task).
+  // Connects in the order of the area's signals; the callbacks run in `task`, the one that takes
+  // the window's events (null: the current task). The descriptor is the edited code's.
   VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSignals& area, VCodeDescriptor* code,
-                  GroupMgr* groups, nexa::VTask* task = nullptr);
+                  nexa::VTask* task = nullptr);
   ~VOMSignalHolder();
   VOMSignalHolder(const VOMSignalHolder&) = delete;
   VOMSignalHolder& operator=(const VOMSignalHolder&) = delete;
 
-  // Whether a removal reported by the explorer is of the edited code.
-  static bool IsRemovedMethod(const VCodeDescriptor* code, const GroupMgr* groups, nexa::sLONG method);
-  static bool IsRemovedForm(const VCodeDescriptor* code, const GroupMgr* groups, nexa::sLONG table, nexa::sLONG form);
-  static bool IsRemovedTable(const VCodeDescriptor* code, const GroupMgr* groups, nexa::sLONG table);
+  // What the design tools removed from a database: a project method, a form of a table (0 for a
+  // project form), or a table with its code. Every editor of that code closes, storing nothing.
+  struct RemovedCode {
+    enum class Kind { Method, Form, Table } kind = Kind::Method;
+    const IQzLanguageDatabase* database = nullptr;
+    nexa::sLONG id = 0;     // the method's or the form's
+    nexa::sLONG table = 0;  // the form's or the table's number
+  };
+  static void CodeRemoved(const RemovedCode& removed);
+  // Whether the removal is of the code: a number alone names code in every database, and only
+  // code of a table goes with it (a project method numbered as a table stays).
+  static bool IsRemoved(const VCodeDescriptor* code, const RemovedCode& removed);
 
  private:
   void Disconnect();
 
   IMethodEditorSignalTarget& fTarget;
   CodeEditorSignals& fArea;
-  nexa::VRefPtr<GroupMgr> fGroups;
-  nexa::sLONG fMethodConnection = 0, fFormConnection = 0, fTableConnection = 0;
+  nexa::VRefPtr<VCodeDescriptor> fCode;
 };

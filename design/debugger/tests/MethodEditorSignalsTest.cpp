@@ -80,7 +80,7 @@ TEST(MethodEditorSignals, EachSignalOfTheAreaIsItsCallOnTheWindowUntilTheHolderG
   CodeEditorSignals area;
   RecordingTarget window;
   {
-    VOMSignalHolder holder(window, area, nullptr, nullptr);
+    VOMSignalHolder holder(window, area, nullptr);
     EXPECT_EQ(CountConnections(area), 14u);
     area.stateChanged.Trigger();
     area.caretChanged.Trigger();
@@ -116,7 +116,7 @@ TEST(MethodEditorSignals, EachSignalOfTheAreaIsItsCallOnTheWindowUntilTheHolderG
 TEST(MethodEditorSignals, ARaiserInAnotherTaskReachesTheWindowsTaskAndGetsItsAnswer) {
   CodeEditorSignals area;
   RecordingTarget window;
-  VOMSignalHolder holder(window, area, nullptr, nullptr);
+  VOMSignalHolder holder(window, area, nullptr);
   VTask* windowTask = VTask::GetCurrent();
   std::atomic<bool> done = false;
   bool handled = false, unknown = true;
@@ -178,6 +178,10 @@ class MethodEditorWindowSession : public FormSessionTest {
 
 TEST_F(MethodEditorWindowSession, TrashingTheEditedMethodClosesItsEditorWithoutStoringTheTypedText) {
   GroupMgr* groups = Groups();
+  // The explorer's groups tell the editors what they removed.
+  const sLONG connection = groups->GetMethodSignal().Connect([this](sLONG id) {
+    VOMSignalHolder::CodeRemoved({VOMSignalHolder::RemovedCode::Kind::Method, Database(), id, 0});
+  });
   bool closed = false;
   MethodEditorWindow::Outcome outcome = MethodEditorWindow::Outcome::Saved;
   std::string kept;
@@ -194,12 +198,22 @@ TEST_F(MethodEditorWindowSession, TrashingTheEditedMethodClosesItsEditorWithoutS
   ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(other), groups->GetTrash(), false));
   EXPECT_FALSE(closed);
   const sLONG greet = Database()->FindProjectMethod(VString("Greet"));
-  const auto elsewhere = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, greet, nullptr));
+  using Removed = VOMSignalHolder::RemovedCode;
   const auto here = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, greet, Database()));
-  EXPECT_FALSE(VOMSignalHolder::IsRemovedMethod(elsewhere.Get(), groups, greet));
-  EXPECT_TRUE(VOMSignalHolder::IsRemovedMethod(here.Get(), groups, greet));
-  // A table numbered as the method takes only code of that table with it.
-  EXPECT_FALSE(VOMSignalHolder::IsRemovedTable(here.Get(), groups, greet));
+  const auto trigger = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeTriggerMethod, 1, Database()));
+  const struct {
+    const VCodeDescriptor* code;
+    Removed removed;
+    bool closes;
+  } cases[] = {
+      {here.Get(), {Removed::Kind::Method, Database(), greet, 0}, true},
+      {here.Get(), {Removed::Kind::Method, nullptr, greet, 0}, false},  // the same number elsewhere
+      {here.Get(), {Removed::Kind::Method, Database(), other, 0}, false},
+      {here.Get(), {Removed::Kind::Table, Database(), 0, greet}, false},  // a table numbered as the method
+      {trigger.Get(), {Removed::Kind::Table, Database(), 0, 1}, true},
+      {trigger.Get(), {Removed::Kind::Table, Database(), 0, 2}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VOMSignalHolder::IsRemoved(c.code, c.removed), c.closes);
 
   ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(greet), groups->GetTrash(), false));
   ASSERT_TRUE(closed);
@@ -210,6 +224,7 @@ TEST_F(MethodEditorWindowSession, TrashingTheEditedMethodClosesItsEditorWithoutS
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("$a:=1+1"), std::string::npos) << text;
   std::filesystem::remove(kept);
+  groups->GetMethodSignal().Disconnect(connection);
 }
 
 // The keys of the code area reach the window as its commands: Ctrl+K comments the line, a copy
@@ -253,4 +268,36 @@ TEST_F(MethodEditorWindowSession, TheMenuBarsItemsFollowTheEditorsState) {
   EXPECT_TRUE(editor->IsMenuItemEnabled(300, 28));
   editor->GetDocument().SetReadOnly(false);
   editor->CloseAndStore();
+}
+
+// The project's methods reach the open editor through two routines: one inserts at the caret (a
+// table and field reference in SQL form inside an SQL block, "Macro:" n runs the n-th macro), the
+// other marks a text; both go with the window.
+TEST_F(MethodEditorWindowSession, TheProjectsMethodsInsertIntoTheOpenEditorAndMarkText) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Other"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  document.SelectRange(5, 5, 0, 0, false);
+  ASSERT_EQ(db->Run(R"(C_INSERT_STRING("+3"))"), 0);
+  VString text;
+  document.GetText(text);
+  EXPECT_EQ(text.ToUTF8(), "$b:=2+3");
+  // Inside an SQL block a reference takes the SQL form.
+  db->SetText("vInsert", "\rBegin SQL\rSELECT ");
+  ASSERT_EQ(db->Run("C_INSERT_STRING(vInsert)"), 0);
+  document.GetText(text);
+  const sLONG sqlLine = 2;
+  ASSERT_EQ(document.GetLineKind(sqlLine), 39) << text.ToUTF8();
+  ASSERT_EQ(db->Run(R"(C_INSERT_STRING("[My T]My F"))"), 0);
+  EXPECT_EQ(document.GetLine(sqlLine).text.ToUTF8(), "SELECT [My T].[My F]");
+  ASSERT_EQ(db->Run(R"(CE_C_UPDATE_SEARCH_STRING2("My"))"), 0);
+  // Read-only, nothing is inserted.
+  document.SetReadOnly(true);
+  ASSERT_EQ(db->Run(R"(C_INSERT_STRING("lost"))"), 0);
+  EXPECT_EQ(document.GetLine(sqlLine).text.ToUTF8(), "SELECT [My T].[My F]");
+  document.SetReadOnly(false);
+  editor->CloseAndStore();
+  EXPECT_FALSE(Database()->FindNativeMethod(VString("C_INSERT_STRING")));
+  EXPECT_NE(db->Run(R"(C_INSERT_STRING("+4"))"), 0) << "no editor offers it any more";
 }
