@@ -3,10 +3,12 @@
 previous files (moved into "Previous version"), the new data file takes the legacy records, and
 a second open converts nothing.
 
-    legacyconversion_run.py WRITER QZDESKRUN FOLDER [DISPLAY]
+    legacyconversion_run.py WRITER QZBUILD QZDESKRUN FOLDER [DISPLAY]
 
 WRITER is the test program that writes the previous database (its structure and its data file
-in two segments) and the figures expected of it. The legacy data wizard shown before the
+in two segments) and the figures expected of it. Its methods and forms are those of the sources
+in ../source, built with QZBUILD and stored by WRITER in the previous format; its start-up
+method writes what it finds into "figures.txt". The legacy data wizard shown before the
 conversion is answered by the event script wizard.events; DISPLAY is headless (the default) or
 x11 (under scripts/with-xvfb).
 """
@@ -25,6 +27,17 @@ def figures(data_file):
     return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers}
 
 
+def written_figures(folder):
+    """What the start-up method wrote (pairs of a word and a number), the file then removed."""
+    path = os.path.join(folder, 'figures.txt')
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding='utf-8') as f:
+        words = f.read().split()
+    os.remove(path)
+    return {k: int(float(v)) for k, v in zip(words[0::2], words[1::2])}
+
+
 def code(text):
     return int.from_bytes(text.encode('ascii'), 'big')
 
@@ -36,12 +49,18 @@ def resources(structure):
 
 
 def main():
-    writer, qzdeskrun, folder = sys.argv[1:4]
-    display = sys.argv[4] if len(sys.argv) > 4 else 'headless'
-    events = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'wizard.events')
+    writer, qzbuild, qzdeskrun, folder = (os.path.abspath(a) for a in sys.argv[1:5])
+    display = sys.argv[5] if len(sys.argv) > 5 else 'headless'
+    here = os.path.dirname(os.path.abspath(__file__))
+    events = os.path.join(here, 'wizard.events')
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    env = dict(os.environ, QZ_LEGACY_EXAMPLE_DIR=folder)
+    folder = os.path.abspath(folder)
+    built = os.path.join(folder, 'sources', 'Methods.QZB')
+    os.makedirs(os.path.dirname(built))
+    subprocess.run([qzbuild, os.path.join(here, '..', 'source'), built], check=True, stdout=subprocess.DEVNULL)
+    env = dict(os.environ, QZ_LEGACY_EXAMPLE_DIR=folder, QZ_LEGACY_EXAMPLE_METHODS=built,
+               XDG_DOCUMENTS_DIR=folder)
     subprocess.run([writer, '--gtest_filter=LegacyConversionExample.*'], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     with open(os.path.join(folder, 'expected.txt')) as f:
@@ -49,7 +68,7 @@ def main():
 
     run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
                           os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')], env=env,
-                         capture_output=True, text=True, timeout=600)
+                         capture_output=True, text=True, timeout=600, cwd=folder)
     if run.returncode != 0:
         print(run.stdout, run.stderr)
         return 1
@@ -75,6 +94,12 @@ def main():
     if got != expected:
         print('imported', got, 'expected', expected)
         return 1
+    # Its start-up method ran on the imported records and read its table's form.
+    started = written_figures(folder)
+    form = {k: (started or {}).pop(k, 0) for k in ('width', 'height')}
+    if started != expected or min(form.values()) <= 0:
+        print('the start-up method wrote', started, form, 'expected', expected, run.stdout, run.stderr)
+        return 1
     # The old structure's own resources came along: users, its menu bar and menu, its picture.
     held = resources(os.path.join(folder, 'Shop.QZB'))
     for key, name in (((code('BAQZ'), 1), 'Main'), ((code('MENQ'), 1), None), ((code('PICT'), 128), 'Logo'),
@@ -88,9 +113,12 @@ def main():
     reopen = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'reopen.events')
     run = subprocess.run([qzdeskrun, '--display=' + display, '--events', reopen, os.path.join(folder, 'Shop.QZB'),
                           os.path.join(folder, 'Data.dat')], env=env, capture_output=True, text=True,
-                         timeout=300)
+                         timeout=300, cwd=folder)
     if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.dat')) != expected:
         print('second open changed the database', run.stdout, run.stderr)
+        return 1
+    if written_figures(folder) != dict(expected, **form):
+        print('the start-up method did not run again', run.stdout, run.stderr)
         return 1
     print(display, 'run converted and imported:', got)
     return 0

@@ -8,6 +8,7 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseStartupParameters.h"
+#include "design/VLayoutDocument.h"
 #include "database/tests/OpenTestSupport.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/VBackupSettings.h"
@@ -488,6 +489,64 @@ TEST(LegacyConversion, TheImportCommandTakesTheDataFileTheWizardNames) {
 // The previous-format database of examples/legacyconversion: the structure and a data file of
 // 10,000 orders with their lines in two segments, and the figures a reader should find after the
 // conversion. Written only when the example's run asks for it.
+// The methods and forms of a structure built from sources (examples/legacyconversion/source,
+// its tables numbered as the conversion numbers the old ones) as the previous format stored
+// them: big-endian method code 'CCQZ', the method list of 44-byte records, the database methods
+// as 16-bit ids, chunked forms in the big-endian order and the form lists as they are. Orders'
+// form list id goes into its definition.
+void CopyMethodsAndForms(const std::string& built, VLegacyResourceFile& f, OldFile& shop) {
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(built, false);
+  ASSERT_TRUE(base);
+  auto add = [&](OsType type, sLONG id, const Bytes& data) {
+    ASSERT_EQ(f.AddResource(type, sWORD(id), VString(), data.data(), data.size()), 0);
+  };
+  auto machine = [](const Bytes& b, size_t at) {
+    sLONG v = 0;
+    if (at + 4 <= b.size()) std::memcpy(&v, &b[at], 4);
+    return v;
+  };
+  Bytes data;
+  for (sLONG id : base->GetResourceIDs(kResType_MethodCode)) {
+    ASSERT_EQ(base->GetResource(kResType_MethodCode, id, data), VE_OK);
+    ASSERT_TRUE(VSwapMgr::SwapTokenBlob(data.data(), sLONG(data.size()), false));
+    add(MakeOsType('C', 'C', 'Q', 'Z'), id, data);
+  }
+  ASSERT_EQ(base->GetResource(kResType_MethodList, 0, data), VE_OK);
+  Bytes methods;
+  for (size_t at = 8; at + 76 <= data.size(); at += 76) {
+    Bytes record(44, 0);
+    std::copy(data.begin() + long(at), data.begin() + long(at + 32), record.begin());
+    Put16(record, 32, machine(data, at + 32));
+    record[34] = data[at + 47] ? 0 : 0x08;  // bit 3: not offered to the web
+    Put16(record, 38, machine(data, at + 36));
+    Put16(record, 40, machine(data, at + 40));
+    methods.insert(methods.end(), record.begin(), record.end());
+  }
+  add(kResType_MethodList, 0, methods);
+  ASSERT_EQ(base->GetResource(kResType_DatabaseMethods, 0, data), VE_OK);
+  Bytes kinds;
+  for (size_t at = 0; at + 4 <= data.size(); at += 4) Put16(kinds, at / 2, machine(data, at));
+  add(kResType_DatabaseMethods, 0, kinds);
+  for (sLONG id : base->GetResourceIDs(kResType_FormList)) {
+    ASSERT_EQ(base->GetResource(kResType_FormList, id, data), VE_OK);
+    add(kResType_FormList, id, data);
+  }
+  for (sLONG id : base->GetResourceIDs(kResType_Form)) {
+    ASSERT_EQ(base->GetResource(kResType_Form, id, data), VE_OK);
+    auto* layout = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+    Bytes stored;
+    const bool read = layout->LoadFromBytes(data, -1) == 0 && layout->Save(stored, false, true);
+    layout->Release();
+    ASSERT_TRUE(read) << "form " << id;
+    ASSERT_TRUE(stored.size() >= 4 && std::memcmp(stored.data(), "FORM", 4) == 0);
+    add(kResType_Form, id, stored);
+  }
+  ASSERT_EQ(base->GetResource(kResType_Parameters, 0, data), VE_OK);
+  shop.ordersTrigger = sWORD(machine(data, 94 + 16));
+  shop.ordersForms = sWORD(machine(data, 94 + 20));
+  base->Close();
+}
+
 TEST(LegacyConversionExample, WritesThePreviousDatabase) {
   const char* target = std::getenv("QZ_LEGACY_EXAMPLE_DIR");
   if (!target) GTEST_SKIP() << "run by examples/legacyconversion";
@@ -516,6 +575,14 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
     f.AddResource(MakeOsType('P', 'I', 'C', 'T'), 128, VString("Logo"), picture.data(), picture.size());
     f.AddResource(kResType_StringList, 300, VString(), strings.data(), strings.size());
   };
+  if (const char* built = std::getenv("QZ_LEGACY_EXAMPLE_METHODS")) {
+    // Its methods and forms are read before the file is written: Orders' definition names its forms.
+    auto withUsers = shop.more;
+    shop.more = [withUsers, &shop, built](VLegacyResourceFile& f, Bytes& main) {
+      withUsers(f, main);
+      CopyMethodsAndForms(built, f, shop);
+    };
+  }
   shop.Write(folder / "Shop.4DB");
   legacytest::File data;
   data.little = false;
