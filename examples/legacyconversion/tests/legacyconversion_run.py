@@ -24,7 +24,8 @@ def figures(data_file):
         orders, total = db.execute('SELECT count(*), total(f1) FROM t1').fetchone()
         lines = db.execute('SELECT count(*) FROM t3').fetchone()[0]
         customers = db.execute('SELECT count(*) FROM t2').fetchone()[0]
-    return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers}
+        photos = db.execute('SELECT count(*) FROM t2 WHERE length(f2) > 0').fetchone()[0]
+    return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers, 'photos': photos}
 
 
 def written_figures(folder):

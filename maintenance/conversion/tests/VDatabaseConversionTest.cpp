@@ -46,6 +46,7 @@ struct OldFile {
   bool modq = false;
   std::function<void(VLegacyResourceFile&, Bytes& main)> more;
   sWORD ordersTrigger = 0, ordersForms = 0;  // the code id of Orders' trigger, its 'TFQZ' id
+  bool photos = false;                        // Customers with a picture field
   void Write(const fs::path& path) const {
     auto file = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
     file->SetReadOnly(false);
@@ -79,7 +80,8 @@ struct OldFile {
     };
     const OsType table = MakeOsType('F', 'I', 'Q', 'Z');
     Bytes orders = definition({{"id", 9, 0}, {"Lines", 7, 200}});
-    const Bytes customers = definition({{"id", 9, 0}}), lines = definition({{"qty", 8, 0}});
+    const Bytes customers = photos ? definition({{"id", 9, 0}, {"photo", 3, 0}}) : definition({{"id", 9, 0}}),
+                lines = definition({{"qty", 8, 0}});
     Put16(orders, 2, ordersTrigger);
     Put16(orders, 4, ordersForms);
     file->AddResource(table, 130, VString(), orders.data(), orders.size());
@@ -583,6 +585,7 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
       CopyMethodsAndForms(built, f, shop);
     };
   }
+  shop.photos = true;
   shop.Write(folder / "Shop.4DB");
   legacytest::File data;
   data.little = false;
@@ -604,14 +607,19 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
     orders.slots.push_back(r);
     sum += i * 3;
   }
+  // Every third customer has a picture: a small picture of the previous format (a frame of 32 by
+  // 16 and its end).
+  const Bytes picture{0, 14, 0, 0, 0, 0, 0, 16, 0, 32, 0x11, 0x01, 0xFF, 0};
+  int photos = 0;
   for (int c = 1; c <= 25; ++c) {
     legacytest::Record r;
-    r.body.fields = {legacytest::Long(c)};
+    r.body.fields = {legacytest::Long(c), legacytest::Picture(c % 3 == 0 ? picture : Bytes())};
+    photos += c % 3 == 0;
     customers.slots.push_back(r);
   }
   data.tables = {orders, customers};
   legacytest::Write(data, folder);
-  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\n";
+  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\nphotos " << photos << "\n";
 }
 
 }  // namespace
