@@ -145,6 +145,63 @@ TEST(LegacyResourceFilter, MethodCodeTakesTheMachinesOrder) {
   EXPECT_EQ(filter.GetNotConverted()[0], std::make_pair(FourCharCode("CCQZ"), sLONG(8)));
 }
 
+// The records the program reads in the machine's order, as the previous format stored them: each
+// swapping rule turns its numbers and leaves its names and flags. `Name` is a length-prefixed
+// name in a field of that size.
+Bytes Name(const char* text, size_t size) {
+  Bytes field(size, 0);
+  field[0] = uBYTE(std::strlen(text));
+  std::memcpy(&field[1], text, field[0]);
+  return field;
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+Bytes MachineWords(std::initializer_list<sLONG> values) {
+  Bytes b;
+  for (sLONG v : values) {
+    const sWORD w = sWORD(v);
+    b.resize(b.size() + 2);
+    std::memcpy(&b[b.size() - 2], &w, 2);
+  }
+  return b;
+}
+
+TEST(LegacySwapTemplates, EachRecordTakesTheMachinesOrder) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  struct Case {
+    const char* what;
+    char type[5];
+    Bytes stored, machine;
+  } cases[] = {
+      {"method list records", "TPQZ",
+       Join({Name("Figures", 32), Stored({3}), {0x08, 0x01}, Stored({-1, 2, 5, 7}), Name("Start", 32), Stored({4}),
+             {0, 0}, Stored({0, 0, 0, 0})}),
+       Join({Name("Figures", 32), MachineWords({3}), {0x08, 0x01}, MachineWords({-1, 2, 5, 7}), Name("Start", 32),
+             MachineWords({4}), {0, 0}, MachineWords({0, 0, 0, 0})})},
+      {"help tip names", "LiHe", Join({Name("Hint", 16), Stored({300}), Name("More", 16), Stored({-2})}),
+       Join({Name("Hint", 16), MachineWords({300}), Name("More", 16), MachineWords({-2})})},
+      {"screen sizes", "SCD#", Join({Stored({2}), Name("Small", 64), Stored({480, 640}), Name("Large", 64), Stored({768, 1024})}),
+       Join({MachineWords({2}), Name("Small", 64), MachineWords({480, 640}), Name("Large", 64), MachineWords({768, 1024})})},
+      {"the wizard's sample index", "FGS#", Join({Stored({1}), Stored({2, -129}), Name("Invoice", 32)}),
+       Join({MachineWords({1}), MachineWords({2, -129}), Name("Invoice", 32)})},
+  };
+  for (Case& c : cases) {
+    Bytes data = c.stored;
+    EXPECT_TRUE(SwapResourceByType(1, FourCharCode(c.type), sLONG(data.size()), data.data())) << c.what;
+    EXPECT_EQ(data, c.machine) << c.what;
+    // Written back, each is as it was stored.
+    EXPECT_TRUE(SwapResourceByType(0, FourCharCode(c.type), sLONG(data.size()), data.data())) << c.what;
+    EXPECT_EQ(data, c.stored) << c.what;
+  }
+  // A count beyond the record's entries stops at its end.
+  Bytes shortIndex = Join({Stored({3}), Stored({2, -129}), Name("Invoice", 32)});
+  EXPECT_TRUE(SwapResourceByType(1, FourCharCode("FGS#"), sLONG(shortIndex.size()), shortIndex.data()));
+  EXPECT_EQ(shortIndex, Join({MachineWords({3}), MachineWords({2, -129}), Name("Invoice", 32)}));
+}
+
 // A store of the platform's own format in a fresh file.
 VRefPtr<CPseudoResFile> NewStore(const std::string& path) {
   CPseudoResFile::CreateFile(path, true);

@@ -7,6 +7,7 @@
 #include "forms/records/VFormList.h"
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
+#include "legacy/compat/ResourceSwapping.h"
 #include "lists/VTreeStorage.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
@@ -91,13 +92,10 @@ class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
   static bool ConvertFormList(const Bytes& data) {
     return std::unique_ptr<VFormList>(VFormList::FromBlock(data)) != nullptr;
   }
-  // 44-byte records in the stored order, no header: their numbers turned into the machine's
-  // order (code id, owner, access and the words beside them), then the current list made of them.
+  // 44-byte records in the stored order, no header: turned into the machine's order by their
+  // swapping rule, then the current list made of them.
   bool ConvertMethodList(Bytes& data) const {
-    constexpr size_t kRecord = 44;
-    if (data.size() % kRecord != 0) return false;
-    for (size_t at = 0; at < data.size(); at += kRecord)
-      for (size_t word : {32, 36, 38, 40, 42}) std::swap(data[at + word], data[at + word + 1]);
+    if (data.size() % 44 != 0 || !SwapResourceByType(1, kResType_MethodList, sLONG(data.size()), data.data())) return false;
     return ConvertLegacyMethodList(data, fMajor);
   }
   sLONG fMajor;
