@@ -574,6 +574,11 @@ void WriteConversionResourceSeeds(const fs::path& root) {
   form[35] = 200;
   forms.insert(forms.end(), form.begin(), form.end());
   add(19, 130, forms);
+  SeedBytes pictures;
+  word(pictures, 1);
+  text(pictures, "Logo", 32);
+  word(pictures, 128);
+  add(20, 128, pictures);
   SeedBytes methods;
   for (int v : {3, -1, 7, 8, 9}) word(methods, v);
   add(13, 0, methods);

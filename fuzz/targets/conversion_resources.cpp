@@ -1,6 +1,6 @@
 // One resource of a structure of the previous format as the conversion takes it into the new
 // structure: menus, bars and their list, entry filters, the choice list directory, hierarchical
-// lists, comments, style sheets, the users' block, method code, method and form lists and every resource turned into the machine's
+// lists, comments, style sheets, the users' block, method code, method and form lists, the picture index and every resource turned into the machine's
 // order by its swapping rule. The first byte chooses the type (or, past the table, the next four
 // bytes are it) and whether the old release kept negative menu actions; two bytes of id follow,
 // then the resource as stored.
@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr std::array<const char*, 20> kTypes = {"MENQ", "BAQZ", "LIBA", "STQZ", "LEQZ", "List", "FOHE",
+constexpr std::array<const char*, 21> kTypes = {"MENQ", "BAQZ", "LIBA", "STQZ", "LEQZ", "List", "FOHE",
                                                 "MEHE", "Stl#", "Stlx", "PAQZ", "grac", "cset", "DBPR",
-                                                "#GRP", "FOQZ", "STR#", "CCQZ", "TPQZ", "TFQZ"};
+                                                "#GRP", "FOQZ", "STR#", "CCQZ", "TPQZ", "TFQZ", "PIC#"};
 
 nexa::OsType Code(const char* text) {
   return nexa::MakeOsType(text[0], text[1], text[2], text[3]);

@@ -13,6 +13,7 @@
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VPicture.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
@@ -27,6 +28,7 @@ namespace {
 using Bytes = std::vector<uBYTE>;
 
 constexpr OsType Code(const char (&code)[5]) { return FourCharCode(code); }
+constexpr OsType kPictureResourceType = Code("QPCT");  // a picture of the library, by its number
 
 bool IsTypeIn(OsType type, std::initializer_list<OsType> types) {
   return std::find(types.begin(), types.end(), type) != types.end();
@@ -63,9 +65,17 @@ bool IsCurrentForm(const Bytes& b) {
                            (b[0] == 'M' && b[1] == 'R' && b[2] == 'O' && b[3] == 'F'));
 }
 
-// Resources whose conversion this program does not have: the picture library, and comments when
-// no converter is installed.
-bool IsUnconverted(OsType dispatch) { return IsTypeIn(dispatch, {Code("PIC#"), Code("HExx"), Code("xxHE")}); }
+// Comments when no converter is installed: this program has no conversion of its own for them.
+bool IsUnconverted(OsType dispatch) { return IsTypeIn(dispatch, {Code("HExx"), Code("xxHE")}); }
+
+// The picture library's index of the previous format: a 16-bit count, then 34-byte entries (the
+// name in 32 bytes, the 16-bit picture number), in the machine's order.
+bool IsLegacyPictureIndex(const Bytes& data) {
+  if (data.size() < 2) return false;
+  sWORD count = 0;
+  std::memcpy(&count, data.data(), 2);
+  return count >= 0 && data.size() == 2 + 34 * size_t(count);
+}
 
 bool Dropped(OsType type, sLONG id, const Bytes& data) {
   if (IsTypeIn(type, {Code("cmps"), Code("dbpr"), Code("dbws"), Code("mem!"), Code("stru"), Code("brkp"), Code("QATZ"), Code("atbl"), Code("WLQZ"),
@@ -114,7 +124,8 @@ bool LegacyBagToBytes(const VValueBag& bag, Bytes& out) {
 
 VConversionResourceFilter::VConversionResourceFilter(const VLegacyResourceFile* old, sLONG major,
                                                      const VDatabaseConverter2004* converter, CPseudoResContainer* storage)
-    : fMajor(major),
+    : fOld(old),
+      fMajor(major),
       fConverter(converter),
       fStorage(storage),
       fConverters(gConverterFactory ? gConverterFactory(old, major) : nullptr) {}
@@ -280,6 +291,13 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     ioContinue = fConverters->Convert(type, id, data);
     return ioContinue;
   }
+  if (dispatch == Code("PIC#")) {
+    // Its entries are read by the library itself, which rewrites the index at its first load.
+    SwapResourceByType(1, type, sLONG(data.size()), data.data());
+    if (IsLegacyPictureIndex(data)) return true;
+    fNotConverted.emplace_back(type, id);
+    return false;
+  }
   if (dispatch == Code("FOQZ")) {
     if (!IsCurrentForm(data)) fForms.push_back(id);
     return true;
@@ -370,6 +388,26 @@ bool VConversionResourceFilter::CopyGroupLists(const VLegacyResourceFile& own, C
   VString name;
   LookupIndexedString(name, 437, 33);
   return store.WriteResource(Code("#GRP"), 0, empty.data(), empty.size(), &name) == 0 && written;
+}
+
+bool VConversionResourceFilter::ConvertPictureLibrary(CPseudoResContainer& store) const {
+  Bytes index;
+  if (!fOld || store.GetResource(Code("PIC#"), 128, index) != 0 || !IsLegacyPictureIndex(index)) return true;
+  bool written = true;
+  for (size_t at = 2; at < index.size(); at += 34) {
+    sWORD number = 0;
+    std::memcpy(&number, &index[at + 32], 2);
+    Bytes mac;
+    if (number <= 0 || store.HasResource(kPictureResourceType, number) || !fOld->GetResource(Code("PICT"), number, mac) ||
+        mac.empty())
+      continue;
+    VPicture picture;
+    picture.FromMacPicHandle(mac.data(), mac.size());
+    std::vector<uint8_t> blob;
+    if (picture.IsEmpty() || picture.SaveToBlob(blob) != VE_OK) continue;
+    written = store.WriteResource(kPictureResourceType, number, blob.data(), blob.size()) == 0 && written;
+  }
+  return written;
 }
 
 bool VConversionResourceFilter::WriteFormList(CPseudoResContainer& store) const {

@@ -57,6 +57,11 @@ class VConversionResourceFilter {
   // The ids of forms still in the previous layout, as 'FOV5' 1; nothing when there are none.
   // False when it could not be written.
   bool WriteFormList(CPseudoResContainer& store) const;
+  // After the copy: each picture of the old picture library ('PIC#' 128 naming Mac pictures
+  // 'PICT' of the same numbers) stored in the current picture form as 'QPCT' of its number. A
+  // picture the old file lacks or that cannot be read leaves its entry without a picture. False
+  // when a write failed.
+  bool ConvertPictureLibrary(CPseudoResContainer& store) const;
   // After the copy: what the installed converter adds (the Edit menu of old bars).
   void CompleteCopy(CPseudoResContainer& store) const {
     if (fConverters) fConverters->Complete(store);
@@ -81,6 +86,7 @@ class VConversionResourceFilter {
   bool RebuildMainRecord(const std::vector<nexa::uBYTE>& old, std::vector<nexa::uBYTE>& out) const;
   bool RewriteGroups(std::vector<nexa::uBYTE>& data) const;
 
+  const VLegacyResourceFile* fOld;
   nexa::sLONG fMajor;
   const VDatabaseConverter2004* fConverter;
   CPseudoResContainer* fStorage;

@@ -213,6 +213,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     // Any write that fails fails the conversion: a structure missing part of its resources is
     // not put in place of the old one.
     done = filter.WriteWebHosts(*container);
+    done = filter.ConvertPictureLibrary(*container) && done;
     filter.CompleteCopy(*container);
     if (!container->HasResource(kResType_HelpList, 0)) {
       const uBYTE none = 0;

@@ -19,13 +19,17 @@ import subprocess
 import sys
 
 
-def figures(data_file):
-    with sqlite3.connect(data_file) as db:
+def figures(folder):
+    """What the converted database holds: the data file's records, the structure's pictures."""
+    with sqlite3.connect(os.path.join(folder, 'Shop.QZB')) as db:
+        pictures = db.execute('SELECT count(*) FROM resources WHERE type = ?', (code('QPCT'),)).fetchone()[0]
+    with sqlite3.connect(os.path.join(folder, 'Data.dat')) as db:
         orders, total = db.execute('SELECT count(*), total(f1) FROM t1').fetchone()
         lines = db.execute('SELECT count(*) FROM t3').fetchone()[0]
         customers = db.execute('SELECT count(*) FROM t2').fetchone()[0]
         photos = db.execute('SELECT count(*) FROM t2 WHERE length(f2) > 0').fetchone()[0]
-    return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers, 'photos': photos}
+    return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers, 'photos': photos,
+            'pictures': pictures}
 
 
 def written_figures(folder):
@@ -91,13 +95,13 @@ def main():
     if 'Error' in text:
         print(text)
         return 1
-    got = figures(os.path.join(folder, 'Data.dat'))
+    got = figures(folder)
     if got != expected:
-        print('imported', got, 'expected', expected)
+        print('imported', got, 'expected', expected, run.stderr[-3000:])
         return 1
-    # Its start-up method ran on the imported records and read its table's form.
+    # Its start-up method ran on the imported records, read the picture library and its table's form.
     started = written_figures(folder)
-    form = {k: (started or {}).pop(k, 0) for k in ('width', 'height')}
+    form = {k: (started or {}).pop(k, 0) for k in ('width', 'height', 'logo')}
     if started != expected or min(form.values()) <= 0:
         print('the start-up method wrote', started, form, 'expected', expected, run.stdout, run.stderr)
         return 1
@@ -115,7 +119,7 @@ def main():
     run = subprocess.run([qzdeskrun, '--display=' + display, '--events', reopen, os.path.join(folder, 'Shop.QZB'),
                           os.path.join(folder, 'Data.dat')], env=env, capture_output=True, text=True,
                          timeout=300, cwd=folder)
-    if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.dat')) != expected:
+    if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(folder) != expected:
         print('second open changed the database', run.stdout, run.stderr)
         return 1
     if written_figures(folder) != dict(expected, **form):

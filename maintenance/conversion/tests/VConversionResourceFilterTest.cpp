@@ -34,6 +34,28 @@ Bytes MachineLongs(std::initializer_list<sLONG> values) {
   return b;
 }
 
+// A length-prefixed name in a field of that size.
+Bytes Name(const char* text, size_t size) {
+  Bytes field(size, 0);
+  field[0] = uBYTE(std::strlen(text));
+  std::memcpy(&field[1], text, field[0]);
+  return field;
+}
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+Bytes MachineWords(std::initializer_list<sLONG> values) {
+  Bytes b;
+  for (sLONG v : values) {
+    const sWORD w = sWORD(v);
+    b.resize(b.size() + 2);
+    std::memcpy(&b[b.size() - 2], &w, 2);
+  }
+  return b;
+}
+
 struct Outcome {
   bool copied;
   Bytes data;
@@ -71,7 +93,9 @@ TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOr
       {"list setting of another size", "lxyz", 2, Bytes(3, 1), true, Bytes(3, 1)},
       {"a string list", "STR#", 5, {0, 1, 1, 'a'}, true, {0, 1, 1, 'a'}},
       {"the first number only", "dusr", -1, StoredLong(2), true, MachineLongs({2})},
-      {"the picture library without its conversion", "PIC#", 128, Bytes(30, 0), false, {}},
+      {"a picture index that does not hold together", "PIC#", 128, Bytes(30, 0), false, {}},
+      {"the picture index in the machine's order", "PIC#", 128, Join({Stored({1}), Name("Logo", 32), Stored({300})}), true,
+       Join({MachineWords({1}), Name("Logo", 32), MachineWords({300})})},
   };
   for (Case& c : cases) {
     OsType out = FourCharCode(c.type);
@@ -146,29 +170,7 @@ TEST(LegacyResourceFilter, MethodCodeTakesTheMachinesOrder) {
 }
 
 // The records the program reads in the machine's order, as the previous format stored them: each
-// swapping rule turns its numbers and leaves its names and flags. `Name` is a length-prefixed
-// name in a field of that size.
-Bytes Name(const char* text, size_t size) {
-  Bytes field(size, 0);
-  field[0] = uBYTE(std::strlen(text));
-  std::memcpy(&field[1], text, field[0]);
-  return field;
-}
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
-}
-Bytes MachineWords(std::initializer_list<sLONG> values) {
-  Bytes b;
-  for (sLONG v : values) {
-    const sWORD w = sWORD(v);
-    b.resize(b.size() + 2);
-    std::memcpy(&b[b.size() - 2], &w, 2);
-  }
-  return b;
-}
-
+// swapping rule turns its numbers and leaves its names and flags.
 TEST(LegacySwapTemplates, EachRecordTakesTheMachinesOrder) {
   ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
   struct Case {

@@ -572,9 +572,14 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
     Bytes bar(18, 0);
     bar[1] = 1, bar[5] = 1, bar[13] = 1;  // one menu (1), its Edit menu of its own
     f.AddResource(MakeOsType('B', 'A', 'Q', 'Z'), 1, VString("Main"), bar.data(), bar.size());
-    const Bytes bars{0, 1, 0, 1}, picture(64, 3), strings{0, 1, 4, 'S', 'h', 'o', 'p'};
+    // Its picture library: the logo, a picture of the previous format (a frame of 32 by 16).
+    const Bytes bars{0, 1, 0, 1}, strings{0, 1, 4, 'S', 'h', 'o', 'p'};
+    const Bytes picture{0, 14, 0, 0, 0, 0, 0, 16, 0, 32, 0x11, 0x01, 0xFF, 0};
+    Bytes library(2 + 34, 0);
+    library[1] = 1, library[2] = 4, std::memcpy(&library[3], "Logo", 4), library[2 + 33] = 128;
     f.AddResource(MakeOsType('L', 'I', 'B', 'A'), 0, VString(), bars.data(), bars.size());
     f.AddResource(MakeOsType('P', 'I', 'C', 'T'), 128, VString("Logo"), picture.data(), picture.size());
+    f.AddResource(MakeOsType('P', 'I', 'C', '#'), 128, VString(), library.data(), library.size());
     f.AddResource(kResType_StringList, 300, VString(), strings.data(), strings.size());
   };
   if (const char* built = std::getenv("QZ_LEGACY_EXAMPLE_METHODS")) {
@@ -607,8 +612,7 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
     orders.slots.push_back(r);
     sum += i * 3;
   }
-  // Every third customer has a picture: a small picture of the previous format (a frame of 32 by
-  // 16 and its end).
+  // Every third customer has a picture of the previous format.
   const Bytes picture{0, 14, 0, 0, 0, 0, 0, 16, 0, 32, 0x11, 0x01, 0xFF, 0};
   int photos = 0;
   for (int c = 1; c <= 25; ++c) {
@@ -619,7 +623,7 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
   }
   data.tables = {orders, customers};
   legacytest::Write(data, folder);
-  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\nphotos " << photos << "\n";
+  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\nphotos " << photos << "\npictures 1\n";
 }
 
 }  // namespace
