@@ -579,6 +579,18 @@ void WriteConversionResourceSeeds(const fs::path& root) {
   text(pictures, "Logo", 32);
   word(pictures, 128);
   add(20, 128, pictures);
+  // A form of object records: one page, a rectangle and a text.
+  SeedBytes records{13, 0};
+  word(records, 1);
+  records.insert(records.end(), {2, 0});
+  for (int v : {5, 6, 25, 106, 1, 0}) word(records, v);
+  records.insert(records.end(), {1, 0}), records.insert(records.end(), 16, 0xFF), word(records, 3), word(records, 4);
+  records.insert(records.end(), {5, 0});
+  for (int v : {30, 6, 50, 106}) word(records, v);
+  records.insert(records.end(), 8, 0), records.insert(records.end(), {1, 0});
+  for (int v : {3, 10, 0, 0, 0, 2}) word(records, v);
+  records.insert(records.end(), {'a', 'b', 0, 0});
+  add(15, 7, records);
   SeedBytes methods;
   for (int v : {3, -1, 7, 8, 9}) word(methods, v);
   add(13, 0, methods);

@@ -8,6 +8,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
+#include "maintenance/conversion/LegacyFormLayout.h"
 #include "maintenance/conversion/LegacyMethodCode.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "platform/fundus/VProgressIndicator.h"
@@ -299,7 +300,12 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     return false;
   }
   if (dispatch == Code("FOQZ")) {
-    if (!IsCurrentForm(data)) fForms.push_back(id);
+    // A chunked layout is read in either order; one of object records only in the machine's.
+    if (!IsCurrentForm(data)) {
+      fForms.push_back(id);
+      Bytes stored = data;
+      if (!SwapLegacyFormLayout(data)) data.swap(stored);
+    }
     return true;
   }
   if (IsTypeIn(dispatch, {Code("Stl#"), Code("Stlx")})) {

@@ -70,6 +70,8 @@ def main():
                    stdout=subprocess.DEVNULL)
     with open(os.path.join(folder, 'expected.txt')) as f:
         expected = {k: int(v) for k, v in (line.split() for line in f)}
+    # The size of Orders' form of object records, which the start-up method reads.
+    old_form = {k: expected.pop(k) for k in ('oldwidth', 'oldheight')}
 
     run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
                           os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')], env=env,
@@ -99,12 +101,13 @@ def main():
     if got != expected:
         print('imported', got, 'expected', expected, run.stderr[-3000:])
         return 1
-    # Its start-up method ran on the imported records, read the picture library and its table's form.
+    # Its start-up method ran on the imported records, read the picture library and its table's forms.
     started = written_figures(folder)
     form = {k: (started or {}).pop(k, 0) for k in ('width', 'height', 'logo')}
-    if started != expected or min(form.values()) <= 0:
-        print('the start-up method wrote', started, form, 'expected', expected, run.stdout, run.stderr)
+    if started != dict(expected, **old_form) or min(form.values()) <= 0:
+        print('the start-up method wrote', started, form, 'expected', expected, old_form, run.stdout, run.stderr)
         return 1
+    form.update(old_form)
     # The old structure's own resources came along: users, its menu bar and menu, its picture.
     held = resources(os.path.join(folder, 'Shop.QZB'))
     for key, name in (((code('BAQZ'), 1), 'Main'), ((code('MENQ'), 1), None), ((code('PICT'), 128), 'Logo'),

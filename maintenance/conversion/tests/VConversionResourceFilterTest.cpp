@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "database/tests/OpenTestSupport.h"
+#include "design/LayoutObject.h"
+#include "design/TextObject.h"
+#include "design/VLayoutDocument.h"
 #include "language/interpreter/VQzTokens.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
@@ -202,6 +206,63 @@ TEST(LegacySwapTemplates, EachRecordTakesTheMachinesOrder) {
   Bytes shortIndex = Join({Stored({3}), Stored({2, -129}), Name("Invoice", 32)});
   EXPECT_TRUE(SwapResourceByType(1, FourCharCode("FGS#"), sLONG(shortIndex.size()), shortIndex.data()));
   EXPECT_EQ(shortIndex, Join({MachineWords({3}), MachineWords({2, -129}), Name("Invoice", 32)}));
+}
+
+// A form layout of object records in either byte order: two pages, the first a rectangle and a
+// text, the second a group of a variable (its format, help tip and entry attributes) followed by
+// a field and a picture.
+Bytes RecordLayout(bool machine) {
+  Bytes b;
+  auto byte = [&](uBYTE v) { b.push_back(v); };
+  auto word = [&](sLONG v) {
+    const uBYTE high = uBYTE(uWORD(v) >> 8), low = uBYTE(v);
+    machine ? (byte(low), byte(high)) : (byte(high), byte(low));
+  };
+  auto bytes = [&](std::initializer_list<uBYTE> v) { b.insert(b.end(), v); };
+  auto fill = [&](size_t n, uBYTE v) { b.insert(b.end(), n, v); };
+  auto bounds = [&](sLONG top, sLONG left) { word(top), word(left), word(top + 20), word(left + 100); };
+  bytes({13, 0}), word(2);
+  bytes({2, 0}), bounds(5, 6), word(1), word(0), bytes({1, 0}), fill(16, 0xFF), word(3), word(4);
+  bytes({5, 0}), bounds(30, 6), fill(8, 0), bytes({1, 0}), word(3), word(10), word(0), word(0), word(0), word(2);
+  bytes({'a', 'b'});
+  bytes({0, 0});
+  bytes({18, 0}), bounds(5, 5);
+  bytes({9, 0}), bounds(10, 10), byte(3), bytes({'v', 'a', 'r'}), fill(8, 0), word(4), bytes({0, 0}), word(12);
+  bytes({0, 0}), word(1000), word(1000), bytes({0, 0}), word(0), bytes({0, 0, 0, 0}), word(0);
+  bytes({2, '#', '#', 0}), word(-2), word(7), word(1);
+  word(5), word(0), word(-1), word(0), word(-1), fill(58, 0), bytes({2, '&', '9', 0});
+  bytes({0, 0});
+  bytes({1, 0}), bounds(40, 10), bytes({0, 0}), word(4), word(12), word(1), bytes({0, 1, 0, 0, 0, 0}), word(1000);
+  word(1000), word(0), bytes({3, '#', '#', '#'});
+  bytes({10, 0}), bounds(60, 10);
+  b.insert(b.end(), {0, 0, 0, 4}), machine ? (void)std::reverse(b.end() - 4, b.end()) : (void)0;
+  bytes({0, 4, 0x11, 0x01});
+  bytes({0, 0});
+  return b;
+}
+
+// Forms of object records come in the machine's order, which this program reads them in; their
+// ids are listed for the form upgrade. One whose records do not hold together is kept as stored.
+TEST(LegacyResourceFilter, FormsOfObjectRecordsTakeTheMachinesOrder) {
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
+  const Outcome layout = Filter(filter, "FOQZ", 7, RecordLayout(false));
+  ASSERT_TRUE(layout.copied);
+  EXPECT_EQ(layout.data, RecordLayout(true));
+  auto* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  EXPECT_EQ(document->LoadFromBytes(layout.data, -1), 0);
+  EXPECT_EQ(document->CountPages(), 2);
+  EXPECT_EQ(document->CountObjects(1), 2);
+  LayoutObject* text = document->GetPageFirstObject(1)->next;
+  EXPECT_EQ(static_cast<TextObject*>(text)->labelText.ToUTF8(), "ab");
+  EXPECT_EQ(text->bounds, (LegacyRect{30, 6, 50, 106}));
+  document->Release();
+
+  Bytes cut = RecordLayout(false);
+  cut.resize(cut.size() - 4);  // the picture runs past the end
+  const Outcome stored = Filter(filter, "FOQZ", 8, cut);
+  EXPECT_TRUE(stored.copied);
+  EXPECT_EQ(stored.data, cut);
+  EXPECT_EQ(filter.GetPreviousFormatForms(), (std::vector<sLONG>{7, 8}));
 }
 
 // A store of the platform's own format in a fresh file.

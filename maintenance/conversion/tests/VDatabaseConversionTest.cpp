@@ -494,8 +494,8 @@ TEST(LegacyConversion, TheImportCommandTakesTheDataFileTheWizardNames) {
 // The methods and forms of a structure built from sources (examples/legacyconversion/source,
 // its tables numbered as the conversion numbers the old ones) as the previous format stored
 // them: big-endian method code 'CCQZ', the method list of 44-byte records, the database methods
-// as 16-bit ids, chunked forms in the big-endian order and the form lists as they are. Orders'
-// form list id goes into its definition.
+// as 16-bit ids, chunked forms in the big-endian order and the form lists as they are, with a
+// form of object records added to Orders' list. Orders' form list id goes into its definition.
 void CopyMethodsAndForms(const std::string& built, VLegacyResourceFile& f, OldFile& shop) {
   VRefPtr<CDBQzBase> base = storex_test::OpenBase(built, false);
   ASSERT_TRUE(base);
@@ -529,8 +529,33 @@ void CopyMethodsAndForms(const std::string& built, VLegacyResourceFile& f, OldFi
   Bytes kinds;
   for (size_t at = 0; at + 4 <= data.size(); at += 4) Put16(kinds, at / 2, machine(data, at));
   add(kResType_DatabaseMethods, 0, kinds);
+  ASSERT_EQ(base->GetResource(kResType_Parameters, 0, data), VE_OK);
+  shop.ordersTrigger = sWORD(machine(data, 94 + 16));
+  shop.ordersForms = sWORD(machine(data, 94 + 20));
   for (sLONG id : base->GetResourceIDs(kResType_FormList)) {
     ASSERT_EQ(base->GetResource(kResType_FormList, id, data), VE_OK);
+    if (id == shop.ordersForms) {
+      // Orders gets a second form, "Old", of object records: a text in a frame.
+      ASSERT_GE(data.size(), 12u + 282);
+      Bytes entry(data.begin() + 12, data.begin() + 12 + 282);
+      std::fill(entry.begin(), entry.begin() + 32, 0);
+      entry[0] = 3, std::memcpy(&entry[1], "Old", 3);
+      Put16(entry, 32, 0), Put16(entry, 34, 900);
+      data.insert(data.begin() + 12 + 282 * (data[3] | data[2] << 8), entry.begin(), entry.end());
+      ++data[3];
+      Bytes layout;
+      auto word = [&](sLONG v) { layout.insert(layout.end(), {uBYTE(uWORD(v) >> 8), uBYTE(v)}); };
+      layout.insert(layout.end(), {2, 0});
+      for (sLONG v : {10, 10, 60, 250, 1, 0}) word(v);
+      layout.insert(layout.end(), {1, 0}), layout.insert(layout.end(), 16, 0xFF), word(0), word(0);
+      layout.insert(layout.end(), {5, 0});
+      for (sLONG v : {20, 20, 40, 200}) word(v);
+      layout.insert(layout.end(), 8, 0), layout.insert(layout.end(), {1, 0});
+      for (sLONG v : {3, 12, 0, 0, 0, 10}) word(v);
+      for (char c : std::string("Old orders")) layout.push_back(uBYTE(c));
+      layout.insert(layout.end(), {0, 0});
+      add(kResType_Form, 900, layout);
+    }
     add(kResType_FormList, id, data);
   }
   for (sLONG id : base->GetResourceIDs(kResType_Form)) {
@@ -543,9 +568,6 @@ void CopyMethodsAndForms(const std::string& built, VLegacyResourceFile& f, OldFi
     ASSERT_TRUE(stored.size() >= 4 && std::memcmp(stored.data(), "FORM", 4) == 0);
     add(kResType_Form, id, stored);
   }
-  ASSERT_EQ(base->GetResource(kResType_Parameters, 0, data), VE_OK);
-  shop.ordersTrigger = sWORD(machine(data, 94 + 16));
-  shop.ordersForms = sWORD(machine(data, 94 + 20));
   base->Close();
 }
 
@@ -623,7 +645,7 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
   }
   data.tables = {orders, customers};
   legacytest::Write(data, folder);
-  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\nphotos " << photos << "\npictures 1\n";
+  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\nphotos " << photos << "\npictures 1\noldwidth 250\noldheight 60\n";
 }
 
 }  // namespace

@@ -131,10 +131,16 @@ def check(path):
 
     forms = res[('TFQZ', word(orders, 4))][1]
     count = long(forms, 0)
-    assert count == 1 and len(forms) >= 12 + 282 * count
-    assert pascal(forms, 12, 32) == 'Entry'
+    assert count == 2 and len(forms) >= 12 + 282 * count
+    assert [pascal(forms, 12 + 282 * k, 32) for k in range(count)] == ['Entry', 'Old']
     layout = res[('FOQZ', long(forms, 12 + 32))][1]
     assert layout[:4] == b'FORM' and long(layout, 4) + 8 <= len(layout)
+    # The old form: a rectangle's 34 bytes, then a text of 30 and its characters, then the end.
+    records = res[('FOQZ', long(forms, 12 + 282 + 32))][1]
+    assert records[0] == 2 and records[36] == 5
+    assert struct.unpack_from('>4h', records, 2) == (10, 10, 60, 250)
+    length = word(records, 38 + 28)
+    assert records[68:68 + length] == b'Old orders' and records[68 + length:] == b'\0\0'
 
     library = res[('PIC#', 128)][1]
     assert len(library) == 2 + 34 * word(library, 0) == 36
