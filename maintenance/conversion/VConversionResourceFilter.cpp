@@ -285,6 +285,7 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
   // The form lists and the method list: their layouts are the upper layers'; one that cannot be
   // read stops the copy, so that no structure is made without its forms or methods.
   if (IsTypeIn(dispatch, {Code("TFQZ"), Code("TPQZ")})) {
+    if (data.empty()) return false;  // nothing listed: the database makes the list it needs
     if (!fConverters) {
       fNotConverted.emplace_back(type, id);
       return false;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "database/tests/OpenTestSupport.h"
 #include "design/LayoutObject.h"
+#include "design/VMethodList.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "language/interpreter/VQzTokens.h"
@@ -441,6 +443,35 @@ VRefPtr<VTreeMenu> StoredMenu(CPseudoResContainer& store, OsType type, sLONG id)
 
 // Menus, bars and the bar list of a structure of major 13 become tree menus; its bars get the
 // standard Edit menu as their second menu.
+// The method list takes the current layout; a form list is kept as stored, which this program
+// reads; one that cannot be read stops the copy; an empty one is left for the database to make.
+TEST(LegacyResourceFilter, MethodAndFormListsComeAlong) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  InstallLegacyResourceConverters();
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
+  const Bytes methods = Join({Name("Figures", 32), Stored({3}), {0x08, 0}, Stored({-1, 2, 5, 0})});
+  const Outcome list = Filter(filter, "TPQZ", 0, methods);
+  ASSERT_TRUE(list.copied);
+  std::unique_ptr<VMethodList> current(VMethodList::FromBlock(list.data));
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->CountMethods(), 1);
+  EXPECT_EQ(current->FindIdByName(VString("Figures")), 3);
+
+  Bytes forms = Join({Stored({0, 1, 0, 1, 0, 0}), Name("Entry", 280), Stored({0})});
+  forms[12 + 35] = 200;
+  const Outcome kept = Filter(filter, "TFQZ", 130, forms);
+  EXPECT_TRUE(kept.copied);
+  EXPECT_EQ(kept.data, forms);
+  Bytes none;
+  OsType out = FourCharCode("TFQZ");
+  bool goOn = false;
+  EXPECT_FALSE(filter.FilterResource(out, 131, false, none, out, goOn));
+  EXPECT_TRUE(goOn);
+  Bytes broken = Stored({0, 3, 0, 1, 0, 0});
+  EXPECT_FALSE(filter.FilterResource(out, 132, false, broken, out, goOn));
+  EXPECT_FALSE(goOn) << "a form list that cannot be read stops the copy";
+}
+
 TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus) {
   auto old = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
   old->SetReadOnly(false);
