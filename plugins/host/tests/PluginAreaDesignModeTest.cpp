@@ -214,3 +214,27 @@ TEST_F(AcceptedDesignMode, APluginDrawingIntoThePortIsDrawnOnWhiteInsideItsArea)
   EXPECT_EQ(Events().back(), 606);
   gc->EndUsingContext();
 }
+
+// An area of a plug-in that speaks the event block (the chart plug-in) draws itself in the form
+// editor with event 26, never created: its view says where its chart would be kept, over white.
+TEST_F(PluginAreaDesignMode, AnAreaOfTheEventBlockDrawsItselfWithoutBeingCreated) {
+  ASSERT_NE(LoadChartPlugin(), nullptr);
+  VarObject* area = AddArea("vChart", "QzChart");
+  area->bounds = {10, 10, 110, 310};
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(320, 120));
+  VRefPtr<VRecordingGraphicContext> recording = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  area->DrawContent(*recording, 0, 0);
+  gc->Flush();
+  // Its picture, not the placeholder; the form has no table, so the text is the warning's red.
+  EXPECT_EQ(recording->GetLog().find("DrawTextBox"), std::string::npos) << recording->GetLog();
+  EXPECT_NE(recording->GetLog().find("DrawPictureData"), std::string::npos) << recording->GetLog();
+  int red = 0;
+  for (sLONG y = 12; y < 40; ++y)
+    for (sLONG x = 12; x < 300; ++x) {
+      const VColor c = gc->GetDrawSurface()->GetPixelColor(x, y);
+      red += c.GetRed() > 160 && c.GetGreen() < 90 && c.GetBlue() < 90;
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 200, 100, VColor(255, 255, 255));
+}
