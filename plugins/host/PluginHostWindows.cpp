@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 
 #include "legacy/compat/MacCharset.h"
 #include "platform/fenestra/VWindow.h"
@@ -89,12 +90,46 @@ void OpenAreaWindow(QzHostCallBlock& b) {
   if (window) b.handle = reinterpret_cast<void*>(intptr_t(reference));
 }
 
+// What the window manager's state records keep for the toolbox (418, 419, 422, 600), by the
+// window's number: made on the first set, gone with the window.
+struct WindowFlags {
+  uint8_t a = 0, b = 0;
+  bool c = false;
+};
+
+std::map<nexa::WindowID, WindowFlags>& Flags() {
+  static std::map<nexa::WindowID, WindowFlags> flags;
+  return flags;
+}
+
+WindowFlags* FlagsOf(const VWindow& window, bool make) {
+  // A number the window server gives again to a new window starts without the old one's flags.
+  std::erase_if(Flags(), [](const auto& entry) { return VWindow::FindByNativeWindow(entry.first).IsNull(); });
+  if (window.IsNull()) return nullptr;
+  auto found = Flags().find(window.GetNativeWindow());
+  if (found != Flags().end()) return &found->second;
+  return make ? &Flags()[window.GetNativeWindow()] : nullptr;
+}
+
 }  // namespace
 
 bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
   QzHostCallBlock& b = *block;
   switch (s) {
     case 420: PutWindowAtHandle(b, nexa::VWindowMgr::Get()->GetFrontWindow()); return true;
+    case 418:
+      if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->b = b.flag;
+      return true;
+    case 419:
+    case 422: {
+      const WindowFlags* flags = FlagsOf(WindowAtHandle(b), false);
+      if (flags) b.flag = s == 419 ? flags->b : flags->a;
+      else b.error = kErrRefused;
+      return true;
+    }
+    case 600:
+      if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->c = b.long1 != 0;
+      return true;
     case 421: WindowAtHandle(b).Raise(); return true;
     case 684: WindowNumbered(b.long1).Raise(); return true;
     case 688: WindowNumbered(b.long1).Show(); return true;

@@ -341,7 +341,10 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        window out (shown in front); long2: 0 a document window, else a dialog's; name: title
  *   67   string: the plug-in area command's name; long1 and long2: the rectangle as four
  *        16-bit values (top, left, bottom, right); name: the title; answers the area's reference
- *        in handle (0 when the area or the window could not be made) */
+ *        in handle (0 when the area or the window could not be made)
+ *   418  handle: the window; flag: its state's second flag, kept for the toolbox (600 sets a third
+ *        from long1); 419 and 422 answer the second and the first in flag, error -1 (flag kept)
+ *        for a window none was set for. A window's flags go with it. */
 
 /* --- character sets ----------------------------------------------------------------------------
  *   673  text to the bytes of a character set; 674 bytes to text (composed, normal form C).

@@ -551,6 +551,24 @@ TEST_F(PluginHost, WindowsByTheirNumber) {
   }
   EXPECT_TRUE(window.IsVisible());
   EXPECT_EQ(window.GetBounds(), nexa::VRect(70, 90, 120, 80));
+  // The flags of its state for the toolbox: none before the first is set (-1, byte kept).
+  QzHostCallBlock readB = WindowBlock(0);
+  readB.handle = made.handle;
+  readB.flag = 9;
+  EXPECT_EQ(WindowCall(419, readB), -1);
+  EXPECT_EQ(readB.flag, 9);
+  QzHostCallBlock setB = WindowBlock(0);
+  setB.handle = made.handle;
+  setB.flag = 1;
+  EXPECT_EQ(WindowCall(418, setB), 0);
+  readB.error = 0;
+  EXPECT_EQ(WindowCall(419, readB), 0);
+  EXPECT_EQ(readB.flag, 1);
+  QzHostCallBlock readA = WindowBlock(0);
+  readA.handle = made.handle;
+  readA.flag = 9;
+  EXPECT_EQ(WindowCall(422, readA), 0);
+  EXPECT_EQ(readA.flag, 0);
   // A window that answers its close box itself decides.
   bool asked = false;
   window.SetCloseHandler([&](nexa::VWindow&) { asked = true; });
@@ -561,6 +579,9 @@ TEST_F(PluginHost, WindowsByTheirNumber) {
   window.SetCloseHandler(nullptr);
   WindowCall(690, close);
   EXPECT_TRUE(window.IsNull());
+  // Gone, its flags went with it.
+  readB.error = 0;
+  EXPECT_EQ(WindowCall(419, readB), -1);
   // An empty rectangle makes no window.
   const int16_t empty[4] = {40, 30, 40, 330};
   QzHostCallBlock refused = WindowBlock(0);
