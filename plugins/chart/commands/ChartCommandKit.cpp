@@ -322,7 +322,17 @@ int16_t RunWindowSession(ChartArea& area) {
   block.long4 = 60 + 480;
   block.param1 = 300;  // the chrome's minimum size
   block.param2 = 150;
+  // The host's design tool bar is hidden while the window is open, and shown again after.
+  QzHostCallBlock toolBar{};
+  const bool toolBarShown = CallHost(178, toolBar) == 0 && toolBar.long1 != 0;
+  const auto showToolBar = [](int32_t show) {
+    QzHostCallBlock request{};
+    request.long1 = show;
+    CallHost(179, request);
+  };
+  if (toolBarShown) showToolBar(0);
   const int16_t code = CallHost(QZ_HOST_AREA_SESSION, block);
+  if (toolBarShown) showToolBar(1);
   g->sessionSource = g->sessionArea = 0;
   return code == 0 ? kOk : kCancelled;
 }

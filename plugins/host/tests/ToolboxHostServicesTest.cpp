@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -389,6 +390,15 @@ TEST(ToolboxAreaRequests, TheProgramAnswersTheViewsOfFormAreas) {
   int context = 0;
   EXPECT_TRUE(oldbox::VAreaHostBridge::AcceptsDrag(7, &context));
   EXPECT_FALSE(oldbox::VAreaHostBridge::AcceptsDrag(8, &context));
+  // No design tool bar is shown (178: not visible, no height); 179 takes a toggle and leaves it.
+  QzHostCallBlock bar{};
+  bar.long1 = bar.long2 = 7;
+  PluginHostCallback(-178, &bar);
+  EXPECT_EQ((std::array<int32_t, 3>{bar.error, bar.long1, bar.long2}), (std::array<int32_t, 3>{0, 0, 0}));
+  QzHostCallBlock toggle{};
+  toggle.long1 = 2;
+  PluginHostCallback(-179, &toggle);
+  EXPECT_EQ((std::array<int32_t, 2>{toggle.error, toggle.long1}), (std::array<int32_t, 2>{0, 2}));
 
   SetPluginAreaObjectActions(actionsBefore);
   oldbox::VEngine::SetEntryPoint(entryBefore);

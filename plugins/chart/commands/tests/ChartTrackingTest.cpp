@@ -1496,9 +1496,21 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
   ChartArea* window = nullptr;
   int sessions = 0;
   FormArea own{*this};
+  // The host's design tool bar, shown: hidden around the session (179 with 0, then 1).
+  std::vector<std::string> toolBar;
   // The host opens the window: its area is made, edited and closed before the session ends.
   fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (s == 178) {
+      b->long1 = 1;
+      b->long2 = 24;
+      return;
+    }
+    if (s == 179) {
+      toolBar.push_back(std::to_string(b->long1));
+      return;
+    }
     if (s == QZ_HOST_AREA_SESSION) {
+      toolBar.push_back("session");
       ++sessions;
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->name + 1), b->name[0]), "QzChart");
       EXPECT_GE(b->param1, 300);
@@ -1522,6 +1534,7 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
   Globals()->callContext = 3;
   EXPECT_EQ(DispatchMenuCommand(*fArea, 2, 14), 0);
   EXPECT_EQ(sessions, 1);
+  EXPECT_EQ(toolBar, (std::vector<std::string>{"0", "session", "1"}));
   // What the window held came back, and into the field.
   ASSERT_EQ(fArea->document->objects.size(), 2u);
   EXPECT_EQ(fArea->document->objects.back()->Kind(), kOval);
