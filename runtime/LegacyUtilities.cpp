@@ -21,14 +21,6 @@ sLONG RoundRealToLong(double value) {
 
 sLONG RoundRealPtrToLong(const double* value) { return RoundRealToLong(*value); }
 
-void CopyPString(const uint8_t* source, uint8_t* dest, sLONG capacity) {
-  if (capacity <= 0) return;
-  sLONG length = source[0];
-  if (length >= capacity) length = capacity - 1;
-  dest[0] = uint8_t(length);
-  std::memmove(dest + 1, source + 1, size_t(length));
-}
-
 bool TestBit(const void* block, sLONG n) {
   return (static_cast<const uint8_t*>(block)[n / 8] >> (n % 8)) & 1;
 }

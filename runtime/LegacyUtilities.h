@@ -1,15 +1,12 @@
 #pragma once
 // Small helpers of the runtime that the language's values rely on.
 #include "runtime/LegacyHandles.h"
+#include "runtime/PStringUtilities.h"
 
 // Rounds half away from zero, then converts to 32 bits. Values beyond the 32-bit range give
 // the nearest limit and NaN gives 0, so the result never depends on the processor.
 nexa::sLONG RoundRealToLong(double value);
 nexa::sLONG RoundRealPtrToLong(const double* value);
-
-// Copies a length-prefixed string into a buffer of `capacity` bytes (length byte included):
-// whole when it fits, else cut to capacity - 1 characters; nothing for capacity 0.
-void CopyPString(const uint8_t* source, uint8_t* dest, nexa::sLONG capacity);
 
 // Bit n mod 8 of byte n / 8.
 bool TestBit(const void* block, nexa::sLONG n);

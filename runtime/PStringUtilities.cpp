@@ -68,6 +68,10 @@ void CopyPStringPart(uint8_t* destination, sLONG size, const uint8_t* source, sW
   destination[0] = uint8_t(copied);
 }
 
+void CopyPString(const uint8_t* source, uint8_t* destination, sLONG capacity) {
+  CopyPStringPart(destination, capacity, source, 1, 255);
+}
+
 void ConcatPStrings(uint8_t* destination, sLONG size, std::initializer_list<PStringPiece> pieces) {
   if (!destination || size <= 0) return;
   size = std::min<sLONG>(size, 256);

@@ -21,6 +21,9 @@ nexa::sWORD FindPString(const uint8_t* pattern, const uint8_t* text);
 // count bytes of the source from the position, fewer when it ends first, at most size - 1.
 void CopyPStringPart(uint8_t* destination, nexa::sLONG size, const uint8_t* source, nexa::sWORD position,
                      nexa::sWORD count);
+// Into a buffer of `capacity` bytes (length byte included, at most 256 count): whole when it
+// fits, else cut to capacity - 1 characters; nothing for a capacity of 0 or less.
+void CopyPString(const uint8_t* source, uint8_t* destination, nexa::sLONG capacity);
 // A piece of ConcatPStrings: one byte, or a length-prefixed string.
 struct PStringPiece {
   PStringPiece(int byte) : byte(uint8_t(byte)), string(nullptr) {}  // NOLINT: a byte of that value

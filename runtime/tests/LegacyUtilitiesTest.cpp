@@ -32,6 +32,15 @@ TEST(LegacyUtilities, CopyPStringCutsToTheCapacity) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(dst), 5), std::string("\x03hel#"));
   CopyPString(src, dst, 0);  // nothing, not even the length
   EXPECT_EQ(dst[0], 3);
+  // A capacity beyond a length-prefixed string's 256 bytes writes no more than those.
+  uint8_t full[256], wide[300];
+  full[0] = 255;
+  std::memset(full + 1, 'x', 255);
+  std::memset(wide, '#', sizeof wide);
+  CopyPString(full, wide, 1000);
+  EXPECT_EQ(wide[0], 255);
+  EXPECT_EQ(wide[255], 'x');
+  EXPECT_EQ(wide[256], '#');
 }
 
 TEST(LegacyUtilities, EmptyPointerReferences) {

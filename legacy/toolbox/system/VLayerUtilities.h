@@ -73,14 +73,4 @@ void StripExtension(uBYTE* pname);
 // StripExtension, then '.' and the three characters when the name stays within 255.
 void ReplaceExtension(uBYTE* pname, const uBYTE* extension3);
 
-sLONG CStringLength(const char* text);
-sLONG UniCStringLength(const uWORD* text);
-void CopyCString(const char* source, char* target);
-// At most size - 1 characters with their length byte; nothing for a size of 0 or less.
-uBYTE* CopyPStringBounded(const uBYTE* source, uBYTE* target, sLONG size);
-// The bytes of the shorter length, then the lengths.
-sLONG ComparePStrings(const uBYTE* a, const uBYTE* b);
-void PStringToCString(const uBYTE* source, char* target, sLONG size);
-void CStringToPString(const char* source, uBYTE* target, sLONG size);
-
 }  // namespace oldbox

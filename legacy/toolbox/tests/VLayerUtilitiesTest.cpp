@@ -55,41 +55,6 @@ TEST(LayerUtilities, ExtensionsOfUpToThreeCharactersAreReplaced) {
   }
 }
 
-TEST(LayerUtilities, StringCopiesStayWithinTheirTargets) {
-  uBYTE ten[256], target[16];
-  SetPascal(ten, "0123456789");
-  const struct {
-    sLONG size;
-    const char* copied;
-  } bounded[] = {{5, "0123"}, {1, ""}, {11, "0123456789"}, {15, "0123456789"}};
-  for (const auto& b : bounded) {
-    std::fill(std::begin(target), std::end(target), uBYTE(0xEE));
-    CopyPStringBounded(ten, target, b.size);
-    EXPECT_EQ(Pascal(target), b.copied) << b.size;
-    EXPECT_EQ(target[b.size], 0xEE) << "written past the target of " << b.size;
-  }
-  target[0] = 0xEE;
-  CopyPStringBounded(ten, target, 0);
-  EXPECT_EQ(target[0], 0xEE);
-
-  uBYTE abc[8], abcd[8], abd[8];
-  SetPascal(abc, "abc");
-  SetPascal(abcd, "abcd");
-  SetPascal(abd, "abd");
-  EXPECT_EQ(ComparePStrings(abc, abcd), -1);
-  EXPECT_GT(ComparePStrings(abd, abc), 0);
-  EXPECT_EQ(ComparePStrings(abc, abc), 0);
-
-  char text[8] = "xxxxxxx";
-  PStringToCString(ten, text, 4);
-  EXPECT_STREQ(text, "012");
-  CStringToPString("hello", target, 3);
-  EXPECT_EQ(Pascal(target), "he");
-  EXPECT_EQ(CStringLength("four"), 4);
-  const uWORD units[] = {'a', 0x4E2D, 0};
-  EXPECT_EQ(UniCStringLength(units), 2);
-}
-
 namespace {
 
 class LayerUtilitiesTest : public ToolboxTest {
