@@ -1,8 +1,11 @@
 #pragma once
 // The design locks of a client: each question goes to the server's table (requests 86 and 87).
 // A granted lock is used only once this client took in the server's messages sent before it, so
-// that its copy of the object is current; after a fatal network failure nothing is sent.
+// that its copy of the object is current; after a fatal network failure nothing is sent. Locks
+// are asked and given back from any task (a compilation gives its lock back from its own): one
+// exchange with the server at a time.
 #include <memory>
+#include <mutex>
 
 #include "resources/VQzUserLockManager.h"
 
@@ -27,4 +30,5 @@ class VQzUserLockManager_proxy final : public VQzUserLockManager {
                   bool take);
   std::unique_ptr<VQzRemoteClient> fOwned;
   VQzRemoteClient* fClient;
+  std::recursive_mutex fExchange;  // a refused wait gives its lock back inside the exchange
 };

@@ -1521,6 +1521,37 @@ TEST_F(ServedFiles, DesignLocksAreHeldOnTheServerAgainstOtherClientsUntilTheHold
   EXPECT_TRUE(managerB->Unlock(group));
 }
 
+// A compilation gives its lock back from its own task while the program asks for others: the
+// exchanges with the server never mix.
+TEST_F(ServedFiles, DesignLocksAskedFromTwoTasksAtOnceEachGetTheirAnswer) {
+  std::string error;
+  VQzRemoteClient client;
+  ASSERT_EQ(client.Open(sServer->GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
+                        "Design locks", error),
+            0)
+      << error;
+  auto manager = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, &client));
+  int granted[2] = {0, 0}, freed[2] = {0, 0};
+  auto work = [&](int task) {
+    for (sLONG i = 1; i <= 25; ++i) {
+      VRefPtr<VValueBag> request = LockRequest({{"method", 5000 + task * 100 + i}});
+      VRefPtr<VValueBag> holder;
+      VUUID id;
+      if (!manager->TryLock(*request, holder, id)) continue;
+      ++granted[task];
+      if (manager->Unlock(id)) ++freed[task];
+    }
+  };
+  std::thread other(work, 1);
+  work(0);
+  other.join();
+  EXPECT_EQ(granted[0], 25);
+  EXPECT_EQ(granted[1], 25);
+  EXPECT_EQ(freed[0], 25);
+  EXPECT_EQ(freed[1], 25);
+  client.Close();
+}
+
 TEST_F(ServedFiles, AfterAFatalFailureADesignLockIsRefusedAndAnUnlockSucceedsWithoutTraffic) {
   VQzRemoteClient lost;
   lost.ConnectionFailed(MakeQZRTError(-1));
