@@ -640,3 +640,22 @@ TEST(FormEditorListBox, TheListBoxMenusFontColourGoesToTheSelectedParts) {
   box->GetPart(1, 2)->GetPropertyValue(236, read);
   EXPECT_EQ(uLONG(read.GetNumber()), 0xFF000001u);
 }
+
+// The selection's menu: one object selected offers no alignment, several are tagged for it; a
+// form that may not be changed is tagged locked.
+TEST(FormEditorContextMenus, SeveralSelectedObjectsTagTheMenuForAlignment) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {0, 0, 10, 10}, true);
+  page.Add("b", {20, 0, 30, 10}, false);
+  auto tags = [&](const char* tag) {
+    auto menu = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(*page.editor, false, false));
+    return menu->HasTag(VString(tag));
+  };
+  EXPECT_FALSE(tags("multiSelect"));
+  page.d->GetPageFirstObject(-1)->GetNext()->selected = 1;
+  EXPECT_TRUE(tags("multiSelect"));
+  EXPECT_FALSE(tags("isLocked"));
+  page.d->editable = false;
+  EXPECT_TRUE(tags("isLocked"));
+  a->selected = 0;
+}
