@@ -489,6 +489,7 @@ void DrawEntryOrderRubberArrow(VGraphicContext& gc, const VPoint& from, const VP
 namespace {
 
 constexpr double kZoomLevels[] = {0.5, 1.0, 2.0, 4.0, 8.0};
+constexpr double kScrollBarUnit = 8;  // view pixels a scroll bar unit
 
 // The farthest the view scrolls on an axis: the page's extent (with the limits' margin) less
 // what the view shows.
@@ -537,6 +538,24 @@ bool ScrollByPixels(LayoutEditor& editor, GReal dx, GReal dy) {
   editor.scrollY += RoundLayoutCoordinate(dy / editor.GetZoom());
   ClampScroll(editor);
   if (editor.scrollX == oldX && editor.scrollY == oldY) return false;
+  editor.InvalidateAll(false);
+  return true;
+}
+
+sLONG ScrollBarMaximum(const LayoutEditor& editor, bool horizontal) {
+  return sLONG(std::ceil(ScrollLimit(editor, horizontal) * editor.GetZoom() / kScrollBarUnit));
+}
+
+sLONG ScrollBarValue(const LayoutEditor& editor, bool horizontal) {
+  return sLONG(std::lround((horizontal ? editor.scrollX : editor.scrollY) * editor.GetZoom() / kScrollBarUnit));
+}
+
+bool ScrollToBarValue(LayoutEditor& editor, bool horizontal, sLONG value) {
+  sLONG& scroll = horizontal ? editor.scrollX : editor.scrollY;
+  const sLONG old = scroll;
+  scroll = sLONG(std::max<sLONG>(value, 0) * kScrollBarUnit / editor.GetZoom());
+  ClampScroll(editor);
+  if (scroll == old) return false;
   editor.InvalidateAll(false);
   return true;
 }

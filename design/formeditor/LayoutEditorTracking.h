@@ -139,6 +139,12 @@ double ZoomForMarquee(const LayoutEditor& editor, const nexa::VRect& marquee, bo
 void ZoomAroundPoint(LayoutEditor& editor, double zoom, const nexa::VPoint& viewPoint, bool centre);
 // Scrolls by view pixels (8 a wheel notch), within the form's extent; whether the view moved.
 bool ScrollByPixels(LayoutEditor& editor, nexa::GReal dx, nexa::GReal dy);
+// The scroll bars count in units of 8 view pixels: the farthest value on an axis (the form's
+// extent less what the view shows), the value the scroll has now, and the view scrolled to a
+// value (within the extent; whether it moved).
+nexa::sLONG ScrollBarMaximum(const LayoutEditor& editor, bool horizontal);
+nexa::sLONG ScrollBarValue(const LayoutEditor& editor, bool horizontal);
+bool ScrollToBarValue(LayoutEditor& editor, bool horizontal, nexa::sLONG value);
 
 // --- the editor settings record ------------------------------------------------------------------
 

@@ -31,6 +31,7 @@
 #include "design/formeditor/LayoutEditorObjects.h"
 #include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/formeditor/LayoutEditorRulers.h"
+#include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/LayoutEditorRules.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/PropsPlugIn.h"
@@ -43,6 +44,7 @@
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fundus/VProgressManager.h"
@@ -307,6 +309,16 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   FormEditorArea(VFormEditorWindow& owner, const VRect& bounds) : VView(bounds), fOwner(owner) {
     SetName(VString("editor"));
     SetAcceptsFocus(true);
+    // Along the right and the bottom edge; a unit is 8 view pixels.
+    for (bool across : {true, false}) {
+      auto bar = VRefPtr<VScrollBar>::Adopt(new VScrollBar(VRect(), !across));
+      bar->SetName(VString(across ? "sbAcross" : "sbDown"));
+      bar->SetAction([this, across](sLONG value) {
+        if (!fSettingBars && ScrollToBarValue(Editor(), across, value)) Invalidate();
+      });
+      AddChild(bar.Get());
+      fBars[across ? 0 : 1] = bar;
+    }
   }
 
   LayoutEditor& Editor() const { return *fOwner.GetEditor(); }
@@ -314,14 +326,32 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   // The editor's view is the area itself.
   void DoBoundsChanged(const VRect&) override { SyncGeometry(); }
   void SyncGeometry() {
-    const GReal w = GetBounds().GetWidth(), h = GetBounds().GetHeight();
+    const GReal w = GetBounds().GetWidth() - kBar, h = GetBounds().GetHeight() - kBar;
     LayoutEditor& e = Editor();
-    e.areaRect = VRect(0, 0, w, h);
+    e.areaRect = VRect(0, 0, w + kBar, h + kBar);
+    e.scrollBarRects[0] = VRect(0, h, w, kBar);
+    e.scrollBarRects[1] = VRect(w, 0, kBar, h);
+    for (size_t i = 0; i < 2; ++i) fBars[i]->SetBounds(e.scrollBarRects[i]);
     // The rulers take a band under the view and one to its right.
     const GReal band = e.showRulers ? kRulerThickness : 0, side = e.showRulers ? kVerticalRulerWidth : 0;
     e.viewRect = e.contentRect = VRect(0, 0, w - side, h - band);
     e.horizontalRulerRect = e.showRulers ? VRect(0, h - band, w - side, band) : VRect();
     e.verticalRulerRect = e.showRulers ? VRect(w - side, 0, side, h - band) : VRect();
+    SyncScrollBars();
+  }
+
+  // The bars show the scroll as it is now (after a zoom, a key, the wheel, a drag's auto-scroll);
+  // told only of a change, so that a redraw never asks for another.
+  void SyncScrollBars() {
+    const StSettingBars setting(fSettingBars);
+    for (bool across : {true, false}) {
+      VScrollBar& bar = *fBars[across ? 0 : 1];
+      const LayoutEditor& e = Editor();
+      const sLONG max = ScrollBarMaximum(e, across), value = ScrollBarValue(e, across);
+      const sLONG page = std::max<sLONG>(sLONG((across ? e.contentRect.GetWidth() : e.contentRect.GetHeight()) / 8), 1);
+      if (bar.GetMax() != max || bar.GetPage() != page) bar.SetRange(max, page);
+      if (bar.GetValue() != value) bar.SetValue(value);
+    }
   }
 
   // --- ILayoutEditorHost ---
@@ -341,6 +371,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     gc->SetFillColor(white);
     gc->FillRect(box);
     if (!document) return;
+    SyncScrollBars();
     gc->SaveContext();
     gc->ClipRect(e.contentRect);
     VAffineTransform t;
@@ -930,7 +961,16 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     if (text) StartTextEdit(object);
   }
 
+  struct StSettingBars {
+    explicit StSettingBars(bool& flag) : fFlag(flag) { fFlag = true; }
+    ~StSettingBars() { fFlag = false; }
+    bool& fFlag;
+  };
+  static constexpr GReal kBar = VScrollBar::kThickness;
+
   VFormEditorWindow& fOwner;
+  VRefPtr<VScrollBar> fBars[2];  // across, down
+  bool fSettingBars = false;
   VString fProgressTitle;
   sLONG fProgressDone = 0, fProgressTotal = 0;
   std::unique_ptr<SelectionMoveTracker> fMove;

@@ -460,6 +460,29 @@ TEST(FormEditorZoom, ZoomingKeepsThePointAndScrollingStaysOnTheForm) {
   EXPECT_EQ(e.scrollY, 900 - 400);
 }
 
+// The scroll bars count 8 view pixels a unit at any zoom and stop where the form ends.
+TEST(FormEditorZoom, AScrollBarUnitIsEightViewPixels) {
+  EditedPage page;
+  page.Add("far", {0, 0, 900, 1200});
+  LayoutEditor& e = *page.editor;
+  e.contentRect = e.viewRect = VRect(0, 0, 600, 400);
+  EXPECT_EQ(ScrollBarMaximum(e, true), (1200 - 600) / 8);
+  EXPECT_EQ(ScrollBarMaximum(e, false), (900 - 400) / 8 + 1) << "a part of a unit is a whole one";
+  ASSERT_TRUE(ScrollToBarValue(e, false, 10));
+  EXPECT_EQ(e.scrollY, 80);
+  EXPECT_EQ(ScrollBarValue(e, false), 10);
+  EXPECT_FALSE(ScrollToBarValue(e, false, 10)) << "already there";
+  e.zoom = 2.0;
+  EXPECT_EQ(ScrollBarValue(e, false), 20) << "80 form points are 160 view pixels";
+  EXPECT_EQ(ScrollBarMaximum(e, true), (1200 - 300) * 2 / 8);
+  ASSERT_TRUE(ScrollToBarValue(e, true, 5));
+  EXPECT_EQ(e.scrollX, 20);
+  ScrollToBarValue(e, true, 100000);
+  EXPECT_EQ(e.scrollX, 1200 - 300) << "not past the form";
+  ScrollToBarValue(e, true, -4);
+  EXPECT_EQ(e.scrollX, 0);
+}
+
 // --- the entry order ---------------------------------------------------------------------------------
 
 TEST(FormEditorEntryOrder, AnArrowDrawnFromOneObjectToAnotherPutsItNextAsOneAction) {

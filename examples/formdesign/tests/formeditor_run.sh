@@ -5,7 +5,7 @@
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName renamed
 # fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, a
 # column added at the end of the list box from its context menu (its header dragged to the front), a standard action and a border
-# given from it, the rulers' unit chosen (a cancel changing nothing), saved, zoomed to 200 % and printed (at full size) to a
+# given from it, the rulers' unit chosen (a cancel changing nothing), saved, zoomed to 200 % and printed (at full size), scrolled by its scroll bar at 400 %, to a
 # PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it. In the property
@@ -50,11 +50,13 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-listbox-entered editor-listbox-added editor-object-area editor-saved \
-    editor-zoomed editor-printed
+    editor-zoomed editor-printed editor-zoomed4 editor-scrolled
   # Printed at 200 %: the sheets are the full-size form's (2, above), and the editor shows the
   # form at 200 % again afterwards.
   same_box "$2" editor-saved editor-zoomed 0 60 600 400 && { echo "the zoom did not change the view"; exit 1; }
   same_box "$2" editor-zoomed editor-printed 0 0 600 400 || { echo "the editor is not shown as before the print"; exit 1; }
+  # A click in the vertical scroll bar below its thumb pages the view down.
+  same_box "$2" editor-zoomed4 editor-scrolled 0 60 600 400 && { echo "the scroll bar did not scroll the view"; exit 1; }
   # Entered, the list box is drawn as its grid lays it out: the header and the first row's source;
   # the column added shows at once.
   same_box "$2" editor-cancelled editor-listbox-entered 430 470 540 520 && { echo "the entered list box is drawn as before"; exit 1; }
