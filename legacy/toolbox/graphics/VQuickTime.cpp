@@ -1,8 +1,14 @@
 #include "legacy/toolbox/graphics/VQuickTime.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <new>
 #include <vector>
+
+#include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 
 namespace oldbox {
 
@@ -13,6 +19,9 @@ struct VQuickTimeBlock {
 
 namespace {
 std::atomic<sLONG> gLiveQuickTimeHandles{0};
+// QuickTime's answers for a picture no exporter takes, and for a file that cannot be written.
+constexpr sWORD kQuickTimeCannotExport = -8969;
+constexpr sWORD kQuickTimeCannotWrite = -36;
 }
 
 sLONG StartQuickTime() { return 0; }
@@ -79,7 +88,9 @@ QTHandle PictureFromDataWithQuickTime(const void*, sLONG, sLONG, sLONG* outExtra
   return nullptr;
 }
 
-sWORD CompressPictureWithQuickTime(QTHandle, QTHandle, uLONG, sLONG) { return kQuickTimeMissing; }
+sWORD CompressPictureWithQuickTime(QTHandle source, QTHandle destination, uLONG codecType, sLONG quality) {
+  return QTCompressPicture(source, destination, quality, codecType);
+}
 
 sWORD ConvertPictureFileWithQuickTime(const char*, const char*, uLONG, sLONG, sLONG, sLONG, sLONG, QTProgressProc, sLONG,
                                       uLONG, sLONG) {
@@ -87,7 +98,29 @@ sWORD ConvertPictureFileWithQuickTime(const char*, const char*, uLONG, sLONG, sL
 }
 
 sWORD ImportPictureFileWithQuickTime(const char*, sLONG, QTHandle, QTProgressProc, sLONG) { return kQuickTimeMissing; }
-sWORD ExportPictureWithQuickTime(char*, QTHandle, uLONG, sLONG) { return kQuickTimeMissing; }
+sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG) {
+  if (!path255 || !picture) return 0;
+  // Choosing the file is the caller's dialog: without a path there is nothing to export to.
+  if (!path255[0]) return kQuickTimeMissing;
+  QTHandle file = QTExportPictureToHandle(picture, exporterSubtype);
+  if (!file) return kQuickTimeCannotExport;
+  const std::string path(path255, strnlen(path255, 255));
+  const std::string temporary = path + ".export-tmp";
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(LockQuickTimeHandle(file), GetQuickTimeHandleSize(file));
+    UnlockQuickTimeHandle(file);
+    written = bool(out.flush());
+  }
+  FreeQuickTimeHandle(file);
+  // Written whole beside the file, then put in its place: a failure leaves the old file.
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return kQuickTimeCannotWrite;
+  }
+  return 0;
+}
 
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity) {
   if (buffer && capacity > 0) buffer[0] = 0;

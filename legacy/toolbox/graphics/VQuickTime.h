@@ -1,6 +1,7 @@
 #pragma once
-// The graphics toolbox's way to QuickTime. QuickTime is not on this platform: it never starts
-// (version 0), and every picture service answers at once that it is missing. QuickTime's own
+// The graphics toolbox's way to QuickTime. QuickTime is not on this platform: its session never
+// starts (version 0) and most picture services answer at once that it is missing; compression
+// and export to a file are done by the picture codecs (VQuickTimeCodecs.h). QuickTime's own
 // handles are kept apart from the compatibility layer's, as the callers expect of them.
 #include "legacy/toolbox/core/OldTypes.h"
 
@@ -33,12 +34,15 @@ using QTProgressProc = sWORD (*)(sWORD message, sLONG fraction, sLONG reference)
 QTHandle ConvertPictureWithQuickTime(QTHandle picture, sLONG kind);
 QTHandle TransformPictureWithQuickTime(sLONG selector, QTHandle picture);
 QTHandle PictureFromDataWithQuickTime(const void* data, sLONG length, sLONG kind, sLONG* outExtra);
+// Through the picture codecs (VQuickTimeCodecs.h): the source compressed into one image opcode.
 sWORD CompressPictureWithQuickTime(QTHandle source, QTHandle destination, uLONG codecType, sLONG quality);
 sWORD ConvertPictureFileWithQuickTime(const char* sourcePath, const char* destinationPath, uLONG type, sLONG reserved,
                                       sLONG quality, sLONG option1, sLONG option2, QTProgressProc progress,
                                       sLONG reference, uLONG codecOrFileType, sLONG option3);
 sWORD ImportPictureFileWithQuickTime(const char* path, sLONG flags, QTHandle picture, QTProgressProc progress,
                                      sLONG reference);
+// The picture written to the path in the exporter's format ('PNGf', 'JPEG', 'GIFf', 'BMPf',
+// 'PICT'), whole or not at all; 0 and nothing done without a picture or a path.
 sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG options);
 // Fills the buffer with the chosen file's path: empty, nothing can be chosen.
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity);

@@ -329,8 +329,14 @@ void DrawCompressedPictureOpcode(win32::HDC dc, const QTPictureReader& read, con
     }
     return;
   }
-  std::vector<uBYTE> data(length);
-  if (length > 0 && !read(data.data(), sLONG(length))) return;
+  // Taken piece by piece, so that a length the picture does not hold costs only what it holds.
+  std::vector<uBYTE> data;
+  for (uLONG left = length; left > 0;) {
+    const uLONG n = std::min<uLONG>(left, 64 * 1024);
+    data.resize(data.size() + n);
+    if (!read(data.data() + data.size() - n, sLONG(n))) return;
+    left -= n;
+  }
   CompressedImage image;
   if (opcode != 0x8200 || !dc || !FindImage(data, image)) return;
   uLONG format = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -416,4 +417,29 @@ TEST_F(QuickTimeCodecsTest, PictureFilesLoadAsPicturesThePainterDraws) {
     EXPECT_EQ(value.GetFirstError(), 600) << path;
     EXPECT_FALSE(value.HasData()) << path;
   }
+}
+
+TEST_F(QuickTimeCodecsTest, ExportingToAPathWritesTheWholeFileOrLeavesTheOldOne) {
+  const VPictPixels source = Blocks();
+  const std::vector<uBYTE> png = Encoded(source, "png");
+  sLONG error = 0;
+  QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, &error);
+  ASSERT_NE(picture, nullptr);
+  std::string path = ::testing::TempDir() + "exported.png";
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.resize(256, 0);
+  ASSERT_EQ(ExportPictureWithQuickTime(buffer.data(), picture, kPNG, 0), 0);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uBYTE> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ExpectPixelsNear(Decoded(written, "png"), source, 0, "the file");
+  // A format without an exporter leaves the file as it was.
+  EXPECT_NE(ExportPictureWithQuickTime(buffer.data(), picture, MakeFourCharCode('X', 'Y', 'Z', 'W'), 0), 0);
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::vector<uBYTE>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), written);
+  // A folder that does not exist: an error, nothing left behind.
+  std::string nowhere = ::testing::TempDir() + "no-such-folder/exported.png";
+  std::vector<char> bad(nowhere.begin(), nowhere.end());
+  bad.resize(256, 0);
+  EXPECT_NE(ExportPictureWithQuickTime(bad.data(), picture, kPNG, 0), 0);
+  FreeQuickTimeHandle(picture);
 }
