@@ -25,9 +25,11 @@
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/Winspool.h"
 #include "platform/winlook/XWinSystem.h"
@@ -242,6 +244,37 @@ void DrawLooks(VPainter& p, sLONG width, sLONG height) {
     picture->SetSize(40, 40);
     picture->SetDrawMode(6);
     p.DrawPicture(*picture, 1.0);
+  }
+  // An off-screen drawing made a QuickDraw picture, drawn stretched; then that picture exported
+  // to PNG and imported back through the picture codecs, drawn centred.
+  VOffscreenPainter offscreen(40, 20, 32);
+  offscreen.SetFillRGB3(255, 255, 255);
+  offscreen.FillRect(0, 0, 40, 20);
+  offscreen.SetFillRGB3(200, 60, 0);
+  offscreen.FillOval(0, 0, 40, 20);
+  offscreen.SetFillRGB3(0, 0, 0);
+  offscreen.FillRect(18, 0, 4, 20);
+  if (VPictData* drawn = offscreen.GetPictData()) {
+    VPicture pict(drawn);
+    pict.SetOrigin(240, y);
+    pict.SetSize(80, 30);
+    pict.SetDrawMode(5);
+    p.DrawPicture(pict, 1.0);
+    QTHandle qt = QTPictureFromHandle(static_cast<VHandle>(drawn->GetHandle()));
+    QTHandle png = qt ? QTExportPictureToHandle(qt, MakeFourCharCode('P', 'N', 'G', 'f')) : nullptr;
+    FreeQuickTimeHandle(qt);
+    sLONG error = 0;
+    QTHandle back = png ? QTImportPictureFromMemory(LockQuickTimeHandle(png), GetQuickTimeHandleSize(png),
+                                                   MakeFourCharCode('P', 'N', 'G', 'f'), &error)
+                        : nullptr;
+    FreeQuickTimeHandle(png);
+    if (VHandle handle = back ? HandleFromQTPicture(back, nullptr) : nullptr) {
+      VPicture imported(new VPictData(handle, true));
+      imported.SetOrigin(330, y);
+      imported.SetSize(40, 40);
+      imported.SetDrawMode(6);
+      p.DrawPicture(imported, 1.0);
+    }
   }
   LabelFont(p);
   p.DrawStringInRect(UniText(u"Pictures"), 0, 1, 4, y, 58, 22, true);

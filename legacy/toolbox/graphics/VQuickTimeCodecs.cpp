@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "legacy/toolbox/graphics/VPictPixels.h"
-#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/graphics/VPictBytes.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/streams/VStream.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
@@ -228,13 +228,7 @@ VHandle ImportPictureFile(VFile& file, sLONG* outError) {
     if (outError) *outError = error ? error : 600;
     return nullptr;
   }
-  std::vector<uBYTE> pict(size_t(GetQuickTimeHandleSize(picture)));
-  std::memcpy(pict.data(), LockQuickTimeHandle(picture), pict.size());
-  UnlockQuickTimeHandle(picture);
-  FreeQuickTimeHandle(picture);
-  QtSwapHeader(pict.data(), pict.size());
-  VMemoryMgr* memory = VMemoryMgr::Get();
-  VHandle handle = memory ? memory->NewHandleFromData(pict.data(), sLONG(pict.size())) : nullptr;
+  VHandle handle = HandleFromQTPicture(picture, nullptr);
   if (outError) *outError = handle ? 0 : 100;
   return handle;
 }
