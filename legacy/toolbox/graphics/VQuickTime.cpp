@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
+#include "platform/vuzorere/FileDialogs.h"
 
 namespace oldbox {
 
@@ -123,7 +124,19 @@ sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporter
 }
 
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity) {
-  if (buffer && capacity > 0) buffer[0] = 0;
+  if (!buffer || capacity <= 0) return;
+  buffer[0] = 0;
+  // The toolkit's open dialog over the files the picture codecs read; a path longer than the
+  // buffer is refused by the dialog, never cut.
+  static const char kFilter[] = "Pictures\0*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.pct;*.pict\0All files\0*.*\0";
+  std::vector<char> chosen(size_t(capacity), 0);
+  vuzorere::OpenFileName request;
+  request.filter = kFilter;
+  request.file = chosen.data();
+  request.maxFile = uint32_t(capacity);
+  request.flags = vuzorere::kOFNHideReadOnly | vuzorere::kOFNPathMustExist | vuzorere::kOFNFileMustExist;
+  if (vuzorere::GetOpenFileNameA(&request)) std::memcpy(buffer, chosen.data(), size_t(capacity));
+  buffer[capacity - 1] = 0;
 }
 
 bool RunImageSettingsDialogWithQuickTime(void*) { return false; }

@@ -44,7 +44,8 @@ sWORD ImportPictureFileWithQuickTime(const char* path, sLONG flags, QTHandle pic
 // The picture written to the path in the exporter's format ('PNGf', 'JPEG', 'GIFf', 'BMPf',
 // 'PICT'), whole or not at all; 0 and nothing done without a picture or a path.
 sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG options);
-// Fills the buffer with the chosen file's path: empty, nothing can be chosen.
+// Fills the buffer with the path of a picture file chosen in the toolkit's open dialog: empty
+// when cancelled.
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity);
 bool RunImageSettingsDialogWithQuickTime(void* settings);
 

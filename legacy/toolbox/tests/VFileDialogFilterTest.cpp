@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include "legacy/toolbox/dragdrop/VFileDialogFilter.h"
 #include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/graphics/VQuickTime.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "platform/fenestra/VApplication.h"
@@ -215,6 +217,27 @@ TEST_F(FileDialogFilterTest, AChoiceLongerThanItsBufferIsRefusedNotCut) {
   char folder[4] = "";
   Click("bOK");
   EXPECT_FALSE(vuzorere::SHBrowseForFolderA("Where?", folder, sizeof folder));
+}
+
+// The picture services' file choice is the toolkit's open dialog: the path chosen, nothing when
+// cancelled or when the path does not fit.
+TEST_F(FileDialogFilterTest, APictureFileIsChosenInTheOpenDialog) {
+  const std::string photo = (fRoot / "photo.png").string();
+  std::ofstream(photo) << "png";
+  char path[512] = "stale";
+  Type(photo);
+  Click("bOK");
+  ChooseFileWithQuickTime(path, sizeof path);
+  EXPECT_EQ(std::string(path), photo);
+  Type(photo);
+  Click("bCancel");
+  ChooseFileWithQuickTime(path, sizeof path);
+  EXPECT_STREQ(path, "");
+  char small[8] = "stale";
+  Type(photo);
+  Click("bOK");
+  ChooseFileWithQuickTime(small, sizeof small);
+  EXPECT_STREQ(small, "");
 }
 
 TEST_F(FileDialogFilterTest, GetFilterResourcesGiveTheirFiltersAndOptions) {
