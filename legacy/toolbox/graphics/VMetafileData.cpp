@@ -2,7 +2,9 @@
 #include <cmath>
 #include <vector>
 
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VImageData.h"
+#include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/streams/VStream.h"
 
 namespace oldbox {
@@ -55,8 +57,17 @@ void VEmfData::FromBlock(const void* data, sLONG size) {
 
 void VEmfData::FromPicture(const VImageData& picture) {
   ReleaseMetafile();
-  if (!picture.GetHandle() || picture.GetPictureKind() != 2) return;
-  fMetafile = win32::CopyEnhMetaFileW(static_cast<win32::HENHMETAFILE>(picture.GetHandle()), nullptr);
+  if (!picture.GetHandle()) return;
+  if (picture.GetPictureKind() == 1) {
+    // Without the engine's conversion, a QuickDraw picture of one pixel map becomes a metafile
+    // of its pixels; other QuickDraw pictures leave the value empty.
+    auto handle = static_cast<VHandle>(picture.GetHandle());
+    VMemoryMgr* memory = VMemoryMgr::Get();
+    if (memory && *handle)
+      fMetafile = NewMetafileOfPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle));
+  } else if (picture.GetPictureKind() == 2) {
+    fMetafile = win32::CopyEnhMetaFileW(static_cast<win32::HENHMETAFILE>(picture.GetHandle()), nullptr);
+  }
   fOwns = fMetafile != nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -345,18 +346,15 @@ VImageData* PixelMapRendition(VPictData& picture) {
   auto handle = static_cast<VHandle>(picture.GetHandle());
   VMemoryMgr* memory = VMemoryMgr::Get();
   if (!handle || !memory || !*handle) return nullptr;
-  VPictPixels pixels;
-  if (ReadPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle), pixels) != 0)
+  win32::HENHMETAFILE metafile =
+      NewMetafileOfPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle));
+  if (!metafile) return nullptr;
+  auto* rendition = new (std::nothrow) VEmfData(metafile, true);
+  if (!rendition) {
+    win32::DeleteEnhMetaFile(metafile);
     return nullptr;
-  VPictureRecorder recorder(nullptr, 0, 0, pixels.width, pixels.height, false);
-  win32::BITMAPINFO info;
-  info.bmiHeader.biWidth = pixels.width;
-  info.bmiHeader.biHeight = -pixels.height;
-  info.bmiHeader.biBitCount = 32;
-  win32::SetDIBitsToDevice(recorder.GetDC(), 0, 0, pixels.bgra.data(), pixels.bgra.size(), &info,
-                           win32::DIB_RGB_COLORS);
-  VEmfData* rendition = recorder.CloseAsEmfData();
-  if (rendition) picture.SetCachedRendition(rendition);
+  }
+  picture.SetCachedRendition(rendition);
   return rendition;
 }
 

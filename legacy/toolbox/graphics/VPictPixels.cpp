@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "legacy/toolbox/graphics/MacPackBits.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/graphics/VPictWriter.h"
 #include "legacy/toolbox/streams/VStream.h"
@@ -170,6 +171,19 @@ sLONG WritePictFromPixels(const VPictPixels& pixels, std::vector<uBYTE>& out) {
   b.stride = pixels.width * 4;
   b.bits = pixels.bgra.data();
   return WritePictFromBitmap(b, out);
+}
+
+win32::HENHMETAFILE NewMetafileOfPictPixels(const uBYTE* pict, sLONG size) {
+  VPictPixels pixels;
+  if (ReadPictPixels(pict, size, pixels) != 0) return nullptr;
+  VPictureRecorder recorder(nullptr, 0, 0, pixels.width, pixels.height, false);
+  win32::BITMAPINFO info;
+  info.bmiHeader.biWidth = pixels.width;
+  info.bmiHeader.biHeight = -pixels.height;
+  info.bmiHeader.biBitCount = 32;
+  win32::SetDIBitsToDevice(recorder.GetDC(), 0, 0, pixels.bgra.data(), pixels.bgra.size(), &info,
+                           win32::DIB_RGB_COLORS);
+  return recorder.Close();
 }
 
 }  // namespace oldbox

@@ -178,7 +178,8 @@ TEST_F(ImageDataTest, MetafilesMeasureInScreenPixelsAndStreamTheirBits) {
   EXPECT_EQ(referencing.ReadFromStream(&in, 0), 0);
   EXPECT_EQ(referencing.GetDataSize(), bits);
   EXPECT_EQ(emf->GetDataSize(), bits);
-  // Of a QuickDraw picture nothing is made here; a Windows metafile holds nothing and says so.
+  // Of a QuickDraw picture without a pixel map nothing is made here; a Windows metafile holds
+  // nothing and says so.
   const std::string native = NativePicture();
   VPictData pict(native.data(), sLONG(native.size()));
   VEmfData fromPict(pict);

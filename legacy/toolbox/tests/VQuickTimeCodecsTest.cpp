@@ -443,3 +443,24 @@ TEST_F(QuickTimeCodecsTest, ExportingToAPathWritesTheWholeFileOrLeavesTheOldOne)
   EXPECT_NE(ExportPictureWithQuickTime(bad.data(), picture, kPNG, 0), 0);
   FreeQuickTimeHandle(picture);
 }
+
+TEST_F(QuickTimeCodecsTest, AMetafileValueOfAPixelMapPictureHoldsItsPixels) {
+  const VPictPixels source = Blocks();
+  std::vector<uBYTE> pict;
+  ASSERT_EQ(WritePictFromPixels(source, pict), 0);
+  VPictData picture(pict.data(), sLONG(pict.size()));
+  VEmfData metafile(picture);
+  ASSERT_TRUE(metafile.HasData());
+  VOffscreenPainter painter(40, 40, 32);
+  win32::PatBlt(painter.GetDC(), 0, 0, 40, 40, win32::BLACKNESS);
+  const win32::RECT at{4, 4, 36, 36};
+  win32::PlayEnhMetaFile(painter.GetDC(), static_cast<win32::HENHMETAFILE>(metafile.GetHandle()), &at);
+  for (sLONG y = 0; y < 32; ++y)
+    for (sLONG x = 0; x < 32; ++x)
+      ASSERT_TRUE(Near(win32::GetPixel(painter.GetDC(), 4 + x, 4 + y), RgbAt(source, x, y), 0)) << x << "," << y;
+  // A picture of no pixel map (header, version, clip and end) converts to nothing.
+  const std::vector<uBYTE> bare = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x11, 0x02, 0xFF, 0x00, 0xFF};
+  VPictData empty(bare.data(), sLONG(bare.size()));
+  VEmfData none(empty);
+  EXPECT_FALSE(none.HasData());
+}
