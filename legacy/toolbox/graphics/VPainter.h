@@ -350,10 +350,15 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   void GetPictureRects(const VPicture& picture, win32::RECT& image, win32::RECT& frame, double factor) const;
   void DrawPicture(VPicture& picture, double factor);
   void CopyBitsToPainter(const VShape& source, VPainter& destination, const VShape& target, sWORD mode);
+  // The source's pixels onto a frame's window through its port, clipped to what of the frame is
+  // visible; target in the frame's coordinates. The port's clip is left as it was.
+  void CopyBitsToFrame(const VShape& source, VFrame& frame, const VShape& target, sWORD mode);
   void FillRectTranslucent(sLONG x, sLONG y, sLONG width, sLONG height, uBYTE alpha, uLONG colorIndex);
   void FillRectTranslucentObject(const VShape& rect, uBYTE alpha, uLONG colorIndex);
 
  protected:
+  // The copy of both: rectangles already moved to the device.
+  void CopyBitsTo(win32::HDC to, const VShape& source, sLONG dx, sLONG dy, const VShape& target, sWORD mode);
   win32::COLORREF PaletteFlagged(win32::COLORREF c) const;
   static void Components(win32::COLORREF c, uBYTE& r, uBYTE& g, uBYTE& b) {
     r = win32::GetRValue(c), g = win32::GetGValue(c), b = win32::GetBValue(c);

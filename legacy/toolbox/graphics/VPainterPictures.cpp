@@ -17,6 +17,8 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPainterPrivate.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
+#include "legacy/toolbox/graphics/VPolygon.h"
+#include "legacy/toolbox/views/VFrame.h"
 #include "legacy/toolbox/system/VSystem.h"
 
 namespace oldbox {
@@ -476,11 +478,13 @@ uint32_t RasterOperationOfMode(sWORD mode) {
 void VPainter::CopyBitsToPainter(const VShape& source, VPainter& destination, const VShape& target, sWORD mode) {
   win32::HDC to = destination.GetDC();
   if (!to || !fCurrentDC) return;
-  const sLONG sx = paint::Add(source.GetLeft(), fOriginX), sy = paint::Add(source.GetTop(), fOriginY);
   sLONG dx = 0, dy = 0;
   destination.GetOrigin(dx, dy);
-  dx = paint::Add(target.GetLeft(), dx);
-  dy = paint::Add(target.GetTop(), dy);
+  CopyBitsTo(to, source, paint::Add(target.GetLeft(), dx), paint::Add(target.GetTop(), dy), target, mode);
+}
+
+void VPainter::CopyBitsTo(win32::HDC to, const VShape& source, sLONG dx, sLONG dy, const VShape& target, sWORD mode) {
+  const sLONG sx = paint::Add(source.GetLeft(), fOriginX), sy = paint::Add(source.GetTop(), fOriginY);
   const win32::COLORREF back = win32::SetBkColor(to, fCopyBackColor), text = win32::SetTextColor(to, fCopyForeColor);
   FlushGdi();
   const sLONG sw = source.GetWidth(), sh = source.GetHeight(), dw = target.GetWidth(), dh = target.GetHeight();
@@ -498,6 +502,32 @@ void VPainter::CopyBitsToPainter(const VShape& source, VPainter& destination, co
   FlushGdi();
   win32::SetBkColor(to, back);
   win32::SetTextColor(to, text);
+}
+
+void VPainter::CopyBitsToFrame(const VShape& source, VFrame& frame, const VShape& target, sWORD mode) {
+  if (!fCurrentDC) return;
+  VRegion visible;
+  frame.GetVisibleRegion(visible);
+  win32::HRGN clip = visible.GetHandle();
+  win32::RECT box{0, 0, 0, 0};
+  if (!clip || win32::GetRgnBox(clip, &box) == win32::NULLREGION) return;
+  sLONG wx = 0, wy = 0;
+  frame.GetWindowPosition(wx, wy);
+  if (frame.IsScrolledView()) {
+    sLONG scrollX = 0, scrollY = 0;
+    frame.GetScrollPosition(scrollX, scrollY);
+    wx -= scrollX;
+    wy -= scrollY;
+  }
+  StPortSetter port(static_cast<vuzorere::GrafPtr>(frame.GetPort()));
+  win32::HDC to = port.GetPortDC();
+  if (!to) return;
+  win32::HRGN saved = win32::CreateRectRgn(0, 0, 0, 0);
+  const bool hadClip = saved && win32::GetClipRgn(to, saved) == 1;
+  win32::SelectClipRgn(to, clip);
+  CopyBitsTo(to, source, paint::Add(target.GetLeft(), wx), paint::Add(target.GetTop(), wy), target, mode);
+  win32::SelectClipRgn(to, hadClip ? saved : nullptr);
+  if (saved) win32::DeleteObject(saved);
 }
 
 void VPainter::FillRectTranslucent(sLONG x, sLONG y, sLONG width, sLONG height, uBYTE alpha, uLONG colorIndex) {

@@ -17,6 +17,8 @@
 #include "legacy/toolbox/dragdrop/VDragDropProperties.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VArrayView.h"
@@ -30,6 +32,9 @@
 #include "legacy/toolbox/views/VScrolledView.h"
 #include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/views/VWindow.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/vuzorere/PortDevices.h"
+#include "platform/vuzorere/Ports.h"
 #include "platform/vuzorere/Windows.h"
 
 using namespace oldbox;
@@ -344,6 +349,69 @@ TEST_F(ViewsTest, ChildrenOfAScrolledViewFollowTheOrigin) {
 }
 
 // ---- Windows
+
+namespace {
+
+// A frame drawn through a port of the test's: a white surface of the window's size.
+class PortFrame : public VFrame {
+ public:
+  PortFrame(VView* parent, sLONG x, sLONG y, sLONG w, sLONG h) : VFrame(parent, x, y, w, h) {
+    fSurface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(300, 200));
+    fSurface->Clear(nexa::VColor(255, 255, 255));
+    vuzorere::GrafPtr before = nullptr;
+    vuzorere::GetPort(&before);
+    vuzorere::OpenPortOnSurface(&fPort, fSurface.Get());
+    vuzorere::SetPort(before);
+  }
+  ~PortFrame() override { vuzorere::ClosePort(&fPort); }
+  void* GetPort() override { return &fPort; }
+  win32::COLORREF At(sLONG x, sLONG y) { return win32::GetPixel(vuzorere::GetPortDC(&fPort), x, y); }
+
+ private:
+  nexa::VRefPtr<nexa::VDrawSurface> fSurface;
+  vuzorere::GrafPort fPort;
+};
+
+// A window of 300 x 200 with the graphics started, whose first painter's blocks are kept.
+class FrameCopyTest : public GraphicsToolboxTest {
+ protected:
+  void SetUp() override {
+    GraphicsToolboxTest::SetUp();
+    fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+    fWindow->SetSize(300, 200, 0);
+  }
+  void TearDown() override {
+    delete fWindow;
+    GraphicsToolboxTest::TearDown();
+  }
+  VWindow* fWindow = nullptr;
+};
+
+}  // namespace
+
+// An off-screen drawing copied onto a frame lands in its port at the frame's place in the
+// window, no further than the frame shows, and leaves the port's clip as it was.
+TEST_F(FrameCopyTest, BitsCopiedToAFrameStayInWhatTheFrameShows) {
+  auto* frame = new PortFrame(fWindow, 20, 30, 100, 50);
+  new VFrame(fWindow, 200, 0, 10, 10);
+  VOffscreenPainter red(20, 10, 32);
+  red.SetFillRGB3(255, 0, 0);
+  red.FillRect(0, 0, 20, 10);
+  red.CopyBitsToFrame(VRect(0, 0, 20, 10), *frame, VRect(5, 5, 20, 10), 0);
+  const win32::COLORREF kRed = win32::RGB(255, 0, 0), kWhite = win32::RGB(255, 255, 255);
+  EXPECT_EQ(frame->At(25, 35), kRed);
+  EXPECT_EQ(frame->At(44, 44), kRed);
+  EXPECT_EQ(frame->At(24, 35), kWhite);
+  EXPECT_EQ(frame->At(45, 35), kWhite);
+  // Past the frame's right edge nothing is drawn.
+  red.CopyBitsToFrame(VRect(0, 0, 20, 10), *frame, VRect(90, 0, 20, 10), 0);
+  EXPECT_EQ(frame->At(119, 30), kRed);
+  EXPECT_EQ(frame->At(120, 30), kWhite);
+  win32::HRGN clip = win32::CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(win32::GetClipRgn(vuzorere::GetPortDC(static_cast<vuzorere::GrafPtr>(frame->GetPort())), clip), 0)
+      << "no clip before, none after";
+  win32::DeleteObject(clip);
+}
 
 TEST_F(ViewsTest, WindowWithOneChildKeepsItAtItsSizeWithTwoItDoesNot) {
   MakeWindow();
