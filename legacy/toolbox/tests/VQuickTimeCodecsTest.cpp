@@ -18,6 +18,7 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
+#include "legacy/toolbox/graphics/VPictWriter.h"
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -463,4 +464,45 @@ TEST_F(QuickTimeCodecsTest, AMetafileValueOfAPixelMapPictureHoldsItsPixels) {
   VPictData empty(bare.data(), sLONG(bare.size()));
   VEmfData none(empty);
   EXPECT_FALSE(none.HasData());
+}
+
+// Pictures of every depth the writer makes read back to their colours.
+TEST_F(QuickTimeCodecsTest, PixelMapsOfEveryDepthReadBackToTheirColours) {
+  // 10 x 3: indexed through a table of four colours, or direct at 16 bits (5 bits a channel).
+  const uBYTE table[16] = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 0};  // black, red, green, white
+  const uLONG rgbOfIndex[4] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
+  auto index = [](sLONG x, sLONG y) { return (x + y) % 4; };
+  for (sLONG depth : {2, 4, 8, 16}) {
+    const sLONG stride = depth == 16 ? 20 : ((10 * depth + 31) / 32) * 4;
+    std::vector<uBYTE> bits(size_t(stride) * 3, 0);
+    for (sLONG y = 0; y < 3; ++y)
+      for (sLONG x = 0; x < 10; ++x) {
+        const sLONG i = index(x, y);
+        if (depth == 16) {
+          const uLONG rgb = rgbOfIndex[i];
+          const uLONG v = (rgb >> 19 & 31) << 10 | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31);
+          bits[size_t(y * stride + 2 * x)] = uBYTE(v);
+          bits[size_t(y * stride + 2 * x + 1)] = uBYTE(v >> 8);
+        } else {
+          const sLONG bit = x * depth;
+          bits[size_t(y * stride + bit / 8)] |= uBYTE(i << (8 - depth - bit % 8));
+        }
+      }
+    VPictBitmap b;
+    b.frameWidth = b.width = 10;
+    b.frameHeight = b.height = 3;
+    b.depth = depth;
+    b.stride = stride;
+    b.bits = bits.data();
+    b.colors = table;
+    b.colorCount = 4;
+    std::vector<uBYTE> pict;
+    ASSERT_EQ(WritePictFromBitmap(b, pict), 0) << depth;
+    VPictPixels back;
+    ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0) << depth;
+    ASSERT_EQ(back.width, 10);
+    ASSERT_EQ(back.height, 3);
+    for (sLONG y = 0; y < 3; ++y)
+      for (sLONG x = 0; x < 10; ++x) EXPECT_EQ(RgbAt(back, x, y), rgbOfIndex[index(x, y)]) << depth << ": " << x << "," << y;
+  }
 }
