@@ -5,6 +5,8 @@
 
 #include <unicode/uchar.h>
 
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
 #include "design/VMethodList.h"
@@ -42,7 +44,115 @@ const std::vector<VString>& CommandNames() {
   return names;
 }
 
+constexpr sLONG kEndSQLCommand = 949;
+
+// The word without the blanks around it (non-breaking spaces too).
+VString TrimTipWord(const VString& word) {
+  sLONG start = 0, end = word.GetLength();
+  auto blank = [](UniChar c) { return c <= 32 || c == 0xA0; };
+  while (end > start && blank(word[end - 1])) --end;
+  while (start < end && blank(word[start])) ++start;
+  return word.GetSubString(start + 1, end - start);
+}
+
+// Collects tips source by source, each stopping past two without `all`.
+struct TipGathering {
+  bool all;
+  std::vector<CompletionTip> tips;
+  sLONG inSource = 0;
+  bool MayContinue() const { return all || tips.size() <= 2; }
+  void StartSource() { inSource = 0; }
+  // False once the source has given enough.
+  bool Add(const VString& text, sLONG style) {
+    tips.push_back({text, style, -1, {}});
+    return all || ++inSource <= 2;
+  }
+};
+
 }  // namespace
+
+std::vector<CompletionTip> GatherWordTips(const VString& typed, VQzDatabase* database, const VDBQzTableProxy* defaultTable,
+                                          bool sqlLine, bool all) {
+  TipGathering gathering{all, {}};
+  const VString word = TrimTipWord(typed);
+  if (word.IsEmpty()) return {};
+  VString pattern(word);
+  pattern.AppendUniChar(u'@');
+  if (sqlLine) {
+    VString endSQL;
+    GetLocalizedCommandName(kEndSQLCommand, endSQL);
+    if (word.GetLength() <= 255 && !endSQL.IsEmpty() && NameMatchesPattern(endSQL, pattern)) gathering.Add(endSQL, 5);
+    return gathering.tips;
+  }
+  const bool bracketed = word[0] == u'[';
+  auto bracket = [](const VString& name) {
+    VString text("[");
+    return text.AppendString(name).AppendUniChar(u']');
+  };
+  // Tables and fields.
+  if (database) {
+    gathering.StartSource();
+    VString name;
+    if (!bracketed) {
+      bool more = true;
+      for (VTableIterator tables(database); more && tables.GetTableNumber() != 0; tables.Next()) {
+        GetTableName(tables.GetTableProxy(), name);
+        if (!name.IsEmpty() && NameMatchesPattern(name, pattern)) more = gathering.Add(bracket(name), 2);
+      }
+      for (sWORD field = defaultTable ? defaultTable->GetFirstFieldNumber() : 0; more && field > 0 && pattern.GetLength() < 255;
+           field = defaultTable->GetNextFieldNumber(field)) {
+        GetFieldName(defaultTable, field, name);
+        if (!name.IsEmpty() && NameMatchesPattern(name, pattern)) more = gathering.Add(name, 1);
+      }
+    } else {
+      const sLONG close = word.FindRawString(VString("]"));  // from 1, 0 for none
+      const VString tablePattern = word.GetSubString(2, (close > 0 ? close : word.GetLength() + 1) - 2);
+      const VString fieldPattern = close > 0 ? word.GetSubString(close + 1, word.GetLength() - close) : VString();
+      VString tableMatch(tablePattern), fieldMatch(fieldPattern);
+      tableMatch.AppendUniChar(u'@'), fieldMatch.AppendUniChar(u'@');
+      VDBQzTableProxy* last = nullptr;
+      VString lastName;
+      bool more = true;
+      for (VTableIterator tables(database); more && tables.GetTableNumber() != 0; tables.Next()) {
+        GetTableName(tables.GetTableProxy(), name);
+        if (name.IsEmpty() || !NameMatchesPattern(name, tableMatch)) continue;
+        if (fieldPattern.IsEmpty())
+          more = gathering.Add(bracket(name), 2);
+        else
+          last = tables.GetTableProxy(), lastName = name;
+      }
+      for (sWORD field = last ? last->GetFirstFieldNumber() : 0; more && field > 0 && fieldMatch.GetLength() < 255;
+           field = last->GetNextFieldNumber(field)) {
+        GetFieldName(last, field, name);
+        if (!name.IsEmpty() && NameMatchesPattern(name, fieldMatch)) more = gathering.Add(bracket(lastName).AppendString(name), 1);
+      }
+    }
+  }
+  // Commands of the language.
+  if (gathering.MayContinue() && word.GetLength() <= 255) {
+    gathering.StartSource();
+    for (const VString& name : CommandNames())
+      if (NameMatchesPattern(name, pattern) && !gathering.Add(name, 5)) break;
+  }
+  // The project's methods.
+  if (gathering.MayContinue())
+    if (VMethodList* methods = database ? database->GetMethodList() : nullptr) {
+      gathering.StartSource();
+      VString name;
+      for (sLONG position = 1; position <= methods->CountMethods(); ++position)
+        if (methods->GetMethodNameById(methods->GetIdAt(position), name) && NameMatchesPattern(name, pattern) &&
+            !gathering.Add(name, 4))
+          break;
+    }
+  std::vector<CompletionTip>& tips = gathering.tips;
+  std::stable_sort(tips.begin(), tips.end(),
+                   [](const CompletionTip& a, const CompletionTip& b) { return Folded(a.text) < Folded(b.text); });
+  tips.erase(std::unique(tips.begin(), tips.end(),
+                         [](const CompletionTip& a, const CompletionTip& b) { return Folded(a.text) == Folded(b.text); }),
+             tips.end());
+  if (tips.size() == 1 && !bracketed && tips[0].style == 2) tips[0].insert = tips[0].text.GetSubString(2, tips[0].text.GetLength() - 1);
+  return tips;
+}
 
 TypeAheadSize GetTypeAheadSize(sLONG tipCount, sLONG rowHeight, sLONG columnsWidth) {
   TypeAheadSize size;
@@ -96,7 +206,7 @@ std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document,
   std::vector<CompletionTip> tips;
   std::set<std::u16string> seen;
   auto add = [&](const VString& text, sLONG style) {
-    if (seen.insert(Folded(text)).second) tips.push_back({text, style});
+    if (seen.insert(Folded(text)).second) tips.push_back({text, style, -1, {}});
   };
   const bool local = !word.IsEmpty() && word[0] == u'$';
   if (!local && word.GetLength() < 2) return tips;
@@ -115,19 +225,14 @@ std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document,
       }
     }
   } else {
-    for (const VString& name : CommandNames())
-      if (StartsWithFolded(name, prefix)) add(name, 5);
+    // The word itself is no tip.
+    for (CompletionTip& tip : GatherWordTips(word, database, nullptr, false, true))
+      if (Folded(tip.text) != prefix && seen.insert(Folded(tip.text)).second) tips.push_back(std::move(tip));
     if (macros) {
       const std::vector<ME_Macro>& all = macros->GetMacros();
       for (size_t i = 0; i < all.size(); ++i)
         if (!all[i].hiddenFromTypeAhead && StartsWithFolded(all[i].typeAheadText, prefix))
-          tips.push_back({all[i].typeAheadText, 0, sLONG(i)});
-    }
-    if (VMethodList* methods = database ? database->GetMethodList() : nullptr) {
-      VString name;
-      for (sLONG position = 1; position <= methods->CountMethods(); ++position)
-        if (methods->GetMethodNameById(methods->GetIdAt(position), name) && StartsWithFolded(name, prefix))
-          add(name, 4);
+          tips.push_back({all[i].typeAheadText, 0, sLONG(i), {}});
     }
   }
   std::sort(tips.begin(), tips.end(),

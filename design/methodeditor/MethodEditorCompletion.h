@@ -9,9 +9,11 @@ class CodeEditorDocument;
 class VQzDatabase;
 
 struct CompletionTip {
-  nexa::VString text;   // the whole name, as it is inserted
+  nexa::VString text;   // the whole name, as it is shown and inserted
   nexa::sLONG style = 0;  // the syntax style of what it names
   nexa::sLONG macro = -1;  // a macro offered by its type-ahead text: its index
+  nexa::VString insert = nexa::VString();  // what replaces the word when it is not the text
+  const nexa::VString& GetInsertText() const { return insert.IsEmpty() ? text : insert; }
 };
 
 class ME_MacroArray;
@@ -38,6 +40,17 @@ bool IsMethodNameChar(nexa::UniChar c);
 // The word before the position: letters, digits, "_" and a leading "$"; its start in the line.
 // Empty inside a string or a comment.
 nexa::VString GetWordBefore(const nexa::VString& line, nexa::sLONG position, nexa::sLONG& outStart);
+
+class VDBQzTableProxy;
+
+// The names a word typed outside a string could be completed to, source by source: tables (in
+// brackets, style 2) then the default table's fields (1), or after "[Table]" that table's fields;
+// commands (5); the project's methods (4); in SQL text only End SQL. Without `all` a source stops
+// past two names and the next is asked only while two or fewer are known: the caller then only
+// wants to know whether several exist. Sorted without case, each once; a lone table tip for a
+// word typed without its bracket inserts the name without it ("T]").
+std::vector<CompletionTip> GatherWordTips(const nexa::VString& word, VQzDatabase* database,
+                                          const VDBQzTableProxy* defaultTable, bool sqlLine, bool all);
 
 // Candidates for the word, sorted without case, each once; none for a word of fewer than two
 // characters (a lone "$" offers every local variable).

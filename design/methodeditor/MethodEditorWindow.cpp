@@ -719,7 +719,7 @@ void MethodEditorWindow::Impl::AcceptTip() {
   areaSignals.tipsClosed.Trigger();
   document->SelectRange(tipWordStart, position, line, line, false);
   if (chosen.macro < 0) {
-    Replace(chosen.text);
+    Replace(chosen.GetInsertText());
   } else {
     InsertMacro(macros.GetMacros()[size_t(chosen.macro)]);
   }

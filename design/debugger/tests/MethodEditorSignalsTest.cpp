@@ -2,6 +2,7 @@
 // to the raiser, and the explorer removing the edited method closes the editor without storing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCommands.h"
+#include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/methodeditor/VOMSignalHolder.h"
 #include "forms/input/tests/FormSessionFixture.h"
@@ -300,4 +302,35 @@ TEST_F(MethodEditorWindowSession, TheProjectsMethodsInsertIntoTheOpenEditorAndMa
   editor->CloseAndStore();
   EXPECT_FALSE(Database()->FindNativeMethod(VString("C_INSERT_STRING")));
   EXPECT_NE(db->Run(R"(C_INSERT_STRING("+4"))"), 0) << "no editor offers it any more";
+}
+
+// The names a typed word may become, source by source: a lone table typed without its bracket
+// inserts the rest of its bracketed name; after "[Table]" its fields; without "all" a source
+// stops past two names and the later sources are not asked; SQL text offers only End SQL.
+TEST_F(MethodEditorWindowSession, TheWordTipsComeSourceBySource) {
+  auto texts = [](const std::vector<CompletionTip>& tips) {
+    std::vector<std::string> out;
+    for (const CompletionTip& tip : tips) out.push_back(tip.text.ToUTF8() + "|" + tip.GetInsertText().ToUTF8());
+    return out;
+  };
+  EXPECT_EQ(texts(GatherWordTips(VString("Ite"), Database(), nullptr, false, true)),
+            (std::vector<std::string>{"[Item]|Item]"}));
+  EXPECT_EQ(texts(GatherWordTips(VString("[It"), Database(), nullptr, false, true)),
+            (std::vector<std::string>{"[Item]|[Item]"}));
+  const std::vector<CompletionTip> fields = GatherWordTips(VString("[Item]na"), Database(), nullptr, false, true);
+  ASSERT_EQ(texts(fields), (std::vector<std::string>{"[Item]name|[Item]name"}));
+  EXPECT_EQ(fields[0].style, 1);
+  // Many commands begin with "Se": without all at most three, and no later source.
+  const std::vector<CompletionTip> every = GatherWordTips(VString("Se"), Database(), nullptr, false, true);
+  const std::vector<CompletionTip> few = GatherWordTips(VString("Se"), Database(), nullptr, false, false);
+  EXPECT_GT(every.size(), 3u);
+  EXPECT_EQ(few.size(), 3u);
+  for (const CompletionTip& tip : few) EXPECT_EQ(tip.style, 5) << tip.text.ToUTF8();
+  const std::vector<CompletionTip> methods = GatherWordTips(VString("Oth"), Database(), nullptr, false, false);
+  ASSERT_FALSE(methods.empty());
+  EXPECT_TRUE(std::any_of(methods.begin(), methods.end(), [](const CompletionTip& t) { return t.style == 4; }));
+  const std::vector<CompletionTip> sql = GatherWordTips(VString("End"), Database(), nullptr, true, true);
+  ASSERT_EQ(sql.size(), 1u);
+  EXPECT_EQ(sql[0].style, 5);
+  EXPECT_TRUE(GatherWordTips(VString("  "), Database(), nullptr, false, true).empty());
 }
