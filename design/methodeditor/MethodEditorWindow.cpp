@@ -32,6 +32,9 @@
 #include "design/methodeditor/MethodEditorSearch.h"
 #include "database/NativeMethodRegistry.h"
 #include "language/interpreter/CommandCall.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/CommandParameters.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -1570,24 +1573,33 @@ void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
 
 namespace {
 
-// The editor the project's routines act on: the one used last; null when none is open.
-MethodEditorWindow::Impl* EditorOfRoutines() {
+// The editor the project's routines act on: of the open editors of the calling method's
+// database, the one used last; null when none is open there.
+MethodEditorWindow::Impl* EditorOfRoutines(const CommandCall& call) {
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (context && context->GetHostContext()) context = context->GetHostContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  const IQzLanguageDatabase* database = root ? root->GetDatabase() : nullptr;
   MethodEditorWindow::Impl* chosen = nullptr;
   for (MethodEditorWindow::Impl* editor : gOpenEditors)
-    if (!chosen || editor->lastUsed > chosen->lastUsed) chosen = editor;
+    if (static_cast<const IQzLanguageDatabase*>(editor->database) == database &&
+        (!chosen || editor->lastUsed > chosen->lastUsed))
+      chosen = editor;
   return chosen;
 }
 
 void InsertStringRoutine(void* record) {
+  const CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
-  GetTextParameter(*static_cast<CommandCall*>(record), 1, text);
-  if (MethodEditorWindow::Impl* editor = EditorOfRoutines()) editor->InsertString(text);
+  GetTextParameter(call, 1, text);
+  if (MethodEditorWindow::Impl* editor = EditorOfRoutines(call)) editor->InsertString(text);
 }
 
 void UpdateSearchStringRoutine(void* record) {
+  const CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
-  GetTextParameter(*static_cast<CommandCall*>(record), 1, text);
-  if (MethodEditorWindow::Impl* editor = EditorOfRoutines()) editor->HighlightText(text);
+  GetTextParameter(call, 1, text);
+  if (MethodEditorWindow::Impl* editor = EditorOfRoutines(call)) editor->HighlightText(text);
 }
 
 }  // namespace
