@@ -27,6 +27,7 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
+#include "design/formwizard/NewFormDialogs.h"
 #include "forms/VFormList.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -119,6 +120,30 @@ TEST_F(FormEditorWindowTest, AFormOpenedTwiceHasOneWindow) {
   EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 2);
   EXPECT_TRUE(detail->CloseEditor(true));
   EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 1);
+}
+
+// "Create and edit" in the new-form dialog waits for the new form's editor only: another editor
+// the designer has open stays open and does not hold the dialog's caller.
+TEST_F(FormEditorWindowTest, CreateAndEditGoesOnOnceTheNewFormsEditorClosesWhileAnotherStaysOpen) {
+  VFormEditorWindow* other = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Detail"));
+  ASSERT_NE(other, nullptr);
+  VFormList* list = fDatabase->database->GetTableFormList(fTable);
+  sLONG key = 0;
+  ASSERT_TRUE(list && list->GetFormAt(list->FindFormByName(VString("Input")), &key, nullptr));
+  const NewFormEditor edit = GetNewFormEditor();
+  ASSERT_NE(edit, nullptr);
+  // Someone is there for 50 looks at most; at the second the new form's editor is closed.
+  int looks = 0;
+  auto before = VApplication::SetUserPresence([&] {
+    if (++looks == 2)
+      if (VFormEditorWindow* made = VFormEditorMgr::FindEditorWindow(fTable, key)) made->CloseEditor(true);
+    return looks < 50;
+  });
+  EXPECT_TRUE(edit(fTable, key, VString("Input")));
+  VApplication::SetUserPresence(before);
+  EXPECT_LT(looks, 50);
+  EXPECT_EQ(VFormEditorMgr::FindEditorWindow(fTable, key), nullptr);
+  EXPECT_EQ(VFormEditorMgr::FindEditorWindow(fTable, other->GetFormKey()), other);
 }
 
 TEST_F(FormEditorWindowTest, TheWindowOpensAtItsMinimumWithTheArrowToolAndFullZoom) {

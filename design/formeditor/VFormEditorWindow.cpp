@@ -1775,8 +1775,16 @@ namespace {
 // The new-form dialog's "Create and edit": the form just made opens here, and the dialog's caller
 // goes on once the designer closed it.
 bool EditNewForm(VDBQzTableProxy* table, sLONG formKey, const VString& formName) {
-  if (!VFormEditorMgr::OpenFormEditor(table, formKey, formName)) return false;
-  VFormEditorMgr::RunWhileEditorsOpen();
+  VFormEditorWindow* open = VFormEditorMgr::OpenFormEditor(table, formKey, formName);
+  if (!open) return false;
+  // Only this form's editor: others the designer has open may stay open as long as they like.
+  VApplication::RunModalWhileSomeoneActs([open] {
+    PumpPropertyListPalette();
+    VFormEditorMgr::CloseRequestedEditors();
+    const auto& windows = OpenWindows();
+    return std::find(windows.begin(), windows.end(), open) == windows.end();
+  });
+  VFormEditorMgr::DeleteClosedWindows();
   return true;
 }
 [[maybe_unused]] const bool kNewFormEditorInstalled = (SetNewFormEditor(&EditNewForm), true);
