@@ -186,6 +186,16 @@ TEST_F(FormWizardDefaultForms, ADamagedBuiltInTemplateMakesNoForm) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("wizard-damaged-" + std::to_string(getpid()) + ".rsr")).string();
   ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path));
+  // Put back however the test ends, so that a failure here leaves the next tests the program's
+  // own templates; declared first, it runs once the chain and the files below are let go.
+  struct Restore {
+    std::string path;
+    ~Restore() {
+      SetBuiltInResources(nullptr);
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } restore{path};
   VRefPtr<VLegacyResourceFile> damaged, builtIn;
   ASSERT_EQ(VLegacyResourceFile::Open(path, damaged), 0);
   damaged->SetReadOnly(false);
@@ -208,10 +218,6 @@ TEST_F(FormWizardDefaultForms, ADamagedBuiltInTemplateMakesNoForm) {
   EXPECT_NE(said.find("[Person]"), std::string::npos) << said;
   EXPECT_EQ(person->GetFormList()->CountForms(), 0) << "the form list is unchanged";
   EXPECT_EQ(person->GetFormList()->GetSecondSelectedValue(), 0);
-  SetBuiltInResources(nullptr);
-  chain = nullptr;
-  damaged = nullptr;
-  std::filesystem::remove(path);
 }
 
 TEST_F(FormWizardDefaultForms, TheDialogsButtonsGiveTheirAnswers) {
