@@ -305,6 +305,82 @@ bool VMenuList::WriteSharedMenu(CPseudoResContainer& container, const VTreeMenu*
   return !bytes.empty() && container.WriteResource(kResType_SharedMenu, menu->GetDistantId(), bytes.data(), bytes.size()) == 0;
 }
 
+bool VMenuList::SaveMenuBar(VTreeMenu* menu) {
+  CPseudoResContainer* container = Container();
+  if (!menu || fReadOnly || !container || container->IsReadOnly()) return false;
+  const sLONG listed = FindEntry(menu->GetReference());
+  if (listed != 0) {
+    const std::vector<uint8_t> bytes = MenuBytes(*menu);
+    const VString name = menu->GetDistantName();
+    return !bytes.empty() &&
+           container->WriteResource(kResType_MenuBar, listed, bytes.data(), bytes.size(), &name) == 0;
+  }
+  sLONG id = menu->GetResourceId();
+  if (id == 0 || fBarRefsById.count(id)) {
+    id = container->UniqueID(kResType_MenuBar);
+    // A store without its own numbering: one past the highest bar resource.
+    if (id == 0 || fBarRefsById.count(id)) {
+      const std::vector<sLONG> ids = container->GetResourceIDs(kResType_MenuBar);
+      id = 1;
+      for (sLONG used : ids) id = std::max(id, used + 1);
+      if (!fBarRefsById.empty()) id = std::max(id, fBarRefsById.rbegin()->first + 1);
+    }
+  }
+  menu->SetResourceId(id);
+  if (WriteMenuBar(*container, menu, id) == 0) return false;
+  fDefaultBar = false;
+  return AddMenuBarEntry(menu, id);
+}
+
+bool VMenuList::DeleteMenuBar(const VString& reference) {
+  CPseudoResContainer* container = Container();
+  const sLONG id = FindEntry(reference);
+  if (fReadOnly || !container || container->IsReadOnly() || id == 0) return false;
+  std::vector<uint8_t> list;
+  sLONG listId = 0;
+  if (ReadBarList(*container, list, &listId)) {
+    std::vector<sLONG> ids = MenuBarListData::Read(list);
+    ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+    list = MenuBarListData::Write(ids);
+    if (container->WriteResource(kResType_Libraries, listId, list.data(), list.size()) != 0) return false;
+  }
+  // Unlisted now: a bar resource left behind by a crash here is never read.
+  container->RemoveResource(kResType_MenuBar, id);
+  if (VTreeMenu* menu = GetTreeMenuManager()->FindMenu(reference)) {
+    RemoveMenuBarEntry(menu);
+  } else {
+    fBarIdsByRef.erase(reference.ToUTF8());
+    fBarRefsById.erase(id);
+  }
+  return true;
+}
+
+bool VMenuList::SaveSharedMenu(VTreeMenu* menu) {
+  CPseudoResContainer* container = Container();
+  if (!menu || fReadOnly || !container || container->IsReadOnly() || menu->GetDistantId() == 0) return false;
+  const auto known = fSharedIdsByRef.find(menu->GetReference().ToUTF8());
+  // Another menu already stored under that id is not overwritten.
+  if (known == fSharedIdsByRef.end() && fSharedRefsById.count(menu->GetDistantId())) return false;
+  if (known != fSharedIdsByRef.end() && known->second != menu->GetDistantId()) return false;
+  if (!WriteSharedMenu(*container, menu)) return false;
+  return known != fSharedIdsByRef.end() || AddSharedMenuEntry(menu);
+}
+
+bool VMenuList::DeleteSharedMenu(const VString& reference) {
+  CPseudoResContainer* container = Container();
+  const auto known = fSharedIdsByRef.find(reference.ToUTF8());
+  if (fReadOnly || !container || container->IsReadOnly() || known == fSharedIdsByRef.end()) return false;
+  const sLONG id = known->second;
+  if (container->RemoveResource(kResType_SharedMenu, id) != 0) return false;
+  if (VTreeMenu* menu = GetTreeMenuManager()->FindMenu(reference)) {
+    RemoveSharedMenuEntry(menu);
+  } else {
+    fSharedIdsByRef.erase(known);
+    fSharedRefsById.erase(id);
+  }
+  return true;
+}
+
 bool VMenuList::IsMenuBarListDamaged(const CPseudoResContainer& container) {
   std::vector<uint8_t> list;
   return ReadBarList(container, list) && MenuBarListData::IsDamaged(list);

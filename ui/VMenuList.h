@@ -59,6 +59,17 @@ class VMenuList : public nexa::VObject {
   void ListMenuBars(std::vector<VTreeMenu*>& out) const;
   void ListSharedMenus(std::vector<VTreeMenu*>& out) const;
 
+  // A bar or shared menu stored again or dropped, at once in the structure. Each stored resource
+  // is replaced whole, never emptied first, so a crash leaves the old or the new list: a bar
+  // leaves the bar list before its resource goes. A bar not yet in the list is added under its
+  // resource id (a new unique one when it has none). False on a read-only list, an unknown
+  // reference or a refused write; the list in memory then stays as it was.
+  bool SaveMenuBar(VTreeMenu* menu);
+  bool DeleteMenuBar(const nexa::VString& reference);
+  bool SaveSharedMenu(VTreeMenu* menu);
+  bool DeleteSharedMenu(const nexa::VString& reference);
+  bool IsReadOnly() const { return fReadOnly; }
+
   // A structure without menu bars gets bar 1 with File (Quit), Edit (the editing actions) and
   // Mode (Design) menus, shared menus 32001 to 32003, in memory only. Whether it was added.
   bool AddDefaultMenuBar();

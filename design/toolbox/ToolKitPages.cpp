@@ -1,5 +1,6 @@
 #include "design/toolbox/ToolKitPages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -521,7 +522,7 @@ void ReloadMenus(void* record) {
     VQzUserLockManager* locks = LocksOf(page->GetDatabase());
     if (VQzUserLock* lock = locks ? locks->LockMenus(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr) {
       page->SetDesignLock(lock, "TB_C_MNU_ReadOnly");
-      if (page->GetMenuList()) page->GetMenuList()->LoadMenuBars();
+      page->LoadEditedLists();
     }
   }
   SetLongResult(call, page->IsReadOnly() ? 0 : 1);
@@ -643,16 +644,146 @@ ToolKitMenus::ToolKitMenus() {
   if (VQzDatabase* database = GetDatabase()) {
     fMenuList = std::make_unique<VMenuList>(*database);
     fMenuList->LoadMenuBars();
+    fBars = new VTreeMenu(database);
+    fMenus = new VTreeMenu(database);
   }
 }
 
-ToolKitMenus::~ToolKitMenus() = default;
+ToolKitMenus::~ToolKitMenus() {
+  if (fBars) fBars->Release();
+  if (fMenus) fMenus->Release();
+}
+
+namespace {
+
+const VString kListReference("Qz_list_ref");
+
+void ClearMenu(VTreeMenu& menu) {
+  while (menu.GetItemCount() > 0) menu.RemoveMenuItemAt(menu.GetItemCount());
+}
+
+// The item of the edited list with that reference that holds a menu.
+VTreeMenuItem* FindListItem(const VTreeMenu& list, sLONG reference) {
+  for (sLONG i = 1; i <= list.GetItemCount(); ++i) {
+    VTreeMenuItem* item = list.GetMenuItemAt(i);
+    if (ToolKitMenus::ListReference(item) == reference && item->GetSubMenu()) return item;
+  }
+  return nullptr;
+}
+
+// An item of an edited list named after its menu; owned by the list.
+VTreeMenuItem* AppendListItem(VTreeMenu& list, VTreeMenu* menu, sLONG reference) {
+  auto item = nexa::VRefPtr<VTreeMenuItem>::Adopt(list.NewMenuItemWithText(menu->GetDistantName(), 0, false));
+  item->SetSubMenu(menu);
+  ToolKitMenus::SetListReference(item.Get(), reference);
+  return item.Get();
+}
+
+sLONG ItemLong(const VTreeMenuItem& item, const char* key) {
+  nexa::VLong value;
+  return item.GetAttribute(VString(key), value) ? value.GetLong() : 0;
+}
+
+}  // namespace
+
+sLONG ToolKitMenus::ListReference(const VTreeMenuItem* item) { return item ? ItemLong(*item, "Qz_list_ref") : 0; }
+
+void ToolKitMenus::SetListReference(VTreeMenuItem* item, sLONG reference) {
+  if (item) item->SetAttribute(kListReference, nexa::VLong(reference));
+}
+
+void ToolKitMenus::LoadEditedLists() {
+  VQzDatabase* database = GetDatabase();
+  if (!database || !fBars || !fMenus) return;
+  // A list of its own each time: the lock may have changed, and menus read before are dropped.
+  fMenuList = std::make_unique<VMenuList>(*database);
+  fMenuList->LoadMenuBars(IsReadOnly());
+  ClearMenu(*fBars);
+  ClearMenu(*fMenus);
+  std::vector<VTreeMenu*> bars, menus;
+  fMenuList->ListMenuBars(bars);
+  for (VTreeMenu* bar : bars) {
+    VTreeMenuItem* item = AppendListItem(*fBars, bar, bar->GetIdProperty());
+    item->SetAttribute(VString("Qz_id"), nexa::VLong(bar->GetIdProperty()));
+    bar->Release();
+  }
+  std::vector<sLONG> menuIds;
+  fMenuList->ListSharedMenus(menus);
+  for (VTreeMenu* menu : menus) {
+    VTreeMenuItem* item = AppendListItem(*fMenus, menu, menu->GetDistantId());
+    item->SetDistantChildrenId(menu->GetDistantId());
+    item->SetAttribute(VString("DistantName"), nexa::VString(menu->GetDistantName()));
+    item->SetAttribute(VString("DistantID"), nexa::VLong(menu->GetDistantId()));
+    menuIds.push_back(menu->GetDistantId());
+    menu->Release();
+  }
+  // The items of the menus get list references no menu has.
+  sLONG counter = 1;
+  for (sLONG i = 1; i <= fMenus->GetItemCount(); ++i) {
+    VTreeMenu* menu = fMenus->GetMenuItemAt(i)->GetSubMenu();
+    for (sLONG j = 1; menu && j <= menu->GetItemCount(); ++j) {
+      while (std::find(menuIds.begin(), menuIds.end(), counter) != menuIds.end()) ++counter;
+      SetListReference(menu->GetMenuItemAt(j), counter++);
+    }
+  }
+}
+
+bool ToolKitMenus::SaveMenuBars(std::vector<ToolKitMenuRow>& bars, std::vector<ToolKitMenuRow>& menus) {
+  if (!fBars || !fMenuList) return false;
+  VQzDialog* dialog = GetDialog();
+  if (dialog && dialog->GetLongVariable(VString("bat_X_MNU_Backup")) == 0) return true;
+  if (IsReadOnly() || fMenuList->IsReadOnly()) return false;
+  for (ToolKitMenuRow& row : bars) {
+    if (row.status == 0) continue;
+    if (row.status == -1) {
+      const VString reference = fMenuList->FindMenuRefById(row.reference);
+      if (!reference.IsEmpty()) fMenuList->DeleteMenuBar(reference);
+      continue;
+    }
+    VTreeMenuItem* item = FindListItem(*fBars, row.reference);
+    if (!item) continue;
+    VTreeMenu* bar = item->GetSubMenu();
+    bar->SetIdProperty(ItemLong(*item, "Qz_id"));
+    bar->SetDistantName(item->GetText());
+    if (fMenuList->SaveMenuBar(bar)) row.status = 0;
+  }
+  std::erase_if(bars, [](const ToolKitMenuRow& row) { return row.status == -1; });
+  for (ToolKitMenuRow& row : menus) {
+    if (row.status == 0) continue;
+    if (row.status == -1) {
+      const VString reference = fMenuList->GetRefOfSharedId(row.reference);
+      if (!reference.IsEmpty()) fMenuList->DeleteSharedMenu(reference);
+      continue;
+    }
+    VTreeMenuItem* item = fMenus ? FindListItem(*fMenus, row.reference) : nullptr;
+    if (!item) continue;
+    VTreeMenu* menu = item->GetSubMenu();
+    nexa::VString name;
+    if (item->GetAttribute(VString("DistantName"), name)) menu->SetDistantName(name);
+    sLONG id = ItemLong(*item, "DistantID");
+    // A menu without an id of its own takes its row's.
+    if (id == 0 || id == -1) id = row.reference;
+    menu->SetDistantId(id);
+    if (fMenuList->SaveSharedMenu(menu)) row.status = 0;
+  }
+  std::erase_if(menus, [](const ToolKitMenuRow& row) { return row.status == -1; });
+  if (dialog) dialog->SetLongVariable(VString("bat_X_MNU_Backup"), 0);
+  // The database's own list shows what was stored.
+  if (VMenuList* design = GetDatabase()->GetMenuList()) {
+    design->Clear();
+    design->LoadMenuBars();
+    design->AddDefaultMenuBar();
+  }
+  SetModified(true);
+  return true;
+}
 
 void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
   DialogAttached(dialog);
   CheckToolboxMenuItem();
   VQzUserLockManager* locks = LocksOf(GetDatabase());
   SetDesignLock(locks ? locks->LockMenus(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr, "TB_C_MNU_ReadOnly");
+  LoadEditedLists();
   RegisterNativeMethods({{"C_TOUCH_METHOD", &TouchMethod},
                          {"C_METHOD_LIST", &MethodList},
                          {"C_MNU_RELOAD", &ReloadMenus},

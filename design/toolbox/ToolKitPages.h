@@ -4,12 +4,15 @@
 // the presenting; the page takes the store's design lock and answers the form's native methods.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "design/toolbox/ToolKit.h"
 
 class ToolKitPictureLibrary;
 class VMenuList;
 class VTipsManager_resource;
+class VTreeMenu;
+class VTreeMenuItem;
 
 class ToolKitUsers : public ToolKit {
  public:
@@ -38,6 +41,13 @@ int ExportUsersAndGroups(VQzDatabase* database, const std::string& path);
 // success, else an errno value or -1 when the security manager refused the content.
 int ImportUsersAndGroups(VQzDatabase* database, const std::string& path);
 
+// A changed row of the menus page: the row's list reference and its status (0 unchanged, -1
+// deleted, 1 new, above 1 changed).
+struct ToolKitMenuRow {
+  nexa::sLONG reference = 0;
+  nexa::sLONG status = 0;
+};
+
 class ToolKitMenus : public ToolKit {
  public:
   ToolKitMenus();
@@ -47,9 +57,24 @@ class ToolKitMenus : public ToolKit {
   void DialogCreated(VQzDialog* dialog) override;
   // The page's own list of the database's bars and menus.
   VMenuList* GetMenuList() const { return fMenuList.get(); }
+  // The edited lists: one item per bar (its text the bar's name, "Qz_id" its number, its submenu
+  // the bar) and one per shared menu (its submenu the menu).
+  VTreeMenu* GetEditedMenuBars() override { return fBars; }
+  VTreeMenu* GetEditedMenus() const { return fMenus; }
+  // An item's reference in the edited lists: a bar's number, a menu's id, 0 for none.
+  static nexa::sLONG ListReference(const VTreeMenuItem* item);
+  static void SetListReference(VTreeMenuItem* item, nexa::sLONG reference);
+  // Fills the edited lists from the page's menu list.
+  void LoadEditedLists();
+  // Stores the changed rows into the structure when the form has changes ("bat_X_MNU_Backup"):
+  // a row saved gets status 0, a deleted row leaves its array, a row whose item cannot be found
+  // keeps its status to be saved again. False without the menus lock.
+  bool SaveMenuBars(std::vector<ToolKitMenuRow>& bars, std::vector<ToolKitMenuRow>& menus);
 
  private:
   std::unique_ptr<VMenuList> fMenuList;
+  VTreeMenu* fBars = nullptr;   // retained
+  VTreeMenu* fMenus = nullptr;  // retained
 };
 
 class ToolKitTips : public ToolKit {

@@ -25,12 +25,15 @@
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/fundus/VLong.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VQzUserLockManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "resources/VTipsManager.h"
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
+#include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -39,6 +42,12 @@
 using namespace nexa;
 
 namespace {
+
+// The source of a menu bar with one File menu.
+std::string MenuBarSource(int number) {
+  return "{\"number\": " + std::to_string(number) +
+         ", \"menus\": [{\"title\": \"File\", \"items\": [{\"text\": \"Quit\", \"action\": 27}]}]}";
+}
 
 const char* kStructure = R"(<base name="Shop"><table name="Invoice"><field name="total" type="6"/></table></base>)";
 
@@ -170,11 +179,7 @@ TEST_F(Toolbox, MenuBarNumbersFollowEachOther) {
 }
 
 TEST_F(Toolbox, ANewMenuBarNumberComesAfterTheStoredBars) {
-  const auto bar = [](int number) {
-    return "{\"number\": " + std::to_string(number) +
-           ", \"menus\": [{\"title\": \"File\", \"items\": [{\"text\": \"Quit\", \"action\": 27}]}]}";
-  };
-  Reopen({{"menus/One.json", bar(1)}, {"menus/Two.json", bar(2)}});
+  Reopen({{"menus/One.json", MenuBarSource(1)}, {"menus/Two.json", MenuBarSource(2)}});
   ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 3);
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 4);
@@ -185,6 +190,92 @@ TEST_F(Toolbox, ANewMenuBarNumberComesAfterTheStoredBars) {
   EXPECT_EQ(bars->main.GetBarNumber(), 2);
   ASSERT_EQ(db->Run("TB_C_MNU_TestMenuBar(9)"), 0);
   EXPECT_EQ(bars->main.GetBarNumber(), 2);
+}
+
+TEST_F(Toolbox, TheMenusPageStoresAnEditedBarAndDropsADeletedMenuLeavingTheOtherBarAsItWas) {
+  Reopen({{"menus/One.json", MenuBarSource(1)}, {"menus/Two.json", MenuBarSource(2)}});
+  CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();
+  std::vector<uBYTE> twoBefore, twoAfter;
+  ASSERT_EQ(container->GetResource(kResType_MenuBar, 2, twoBefore), 0);
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  auto* page = dynamic_cast<ToolKitMenus*>(ToolKit::GetCurrentPage());
+  ASSERT_TRUE(page);
+  VTreeMenu* bars = page->GetEditedMenuBars();
+  ASSERT_EQ(bars->GetItemCount(), 2);
+  VTreeMenuItem* one = bars->GetMenuItemAt(1);
+  EXPECT_EQ(one->GetText().ToUTF8(), "One");
+  EXPECT_EQ(ToolKitMenus::ListReference(one), 1);
+  // Bar 1 renamed and given a second menu; a new shared menu 32010.
+  one->SetText(VString("Main"), false);
+  VRefPtr<VTreeMenuItem>::Adopt(one->GetSubMenu()->NewMenuItemWithText(VString("Edit"), 0, false));
+  auto shared = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(db->Database()));
+  VRefPtr<VTreeMenuItem>::Adopt(shared->NewMenuItemWithText(VString("Help"), 0, false));
+  auto sharedItem = VRefPtr<VTreeMenuItem>::Adopt(page->GetEditedMenus()->NewMenuItemWithText(VString("Tools"), 0, false));
+  sharedItem->SetSubMenu(shared.Get());
+  sharedItem->SetAttribute(VString("DistantName"), VString("Tools"));
+  ToolKitMenus::SetListReference(sharedItem.Get(), 32010);  // no "DistantID": the row's reference
+  std::vector<ToolKitMenuRow> barRows{{1, 2}, {2, 0}}, menuRows{{32010, 1}, {99, 2}};
+  page->GetDialog()->SetLongVariable(VString("bat_X_MNU_Backup"), 0);
+  ASSERT_TRUE(page->SaveMenuBars(barRows, menuRows));
+  EXPECT_EQ(barRows[0].status, 2) << "nothing to save: nothing saved";
+  page->GetDialog()->SetLongVariable(VString("bat_X_MNU_Backup"), 1);
+  ASSERT_TRUE(page->SaveMenuBars(barRows, menuRows));
+  EXPECT_EQ(barRows[0].status, 0);
+  EXPECT_EQ(menuRows[0].status, 0);
+  EXPECT_EQ(menuRows[1].status, 2) << "a row without its item is saved next time";
+  EXPECT_EQ(page->GetDialog()->GetLongVariable(VString("bat_X_MNU_Backup")), 0);
+
+  // Read back from the structure by a list of its own.
+  VMenuList stored(*db->Database());
+  stored.LoadFrom(*container);
+  const VString main = stored.FindMenuRefByName(VString("Main"));
+  ASSERT_FALSE(main.IsEmpty());
+  EXPECT_EQ(GetTreeMenuManager()->FindMenu(main)->GetItemCount(), 2);
+  EXPECT_EQ(stored.FindEntry(main), 1);
+  EXPECT_FALSE(stored.GetRefOfSharedId(32010).IsEmpty());
+  ASSERT_EQ(container->GetResource(kResType_MenuBar, 2, twoAfter), 0);
+  EXPECT_EQ(twoAfter, twoBefore) << "the bar left alone is stored as it was";
+
+  // The shared menu deleted: its resource goes, its row leaves the arrays.
+  page->GetDialog()->SetLongVariable(VString("bat_X_MNU_Backup"), 1);
+  menuRows = {{32010, -1}};
+  ASSERT_TRUE(page->SaveMenuBars(barRows, menuRows));
+  EXPECT_TRUE(menuRows.empty());
+  std::vector<uBYTE> gone;
+  EXPECT_NE(container->GetResource(kResType_SharedMenu, 32010, gone), 0);
+  ASSERT_EQ(container->GetResource(kResType_MenuBar, 2, twoAfter), 0);
+  EXPECT_EQ(twoAfter, twoBefore);
+}
+
+TEST_F(Toolbox, ADeletedBarLeavesTheBarListBeforeItsResourceAndAReadOnlyListWritesNothing) {
+  Reopen({{"menus/One.json", MenuBarSource(1)}, {"menus/Two.json", MenuBarSource(2)}});
+  CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();
+  VMenuList reader(*db->Database());
+  reader.LoadMenuBars(true);
+  const VString two = reader.FindMenuRefById(2);
+  ASSERT_FALSE(two.IsEmpty());
+  EXPECT_FALSE(reader.DeleteMenuBar(two)) << "read-only";
+  EXPECT_FALSE(reader.SaveMenuBar(GetTreeMenuManager()->FindMenu(two)));
+  VMenuList writer(*db->Database());
+  writer.LoadMenuBars(false);
+  EXPECT_FALSE(writer.DeleteMenuBar(VString("|MR|nothing")));
+  ASSERT_TRUE(writer.DeleteMenuBar(writer.FindMenuRefById(2)));
+  std::vector<uBYTE> bytes;
+  EXPECT_NE(container->GetResource(kResType_MenuBar, 2, bytes), 0);
+  VMenuList after(*db->Database());
+  after.LoadFrom(*container);
+  EXPECT_TRUE(after.FindMenuRefById(2).IsEmpty());
+  EXPECT_FALSE(after.FindMenuRefById(1).IsEmpty());
+  // A new bar takes a resource id no bar has.
+  auto added = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(db->Database()));
+  added->SetIdProperty(5);
+  added->SetResourceId(1);
+  added->SetDistantName(VString("Five"));
+  ASSERT_TRUE(writer.SaveMenuBar(added.Get()));
+  EXPECT_NE(added->GetResourceId(), 1);
+  VMenuList again(*db->Database());
+  again.LoadFrom(*container);
+  EXPECT_EQ(again.FindEntry(again.FindMenuRefByName(VString("Five"))), added->GetResourceId());
 }
 
 TEST_F(Toolbox, TheMenusPageOffersTheStandardActionsOfTheStructuresFormat) {
