@@ -1,5 +1,6 @@
 // Pictures through QuickTime's picture services over the drawing layer's codecs: the first byte
-// picks the reader. 0: the pixels of a picture's pixel map; 1: a compressed-image opcode's data
+// picks the reader. 0: the pixels of a picture's pixel map, and the metafile the painter makes of
+// them (or of its compressed image); 1: a compressed-image opcode's data
 // played into a small device, which must consume exactly the bytes it was given (or all there
 // are); 2: bytes imported as the file type of the next four bytes. Nothing may be read past the
 // bytes, and each answer must hold together.
@@ -8,9 +9,22 @@
 #include <cstring>
 
 #include "fuzz/FuzzTarget.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "platform/win32/gdi/Gdi.h"
+
+namespace {
+
+oldbox::VMemoryMgr_Mac gPictureCodecsMemory;
+
+}  // namespace
+
+QZ_FUZZ_SETUP(legacy_picture_codecs) {
+  oldbox::VMemoryMgr::Install(&gPictureCodecsMemory);
+  oldbox::InitGraphics();
+}
 
 QZ_FUZZ_TARGET(legacy_picture_codecs) {
   if (size < 1 || size > 1 << 20) return 0;
@@ -22,6 +36,9 @@ QZ_FUZZ_TARGET(legacy_picture_codecs) {
       const oldbox::sLONG result = oldbox::ReadPictPixels(bytes, oldbox::sLONG(length), pixels);
       if (result == 0 && pixels.bgra.size() != size_t(pixels.width) * size_t(pixels.height) * 4) std::abort();
       if (result != 0 && !pixels.bgra.empty()) std::abort();
+      // The painter's rendition of the same bytes: a pixel map, else a compressed image.
+      if (win32::HENHMETAFILE metafile = oldbox::NewMetafileOfPictPixels(bytes, oldbox::sLONG(length)))
+        win32::DeleteEnhMetaFile(metafile);
       break;
     }
     case 1: {

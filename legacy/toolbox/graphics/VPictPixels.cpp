@@ -1,11 +1,13 @@
 #include "legacy/toolbox/graphics/VPictPixels.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "legacy/toolbox/graphics/MacPackBits.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/graphics/VPictWriter.h"
+#include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "legacy/toolbox/streams/VStream.h"
 
 namespace oldbox {
@@ -173,9 +175,46 @@ sLONG WritePictFromPixels(const VPictPixels& pixels, std::vector<uBYTE>& out) {
   return WritePictFromBitmap(b, out);
 }
 
+namespace {
+
+// The first compressed image of the picture drawn at its frame, through the picture codecs.
+win32::HENHMETAFILE MetafileOfCompressedImage(const uBYTE* pict, sLONG size) {
+  sWORD frame[4];
+  std::memcpy(frame, pict + 2, sizeof frame);
+  const sLONG width = sLONG(frame[3]) - frame[1], height = sLONG(frame[2]) - frame[0];
+  if (width <= 0 || height <= 0 || sLONG8(width) * height > kMaxPictPixels) return nullptr;
+  VPtrStream stream(pict, size);
+  VPictParser parser(&stream, false);
+  if (parser.Open() != 0) return nullptr;
+  sLONG at = -1;
+  const sWORD compressed[] = {sWORD(0x8200)};
+  if (parser.ContainsAnyOpcode(compressed, 1)) {
+    stream.SetPos(0);
+    at = parser.FindOpcode(compressed[0]);
+  }
+  parser.Close();
+  if (at < 0) return nullptr;
+  size_t next = size_t(at) + 2;
+  VPictureRecorder recorder(nullptr, 0, 0, width, height, false);
+  DrawCompressedPictureOpcode(
+      recorder.GetDC(),
+      [&](void* buffer, sLONG count) {
+        if (count < 0 || next > size_t(size) || size_t(count) > size_t(size) - next) return false;
+        std::memcpy(buffer, pict + next, size_t(count));
+        next += size_t(count);
+        return true;
+      },
+      win32::RECT{0, 0, width, height}, 0x8200);
+  return recorder.Close();
+}
+
+}  // namespace
+
 win32::HENHMETAFILE NewMetafileOfPictPixels(const uBYTE* pict, sLONG size) {
   VPictPixels pixels;
-  if (ReadPictPixels(pict, size, pixels) != 0) return nullptr;
+  const sLONG read = ReadPictPixels(pict, size, pixels);
+  if (read == -2) return MetafileOfCompressedImage(pict, size);
+  if (read != 0) return nullptr;
   VPictureRecorder recorder(nullptr, 0, 0, pixels.width, pixels.height, false);
   win32::BITMAPINFO info;
   info.bmiHeader.biWidth = pixels.width;

@@ -19,8 +19,10 @@ struct VPictPixels {
 // together (out is then empty).
 sLONG ReadPictPixels(const uBYTE* pict, sLONG size, VPictPixels& out);
 
-// A metafile drawing the pixels of a picture of one pixel map, frame and pixels the same size;
-// null when the picture has no pixel map that reads whole. The caller deletes it.
+// A metafile drawing the pixels of a legacy picture handle's bytes (header in the machine's
+// order): its one pixel map at the map's size, else its first compressed image (opcode 0x8200,
+// JPEG or PNG) at the picture's frame; null when it has neither that reads whole. The caller
+// deletes it.
 win32::HENHMETAFILE NewMetafileOfPictPixels(const uBYTE* pict, sLONG size);
 
 // The pixels as a picture of one 32-bit pixel map, framed at their size (the handle's form:

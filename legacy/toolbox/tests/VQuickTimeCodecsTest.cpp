@@ -506,3 +506,35 @@ TEST_F(QuickTimeCodecsTest, PixelMapsOfEveryDepthReadBackToTheirColours) {
       for (sLONG x = 0; x < 10; ++x) EXPECT_EQ(RgbAt(back, x, y), rgbOfIndex[index(x, y)]) << depth << ": " << x << "," << y;
   }
 }
+
+// A compressed picture (its pixels in one JPEG or PNG image opcode) draws by its draw mode too.
+TEST_F(QuickTimeCodecsTest, ACompressedPictureDrawsItsImageByItsDrawMode) {
+  const VPictPixels source = Blocks();
+  const std::vector<uBYTE> png = Encoded(source, "png");
+  sLONG error = 0;
+  QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, &error);
+  ASSERT_NE(picture, nullptr);
+  for (uLONG codec : {MakeFourCharCode('p', 'n', 'g', ' '), MakeFourCharCode('j', 'p', 'e', 'g')}) {
+    const int tolerance = codec == MakeFourCharCode('p', 'n', 'g', ' ') ? 0 : 40;
+    QTHandle compressed = NewQuickTimeHandle(0);
+    ASSERT_EQ(QTCompressPicture(picture, compressed, 1023, codec), 0);
+    std::vector<uBYTE> bytes = BytesOf(compressed);
+    FreeQuickTimeHandle(compressed);
+    for (size_t i = 0; i < 10; i += 2) std::swap(bytes[i], bytes[i + 1]);  // the handle's header order
+    VPicture shown(new VPictData(bytes.data(), sLONG(bytes.size())));
+    VOffscreenPainter painter(70, 70, 32);
+    win32::PatBlt(painter.GetDC(), 0, 0, 70, 70, win32::BLACKNESS);
+    shown.SetOrigin(2, 3);
+    shown.SetSize(64, 64);
+    shown.SetDrawMode(5);
+    painter.DrawPicture(shown, 1.0);
+    for (sLONG y = 0; y < 64; y += 3)
+      for (sLONG x = 0; x < 64; x += 3)
+        if (Compared(x / 2, y / 2, tolerance)) {
+          ASSERT_TRUE(Near(win32::GetPixel(painter.GetDC(), 2 + x, 3 + y), RgbAt(source, x / 2, y / 2), tolerance))
+              << x << "," << y;
+        }
+    EXPECT_EQ(win32::GetPixel(painter.GetDC(), 66, 67), win32::RGB(0, 0, 0));
+  }
+  FreeQuickTimeHandle(picture);
+}
