@@ -120,6 +120,18 @@ bool Near(win32::COLORREF c, uLONG rgb, int tolerance) {
          std::abs(b - int(rgb & 0xFF)) <= tolerance;
 }
 
+// The blocks drawn twice their size with their top-left corner at (left, top): every third pixel
+// checked; the first one off is reported.
+::testing::AssertionResult StretchedTwice(win32::HDC dc, sLONG left, sLONG top, const VPictPixels& source,
+                                          int tolerance) {
+  for (sLONG y = 0; y < 64; y += 3)
+    for (sLONG x = 0; x < 64; x += 3)
+      if (Compared(x / 2, y / 2, tolerance) &&
+          !Near(win32::GetPixel(dc, left + x, top + y), RgbAt(source, x / 2, y / 2), tolerance))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
 class QuickTimeCodecsTest : public GraphicsToolboxTest {
  protected:
   void TearDown() override {
@@ -275,11 +287,7 @@ TEST_F(QuickTimeCodecsTest, ACompressedImageIsCopiedAtItsSizeAndStretchedAtAnoth
       win32::PatBlt(dc, 0, 0, 70, 70, win32::BLACKNESS);
       CompressedOpcode opcode(pict);
       opcode.Draw(dc, win32::RECT{0, 0, 64, 64});
-      for (sLONG y = 0; y < 64; y += 3)
-        for (sLONG x = 0; x < 64; x += 3)
-          if (Compared(x / 2, y / 2, tolerance)) {
-            ASSERT_TRUE(Near(win32::GetPixel(dc, x, y), RgbAt(source, x / 2, y / 2), tolerance)) << x << "," << y;
-          }
+      EXPECT_TRUE(StretchedTwice(dc, 0, 0, source, tolerance));
       EXPECT_EQ(win32::GetPixel(dc, 64, 64), win32::RGB(0, 0, 0));
     }
   }
@@ -398,12 +406,7 @@ TEST_F(QuickTimeCodecsTest, PictureFilesLoadAsPicturesThePainterDraws) {
     picture.SetSize(64, 64);
     picture.SetDrawMode(5);
     painter.DrawPicture(picture, 1.0);
-    for (sLONG y = 0; y < 64; y += 3)
-      for (sLONG x = 0; x < 64; x += 3)
-        if (Compared(x / 2, y / 2, c.tolerance)) {
-          ASSERT_TRUE(Near(win32::GetPixel(painter.GetDC(), 2 + x, 3 + y), RgbAt(source, x / 2, y / 2), c.tolerance))
-              << c.name << " " << x << "," << y;
-        }
+    EXPECT_TRUE(StretchedTwice(painter.GetDC(), 2, 3, source, c.tolerance)) << c.name;
     EXPECT_EQ(win32::GetPixel(painter.GetDC(), 1, 3), win32::RGB(0, 0, 0)) << c.name;
     EXPECT_EQ(win32::GetPixel(painter.GetDC(), 66, 67), win32::RGB(0, 0, 0)) << c.name;
     EXPECT_NE(value->GetCachedRendition(), nullptr) << "made once and kept";
@@ -528,12 +531,7 @@ TEST_F(QuickTimeCodecsTest, ACompressedPictureDrawsItsImageByItsDrawMode) {
     shown.SetSize(64, 64);
     shown.SetDrawMode(5);
     painter.DrawPicture(shown, 1.0);
-    for (sLONG y = 0; y < 64; y += 3)
-      for (sLONG x = 0; x < 64; x += 3)
-        if (Compared(x / 2, y / 2, tolerance)) {
-          ASSERT_TRUE(Near(win32::GetPixel(painter.GetDC(), 2 + x, 3 + y), RgbAt(source, x / 2, y / 2), tolerance))
-              << x << "," << y;
-        }
+    EXPECT_TRUE(StretchedTwice(painter.GetDC(), 2, 3, source, tolerance));
     EXPECT_EQ(win32::GetPixel(painter.GetDC(), 66, 67), win32::RGB(0, 0, 0));
   }
   FreeQuickTimeHandle(picture);
