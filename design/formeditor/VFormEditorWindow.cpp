@@ -872,15 +872,16 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     LegacyPoint form{0, 0};
     if (e.contentRect.HitTest(pos)) {
       form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
-      if (hit = ObjectAt(form); hit && !hit->selected) {
+      // The entered list box keeps the selection of its parts.
+      if (hit = ObjectAt(form); hit && !hit->selected && hit != e.enteredObject) {
         e.ClearSelection(nullptr);
         e.SelectObject(hit);
         Invalidate();
         Update();
       }
     }
-    // A list box selected alone offers its columns' commands for the column clicked.
-    if (hit && hit->IsListBox() && e.GetSelectedObjects(false).size() == 1) {
+    // A list box selected alone, or entered, offers its columns' commands for the column clicked.
+    if (hit && hit->IsListBox() && (hit == e.enteredObject || e.GetSelectedObjects(false).size() == 1)) {
       auto& listBox = static_cast<VLayoutGrid&>(*hit);
       // Opened for building, the column clicked selected unless parts of it are.
       if (e.CheckModifiable() && OpenListBoxColumn(e, listBox, listBox.ColumnAt(form.h))) {

@@ -4,7 +4,7 @@
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName renamed
 # fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, a
-# column added at the end of the list box from its context menu (its header dragged to the front), a standard action and a border
+# column added at the end of the list box from its context menu (its header dragged to the front, then duplicated), a standard action and a border
 # given from it, the rulers' unit chosen (a cancel changing nothing), saved, zoomed to 200 % and printed (at full size), scrolled by its scroll bar at 400 %, to a
 # PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
@@ -112,8 +112,8 @@ if not [o for o in objects if o["name"] == "fCustomer"][0].get("font", {}).get("
 if [rects[n][3] for n in ("shapeRect", "shapeOval", "logo")] != [100, 100, 100]:
     sys.exit("the aligned right edges are %s" % [rects[n] for n in ("shapeRect", "shapeOval", "logo")])
 columns = [o for o in objects if o["name"] == "lbOrders"][0].get("columns", [])
-if len(columns) != 2 or columns[1].get("name") != "colItem":
-    sys.exit("the list box's columns are %s, not the one added at the end, dragged before colItem" % [c.get("name") for c in columns])
+if len(columns) != 3 or columns[2].get("name") != "colItem" or columns[0].get("name") == columns[1].get("name"):
+    sys.exit("the list box's columns are %s, not the one added at the end, dragged before colItem and duplicated" % [c.get("name") for c in columns])
 byName = {o["name"]: o for o in objects}
 if [o["name"] for o in objects if o.get("variable") == "vOLEObj"]:
     sys.exit("the object area inserted and undone is still there")
