@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "database/VQzDatabase.h"
 #include "design/VFormProperties.h"
 #include "design/VLayoutDocument.h"
 #include "design/VarObject.h"
+#include "forms/VFormContext.h"
+#include "forms/input/InputForms.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/IPluginCommandTable.h"
+#include "runtime/LanguageContextServices.h"
 #include "platform/fundus/VString.h"
 #include "runtime/QzProcessAPI.h"
 
@@ -91,4 +100,57 @@ saisierec* FindExternalAreaWindow(std::uintptr_t areaData) {
     if (it != windows.end() && it->areaData == areaData) return controller;
   }
   return nullptr;
+}
+
+namespace {
+
+VFormObject_Plugin* ZoneAreaOf(VFormContext& form) {
+  VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
+  return record ? dynamic_cast<VFormObject_Plugin*>(record->object) : nullptr;
+}
+
+}  // namespace
+
+VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::array<sWORD, 4>& rect,
+                                           const VString& title) {
+  const IPluginCommandTable* commands = InstalledPluginCommandTable();
+  if (areaName.IsEmpty() || !commands || commands->FindAreaCommandByName(areaName) <= 0) return nullptr;
+  const std::vector<uBYTE>* zone = GetZoneForm();
+  if (!zone) return nullptr;
+  std::string format;
+  if (!VStringToMacBytes(areaName, format) || format.size() > 255) return nullptr;
+  VDBLanguageContext* language = GetCurrentLanguageContext();
+  FormLayoutSource source;
+  source.layout = zone;
+  source.title = title;
+  if (rect[2] > rect[0] && rect[3] > rect[1])
+    source.bounds[0] = rect[0], source.bounds[1] = rect[1], source.bounds[2] = rect[2] - rect[0],
+    source.bounds[3] = rect[3] - rect[1];
+  // The area is bound to the requested kind before its objects start.
+  source.prepare = [&format](VFormContext& form, saisierec&) {
+    VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
+    auto* active = dynamic_cast<VActiveObjectRecord*>(record);
+    if (!active || active->controlKind != 11) return false;
+    active->format[0] = uBYTE(format.size());
+    std::copy(format.begin(), format.end(), active->format + 1);
+    return true;
+  };
+  source.closed = [](saisierec& controller) { ForgetExternalAreaWindow(&controller); };
+  saisierec* controller = OpenLayoutModeless(VQzDatabase::GetCurrentDatabase(), language, source);
+  if (!controller) return nullptr;
+  VFormObject_Plugin* area = controller->GetFormContext() ? ZoneAreaOf(*controller->GetFormContext()) : nullptr;
+  const sLONG data = area && area->IsInitialised() ? area->GetAreaReference() : 0;
+  if (data == 0 || data == -2) {
+    EndFormWindow(controller);
+    FinishIfEnded(controller);
+    return nullptr;
+  }
+  MarkExternalAreaWindow(controller, std::uintptr_t(data));
+  return area;
+}
+
+std::uintptr_t OpenExternalAreaWindowData(const VString& areaName, const std::array<sWORD, 4>& rect,
+                                          const VString& title) {
+  VFormObject_Plugin* area = OpenExternalAreaWindow(areaName, rect, title);
+  return area ? std::uintptr_t(area->GetAreaReference()) : 0;
 }

@@ -3,12 +3,17 @@
 // kind and data named "zone"), which shows a plug-in area alone in a window of its own. And
 // the external area windows of a process: the input form controllers that show it, each known
 // by the plug-in data of its area.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
 
 class saisierec;
+class VFormObject_Plugin;
+namespace nexa {
+class VString;
+}
 
 // The zone form's layout, made on first use and kept for the run (the same every later call);
 // null when it could not be saved.
@@ -23,3 +28,15 @@ void ForgetExternalAreaWindow(saisierec* controller);
 // The controller of the current process's first open external area window whose area data is
 // areaData; null when none (a window of another process is never answered).
 saisierec* FindExternalAreaWindow(std::uintptr_t areaData);
+
+// A window of the current process showing the zone form, its area served by the plug-in area
+// command of that name (with or without its "%" mark), at the rectangle (left, top, right, bottom
+// on the screen; empty: the form's own size), titled. An external area window of the area's
+// plug-in data until it closes. The area object; null, with nothing left open, when no plug-in
+// offers the area, no window opens or the plug-in made no area.
+VFormObject_Plugin* OpenExternalAreaWindow(const nexa::VString& areaName, const std::array<nexa::sWORD, 4>& rect,
+                                           const nexa::VString& title);
+// The same, answering the area's plug-in data (0 for none): what a plug-in that asked for the
+// window is handed.
+std::uintptr_t OpenExternalAreaWindowData(const nexa::VString& areaName, const std::array<nexa::sWORD, 4>& rect,
+                                          const nexa::VString& title);

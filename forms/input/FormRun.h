@@ -34,6 +34,10 @@ class FormRun {
   bool Close(bool keepWindow = false);
   // Run when the entry ends accepted; false keeps the form open.
   void SetSaveOnAccept(std::function<bool()> save) { fSaveOnAccept = std::move(save); }
+  // A form of no form list: made from the layout (kept by the caller while the run lasts), in a
+  // window at the bounds (empty: the form's own) with the title; `prepare` sees the loaded form
+  // before it shows and may refuse it, `closed` is told as the form closes.
+  void SetLayoutSource(const FormLayoutSource& source) { fLayoutSource = source; }
 
  private:
   VQzDatabase* fDatabase;
@@ -48,4 +52,5 @@ class FormRun {
   nexa::WindowID fNative = 0;
   nexa::VRefPtr<VSaisierecContentView> fContent;
   std::function<bool()> fSaveOnAccept;
+  FormLayoutSource fLayoutSource;
 };

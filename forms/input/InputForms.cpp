@@ -320,8 +320,14 @@ bool FormRun::Open() {
   form->SetInputController(controller);
   form->SetDialog(fKind == EFormRunKind::kDialog);
   controller->modal = fKind == EFormRunKind::kDialog && !fModeless;
-  if (!form->LoadFormFromReference(*fReference, 1, 1, 0)) {
+  const bool loaded =
+      fLayoutSource.layout ? form->LoadFormFromLayout(*fLayoutSource.layout) : form->LoadFormFromReference(*fReference, 1, 1, 0);
+  if (!loaded) {
     ShowFormOpenFailure(form->GetLoadErrorText());
+    form->SetInputController(nullptr);
+    return false;
+  }
+  if (fLayoutSource.prepare && !fLayoutSource.prepare(*form, *controller)) {
     form->SetInputController(nullptr);
     return false;
   }
@@ -336,6 +342,7 @@ bool FormRun::Open() {
     GetTableName(table, title);
   else
     title = fReference->GetFormName();
+  if (fLayoutSource.layout) title = fLayoutSource.title;
   // A window the process opened for its forms takes the form; else it gets one of its own.
   VWindowStack& stack = VWindowStack::OfProcess(controller->ownerProcess);
   fWindow = TakeTopFormWindow(controller->ownerProcess);
@@ -343,6 +350,8 @@ bool FormRun::Open() {
   if (fOwnWindow) {
     VRect bounds = WindowBoundsFor(*form);
     bounds.SetHeight(bounds.GetHeight() + barHeight);
+    const sLONG* given = fLayoutSource.bounds;
+    if (fLayoutSource.layout && given[2] > 0 && given[3] > 0) bounds = VRect(given[0], given[1], given[2], given[3]);
     fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document, bounds,
                               title);
     if (fWindow.IsNull()) {
@@ -463,6 +472,7 @@ bool FormRun::Step() {
 bool FormRun::Close(bool keepWindow) {
   saisierec* controller = fController.get();
   VFormContext* form = fForm.get();
+  if (fLayoutSource.closed) fLayoutSource.closed(*controller);
   // The areas keep their content in the record while it is still the form's.
   controller->NotifyPluginAreas();
   if (controller->dialogObserver) controller->dialogObserver->FormPageHiding(0);
@@ -565,6 +575,17 @@ bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* language, const
   if (!run->Open()) return false;
   ModelessRuns().push_back(std::move(run));
   return true;
+}
+
+saisierec* OpenLayoutModeless(VQzDatabase* database, VDBLanguageContext* language, const FormLayoutSource& source) {
+  if (!GetWindowServer() || !source.layout) return nullptr;
+  auto none = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(database, nullptr));
+  auto run = std::make_unique<FormRun>(database, language, *none, EFormRunKind::kDialog, true);
+  run->SetLayoutSource(source);
+  if (!run->Open()) return nullptr;
+  saisierec* controller = run->GetController();
+  ModelessRuns().push_back(std::move(run));
+  return controller;
 }
 
 void AfterModelessStep(saisierec* controller) {

@@ -5,8 +5,10 @@
 // script) the form shows, loads, and its entry ends cancelled at once.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VString.h"
 
 class calcblock;
 namespace nexa {
@@ -15,6 +17,7 @@ class VString;
 }
 class saisierec;
 class VCurrentForm;
+class VFormContext;
 class VDBLanguageContext;
 class VDBTableContext;
 class VQzDatabase;
@@ -41,6 +44,18 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCur
 // events handled whenever the process waits, and closes when its entry ends. False when it
 // could not be shown.
 bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind);
+// A form made from layout data, one of no form list (a generated form), shown the same way.
+struct FormLayoutSource {
+  const std::vector<nexa::uBYTE>* layout = nullptr;
+  nexa::VString title;
+  // left, top, width, height on the screen; a width or height of 0: the form's own size and place.
+  nexa::sLONG bounds[4] = {0, 0, 0, 0};
+  std::function<bool(VFormContext& form, saisierec& controller)> prepare;
+  std::function<void(saisierec& controller)> closed;
+};
+// Its controller, null when it could not be shown (no layout or window server, the layout does not
+// load, `prepare` refused it).
+saisierec* OpenLayoutModeless(VQzDatabase* database, VDBLanguageContext* context, const FormLayoutSource& source);
 // A form shown that way whose entry ended is closed; whether it was.
 bool FinishIfEnded(saisierec* controller);
 // What follows each event of a form shown that way: a requested page, the action states, the

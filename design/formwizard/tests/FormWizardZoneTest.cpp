@@ -2,6 +2,9 @@
 // each found by its area's data, never in another process.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "design/VFormProperties.h"
@@ -9,10 +12,18 @@
 #include "design/VarObject.h"
 #include "design/formwizard/ExternalAreaWindows.h"
 #include "forms/VFormContext.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VWindow.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
 #include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
+namespace fs = std::filesystem;
 
 TEST(FormWizardZone, TheZoneFormIsBuiltOnceAndHoldsOnePluginAreaThatGrowsWithItsWindow) {
   const std::vector<uBYTE>* zone = GetZoneForm();
@@ -75,4 +86,100 @@ TEST(FormWizardZone, AnExternalWindowIsFoundByItsAreaDataInItsOwnProcessOnly) {
     ForgetExternalAreaWindow(w.controller.get());
     UnregisterProcessController(w.controller.get());
   }
+}
+
+namespace {
+
+// A session whose process has the area test plug-in loaded (its "QzArea Square" area).
+class ExternalAreaWindowSession : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qzzone-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder = pattern;
+    ::setenv("QZ_AREA_PLUGIN_LOG", (folder / "events.log").c_str(), 1);
+    const fs::path build = fs::absolute(fs::path(QZ_BINARY_DIR));
+    ::setenv("QZ_PLUGIN_FOLDERS", ((build / "testplugins" / "areas").string() + ":" + (build / "chartplugin").string()).c_str(), 1);
+    OpenSession(R"(<base name="Zone" uuid="5A1E0C0DE0000000000000000000A5B6">
+  <table name="Mark"><field name="count" type="4"/></table>
+</base>)",
+                {});
+    InstallPluginHost();
+    plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+    SetPluginsEnabled(true);
+    ASSERT_TRUE(LoadAllPlugins(*plugins, folder / "db" / "Base.QZB"));
+    BroadcastToPlugins(-1, 0, 0);
+  }
+  void TearDown() override {
+    CloseSession();
+    UnloadPlugins();
+    ::unsetenv("QZ_PLUGIN_FOLDERS");
+    ::unsetenv("QZ_AREA_PLUGIN_LOG");
+    fs::remove_all(folder);
+  }
+  static size_t CountWindows() {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    return windows.size();
+  }
+  static saisierec* Closed(saisierec* controller) {
+    EndFormWindow(controller);
+    FinishIfEnded(controller);
+    return controller;
+  }
+
+  fs::path folder;
+  VRefPtr<VQzPluginList> plugins;
+};
+
+}  // namespace
+
+// The plug-in's area in the zone form's window: one window per area, each found by the data its
+// plug-in keeps, at the rectangle and with the title asked for, forgotten once it closes.
+TEST_F(ExternalAreaWindowSession, EachAreaOpensInAWindowOfItsOwnFoundByItsDataUntilItCloses) {
+  const size_t before = CountWindows();
+  EXPECT_EQ(OpenExternalAreaWindow(VString("Nothing Here"), {100, 50, 400, 250}, VString("x")), nullptr);
+  EXPECT_EQ(OpenExternalAreaWindow(VString(), {100, 50, 400, 250}, VString("x")), nullptr);
+  EXPECT_EQ(CountWindows(), before) << "nothing left open";
+
+  VFormObject_Plugin* first = OpenExternalAreaWindow(VString("QzArea Square"), {100, 50, 400, 250}, VString("Square"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->IsInitialised());
+  const std::uintptr_t firstData = std::uintptr_t(first->GetAreaReference());
+  saisierec* firstWindow = FindExternalAreaWindow(firstData);
+  ASSERT_NE(firstWindow, nullptr);
+  EXPECT_EQ(firstWindow->GetFormContext(), first->GetFormContext());
+  VWindow window = VWindow::FindByNativeWindow(WindowID(firstWindow->GetNativeWindow()));
+  ASSERT_FALSE(window.IsNull());
+  EXPECT_EQ(window.GetTitle(), VString("Square"));
+  EXPECT_EQ(window.GetBounds(), VRect(100, 50, 300, 200));
+
+  // The marked name, an empty rectangle: the zone form's own size.
+  VFormObject_Plugin* marked = OpenExternalAreaWindow(VString("%QzArea Square"), {0, 0, 0, 0}, VString("Two"));
+  ASSERT_NE(marked, nullptr);
+  saisierec* markedWindow = marked->GetInputController();
+  EXPECT_NE(markedWindow, firstWindow);
+  EXPECT_EQ(VWindow::FindByNativeWindow(WindowID(markedWindow->GetNativeWindow())).GetContentRect().GetWidth(), 400);
+  Closed(markedWindow);
+  EXPECT_EQ(FindExternalAreaWindow(firstData), firstWindow) << "the other window of the same data stays";
+
+  // Two areas of one kind whose plug-in keeps data of their own are told apart by it.
+  const std::uintptr_t chart = OpenExternalAreaWindowData(VString("QzChart"), {10, 10, 310, 210}, VString("Chart"));
+  const std::uintptr_t otherChart = OpenExternalAreaWindowData(VString("QzChart"), {20, 20, 320, 220}, VString("Chart 2"));
+  ASSERT_NE(chart, 0u);
+  ASSERT_NE(otherChart, 0u);
+  EXPECT_NE(chart, otherChart);
+  saisierec* chartWindow = FindExternalAreaWindow(chart);
+  saisierec* otherChartWindow = FindExternalAreaWindow(otherChart);
+  ASSERT_NE(chartWindow, nullptr);
+  ASSERT_NE(otherChartWindow, nullptr);
+  EXPECT_NE(chartWindow, otherChartWindow);
+  Closed(chartWindow);
+  EXPECT_EQ(FindExternalAreaWindow(chart), nullptr);
+  EXPECT_EQ(FindExternalAreaWindow(otherChart), otherChartWindow);
+  Closed(otherChartWindow);
+
+  Closed(firstWindow);
+  EXPECT_EQ(FindExternalAreaWindow(firstData), nullptr);
+  EXPECT_EQ(CountWindows(), before);
 }
