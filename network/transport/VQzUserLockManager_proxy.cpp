@@ -26,7 +26,7 @@ bool VQzUserLockManager_proxy::LockOrTest(VValueBag& request, VRefPtr<VValueBag>
                                           bool take) {
   outHolder = nullptr;
   outLockID = VUUID();
-  std::lock_guard<std::recursive_mutex> exchange(fExchange);
+  StCriticalSectionLocker exchange(fExchange);
   if (!fClient || fClient->HasFailed()) return false;
   sLONG status = 1;
   uLONG stamp = 0;
@@ -66,7 +66,7 @@ bool VQzUserLockManager_proxy::LockOrTest(VValueBag& request, VRefPtr<VValueBag>
 }
 
 bool VQzUserLockManager_proxy::Unlock(const VUUID& lockID) {
-  std::lock_guard<std::recursive_mutex> exchange(fExchange);
+  StCriticalSectionLocker exchange(fExchange);
   // After a fatal failure the server has ended the connection and freed its locks itself.
   if (!fClient || fClient->HasFailed()) return true;
   sLONG status = 1;

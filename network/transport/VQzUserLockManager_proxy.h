@@ -5,8 +5,8 @@
 // are asked and given back from any task (a compilation gives its lock back from its own): one
 // exchange with the server at a time.
 #include <memory>
-#include <mutex>
 
+#include "platform/fundus/VCriticalSection.h"
 #include "resources/VQzUserLockManager.h"
 
 class VQzRemoteClient;
@@ -30,5 +30,8 @@ class VQzUserLockManager_proxy final : public VQzUserLockManager {
                   bool take);
   std::unique_ptr<VQzRemoteClient> fOwned;
   VQzRemoteClient* fClient;
-  std::recursive_mutex fExchange;  // a refused wait gives its lock back inside the exchange
+  // Held by a task, not a thread: language processes are fibers of one thread, and one waiting
+  // for the server inside an exchange lets the others run. A refused wait gives its lock back
+  // inside the exchange (the section is recursive for its task).
+  nexa::VCriticalSection fExchange;
 };
