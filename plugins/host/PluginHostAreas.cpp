@@ -26,8 +26,7 @@ constexpr int32_t kMostTypes = 10000;
 // The toolbox's host requests: shortcuts a view does not take pass on to the form (answer 2),
 // whether an area takes a drag, and the screen query (no menu bar of ours over the screen, no
 // design tool bar shown, which 179 would show or hide).
-constexpr int16_t kPassesShortcuts = 535, kAcceptsDrag = 544, kScreenInfo = 178, kToolBarShow = 179,
-                  kShortcutsPassOn = 2;
+constexpr int16_t kPassesShortcuts = 535, kAcceptsDrag = 544, kShortcutsPassOn = 2;
 
 // Set from another library's static initializer: made at its first use, so that its own
 // initialization can never come after (and wipe) the actions set into it.
@@ -218,13 +217,13 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
     case kAcceptsDrag:
       b.longValue = ObjectActions().acceptsDrag && ObjectActions().acceptsDrag(AreaReference(b)) ? 1 : 0;
       return true;
-    case kScreenInfo:
+    case QZ_HOST_SCREEN_INFO:
       // No design tool bar of ours is shown: not visible (long1), no height (long2).
       b.flag = 0;
       b.longValue = 0;
       b.long1 = b.long2 = 0;
       return true;
-    case kToolBarShow:
+    case QZ_HOST_TOOLBAR_SHOW:
       // Shown, hidden or toggled: taken, and there is no tool bar to change.
       return true;
     case 715: {

@@ -91,10 +91,11 @@ void OpenAreaWindow(QzHostCallBlock& b) {
 }
 
 // What the window manager's state records keep for the toolbox (418, 419, 422, 600), by the
-// window's number: made on the first set, gone with the window.
+// window's number: made on the first set, gone with the window. Flag A is the window manager's
+// own (nothing here sets it yet, so 422 reads 0); B and C are the toolbox's to set.
 struct WindowFlags {
-  uint8_t a = 0, b = 0;
-  bool c = false;
+  uint8_t flagA = 0, flagB = 0;
+  bool flagC = false;
 };
 
 std::map<nexa::WindowID, WindowFlags>& Flags() {
@@ -118,17 +119,17 @@ bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
   switch (s) {
     case 420: PutWindowAtHandle(b, nexa::VWindowMgr::Get()->GetFrontWindow()); return true;
     case 418:
-      if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->b = b.flag;
+      if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->flagB = b.flag;
       return true;
     case 419:
     case 422: {
       const WindowFlags* flags = FlagsOf(WindowAtHandle(b), false);
-      if (flags) b.flag = s == 419 ? flags->b : flags->a;
+      if (flags) b.flag = s == 419 ? flags->flagB : flags->flagA;
       else b.error = kErrRefused;
       return true;
     }
     case 600:
-      if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->c = b.long1 != 0;
+      if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->flagC = b.long1 != 0;
       return true;
     case 421: WindowAtHandle(b).Raise(); return true;
     case 684: WindowNumbered(b.long1).Raise(); return true;

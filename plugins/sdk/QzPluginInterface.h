@@ -445,6 +445,9 @@ typedef struct QzPopupMenu {
  * on the screen), never smaller than param1 x param2 pixels; the host runs the window until the user closes it and answers then (error -1 when it
  * could not open one). The area gets its events as any area of a window of its own. */
 enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_AREA_SESSION = 1955 };
+/* QZ_HOST_SCREEN_INFO: long1 non-zero while the host's design tool bar is shown; QZ_HOST_TOOLBAR_SHOW
+ * shows it (long1 non-zero) or hides it. */
+enum { QZ_HOST_SCREEN_INFO = 178, QZ_HOST_TOOLBAR_SHOW = 179 };
 enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_BUSY = 3 };
 /* Events of a pass (QzTrackPass.eventWhat) and their mask bits (1 << what). */
 enum { QZ_TRACK_NONE = 0, QZ_TRACK_MOUSE_DOWN = 1, QZ_TRACK_MOUSE_UP = 2, QZ_TRACK_KEY_DOWN = 3, QZ_TRACK_KEY_UP = 4,

@@ -218,9 +218,6 @@ void ContentPicture(ChartArea& area, QzAreaEvent& e) {
   e.picture = block;
 }
 
-// The document of a form's area kept in the form table's picture field named after the area
-// with "_" (the first field of that name): its field becomes the area's binding and its value,
-// when there is one, the area's document. A field of another kind binds nothing (field 0).
 // The field of the table named after the area with "_": its number when it can keep a chart
 // (a picture or BLOB field), 0 when it has another type, -1 when there is none.
 int16_t FindBoundField(int16_t table, const std::string& areaName) {
@@ -267,6 +264,9 @@ void DrawAreaDesignView(const std::string& areaName, int16_t table, const QzArea
   DrawDesignView(text, warning, into->pixels, into->rowPixels, into->width, into->height);
 }
 
+// The document of a form's area kept in the form table's picture field named after the area
+// with "_" (the first field of that name): its field becomes the area's binding and its value,
+// when there is one, the area's document. A field of another kind binds nothing (field 0).
 void LoadBoundDocument(ChartArea& area, int16_t table) {
   area.boundTable = table;
   area.boundField = FindBoundField(table, area.areaName);

@@ -324,11 +324,11 @@ int16_t RunWindowSession(ChartArea& area) {
   block.param2 = 150;
   // The host's design tool bar is hidden while the window is open, and shown again after.
   QzHostCallBlock toolBar{};
-  const bool toolBarShown = CallHost(178, toolBar) == 0 && toolBar.long1 != 0;
+  const bool toolBarShown = CallHost(QZ_HOST_SCREEN_INFO, toolBar) == 0 && toolBar.long1 != 0;
   const auto showToolBar = [](int32_t show) {
     QzHostCallBlock request{};
     request.long1 = show;
-    CallHost(179, request);
+    CallHost(QZ_HOST_TOOLBAR_SHOW, request);
   };
   if (toolBarShown) showToolBar(0);
   const int16_t code = CallHost(QZ_HOST_AREA_SESSION, block);
