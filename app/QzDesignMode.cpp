@@ -23,11 +23,15 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "design/LanguageNames.h"
 #include "design/VCodeDescriptor.h"
+#include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "design/explorer/ObjectQz.h"
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/mover/VDBMover.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "runtime/QzAlerts.h"
 #include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"
@@ -47,6 +51,7 @@
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "runtime/QzStringLists.h"
 #include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -117,6 +122,11 @@ constexpr DesignAction kDesignActions[] = {
     // Object libraries: opened (the built-in one, or one chosen) and created.
     {QzCode("OPOL"), 0},
     {QzCode("CROL"), 0},
+    // Forms and methods, made or opened by name.
+    {QzCode("NWFM"), 0},
+    {QzCode("NWMT"), 0},
+    {QzCode("OPFM"), 0},
+    {QzCode("OPMT"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -136,6 +146,110 @@ const DesignAction* FindDesignAction(nexa::uLONG code) {
 }
 
 void QuitDesignRun(bool ok);
+bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor);
+bool AskNumbering(nexa::sLONG& first, nexa::sLONG& step);
+
+// A text of the design menus' dialogs, its "$1" given the name.
+nexa::VString DesignMenuText(const char* key, const char* defaultText, const nexa::VString& name = {}) {
+  nexa::VString text;
+  GetLocalizedStringOrDefault(text, nexa::VString(key), defaultText);
+  const nexa::sLONG at = text.Find(nexa::VString("$1"), 1, false);
+  if (at > 0) text.Replace(name, at, 2);
+  return text;
+}
+
+// A name typed in the request dialog, without the spaces around it; false when cancelled or empty.
+bool AskDesignName(const char* titleKey, const char* title, const char* promptKey, const char* prompt,
+                   nexa::VString& name) {
+  if (!AskRequest(DesignMenuText(titleKey, title), DesignMenuText(promptKey, prompt), name, 0)) return false;
+  name.RemoveWhiteSpaces();
+  // No name is no request; nor is one answered after the design mode ended meanwhile.
+  return !name.IsEmpty() && gDesignDatabase;
+}
+
+// New Method: a name asked, checked as a rename checks it (one method name when read back as
+// code, no command, free), the method made empty and opened in its editor.
+void NewMethodFromMenu(VQzDatabase& database) {
+  VMethodList* list = database.GetMethodList();
+  nexa::VString name;
+  if (!list || !AskDesignName("DM_NewMethodTitle", "New Method", "DM_NewMethodPrompt", "Name of the new method:", name))
+    return;
+  if (!IsValidNameToken(name) || VLegacyLanguage::Get().FindCommand(name) != 0 || name.GetLength() > 31 ||
+      list->FindIdByName(name) != 0) {
+    ShowAlert(DesignMenuText("DM_NewMethodRefused",
+                             "The name \"$1\" cannot be given to a new method: another method has it, or it is not a method name.",
+                             name),
+              0);
+    return;
+  }
+  const nexa::sLONG id = CreateProjectMethod(database, name, nexa::VString());
+  if (id == 0) {
+    ShowAlert(DesignMenuText("DM_NewMethodFailed", "The method \"$1\" could not be created.", name), 0);
+    return;
+  }
+  std::printf("Method %s created\n", name.ToUTF8().c_str());
+  std::fflush(stdout);
+  OpenEditorOfDescriptor(*nexa::VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(&database, name, id)));
+}
+
+// Open Method: the editor of the method of the name asked; an unknown name alerts.
+void OpenMethodFromMenu(VQzDatabase& database) {
+  VMethodList* list = database.GetMethodList();
+  nexa::VString name;
+  if (!list || !AskDesignName("DM_OpenMethodTitle", "Open Method", "DM_OpenMethodPrompt", "Name of the method to open:", name))
+    return;
+  const nexa::sLONG id = list->FindIdByName(name);
+  nexa::VString stored;
+  if (id == 0 || !list->GetMethodNameById(id, stored)) {
+    ShowAlert(DesignMenuText("DM_NoSuchMethod", "There is no method named \"$1\".", name), 0);
+    return;
+  }
+  OpenEditorOfDescriptor(*nexa::VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(&database, stored, id)));
+}
+
+// The form editor's helpers, installed once a form editor may open.
+void PrepareFormEditors() {
+  VFormEditorMgr::SetNumberingAsker(AskNumbering);
+  InstallPropertyList();
+}
+
+VDBQzTableProxy* FirstTableOf(VQzDatabase* database) {
+  VDBQzTableProxy* table = nullptr;
+  for (VTableIterator tables(database); !table && tables.GetTableNumber() != 0; tables.Next())
+    table = tables.GetTableProxy();
+  return table;
+}
+
+// The table of what the explorer has selected (a table, a field, a table form), else the first.
+VDBQzTableProxy* TableChosenInExplorer(VQzDatabase& database) {
+  if (const VExplorer* explorer = VExplorer::Get(&database, false); explorer && explorer->IsOpen()) {
+    const ObjectQz* selected = explorer->GetSelectedObject();
+    if (!selected) selected = explorer->GetSelectedFieldTable(nullptr);
+    if (VDBQzTableProxy* table = selected ? selected->GetTable() : nullptr) return table;
+  }
+  return FirstTableOf(&database);
+}
+
+// New Form: the new-form dialog for the table chosen; the designer may pick another one there.
+void NewFormFromMenu(VQzDatabase& database) {
+  PrepareFormEditors();
+  const nexa::VString made = RunNewFormDialog(TableChosenInExplorer(database));
+  if (!made.IsEmpty()) {
+    std::printf("Form made: %s\n", made.ToUTF8().c_str());
+    std::fflush(stdout);
+  }
+}
+
+// Open Form: "[Table]Form" or a project form's name, in its editor; an unknown one alerts.
+void OpenFormFromMenu() {
+  nexa::VString name;
+  if (!AskDesignName("DM_OpenFormTitle", "Open Form", "DM_OpenFormPrompt", "[Table]Form, or the name of a project form:",
+                     name))
+    return;
+  PrepareFormEditors();
+  if (!VFormEditorMgr::OpenFormEditorByName(name))
+    ShowAlert(DesignMenuText("DM_NoSuchForm", "There is no form named \"$1\".", name), 0);
+}
 
 // Build Application: the settings "buildApp.xml" beside the structure, its folders under the
 // settings' destination ("Build" beside the structure by default), logged there.
@@ -185,6 +299,14 @@ bool RunDesignAction(nexa::uLONG code) {
     ChooseAndOpenObjectLibrary();
   } else if (code == QzCode("CROL")) {
     CreateNewObjectLibrary();
+  } else if (code == QzCode("NWMT")) {
+    NewMethodFromMenu(*database);
+  } else if (code == QzCode("OPMT")) {
+    OpenMethodFromMenu(*database);
+  } else if (code == QzCode("NWFM")) {
+    NewFormFromMenu(*database);
+  } else if (code == QzCode("OPFM")) {
+    OpenFormFromMenu();
   } else if (code == QzCode("SPWZ")) {
     OpenSoapWizard(database);
   } else if (code == QzCode("GBSR")) {
@@ -429,6 +551,8 @@ void QuitDesignRun(bool ok) {
 
 }  // namespace
 
+bool IsDesignActionCarried(std::uint32_t action) { return FindDesignAction(action) != nullptr; }
+
 bool IsKnownDesignEditor(const std::string& editor) {
   return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form" ||
          editor == "runtime-explorer" || editor == "web-services-wizard" || editor.rfind("form-editor:", 0) == 0 ||
@@ -479,10 +603,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   if (database && editor == "new-form") {
     // The new-form dialog for the first table: a designer who started it from a terminal sees
     // there which form it made.
-    VDBQzTableProxy* table = nullptr;
-    for (VTableIterator tables(database); !table && tables.GetTableNumber() != 0; tables.Next())
-      table = tables.GetTableProxy();
-    const nexa::VString made = RunNewFormDialog(table);
+    const nexa::VString made = RunNewFormDialog(FirstTableOf(database));
     if (made.IsEmpty())
       std::printf("No form made\n");
     else
@@ -519,8 +640,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // The form's editor window; the program goes on while a designer can use it, and ends with
     // it (a form that cannot be opened ends the run with status 1).
     const std::string form = editor.substr(12);
-    VFormEditorMgr::SetNumberingAsker(AskNumbering);
-    InstallPropertyList();
+    PrepareFormEditors();
     const bool opened = VFormEditorMgr::OpenFormEditorByName(nexa::VString(form.c_str())) != nullptr;
     if (opened) VFormEditorMgr::RunWhileEditorsOpen();
     VFormEditorMgr::CloseAll();
@@ -532,15 +652,20 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // ends with the explorer.
     InstallDesignCommands(true);
     OpenDesignMenuWindow(database);
-    VExplorer* explorer = VExplorer::Get(database, true);
-    const bool opened = explorer->Open(0);
+    const bool opened = VExplorer::Get(database, true)->Open(0);
+    // Looked up each time: a quit taken while a menu's dialog was up ends the design mode, and
+    // the explorer with it, before that dialog returns.
+    const auto explorerOpen = [database] {
+      const VExplorer* explorer = VExplorer::Get(database, false);
+      return explorer && explorer->IsOpen();
+    };
     const nexa::sLONG process = CurrentProcessNumber();
-    while (opened && explorer->IsOpen() && !IsQuitRequested()) {
-      const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([explorer, process] {
+    while (opened && explorerOpen() && !IsQuitRequested()) {
+      const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([&explorerOpen, process] {
         // Between events the results windows of the search take their slices.
         RunSearchResultsSlices();
         RunRuntimeExplorerIdle();
-        return !explorer->IsOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
+        return !explorerOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
       });
       if (!acting) break;
       TakeDesignCommands();

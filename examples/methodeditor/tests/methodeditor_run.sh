@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the method editor sample and plays its event scripts in the design mode's method editor,
-# headless and under X11 when a display is there (scripts/with-xvfb): the method Greet is typed
+# headless and under X11 when a display is there (scripts/with-xvfb): a method is made and opened
+# again from the design menus; the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
 # set, and the text printed (a PDF in the documents folder); storing it runs a macro that marks
 # the caret's line; the next run of the application says what was typed; reopened, it is printed
@@ -15,6 +16,26 @@ work=$(sample_work_folder methodeditor)
 trap 'rm -rf "$work"' EXIT
 
 run() {  # MODE FOLDER
+  # In the explorer, under the design menus: File/New/Method... refuses a taken name, makes a free
+  # one and opens it, where a line is typed and stored; File/Open/Method... refuses an unknown name
+  # and opens the new method again, as stored.
+  local made="$work/$2.made"
+  rm -rf "$made" && mkdir -p "$made"
+  "$qzbuild" "$sample" "$made/Greetings.QZB" >/dev/null
+  play_events "$1" "$2" newmethod.events $'Not written yet
+The name "Greet" cannot be given to a new method: another method has it, or it is not a method name.
+Method Welcome Guest created
+Method Welcome Guest stored
+There is no method named "Nobody".
+Method Welcome Guest unchanged' "$made/Greetings.QZB" "$made/Greetings.QZD" --design
+  expect_snapshots "$2" new-method new-typed new-reopened
+  # The line typed is the code of one method, kept beside the others.
+  python3 - "$made/Greetings.QZB" <<'PY' || { echo "the $1 run stored no method with the line typed"; exit 1; }
+import sqlite3, struct, sys
+code = struct.unpack('>i', b'CCQz')[0]
+rows = [d for t, d in sqlite3.connect(sys.argv[1]).execute('select type, data from resources') if t == code]
+sys.exit(0 if len(rows) == 3 and len([d for d in rows if b'Welcome, guest' in d]) == 1 else 1)
+PY
   rm -rf "$work/app" && mkdir -p "$work/app"
   "$qzbuild" "$sample" "$work/app/Greetings.QZB" >/dev/null
   mkdir -p "$work/app/Macros v2" && cp "$sample/macros.xml" "$work/app/Macros v2/Sample.xml"
