@@ -128,6 +128,18 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   // connections go first when the window closes.
   CodeEditorSignals areaSignals;
   std::unique_ptr<VOMSignalHolder> signalHolder;
+  VTask* signalTask = nullptr;
+  // The window's events come on the task whose loop runs it: the interface thread's in one
+  // program, the design process's fiber in another, and not always the one that opened it. The
+  // connections follow the task the events come on, so that a signal the area raises is heard at
+  // once and an answer waited for never waits on a task that is not looking.
+  void ListenOnCurrentTask() {
+    VTask* current = VTask::GetCurrent();
+    if (signalHolder && signalTask == current) return;
+    signalHolder.reset();
+    signalHolder = std::make_unique<VOMSignalHolder>(*this, areaSignals, code.Get(), current);
+    signalTask = current;
+  }
   sLONG shownCaretLine = -1, shownCaretPosition = -1;
   // The explorer removed the method (or put it in the trash): its text is not stored again.
   bool removed = false;
@@ -451,6 +463,7 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
 bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (fOwner.runningMacro) return true;
   fOwner.MarkUsed();
+  fOwner.ListenOnCurrentTask();
   TakeFocus();
   fOwner.areaSignals.tipsClosed.Trigger();
   if (event && event->IsContextualMenuEvent()) {
@@ -485,6 +498,7 @@ bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
 bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
   if (fOwner.runningMacro) return true;
   fOwner.MarkUsed();
+  fOwner.ListenOnCurrentTask();
   CodeEditorDocument& document = *fOwner.document;
   CodeEditorSignals& signals = fOwner.areaSignals;
   fOwner.notice.Clear();
@@ -1847,10 +1861,10 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
                     {"C_INSERT_STRING", &InsertStringRoutine}, {"CE_C_UPDATE_SEARCH_STRING2", &UpdateSearchStringRoutine}});
   gOpenEditors.push_back(editor->fImpl.get());
   editor->fImpl->MarkUsed();
-  // The window's events come on the user-interface thread's task, not on the process fiber that
-  // may have opened it: the area's signals are heard there.
-  editor->fImpl->signalHolder = std::make_unique<VOMSignalHolder>(
-      *editor->fImpl, editor->fImpl->areaSignals, editor->fImpl->code.Get(), VTask::GetMain());
+  // Heard on the interface thread's task until an event shows which task runs the window.
+  editor->fImpl->signalTask = VTask::GetMain() ? VTask::GetMain() : VTask::GetCurrent();
+  editor->fImpl->signalHolder = std::make_unique<VOMSignalHolder>(*editor->fImpl, editor->fImpl->areaSignals,
+                                                                  editor->fImpl->code.Get(), editor->fImpl->signalTask);
   editor->fImpl->window.SetCloseHandler([editor](VWindow&) {
     // The handler goes with the window: only locals are used once the editor is deleted.
     MethodEditorWindow* self = editor;
