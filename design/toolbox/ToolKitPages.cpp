@@ -489,7 +489,11 @@ void StandardActions(void* record) {
     VString name;
     if (i < 30) {
       const VString key((":xliff:MenuEditorStandardAction_" + std::to_string(i + 1)).c_str());
-      if (!localizer->ResolveLocalizedText(key, nullptr, nullptr, name)) name.Clear();
+      // The names are the program's texts; a database may give its own.
+      VQzLocalizationManager* program = VQzLocalizationManager::GetApplicationManager();
+      if (!localizer->ResolveLocalizedText(key, nullptr, nullptr, name) &&
+          !(program && program->ResolveLocalizedText(key, nullptr, nullptr, name)))
+        name.Clear();
     } else {
       GetIndexedStringOrRef(131, sLONG(i) + 4, name);  // the last four: strings 34 to 37
     }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -287,6 +288,14 @@ TEST_F(Toolbox, TheMenusPageOffersTheStandardActionsOfTheStructuresFormat) {
   // A structure of this format offers neither 24 nor 25; 16 is never offered.
   EXPECT_EQ(db->Text("vJoined"), "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 17 31 18 19 20 21 22 23 32 26 27 35 36 37 38 39 40 ");
   EXPECT_EQ(db->Number("vNames"), 32);
+  // Their names come from the program's texts (this format leaves out two: Quit is 26th).
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  texts->LoadLocalizationFolder(QZ_APP_RESOURCES);
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  const double run = db->Run("C_GET_STANDARD_ACTIONS(->aNames;->aCodes)\nvFirst:=aNames{1}+\"/\"+aNames{16}+\"/\"+aNames{26}");
+  VQzLocalizationManager::SetApplicationManager(nullptr);
+  ASSERT_EQ(run, 0);
+  EXPECT_EQ(db->Text("vFirst"), "None/Undo/Quit");
 }
 
 TEST_F(Toolbox, TheMenusPageListsMethodsWritesShortcutsNumbersItemsAndAsksForItsLock) {
