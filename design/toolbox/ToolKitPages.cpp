@@ -13,10 +13,12 @@
 
 #include "commands/DatabaseParameters.h"
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzMenuBar.h"
 #include "database/VParameterResource.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodListIterator.h"
+#include "design/formeditor/EditorDialogs.h"
 #include "design/toolbox/PropertyDisplayers.h"
 #include "forms/VFilterManager_resource.h"
 #include "language/interpreter/CommandCall.h"
@@ -469,6 +471,32 @@ void ShortcutString(void* record) {
   SetTextResult(call, FormatShortcut(TextParameter(call, 1), GetLongParameter(call, 2)));
 }
 
+// A menu item's shortcut edited in the shortcut dialog: parameter 1 points to the key text (a
+// special key as its bracketed name), 2 to the stored modifiers (0x100 command, 0x200 shift,
+// 0x800 alt). Both written back only when the dialog is confirmed.
+void GetKeys(void* record) {
+  CommandCall& call = Call(record);
+  static constexpr struct {
+    sLONG stored, dialog;
+  } kBits[] = {{0x100, 0x10}, {0x200, 0x02}, {0x800, 0x08}};
+  VRefPtr<VDataSource> modifiers = PointedVariable(call, 2);
+  sLONG stored = 0;
+  if (modifiers) modifiers->GetLong(&stored);
+  ShortcutKeys keys;
+  const VString text = PointedText(call, 1);
+  keys.code = MenuKeyCodeFromName(text);
+  // A special key is kept by its code: the dialog shows no character for it.
+  if (keys.code == 0) keys.key = text;
+  for (const auto& b : kBits)
+    if (stored & b.stored) keys.modifiers |= b.dialog;
+  if (!EditShortcut(keys)) return;
+  SetPointedText(call, 1, keys.code != 0 ? text : keys.key);
+  sLONG edited = 0;
+  for (const auto& b : kBits)
+    if (keys.modifiers & b.dialog) edited |= b.stored;
+  if (modifiers) modifiers->SetLong(edited);
+}
+
 // The standard actions a menu item may run, their codes in array 2 and, when the database has a
 // localization manager, their names in array 1. Structures of format 17 on no longer offer
 // codes 24 and 25.
@@ -792,6 +820,7 @@ void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
                          {"C_METHOD_LIST", &MethodList},
                          {"C_MNU_RELOAD", &ReloadMenus},
                          {"C_GET_SHORTCUT_STRING", &ShortcutString},
+                         {"C_GET_KEYS", &GetKeys},
                          {"C_GET_STANDARD_ACTIONS", &StandardActions},
                          {"TB_C_MNU_TestMenuBar", &TestMenuBar},
                          {"C_MenuEditor_Get_Bar_ID", &NewMenuBarID},

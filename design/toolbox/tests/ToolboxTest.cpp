@@ -38,6 +38,8 @@
 #include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
@@ -327,6 +329,25 @@ TEST_F(Toolbox, TheMenusPageListsMethodsWritesShortcutsNumbersItemsAndAsksForIts
   // The number given out is no new item's either.
   auto item = nexa::VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(nullptr));
   EXPECT_GT(item->GetReference(), second);
+}
+
+TEST_F(Toolbox, TheShortcutDialogGivesTheMenusPageTheTypedKeyAndModifiers) {
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  // The key replaced by a typed K, the dialog confirmed; shift and alt stay.
+  actions.push_back([&] { server.InjectKey(kKeyA, kWSModControl); });
+  actions.push_back([&] { server.InjectText("K"); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vKey:=\"Q\"\nvMods:=2560\nC_GET_KEYS(->vKey;->vMods)"), 0);
+  EXPECT_EQ(db->Text("vKey"), "K");
+  EXPECT_EQ(db->Number("vMods"), 2560);
+  // A special key comes back by its name; a cancelled dialog changes nothing.
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  ASSERT_EQ(db->Run("vKey:=\"[F2]\"\nvMods:=256\nC_GET_KEYS(->vKey;->vMods)"), 0);
+  EXPECT_EQ(db->Text("vKey"), "[F2]");
+  EXPECT_EQ(db->Number("vMods"), 256);
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vKey:=\"Q\"\nvMods:=0\nC_GET_KEYS(->vKey;->vMods)"), 0);
+  EXPECT_EQ(db->Text("vKey"), "Q");
 }
 
 TEST_F(Toolbox, FiltersAreAddedAndARefusedNameIsToldEveryOtherTime) {
