@@ -1,6 +1,7 @@
 #include "design/methodeditor/VOMSignalHolder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "design/VCodeDescriptor.h"
 
@@ -56,35 +57,45 @@ VOMSignalHolder::VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSi
     : fTarget(target), fArea(area), fCode(code) {
   IMethodEditorSignalTarget* t = &target;
   VTask* task = eventTask ? eventTask : VTask::GetCurrent();
-  area.stateChanged.Connect(this, task, [t] { t->UpdateCommandStates(); });
-  area.caretChanged.Connect(this, task, [t] { t->UpdateStatusVariables(); });
+  // A message already posted, or one whose waiting raiser gave up, still runs after the window
+  // is gone; the flag, cleared on disconnecting, makes it a no-op instead of a call into freed memory.
+  auto live = [alive = fAlive](auto call) {
+    return [alive, call](auto&&... args) {
+      if (alive->load()) call(std::forward<decltype(args)>(args)...);
+    };
+  };
+  area.stateChanged.Connect(this, task, live([t] { t->UpdateCommandStates(); }));
+  area.caretChanged.Connect(this, task, live([t] { t->UpdateStatusVariables(); }));
   area.plainNotification.Connect(this, task, [] {});
-  area.contextMenuRequested.Connect(this, task, [t](sLONG x, sLONG y, bool) { t->ShowEditorContextMenu(x, y); });
-  area.textCopied.Connect(this, task, [t](const VString& text) { t->AddCopiedText(text); });
-  area.tipsRequested.Connect(this, task,
-                             [t](const std::vector<CompletionTip>& tips, sLONG x, sLONG y) { t->ShowTips(tips, x, y); });
-  area.tipsClosed.Connect(this, task, [t] { t->CloseTips(); });
-  area.tipsUpdateRequested.Connect(this, task, [t] { t->FollowTips(); });
-  area.currentTipRequested.Connect(this, task, [t](const std::shared_ptr<CompletionTip>& tip) {
-    CompletionTip selected;
-    if (t->GetSelectedTip(selected)) *tip = selected;
-  });
+  area.contextMenuRequested.Connect(this, task,
+                                    live([t](sLONG x, sLONG y, bool) { t->ShowEditorContextMenu(x, y); }));
+  area.textCopied.Connect(this, task, live([t](const VString& text) { t->AddCopiedText(text); }));
+  area.tipsRequested.Connect(
+      this, task, live([t](const std::vector<CompletionTip>& tips, sLONG x, sLONG y) { t->ShowTips(tips, x, y); }));
+  area.tipsClosed.Connect(this, task, live([t] { t->CloseTips(); }));
+  area.tipsUpdateRequested.Connect(this, task, live([t] { t->FollowTips(); }));
+  area.currentTipRequested.Connect(this, task, live([t](const std::shared_ptr<CompletionTip>& tip) {
+                                     CompletionTip selected;
+                                     if (t->GetSelectedTip(selected)) *tip = selected;
+                                   }));
   area.commandRequested.Connect(
-      this, task, [t](uLONG code, sLONG value, sLONG extra, const std::shared_ptr<std::atomic<bool>>& handled) {
+      this, task, live([t](uLONG code, sLONG value, sLONG extra, const std::shared_ptr<std::atomic<bool>>& handled) {
         if (t->HandleEditorCommand(code, value, extra)) *handled = true;
-      });
+      }));
   area.keyTyped.Connect(this, task, [](uLONG) {});
-  area.macroRequested.Connect(this, task, [t](sLONG index) { t->RunMacroAtCaret(index); });
-  area.userClipboardRequested.Connect(this, task, [t](sLONG index, bool store) { t->UseUserClipboard(index, store); });
-  area.tipsWindowQuery.Connect(this, task, [t](const std::shared_ptr<std::atomic<bool>>& shown) {
-    if (t->HasTips()) *shown = true;
-  });
+  area.macroRequested.Connect(this, task, live([t](sLONG index) { t->RunMacroAtCaret(index); }));
+  area.userClipboardRequested.Connect(this, task,
+                                      live([t](sLONG index, bool store) { t->UseUserClipboard(index, store); }));
+  area.tipsWindowQuery.Connect(this, task, live([t](const std::shared_ptr<std::atomic<bool>>& shown) {
+                                 if (t->HasTips()) *shown = true;
+                               }));
   gHolders.push_back(this);
 }
 
 VOMSignalHolder::~VOMSignalHolder() { Disconnect(); }
 
 void VOMSignalHolder::Disconnect() {
+  *fAlive = false;
   fArea.stateChanged.Disconnect(this);
   fArea.caretChanged.Disconnect(this);
   fArea.plainNotification.Disconnect(this);

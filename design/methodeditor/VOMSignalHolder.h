@@ -3,6 +3,8 @@
 // on the window in the window's task, and the removals of code the design tools report (the
 // explorer's groups, which live above the editor, tell them through CodeRemoved). Made when the
 // window opens, deleted when it starts closing, so that no signal reaches a closed window.
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "design/methodeditor/CodeEditorSignals.h"
@@ -67,4 +69,5 @@ class VOMSignalHolder {
   IMethodEditorSignalTarget& fTarget;
   CodeEditorSignals& fArea;
   nexa::VRefPtr<VCodeDescriptor> fCode;
+  std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,4 +334,23 @@ TEST_F(MethodEditorWindowSession, TheWordTipsComeSourceBySource) {
   ASSERT_EQ(sql.size(), 1u);
   EXPECT_EQ(sql[0].style, 5);
   EXPECT_TRUE(GatherWordTips(VString("  "), Database(), nullptr, false, true).empty());
+}
+
+// A signal posted from another task before the window closed runs after the window is gone: it
+// must find nothing to call, not the freed window.
+TEST(MethodEditorSignals, APostedSignalThatArrivesAfterTheWindowClosedCallsNothing) {
+  CodeEditorSignals area;
+  VTask* windowTask = VTask::GetCurrent();
+  windowTask->ExecuteMessages();
+  std::optional<RecordingTarget> window(std::in_place);
+  std::optional<VOMSignalHolder> holder(std::in_place, *window, area, nullptr);
+  std::thread raiser([&] {
+    area.caretChanged.Trigger();
+    area.textCopied.Trigger(VString("late"));
+  });
+  raiser.join();
+  holder.reset();
+  window.reset();
+  windowTask->ExecuteMessages();
+  EXPECT_EQ(CountConnections(area), 0u);
 }
