@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <array>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "design/VQzDatabaseDesignView.h"
 #include "design/search/StructureOpener.h"
 #include "design/VMethodList.h"
+#include "design/formwizard/ExternalAreaWindows.h"
 #include "forms/VFormList.h"
 #include "language/interpreter/LocalizedReferences.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -46,6 +48,7 @@
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginHostStructure.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "plugins/ole/OleToolsDescription.h"
@@ -259,6 +262,16 @@ void SetDesignModeAtStart(bool on, const std::string& editor) {
 }
 void SetUserModeAtStart(bool on) { gUserModeAtStart = on; }
 
+namespace {
+
+// A plug-in's area asked for in a window of its own shows in the form that holds one area.
+sLONG OpenPluginAreaWindow(const VString& areaName, const std::array<int16_t, 4>& rect, const VString& title,
+                           const ExternalWindowStyle&) {
+  return sLONG(OpenExternalAreaWindowData(areaName, rect, title));
+}
+
+}  // namespace
+
 void InstallDatabaseServices() {
   VComponentBridgeDBQz::Register();
   InstallRESTProcessRunner();
@@ -273,6 +286,7 @@ void InstallDatabaseServices() {
   InstallMenuServices();
   InstallGroupServices();
   InstallPluginServices();
+  SetExternalAreaWindowOpener(&OpenPluginAreaWindow);
   SetPluginDialogService(GetProgramPluginDialogService());
   InstallPluginFormFocus();
   SetPluginTableFormsMaker(MakePluginTableForms);  // a plug-in's new table shows with its forms

@@ -81,6 +81,12 @@ void OpenAreaWindow(QzHostCallBlock& b) {
   VString area;
   MacStringToVString(b.string + 1, std::min<int>(b.string[0], QZ_HOST_STRING_SIZE - 1), area);
   b.handle = nullptr;
+  // The program's form for one area, when it has one: a window per area, found again by its data.
+  if (ExternalAreaWindowOpener opener = GetExternalAreaWindowOpener()) {
+    b.handle = reinterpret_cast<void*>(intptr_t(opener(area, {rect[1], rect[0], rect[3], rect[2]}, TitleOf(b),
+                                                       ExternalWindowStyleOfType(8))));
+    return;
+  }
   int32_t reference = 0;
   const sLONG window = OpenExternalWindow(area, {rect[1], rect[0], rect[3], rect[2]}, TitleOf(b),
                                           ExternalWindowStyleOfType(8), [&](VQzPluginArea& opened) {

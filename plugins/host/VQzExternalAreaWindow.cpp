@@ -152,6 +152,13 @@ sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& 
   return sLONG(window.GetNativeWindow());
 }
 
+namespace {
+ExternalAreaWindowOpener gExternalAreaWindowOpener = nullptr;
+}
+
+void SetExternalAreaWindowOpener(ExternalAreaWindowOpener opener) { gExternalAreaWindowOpener = opener; }
+ExternalAreaWindowOpener GetExternalAreaWindowOpener() { return gExternalAreaWindowOpener; }
+
 VPictureData_Bitmap* PictureOfAreaPixels(const uint32_t* pixels, sLONG width, sLONG height, uint32_t transparent) {
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   if (!surface) return nullptr;

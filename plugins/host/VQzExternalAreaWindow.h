@@ -26,6 +26,15 @@ nexa::sLONG OpenExternalWindow(const nexa::VString& areaName, const std::array<i
                                const nexa::VString& title, const ExternalWindowStyle& style,
                                const std::function<bool(VQzPluginArea&)>& opened = nullptr);
 
+// The program's own way of showing the area a plug-in asks for in a window of its own (a form
+// holding that one area, in a window of the current process), installed from above this library:
+// the area's data handed back to the plug-in, 0 when none opened. Without one the area fills a
+// bare window (OpenExternalWindow).
+using ExternalAreaWindowOpener = nexa::sLONG (*)(const nexa::VString& areaName, const std::array<int16_t, 4>& rect,
+                                                 const nexa::VString& title, const ExternalWindowStyle& style);
+void SetExternalAreaWindowOpener(ExternalAreaWindowOpener opener);
+ExternalAreaWindowOpener GetExternalAreaWindowOpener();
+
 namespace nexa {
 class VPictureData_Bitmap;
 }

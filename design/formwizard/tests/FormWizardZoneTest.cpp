@@ -4,8 +4,11 @@
 
 #include <stdlib.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "design/VFormProperties.h"
 #include "design/VLayoutDocument.h"
@@ -18,6 +21,8 @@
 #include "forms/saisierec.h"
 #include "platform/fenestra/VWindow.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostWindows.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "runtime/QzProcessAPI.h"
@@ -90,32 +95,28 @@ TEST(FormWizardZone, AnExternalWindowIsFoundByItsAreaDataInItsOwnProcessOnly) {
 
 namespace {
 
-// A session whose process has the area test plug-in loaded (its "QzArea Square" area).
+// A session whose process has the area test plug-in (its "QzArea Square" area) and the chart
+// plug-in loaded.
 class ExternalAreaWindowSession : public FormSessionTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qzzone-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder = pattern;
-    ::setenv("QZ_AREA_PLUGIN_LOG", (folder / "events.log").c_str(), 1);
     const fs::path build = fs::absolute(fs::path(QZ_BINARY_DIR));
-    ::setenv("QZ_PLUGIN_FOLDERS", ((build / "testplugins" / "areas").string() + ":" + (build / "chartplugin").string()).c_str(), 1);
+    const std::string folders = (build / "testplugins" / "areas").string() + ":" + (build / "chartplugin").string();
+    ::setenv("QZ_PLUGIN_FOLDERS", folders.c_str(), 1);
     OpenSession(R"(<base name="Zone" uuid="5A1E0C0DE0000000000000000000A5B6">
   <table name="Mark"><field name="count" type="4"/></table>
 </base>)",
                 {});
     InstallPluginHost();
-    plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
     SetPluginsEnabled(true);
-    ASSERT_TRUE(LoadAllPlugins(*plugins, folder / "db" / "Base.QZB"));
+    plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+    ASSERT_TRUE(LoadAllPlugins(*plugins, fs::path(db->Folder()) / "Zone.QZB"));
     BroadcastToPlugins(-1, 0, 0);
   }
   void TearDown() override {
     CloseSession();
     UnloadPlugins();
     ::unsetenv("QZ_PLUGIN_FOLDERS");
-    ::unsetenv("QZ_AREA_PLUGIN_LOG");
-    fs::remove_all(folder);
   }
   static size_t CountWindows() {
     std::vector<VWindow> windows;
@@ -128,7 +129,6 @@ class ExternalAreaWindowSession : public FormSessionTest {
     return controller;
   }
 
-  fs::path folder;
   VRefPtr<VQzPluginList> plugins;
 };
 
@@ -182,4 +182,32 @@ TEST_F(ExternalAreaWindowSession, EachAreaOpensInAWindowOfItsOwnFoundByItsDataUn
   Closed(firstWindow);
   EXPECT_EQ(FindExternalAreaWindow(firstData), nullptr);
   EXPECT_EQ(CountWindows(), before);
+}
+
+// A plug-in asking the host for its area in a window of its own gets the zone form's window, the
+// area's data as its reference: the window is found again by it.
+TEST_F(ExternalAreaWindowSession, APlugInsAreaWindowIsTheZoneFormsWindow) {
+  SetExternalAreaWindowOpener([](const VString& area, const std::array<int16_t, 4>& rect, const VString& title,
+                                 const ExternalWindowStyle&) -> sLONG {
+    return sLONG(OpenExternalAreaWindowData(area, rect, title));
+  });
+  QzHostCallBlock b{};
+  const int16_t rect[4] = {10, 20, 210, 320};  // top, left, bottom, right
+  std::memcpy(&b.long1, rect, sizeof rect);
+  const std::string area = "QzChart", title = "Chart";
+  b.string[0] = uint8_t(area.size());
+  std::memcpy(b.string + 1, area.data(), area.size());
+  b.name[0] = uint8_t(title.size());
+  std::memcpy(b.name + 1, title.data(), title.size());
+  ASSERT_TRUE(DispatchWindowSelector(67, &b));
+  const auto reference = std::uintptr_t(reinterpret_cast<intptr_t>(b.handle));
+  ASSERT_NE(reference, 0u);
+  saisierec* window = FindExternalAreaWindow(reference);
+  ASSERT_NE(window, nullptr);
+  VWindow shown = VWindow::FindByNativeWindow(WindowID(window->GetNativeWindow()));
+  EXPECT_EQ(shown.GetTitle(), VString("Chart"));
+  EXPECT_EQ(shown.GetBounds(), VRect(20, 10, 300, 200));
+  SetExternalAreaWindowOpener(nullptr);
+  Closed(window);
+  EXPECT_EQ(FindExternalAreaWindow(reference), nullptr);
 }

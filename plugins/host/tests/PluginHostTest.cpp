@@ -2,9 +2,12 @@
 // its events as a form would.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
@@ -592,26 +595,68 @@ TEST_F(PluginHost, WindowsByTheirNumber) {
   nexa::SetWindowServer(nullptr);
 }
 
+// The plug-in's call for the area in a window of its own (top 10, left 20, bottom 110, right 220,
+// titled "Area"): the reference it gets back.
+static int32_t OpenAreaWindowCall(const char* area) {
+  QzHostCallBlock b = WindowBlock(0, "Area");
+  const int16_t rect[4] = {10, 20, 110, 220};
+  std::memcpy(&b.long1, rect, sizeof rect);
+  b.string[0] = uint8_t(std::strlen(area));
+  std::memcpy(b.string + 1, area, b.string[0]);
+  WindowCall(67, b);
+  return int32_t(reinterpret_cast<intptr_t>(b.handle));
+}
+
 // A plug-in area in a window of its own: its reference comes back; an unknown kind opens none.
 TEST_F(PluginHost, AnAreaWindowAnswersItsAreaReference) {
   ASSERT_TRUE(Load({"main"}));
   nexa::VHeadlessWindowServer server;
   nexa::SetWindowServer(&server);
-  const auto open = [](const char* area) {
-    QzHostCallBlock b = WindowBlock(0, "Area");
-    const int16_t rect[4] = {10, 20, 110, 220};
-    std::memcpy(&b.long1, rect, sizeof rect);
-    b.string[0] = uint8_t(std::strlen(area));
-    std::memcpy(b.string + 1, area, b.string[0]);
-    WindowCall(67, b);
-    return int32_t(reinterpret_cast<intptr_t>(b.handle));
-  };
+  const auto open = OpenAreaWindowCall;
   const int32_t reference = open("QzTest");
   ASSERT_GT(reference, 0);
   ASSERT_NE(VQzPluginArea::Find(reference), nullptr);
   EXPECT_EQ(open("NoSuchArea"), 0);
   nexa::VWindowMgr::Get()->CloseAll();
   EXPECT_EQ(VQzPluginArea::Find(reference), nullptr);
+  nexa::SetWindowServer(nullptr);
+}
+
+namespace {
+
+struct OpenerCall {
+  std::string area, title;
+  std::array<int16_t, 4> rect{};
+  nexa::sLONG kind = 0, options = 0;
+};
+OpenerCall gOpenerCall;
+
+}  // namespace
+
+// With the program's own opener installed, the plug-in's call goes to it: the area named, the
+// rectangle as left, top, right, bottom, the title, window kind 8 and options 1; what it answers
+// is the reference the plug-in gets, and no bare window opens.
+TEST_F(PluginHost, AnAreaWindowGoesThroughTheInstalledOpener) {
+  ASSERT_TRUE(Load({"main"}));
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  SetExternalAreaWindowOpener([](const VString& area, const std::array<int16_t, 4>& rect, const VString& title,
+                                 const ExternalWindowStyle& style) -> sLONG {
+    gOpenerCall = {area.ToUTF8(), title.ToUTF8(), rect, style.type, style.options};
+    return area == VString("QzTest") ? 4321 : 0;
+  });
+  const auto open = OpenAreaWindowCall;
+  EXPECT_EQ(open("QzTest"), 4321);
+  EXPECT_EQ(gOpenerCall.area, "QzTest");
+  EXPECT_EQ(gOpenerCall.title, "Area");
+  EXPECT_EQ(gOpenerCall.rect, (std::array<int16_t, 4>{20, 10, 220, 110}));
+  EXPECT_EQ(gOpenerCall.kind, 8);
+  EXPECT_EQ(gOpenerCall.options, 1);
+  EXPECT_EQ(open("NoSuchArea"), 0);
+  std::vector<nexa::VWindow> windows;
+  nexa::VWindowMgr::Get()->GetWindows(windows);
+  EXPECT_TRUE(windows.empty()) << "the opener shows the area, the host opens nothing of its own";
+  SetExternalAreaWindowOpener(nullptr);
   nexa::SetWindowServer(nullptr);
 }
 
