@@ -123,11 +123,12 @@ VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::a
   FormLayoutSource source;
   source.layout = zone;
   source.title = title;
+  source.documentWindow = true;
   if (rect[2] > rect[0] && rect[3] > rect[1])
     source.bounds[0] = rect[0], source.bounds[1] = rect[1], source.bounds[2] = rect[2] - rect[0],
     source.bounds[3] = rect[3] - rect[1];
   // The area is bound to the requested kind before its objects start.
-  source.prepare = [&format](VFormContext& form, saisierec&) {
+  source.prepare = [format](VFormContext& form, saisierec&) {
     VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
     auto* active = dynamic_cast<VActiveObjectRecord*>(record);
     if (!active || active->controlKind != 11) return false;

@@ -352,8 +352,8 @@ bool FormRun::Open() {
     bounds.SetHeight(bounds.GetHeight() + barHeight);
     const sLONG* given = fLayoutSource.bounds;
     if (fLayoutSource.layout && given[2] > 0 && given[3] > 0) bounds = VRect(given[0], given[1], given[2], given[3]);
-    fWindow = VWindow::Create(fKind == EFormRunKind::kDialog ? EWindowKind::Dialog : EWindowKind::Document, bounds,
-                              title);
+    const bool dialog = fKind == EFormRunKind::kDialog && !(fLayoutSource.layout && fLayoutSource.documentWindow);
+    fWindow = VWindow::Create(dialog ? EWindowKind::Dialog : EWindowKind::Document, bounds, title);
     if (fWindow.IsNull()) {
       ShowFormOpenFailure(VString("Its window could not be opened."));
       form->SetInputController(nullptr);

@@ -50,6 +50,8 @@ struct FormLayoutSource {
   nexa::VString title;
   // left, top, width, height on the screen; a width or height of 0: the form's own size and place.
   nexa::sLONG bounds[4] = {0, 0, 0, 0};
+  // A document window rather than a dialog's (the form is no dialog to the user).
+  bool documentWindow = false;
   std::function<bool(VFormContext& form, saisierec& controller)> prepare;
   std::function<void(saisierec& controller)> closed;
 };

@@ -152,6 +152,7 @@ TEST_F(ExternalAreaWindowSession, EachAreaOpensInAWindowOfItsOwnFoundByItsDataUn
   VWindow window = VWindow::FindByNativeWindow(WindowID(firstWindow->GetNativeWindow()));
   ASSERT_FALSE(window.IsNull());
   EXPECT_EQ(window.GetTitle(), VString("Square"));
+  EXPECT_EQ(window.GetKind(), EWindowKind::Document);
   EXPECT_EQ(window.GetBounds(), VRect(100, 50, 300, 200));
 
   // The marked name, an empty rectangle: the zone form's own size.
