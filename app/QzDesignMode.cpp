@@ -20,6 +20,7 @@
 #include "design/deploy/LogBuild.h"
 #include "database/TableProxyHelpers.h"
 #include "design/compiler/ACompiler.h"
+#include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
@@ -662,12 +663,16 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     const nexa::sLONG process = CurrentProcessNumber();
     while (opened && explorerOpen() && !IsQuitRequested()) {
       const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([&explorerOpen, process] {
-        // Between events the results windows of the search take their slices.
+        // Between events the results windows of the search take their slices, and the form
+        // editors the File menu opened get their palette's events and their asked closes.
         RunSearchResultsSlices();
         RunRuntimeExplorerIdle();
+        PumpPropertyListPalette();
+        VFormEditorMgr::CloseRequestedEditors();
         return !explorerOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
       });
       if (!acting) break;
+      VFormEditorMgr::DeleteClosedWindows();
       TakeDesignCommands();
     }
     CloseSoapWizard();

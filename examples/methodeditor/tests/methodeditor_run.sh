@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the method editor sample and plays its event scripts in the design mode's method editor,
-# headless and under X11 when a display is there (scripts/with-xvfb): a method is made and opened
-# again from the design menus; the method Greet is typed
+# headless and under X11 when a display is there (scripts/with-xvfb): a method and a form are made
+# and opened again from the design menus; the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
 # set, and the text printed (a PDF in the documents folder); storing it runs a macro that marks
 # the caret's line; the next run of the application says what was typed; reopened, it is printed
@@ -18,17 +18,20 @@ trap 'rm -rf "$work"' EXIT
 run() {  # MODE FOLDER
   # In the explorer, under the design menus: File/New/Method... refuses a taken name, makes a free
   # one and opens it, where a line is typed and stored; File/Open/Method... refuses an unknown name
-  # and opens the new method again, as stored.
+  # and opens the new method again, as stored. File/New/Form... makes a form of the table, and
+  # File/Open/Form... opens it again by its name.
   local made="$work/$2.made"
   rm -rf "$made" && mkdir -p "$made"
   "$qzbuild" "$sample" "$made/Greetings.QZB" >/dev/null
-  play_events "$1" "$2" newmethod.events $'Not written yet
+  play_events "$1" "$2" newopen.events $'Not written yet
 The name "Greet" cannot be given to a new method: another method has it, or it is not a method name.
 Method Welcome Guest created
 Method Welcome Guest stored
 There is no method named "Nobody".
-Method Welcome Guest unchanged' "$made/Greetings.QZB" "$made/Greetings.QZD" --design
-  expect_snapshots "$2" new-method new-typed new-reopened
+Method Welcome Guest unchanged
+Form made: Form1
+There is no form named "[Guest]Nothing".' "$made/Greetings.QZB" "$made/Greetings.QZD" --design
+  expect_snapshots "$2" new-method new-typed new-reopened form-reopened
   # The line typed is the code of one method, kept beside the others.
   python3 - "$made/Greetings.QZB" <<'PY' || { echo "the $1 run stored no method with the line typed"; exit 1; }
 import sqlite3, struct, sys
