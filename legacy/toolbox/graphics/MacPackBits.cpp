@@ -25,24 +25,37 @@ void MacPackBitsEncode(const uint8_t* data, size_t size, std::vector<uint8_t>& o
   }
 }
 
-long MacPackBitsDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+namespace {
+
+// Packets over items of `item` bytes.
+long DecodeItems(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize, size_t item) {
   size_t read = 0, written = 0;
   while (written < outSize) {
     if (read >= inSize) return -1;
     const int8_t count = int8_t(in[read++]);
     if (count == -128) continue;
     if (count >= 0) {
-      const size_t literal = size_t(count) + 1;
+      const size_t literal = (size_t(count) + 1) * item;
       if (read + literal > inSize || written + literal > outSize) return -1;
       std::copy(in + read, in + read + literal, out + written);
       read += literal;
       written += literal;
     } else {
       const size_t repeat = size_t(1 - count);
-      if (read >= inSize || written + repeat > outSize) return -1;
-      std::fill(out + written, out + written + repeat, in[read++]);
-      written += repeat;
+      if (read + item > inSize || written + repeat * item > outSize) return -1;
+      for (size_t i = 0; i < repeat; ++i, written += item) std::copy(in + read, in + read + item, out + written);
+      read += item;
     }
   }
   return long(read);
+}
+
+}  // namespace
+
+long MacPackBitsDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+  return DecodeItems(in, inSize, out, outSize, 1);
+}
+
+long MacPackBitsDecodeWords(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) {
+  return DecodeItems(in, inSize, out, outSize, 2);
 }

@@ -10,3 +10,6 @@ void MacPackBitsEncode(const uint8_t* data, size_t size, std::vector<uint8_t>& o
 // Unpacks exactly outSize bytes from at most inSize packed ones; the packed bytes used, or -1
 // when they end first or a packet would overrun the output.
 long MacPackBitsDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);
+// The same over 16-bit items (the packing of 16-bit pixel rows): a count n, then n + 1 literal
+// words or one word repeated 1 - n times; outSize is in bytes.
+long MacPackBitsDecodeWords(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize);

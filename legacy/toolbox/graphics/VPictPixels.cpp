@@ -45,17 +45,20 @@ class PictCursor {
 };
 
 // One row's bytes: raw below 8 row bytes or unpacked (packType 1), else behind a count of one
-// byte (two past 250 row bytes) and packed.
-bool ReadPictRow(PictCursor& c, sLONG rowBytes, bool packed, std::vector<uBYTE>& row) {
+// byte (two past 250 row bytes) and packed, by bytes or (16-bit pixels) by words.
+bool ReadPictRow(PictCursor& c, sLONG rowBytes, bool packed, bool words, std::vector<uBYTE>& row) {
   if (!packed) {
-    if (!c.Has(row.size())) return false;
+    // A stored row is rowBytes long; its pixels are its first bytes.
+    if (size_t(rowBytes) < row.size() || !c.Has(size_t(rowBytes))) return false;
     std::copy(c.Here(), c.Here() + row.size(), row.begin());
-    c.Skip(row.size());
+    c.Skip(size_t(rowBytes));
     return true;
   }
   const size_t count = rowBytes > 250 ? size_t(uWORD(c.Word())) : size_t(c.Byte());
   if (!c.Has(count)) return false;
-  if (MacPackBitsDecode(c.Here(), count, row.data(), row.size()) < 0) return false;
+  const long used = words ? MacPackBitsDecodeWords(c.Here(), count, row.data(), row.size())
+                          : MacPackBitsDecode(c.Here(), count, row.data(), row.size());
+  if (used < 0) return false;
   c.Skip(count);
   return true;
 }
@@ -119,21 +122,24 @@ sLONG ReadPictPixels(const uBYTE* pict, sLONG size, VPictPixels& out) {
   if (!c.Ok()) return -1;
 
   const bool direct = opcode == 0x009A;
+  // Rows under 8 bytes are stored as they are, whatever the packing asked: 32-bit pixels then
+  // keep their pad byte.
+  const bool packed = rowBytes >= 8 && (!direct || packType != 1);
+  sLONG chunky = packType;
   size_t unpacked = size_t(rowBytes);
-  bool packed = rowBytes >= 8;
   if (direct && pixelSize == 32) {
-    unpacked = size_t(width) * (packType == 1 ? 4 : 3);
-    packed = packType == 4;
+    if (!packed) chunky = 1;
+    unpacked = size_t(width) * (chunky == 1 ? 4 : 3);
   } else if (direct && pixelSize == 16) {
     unpacked = size_t(width) * 2;
-    packed = packType != 1 && rowBytes >= 8;
   }
+  const bool words = direct && pixelSize == 16;
   out.width = sLONG(width);
   out.height = sLONG(height);
   out.bgra.resize(size_t(width) * size_t(height) * 4);
   std::vector<uBYTE> row(unpacked);
   for (sLONG8 y = 0; y < height; ++y) {
-    if (!ReadPictRow(c, rowBytes, packed, row)) {
+    if (!ReadPictRow(c, rowBytes, packed, words, row)) {
       out = VPictPixels{};
       return -1;
     }
@@ -148,9 +154,9 @@ sLONG ReadPictPixels(const uBYTE* pict, sLONG size, VPictPixels& out) {
         const uLONG v = uLONG(row[size_t(2 * x)]) << 8 | row[size_t(2 * x + 1)];
         auto five = [](uLONG f) { return (f << 3) | (f >> 2); };
         rgb = five(v >> 10 & 31) << 16 | five(v >> 5 & 31) << 8 | five(v & 31);
-      } else if (packType == 1) {
+      } else if (chunky == 1) {
         rgb = uLONG(row[size_t(4 * x + 1)]) << 16 | uLONG(row[size_t(4 * x + 2)]) << 8 | row[size_t(4 * x + 3)];
-      } else if (packType == 2) {
+      } else if (chunky == 2) {
         rgb = uLONG(row[size_t(3 * x)]) << 16 | uLONG(row[size_t(3 * x + 1)]) << 8 | row[size_t(3 * x + 2)];
       } else {
         rgb = uLONG(row[size_t(x)]) << 16 | uLONG(row[size_t(width + x)]) << 8 | row[size_t(2 * width + x)];

@@ -98,6 +98,12 @@ sLONG WritePictFromBitmap(const VPictBitmap& b, std::vector<uBYTE>& out) {
         continue;
       }
       const sLONG step = depth / 8;
+      if (rowBytes < 8) {
+        // Too short to pack: stored as the pixel map holds it, a pad byte before each pixel.
+        for (sLONG x = 0; x < width; ++x)
+          for (sLONG k : {-1, 2, 1, 0}) w.bytes.push_back(k < 0 ? 0 : pixels[x * step + k]);
+        continue;
+      }
       for (sLONG x = 0; x < width; ++x) {
         planes[size_t(x)] = pixels[x * step + 2];
         planes[size_t(width + x)] = pixels[x * step + 1];

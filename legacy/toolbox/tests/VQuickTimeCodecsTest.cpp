@@ -536,3 +536,80 @@ TEST_F(QuickTimeCodecsTest, ACompressedPictureDrawsItsImageByItsDrawMode) {
   }
   FreeQuickTimeHandle(picture);
 }
+
+namespace {
+
+// A picture of one direct pixel map written byte by byte as the format lays it out (the header
+// is the writer's, for a picture of that size): rows given already stored.
+std::vector<uBYTE> DirectPixelPicture(sLONG width, sLONG height, sLONG pixelSize, sLONG packType, sLONG rowBytes,
+                                      const std::vector<uBYTE>& rows) {
+  VPictPixels frame;
+  frame.width = width;
+  frame.height = height;
+  frame.bgra.assign(size_t(width) * size_t(height) * 4, 0);
+  std::vector<uBYTE> pict;
+  if (WritePictFromPixels(frame, pict) != 0 || pict.size() < 54 || pict[53] != 0x9A) return {};
+  pict.resize(52);
+  auto word = [&](sLONG v) {
+    pict.push_back(uBYTE(v >> 8));
+    pict.push_back(uBYTE(v));
+  };
+  auto rect = [&] {
+    for (sLONG v : {sLONG(0), sLONG(0), height, width}) word(v);
+  };
+  word(0x009A);
+  word(0), word(0xFF);  // base address
+  word(0x8000 | rowBytes);
+  rect();
+  word(0);  // version
+  word(packType);
+  word(0), word(0);                          // pack size
+  word(72), word(0), word(72), word(0);      // resolutions
+  word(16);                                  // direct pixels
+  word(pixelSize);
+  word(3), word(pixelSize == 16 ? 5 : 8);    // components and their size
+  for (int i = 0; i < 6; ++i) word(0);       // plane bytes, table, reserved
+  rect();
+  rect();
+  word(0);  // mode
+  pict.insert(pict.end(), rows.begin(), rows.end());
+  if (pict.size() & 1) pict.push_back(0);
+  word(0x00FF);
+  return pict;
+}
+
+}  // namespace
+
+// 16-bit rows are packed by words, and rows under 8 bytes are stored as they are whatever the
+// packing says: pictures of other programs read to their colours, not only the writer's own.
+TEST_F(QuickTimeCodecsTest, SixteenBitRowsPackByWordsAndShortRowsAreStoredAsTheyAre) {
+  // 10 x 2 at 16 bits, packed: ten red words as one repeat, then green and blue words as literals.
+  std::vector<uBYTE> rows = {3, 0xF7, 0x7C, 0x00, 21, 9};
+  for (int i = 0; i < 10; ++i) {
+    rows.push_back(i % 2 ? 0x00 : 0x03);
+    rows.push_back(i % 2 ? 0x1F : 0xE0);
+  }
+  std::vector<uBYTE> pict = DirectPixelPicture(10, 2, 16, 3, 20, rows);
+  ASSERT_FALSE(pict.empty());
+  VPictPixels back;
+  ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0);
+  ASSERT_EQ(back.width, 10);
+  for (sLONG x = 0; x < 10; ++x) {
+    EXPECT_EQ(RgbAt(back, x, 0), 0xFF0000u) << x;
+    EXPECT_EQ(RgbAt(back, x, 1), x % 2 ? 0x0000FFu : 0x00FF00u) << x;
+  }
+  // 1 x 2 at 32 bits asked packed by components: 4 row bytes are stored unpacked, pad byte first.
+  pict = DirectPixelPicture(1, 2, 32, 4, 4, {0, 0xFF, 0, 0, 0, 0, 0, 0xFF});
+  ASSERT_FALSE(pict.empty());
+  ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0);
+  EXPECT_EQ(RgbAt(back, 0, 0), 0xFF0000u);
+  EXPECT_EQ(RgbAt(back, 0, 1), 0x0000FFu);
+  // The writer stores such rows the same way, and reads them back.
+  VPictPixels one;
+  one.width = 1;
+  one.height = 1;
+  one.bgra = {0x33, 0x22, 0x11, 0xFF};
+  ASSERT_EQ(WritePictFromPixels(one, pict), 0);
+  ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0);
+  EXPECT_EQ(RgbAt(back, 0, 0), 0x112233u);
+}
