@@ -546,6 +546,11 @@ sLONG ScrollBarMaximum(const LayoutEditor& editor, bool horizontal) {
   return sLONG(std::ceil(ScrollLimit(editor, horizontal) * editor.GetZoom() / kScrollBarUnit));
 }
 
+sLONG ScrollBarPage(const LayoutEditor& editor, bool horizontal) {
+  const auto shown = horizontal ? editor.contentRect.GetWidth() : editor.contentRect.GetHeight();
+  return std::max<sLONG>(sLONG(shown / kScrollBarUnit), 1);
+}
+
 sLONG ScrollBarValue(const LayoutEditor& editor, bool horizontal) {
   return sLONG(std::lround((horizontal ? editor.scrollX : editor.scrollY) * editor.GetZoom() / kScrollBarUnit));
 }

@@ -140,10 +140,11 @@ void ZoomAroundPoint(LayoutEditor& editor, double zoom, const nexa::VPoint& view
 // Scrolls by view pixels (8 a wheel notch), within the form's extent; whether the view moved.
 bool ScrollByPixels(LayoutEditor& editor, nexa::GReal dx, nexa::GReal dy);
 // The scroll bars count in units of 8 view pixels: the farthest value on an axis (the form's
-// extent less what the view shows), the value the scroll has now, and the view scrolled to a
-// value (within the extent; whether it moved).
+// extent less what the view shows), the value the scroll has now, the units the view shows (at
+// least 1), and the view scrolled to a value (within the extent; whether it moved).
 nexa::sLONG ScrollBarMaximum(const LayoutEditor& editor, bool horizontal);
 nexa::sLONG ScrollBarValue(const LayoutEditor& editor, bool horizontal);
+nexa::sLONG ScrollBarPage(const LayoutEditor& editor, bool horizontal);
 bool ScrollToBarValue(LayoutEditor& editor, bool horizontal, nexa::sLONG value);
 
 // --- the editor settings record ------------------------------------------------------------------

@@ -348,7 +348,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       VScrollBar& bar = *fBars[across ? 0 : 1];
       const LayoutEditor& e = Editor();
       const sLONG max = ScrollBarMaximum(e, across), value = ScrollBarValue(e, across);
-      const sLONG page = std::max<sLONG>(sLONG((across ? e.contentRect.GetWidth() : e.contentRect.GetHeight()) / 8), 1);
+      const sLONG page = ScrollBarPage(e, across);
       if (bar.GetMax() != max || bar.GetPage() != page) bar.SetRange(max, page);
       if (bar.GetValue() != value) bar.SetValue(value);
     }

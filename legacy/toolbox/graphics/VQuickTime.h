@@ -42,7 +42,8 @@ sWORD ConvertPictureFileWithQuickTime(const char* sourcePath, const char* destin
 sWORD ImportPictureFileWithQuickTime(const char* path, sLONG flags, QTHandle picture, QTProgressProc progress,
                                      sLONG reference);
 // The picture written to the path in the exporter's format ('PNGf', 'JPEG', 'GIFf', 'BMPf',
-// 'PICT'), whole or not at all; 0 and nothing done without a picture or a path.
+// 'PICT'), whole or not at all; 0 and nothing done without a picture or a path buffer, the
+// missing-QuickTime error for an empty path (no dialog chooses one here).
 sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG options);
 // Fills the buffer with the path of a picture file chosen in the toolkit's open dialog: empty
 // when cancelled.

@@ -313,24 +313,20 @@ void DrawCompressedPictureOpcode(win32::HDC dc, const QTPictureReader& read, con
   uBYTE raw[4];
   if (!read || !read(raw, 4)) return;
   const uLONG length = QtBig32(raw);
-  if (length > uLONG(kMaxKeptOpcodeData)) {
-    // Consumed all the same, so that the picture goes on with its next opcode.
-    uBYTE piece[128];
-    for (uLONG left = length; left > 0;) {
-      const uLONG n = std::min<uLONG>(left, sizeof piece);
-      if (!read(piece, sLONG(n))) return;
-      left -= n;
-    }
-    return;
-  }
-  // Taken piece by piece, so that a length the picture does not hold costs only what it holds.
-  std::vector<uBYTE> data;
+  // Taken piece by piece, so that a length the picture does not hold costs only what it holds;
+  // data too long to keep is consumed all the same, so that the picture goes on with its next
+  // opcode.
+  const bool kept = length <= uLONG(kMaxKeptOpcodeData);
+  std::vector<uBYTE> data, piece;
   for (uLONG left = length; left > 0;) {
     const uLONG n = std::min<uLONG>(left, 64 * 1024);
-    data.resize(data.size() + n);
-    if (!read(data.data() + data.size() - n, sLONG(n))) return;
+    std::vector<uBYTE>& into = kept ? data : piece;
+    if (!kept) into.clear();
+    into.resize(into.size() + n);
+    if (!read(into.data() + into.size() - n, sLONG(n))) return;
     left -= n;
   }
+  if (!kept) return;
   CompressedImage image;
   if (opcode != 0x8200 || !dc || !FindImage(data, image)) return;
   uLONG format = 0;
