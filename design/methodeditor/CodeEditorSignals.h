@@ -5,12 +5,35 @@
 // gave up writes into live memory, never into the raiser's stack.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "platform/fundus_ipc/VSignal.h"
 
 struct CodeEditorSignals {
+  // The answer to a tip request. A receiver that answers after the raiser gave up writes while
+  // the raiser reads, so both go through the lock, and the raiser takes only a finished answer.
+  class TipCell {
+   public:
+    void Fill(const CompletionTip& tip) {
+      std::lock_guard<std::mutex> lock(fLock);
+      fTip = tip, fFilled = true;
+    }
+    // False, `out` untouched, while no answer is in.
+    bool Take(CompletionTip& out) const {
+      std::lock_guard<std::mutex> lock(fLock);
+      if (!fFilled) return false;
+      out = fTip;
+      return true;
+    }
+
+   private:
+    mutable std::mutex fLock;
+    CompletionTip fTip;
+    bool fFilled = false;
+  };
+
   template <class... Args>
   using Posted = nexa::VSignalT<Args...>;
   template <class... Args>
@@ -25,7 +48,7 @@ struct CodeEditorSignals {
   Posted<std::vector<CompletionTip>, nexa::sLONG, nexa::sLONG> tipsRequested;  // tips, x, y
   Posted<> tipsClosed;
   Posted<> tipsUpdateRequested;
-  Waited<std::shared_ptr<CompletionTip>> currentTipRequested;  // the cell's text stays empty without tips
+  Waited<std::shared_ptr<TipCell>> currentTipRequested;  // the cell stays unfilled without tips
   Posted<> plainNotification;
   Waited<nexa::uLONG, nexa::sLONG, nexa::sLONG, std::shared_ptr<std::atomic<bool>>> commandRequested;  // code, value, extra
   Posted<nexa::uLONG> keyTyped;
@@ -41,10 +64,12 @@ struct CodeEditorSignals {
     return *handled;
   }
   bool RequestCurrentTip(CompletionTip& out) {
-    auto tip = std::make_shared<CompletionTip>();
-    currentTipRequested.Trigger(tip);
-    out = *tip;
-    return !out.text.IsEmpty();
+    auto cell = std::make_shared<TipCell>();
+    currentTipRequested.Trigger(cell);
+    CompletionTip answer;
+    if (!cell->Take(answer) || answer.text.IsEmpty()) return false;
+    out = answer;
+    return true;
   }
   bool QueryTipsWindow() {
     auto shown = std::make_shared<std::atomic<bool>>(false);

@@ -74,9 +74,9 @@ VOMSignalHolder::VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSi
       this, task, live([t](const std::vector<CompletionTip>& tips, sLONG x, sLONG y) { t->ShowTips(tips, x, y); }));
   area.tipsClosed.Connect(this, task, live([t] { t->CloseTips(); }));
   area.tipsUpdateRequested.Connect(this, task, live([t] { t->FollowTips(); }));
-  area.currentTipRequested.Connect(this, task, live([t](const std::shared_ptr<CompletionTip>& tip) {
+  area.currentTipRequested.Connect(this, task, live([t](const std::shared_ptr<CodeEditorSignals::TipCell>& cell) {
                                      CompletionTip selected;
-                                     if (t->GetSelectedTip(selected)) *tip = selected;
+                                     if (t->GetSelectedTip(selected)) cell->Fill(selected);
                                    }));
   area.commandRequested.Connect(
       this, task, live([t](uLONG code, sLONG value, sLONG extra, const std::shared_ptr<std::atomic<bool>>& handled) {

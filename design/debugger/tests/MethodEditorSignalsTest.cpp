@@ -354,3 +354,18 @@ TEST(MethodEditorSignals, APostedSignalThatArrivesAfterTheWindowClosedCallsNothi
   windowTask->ExecuteMessages();
   EXPECT_EQ(CountConnections(area), 0u);
 }
+
+// A raiser that gave up on its tip keeps what it had; the answer that comes later lands in the
+// shared cell only.
+TEST(MethodEditorSignals, ATipAnsweredAfterTheRaiserGaveUpLeavesItsCopyAlone) {
+  auto cell = std::make_shared<CodeEditorSignals::TipCell>();
+  CompletionTip out;
+  out.text = VString("kept");
+  EXPECT_FALSE(cell->Take(out));
+  CompletionTip late;
+  late.text = VString("ALERT");
+  cell->Fill(late);
+  EXPECT_EQ(out.text.ToUTF8(), "kept");
+  ASSERT_TRUE(cell->Take(out));
+  EXPECT_EQ(out.text.ToUTF8(), "ALERT");
+}
