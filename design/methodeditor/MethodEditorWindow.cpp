@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <unicode/uchar.h>
@@ -31,6 +33,7 @@
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
 #include "database/NativeMethodRegistry.h"
+#include "database/VCooperativeMessage.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
@@ -1587,13 +1590,18 @@ void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
 
 namespace {
 
-// The editor the project's routines act on: of the open editors of the calling method's
-// database, the one used last; null when none is open there.
-MethodEditorWindow::Impl* EditorOfRoutines(const CommandCall& call) {
+// The database of the method that calls a routine (its host's for a component's method).
+const IQzLanguageDatabase* CallingDatabase(const CommandCall& call) {
   VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
   if (context && context->GetHostContext()) context = context->GetHostContext();
   VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
-  const IQzLanguageDatabase* database = root ? root->GetDatabase() : nullptr;
+  return root ? root->GetDatabase() : nullptr;
+}
+
+// The editor the project's routines act on: of the open editors of the calling method's
+// database, the one used last; null when none is open there. Only on the windows' task, where
+// editors open and close.
+MethodEditorWindow::Impl* EditorOfRoutines(const IQzLanguageDatabase* database) {
   MethodEditorWindow::Impl* chosen = nullptr;
   for (MethodEditorWindow::Impl* editor : gOpenEditors)
     if (static_cast<const IQzLanguageDatabase*>(editor->database) == database &&
@@ -1602,18 +1610,27 @@ MethodEditorWindow::Impl* EditorOfRoutines(const CommandCall& call) {
   return chosen;
 }
 
+// The editor's document and view belong to the windows' task: a call from a preemptive task is
+// sent there, and finds its editor when it runs.
+void RunOnEditorOfCaller(const CommandCall& call, std::function<void(MethodEditorWindow::Impl&)> edit) {
+  const IQzLanguageDatabase* database = CallingDatabase(call);
+  RunFunctionInMainTask([database, edit = std::move(edit)] {
+    if (MethodEditorWindow::Impl* editor = EditorOfRoutines(database)) edit(*editor);
+  });
+}
+
 void InsertStringRoutine(void* record) {
   const CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
   GetTextParameter(call, 1, text);
-  if (MethodEditorWindow::Impl* editor = EditorOfRoutines(call)) editor->InsertString(text);
+  RunOnEditorOfCaller(call, [text](MethodEditorWindow::Impl& editor) { editor.InsertString(text); });
 }
 
 void UpdateSearchStringRoutine(void* record) {
   const CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
   GetTextParameter(call, 1, text);
-  if (MethodEditorWindow::Impl* editor = EditorOfRoutines(call)) editor->HighlightText(text);
+  RunOnEditorOfCaller(call, [text](MethodEditorWindow::Impl& editor) { editor.HighlightText(text); });
 }
 
 }  // namespace
