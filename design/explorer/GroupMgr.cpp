@@ -10,6 +10,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
+#include "design/methodeditor/VOMSignalHolder.h"
 #include "forms/records/VFormList.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "platform/fundus/VValueBag.h"
@@ -708,10 +709,29 @@ void FollowStructureNotices(VQzDatabase* database) {
 }
 }  // namespace
 
+namespace {
+// What goes to the trash closes the editors of its code at once, storing nothing: the editors
+// sit below the groups and hear of it only so.
+void CloseEditorsOfTrashedCode(GroupMgr& manager, VQzDatabase* database) {
+  using Removed = VOMSignalHolder::RemovedCode;
+  manager.GetMethodSignal().Connect(
+      [database](sLONG id) { VOMSignalHolder::CodeRemoved({Removed::Kind::Method, database, id, 0}); });
+  manager.GetFormSignal().Connect([database](VDBQzTableProxy* table, sLONG key) {
+    VOMSignalHolder::CodeRemoved({Removed::Kind::Form, database, key, table ? table->GetTableNumber() : 0});
+  });
+  manager.GetTableSignal().Connect([database](VDBQzTableProxy* table) {
+    if (table) VOMSignalHolder::CodeRemoved({Removed::Kind::Table, database, 0, table->GetTableNumber()});
+  });
+}
+}  // namespace
+
 GroupMgr* NewGroupMgr(VQzDatabase* database, bool createDefaultGroups) {
   auto* manager = new GroupMgr(database);
   manager->Load(createDefaultGroups);
-  if (database) FollowStructureNotices(database);
+  if (database) {
+    FollowStructureNotices(database);
+    CloseEditorsOfTrashedCode(*manager, database);
+  }
   return manager;
 }
 

@@ -180,11 +180,8 @@ class MethodEditorWindowSession : public FormSessionTest {
 }  // namespace
 
 TEST_F(MethodEditorWindowSession, TrashingTheEditedMethodClosesItsEditorWithoutStoringTheTypedText) {
+  // The explorer's groups tell the editors what they trashed, as the program makes them.
   GroupMgr* groups = Groups();
-  // The explorer's groups tell the editors what they removed.
-  const sLONG connection = groups->GetMethodSignal().Connect([this](sLONG id) {
-    VOMSignalHolder::CodeRemoved({VOMSignalHolder::RemovedCode::Kind::Method, Database(), id, 0});
-  });
   bool closed = false;
   MethodEditorWindow::Outcome outcome = MethodEditorWindow::Outcome::Saved;
   std::string kept;
@@ -227,7 +224,6 @@ TEST_F(MethodEditorWindowSession, TrashingTheEditedMethodClosesItsEditorWithoutS
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("$a:=1+1"), std::string::npos) << text;
   std::filesystem::remove(kept);
-  groups->GetMethodSignal().Disconnect(connection);
 }
 
 // The keys of the code area reach the window as its commands: Ctrl+K comments the line, a copy

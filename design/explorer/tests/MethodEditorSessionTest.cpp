@@ -384,18 +384,26 @@ TEST_F(MethodEditorSession, AMethodDeletedOrTrashedWhileOpenIsNotStoredBackAndIt
   EXPECT_NE(text.find("$a:=1+1"), std::string::npos) << text;
   EXPECT_EQ(Database()->LoadMethodTokens(id, nullptr), nullptr);
   std::filesystem::remove(kept);
-  // Put in the trash meanwhile: the trashed method keeps its code, the text is kept aside.
+  // Put in the trash meanwhile: the editor closes at once, the trashed method keeps its code,
+  // the text is kept aside.
   const sLONG named = Database()->FindProjectMethod(VString("Named"));
-  editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  bool closed = false;
+  MethodEditorWindow::Outcome outcome = MethodEditorWindow::Outcome::Saved;
+  kept.clear();
+  editor = MethodEditorWindow::Open(
+      Database(), VString("Named"),
+      [&](MethodEditorWindow::Outcome how, const std::string& where) { closed = true, outcome = how, kept = where; },
+      &error);
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
   Type("+1");
   GroupMgr* groups = GetGroupMgr(Database());
   nexa::VRefPtr<GroupMgr> own;
   if (!groups) groups = (own = nexa::VRefPtr<GroupMgr>::Adopt(NewGroupMgr(Database(), false))).Get();
   ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(named), groups->GetTrash(), false));
-  EXPECT_EQ(editor->CloseAndStore(&kept), MethodEditorWindow::Outcome::NotStored);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(outcome, MethodEditorWindow::Outcome::NotStored);
   EXPECT_FALSE(kept.empty());
-  std::filesystem::remove(kept);
+  if (!kept.empty()) std::filesystem::remove(kept);
   VString code;
   VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(named, nullptr);
   ASSERT_TRUE(tokens);
