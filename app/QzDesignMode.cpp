@@ -55,6 +55,7 @@
 #include "runtime/QzStringLists.h"
 #include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
+#include "ui/VHelpList.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
 
@@ -430,6 +431,11 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
     return true;
+  if (command && command->code == QzCode("CDOC")) {
+    // A language command's documentation, asked from the method editor or the explorer.
+    ShowCommandHelp(command->value1);
+    return true;
+  }
   if (command && command->code == nexa::MakeOsType('T', 'O', 'O', 'L')) {
     // The toolbox page a page button or the design toolbar asked for (0: the last one).
     OpenToolboxPage(command->value1, nullptr);
