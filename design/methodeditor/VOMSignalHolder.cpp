@@ -54,7 +54,7 @@ void VOMSignalHolder::CodeRemoved(const RemovedCode& removed) {
 
 VOMSignalHolder::VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSignals& area, VCodeDescriptor* code,
                                  VTask* eventTask)
-    : fTarget(target), fArea(area), fCode(code) {
+    : fTarget(target), fCode(code) {
   IMethodEditorSignalTarget* t = &target;
   VTask* task = eventTask ? eventTask : VTask::GetCurrent();
   // A message already posted, or one whose waiting raiser gave up, still runs after the window
@@ -64,31 +64,34 @@ VOMSignalHolder::VOMSignalHolder(IMethodEditorSignalTarget& target, CodeEditorSi
       if (alive->load()) call(std::forward<decltype(args)>(args)...);
     };
   };
-  area.stateChanged.Connect(this, task, live([t] { t->UpdateCommandStates(); }));
-  area.caretChanged.Connect(this, task, live([t] { t->UpdateStatusVariables(); }));
-  area.plainNotification.Connect(this, task, [] {});
-  area.contextMenuRequested.Connect(this, task,
-                                    live([t](sLONG x, sLONG y, bool) { t->ShowEditorContextMenu(x, y); }));
-  area.textCopied.Connect(this, task, live([t](const VString& text) { t->AddCopiedText(text); }));
-  area.tipsRequested.Connect(
-      this, task, live([t](const std::vector<CompletionTip>& tips, sLONG x, sLONG y) { t->ShowTips(tips, x, y); }));
-  area.tipsClosed.Connect(this, task, live([t] { t->CloseTips(); }));
-  area.tipsUpdateRequested.Connect(this, task, live([t] { t->FollowTips(); }));
-  area.currentTipRequested.Connect(this, task, live([t](const std::shared_ptr<CodeEditorSignals::TipCell>& cell) {
-                                     CompletionTip selected;
-                                     if (t->GetSelectedTip(selected)) cell->Fill(selected);
-                                   }));
-  area.commandRequested.Connect(
-      this, task, live([t](uLONG code, sLONG value, sLONG extra, const std::shared_ptr<std::atomic<bool>>& handled) {
-        if (t->HandleEditorCommand(code, value, extra)) *handled = true;
-      }));
-  area.keyTyped.Connect(this, task, [](uLONG) {});
-  area.macroRequested.Connect(this, task, live([t](sLONG index) { t->RunMacroAtCaret(index); }));
-  area.userClipboardRequested.Connect(this, task,
-                                      live([t](sLONG index, bool store) { t->UseUserClipboard(index, store); }));
-  area.tipsWindowQuery.Connect(this, task, live([t](const std::shared_ptr<std::atomic<bool>>& shown) {
-                                 if (t->HasTips()) *shown = true;
-                               }));
+  // Connected through hold, which keeps how to disconnect each.
+  auto hold = [this, task](auto& signal, auto call) {
+    signal.Connect(this, task, std::move(call));
+    fDisconnects.push_back([&signal, this] { signal.Disconnect(this); });
+  };
+  hold(area.stateChanged, live([t] { t->UpdateCommandStates(); }));
+  hold(area.caretChanged, live([t] { t->UpdateStatusVariables(); }));
+  hold(area.plainNotification, [] {});
+  hold(area.contextMenuRequested, live([t](sLONG x, sLONG y, bool) { t->ShowEditorContextMenu(x, y); }));
+  hold(area.textCopied, live([t](const VString& text) { t->AddCopiedText(text); }));
+  hold(area.tipsRequested,
+       live([t](const std::vector<CompletionTip>& tips, sLONG x, sLONG y) { t->ShowTips(tips, x, y); }));
+  hold(area.tipsClosed, live([t] { t->CloseTips(); }));
+  hold(area.tipsUpdateRequested, live([t] { t->FollowTips(); }));
+  hold(area.currentTipRequested, live([t](const std::shared_ptr<CodeEditorSignals::TipCell>& cell) {
+         CompletionTip selected;
+         if (t->GetSelectedTip(selected)) cell->Fill(selected);
+       }));
+  hold(area.commandRequested,
+       live([t](uLONG code, sLONG value, sLONG extra, const std::shared_ptr<std::atomic<bool>>& handled) {
+         if (t->HandleEditorCommand(code, value, extra)) *handled = true;
+       }));
+  hold(area.keyTyped, [](uLONG) {});
+  hold(area.macroRequested, live([t](sLONG index) { t->RunMacroAtCaret(index); }));
+  hold(area.userClipboardRequested, live([t](sLONG index, bool store) { t->UseUserClipboard(index, store); }));
+  hold(area.tipsWindowQuery, live([t](const std::shared_ptr<std::atomic<bool>>& shown) {
+         if (t->HasTips()) *shown = true;
+       }));
   gHolders.push_back(this);
 }
 
@@ -96,19 +99,7 @@ VOMSignalHolder::~VOMSignalHolder() { Disconnect(); }
 
 void VOMSignalHolder::Disconnect() {
   *fAlive = false;
-  fArea.stateChanged.Disconnect(this);
-  fArea.caretChanged.Disconnect(this);
-  fArea.plainNotification.Disconnect(this);
-  fArea.contextMenuRequested.Disconnect(this);
-  fArea.textCopied.Disconnect(this);
-  fArea.tipsRequested.Disconnect(this);
-  fArea.tipsClosed.Disconnect(this);
-  fArea.tipsUpdateRequested.Disconnect(this);
-  fArea.currentTipRequested.Disconnect(this);
-  fArea.commandRequested.Disconnect(this);
-  fArea.keyTyped.Disconnect(this);
-  fArea.macroRequested.Disconnect(this);
-  fArea.userClipboardRequested.Disconnect(this);
-  fArea.tipsWindowQuery.Disconnect(this);
+  for (const auto& disconnect : fDisconnects) disconnect();
+  fDisconnects.clear();
   std::erase(gHolders, this);
 }

@@ -4,6 +4,7 @@
 // explorer's groups, which live above the editor, tell them through CodeRemoved). Made when the
 // window opens, deleted when it starts closing, so that no signal reaches a closed window.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,8 @@ class VOMSignalHolder {
   void Disconnect();
 
   IMethodEditorSignalTarget& fTarget;
-  CodeEditorSignals& fArea;
   nexa::VRefPtr<VCodeDescriptor> fCode;
   std::shared_ptr<std::atomic<bool>> fAlive = std::make_shared<std::atomic<bool>>(true);
+  // One per connection made, so that every signal connected is disconnected.
+  std::vector<std::function<void()>> fDisconnects;
 };

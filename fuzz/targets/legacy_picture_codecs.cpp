@@ -11,6 +11,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "platform/win32/gdi/Gdi.h"

@@ -4,6 +4,7 @@
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VImageData.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/streams/VStream.h"
 

@@ -103,4 +103,10 @@ class VComputingPainter : public VPainter {
   win32::HDC fMemoryDC = nullptr;
 };
 
+// A metafile drawing the pixels of a legacy picture handle's bytes (header in the machine's
+// order): its one pixel map at the map's size, else its first compressed image (opcode 0x8200,
+// JPEG or PNG) at the picture's frame; null when it has neither that reads whole. The caller
+// deletes it.
+win32::HENHMETAFILE NewMetafileOfPictPixels(const uBYTE* pict, sLONG size);
+
 }  // namespace oldbox

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "legacy/toolbox/core/OldTypes.h"
-#include "platform/win32/gdi/Gdi.h"
 
 namespace oldbox {
 
@@ -18,12 +17,6 @@ struct VPictPixels {
 // 0; -2, no pixel map in the picture; -1, the picture or its map is cut short or does not hold
 // together (out is then empty).
 sLONG ReadPictPixels(const uBYTE* pict, sLONG size, VPictPixels& out);
-
-// A metafile drawing the pixels of a legacy picture handle's bytes (header in the machine's
-// order): its one pixel map at the map's size, else its first compressed image (opcode 0x8200,
-// JPEG or PNG) at the picture's frame; null when it has neither that reads whole. The caller
-// deletes it.
-win32::HENHMETAFILE NewMetafileOfPictPixels(const uBYTE* pict, sLONG size);
 
 // The pixels as a picture of one 32-bit pixel map, framed at their size (the handle's form:
 // header in the machine's order); the writer's answer (0 when written).
