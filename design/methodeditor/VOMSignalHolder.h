@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "design/methodeditor/CodeEditorSignals.h"
-#include "design/VCodeDescriptor.h"
 #include "platform/fundus/VObject.h"
 
 class IQzLanguageDatabase;
