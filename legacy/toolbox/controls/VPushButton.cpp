@@ -326,8 +326,11 @@ bool VPushButton::TrackToggle(VClic&) {
     tracker.Pass();
   } while (tracker.IsButtonDown());
   fPressedWhileOn = false;
-  // The parent learns of the new value from the click's report.
-  ShowState(inside ? (saved == 1 ? 0 : 1) : saved);
+  // The parent learns of the new value from the click's report; the other controls and menus of
+  // the command are told of it here, or they would go on showing the old value.
+  const sLONG next = inside ? (saved == 1 ? 0 : 1) : saved;
+  ShowState(saved);
+  if (next != saved) fCommand->SetLongValue(this, next, 1);
   fHot = false;
   return inside;
 }

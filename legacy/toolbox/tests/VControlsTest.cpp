@@ -170,6 +170,47 @@ TEST_F(ControlsTest, ToggleOnAtOneReleasedInsideGoesToZeroOutsideStaysOne) {
   EXPECT_FALSE(button->IsHot());
 }
 
+namespace {
+// A check box that counts what its command tells it.
+class WatchingBox : public VCheckBox {
+ public:
+  using VCheckBox::VCheckBox;
+  void CommandChanged(sLONG mode) override {
+    ++fTold;
+    VCheckBox::CommandChanged(mode);
+  }
+  int fTold = 0;
+};
+}  // namespace
+
+// A toggle and a check box on one command (a bold button beside a bold box): the box follows each
+// flip of the button, and a release outside flips nothing and tells nothing.
+TEST_F(ControlsTest, ToggleTellsTheOtherControlsOfItsCommand) {
+  VCommand* bold = Command(1, "Bold");
+  auto* button = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("Bold"), 1), 10, 10, 40, 20);
+  button->SetToggle(true);
+  auto* box = Place(new WatchingBox(fWindow, nullptr, nullptr, 0, 1), 10, 40, 100, 20);
+  struct Case {
+    sLONG before;
+    bool releasedInside;
+    sLONG after;
+    int told;
+  };
+  for (const Case& c : {Case{0, true, 1, 1}, Case{1, true, 0, 1}, Case{1, false, 1, 0}}) {
+    bold->SetLongValue(nullptr, c.before, 0);
+    box->fTold = 0;
+    fHandler().fReports.clear();
+    {
+      const sLONG at = c.releasedInside ? 5 : 80;
+      ControlTracker tracker({At(*button, 5, 5, true), At(*button, at, at, true), At(*button, at, at, false)});
+      Press(*button);
+    }
+    EXPECT_EQ(bold->GetLongValue(), c.after) << "from " << c.before;
+    EXPECT_EQ(box->fTold, c.told) << "from " << c.before;
+    EXPECT_EQ(fHandler().fReports.size(), c.releasedInside ? 1u : 0u) << "one report, from the button";
+  }
+}
+
 TEST_F(ControlsTest, AutoRepeatReportsAtThePressThenEveryPassAfterTheDoubleClickTime) {
   Command(2, "Step");
   auto* button = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("+"), 2), 10, 10, 20, 20);
@@ -451,6 +492,34 @@ TEST_F(FilterTest, LosingTheFocusWithoutBeingAskedStoresTheTypedTextUnlessThePar
   fBox->TakeFocus();
   fWindow->LoseFocus(nullptr);
   EXPECT_EQ(fHandler().fReports.size(), 2u) << "an unchanged text is not asked about";
+}
+
+// The window deactivated and activated again (another window in front, then this one): the edit
+// box that had the focus has it back, with its frame, and a click on it keeps it there.
+TEST_F(FilterTest, AWindowActivatedAgainGivesTheEditBoxItsFocusBack) {
+  VCommand* phone = fHandler().fCommands.GetCommand(30);
+  phone->SetStringValue(nullptr, Text("555"), 0);
+  fWindow->Notify(fWindow, kMsgDeactivate, nullptr);
+  EXPECT_FALSE(fBox->IsFocused());
+  EXPECT_EQ(fBox->GetEditor(), nullptr);
+  fWindow->Notify(fWindow, kMsgActivate, nullptr);
+  EXPECT_TRUE(fBox->IsFocused());
+  ASSERT_NE(fBox->GetEditor(), nullptr);
+  VStr<255> shown;
+  fBox->GetEditor()->GetText(shown);
+  EXPECT_EQ(Ansi(shown), "555");
+  {
+    ControlTracker tracker({At(*fBox, 5, 5, true), At(*fBox, 5, 5, false)});
+    Press(*fBox);
+  }
+  EXPECT_TRUE(fBox->IsFocused());
+  ASSERT_NE(fBox->GetEditor(), nullptr);
+  fBox->GetEditor()->SelectAll();
+  VKeySwitch seven('7', 0, false, false, false);
+  EXPECT_EQ(fBox->KeyDown(seven), 0) << "the box takes keys again";
+  fWindow->Notify(fWindow, kMsgDeactivate, nullptr);
+  phone->GetValueText(shown);
+  EXPECT_EQ(Ansi(shown), "7");
 }
 
 TEST_F(ControlsTest, EmptyFrameNeverChangedHasEditStatePasteOnly) {

@@ -115,6 +115,14 @@ bool VFocusMgr::HandleNotify(VFrame* sender, sLONG message, void* data) {
 
 void VFocusMgr::Activate() {
   CurrentFocusManager() = this;
+  // The frame that had the focus when the window was deactivated gets it back: its record stayed
+  // while its flag went, and a click on it alone could never give it back.
+  if (fFocus && !fFocus->IsFocused()) {
+    VFrame* focus = fFocus;
+    TellListeners(nullptr, focus);
+    focus->TakeFocus();
+    return;
+  }
   if (!fFocus && fDefaultFocus) {
     TellListeners(nullptr, fDefaultFocus);
     fFocus = fDefaultFocus;
