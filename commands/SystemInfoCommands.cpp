@@ -15,6 +15,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VQzPreferences.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "design/formwizard/ExternalAreaWindows.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandLengthLimits.h"
@@ -373,7 +374,8 @@ void Command_903(CommandCall& call, sLONG) {
 }
 
 // Open external window(left; top; right; bottom; type; title; area name): a window showing the
-// plug-in area of that name; its reference, 0 when none opened.
+// plug-in area of that name alone in a form, in a window of the calling process; its reference,
+// 0 when none opened.
 void Command_309(CommandCall& call, sLONG) {
   std::array<int16_t, 4> rect{};
   for (sLONG i = 0; i < 4; ++i) rect[size_t(i)] = int16_t(GetLongParameter(call, i + 1));
@@ -385,5 +387,5 @@ void Command_309(CommandCall& call, sLONG) {
   if (VDBLanguageContext* context = GetCallLanguageContext(call)) context->HideDebugWindow();
   // A length-prefixed name: what passes 255 characters is not part of it.
   if (area.GetLength() > 255) area.Truncate(255);
-  SetLongResult(call, OpenExternalWindow(area, rect, title, ExternalWindowStyleOfType(type)));
+  SetLongResult(call, OpenExternalAreaWindowReference(area, rect, title, ExternalWindowStyleOfType(type)));
 }

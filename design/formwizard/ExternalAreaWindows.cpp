@@ -112,7 +112,9 @@ VFormObject_Plugin* ZoneAreaOf(VFormContext& form) {
 }  // namespace
 
 VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::array<sWORD, 4>& rect,
-                                           const VString& title) {
+                                           const VString& title, const ExternalWindowStyle& style,
+                                           saisierec** outController) {
+  if (outController) *outController = nullptr;
   const IPluginCommandTable* commands = InstalledPluginCommandTable();
   if (areaName.IsEmpty() || !commands || commands->FindAreaCommandByName(areaName) <= 0) return nullptr;
   const std::vector<uBYTE>* zone = GetZoneForm();
@@ -123,17 +125,23 @@ VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::a
   FormLayoutSource source;
   source.layout = zone;
   source.title = title;
-  source.documentWindow = true;
+  source.documentWindow = !IsDialogWindowStyle(style);
   if (rect[2] > rect[0] && rect[3] > rect[1])
     source.bounds[0] = rect[0], source.bounds[1] = rect[1], source.bounds[2] = rect[2] - rect[0],
     source.bounds[3] = rect[3] - rect[1];
-  // The area is bound to the requested kind before its objects start.
-  source.prepare = [format](VFormContext& form, saisierec&) {
+  // The area is bound to the requested kind before its objects start, and laid out at the size
+  // asked for: it grows with its window from there, and the window may take that size.
+  const sWORD width = sWORD(source.bounds[2]), height = sWORD(source.bounds[3]);
+  source.prepare = [format, width, height](VFormContext& form, saisierec&) {
     VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
     auto* active = dynamic_cast<VActiveObjectRecord*>(record);
     if (!active || active->controlKind != 11) return false;
     active->format[0] = uBYTE(format.size());
     std::copy(format.begin(), format.end(), active->format + 1);
+    if (width > 0 && height > 0) {
+      active->bounds = LegacyRect{0, 0, height, width};
+      if (auto* object = dynamic_cast<VFormObject*>(active->object)) object->SetBounds(active->bounds, false);
+    }
     return true;
   };
   source.closed = [](saisierec& controller) { ForgetExternalAreaWindow(&controller); };
@@ -147,6 +155,7 @@ VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::a
     return nullptr;
   }
   MarkExternalAreaWindow(controller, std::uintptr_t(data));
+  if (outController) *outController = controller;
   return area;
 }
 
@@ -154,4 +163,11 @@ std::uintptr_t OpenExternalAreaWindowData(const VString& areaName, const std::ar
                                           const VString& title) {
   VFormObject_Plugin* area = OpenExternalAreaWindow(areaName, rect, title);
   return area ? std::uintptr_t(area->GetAreaReference()) : 0;
+}
+
+sLONG OpenExternalAreaWindowReference(const VString& areaName, const std::array<sWORD, 4>& rect, const VString& title,
+                                      const ExternalWindowStyle& style) {
+  saisierec* controller = nullptr;
+  if (!OpenExternalAreaWindow(areaName, rect, title, style, &controller) || !controller) return 0;
+  return sLONG(controller->GetNativeWindow());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 
 class saisierec;
 class VFormObject_Plugin;
@@ -31,12 +32,17 @@ saisierec* FindExternalAreaWindow(std::uintptr_t areaData);
 
 // A window of the current process showing the zone form, its area served by the plug-in area
 // command of that name (with or without its "%" mark), at the rectangle (left, top, right, bottom
-// on the screen; empty: the form's own size), titled. An external area window of the area's
-// plug-in data until it closes. The area object; null, with nothing left open, when no plug-in
+// on the screen; empty: the form's own size), titled, a dialog window when the style's type is a
+// dialog's. An external area window of the area's plug-in data until it closes. The area object
+// (its controller in outController when asked); null, with nothing left open, when no plug-in
 // offers the area, no window opens or the plug-in made no area.
 VFormObject_Plugin* OpenExternalAreaWindow(const nexa::VString& areaName, const std::array<nexa::sWORD, 4>& rect,
-                                           const nexa::VString& title);
+                                           const nexa::VString& title, const ExternalWindowStyle& style = {},
+                                           saisierec** outController = nullptr);
 // The same, answering the area's plug-in data (0 for none): what a plug-in that asked for the
 // window is handed.
 std::uintptr_t OpenExternalAreaWindowData(const nexa::VString& areaName, const std::array<nexa::sWORD, 4>& rect,
                                           const nexa::VString& title);
+// The same, answering the window's reference (0 for none): what the language is handed.
+nexa::sLONG OpenExternalAreaWindowReference(const nexa::VString& areaName, const std::array<nexa::sWORD, 4>& rect,
+                                            const nexa::VString& title, const ExternalWindowStyle& style);

@@ -124,6 +124,11 @@ ExternalWindowStyle ExternalWindowStyleOfType(sLONG type) {
   return style;
 }
 
+bool IsDialogWindowStyle(const ExternalWindowStyle& style) {
+  return style.floating || style.type == 1 || style.type == 5 || style.type == 9 || style.type == 33 ||
+         style.type == 34;
+}
+
 sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& rect, const VString& title,
                          const ExternalWindowStyle& style, const std::function<bool(VQzPluginArea&)>& opened) {
   if (areaName.IsEmpty()) return 0;
@@ -135,10 +140,7 @@ sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& 
   std::unique_ptr<VQzPluginArea> area =
       VQzPluginArea::ForAreaCommand(command, areaName, {0, 0, int16_t(height), int16_t(width)});
   if (!area) return 0;
-  // Dialog types and floating palettes are dialog windows; every other type a document.
-  const bool dialog = style.floating || style.type == 1 || style.type == 5 || style.type == 9 ||
-                      style.type == 33 || style.type == 34;
-  VWindow window = VWindow::Create(dialog ? EWindowKind::Dialog : EWindowKind::Document,
+  VWindow window = VWindow::Create(IsDialogWindowStyle(style) ? EWindowKind::Dialog : EWindowKind::Document,
                                    VRect(left, top, width, height), title);
   if (window.IsNull()) return 0;
   if (!area->Create() || (opened && !opened(*area))) {

@@ -15,6 +15,8 @@ struct ExternalWindowStyle {
   bool floating = false;
 };
 ExternalWindowStyle ExternalWindowStyleOfType(nexa::sLONG type);
+// Dialog types and floating palettes open as dialog windows; every other type as a document.
+bool IsDialogWindowStyle(const ExternalWindowStyle& style);
 
 // The window for the plug-in area command of that name (with or without its "%" mark), the
 // rectangle as left, top, right, bottom on the screen; its reference, 0 when no area command has

@@ -18,6 +18,7 @@
 #include "forms/input/InputForms.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VWindow.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -211,4 +212,47 @@ TEST_F(ExternalAreaWindowSession, APlugInsAreaWindowIsTheZoneFormsWindow) {
   SetExternalAreaWindowOpener(nullptr);
   Closed(window);
   EXPECT_EQ(FindExternalAreaWindow(reference), nullptr);
+}
+
+// The language's external window is the zone form's window in the calling process: its
+// reference is that window's, its area found again by its data; a dialog type opens a dialog
+// window; a name no plug-in offers opens nothing.
+TEST_F(ExternalAreaWindowSession, TheLanguagesExternalWindowIsTheZoneFormsWindow) {
+  const size_t before = CountWindows();
+  ASSERT_EQ(db->Run("vNone:=Open external window(60;80;360;280;8;\"None\";\"NoSuchArea\")"), 0);
+  EXPECT_EQ(db->Number("vNone"), 0);
+  EXPECT_EQ(CountWindows(), before);
+
+  struct Case {
+    sLONG type;
+    EWindowKind kind;
+  } cases[] = {{8, EWindowKind::Document}, {1, EWindowKind::Dialog}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(db->Run("vWindow:=Open external window(60;80;360;280;" + std::to_string(c.type) +
+                      ";\"Chart window\";\"QzChart\")"),
+              0);
+    const sLONG reference = sLONG(db->Number("vWindow"));
+    ASSERT_NE(reference, 0) << "type " << c.type;
+    saisierec* shown = nullptr;
+    for (saisierec* controller : GetProcessControllers(CurrentProcessNumber()))
+      if (controller->GetNativeWindow() == reference) shown = controller;
+    ASSERT_NE(shown, nullptr) << "a form controller shows the window";
+    VFormContext* form = shown->GetFormContext();
+    ASSERT_NE(form, nullptr);
+    VObjectRecord* record = form->FindObjectRecordByName(VString(kZoneAreaObjectName));
+    auto* area = record ? dynamic_cast<VFormObject_Plugin*>(record->object) : nullptr;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(FindExternalAreaWindow(std::uintptr_t(area->GetAreaReference())), shown);
+    VWindow window = VWindow::FindByNativeWindow(WindowID(reference));
+    EXPECT_EQ(window.GetTitle(), VString("Chart window"));
+    EXPECT_EQ(window.GetKind(), c.kind);
+    EXPECT_EQ(window.GetBounds(), VRect(60, 80, 300, 200));
+    // The area fills the window asked for: the form never holds the window at its own size.
+    VRect areaBounds;
+    area->GetWindowBounds(areaBounds);
+    EXPECT_EQ(areaBounds.GetWidth(), 300);
+    EXPECT_EQ(areaBounds.GetHeight(), 200);
+    Closed(shown);
+    EXPECT_EQ(CountWindows(), before);
+  }
 }
