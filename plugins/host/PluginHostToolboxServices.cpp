@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -28,7 +30,10 @@
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginParameters.h"
+#include "plugins/host/VQzPluginList.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::VPicture;
@@ -310,6 +315,89 @@ void TbCursor(QzHostCallBlockUni& u) {
   }
 }
 
+// 636: a language command run on the caller's cells as the interpreter would run it, the cells
+// not marked counting as computed values for the call. The language's error is answered and the
+// caller's pending one put back.
+void TbRunCommand(QzHostCallBlockUni& u, calcblock* calc) {
+  QzHostCallBlock& b = u.legacy;
+  auto* cells = static_cast<ValueCell*>(u.objects[1]);
+  if (!calc || b.long2 < 0 || b.long2 > kMaxCommandParameters || (b.long2 > 0 && !cells)) {
+    b.error = kTbRefused;
+    return;
+  }
+  std::vector<void*> parameters(size_t(b.long2));
+  std::vector<bool> marked(size_t(b.long2));
+  for (int32_t i = 0; i < b.long2; ++i) {
+    parameters[size_t(i)] = &cells[i];
+    marked[size_t(i)] = cells[i].marker == 0;
+    if (marked[size_t(i)]) cells[i].marker = kCommandValueMarker;
+  }
+  ValueCell scratch{};
+  scratch.type = VT_UNDEFINED;
+  CommandCall call;
+  call.command = b.long1;
+  call.block = calc;
+  call.parameters = parameters.empty() ? nullptr : parameters.data();
+  call.parameterCount = b.long2;
+  call.result = u.objects[2] ? static_cast<ValueCell*>(u.objects[2]) : &scratch;
+  const nexa::sWORD saved = GetPendingLanguageErrorCode();
+  SetPendingLanguageErrorCode(0);
+  const nexa::sWORD code = ExecuteCommand(call);
+  SetPendingLanguageErrorCode(saved);
+  ClearValueCell(&scratch);
+  for (int32_t i = 0; i < b.long2; ++i)
+    if (marked[size_t(i)]) cells[i].marker = 0;
+  b.error = code;
+}
+
+// 667: the resource files of a plug-in of the host list, full paths, the last found first: a
+// bundle's two files then its localized one, a loose library's one file. The array is a block of
+// 666 (freed by its 3), each path a payload of its own (freed by 614).
+void TbPluginResourceFiles(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  u.objects[1] = nullptr;
+  b.long2 = b.long3 = 0;
+  VQzPluginList* list = GetHostPluginList();
+  const VQzPlugin* plugin = list ? list->GetPlugin(b.long1) : nullptr;
+  if (!plugin || plugin->fPath.empty()) {
+    b.error = kTbRefused;
+    return;
+  }
+  std::vector<std::filesystem::path> found;
+  std::filesystem::path primary, secondary;
+  FindPluginResourceFiles(plugin->fPath, primary, secondary);
+  std::error_code ec;
+  for (const auto& file : {primary, secondary})
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) found.push_back(file);
+  if (IsPluginBundle(plugin->fPath)) {
+    const std::filesystem::path localized = PluginLocalizedFolder(plugin->fPath);
+    if (!localized.empty() && std::filesystem::is_regular_file(localized / "Localized.rsrc", ec))
+      found.push_back(localized / "Localized.rsrc");
+  }
+  if (found.empty()) return;
+  auto* paths = static_cast<QzUniText*>(std::calloc(found.size(), sizeof(QzUniText)));
+  if (!paths) {
+    b.error = kTbNoMemory;
+    return;
+  }
+  size_t n = 0;
+  for (auto file = found.rbegin(); file != found.rend(); ++file, ++n) {
+    if (!AnswerUniText(paths[n], VString().FromUTF8(file->string()))) {
+      for (size_t i = 0; i < n; ++i) ReleaseTextPayload(reinterpret_cast<TextPayload*>(&paths[i]));
+      std::free(paths);
+      b.error = kTbNoMemory;
+      return;
+    }
+  }
+  {
+    std::lock_guard lock(TbRegistry().mutex);
+    TbRegistry().blocks.insert(paths);
+  }
+  u.objects[1] = paths;
+  b.long2 = int32_t(n);
+  b.long3 = int32_t(n * sizeof(QzUniText));
+}
+
 }  // namespace
 
 bool IsHandedOutPicture(const void* picture) {
@@ -361,6 +449,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       u.objects[2] = drag->GetScrap();
       return true;
     }
+    case 636: TbRunCommand(u, calc); return true;
     case 637: TbLocalizedString(u, calc); return true;
     case 639: {
       b.handle = nullptr;
@@ -440,6 +529,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 663: TbRunInMainTask(u); return true;
     case 664: u.objects[1] = nexa::VScrap::GetPublicScrap(); return true;
     case 666: TbMemoryBlock(u); return true;
+    case 667: TbPluginResourceFiles(u); return true;
     case 668: TbWritePictureFile(u); return true;
     case 650:
     case 651:

@@ -1,8 +1,8 @@
 #pragma once
 // Services only the program can give the legacy toolbox and Unicode-path plug-ins: pictures the
 // host makes for the caller, localized strings, the clipboard scrap, work on the main task,
-// memory blocks, pictures written to files and the colour picker. Reached only through the
-// Unicode call block.
+// language commands, memory blocks, a plug-in's resource files, pictures written to files and
+// the colour picker. Reached only through the Unicode call block.
 #include <cstdint>
 
 #include "plugins/sdk/QzPluginInterface.h"

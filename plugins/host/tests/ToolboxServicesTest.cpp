@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "language/interpreter/CommandCall.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -27,6 +29,8 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostToolboxServices.h"
+#include "plugins/host/VQzPluginList.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 namespace fs = std::filesystem;
 
@@ -305,6 +309,107 @@ TEST_F(ToolboxServices, MemoryBlocksAreFreedOnlyWhenTheHostMadeThem) {
   fBlock->legacy.long1 = 1;
   fBlock->legacy.long2 = -1;
   EXPECT_EQ(Call(666), -50);
+}
+
+// What the command run for the toolbox saw of its parameters.
+std::string gCommandSaw;
+void TimesSix(CommandCall& call) {
+  gCommandSaw.clear();
+  for (nexa::sLONG n = 1; n <= call.parameterCount; ++n)
+    gCommandSaw += GetCommandValueParameter(call, n) ? "value;" : "other;";
+  const ValueCell* first = GetCommandValueParameter(call, 1);
+  if (!first) {
+    RaiseLanguageError(call.block, 53);
+    return;
+  }
+  call.result->type = VT_LONGINT;
+  call.result->u.longint = first->u.longint * 6;
+}
+
+TEST_F(ToolboxServices, ALanguageCommandRunsOnTheCallersCells) {
+  constexpr nexa::sLONG kCommand = 1300;
+  const CommandProc before = VQzCommandDispatcher::Get().Find(kCommand);
+  VQzCommandDispatcher::Get().Register(kCommand, &TimesSix);
+  ValueCell cells[2] = {};
+  cells[0].type = VT_LONGINT;
+  cells[0].u.longint = 7;
+  cells[1].type = VT_LONGINT;
+  cells[1].marker = kCommandValueMarker;
+  ValueCell result{};
+  result.type = VT_UNDEFINED;
+  fBlock->legacy.long1 = kCommand;
+  fBlock->objects[1] = cells;
+  fBlock->objects[2] = &result;
+  fBlock->legacy.long2 = 2;
+  EXPECT_EQ(Call(636), 0);
+  EXPECT_EQ(gCommandSaw, "value;value;");
+  EXPECT_EQ(result.type, VT_LONGINT);
+  EXPECT_EQ(result.u.longint, 42);
+  EXPECT_EQ(cells[0].marker, 0);  // marked for the call only
+  EXPECT_EQ(cells[1].marker, kCommandValueMarker);
+
+  // The command's error is the answer; without parameters, and without a result cell.
+  fBlock->legacy.long2 = 0;
+  fBlock->objects[2] = nullptr;
+  EXPECT_EQ(Call(636), 53);
+  EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
+  fBlock->legacy.long2 = -1;
+  EXPECT_EQ(Call(636), -1);
+  fBlock->legacy.long2 = 1;
+  fBlock->objects[1] = nullptr;
+  EXPECT_EQ(Call(636), -1);
+  VQzCommandDispatcher::Get().Register(kCommand, before);
+
+  // A plug-in may not hand the host cells of its own to run a command on.
+  fBlock->legacy.long2 = 0;
+  EXPECT_EQ(PluginEntryPoint(636, fBlock.get()), 0);
+  EXPECT_EQ(fBlock->legacy.error, -1);
+}
+
+TEST_F(ToolboxServices, APluginsResourceFilesComeLastFoundFirst) {
+  auto touch = [](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+  };
+  const fs::path bundle = fFolder / "Bundle", loose = fFolder / "Loose.so";
+  touch(bundle / "Contents/Linux64/Bundle.so");
+  touch(bundle / "Contents/Linux64/Bundle.rsr");
+  touch(bundle / "Contents/Resources/Bundle.rsrc");
+  // No folder of the program's language: English, not the first by name.
+  touch(bundle / "Contents/Resources/de.lproj/Localized.rsrc");
+  touch(bundle / "Contents/Resources/en.lproj/Localized.rsrc");
+  touch(loose);
+  touch(fFolder / "Loose.rsrc");
+  nexa::VRefPtr<VQzPluginList> previous(GetHostPluginList());
+  auto list = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  for (const fs::path& path : {bundle, loose}) {
+    auto plugin = std::make_unique<VQzPlugin>();
+    plugin->fPath = path;
+    list->Append(std::move(plugin));
+  }
+  SetHostPluginList(list.Get());
+  auto paths = [&](int32_t number) {
+    fBlock->legacy.long1 = number;
+    std::vector<std::string> out;
+    if (Call(667) != 0) return std::vector<std::string>{"error " + std::to_string(fBlock->legacy.error)};
+    auto* texts = static_cast<QzUniText*>(fBlock->objects[1]);
+    EXPECT_EQ(fBlock->legacy.long3, fBlock->legacy.long2 * int32_t(sizeof(QzUniText)));
+    for (int32_t i = 0; i < fBlock->legacy.long2; ++i) {
+      fBlock->text = texts[i];
+      out.push_back(PayloadText(*fBlock));
+      Call(614);
+    }
+    fBlock->legacy.long1 = 3;
+    EXPECT_EQ(Call(666), 0);  // the array is a block of the host's
+    return out;
+  };
+  const std::vector<std::string> ofBundle = paths(1), ofLoose = paths(2), ofNone = paths(3);
+  SetHostPluginList(previous.Get());
+  EXPECT_EQ(ofBundle, (std::vector<std::string>{(bundle / "Contents/Resources/en.lproj/Localized.rsrc").string(),
+                                                (bundle / "Contents/Resources/Bundle.rsrc").string(),
+                                                (bundle / "Contents/Linux64/Bundle.rsr").string()}));
+  EXPECT_EQ(ofLoose, std::vector<std::string>{(fFolder / "Loose.rsrc").string()});
+  EXPECT_EQ(ofNone, std::vector<std::string>{"error -1"});
 }
 
 TEST_F(ToolboxServices, APictureWrittenOverAFileReplacesItOnlyOnceEncoded) {
