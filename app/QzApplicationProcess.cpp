@@ -25,10 +25,12 @@
 #include "database/VComponentBridgeDBQz.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "sql/SQLServerControl.h"
 #include "database/VDatabaseServices.h"
 #include "design/CParser.h"
 #include "design/CTokens2Text.h"
+#include "design/DynamicReferences.h"
 #include "design/VQzDatabaseDesignView.h"
 #include "design/search/StructureOpener.h"
 #include "design/VMethodList.h"
@@ -307,6 +309,7 @@ void InstallDatabaseServices() {
   });
   InstallTokenLinePrinter();
   InstallLocalizedReferenceReader();
+  SetDefaultValueApplier(&ApplyDefaultValue);  // entries fill "#D", "#H" and "#N" as they load
   // A data file that cannot be used makes the open ask for another run with changed parameters.
   GetDatabaseServices().restartWithParameters = [](VDatabaseStartupParameters* parameters) {
     if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);

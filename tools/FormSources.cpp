@@ -583,7 +583,7 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
   // As at the form's level: a misspelt key would otherwise leave its setting out without a word.
   // A key of another class of object is let through (each class reads its own).
   static const char* const kObjectKeys[] = {
-      "action",    "automaticInsertion", "choiceList", "class",     "columns",       "deletable",
+      "action",    "automaticInsertion", "choiceList", "class",     "columns",       "defaultValue", "deletable",
       "detailForm", "draggable",         "droppable",  "enterable", "events",        "field",
       "file",      "fillColor",          "filter",     "font",      "format",        "horizontalScrollBar",
       "kind",      "level",              "lineColor",  "lineWidth", "link",          "listForm",
@@ -846,6 +846,16 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       if (j.contains("enterable") && j["enterable"].is_boolean() && !j["enterable"].get<bool>() &&
           cls->kind == Kind::kField)
         e->MakeEntryAttributes().enterable = 0;
+      if (j.contains("defaultValue")) {
+        // Its text, "#D", "#H" or "#N" standing for today, the time or the record number.
+        if (!j["defaultValue"].is_string() || j["defaultValue"].get<std::string>().empty()) {
+          Fail(name, "\"defaultValue\" is a text that is not empty");
+          return nullptr;
+        }
+        VEntryAttributes& attributes = e->MakeEntryAttributes();
+        attributes.defaultValueKind = 3;
+        attributes.defaultValueText = V(j["defaultValue"].get<std::string>());
+      }
       if (j.contains("mandatory")) {
         if (!j["mandatory"].is_boolean() || cls->kind != Kind::kField) {
           Fail(name, "\"mandatory\" is true or false, on a field");
@@ -1588,6 +1598,8 @@ Json FormWriter::Object(LayoutObject& o) {
     if (attributes->firstBound.kind != 5) j["maximum"] = BoundJSON(attributes->firstBound);
     if (attributes->secondBound.kind != 5) j["minimum"] = BoundJSON(attributes->secondBound);
     if (attributes->flag271 && attributes->flag272) j["mandatory"] = true;
+    if (attributes->defaultValueKind == 3 && !attributes->defaultValueText.IsEmpty())
+      j["defaultValue"] = U8(attributes->defaultValueText);
   }
   if (e.draggable) j["draggable"] = true;
   if (e.droppable) j["droppable"] = true;

@@ -51,7 +51,7 @@ const char* kHome = R"({
   "pages": [
     {"objects": [
       {"class": "button", "name": "bOK", "rect": [40, 10, 60, 90], "variable": "bOK", "title": "OK", "events": ["clicked"]},
-      {"class": "variable", "name": "vName", "rect": [70, 10, 90, 200], "variable": "vName", "type": "text"},
+      {"class": "variable", "name": "vName", "rect": [70, 10, 90, 200], "variable": "vName", "type": "text", "defaultValue": "#D"},
       {"class": "variable", "name": "vPhone", "rect": [70, 210, 90, 300], "variable": "vPhone", "type": "text",
        "filter": "&9(###) ###-####", "draggable": true, "droppable": true},
       {"class": "checkBox", "name": "cThree", "rect": [40, 100, 60, 190], "variable": "cThree", "title": "Maybe", "threeState": true},
@@ -302,6 +302,8 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {R"([{"class": "variable", "name": "v1", "rect": [0, 0, 10, 10], "draggable": 1}])",
        "object \"v1\": \"draggable\" is true or false"},
       {R"([{"class": "variable", "name": "v2", "rect": [0, 0, 10, 10], "filter": 9}])", "object \"v2\": \"filter\" is not a text"},
+      {R"([{"class": "variable", "name": "v7", "rect": [0, 0, 10, 10], "defaultValue": ""}])",
+       "object \"v7\": \"defaultValue\" is a text that is not empty"},
       {R"([{"class": "checkBox", "name": "c1", "rect": [0, 0, 10, 10], "automaticInsertion": true}])",
        "object \"c1\": \"automaticInsertion\" is true or false, on a comboBox"},
       {R"([{"class": "button", "name": "b1", "rect": [0, 0, 10, 10], "threeState": true}])",

@@ -6,6 +6,8 @@
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
+#include "database/VDBRecord.h"
+#include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "forms/EntryValidation.h"
 #include "forms/VEntryFilterMask.h"
@@ -823,9 +825,35 @@ void VFormObject_Control::InvalidateFocusRing() {
 
 // --- loading -----------------------------------------------------------------------------------
 
-void VFormObject_Control::Loaded(sLONG) {
+namespace {
+DefaultValueApplier gDefaultValueApplier = nullptr;
+}  // namespace
+
+void SetDefaultValueApplier(DefaultValueApplier applier) { gDefaultValueApplier = applier; }
+
+void VFormObject_Control::Loaded(sLONG mode) {
+  if (mode != 0) ApplyDefaultValue();
   InitializeValue();
   if (GetControlKind() == 5) FillArrayFromItems(-1);
+}
+
+void VFormObject_Control::ApplyDefaultValue() {
+  VActiveObjectRecord* r = GetActiveRecord();
+  const VEntryAttributes* attributes = r ? r->entryAttributes.get() : nullptr;
+  VDataSource* source = GetDataSource();
+  VFormContext* context = GetFormContext();
+  if (!gDefaultValueApplier || !attributes || attributes->defaultValueKind != 3 ||
+      attributes->defaultValueText.IsEmpty() || !source || !context)
+    return;
+  // A field takes its default only on a new record, and only while nothing has set it: a
+  // stored value, or one a method gave the new record, is never overwritten.
+  if (r->fieldNumber > 0) {
+    auto* field = dynamic_cast<VDataSource_field*>(source);
+    VDBTableContext* table = field ? field->GetTableContext() : nullptr;
+    VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
+    if (!record || !record->IsNew() || record->IsFieldModified(field->GetField())) return;
+  }
+  gDefaultValueApplier(attributes->defaultValueText, source, context->GetTable(), context->GetLanguageContext());
 }
 
 void VFormObject_Control::InitializeValue() {

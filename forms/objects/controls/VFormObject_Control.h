@@ -9,6 +9,8 @@
 
 class VActiveObjectRecord;
 class VCVCache;
+class VDBLanguageContext;
+class VDBQzTableProxy;
 class VIObj;
 class VI_Tracker;
 class VTree;
@@ -21,6 +23,13 @@ uint8_t EntryValueType(uint8_t type);
 nexa::sLONG GetObjectListReference(const VObjectRecord* record);
 // That list, retained for the caller; null when the reference names none.
 VTree* RetainObjectList(const VObjectRecord* record);
+
+// Writes an entry's default value text into its data source, placeholders replaced. The
+// placeholders belong to the dynamic texts of the design layer, which installs the applier at
+// start-up; without one a default value is left unapplied.
+using DefaultValueApplier = void (*)(const nexa::VString& text, VDataSource* source, VDBQzTableProxy* table,
+                                     VDBLanguageContext* context);
+void SetDefaultValueApplier(DefaultValueApplier applier);
 
 class VFormObject_Control : public VFormObject, public IVIControl {
  public:
@@ -190,6 +199,7 @@ class VFormObject_Control : public VFormObject, public IVIControl {
  private:
   nexa::sLONG EditedRecordNumber() const;
   void InitializeValue();
+  void ApplyDefaultValue();
   void NormalizeValue();
   VScriptRef* fScriptRef = nullptr;  // owned
   nexa::sLONG fAttachedList = 0;     // retained once
