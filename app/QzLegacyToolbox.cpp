@@ -24,6 +24,8 @@
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VLong.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/XkbKeyboardGroups.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "resources/VLegacyResourceFile.h"
@@ -98,6 +100,19 @@ void PutKeyboardMappingText(char* field, const nexa::VString& text) {
   std::memcpy(field, text.GetCPointer(), count * sizeof(nexa::UniChar));
 }
 
+// One entry of the record's layout at the end of `entries`.
+void AppendKeyboardEntry(std::vector<char>& entries, const nexa::VString& name, nexa::sLONG id, nexa::sLONG dialect,
+                         const nexa::VString& dialectName, int16_t mode, const nexa::VString& inputSource) {
+  std::vector<char> entry(oldbox::kKeyboardEntrySize, 0);
+  PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryName, name);
+  PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryDialectName, dialectName);
+  PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryInputSource, inputSource);
+  std::memcpy(entry.data() + oldbox::kKeyboardEntryId, &id, 4);
+  std::memcpy(entry.data() + oldbox::kKeyboardEntryDialectCode, &dialect, 4);
+  std::memcpy(entry.data() + oldbox::kKeyboardEntryMappingMode, &mode, 2);
+  entries.insert(entries.end(), entry.begin(), entry.end());
+}
+
 constexpr const char* kKeyboardMappingNamespace = "urn:qz:xml/2004/keyboardmapping";
 
 // The one reader of the mapping file: false when it is missing or no XML.
@@ -123,7 +138,7 @@ int ReadForcedKeyboardDialect(const std::string& mappingFile) {
              : -2;
 }
 
-char** NewKeyboardMappingRecord(const std::string& mappingFile) {
+char** NewKeyboardMappingRecord(const std::string& mappingFile, const std::vector<std::string>& displayLayouts) {
   oldbox::VKeyboardSettingsRecord record{-1, 1, -1, 0, 0, nullptr};
   std::vector<char> entries;
   VXmlPrefsFile prefs(KeyboardMappingPath(mappingFile), kKeyboardMappingNamespace);
@@ -134,16 +149,8 @@ char** NewKeyboardMappingRecord(const std::string& mappingFile) {
                              found);
     for (VXmlComplexNode* node : found) {
       const auto& keyboard = static_cast<const VXmlKeyboardMapping&>(*node);
-      std::vector<char> entry(oldbox::kKeyboardEntrySize, 0);
-      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryName, keyboard.GetKeyboardName());
-      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryDialectName, keyboard.GetDialectName());
-      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryInputSource, keyboard.GetInputSourceID());
-      const nexa::sLONG id = keyboard.GetKeyboardID(), dialect = keyboard.GetDialectCode();
-      const int16_t mode = keyboard.GetMappingMode();
-      std::memcpy(entry.data() + oldbox::kKeyboardEntryId, &id, 4);
-      std::memcpy(entry.data() + oldbox::kKeyboardEntryDialectCode, &dialect, 4);
-      std::memcpy(entry.data() + oldbox::kKeyboardEntryMappingMode, &mode, 2);
-      entries.insert(entries.end(), entry.begin(), entry.end());
+      AppendKeyboardEntry(entries, keyboard.GetKeyboardName(), keyboard.GetKeyboardID(), keyboard.GetDialectCode(),
+                          keyboard.GetDialectName(), keyboard.GetMappingMode(), keyboard.GetInputSourceID());
       ++record.fEntryCount;
       delete node;
     }
@@ -151,6 +158,25 @@ char** NewKeyboardMappingRecord(const std::string& mappingFile) {
     KeyboardMappingValue(prefs, "/KeyboardMapping/Version", record.fVersion);
     KeyboardMappingValue(prefs, "/KeyboardMapping/Enable_Keyboard_Switching", record.fSwitchingEnabled);
     KeyboardMappingValue(prefs, "/KeyboardMapping/KeyBoardSync", record.fKeyboardSync);
+  }
+  std::vector<nexa::sLONG> mapped;
+  for (nexa::sLONG i = 0; i < record.fEntryCount; ++i) {
+    nexa::sLONG dialect = 0;
+    std::memcpy(&dialect, entries.data() + size_t(i) * oldbox::kKeyboardEntrySize + oldbox::kKeyboardEntryDialectCode, 4);
+    mapped.push_back(dialect);
+  }
+  for (size_t group = 0; group < displayLayouts.size(); ++group) {
+    std::string languageName;
+    const auto dialect = nexa::sLONG(nexa::GetKeyboardLayoutLanguage(displayLayouts[group], &languageName));
+    if (dialect == 0 || std::find(mapped.begin(), mapped.end(), dialect) != mapped.end()) continue;
+    mapped.push_back(dialect);
+    const nexa::VString layout(std::string_view(displayLayouts[group]));
+    nexa::VString source("xkb:");
+    source += layout;
+    AppendKeyboardEntry(entries, layout, nexa::sLONG(group), dialect, nexa::VString().FromUTF8(languageName),
+                        VXmlKeyboardMapping::kByName, source);
+    ++record.fEntryCount;
+    record.fEntrySize = oldbox::kKeyboardEntrySize;
   }
   oldbox::VMemoryMgr* memory = oldbox::VMemoryMgr::Get();
   if (!entries.empty()) {
@@ -164,6 +190,12 @@ char** NewKeyboardMappingRecord(const std::string& mappingFile) {
   }
   std::memcpy(*handle, &record, sizeof record);
   return handle;
+}
+
+std::vector<std::string> GetDisplayKeyboardLayouts() {
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  return server && server->GetKind() == nexa::EWindowServerKind::X11 ? nexa::GetKeyboardGroupLayouts()
+                                                                      : std::vector<std::string>();
 }
 
 void AddIntlTableResources(VResourceChain& chain, const std::string& tableFolder) {

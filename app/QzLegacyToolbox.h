@@ -1,6 +1,7 @@
 #pragma once
 // The program's start and stop of the legacy toolbox that the legacy editors build on.
 #include <string>
+#include <vector>
 
 // The integer of the root element's "ForceDialect" (name in any case) of the keyboard mapping
 // file; -2 when the file, the element or the attribute is missing.
@@ -11,7 +12,11 @@ int ReadForcedKeyboardDialect(const std::string& mappingFile);
 // "KeyBoardSync" under the root, one entry per "Keyboard" element of "Mapping" (Keyboard[1],
 // [2]... up to the first missing or empty one). A missing or unreadable file gives version -1,
 // no entries and entry size 0; null when memory runs out.
-char** NewKeyboardMappingRecord(const std::string& mappingFile);
+// The keyboards of a display (its layouts in group order, "us", "fr") follow the file's entries,
+// each whose language no entry maps: named after the layout, by name, its group as the id.
+char** NewKeyboardMappingRecord(const std::string& mappingFile, const std::vector<std::string>& displayLayouts = {});
+// The layouts of the X display the program draws on; none without one.
+std::vector<std::string> GetDisplayKeyboardLayouts();
 
 class VResourceChain;
 

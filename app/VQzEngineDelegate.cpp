@@ -78,7 +78,9 @@ bool VQzEngineDelegate::GetConverterTables(oldbox::sLONG script, oldbox::VConver
   return oldbox::VUnicodeTableDelegate::Get()->GetConverterTables(script, outDescriptor);
 }
 
-oldbox::VHandle VQzEngineDelegate::GetKeyboardMapping() { return NewKeyboardMappingRecord(fKeyboardMappingFile); }
+oldbox::VHandle VQzEngineDelegate::GetKeyboardMapping() {
+  return NewKeyboardMappingRecord(fKeyboardMappingFile, GetDisplayKeyboardLayouts());
+}
 
 oldbox::sLONG VQzEngineDelegate::GetVersion() { return kPluginHostVersion; }
 

@@ -247,6 +247,36 @@ TEST(ProgramLegacyToolbox, PlugInsGetTheKeyboardDescriptionsOfTheMappingFile) {
   StopProgramLegacyToolbox();
 }
 
+TEST(ProgramLegacyToolbox, TheDisplaysLayoutsAreOfferedAfterTheFilesKeyboards) {
+  ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
+  StTestFolder folder("qz-keyboard-layouts");
+  const std::string file = folder.Write(
+      "KeyboardMapping.xml", "<KeyboardMapping><Version>3</Version><Mapping><Keyboard><KeyboardName>French"
+                             "</KeyboardName><DialectCode>1036</DialectCode></Keyboard></Mapping></KeyboardMapping>");
+  auto offered = [](char** record) {
+    oldbox::VKeyboardSettings settings;
+    settings.ReadFromHandle(record);
+    oldbox::DisposeKeyboardSettingsRecord(record);
+    std::string out = std::to_string(settings.fVersion) + ":";
+    for (oldbox::sLONG i = 1; i <= settings.fMappings.GetCount(); ++i) {
+      const oldbox::VKeyboardInfo_old* info = settings.fMappings.GetAt(i);
+      out += " " + nexa::VString(UnitsOfText(info->GetKeyboardName())).ToUTF8() + "/" +
+             std::to_string(info->GetKeyboardId()) + "/" + std::to_string(info->GetDialectCode()) + "/" +
+             std::to_string(info->GetMappingMode()) + "/" + nexa::VString(UnitsOfText(info->GetDialectName())).ToUTF8();
+    }
+    return out;
+  };
+  // French is the file's; a layout of no known language is not a keyboard.
+  EXPECT_EQ(offered(NewKeyboardMappingRecord(file, {"us", "fr", "xx", "de"})),
+            "3: French/0/1036/0/ us/0/1033/1/English (United States) de/3/1031/1/German (Germany)");
+  // Without the file, the display's keyboards alone (the version still says no file was read).
+  EXPECT_EQ(offered(NewKeyboardMappingRecord((folder.path / "none.xml").string(), {"gb"})),
+            "-1: gb/0/2057/1/English (United Kingdom)");
+  // Without a display, the file's only.
+  EXPECT_EQ(offered(NewKeyboardMappingRecord(file)), "3: French/0/1036/0/");
+  StopProgramLegacyToolbox();
+}
+
 TEST(ProgramLegacyToolbox, AKeyboardMappingWritesItsModeAsText) {
   VXmlKeyboardMapping mapping;
   mapping.SetItemValue(4, nexa::VString("16384"));

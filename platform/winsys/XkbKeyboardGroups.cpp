@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unicode/uloc.h>
+#include <unicode/ustring.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -85,7 +86,48 @@ int FindKeyboardGroupForLanguage(const std::vector<std::string>& layouts, unsign
   const std::string byLanguage = Lower(code), byCountry = Lower(country);
   for (size_t i = 0; i < layouts.size(); ++i)
     if (!layouts[i].empty() && (layouts[i] == byLanguage || layouts[i] == byCountry)) return int(i);
+  // Else a layout of the same language in another country ("ara" for Arabic, "ch" for German).
+  for (size_t i = 0; i < layouts.size(); ++i)
+    if (const unsigned of = GetKeyboardLayoutLanguage(layouts[i]); of != 0 && (of & 0x3FF) == (language & 0x3FF))
+      return int(i);
   return -1;
+}
+
+unsigned GetKeyboardLayoutLanguage(const std::string& layout, std::string* outName) {
+  if (outName) outName->clear();
+  if (layout.size() < 2 || layout.size() > 8) return 0;
+  for (char c : layout)
+    if (!std::isalpha(static_cast<unsigned char>(c))) return 0;
+  const bool byCountry = layout.size() == 2;
+  std::string asked = byCountry ? "und_" : "";
+  for (char c : layout) {
+    const auto letter = static_cast<unsigned char>(c);
+    asked += char(byCountry ? std::toupper(letter) : std::tolower(letter));
+  }
+  char likely[64] = {}, code[16] = {}, country[16] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_addLikelySubtags(asked.c_str(), likely, sizeof likely, &status);
+  if (U_FAILURE(status)) return 0;
+  status = U_ZERO_ERROR;
+  uloc_getLanguage(likely, code, sizeof code, &status);
+  status = U_ZERO_ERROR;
+  uloc_getCountry(likely, country, sizeof country, &status);
+  // A country ICU does not know comes back with the default language: not this one's.
+  if (!*code || !*country || (byCountry && asked.compare(4, std::string::npos, country) != 0)) return 0;
+  const std::string locale = std::string(code) + "_" + country;
+  const unsigned language = uloc_getLCID(locale.c_str());
+  // Only a language of a country (a neutral one has no sublanguage).
+  if (language < 0x400) return 0;
+  if (outName) {
+    UChar name[128] = {};
+    status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayName(locale.c_str(), "en", name, 127, &status);
+    char utf8[512] = {};
+    int32_t bytes = 0;
+    if (U_SUCCESS(status)) u_strToUTF8(utf8, sizeof utf8 - 1, &bytes, name, length, &status);
+    if (U_SUCCESS(status)) outName->assign(utf8, size_t(bytes));
+  }
+  return language;
 }
 
 bool LockKeyboardGroupForLanguage(unsigned language) {

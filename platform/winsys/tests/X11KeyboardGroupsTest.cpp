@@ -30,6 +30,32 @@ TEST(KeyboardGroupsForLanguages, ALanguageFindsItsLayoutByLanguageOrCountry) {
   EXPECT_EQ(nexa::FindKeyboardGroupForLanguage(layouts, 0x410), -1);  // Italian: not set up
   EXPECT_EQ(nexa::FindKeyboardGroupForLanguage(layouts, 0), -1);
   EXPECT_EQ(nexa::FindKeyboardGroupForLanguage({}, 0x40C), -1);
+  // A layout of the language in another country, when none is named after it.
+  EXPECT_EQ(nexa::FindKeyboardGroupForLanguage({"us", "ch"}, 0x407), 1);
+  EXPECT_EQ(nexa::FindKeyboardGroupForLanguage({"ch", "de"}, 0x407), 1);
+  EXPECT_EQ(nexa::FindKeyboardGroupForLanguage({"us", "ara"}, 0x401), 1);
+}
+
+TEST(KeyboardGroupsForLanguages, ALayoutNamesTheLanguageOfItsCountry) {
+  const struct {
+    const char* layout;
+    unsigned language;
+    const char* name;
+  } cases[] = {
+      {"us", 0x409, "English (United States)"}, {"fr", 0x40C, "French (France)"}, {"gb", 0x809, "English (United Kingdom)"},
+      {"be", 0x813, "Dutch (Belgium)"},          {"jp", 0x411, "Japanese (Japan)"},  {"ara", 0xC01, "Arabic (Egypt)"},
+      {"xx", 0, ""},                             {"", 0, ""},                        {"u1", 0, ""},
+      {"latam", 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string name = "left over";
+    EXPECT_EQ(nexa::GetKeyboardLayoutLanguage(c.layout, &name), c.language) << c.layout;
+    EXPECT_EQ(name, c.name) << c.layout;
+    // The group of that language is the layout's again.
+    if (c.language != 0) {
+      EXPECT_EQ(nexa::FindKeyboardGroupForLanguage({c.layout}, c.language), 0) << c.layout;
+    }
+  }
 }
 
 TEST_F(X11KeyboardGroups, TheLanguagesGroupIsLockedAndNoLayoutChanges) {
