@@ -28,6 +28,8 @@ class VSpellCheckerBridge final : public ISpellCheckerBridge, private nexa::ISpe
   bool CheckRange(INLSAPISpellCheckerComBridge* client, sLONG start, sLONG end) override;
 
   INLSAPISpellCheckerComBridge* GetClient() const { return fClient; }
+  // The guesses of the last StartGuesses, all of them whatever NextGuess handed out already.
+  const std::vector<std::u16string>& GetGuesses() const { return fGuesses; }
 
  private:
   // The text side, for the checker's walk.

@@ -13,6 +13,7 @@
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/VDragContext.h"
@@ -315,6 +316,36 @@ void TbCursor(QzHostCallBlockUni& u) {
   }
 }
 
+// One bridge for the program's life, made on first use.
+oldbox::VSpellCheckerBridge* TbSpellCheckerBridge() {
+  static oldbox::VSpellCheckerBridge* bridge = new oldbox::VSpellCheckerBridge;
+  return bridge;
+}
+
+// 632: the guesses the bridge made last, into the caller's array cell as a text array (what the
+// cell held before is released); only the bridge that 700 hands out is a checker.
+void TbSpellingSuggestions(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  oldbox::VSpellCheckerBridge* bridge = TbSpellCheckerBridge();
+  auto* cell = static_cast<ValueCell*>(b.handle);
+  if (!u.objects[1] || u.objects[1] != static_cast<oldbox::ISpellCheckerBridge*>(bridge) || !cell) {
+    b.error = kTbRefused;
+    return;
+  }
+  const std::vector<std::u16string>& guesses = bridge->GetGuesses();
+  ClearValueCell(cell);
+  if (NewUnicodeTextArrayCell(cell, 0) != 0) {
+    b.error = kTbNoMemory;
+    return;
+  }
+  for (const std::u16string& guess : guesses)
+    if (AppendTextElement(cell, VString(std::u16string_view(guess))) != 0) {
+      b.error = kTbNoMemory;
+      break;
+    }
+  b.long2 = int32_t(guesses.size());
+}
+
 // 636: a language command run on the caller's cells as the interpreter would run it, the cells
 // not marked counting as computed values for the call. The language's error is answered and the
 // caller's pending one put back.
@@ -537,12 +568,8 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 669: TbCursor(u); return true;
     case 675: TbConvertText(u); return true;
     case 699: TbColourPicker(u); return true;
-    case 700: {
-      // One bridge for the program's life.
-      static oldbox::VSpellCheckerBridge* bridge = new oldbox::VSpellCheckerBridge;
-      b.handle = static_cast<oldbox::ISpellCheckerBridge*>(bridge);
-      return true;
-    }
+    case 700: b.handle = static_cast<oldbox::ISpellCheckerBridge*>(TbSpellCheckerBridge()); return true;
+    case 632: TbSpellingSuggestions(u); return true;
     default: return false;
   }
 }

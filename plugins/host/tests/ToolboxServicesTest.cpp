@@ -20,7 +20,10 @@
 #include "language/interpreter/CommandCall.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
+#include "legacy/compat/VHunSpellCheckerClient.h"
+#include "legacy/toolbox/text/VSpellChecking.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -309,6 +312,50 @@ TEST_F(ToolboxServices, MemoryBlocksAreFreedOnlyWhenTheHostMadeThem) {
   fBlock->legacy.long1 = 1;
   fBlock->legacy.long2 = -1;
   EXPECT_EQ(Call(666), -50);
+}
+
+TEST_F(ToolboxServices, TheBridgesGuessesFillTheCallersArray) {
+  if (!fs::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "hunspell-en-us is not installed";
+  nexa::SpellCheckerStartUp(nexa::VFilePath(nexa::VString((fFolder / "program/").c_str())),
+                            nexa::VFilePath(nexa::VString((fFolder / "user/").c_str())), -2);
+  ASSERT_TRUE(nexa::VSpellChecker::Get()->SetDictionaryName(nexa::VString("en_US")));
+  ASSERT_EQ(Call(700), 0);
+  auto* bridge = static_cast<oldbox::ISpellCheckerBridge*>(fBlock->legacy.handle);
+  ASSERT_NE(bridge, nullptr);
+  bridge->StartGuesses(u"speling", false);
+  char16_t first[64];
+  ASSERT_TRUE(bridge->NextGuess(first, sizeof first));  // handed out already: listed all the same
+
+  // What the cell held is released for the guesses.
+  ValueCell cell{};
+  ASSERT_EQ(NewLongArrayCell(&cell, 3), 0);
+  fBlock->objects[1] = bridge;
+  fBlock->legacy.handle = &cell;
+  EXPECT_EQ(Call(632), 0);
+  EXPECT_EQ(cell.type, VT_ARRAY_UNITEXT);
+  ASSERT_GT(fBlock->legacy.long2, 1);
+  EXPECT_EQ(GetArrayValueCount(&cell), fBlock->legacy.long2);
+  std::vector<std::string> guesses;
+  for (nexa::sLONG i = 1; i <= GetArrayValueCount(&cell); ++i) {
+    nexa::VString text;
+    ASSERT_EQ(GetTextElement(&cell, i, text), 0);
+    guesses.push_back(text.ToUTF8());
+  }
+  EXPECT_EQ(guesses.front(), nexa::VString(std::u16string_view(first)).ToUTF8());
+  EXPECT_NE(std::find(guesses.begin(), guesses.end(), "spelling"), guesses.end());
+
+  // Only the bridge is a checker; a plug-in may not give the host a cell of its own.
+  int other = 0;
+  fBlock->objects[1] = &other;
+  EXPECT_EQ(Call(632), -1);
+  fBlock->objects[1] = bridge;
+  fBlock->legacy.handle = nullptr;
+  EXPECT_EQ(Call(632), -1);
+  fBlock->legacy.handle = &cell;
+  EXPECT_EQ(PluginEntryPoint(632, fBlock.get()), 0);
+  EXPECT_EQ(fBlock->legacy.error, -1);
+  ClearValueCell(&cell);
+  nexa::SpellCheckerShutdown();
 }
 
 // What the command run for the toolbox saw of its parameters.
