@@ -107,6 +107,88 @@ void IE_PlugIn::MakeOnlySelected(IE_ItemView* item) {
   fCurrent = item;
 }
 
+const char* FormatPopupName(IE_FormatPopup popup) {
+  static const char* const kNames[kIE_FormatPopupCount] = {"a_FormAlpha", "a_FormNum", "a_FormBool", "a_FormDate",
+                                                           "a_FormTime"};
+  return kNames[size_t(popup)];
+}
+
+bool FormatPopupOfKind(uint8_t kind, IE_FormatPopup& out) {
+  switch (kind) {
+    case 0: case 2: case 24: case 33: out = IE_FormatPopup::Alpha; return true;
+    case 1: case 8: case 9: case 25: case 35: out = IE_FormatPopup::Numeric; return true;
+    case 6: out = IE_FormatPopup::Boolean; return true;
+    case 4: out = IE_FormatPopup::Date; return true;
+    case 11: out = IE_FormatPopup::Time; return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+bool FormatsByNumber(IE_FormatPopup popup) { return popup == IE_FormatPopup::Date || popup == IE_FormatPopup::Time; }
+
+// The pop-up of a selected item with a column: by the field it stands for (an import column
+// has the file's kind), else by the column's kind.
+bool SelectedItemPopup(const IE_ItemView& item, IE_FormatPopup& out) {
+  if (!item.IsSelected() || !item.GetColumn()) return false;
+  const uint8_t kind = item.GetItem().NamesField() ? item.GetItem().GetValueKind() : item.GetColumn()->GetKind();
+  return FormatPopupOfKind(kind, out);
+}
+
+// The pop-ups of the selected items' columns, each with the format the group shares.
+IE_FormatPopupState CommonFormats(const std::vector<std::unique_ptr<IE_ItemView>>& items, bool xml) {
+  IE_FormatPopupState state;
+  for (const auto& item : items) {
+    IE_FormatPopup popup;
+    if (!SelectedItemPopup(*item, popup)) continue;
+    IE_Field* column = item->GetColumn();
+    // XML writes alpha, numbers and booleans in its own forms.
+    if (xml && !FormatsByNumber(popup)) continue;
+    const size_t group = size_t(popup);
+    if (!state.enabled[group]) {
+      state.enabled[group] = true;
+      state.commonText[group] = column->GetDisplayFormat();
+      state.commonNumber[group] = column->GetFormatNumber();
+      continue;
+    }
+    if (!state.commonText[group].EqualToString(column->GetDisplayFormat(), true)) state.commonText[group].Clear();
+    if (state.commonNumber[group] != column->GetFormatNumber()) state.commonNumber[group] = 0;
+  }
+  return state;
+}
+
+}  // namespace
+
+IE_FormatPopupState IE_PlugIn::GetFormatPopupState() const {
+  return CommonFormats(fItems, fSettings && fSettings->GetFormat() == kIE_XML);
+}
+
+void IE_PlugIn::ApplyFormatFromPopup(IE_FormatPopup popup, sWORD element, const VString& text) {
+  for (const auto& item : fItems) {
+    IE_FormatPopup kind;
+    if (!SelectedItemPopup(*item, kind) || kind != popup) continue;
+    IE_Field* column = item->GetColumn();
+    if (FormatsByNumber(popup)) {
+      column->SetFormatNumber(element);
+    } else {
+      column->SetDisplayFormat(text);
+    }
+  }
+}
+
+IE_FormatPopupState IE_ImportPlugIn::GetFormatPopupState() const {
+  IE_FormatPopupState state = IE_PlugIn::GetFormatPopupState();
+  const size_t boolean = size_t(IE_FormatPopup::Boolean);
+  for (size_t group = 0; group < kIE_FormatPopupCount; ++group)
+    if (group != boolean) state.enabled[group] = false;
+  return state;
+}
+
+void IE_ImportPlugIn::ApplyFormatFromPopup(IE_FormatPopup popup, sWORD element, const VString& text) {
+  if (popup == IE_FormatPopup::Boolean) IE_PlugIn::ApplyFormatFromPopup(popup, element, text);
+}
+
 void IE_PlugIn::ClickItem(IE_ItemView* item) {
   MakeOnlySelected(item);
   fAnchor = item;

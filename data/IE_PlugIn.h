@@ -7,12 +7,30 @@
 //
 // Geometry is in pixels. A fixed length n (characters) stands for trunc(character width * n + 8)
 // pixels; an item without a column counts as length 10.
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "data/IE_Settings.h"
 
 class IE_PlugIn;
+
+// The dialog's value-format pop-ups, one per group of column kinds. Alpha, numeric and boolean
+// columns take the chosen element's text as their format; date and time columns its number.
+enum class IE_FormatPopup { Alpha, Numeric, Boolean, Date, Time };
+constexpr size_t kIE_FormatPopupCount = 5;
+// "a_FormAlpha", "a_FormNum", "a_FormBool", "a_FormDate", "a_FormTime".
+const char* FormatPopupName(IE_FormatPopup popup);
+// The pop-up formatting columns of that kind; false for kinds none formats.
+bool FormatPopupOfKind(uint8_t kind, IE_FormatPopup& out);
+
+// What the pop-ups show for the selected items: enabled when a selected item is of their group;
+// the format the group's items share (empty, or 0, when they differ).
+struct IE_FormatPopupState {
+  std::array<bool, kIE_FormatPopupCount> enabled{};
+  std::array<nexa::VString, kIE_FormatPopupCount> commonText;      // alpha, numeric, boolean
+  std::array<nexa::sWORD, kIE_FormatPopupCount> commonNumber{};    // date, time
+};
 
 class IE_ItemView {
  public:
@@ -76,6 +94,11 @@ class IE_PlugIn {
   virtual void ItemsChanged() = 0;
   // A length box edited: true when the value was taken.
   virtual bool LengthTyped(IE_ItemView* item, nexa::sLONG value) = 0;
+
+  // --- value formats ---
+  virtual IE_FormatPopupState GetFormatPopupState() const;
+  // The element chosen in a pop-up (its number and text) given to the selected items it formats.
+  virtual void ApplyFormatFromPopup(IE_FormatPopup popup, nexa::sWORD element, const nexa::VString& text);
 
   // --- items ---
   size_t CountItems() const { return fItems.size(); }
@@ -143,6 +166,9 @@ class IE_ExportPlugIn : public IE_PlugIn {
 class IE_ImportPlugIn : public IE_PlugIn {
  public:
   using IE_PlugIn::IE_PlugIn;
+  // Only the boolean pop-up: what a column reads as true is all an import's format says.
+  IE_FormatPopupState GetFormatPopupState() const override;
+  void ApplyFormatFromPopup(IE_FormatPopup popup, nexa::sWORD element, const nexa::VString& text) override;
   // The item of the column after the previous one; every later item moves to the next column.
   IE_Field* AddItem(VDBQzTableProxy* table, nexa::sWORD field, const nexa::VString* name) override;
   // Splits the current item (the first without one): above 10 it keeps 10, from 3 to 10 it keeps

@@ -224,6 +224,73 @@ TEST(ExportPaneTest, ShiftClicksSelectARangeEndingOnTheClickedItem) {
   EXPECT_EQ(pane.GetCurrentItem(), pane.GetItem(3));
 }
 
+// The value-format pop-ups follow the selected items: enabled for the groups they hold, showing
+// the format the group shares, and a choice reaches only the columns of its group.
+TEST(ImportExportFormats, PopupsShowWhatTheSelectedItemsShareAndChangeOnlyTheirGroup) {
+  const char* structure = R"(<base name="Formats" uuid="5A1E0C0DE000000000000000000D0E03">
+  <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="nick" type="10"
+    limiting_length="20"/><field name="score" type="6"/><field name="born" type="8"/><field name="member"
+    type="1"/></table></base>)";
+  DatabaseCommandRunner db(structure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VDBQzTableProxy* person = db.Table(1)->GetTableProxy();
+  IE_Settings settings(1, false);
+  ASSERT_TRUE(settings.CreateEngine(db.LanguageContext()));
+  IE_ExportPlugIn pane(&settings, 7.0);
+  for (nexa::sWORD field = 1; field <= 5; ++field) ASSERT_TRUE(pane.AddItem(person, field, nullptr)) << field;
+  auto column = [&](size_t i) { return pane.GetItem(i)->GetColumn(); };
+  column(0)->SetDisplayFormat(nexa::VString("A"));
+  column(1)->SetDisplayFormat(nexa::VString("B"));
+  // The last item added is the only one selected: a boolean.
+  IE_FormatPopupState state = pane.GetFormatPopupState();
+  EXPECT_EQ(state.enabled, (std::array<bool, 5>{false, false, true, false, false}));
+  pane.SelectAll(true);
+  state = pane.GetFormatPopupState();
+  EXPECT_EQ(state.enabled, (std::array<bool, 5>{true, true, true, true, false}));
+  EXPECT_EQ(state.commonText[size_t(IE_FormatPopup::Alpha)].ToUTF8(), "");  // "A" and "B" differ
+  pane.ApplyFormatFromPopup(IE_FormatPopup::Date, 4, nexa::VString("Long"));
+  pane.ApplyFormatFromPopup(IE_FormatPopup::Numeric, 2, nexa::VString("###,##0.00"));
+  pane.ApplyFormatFromPopup(IE_FormatPopup::Boolean, 1, nexa::VString("Yes;No"));
+  EXPECT_EQ(column(3)->GetFormatNumber(), 4);
+  EXPECT_EQ(column(2)->GetDisplayFormat().ToUTF8(), "###,##0.00");
+  EXPECT_EQ(column(4)->GetDisplayFormat().ToUTF8(), "Yes;No");
+  // The alpha columns kept theirs.
+  EXPECT_EQ(column(0)->GetDisplayFormat().ToUTF8(), "A");
+  EXPECT_EQ(column(0)->GetFormatNumber(), 0);
+  pane.ApplyFormatFromPopup(IE_FormatPopup::Alpha, 1, nexa::VString("(###) ###-####"));
+  state = pane.GetFormatPopupState();
+  EXPECT_EQ(state.commonText[size_t(IE_FormatPopup::Alpha)].ToUTF8(), "(###) ###-####");
+  EXPECT_EQ(state.commonNumber[size_t(IE_FormatPopup::Date)], 4);
+  // A choice in a group no selected item belongs to changes nothing.
+  pane.ClickItem(pane.GetItem(0));
+  pane.ApplyFormatFromPopup(IE_FormatPopup::Date, 7, nexa::VString());
+  EXPECT_EQ(column(3)->GetFormatNumber(), 4);
+  // XML writes texts, numbers and booleans its own way: only dates and times keep a pop-up.
+  IE_Settings xml(1, false);
+  xml.SetFormat(kIE_XML);
+  ASSERT_TRUE(xml.CreateEngine(db.LanguageContext()));
+  IE_ExportPlugIn xmlPane(&xml, 7.0);
+  for (nexa::sWORD field = 1; field <= 5; ++field) xmlPane.AddItem(person, field, nullptr);
+  xmlPane.SelectAll(true);
+  EXPECT_EQ(xmlPane.GetFormatPopupState().enabled, (std::array<bool, 5>{false, false, false, true, false}));
+
+  // Import: the boolean pop-up only, for an item bound to a boolean field whatever the file's
+  // column holds.
+  IE_Settings in(1, true);
+  ASSERT_TRUE(in.CreateEngine(db.LanguageContext()));
+  in.AddImportColumn(0, nexa::VString("a"), 10);
+  in.AddImportColumn(0, nexa::VString("b"), 10);
+  IE_ImportPlugIn importPane(&in, 7.0);
+  importPane.AddItem(person, 1, nullptr);
+  importPane.AddItem(person, 5, nullptr);
+  importPane.SelectAll(true);
+  EXPECT_EQ(importPane.GetFormatPopupState().enabled, (std::array<bool, 5>{false, false, true, false, false}));
+  importPane.ApplyFormatFromPopup(IE_FormatPopup::Alpha, 1, nexa::VString("###"));
+  importPane.ApplyFormatFromPopup(IE_FormatPopup::Boolean, 1, nexa::VString("Yes;No"));
+  EXPECT_EQ(in.GetImportColumns()[0]->GetDisplayFormat().ToUTF8(), "");
+  EXPECT_EQ(in.GetImportColumns()[1]->GetDisplayFormat().ToUTF8(), "Yes;No");
+}
+
 // --- query by example and the order-by editor ------------------------------------------------
 
 const char* const kQBEStructure = R"(<base name="Qbe" uuid="5A1E0C0DE000000000000000000D0E02">

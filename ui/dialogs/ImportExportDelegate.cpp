@@ -1,6 +1,7 @@
 #include "ui/dialogs/ImportExportDelegate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 
@@ -11,7 +12,10 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "forms/VFilterManager_resource.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/objects/VFormObject.h"
@@ -21,6 +25,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
+#include "runtime/DisplayFormats.h"
 #include "runtime/QzStringLists.h"
 #include "platform/fundus/VTextConverters.h"
 #include "ui/dialogs/DialogEventWatcher.h"
@@ -116,6 +121,38 @@ void SelectElement(VQzDialog* dialog, const char* name, sWORD element) {
 
 constexpr char kSettingsRoot[] = "settings-import-export";
 
+// The texts of a string list from item 1 up to the first empty one.
+std::vector<VString> ListTexts(sLONG list) {
+  std::vector<VString> texts;
+  for (sLONG item = 1;; ++item) {
+    VString text;
+    if (!LookupIndexedString(text, list, item) || text.IsEmpty()) return texts;
+    texts.push_back(text);
+  }
+}
+
+// The database's entry filters as named formats, "|" before each name.
+std::vector<VString> NamedFilterFormats() {
+  std::vector<VString> texts;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  const VFilterManager* filters = database ? database->GetFilterManager() : nullptr;
+  if (!filters) return texts;
+  VFilterIterator iterator(filters);
+  for (VFilter* filter; (filter = iterator.GetCurrent()) != nullptr; iterator.Next()) {
+    VString named("|");
+    named.AppendString(filter->GetName());
+    texts.push_back(named);
+    filter->Release();
+  }
+  return texts;
+}
+
+void SetTextElementZero(VQzDialog* dialog, const char* name, const VString& text) {
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
+  VDataSource_array array(variable.Get());
+  array.SetTextElement(0, text);
+}
+
 bool Named(const VString& name, const char* expected) { return name.EqualToString(VString(expected)); }
 
 VString ObjectName(VFormObject* object) {
@@ -182,6 +219,7 @@ void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
   std::vector<VString> notations;
   for (int i = 0; i < 3; ++i) notations.push_back(IEListText(434, i + 1, kNotations[i]));
   FillTextArray(dialog, "a_FormDel", notations, sWORD(NotationOfCharDisplay(fSettings->fCharDisplay)));
+  FillValueFormatMenus();
   std::vector<VString> formats;
   const int offered = IsImport() ? 0 : int(std::size(kFormats));
   for (int i = 0; i < offered; ++i) formats.push_back(IEListText(431, i + 1, kFormats[i]));
@@ -434,7 +472,66 @@ void ImportExportDelegate::ShowItems() {
     if (fPane->HasFixedLengthLayout()) text.AppendCString(" (").AppendLong(item->GetLength()).AppendCString(")");
   }
   fDialog->SetTextVariable(VString("v_Items"), text);
+  UpdateFormatPopups();
+}
+
+void ImportExportDelegate::FillValueFormatMenus() {
+  std::vector<VString> alpha = NamedFilterFormats();
+  std::vector<VString> numeric = alpha;
+  for (const VString& text : ListTexts(156)) alpha.push_back(text);
+  for (const VString& text : ListTexts(GetNumericFormatListId())) numeric.push_back(text);
+  FillTextArray(fDialog, "a_FormAlpha", alpha, 0);
+  FillTextArray(fDialog, "a_FormNum", numeric, 0);
+  FillTextArray(fDialog, "a_FormBool", ListTexts(450), 0);
+  FillDateTimeFormatMenus();
+  for (size_t popup = 0; popup < kIE_FormatPopupCount; ++popup)
+    fDialog->SetObjectEnabled(VString(FormatPopupName(IE_FormatPopup(popup))), false, false);
+}
+
+void ImportExportDelegate::FillDateTimeFormatMenus() {
+  std::vector<VString> dates, times;
+  if (fSettings->GetFormat() == kIE_XML) {
+    // XML has forms of its own, numbered as the conversion numbers them.
+    if (VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager()) {
+      manager->GetOrderedStringsOfGroup(VString("ExpDate"), dates);
+      manager->GetOrderedStringsOfGroup(VString("ExpTime"), times);
+    }
+  } else {
+    dates = ListTexts(73);
+    times = ListTexts(148);
+  }
+  FillTextArray(fDialog, "a_FormDate", dates, 0);
+  FillTextArray(fDialog, "a_FormTime", times, 0);
+}
+
+void ImportExportDelegate::UpdateFormatPopups() {
+  const IE_FormatPopupState state = fPane->GetFormatPopupState();
+  for (size_t popup = 0; popup < kIE_FormatPopupCount; ++popup) {
+    const char* name = FormatPopupName(IE_FormatPopup(popup));
+    fDialog->SetObjectEnabled(VString(name), false, state.enabled[popup]);
+    if (IE_FormatPopup(popup) == IE_FormatPopup::Date || IE_FormatPopup(popup) == IE_FormatPopup::Time) {
+      SelectElement(fDialog, name, state.commonNumber[popup]);
+    } else {
+      SetTextElementZero(fDialog, name, state.commonText[popup]);
+    }
+  }
   fDialog->MarkVariablesChanged();
+}
+
+bool ImportExportDelegate::ValueFormatChosen(const VString& name) {
+  for (size_t popup = 0; popup < kIE_FormatPopupCount; ++popup) {
+    const char* popupName = FormatPopupName(IE_FormatPopup(popup));
+    if (!Named(name, popupName)) continue;
+    nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(fDialog, popupName);
+    VDataSource_array array(variable.Get());
+    const sWORD element = array.GetSelectedElement();
+    VString text;
+    if (element < 1 || array.GetTextElement(element, text) != 0) return true;
+    fPane->ApplyFormatFromPopup(IE_FormatPopup(popup), element, text);
+    UpdateFormatPopups();
+    return true;
+  }
+  return false;
 }
 
 void ImportExportDelegate::ShowRecordCount() {
@@ -482,7 +579,9 @@ void ImportExportDelegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* obje
 void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
   fDialog = dialog;
   const VString name = ObjectName(object);
-  if (Named(name, "a_Table")) {
+  if (ValueFormatChosen(name)) {
+    ShowItems();
+  } else if (Named(name, "a_Table")) {
     const sWORD element = SelectedElement(dialog, "a_Table");
     nexa::VRefPtr<VDataSource_variable> ids = DialogVariable(dialog, "a_C_TableID");
     VDataSource_array idArray(ids.Get());
@@ -529,7 +628,9 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
   } else if (Named(name, "a_Format") && !IsImport()) {
     const sWORD element = SelectedElement(dialog, "a_Format");
     if (element >= 1 && element <= sWORD(std::size(kFormats))) {
+      const bool wasXML = fSettings->GetFormat() == kIE_XML;
       fSettings->SetFormat(element - 1);
+      if (wasXML != (fSettings->GetFormat() == kIE_XML)) FillDateTimeFormatMenus();
       if (fSettings->GetFormat() == kIE_Text) fSettings->fFieldDelimiter = {9, 0, 0, 0};
       if (fSettings->GetFormat() == kIE_FixedText) fSettings->fFieldDelimiter = {0, 0, 0, 0};
       fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);

@@ -57,6 +57,12 @@ class ImportExportDelegate : public IQzDialogDelegate {
   void SelectPlatform();
   void ShowItems();
   void ShowRecordCount();
+  // The value-format pop-ups: filled once (dates and times again when XML comes or goes), then
+  // enabled and set for the items selected; a choice goes to the selected items of its group.
+  void FillValueFormatMenus();
+  void FillDateTimeFormatMenus();
+  void UpdateFormatPopups();
+  bool ValueFormatChosen(const nexa::VString& name);
   void SetPlatform(uint8_t platform);
   // Delimiter menus and their edit fields.
   void DelimiterMenuChanged(const char* menu, const char* field, IE_Settings::Bytes4& setting);

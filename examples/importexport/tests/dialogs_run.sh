@@ -29,7 +29,7 @@ run() {  # MODE FOLDER
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
-    odbcsource odbcfields
+    formats odbcsource odbcfields
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -52,6 +52,9 @@ Ada 0 36.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
   # The fixed-length export pads its text with zeros and its numbers with the "*" typed as 2A.
   head -c 40 "$work/copy.txt" | grep -q '^Bruno00000' && grep -q '\*52' "$work/copy.txt" ||
     { echo "the $1 run padded the fixed-length export so:"; head -c 200 "$work/copy.txt" | od -c | head; exit 1; }
+  # Its booleans in the words of the format chosen for them.
+  [ "$(tr -d '\r' <"$work/copy.txt" | grep -c 'No *$')" = 2 ] && ! grep -q False "$work/copy.txt" ||
+    { echo "the $1 run wrote the booleans so:"; od -c "$work/copy.txt" | head; exit 1; }
   # The ODBC export: the two rows of the selection, in its order, in the source's table.
   read=$(/usr/bin/python3 -c "
 import sqlite3, sys
