@@ -1746,11 +1746,7 @@ sLONG VFormEditorMgr::OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy*
   VFormEditorWindow* open = window.release();
   OpenWindows().push_back(open);
   // The window stays alive after it closed (ClosedWindows) until the loop below is left.
-  VApplication::RunModalWhileSomeoneActs([open] {
-    CloseRequestedEditors();
-    const auto& windows = OpenWindows();
-    return std::find(windows.begin(), windows.end(), open) == windows.end();
-  });
+  RunUntilEditorClosed(open);
   // Nobody left to act on it: it closes as it is.
   open->CloseEditor(false);
   saved = open->WasSaved();
@@ -1762,6 +1758,16 @@ sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size());
 
 void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker = std::move(asker); }
 
+
+void VFormEditorMgr::RunUntilEditorClosed(VFormEditorWindow* open) {
+  // The property list palette takes its events here too: the editor's loop is the only one running.
+  VApplication::RunModalWhileSomeoneActs([open] {
+    PumpPropertyListPalette();
+    CloseRequestedEditors();
+    const auto& windows = OpenWindows();
+    return std::find(windows.begin(), windows.end(), open) == windows.end();
+  });
+}
 
 void VFormEditorMgr::RunWhileEditorsOpen() {
   VApplication::RunModalWhileSomeoneActs([] {
@@ -1779,12 +1785,7 @@ bool EditNewForm(VDBQzTableProxy* table, sLONG formKey, const VString& formName)
   VFormEditorWindow* open = VFormEditorMgr::OpenFormEditor(table, formKey, formName);
   if (!open) return false;
   // Only this form's editor: others the designer has open may stay open as long as they like.
-  VApplication::RunModalWhileSomeoneActs([open] {
-    PumpPropertyListPalette();
-    VFormEditorMgr::CloseRequestedEditors();
-    const auto& windows = OpenWindows();
-    return std::find(windows.begin(), windows.end(), open) == windows.end();
-  });
+  VFormEditorMgr::RunUntilEditorClosed(open);
   VFormEditorMgr::DeleteClosedWindows();
   return true;
 }

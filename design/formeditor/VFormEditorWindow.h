@@ -171,6 +171,8 @@ class VFormEditorMgr {
   static nexa::sLONG CountEditorWindows();
   // Handles events while an editor window is open and someone may act on it.
   static void RunWhileEditorsOpen();
+  // Handles events until that editor's window closes; the others may stay open.
+  static void RunUntilEditorClosed(VFormEditorWindow* open);
   // Closes every editor window as the program quits: changes are saved; a form that cannot be
   // stored is closed anyway and named on standard error.
   static void CloseAll();
