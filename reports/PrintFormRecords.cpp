@@ -15,6 +15,7 @@
 #include "language/values/ValueConversions.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "reports/PrintJobSteps.h"
 #include "reports/ReportFields.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
@@ -39,7 +40,8 @@ void CleanUpSession(VQzPrintManager* manager) {
 class FormPrintRun : public VPrintPageState {
  public:
   // The page inside the printable rectangle, after the process's margins.
-  FormPrintRun(VQzPrintManager* manager, VPrintingAccumulateContext* totals) : fManager(manager), fTotals(totals) {
+  FormPrintRun(VQzPrintManager* manager, VPrintingAccumulateContext* totals, const FormPrintJob& job = {})
+      : fManager(manager), fTotals(totals), fJob(job) {
     vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
     const QzPageSetup setup = ReadPageSetup(record);
     GetPrintablePageRect(fArea, record, manager->CurrentProcessState().fPrintMargins);
@@ -52,13 +54,14 @@ class FormPrintRun : public VPrintPageState {
 
   bool BeginPage() override {
     if (!fManager->BeginPage()) return false;
-    ++fPages;
+    fJob.pageInProgress = ++fPages;
     if (!TakePageContext()) return false;
     position = 0;
     return true;
   }
   void EndPage() override {
     ReleaseContext();
+    fJob.pageInProgress = 0;
     fManager->EndPage();
   }
   // The page the session has open goes on from its position (a page that Print form began).
@@ -73,9 +76,7 @@ class FormPrintRun : public VPrintPageState {
     fManager->SetPagePosition(position);
   }
   bool IsLastPageReached() const override { return fLastPage > 0 && fPages >= fLastPage; }
-  void ReportPrintError() override {
-    if (fManager->GetPrintError() != 0) ::ReportPrintError();
-  }
+  void ReportPrintError() override { ReportPrintErrorOnce(fJob); }
   bool IsInterrupted() const override { return GetPrintInterruptFlag(); }
   void Interrupt() override { SetPrintInterruptFlag(true); }
   VGraphicContext* GetGraphicContext() override { return fContext.Get(); }
@@ -120,6 +121,7 @@ class FormPrintRun : public VPrintPageState {
 
   VQzPrintManager* fManager;
   VPrintingAccumulateContext* fTotals;
+  FormPrintJob fJob;
   sWORD fArea[4] = {};
   GReal fScale = 1;
   sLONG fLastPage = 0;
@@ -208,8 +210,9 @@ namespace {
 // are kept, then the dialogs when wanted and there is something to print. False when a dialog
 // was refused (the run is then interrupted). The records start on a page of their own, after
 // what Print form left on an open one.
-bool BeginFormPrinting(VQzPrintManager* manager, VQzDatabase* database, const VCurrentForm& form,
-                       const FormPrintOptions& options, const VString& documentName, sLONG count) {
+bool BeginFormPrinting(VQzPrintManager* manager, VQzDatabase* database, VDBTableContext* table,
+                       const VCurrentForm& form, const FormPrintOptions& options, const VString& documentName,
+                       sLONG count, FormPrintJob& job) {
   manager->CurrentProcessState().fPrintCommandRunning = true;
   SetProcessPrinting(true);
   SetPrintInterruptFlag(false);
@@ -219,14 +222,9 @@ bool BeginFormPrinting(VQzPrintManager* manager, VQzDatabase* database, const VC
   }
   manager->OpenPrinting();
   if (!options.keepCurrentSettings) ApplyFormPrintSettings(database, form.GetFormKey());
-  bool refused = false;
-  if (!options.noDialogs && count > 0) {
-    vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
-    if (!manager->RunPageSetupDialog(record) || !manager->RunJobDialog(record, true)) {
-      refused = true;
-      SetPrintInterruptFlag(true);
-    }
-  }
+  job.asksForSettings = !options.noDialogs && count > 0;
+  const bool refused = !PreparePrintJob(job, table);
+  if (refused) SetPrintInterruptFlag(true);
   if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
   return !refused;
 }
@@ -289,8 +287,9 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   }
   const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
   bool failed = false;
-  const bool refused = !BeginFormPrinting(manager, database, form, options, form.GetFormName(), count);
-  FormPrintRun page(manager, totals);
+  FormPrintJob job;
+  const bool refused = !BeginFormPrinting(manager, database, table, form, options, form.GetFormName(), count, job);
+  FormPrintRun page(manager, totals, job);
   page.nesting.push_back({printing.get(), VRect(0, 0, 30000, 30000), 0, false});
   sLONG top = 0, bottom = 0;
   if (!refused && !(failed = !page.BeginPage())) {
@@ -429,8 +428,9 @@ bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTabl
   }
   const sLONG count = table->GetSelectionCount();
   bool failed = false;
-  const bool refused = !BeginFormPrinting(manager, database, form, options, documentName, count);
-  FormPrintRun page(manager, nullptr);
+  FormPrintJob job;
+  const bool refused = !BeginFormPrinting(manager, database, table, form, options, documentName, count, job);
+  FormPrintRun page(manager, nullptr, job);
   if (!refused && !(failed = !page.BeginPage())) {
     const sLONG header = std::max<sLONG>(0, printing->GetMarkerPosition(1));
     const sLONG detail = printing->GetMarkerPosition(2);

@@ -256,10 +256,15 @@ void PrintRecordToBuffer(vuzorere::Handle record, std::vector<uBYTE>& buffer) {
 sWORD GetLastPrintError() { return gPmLastPrintError; }
 
 void ReportPrintError() {
-  const sWORD code = vuzorere::PrError();
-  gPmLastPrintError = code;
+  const sWORD code = TakeLastPrintError();
   if (gPmInterrupt || code == 0) return;
   gPmInterrupt = true;
+  ReportPrintErrorCode(code);
+}
+
+sWORD TakeLastPrintError() { return gPmLastPrintError = vuzorere::PrError(); }
+
+void ReportPrintErrorCode(sWORD code) {
   QzProcessPrintState& state = VQzPrintManager::Get()->CurrentProcessState();
   const bool command = std::exchange(state.fPrintCommandRunning, false);
   const bool footer = std::exchange(state.fPrintingFooter, false);

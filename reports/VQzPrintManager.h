@@ -191,6 +191,10 @@ class VQzPrintManager : public nexa::VObject {
 // interrupt flag is set so that it is not reported again.
 void ReportPrintError();
 nexa::sWORD GetLastPrintError();
+// Reads the print error into the last print error and answers it.
+nexa::sWORD TakeLastPrintError();
+// Reports the print error to the language (error 45 with the code), whatever print command runs.
+void ReportPrintErrorCode(nexa::sWORD code);
 // The string of list 173 (waiting) or 852 (job documents), the program's own text without one.
 nexa::VString GetPrintingString(nexa::sLONG list, nexa::sLONG index);
 

@@ -15,6 +15,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/vuzorere/printing/PrintOptions.h"
 #include "reports/PDFCreatorMgr.h"
+#include "reports/PrintJobSteps.h"
 #include "reports/PrintPreview.h"
 #include "reports/VPDFPrinterServer.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -632,3 +633,65 @@ TEST_F(PrintCommands, MarkerPositionOutsideFormPrintingAnswersMinusOne) {
 }
 
 }  // namespace
+
+// The settings step of a document printed through a form: nothing asked when the job wants no
+// settings; a refused page setup asks again next time; both confirmed are not asked again.
+TEST_F(PrintCommands, ThePrintSettingsOfAFormsDocumentAreAskedUntilConfirmedOnce) {
+  VDBTableContext* table = db->Table(1);
+  ASSERT_NE(table, nullptr);
+  FormPrintJob quiet;
+  EXPECT_TRUE(PreparePrintJob(quiet, table));
+  EXPECT_TRUE(db->Responder().GetRequests().empty());
+
+  FormPrintJob job;
+  job.asksForSettings = true;
+  EXPECT_FALSE(PreparePrintJob(job, nullptr)) << "no table";
+  EXPECT_TRUE(db->Responder().GetRequests().empty());
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(PreparePrintJob(job, table));
+  ASSERT_EQ(db->Responder().GetRequests().size(), 1u);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "PageSetup");
+  EXPECT_FALSE(job.settingsDone[0]);
+  db->Responder().PushHit("bOK");
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(PreparePrintJob(job, table)) << "the print dialog refused";
+  ASSERT_EQ(db->Responder().GetRequests().size(), 3u);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "PrintJob");
+  db->Responder().PushHit("bOK");
+  db->Responder().PushHit("bOK");
+  EXPECT_TRUE(PreparePrintJob(job, table));
+  EXPECT_EQ(db->Responder().GetRequests().size(), 5u);
+  EXPECT_TRUE(job.settingsDone[0] && job.settingsDone[1]);
+  EXPECT_TRUE(PreparePrintJob(job, table));
+  EXPECT_EQ(db->Responder().GetRequests().size(), 5u) << "not asked again for the same document";
+  manager->ClosePrinting();
+}
+
+// A print error is reported once a document: the page in progress is given up and printing
+// interrupted; a document without an error reports nothing, a new one reports again.
+TEST_F(PrintCommands, APrintErrorIsReportedOnceADocument) {
+  struct Case {
+    sWORD error;
+    bool reported;
+  } cases[] = {{0, false}, {-4101, true}};
+  for (const Case& c : cases) {
+    SetPrintInterruptFlag(false);
+    const size_t before = db->Responder().GetRequests().size();
+    FormPrintJob job;
+    job.pageInProgress = 3;
+    manager->SetPrintError(c.error);
+    ReportPrintErrorOnce(job);
+    EXPECT_EQ(GetLastPrintError(), c.error);
+    EXPECT_EQ(job.errorReported, c.reported);
+    EXPECT_EQ(GetPrintInterruptFlag(), c.reported);
+    EXPECT_EQ(job.pageInProgress, c.reported ? 0 : 3);
+    EXPECT_EQ(db->Responder().GetRequests().size(), before + (c.reported ? 1 : 0)) << "error " << c.error;
+    // Reported once: the same document's next error is read, not reported again.
+    SetPrintInterruptFlag(false);
+    manager->SetPrintError(-4102);
+    ReportPrintErrorOnce(job);
+    EXPECT_EQ(GetLastPrintError(), -4102);
+    EXPECT_EQ(db->Responder().GetRequests().size(), before + 1);
+    manager->SetPrintError(0);
+  }
+}
