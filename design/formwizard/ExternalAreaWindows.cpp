@@ -14,6 +14,7 @@
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VWindow.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "runtime/LanguageContextServices.h"
@@ -170,4 +171,48 @@ sLONG OpenExternalAreaWindowReference(const VString& areaName, const std::array<
   saisierec* controller = nullptr;
   if (!OpenExternalAreaWindow(areaName, rect, title, style, &controller) || !controller) return 0;
   return sLONG(controller->GetNativeWindow());
+}
+
+bool ShowPluginAreaAlone(VFormObject_Plugin* formObject) {
+  saisierec* owner = formObject ? formObject->GetInputController() : nullptr;
+  VFormContext* ownerForm = formObject ? formObject->GetFormContext() : nullptr;
+  const std::vector<uBYTE>* zone = GetZoneForm();
+  if (!owner || !ownerForm || !zone || owner->GetNativeWindow() == 0 || !formObject->IsInitialised()) return false;
+  VWindow window = VWindow::FindByNativeWindow(WindowID(owner->GetNativeWindow()));
+  if (window.IsNull()) return false;
+  VString name;
+  formObject->GetName(name);
+  const VRect content = window.GetContentRect();
+  const auto* ownRecord = dynamic_cast<const VActiveObjectRecord*>(formObject->GetRecord());
+
+  FormLayoutSource source;
+  source.layout = zone;
+  source.title = window.GetTitle();
+  source.hostWindow = owner->GetNativeWindow();
+  VFormObject_Plugin* alone = nullptr;
+  // Before its objects start, the zone's area becomes the form's: the same kind, the window's size.
+  source.prepare = [&](VFormContext& form, saisierec&) {
+    VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
+    auto* active = dynamic_cast<VActiveObjectRecord*>(record);
+    alone = active ? dynamic_cast<VFormObject_Plugin*>(active->object) : nullptr;
+    if (!alone || active->controlKind != 11) return false;
+    if (ownRecord) std::copy(std::begin(ownRecord->format), std::end(ownRecord->format), active->format);
+    alone->SetBounds(LegacyRect{0, 0, sWORD(content.GetHeight()), sWORD(content.GetWidth())}, false);
+    alone->TakeOverArea(*formObject);
+    return true;
+  };
+  // Given back before the zone form closes: its plug-in is not told the area ends.
+  source.closed = [&](saisierec&) {
+    if (alone) formObject->TakeOverArea(*alone);
+  };
+  owner->SetTrackingObject(nullptr);
+  const bool wasSuspended = std::exchange(owner->suspended, true);
+  RunLayoutModal(ownerForm->GetDatabase(), owner->GetLanguageContext(), source);
+  owner->suspended = wasSuspended;
+  // The form again, its area redrawn.
+  VObjectRecord* again = ownerForm->FindObjectRecordByName(name);
+  if (auto* object = again ? dynamic_cast<VFormObject*>(again->object) : nullptr) object->Invalidate(true, false);
+  window.Invalidate();
+  window.Update();
+  return true;
 }

@@ -46,3 +46,9 @@ std::uintptr_t OpenExternalAreaWindowData(const nexa::VString& areaName, const s
 // The same, answering the window's reference (0 for none): what the language is handed.
 nexa::sLONG OpenExternalAreaWindowReference(const nexa::VString& areaName, const std::array<nexa::sWORD, 4>& rect,
                                             const nexa::VString& title, const ExternalWindowStyle& style);
+
+// Runs the plug-in area of a shown form alone in the form's window: the zone form takes the
+// window over, its area going on with the area of formObject, until its entry ends; then the
+// form has its window back, its area as it was left, and the object is redrawn. False, with
+// nothing changed, when the object shows no started area in a form window.
+bool ShowPluginAreaAlone(VFormObject_Plugin* formObject);

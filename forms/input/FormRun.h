@@ -49,6 +49,10 @@ class FormRun {
   std::unique_ptr<VFormContext> fForm;
   nexa::VWindow fWindow;
   bool fOwnWindow = false;
+  // Shown in another form's window: what that form had there, given back at the close.
+  bool fHosted = false;
+  nexa::VRefPtr<nexa::VContentView> fHostContent;
+  saisierec* fHostController = nullptr;
   nexa::WindowID fNative = 0;
   nexa::VRefPtr<VSaisierecContentView> fContent;
   std::function<bool()> fSaveOnAccept;

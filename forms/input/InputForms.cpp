@@ -90,6 +90,11 @@ VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, 
   return VRect(x, y, w, h);
 }
 
+// The window's activation reaches the form it shows.
+void RouteWindowActivation(WindowID native) {
+  SetWindowActivationHandler(native, [native](VWindow&, bool active) { RouteFormWindowActivation(native, active); });
+}
+
 // The process's top window, when it shows no form yet: the next form shows there. A null
 // window otherwise.
 VWindow TakeTopFormWindow(sLONG process) {
@@ -345,7 +350,18 @@ bool FormRun::Open() {
   if (fLayoutSource.layout) title = fLayoutSource.title;
   // A window the process opened for its forms takes the form; else it gets one of its own.
   VWindowStack& stack = VWindowStack::OfProcess(controller->ownerProcess);
-  fWindow = TakeTopFormWindow(controller->ownerProcess);
+  if (fLayoutSource.hostWindow) {
+    fWindow = VWindow::FindByNativeWindow(WindowID(fLayoutSource.hostWindow));
+    if (fWindow.IsNull()) {
+      form->SetInputController(nullptr);
+      return false;
+    }
+    fHosted = true;
+    fHostContent = VRefPtr<VContentView>(fWindow.GetContentView());
+    fHostController = GetWindowFormController(fWindow.GetNativeWindow());
+  } else {
+    fWindow = TakeTopFormWindow(controller->ownerProcess);
+  }
   fOwnWindow = fWindow.IsNull();
   if (fOwnWindow) {
     VRect bounds = WindowBoundsFor(*form);
@@ -370,8 +386,9 @@ bool FormRun::Open() {
     // A form that stays while its method goes on owns its window: it leaves the stack.
     stack.Remove(fWindow);
   }
+  // The geometry a window keeps is its own form's.
   for (const VWindowStack::Entry& e : stack.GetEntries())
-    if (e.window == fWindow) controller->saveGeometry = e.saveGeometry;
+    if (e.window == fWindow && !fHosted) controller->saveGeometry = e.saveGeometry;
   if (controller->saveGeometry) RestoreFormGeometry(*controller);
   controller->windowLevel = stack.GetLevel();
   fNative = fWindow.GetNativeWindow();
@@ -382,7 +399,7 @@ bool FormRun::Open() {
   SetWindowFormController(native, controller);
   RegisterFormDropLocator(native, controller);
   fWindow.SetCloseHandler([native](VWindow&) { RouteFormWindowEvent(native, nullptr); });
-  SetWindowActivationHandler(native, [native](VWindow&, bool active) { RouteFormWindowActivation(native, active); });
+  RouteWindowActivation(native);
   RegisterProcessController(controller);
   RunningControllers().push_back(controller);
 
@@ -493,7 +510,15 @@ bool FormRun::Close(bool keepWindow) {
   auto& running = RunningControllers();
   running.erase(std::remove(running.begin(), running.end(), controller), running.end());
   fContent->Detach();
-  if (!fWindow.IsNull() && keepWindow) {
+  if (fHosted) {
+    // The form under it has its window back as it left it.
+    fWindow.AttachContentView(fHostContent.Get());
+    SetWindowFormController(fNative, fHostController);
+    RegisterFormDropLocator(fNative, fHostController);
+    if (fHostController) RouteWindowActivation(fNative);
+    fWindow.Invalidate();
+    fWindow.Update();
+  } else if (!fWindow.IsNull() && keepWindow) {
     // On top of the process's windows, without a form: the next form takes it as it stands.
     fWindow.SetCloseHandler(nullptr);
     fWindow.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
@@ -575,6 +600,17 @@ bool OpenFormModeless(VQzDatabase* database, VDBLanguageContext* language, const
   if (!run->Open()) return false;
   ModelessRuns().push_back(std::move(run));
   return true;
+}
+
+bool RunLayoutModal(VQzDatabase* database, VDBLanguageContext* language, const FormLayoutSource& source) {
+  if (!GetWindowServer() || !source.layout) return false;
+  auto none = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(database, nullptr));
+  FormRun run(database, language, *none, EFormRunKind::kDialog, false);
+  run.SetLayoutSource(source);
+  if (!run.Open()) return false;
+  while (run.Step()) {
+  }
+  return run.Close();
 }
 
 saisierec* OpenLayoutModeless(VQzDatabase* database, VDBLanguageContext* language, const FormLayoutSource& source) {

@@ -54,10 +54,16 @@ struct FormLayoutSource {
   bool documentWindow = false;
   std::function<bool(VFormContext& form, saisierec& controller)> prepare;
   std::function<void(saisierec& controller)> closed;
+  // The form window (its reference) the form shows in instead of a window of its own, over the
+  // form it holds, which has its window back when this one closes.
+  nexa::sLONG hostWindow = 0;
 };
 // Its controller, null when it could not be shown (no layout or window server, the layout does not
 // load, `prepare` refused it).
 saisierec* OpenLayoutModeless(VQzDatabase* database, VDBLanguageContext* context, const FormLayoutSource& source);
+// Shown modally instead, until its entry ends: whether it was accepted. False when it could not be
+// shown.
+bool RunLayoutModal(VQzDatabase* database, VDBLanguageContext* context, const FormLayoutSource& source);
 // A form shown that way whose entry ended is closed; whether it was.
 bool FinishIfEnded(saisierec* controller);
 // What follows each event of a form shown that way: a requested page, the action states, the

@@ -16,10 +16,13 @@
 #include "design/formwizard/ExternalAreaWindows.h"
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VView.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "platform/fenestra/VWindow.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostWindows.h"
@@ -107,7 +110,11 @@ class ExternalAreaWindowSession : public FormSessionTest {
     OpenSession(R"(<base name="Zone" uuid="5A1E0C0DE0000000000000000000A5B6">
   <table name="Mark"><field name="count" type="4"/></table>
 </base>)",
-                {});
+                {{"forms/Canvas.json", R"j({"name": "Canvas", "width": 240, "height": 170, "pages": [{"objects": [
+  {"class": "pluginArea", "name": "area", "rect": [10, 10, 110, 230], "variable": "vArea", "format": "QzArea Square"},
+  {"class": "button", "name": "bOK", "rect": [130, 150, 152, 230], "variable": "bOK", "title": "OK", "action": "accept"}]}]})j"},
+                 {"forms/Charted.json", R"j({"name": "Charted", "width": 300, "height": 240, "pages": [{"objects": [
+  {"class": "pluginArea", "name": "area", "rect": [10, 10, 200, 290], "variable": "vChart", "format": "QzChart"}]}]})j"}});
     InstallPluginHost();
     SetPluginsEnabled(true);
     plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
@@ -255,4 +262,66 @@ TEST_F(ExternalAreaWindowSession, TheLanguagesExternalWindowIsTheZoneFormsWindow
     Closed(shown);
     EXPECT_EQ(CountWindows(), before);
   }
+}
+
+// A form's plug-in area run alone in the form's window: the zone form takes the window over with
+// the same area (not started again), the form waiting under it; when it ends the form has its
+// window, its content and its area back, and no window was opened.
+TEST_F(ExternalAreaWindowSession, AFormsAreaShownAloneGoesOnInItsWindowAndComesBack) {
+  // An area of a plug-in called with the form's parameters, and one of the event block.
+  for (const char* formName : {"Canvas", "Charted"}) {
+  SCOPED_TRACE(formName);
+  struct Seen {
+    bool shown = false, zoneInWindow = false, sameArea = false, formStopped = false, formSuspended = false;
+    bool filled = false, formBack = false, areaBack = false, contentBack = false, resumed = false;
+    size_t windowsBefore = 0, windowsInside = 0;
+  } seen;
+  actions.push_back([&] {
+    VWindow window = VWindowMgr::Get()->GetFrontWindow();
+    saisierec* canvas = GetWindowFormController(window.GetNativeWindow());
+    VObjectRecord* record = canvas ? canvas->GetFormContext()->FindObjectRecordByName(VString("area")) : nullptr;
+    auto* area = record ? dynamic_cast<VFormObject_Plugin*>(record->object) : nullptr;
+    if (!area || !area->IsInitialised()) {
+      server.InjectKey(kKeyEscape, 0);  // the form ends; seen.shown stays false
+      return;
+    }
+    const sLONG reference = area->GetAreaReference();
+    VContentView* content = window.GetContentView();
+    seen.windowsBefore = CountWindows();
+    actions.push_back([&, canvas, area, reference, window] {
+      saisierec* alone = GetWindowFormController(window.GetNativeWindow());
+      seen.zoneInWindow = alone && alone != canvas;
+      VObjectRecord* zone = alone ? alone->GetFormContext()->FindObjectRecordByName(VString(kZoneAreaObjectName)) : nullptr;
+      auto* zoneArea = zone ? dynamic_cast<VFormObject_Plugin*>(zone->object) : nullptr;
+      seen.sameArea = zoneArea && zoneArea->IsInitialised() && zoneArea->GetAreaReference() == reference;
+      VRect bounds;
+      if (zoneArea) zoneArea->GetWindowBounds(bounds);
+      seen.filled = bounds.GetWidth() == window.GetContentRect().GetWidth() &&
+                    bounds.GetHeight() == window.GetContentRect().GetHeight();
+      seen.formStopped = !area->IsInitialised();
+      seen.formSuspended = canvas->suspended;
+      seen.windowsInside = CountWindows();
+      server.InjectKey(kKeyEscape, 0);
+    });
+    seen.shown = ShowPluginAreaAlone(area);
+    seen.formBack = GetWindowFormController(window.GetNativeWindow()) == canvas;
+    seen.areaBack = area->IsInitialised() && area->GetAreaReference() == reference;
+    seen.contentBack = window.GetContentView() == content;
+    seen.resumed = !canvas->suspended;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run(std::string("Form dialog(\"") + formName + "\")"), 0);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_TRUE(seen.zoneInWindow) << "the zone form shows in the form's window";
+  EXPECT_TRUE(seen.sameArea) << "its area is the form's, not a new one";
+  EXPECT_TRUE(seen.filled) << "the area fills the window";
+  EXPECT_TRUE(seen.formStopped);
+  EXPECT_TRUE(seen.formSuspended);
+  EXPECT_EQ(seen.windowsInside, seen.windowsBefore) << "no window of its own";
+  EXPECT_TRUE(seen.formBack);
+  EXPECT_TRUE(seen.areaBack) << "the form's area goes on";
+  EXPECT_TRUE(seen.contentBack);
+  EXPECT_TRUE(seen.resumed);
+  }
+  EXPECT_FALSE(ShowPluginAreaAlone(nullptr));
 }

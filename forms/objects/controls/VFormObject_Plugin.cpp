@@ -1,5 +1,6 @@
 #include "forms/objects/controls/VFormObject_Plugin.h"
 
+#include <utility>
 #include <algorithm>
 #include <cstring>
 
@@ -336,6 +337,27 @@ bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const void* bl
   return called;
 }
 
+void VFormObject_Plugin::RedrawOwner(void* owner, bool) { static_cast<VFormObject_Plugin*>(owner)->Invalidate(true, false); }
+
+void VFormObject_Plugin::TakeOverArea(VFormObject_Plugin& from) {
+  if (&from == this || fInitialised || !from.fInitialised) return;
+  fInitialised = std::exchange(from.fInitialised, false);
+  fHandlesClicks = std::exchange(from.fHandlesClicks, false);
+  fSelectSent = std::exchange(from.fSelectSent, false);
+  fWantsIdle = std::exchange(from.fWantsIdle, false);
+  fCommandIndex = from.fCommandIndex;
+  fAreaRef = from.fAreaRef;
+  fBlockArea = std::move(from.fBlockArea);
+  fAreaHandler = std::move(from.fAreaHandler);
+  from.fAreaHandler = nullptr;
+  if (fBlockArea) {
+    fBlockArea->SetRedrawHandler(&VFormObject_Plugin::RedrawOwner, this);
+    saisierec* controller = GetInputController();
+    fBlockArea->SetCallContext(controller ? controller->GetLanguageContext() : nullptr, GetFormContext());
+    fBlockArea->SetRect(RectArray(GetAreaRect()));
+  }
+}
+
 void VFormObject_Plugin::InitializeArea(sLONG kind) {
   if (fInitialised || !ResolveTarget()) return;
   fInitialised = true;
@@ -373,8 +395,7 @@ void VFormObject_Plugin::InitializeBlockArea() {
   fAreaRef = fBlockArea->Reference();
   if (VDataSource* source = GetDataSource()) source->SetLong(fAreaRef);
   // The pixels a plug-in shows while it tracks the mouse reach the window at its next update.
-  fBlockArea->SetRedrawHandler([](void* owner, bool) { static_cast<VFormObject_Plugin*>(owner)->Invalidate(true, false); },
-                               this);
+  fBlockArea->SetRedrawHandler(&VFormObject_Plugin::RedrawOwner, this);
   fHandlesClicks = true;
   fWantsIdle = true;
 }

@@ -92,6 +92,10 @@ class VFormObject_Plugin : public VFormObject_Control {
   void DeinitializeArea(nexa::sLONG mode);
   bool IsInitialised() const { return fInitialised; }
   nexa::sLONG GetAreaReference() const { return fAreaRef; }
+  // The area of another object goes on in this one, which has not started one: the same plug-in
+  // area, drawn and driven here (a form's area shown alone); the other object is left without
+  // one, and its plug-in hears nothing. The same call the other way gives it back.
+  void TakeOverArea(VFormObject_Plugin& from);
   // Sends one event; false (message 4444) when no command serves the area or it was stopped.
   bool SendAreaEvent(QzAreaCommandEvent& event, const void* block = nullptr);
   // An area the program serves itself (a legacy dialog's external area): its events go to the
@@ -128,6 +132,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool fAreaOption = false;
   // After the plug-in's press event: the release the drag test took ends the press.
   void EndPressAfterDragTest();
+
+  // The pixels a plug-in shows while it tracks the mouse reach the window at its next update.
+  static void RedrawOwner(void* owner, bool);
 
   bool fInitialised = false;
   bool fHandlesClicks = false;
