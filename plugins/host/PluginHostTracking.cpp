@@ -87,6 +87,8 @@ void SetCursor(QzHostCallBlock& b) {
     case QZ_CURSOR_TEXT: cursor = ECursor::IBeam; break;
     case QZ_CURSOR_CROSS: cursor = ECursor::Cross; break;
     case QZ_CURSOR_BUSY: cursor = ECursor::Wait; break;
+    case QZ_CURSOR_RESIZE_LEFT_RIGHT: cursor = ECursor::ResizeLeftRight; break;
+    case QZ_CURSOR_RESIZE_UP_DOWN: cursor = ECursor::ResizeUpDown; break;
     default:
       // A plug-in's own cursors: the drawing tools' are cross hairs, its hand a hand.
       if (b.param1 > 14500 && b.param1 <= 14509) cursor = b.param1 == 14501 ? ECursor::Move : ECursor::Cross;

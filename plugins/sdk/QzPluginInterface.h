@@ -427,7 +427,7 @@ typedef struct QzPopupMenu {
 
 /* --- interactive areas: cursor and tracking passes -----------------------------------------------
  * QZ_HOST_SET_CURSOR: param1 the cursor: 0 the arrow, 1 the text beam, 2 the cross, 3 the busy
- * watch, or a plug-in's own id (a resource id of its bundle; the host shows the nearest shape
+ * watch, 4 and 5 the left-right and up-down resize arrows, or a plug-in's own id (a resource id of its bundle; the host shows the nearest shape
  * it has, the arrow for an id it does not know). Error -1 without a window server.
  * QZ_HOST_TRACK_PASS: handle a QzTrackPass. While a plug-in follows the mouse inside one of its
  * area's events (a drag, a rubber band), each pass shows the pixels given in the area, hands the
@@ -448,7 +448,8 @@ enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_AREA_SESSIO
 /* QZ_HOST_SCREEN_INFO: long1 non-zero while the host's design tool bar is shown; QZ_HOST_TOOLBAR_SHOW
  * shows it (long1 non-zero) or hides it. */
 enum { QZ_HOST_SCREEN_INFO = 178, QZ_HOST_TOOLBAR_SHOW = 179 };
-enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_BUSY = 3 };
+enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_BUSY = 3, QZ_CURSOR_RESIZE_LEFT_RIGHT = 4,
+       QZ_CURSOR_RESIZE_UP_DOWN = 5 };
 /* Events of a pass (QzTrackPass.eventWhat) and their mask bits (1 << what). */
 enum { QZ_TRACK_NONE = 0, QZ_TRACK_MOUSE_DOWN = 1, QZ_TRACK_MOUSE_UP = 2, QZ_TRACK_KEY_DOWN = 3, QZ_TRACK_KEY_UP = 4,
        QZ_TRACK_AUTO_KEY = 5 };

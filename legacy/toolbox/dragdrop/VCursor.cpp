@@ -32,6 +32,10 @@ nexa::ECursor VCursor::WinsysCursorFor(sLONG number) {
 }
 
 sLONG VCursor::HostCursorFor(sLONG number) {
+  // The resize cursors as the window server shows them: the host has no image of ours.
+  if (number >= 9001 && number <= 9011)
+    return WinsysCursorFor(number) == nexa::ECursor::ResizeLeftRight ? QZ_CURSOR_RESIZE_LEFT_RIGHT
+                                                                      : QZ_CURSOR_RESIZE_UP_DOWN;
   switch (number == -2 ? 4 : number) {
     case 1: return QZ_CURSOR_TEXT;
     case 2: return QZ_CURSOR_CROSS;

@@ -24,8 +24,9 @@ class VCursor : public VObject {
   // What the window server shows for a number.
   static nexa::ECursor WinsysCursorFor(sLONG number);
   nexa::ECursor GetShown() const { return fShown; }
-  // The cursor a host of plug-ins is asked for: its arrow, text beam, cross or busy watch, or the
-  // number itself (a cursor of the plug-in's, which the host shows as its nearest shape).
+  // The cursor a host of plug-ins is asked for: its arrow, text beam, cross, busy watch or resize
+  // arrows, or the number itself (a cursor of the plug-in's, which the host shows as its nearest
+  // shape).
   static sLONG HostCursorFor(sLONG number);
 
   // The toolbox's one cursor, made at start-up; null before.

@@ -823,15 +823,17 @@ TEST(Cursor, InAPlugInTheHostIsAskedForTheCursor) {
   VEngine::SetCallbackEntry(&RecordHostCursor);
   gHostCursorCalls.clear();
   VCursor cursor;
-  for (sLONG number : {1, 2, -2, 0, 9003, 601}) cursor.Set(number, false);
+  for (sLONG number : {1, 2, -2, 0, 9003, 601, 9008, 9011}) cursor.Set(number, false);
   VEngine::SetCallbackEntry(before);
   const int16_t set = int16_t(-QZ_HOST_SET_CURSOR);
   EXPECT_EQ(gHostCursorCalls, (std::vector<std::pair<int16_t, int16_t>>{{set, QZ_CURSOR_TEXT},
                                                                        {set, QZ_CURSOR_CROSS},
                                                                        {set, QZ_CURSOR_BUSY},
                                                                        {set, QZ_CURSOR_ARROW},
-                                                                       {set, 9003},
-                                                                       {set, 601}}));
+                                                                       {set, QZ_CURSOR_RESIZE_LEFT_RIGHT},
+                                                                       {set, 601},
+                                                                       {set, QZ_CURSOR_RESIZE_UP_DOWN},
+                                                                       {set, QZ_CURSOR_RESIZE_LEFT_RIGHT}}));
 }
 
 TEST(Cursor, NumbersShowTheirCursorsAndMinusOneChangesNothing) {

@@ -449,6 +449,32 @@ TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
   nexa::SetWindowServer(nullptr);
 }
 
+// A plug-in's cursors show on the front window as the window server's shapes.
+TEST_F(PluginHost, APluginsCursorShowsAsTheWindowServersShape) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  {
+    nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 200, 100), VString("Form"));
+    window.Show();
+    const std::pair<int16_t, nexa::ECursor> cases[] = {
+        {QZ_CURSOR_TEXT, nexa::ECursor::IBeam},
+        {QZ_CURSOR_RESIZE_LEFT_RIGHT, nexa::ECursor::ResizeLeftRight},
+        {QZ_CURSOR_RESIZE_UP_DOWN, nexa::ECursor::ResizeUpDown},
+        {QZ_CURSOR_BUSY, nexa::ECursor::Wait},
+        {601, nexa::ECursor::Arrow},  // an id the host does not know
+    };
+    for (const auto& [id, shape] : cases) {
+      QzHostCallBlock block{};
+      block.param1 = id;
+      EXPECT_TRUE(DispatchTrackingSelector(QZ_HOST_SET_CURSOR, &block));
+      EXPECT_EQ(block.error, 0);
+      EXPECT_EQ(server.GetCursor(window.GetNativeWindow()), shape) << id;
+    }
+  }
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
+}
+
 // The chart's window of its own, resized by the person below the size its chrome needs, grows
 // back at once; its close box ends the session.
 TEST_F(PluginHost, AnAreaSessionWindowKeepsItsMinimumSize) {
