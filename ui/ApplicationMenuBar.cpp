@@ -15,6 +15,7 @@
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/winsys/WindowServer.h"
+#include "plugins/host/PluginHostMenuBar.h"
 #include "plugins/host/VQzPluginList.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -249,8 +250,11 @@ void ChooseWindowMenuItem(sLONG item) {
 
 constexpr sLONG kWindowWidth = 640, kWindowHeight = 420;
 
-void EnsureWindow() {
+// keepFront: the window that is in front stays there (a plug-in's bar opens the window from
+// behind the form that shows the plug-in).
+void EnsureWindow(bool keepFront) {
   if (!gState->window.IsNull() || !nexa::GetWindowServer()) return;
+  const VWindow front = keepFront ? nexa::VWindowMgr::Get()->GetFrontWindow() : VWindow();
   gState->window = VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(40, 40, kWindowWidth, kWindowHeight), gState->title);
   if (gState->window.IsNull()) return;
   gState->bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(kWindowWidth));
@@ -262,17 +266,20 @@ void EnsureWindow() {
   });
   gState->bar->SetVisible(gState->shown);
   gState->window.Show();
+  if (!front.IsNull()) VWindow(front).Raise();
 }
 
-void ShowBarsOf(sLONG process) {
+void ShowBarsOf(sLONG process, bool keepFront = false) {
   VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(process);
   VTreeMenu* main = bars ? bars->mainShown.GetMenu() : nullptr;
   VTreeMenu* second = bars ? bars->secondShown.GetMenu() : nullptr;
-  if (!main && !second && gState->window.IsNull()) return;
+  if (!main && !second && !HasPluginMenuBars() && gState->window.IsNull()) return;
   gState->process = process;
-  EnsureWindow();
+  EnsureWindow(keepFront);
   if (!gState->bar) return;
   FillMenuBar(*gState->bar, main, second);
+  // The plug-ins' bars follow the process's menus; their items go back to their plug-ins.
+  AppendPluginBarMenus(*gState->bar);
   // The Window menu, then the Help menu, close the bar.
   gState->shownWindowMenu = VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("Window")));
   gState->bar->AppendMenu(gState->shownWindowMenu.Get());
@@ -291,6 +298,9 @@ void InstallApplicationMenuBar(const VString& windowTitle) {
   GetTreeMenuManager()->SetCurrentProcessProvider([] { return CurrentProcessNumber(); });
   GetTreeMenuManager()->SetMenuBarListener([](sLONG process) {
     if (gState) ShowBarsOf(process);
+  });
+  SetPluginMenuBarListener([] {
+    if (gState) ShowBarsOf(gState->process, true);
   });
 }
 
@@ -311,6 +321,7 @@ void SetApplicationHelpSource(const std::string& structurePath) {
 void UninstallApplicationMenuBar() {
   if (!gState) return;
   GetTreeMenuManager()->SetMenuBarListener(nullptr);
+  SetPluginMenuBarListener(nullptr);
   if (gState->bar) gState->bar->SetDelegate(nullptr);
   if (!gState->window.IsNull()) gState->window.Close();
   delete gState;

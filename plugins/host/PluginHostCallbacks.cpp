@@ -32,6 +32,7 @@
 #include "plugins/host/PluginHostCurrentForm.h"
 #include "plugins/host/PluginHostFolderFiles.h"
 #include "plugins/host/PluginHostPopupMenus.h"
+#include "plugins/host/PluginHostMenuBar.h"
 #include "plugins/host/PluginHostTracking.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
@@ -431,6 +432,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchPopupSelector(s, b)) return;
       if (DispatchStructureMenuSelector(s, b, u, legacy.calc)) return;
       if (DispatchTrackingSelector(s, b)) return;
+      if (DispatchMenuBarSelector(s, b)) return;
       if (!DispatchDataService(s, b, u, legacy.calc)) b->error = kErrRefused;
       return;
     }

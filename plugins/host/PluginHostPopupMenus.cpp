@@ -25,8 +25,9 @@ namespace {
 
 constexpr int32_t kMostMenus = 64, kMostItems = 1000;
 
-// The menus of the block, sub-menus attached; false for a block that does not describe menus.
-bool BuildMenus(const QzPopupMenu& p, std::vector<VRefPtr<VMenu>>& menus) {
+}  // namespace
+
+bool BuildPluginMenus(const QzPopupMenu& p, std::vector<VRefPtr<VMenu>>& menus, IMenuDelegate* delegate) {
   if (p.menuCount < 1 || p.menuCount > kMostMenus || !p.itemCounts || !p.items) return false;
   for (int32_t m = 0; m < p.menuCount; ++m) menus.push_back(VRefPtr<VMenu>::Adopt(new VMenu));
   // Later menus first, so that a sub-menu is whole when it is attached.
@@ -42,7 +43,7 @@ bool BuildMenus(const QzPopupMenu& p, std::vector<VRefPtr<VMenu>>& menus) {
       }
       char id[24];
       std::snprintf(id, sizeof id, "%d:%d", m + 1, i + 1);
-      VMenuItem* shown = menus[size_t(m)]->AppendItem(VString(text), VString(id));
+      VMenuItem* shown = menus[size_t(m)]->AppendItem(VString(text), VString(id), delegate);
       shown->SetEnabled(item.enabled != 0);
       shown->SetChecked(item.mark != 0);
       // Only a later menu: a menu never holds itself or one that holds it.
@@ -51,6 +52,8 @@ bool BuildMenus(const QzPopupMenu& p, std::vector<VRefPtr<VMenu>>& menus) {
   }
   return true;
 }
+
+namespace {
 
 // The names a structure menu shows: the virtual structure's when one is given.
 VString TableNameOf(const VVirtualStructure* vs, VDBQzTableProxy* proxy) {
@@ -155,7 +158,7 @@ bool DispatchPopupSelector(int16_t selector, QzHostCallBlock* block) {
   b.longValue = 0;
   const auto* popup = static_cast<const QzPopupMenu*>(b.handle);
   std::vector<VRefPtr<VMenu>> menus;
-  if (!popup || !BuildMenus(*popup, menus)) {
+  if (!popup || !BuildPluginMenus(*popup, menus)) {
     b.error = -1;
     return true;
   }

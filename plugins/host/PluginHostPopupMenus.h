@@ -3,8 +3,21 @@
 // marks, enabled states and sub-menus, shown as the toolkit's pop-up menu over the front window.
 #include "plugins/sdk/QzPluginInterface.h"
 
+#include <vector>
+
+namespace nexa {
+template <class T>
+class VRefPtr;
+class VMenu;
+class IMenuDelegate;
+}  // namespace nexa
+
 // True when the selector is this service (the block then holds the answer).
 bool DispatchPopupSelector(int16_t selector, QzHostCallBlock* block);
+// The menus of the block, sub-menus attached, each item's command "menu:item" (both from 1) and
+// its delegate the one given; false for a block that does not describe menus.
+bool BuildPluginMenus(const QzPopupMenu& p, std::vector<nexa::VRefPtr<nexa::VMenu>>& menus,
+                      nexa::IMenuDelegate* delegate = nullptr);
 
 // 48 and 49: a menu of the fields of table param1, or of every table with its fields, at the
 // screen point (long1, long2) over the window there; long4 911 shows the names and order of the

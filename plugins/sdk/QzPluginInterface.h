@@ -445,6 +445,21 @@ typedef struct QzPopupMenu {
  * on the screen), never smaller than param1 x param2 pixels; the host runs the window until the user closes it and answers then (error -1 when it
  * could not open one). The area gets its events as any area of a window of its own. */
 enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_AREA_SESSION = 1955 };
+/* QZ_HOST_MENU_BAR: handle: a QzMenuBar, the calling plug-in's menu bar, shown in the application's
+ * menu bar after the application's own menus (the bar's window opens with it when there is none)
+ * until the plug-in hands another or a null handle (its bar goes). The first titleCount menus of
+ * menus are the bar's, titled by titles (UTF-8); later ones are their sub-menus, as in a
+ * QzPopupMenu. The host keeps a copy. A choice calls choose(context, menu, item), both from 1, from
+ * the host's event loop with the plug-in's context current. Error -1 for a block that describes no
+ * bar (no title, more titles than menus, no choose). */
+enum { QZ_HOST_MENU_BAR = 1956 };
+typedef struct QzMenuBar {
+  int32_t titleCount;
+  const char* const* titles;
+  QzPopupMenu menus;
+  void (*choose)(void* context, int32_t menu, int32_t item);
+  void* context;
+} QzMenuBar;
 /* QZ_HOST_SCREEN_INFO: long1 non-zero while the host's design tool bar is shown; QZ_HOST_TOOLBAR_SHOW
  * shows it (long1 non-zero) or hides it. */
 enum { QZ_HOST_SCREEN_INFO = 178, QZ_HOST_TOOLBAR_SHOW = 179 };

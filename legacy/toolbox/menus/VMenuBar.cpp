@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
@@ -28,6 +31,106 @@ win32::UINT TitleState(const VMenu* menu) {
   return command && command->IsEnabled() ? win32::MFS_ENABLED : win32::MFS_GRAYED;
 }
 
+std::string Utf8(const VString& text) {
+  char out[1024];
+  text.ToCString(out, sizeof out, kCharSetUTF8);
+  return out;
+}
+
+// The main window's bar as the host of plug-ins is given it: a toolbox in a plug-in has no main
+// window on the screen, so the host shows the bar in the application's. Every native menu of the
+// bar becomes a menu of the block (sub-menus after the bar's own) and each item remembers its
+// identifier, which a choice hands back to the main window.
+struct HostBar {
+  std::deque<std::string> texts;  // the strings the block points to
+  std::vector<const char*> titles;
+  std::vector<std::vector<QzPopupItem>> items;
+  std::vector<std::vector<win32::UINT>> identifiers;
+  std::vector<int32_t> counts;
+  std::vector<const QzPopupItem*> menus;
+};
+HostBar* gHostBar = nullptr;
+
+EngineCallbackEntryProc PluginHost() {
+  return VEngine::GetEngineDelegate() ? nullptr : VEngine::GetCallbackEntry();
+}
+
+std::string ItemText(win32::HMENU menu, win32::UINT position, win32::UINT identifier) {
+  // An item drawn by its menu (one with an icon) has no native text: its menu's item has.
+  if (WinMenuLine* line = WinMenuLine::Find(sLONG(identifier)))
+    if (VMenuItem* item = line->GetMenu() ? line->GetMenu()->GetItem(line->GetItem()) : nullptr) {
+      VStr<255> text;
+      item->GetText(text);
+      return Utf8(text);
+    }
+  const std::string text = win32::GetMenuItemText(menu, position);
+  return text.substr(0, text.find('\t'));
+}
+
+void HostChose(void*, int32_t menu, int32_t item) {
+  if (!gHostBar || menu < 1 || size_t(menu) > gHostBar->identifiers.size()) return;
+  const std::vector<win32::UINT>& identifiers = gHostBar->identifiers[size_t(menu - 1)];
+  if (item < 1 || size_t(item) > identifiers.size() || identifiers[size_t(item - 1)] == 0) return;
+  VMenuBar::HandleMainWindowCommand(identifiers[size_t(item - 1)]);
+}
+
+// Tells the host what bar the main window has now (none: the plug-in's bar goes).
+void TellHost() {
+  EngineCallbackEntryProc host = PluginHost();
+  if (!host) return;
+  win32::HMENU bar = win32::GetMenu(VMenuBar::GetMainWindow());
+  auto* made = new HostBar;
+  std::vector<win32::HMENU> natives;
+  const int titles = bar ? win32::GetMenuItemCount(bar) : 0;
+  for (int k = 0; k < titles; ++k) {
+    win32::MENUITEMINFOA info;
+    info.fMask = win32::MIIM_SUBMENU;
+    if (!win32::GetMenuItemInfoA(bar, win32::UINT(k), true, &info) || !info.hSubMenu) continue;
+    made->titles.push_back(made->texts.emplace_back(win32::GetMenuItemText(bar, win32::UINT(k))).c_str());
+    natives.push_back(info.hSubMenu);
+  }
+  // The bar's menus, then each sub-menu once, after the menu that holds it.
+  for (size_t m = 0; m < natives.size(); ++m) {
+    win32::HMENU menu = natives[m];
+    std::vector<QzPopupItem>& items = made->items.emplace_back();
+    std::vector<win32::UINT>& identifiers = made->identifiers.emplace_back();
+    const int count = win32::GetMenuItemCount(menu);
+    for (int p = 0; p < count; ++p) {
+      win32::MENUITEMINFOA info;
+      info.fMask = win32::MIIM_TYPE | win32::MIIM_STATE | win32::MIIM_ID | win32::MIIM_SUBMENU;
+      if (!win32::GetMenuItemInfoA(menu, win32::UINT(p), true, &info)) continue;
+      QzPopupItem item{};
+      const bool separator = info.fType & win32::MFT_SEPARATOR;
+      item.text = made->texts.emplace_back(separator ? "-" : ItemText(menu, win32::UINT(p), info.wID)).c_str();
+      item.enabled = (info.fState & win32::MFS_GRAYED) ? 0 : 1;
+      item.mark = (info.fState & win32::MFS_CHECKED) ? 1 : 0;
+      if (info.hSubMenu && !separator) {
+        auto at = std::find(natives.begin(), natives.end(), info.hSubMenu);
+        if (at == natives.end()) at = natives.insert(natives.end(), info.hSubMenu);
+        if (size_t(at - natives.begin()) > m) item.submenu = int16_t(at - natives.begin() + 1);
+      }
+      items.push_back(item);
+      identifiers.push_back(separator || info.hSubMenu ? 0 : info.wID);
+    }
+  }
+  for (const std::vector<QzPopupItem>& items : made->items) {
+    made->counts.push_back(int32_t(items.size()));
+    made->menus.push_back(items.data());
+  }
+  QzMenuBar block{};
+  block.titleCount = int32_t(made->titles.size());
+  block.titles = made->titles.data();
+  block.menus.menuCount = int32_t(made->menus.size());
+  block.menus.itemCounts = made->counts.data();
+  block.menus.items = made->menus.data();
+  block.choose = &HostChose;
+  QzHostCallBlock call{};
+  call.handle = block.titleCount > 0 ? &block : nullptr;
+  host(int16_t(-QZ_HOST_MENU_BAR), &call);
+  delete gHostBar;
+  gHostBar = made;
+}
+
 }  // namespace
 
 VMenuBar::VMenuBar(VFrame* owner, VResourceFile* file, sWORD id) : fOwner(owner) {
@@ -41,7 +144,10 @@ VMenuBar::~VMenuBar() {
     if (VCommand* command = menu->GetCommand()) command->RemoveMenuBarListener(this);
   if (gBars) gBars->erase(std::remove(gBars->begin(), gBars->end(), this), gBars->end());
   // A bar that goes takes itself off the main window.
-  if (fNativeBar && win32::GetMenu(GetMainWindow()) == fNativeBar) win32::SetMenu(GetMainWindow(), nullptr);
+  if (fNativeBar && win32::GetMenu(GetMainWindow()) == fNativeBar) {
+    win32::SetMenu(GetMainWindow(), nullptr);
+    TellHost();
+  }
   for (VMenu* menu : fOwnedMenus) delete menu;
   if (fNativeBar) win32::DestroyMenu(fNativeBar);
   delete fPainter;
@@ -86,6 +192,7 @@ void VMenuBar::Install() {
   fInstalled = true;
   if (fNativeBar) {
     win32::SetMenu(GetMainWindow(), fNativeBar);
+    TellHost();
     return;
   }
   fNativeBar = win32::CreateMenu();
@@ -106,6 +213,7 @@ void VMenuBar::Install() {
     win32::InsertMenuItemA(fNativeBar, win32::UINT(k), true, &info);
   }
   win32::SetMenu(GetMainWindow(), fNativeBar);
+  TellHost();
 }
 
 void VMenuBar::InstallSaving() {
@@ -123,6 +231,7 @@ void VMenuBar::Restore() {
   }
   // A saved bar that was destroyed meanwhile gives none.
   win32::SetMenu(GetMainWindow(), win32::IsMenu(previous) ? previous : nullptr);
+  TellHost();
 }
 
 void VMenuBar::CommandChanged(VCommand* command) {
@@ -168,6 +277,15 @@ void VMenuBar::HookMainWindow(const void* mainWindow) {
 
 void VMenuBar::UnhookMainWindow() {
   if (gHookCount > 0 && --gHookCount == 0) gMainWindow = nullptr;
+  // The toolbox going takes its bar off the host's: nothing is left there to call back.
+  if (gHostBar) {
+    if (EngineCallbackEntryProc host = PluginHost()) {
+      QzHostCallBlock call{};
+      host(int16_t(-QZ_HOST_MENU_BAR), &call);
+    }
+    delete gHostBar;
+    gHostBar = nullptr;
+  }
   delete gBars;
   gBars = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VCustomMenu.h"
@@ -509,6 +510,95 @@ TEST_F(MenusTest, ChoiceInTheBarReachesTheMenusCommandAndItsOwner) {
   EXPECT_FALSE(VMenuBar::HandleMainWindowCommand(0xF060)) << "system commands go to the window";
   bar.Restore();
   EXPECT_FALSE(VMenuBar::HandleMainWindowCommand(info.wID)) << "no bar is the window's menu";
+}
+
+namespace {
+// What a host of plug-ins was given of the main window's bar: titles, then each menu's items as
+// text (a disabled item in brackets, a checked one starred, "> n" after one with a sub-menu).
+struct HostBarCopy {
+  bool given = false;
+  std::vector<std::string> titles;
+  std::vector<std::vector<std::string>> menus;
+  void (*choose)(void*, int32_t, int32_t) = nullptr;
+  void* context = nullptr;
+};
+HostBarCopy gHostBar;
+int gHostBarCalls = 0;
+int32_t RecordHostBar(int16_t selector, QzHostCallBlock* block) {
+  if (selector != -QZ_HOST_MENU_BAR) return 0;
+  ++gHostBarCalls;
+  gHostBar = HostBarCopy{};
+  const auto* bar = static_cast<const QzMenuBar*>(block->handle);
+  if (!bar) return 0;
+  gHostBar.given = true;
+  for (int32_t t = 0; t < bar->titleCount; ++t) gHostBar.titles.emplace_back(bar->titles[t]);
+  for (int32_t m = 0; m < bar->menus.menuCount; ++m) {
+    std::vector<std::string>& items = gHostBar.menus.emplace_back();
+    for (int32_t i = 0; i < bar->menus.itemCounts[m]; ++i) {
+      const QzPopupItem& item = bar->menus.items[m][i];
+      std::string text = item.enabled ? item.text : "[" + std::string(item.text) + "]";
+      if (item.mark) text += "*";
+      if (item.submenu) text += " > " + std::to_string(item.submenu);
+      items.push_back(text);
+    }
+  }
+  gHostBar.choose = bar->choose;
+  gHostBar.context = bar->context;
+  return 0;
+}
+}  // namespace
+
+// A toolbox in a plug-in has no main window on the screen: the bar it installs goes to the host,
+// which shows it in the application's bar and hands a choice back by menu and item.
+TEST_F(MenusTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
+  ASSERT_EQ(VEngine::GetEngineDelegate(), nullptr);
+  const EngineCallbackEntryProc before = VEngine::GetCallbackEntry();
+  VEngine::SetCallbackEntry(&RecordHostBar);
+  gHostBarCalls = 0;
+  fOwner.Add(1, "New");
+  fOwner.Add(2, "Bold");
+  VCommand* italic = fOwner.Add(3, "Italic");
+  fOwner.Add(4, "Red");
+  fOwner.Add(5, "Colour");
+  italic->SetEnabled(false, 0);
+  {
+    VMenuBar bar(&fOwner, nullptr, 0);
+    auto* file = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
+    file->SetTitle(Txt("File"));
+    new VMenuItemText(file, 1, Txt("New"), nullptr);
+    auto* style = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
+    style->SetTitle(Txt("Style"));
+    new VMenuItemText(style, 2, Txt("Bold"), nullptr);
+    new VMenuItemText(style, 3, Txt("Italic"), nullptr);
+    auto* colours = new VTextMenu(style, nullptr, 0, nullptr, 0);
+    colours->SetTitle(Txt("Colour"));
+    new VMenuItemText(colours, 4, Txt("Red"), nullptr);
+    new VMenuItemSubText(style, nullptr, 5, colours);
+    bar.AddMenu(file, true);
+    bar.AddMenu(style, true);
+    bar.InstallSaving();
+    ASSERT_TRUE(gHostBar.given);
+    EXPECT_EQ(gHostBar.titles, (std::vector<std::string>{"File", "Style"}));
+    EXPECT_EQ(gHostBar.menus, (std::vector<std::vector<std::string>>{{"New"}, {"Bold", "[Italic]", "Colour > 3"}, {"Red"}}));
+    ASSERT_NE(gHostBar.choose, nullptr);
+    gHostBar.choose(gHostBar.context, 3, 1);
+    ASSERT_EQ(fOwner.fChoices.size(), 1u);
+    EXPECT_EQ(fOwner.fChoices[0].first, 4) << "the sub-menu's item, through its menu";
+    EXPECT_EQ(bar.GetChosenItem(), 1);
+    gHostBar.choose(gHostBar.context, 2, 1);
+    ASSERT_EQ(fOwner.fChoices.size(), 2u);
+    EXPECT_EQ(fOwner.fChoices[1].first, 2);
+    gHostBar.choose(gHostBar.context, 2, 9);  // no such item
+    gHostBar.choose(gHostBar.context, 0, 1);
+    EXPECT_EQ(fOwner.fChoices.size(), 2u);
+    bar.Restore();
+    EXPECT_FALSE(gHostBar.given) << "the bar before was none: the host takes the plug-in's away";
+    bar.Install();
+    EXPECT_TRUE(gHostBar.given);
+  }
+  EXPECT_FALSE(gHostBar.given) << "a bar that goes takes itself off the host's";
+  EXPECT_EQ(gHostBarCalls, 4);
+  VEngine::SetCallbackEntry(before);
 }
 
 TEST_F(MenusTest, DisabledCommandGreysItsOwnTitleInTheBar) {

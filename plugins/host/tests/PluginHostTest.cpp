@@ -11,11 +11,14 @@
 
 #include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/PluginHostMenuBar.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/PluginHostTracking.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -447,6 +450,64 @@ TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
   }
   nexa::VWindowMgr::Get()->CloseAll();
   nexa::SetWindowServer(nullptr);
+}
+
+namespace {
+std::vector<std::pair<int32_t, int32_t>> gBarChoices;
+void RecordBarChoice(void* context, int32_t menu, int32_t item) {
+  EXPECT_EQ(context, &gBarChoices);
+  gBarChoices.emplace_back(menu, item);
+}
+}  // namespace
+
+// A plug-in's menu bar: its menus join the application's bar, titled, with their sub-menus; a
+// choice calls the plug-in back by menu and item; a block that describes no bar is refused and a
+// null one takes the bar away.
+TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
+  const QzPopupItem file[] = {{"New", 1, 0, 0}, {"-", 1, 0, 0}, {"Colour", 1, 0, 3}};
+  const QzPopupItem style[] = {{"Bold", 1, 1, 0}};
+  const QzPopupItem colours[] = {{"Red", 1, 0, 0}, {"Blue", 0, 0, 0}};
+  const QzPopupItem* items[] = {file, style, colours};
+  const int32_t counts[] = {3, 1, 2};
+  const char* titles[] = {"File", "Style"};
+  QzMenuBar bar{2, titles, {3, counts, items}, &RecordBarChoice, &gBarChoices};
+  int told = 0;
+  SetPluginMenuBarListener([&] { ++told; });
+  QzHostCallBlock block{};
+  block.handle = &bar;
+  EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &block));
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(told, 1);
+  ASSERT_TRUE(HasPluginMenuBars());
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(400));
+  AppendPluginBarMenus(*shown);
+  ASSERT_EQ(shown->CountMenus(), 2);
+  EXPECT_EQ(shown->FindMenuByTitle(VString("Style")), 1);
+  nexa::VMenu* first = shown->GetMenu(0);
+  ASSERT_EQ(first->CountItems(), 3);
+  nexa::VMenu* sub = first->GetItem(2)->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  EXPECT_FALSE(sub->GetItem(1)->IsEnabled());
+  EXPECT_TRUE(shown->GetMenu(1)->GetItem(0)->IsChecked());
+  gBarChoices.clear();
+  for (nexa::VMenuItem* item : {sub->GetItem(0), first->GetItem(0)}) item->GetDelegate()->DoMenuItemChosen(item);
+  EXPECT_EQ(gBarChoices, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {1, 1}}));
+  // No titles, more titles than menus, no one to call back: refused, the bar stays.
+  for (auto broken : {QzMenuBar{0, titles, {3, counts, items}, &RecordBarChoice, nullptr},
+                      QzMenuBar{4, titles, {3, counts, items}, &RecordBarChoice, nullptr},
+                      QzMenuBar{2, titles, {3, counts, items}, nullptr, nullptr}}) {
+    QzHostCallBlock refused{};
+    refused.handle = &broken;
+    EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &refused));
+    EXPECT_EQ(refused.error, -1);
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(HasPluginMenuBars());
+  QzHostCallBlock away{};
+  EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &away));
+  EXPECT_FALSE(HasPluginMenuBars());
+  EXPECT_EQ(told, 2);
+  SetPluginMenuBarListener(nullptr);
 }
 
 // A plug-in's cursors show on the front window as the window server's shapes.
