@@ -3,7 +3,9 @@
 // input filter takes a phone number, a drop-down of cities and a colour chooser, all bound to
 // the window's commands. Below them, built from the page's resources as an application ships
 // them: a font menu button, line width and line dash choosers, an icon control showing whether
-// Wrap is ticked, and a drop-down of the names of the page's templates.
+// Wrap is ticked, and a drop-down of the names of the page's templates. The page installs a menu
+// bar of its resources too, which the host shows in the application's bar.
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/controls/VStaticControls.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/menus/VMenuBar.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VWindow.h"
@@ -32,9 +35,11 @@ namespace {
 
 enum : sLONG {
   kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCity, kColour,
-  kFont, kWidth, kDash, kTemplate, kWidthGroup, kWidthNone, kWidthOne, kWidthTwo, kWidthFour, kCommandCount
+  kFont, kWidth, kDash, kTemplate, kWidthGroup, kWidthNone, kWidthOne, kWidthTwo, kWidthFour,
+  kSamplerMenu, kMoreMenu, kDouble, kCommandCount
 };
-constexpr sWORD kFontButton = 1, kWidthChooser = 2, kDashChooser = 3, kWidthMenu = 4, kWrapIcon = 5, kTemplates = 6;
+constexpr sWORD kFontButton = 1, kWidthChooser = 2, kDashChooser = 3, kWidthMenu = 4, kWrapIcon = 5, kTemplates = 6,
+                kSamplerMenuId = 7, kMoreMenuId = 8, kBar = 9;
 // The toolbox's own check and bullet icons.
 constexpr sWORD kCheckIcon = 9030, kBulletIcon = 9031;
 
@@ -59,6 +64,22 @@ void FillResources(VMemResFile& file) {
   Record icon;
   icon.Control(kWrap, 20, 20).Word(0).Text("", 30).Word(0).Word(2).Word(0).Word(kBulletIcon).Word(1).Word(kCheckIcon);
   icon.Put(file, "XICO", kWrapIcon);
+  // The bar the page installs: a "Sampler" menu whose Count item shows the toolbox's check icon
+  // and counts as the push button does, and a "More" sub-menu whose Double item doubles the count.
+  Record more;
+  more.Text("More", 32).Long(kMoreMenu).Word(1);
+  more.Text("Double", 32).Word(0).Word(0).Long(kDouble).Long(sLONG(Code("TEXT"))).Byte(0).Byte(0).Word(0);
+  more.Put(file, "XMNU", kMoreMenuId);
+  Record sampler;
+  sampler.Text("Sampler", 32).Long(kSamplerMenu).Word(3);
+  sampler.Text("Count", 32).Word(kCheckIcon).Word(0).Long(kCount).Long(sLONG(Code("TEXT"))).Byte(0).Byte(0).Word(0);
+  sampler.Text("", 32).Word(0).Word(0).Long(0).Long(sLONG(Code("LINE"))).Byte(0).Byte(0).Word(0);
+  sampler.Text(std::to_string(kMoreMenuId).c_str(), 32).Word(0).Word(0).Long(kMoreMenu).Long(sLONG(Code("HIER")));
+  sampler.Byte(0).Byte(0).Word(0);
+  sampler.Put(file, "XMNU", kSamplerMenuId);
+  Record bar;
+  bar.Text("", 64).Word(1).Word(kSamplerMenuId);
+  bar.Put(file, "XMBR", kBar);
   Record templates;
   templates.Control(kTemplate, 120, 22).Text("", 32).Word(0).Word(0).Word(0).Long(sLONG(Code("RES#"))).Byte(5).Byte(0);
   templates.Word(1).Word(0).Text("TMPL", 64);
@@ -89,7 +110,8 @@ class ControlsHandler final : public VWindowHandler {
   ControlsHandler() : fCommands(kCommandCount + 1) {
     const char* const names[] = {"",      "Count", "Bold",     "Step",  "Wrap",    "Shade",    "Left",
                                  "Right", "Phone", "City",     "Colour", "Font",   "Width",    "Dash",
-                                 "Template", "Widths", "None", "1 pixel", "2 pixels", "4 pixels"};
+                                 "Template", "Widths", "None", "1 pixel", "2 pixels", "4 pixels",
+                                 "Sampler", "More", "Double"};
     for (sLONG i = 1; i < kCommandCount; ++i) fCommands.AddCommand(i, names[i]);
     fCommands.GetCommand(kWidthGroup)
         ->SetGroupMembers({fCommands.GetCommand(kWidthNone), fCommands.GetCommand(kWidthOne),
@@ -108,6 +130,7 @@ class ControlsHandler final : public VWindowHandler {
   VCommand* FindCommand(sLONG number) override { return fCommands.GetCommand(number); }
   intptr_t HandleNotify(VFrame*, sLONG message, void*) override {
     if (message == kCount) ++fCount;
+    if (message == kDouble) fCount *= 2;
     if (message == kStep) {
       ++fSteps;
       if (fProgress) fProgress->AddProgress(2);
@@ -152,7 +175,10 @@ class PatternBox final : public VEditBox {
 class ControlsPage final : public SamplerAreaWindow {
  public:
   using SamplerAreaWindow::SamplerAreaWindow;
-  ~ControlsPage() override { DisposeWindow(); }
+  ~ControlsPage() override {
+    fBar.reset();
+    DisposeWindow();
+  }
 
   // "count 2, bold 1, steps 4, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___"
   std::string State() const override {
@@ -208,6 +234,10 @@ class ControlsPage final : public SamplerAreaWindow {
     at(new VLineDashChooser(&window, &painter, file, kDashChooser, 0), 150, 160);
     at(new VIconControl(&window, &painter, file, kWrapIcon, 0), 10, 200);
     at(new VTextDropDown(&window, &painter, file, kTemplates, 0), 40, 200);
+    // The page's bar takes the main window's: the host shows it in the application's bar.
+    fBar.reset();
+    fBar = std::make_unique<VMenuBar>(&window, file, kBar);
+    fBar->InstallSaving();
   }
 
  private:
@@ -215,6 +245,7 @@ class ControlsPage final : public SamplerAreaWindow {
   SamplerResources fResources;
   bool fFilled = false;
   PatternBox* fPhone = nullptr;
+  std::unique_ptr<VMenuBar> fBar;
 };
 
 }  // namespace

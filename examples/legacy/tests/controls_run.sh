@@ -16,7 +16,7 @@ work=$(sample_work_folder legacy-controls)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Legacy.QZB"
 # 31 steps: the press, then one a tick from tick 31 to 60 of the second held.
-expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___, city Quito, colour 6710988, font Liberation Mono, width 2, dash 4, template Invoice'
+expected='controls: count 6, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___, city Quito, colour 6710988, font Liberation Mono, width 2, dash 4, template Invoice'
 
 run() {  # MODE FOLDER
   rm -rf "$work/Legacy.QZD"*
