@@ -320,3 +320,18 @@ void SetDialogLongArray(VQzDialog& dialog, const VString& name, const std::vecto
   FillDialogArray(dialog, name, VT_ARRAY_LONGINT, values.size(),
                   [&](VDataSource_array& array, size_t i) { array.AppendLong(values[i]); });
 }
+
+std::vector<sLONG> GetDialogLongArray(VQzDialog& dialog, const VString& name) {
+  std::vector<sLONG> values;
+  VDBLanguageContext* context = dialog.GetLanguageContext();
+  if (!context) return values;
+  auto variable = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(context, 1, name, 0));
+  VDataSource_array array(variable.Get());
+  const sLONG count = array.GetCount();
+  for (sLONG i = 1; i <= count; ++i) {
+    sLONG value = 0;
+    if (array.GetLongElement(i, &value) != 0) break;
+    values.push_back(value);
+  }
+  return values;
+}

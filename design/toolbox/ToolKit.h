@@ -147,3 +147,5 @@ enum : nexa::sLONG {
 // A dialog's own array, by name, made of the values (text: value type 34, numbers: 16).
 void SetDialogTextArray(VQzDialog& dialog, const nexa::VString& name, const std::vector<nexa::VString>& values);
 void SetDialogLongArray(VQzDialog& dialog, const nexa::VString& name, const std::vector<nexa::sLONG>& values);
+// The elements of a dialog's numeric array as integers; empty when it is no array.
+std::vector<nexa::sLONG> GetDialogLongArray(VQzDialog& dialog, const nexa::VString& name);

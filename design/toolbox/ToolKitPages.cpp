@@ -682,6 +682,7 @@ ToolKitMenus::ToolKitMenus() {
 }
 
 ToolKitMenus::~ToolKitMenus() {
+  ReleaseFormLists();
   if (fBars) fBars->Release();
   if (fMenus) fMenus->Release();
 }
@@ -716,7 +717,134 @@ sLONG ItemLong(const VTreeMenuItem& item, const char* key) {
   return item.GetAttribute(VString(key), value) ? value.GetLong() : 0;
 }
 
+// The items of a menu as the items of a list, at every depth; each row keeps its item (its user
+// data), which the page holds while the list lives.
+void CopyMenuIntoList(const VTreeMenu& menu, VTree& list, VQzDatabase* database, std::vector<VTreeMenuItem*>& held) {
+  for (sLONG i = 1; i <= menu.GetItemCount(); ++i) {
+    VTreeMenuItem* item = menu.GetMenuItemAt(i);
+    item->Retain();
+    held.push_back(item);
+    auto row = VRefPtr<VTreeItem>::Adopt(list.AddNewItem(item->GetText(), ToolKitMenus::ListReference(item), 0, item, 0));
+    if (const VTreeMenu* sub = item->GetSubMenu()) {
+      auto subList = VRefPtr<VTree>::Adopt(new VTree(database));
+      CopyMenuIntoList(*sub, *subList, database, held);
+      row->SetSubList(subList.Get());
+    }
+    // After the sub-list, which clears the row's "DistantChildrenID".
+    row->SetPropertiesCopy(&item->GetProperties());
+  }
+}
+
+// What the form made of a list, back into the menu, in the list's order: a row keeps its item,
+// and what the list does not show of it (its fonts); a row the form added, or a second row of
+// one item (a copy), gets a new one. A top-level row always has a menu (a bar, a shared menu).
+void CopyListIntoMenu(const VTree& list, VTreeMenu& menu, VQzDatabase* database, bool topLevel,
+                      std::vector<VTreeMenuItem*>& held, std::vector<const VTreeMenuItem*>& used) {
+  std::vector<VRefPtr<VTreeMenuItem>> items;
+  for (sLONG i = 1; i <= list.GetItemCount(); ++i) {
+    VTreeItem* row = list.GetItemAt(i);
+    auto* kept = static_cast<VTreeMenuItem*>(row->GetUserData());
+    // Only an item the page handed out is trusted, once.
+    if (kept && (std::find(held.begin(), held.end(), kept) == held.end() ||
+                 std::find(used.begin(), used.end(), kept) != used.end()))
+      kept = nullptr;
+    VRefPtr<VTreeMenuItem> item = kept ? VRefPtr<VTreeMenuItem>(kept) : VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(database));
+    if (!kept) {
+      item->Retain();
+      held.push_back(item.Get());
+      row->SetUserData(item.Get());
+    }
+    used.push_back(item.Get());
+    item->SetText(row->GetTextRef(), false);
+    if (const nexa::VValueBag* bag = row->GetProperties()) {
+      VString name;
+      for (nexa::VIndex k = 1; const nexa::VValueSingle* value = bag->GetNthAttribute(k, &name); ++k)
+        item->SetAttribute(name, *value);
+    }
+    ToolKitMenus::SetListReference(item.Get(), row->GetRef());
+    const VTree* subList = row->GetSubList();
+    if (subList || topLevel) {
+      if (!item->GetSubMenu()) item->SetSubMenu(VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(database)).Get());
+      if (subList) CopyListIntoMenu(*subList, *item->GetSubMenu(), database, false, held, used);
+    } else {
+      item->SetSubMenu(nullptr);
+    }
+    items.push_back(item);
+  }
+  ClearMenu(menu);
+  for (const VRefPtr<VTreeMenuItem>& item : items) menu.InsertMenuItem(item.Get(), 0);
+}
+
 }  // namespace
+
+void ToolKitMenus::ReleaseFormLists() {
+  for (VTree** list : {&fFormBars, &fFormMenus})
+    if (*list) {
+      (*list)->Release();
+      *list = nullptr;
+    }
+  for (VTreeMenuItem* item : fFormItems) item->Release();
+  fFormItems.clear();
+}
+
+void ToolKitMenus::MakeFormLists() {
+  ReleaseFormLists();
+  VQzDatabase* database = GetDatabase();
+  if (!database || !fBars || !fMenus) return;
+  fFormBars = new VTree(database);
+  fFormMenus = new VTree(database);
+  CopyMenuIntoList(*fBars, *fFormBars, database, fFormItems);
+  CopyMenuIntoList(*fMenus, *fFormMenus, database, fFormItems);
+  if (VQzDialog* dialog = GetDialog()) {
+    dialog->SetLongVariable(VString("TB_X_MNU_BarReferences"), fFormBars->GetListRef());
+    dialog->SetLongVariable(VString("TB_X_MNU_MenuReferences"), fFormMenus->GetListRef());
+  }
+}
+
+bool ToolKitMenus::SaveFormMenuBars() {
+  VQzDialog* dialog = GetDialog();
+  if (!dialog || !fBars || !fFormBars) return false;
+  if (dialog->GetLongVariable(VString("bat_X_MNU_Backup")) == 0) return true;
+  VQzDatabase* database = GetDatabase();
+  std::vector<const VTreeMenuItem*> used;
+  CopyListIntoMenu(*fFormBars, *fBars, database, true, fFormItems, used);
+  CopyListIntoMenu(*fFormMenus, *fMenus, database, true, fFormItems, used);
+  // Rows pair a reference with the status of the same position.
+  auto rowsOf = [&](const char* references, const char* statuses) {
+    const std::vector<sLONG> refs = GetDialogLongArray(*dialog, VString(references));
+    const std::vector<sLONG> states = GetDialogLongArray(*dialog, VString(statuses));
+    std::vector<ToolKitMenuRow> rows;
+    for (size_t i = 0; i < refs.size() && i < states.size(); ++i) rows.push_back({refs[i], states[i]});
+    return rows;
+  };
+  auto writeBack = [&](const std::vector<ToolKitMenuRow>& rows, const char* references, const char* statuses) {
+    std::vector<sLONG> refs, states;
+    for (const ToolKitMenuRow& row : rows) {
+      refs.push_back(row.reference);
+      states.push_back(row.status);
+    }
+    SetDialogLongArray(*dialog, VString(references), refs);
+    SetDialogLongArray(*dialog, VString(statuses), states);
+  };
+  std::vector<ToolKitMenuRow> bars = rowsOf("bat_R_MNU_Bar_References", "bat_X_MNU_Bar_Statuts");
+  std::vector<ToolKitMenuRow> menus = rowsOf("bat_R_MNU_Menu_References", "bat_X_MNU_Menu_Statuts");
+  const bool saved = SaveMenuBars(bars, menus);
+  if (saved) {
+    writeBack(bars, "bat_R_MNU_Bar_References", "bat_X_MNU_Bar_Statuts");
+    writeBack(menus, "bat_R_MNU_Menu_References", "bat_X_MNU_Menu_Statuts");
+  }
+  return saved;
+}
+
+void ToolKitMenus::DialogClosing(VQzDialog*) {
+  if (!fBars) return;
+  SaveFormMenuBars();
+  CommitChanges();
+}
+
+void ToolKitMenus::FormDeactivated(VQzDialog*) {
+  if (fBars) SaveFormMenuBars();
+}
 
 sLONG ToolKitMenus::ListReference(const VTreeMenuItem* item) { return item ? ItemLong(*item, "Qz_list_ref") : 0; }
 
@@ -758,6 +886,7 @@ void ToolKitMenus::LoadEditedLists() {
       SetListReference(menu->GetMenuItemAt(j), counter++);
     }
   }
+  MakeFormLists();
 }
 
 bool ToolKitMenus::SaveMenuBars(std::vector<ToolKitMenuRow>& bars, std::vector<ToolKitMenuRow>& menus) {

@@ -11,6 +11,7 @@
 class ToolKitPictureLibrary;
 class VMenuList;
 class VTipsManager_resource;
+class VTree;
 class VTreeMenu;
 class VTreeMenuItem;
 
@@ -55,6 +56,10 @@ class ToolKitMenus : public ToolKit {
   nexa::sLONG GetPageNumber() const override { return 3; }
   void CommitChanges() override { SendStructureNotice(kToolboxNoticeMenus); }
   void DialogCreated(VQzDialog* dialog) override;
+  // Closing saves what the form changed, then tells the other clients; so does the form's
+  // deactivation, without the notice.
+  void DialogClosing(VQzDialog* dialog) override;
+  void FormDeactivated(VQzDialog* dialog) override;
   // The page's own list of the database's bars and menus.
   VMenuList* GetMenuList() const { return fMenuList.get(); }
   // The edited lists: one item per bar (its text the bar's name, "Qz_id" its number, its submenu
@@ -70,11 +75,26 @@ class ToolKitMenus : public ToolKit {
   // a row saved gets status 0, a deleted row leaves its array, a row whose item cannot be found
   // keeps its status to be saved again. False without the menus lock.
   bool SaveMenuBars(std::vector<ToolKitMenuRow>& bars, std::vector<ToolKitMenuRow>& menus);
+  // The two lists as the form's hierarchical lists ("TB_X_MNU_BarReferences" and
+  // "TB_X_MNU_MenuReferences"): an item per bar or menu, its text, list reference and properties
+  // those of the edited item, its sub-list the items of its menu, at every depth.
+  VTree* GetFormBarsList() const { return fFormBars; }
+  VTree* GetFormMenusList() const { return fFormMenus; }
+  // The save the form asks for: what the form did to its lists goes into the edited lists, then
+  // its rows ("bat_R_MNU_Bar_References" with "bat_X_MNU_Bar_Statuts", the same for menus) are
+  // saved and written back.
+  bool SaveFormMenuBars();
 
  private:
+  void MakeFormLists();
+  void ReleaseFormLists();
+
   std::unique_ptr<VMenuList> fMenuList;
   VTreeMenu* fBars = nullptr;   // retained
   VTreeMenu* fMenus = nullptr;  // retained
+  VTree* fFormBars = nullptr;   // retained
+  VTree* fFormMenus = nullptr;  // retained
+  std::vector<VTreeMenuItem*> fFormItems;  // the items the form's rows stand for; retained
 };
 
 class ToolKitTips : public ToolKit {

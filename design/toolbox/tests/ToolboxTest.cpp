@@ -250,6 +250,81 @@ TEST_F(Toolbox, TheMenusPageStoresAnEditedBarAndDropsADeletedMenuLeavingTheOther
   EXPECT_EQ(twoAfter, twoBefore);
 }
 
+TEST_F(Toolbox, TheMenusFormEditsItsTwoListsWhichAreSavedWhenTheFormIsDeactivatedAndWhenItCloses) {
+  Reopen({{"menus/One.json", MenuBarSource(1)}, {"menus/Two.json", MenuBarSource(2)}});
+  CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();
+  std::vector<uBYTE> twoBefore;
+  ASSERT_EQ(container->GetResource(kResType_MenuBar, 2, twoBefore), 0);
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  auto* page = dynamic_cast<ToolKitMenus*>(ToolKit::GetCurrentPage());
+  ASSERT_TRUE(page);
+  VQzDialog* dialog = page->GetDialog();
+  // The form's methods name the lists by the page's variables.
+  const sLONG barsList = dialog->GetLongVariable(VString("TB_X_MNU_BarReferences"));
+  ASSERT_EQ(barsList, page->GetFormBarsList()->GetListRef());
+  db->SetNumber("vBars", barsList);
+  const std::string bars = "vBars";
+  ASSERT_GT(dialog->GetLongVariable(VString("TB_X_MNU_MenuReferences")), 0);
+  // The bars as the language sees them: a row per bar, its number, its menus and their items.
+  ASSERT_EQ(db->Run("vCount:=Count list items(" + bars + ")\nGET LIST ITEM(" + bars +
+                    ";1;vRef;vText;vSub;vOpen)\nvMenus:=Count list items(vSub)\nGET LIST ITEM(vSub;1;vRef2;vMenu;vItems;vOpen)\n"
+                    "GET LIST ITEM(vItems;1;vRef3;vItem;vNone;vOpen)\nvId:=0\nGet list item property(" + bars + ";1;\"Qz_id\";vId)"),
+            0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Number("vCount"), 2);
+  EXPECT_EQ(db->Text("vText"), "One");
+  EXPECT_EQ(db->Number("vRef"), 1);
+  EXPECT_EQ(db->Number("vId"), 1);
+  EXPECT_EQ(db->Number("vMenus"), 1);
+  EXPECT_EQ(db->Text("vMenu"), "File");
+  EXPECT_EQ(db->Text("vItem"), "Quit");
+
+  // The form renames bar 1, adds an item to its menu and a bar 3, and marks its rows.
+  for (const std::string& line : {"SET LIST ITEM(" + bars + ";1;\"Main\";1;vSub)", std::string("Append list item(vItems;\"Open\";50)"),
+       std::string("vMenu:=New list"), std::string("Append list item(vMenu;\"View\";51)"), std::string("vBar:=New list"),
+       std::string("Append list item(vBar;\"View\";52;vMenu)"), "Append list item(" + bars + ";\"Third\";3;vBar)",
+       "Set list item property(" + bars + ";3;\"Qz_id\";3)"})
+    ASSERT_EQ(db->Run(line), 0) << line << db->ParseErrors();
+  SetDialogLongArray(*dialog, VString("bat_R_MNU_Bar_References"), {1, 3, 2});
+  SetDialogLongArray(*dialog, VString("bat_X_MNU_Bar_Statuts"), {2, 1, 0});
+  dialog->SetLongVariable(VString("bat_X_MNU_Backup"), 1);
+  page->FormDeactivated(dialog);
+  EXPECT_EQ(dialog->GetLongVariable(VString("bat_X_MNU_Backup")), 0);
+  EXPECT_EQ(GetDialogLongArray(*dialog, VString("bat_X_MNU_Bar_Statuts")), (std::vector<sLONG>{0, 0, 0}));
+  {
+    VMenuList stored(*db->Database());
+    stored.LoadFrom(*container);
+    EXPECT_TRUE(stored.FindMenuRefByName(VString("One")).IsEmpty());
+    const VString main = stored.FindMenuRefByName(VString("Main"));
+    ASSERT_FALSE(main.IsEmpty());
+    VTreeMenu* file = GetTreeMenuManager()->FindMenu(main)->GetMenuItemAt(1)->GetSubMenu();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetItemCount(), 2);
+    EXPECT_EQ(file->GetMenuItemAt(1)->GetStandardAction(), 27) << "what the list does not show is kept";
+    EXPECT_EQ(file->GetMenuItemAt(2)->GetText().ToUTF8(), "Open");
+    const VString third = stored.FindMenuRefById(3);
+    ASSERT_FALSE(third.IsEmpty());
+    EXPECT_EQ(GetTreeMenuManager()->FindMenu(third)->GetMenuItemAt(1)->GetText().ToUTF8(), "View");
+  }
+  std::vector<uBYTE> two;
+  ASSERT_EQ(container->GetResource(kResType_MenuBar, 2, two), 0);
+  EXPECT_EQ(two, twoBefore) << "an unchanged row is not written";
+
+  // Bar 2 deleted by the form: saved as the window closes, its row gone from the arrays.
+  ASSERT_EQ(db->Run("Delete list item(" + bars + ";2)"), 0) << db->ParseErrors();
+  SetDialogLongArray(*dialog, VString("bat_R_MNU_Bar_References"), {1, 2});
+  SetDialogLongArray(*dialog, VString("bat_X_MNU_Bar_Statuts"), {0, -1});
+  dialog->SetLongVariable(VString("bat_X_MNU_Backup"), 1);
+  page->DialogClosing(dialog);
+  EXPECT_EQ(GetDialogLongArray(*dialog, VString("bat_R_MNU_Bar_References")), (std::vector<sLONG>{1}));
+  EXPECT_NE(container->GetResource(kResType_MenuBar, 2, two), 0);
+  VMenuList after(*db->Database());
+  after.LoadFrom(*container);
+  EXPECT_TRUE(after.FindMenuRefById(2).IsEmpty());
+  EXPECT_FALSE(after.FindMenuRefById(1).IsEmpty());
+  EXPECT_FALSE(after.FindMenuRefById(3).IsEmpty());
+}
+
 TEST_F(Toolbox, ADeletedBarLeavesTheBarListBeforeItsResourceAndAReadOnlyListWritesNothing) {
   Reopen({{"menus/One.json", MenuBarSource(1)}, {"menus/Two.json", MenuBarSource(2)}});
   CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();
