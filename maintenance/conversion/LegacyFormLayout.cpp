@@ -139,6 +139,7 @@ class LayoutSwapper {
     if (last != 0) {
       if (at + 69 > left) return false;
       Words(r + at, {0, 4, 8});
+      Long(r + at + 38);  // the default value's kind
       const size_t filter = Byte(r + at + 68);
       if (at + 69 + filter > left) return false;
       at += 68 + ((filter + 2) & ~size_t(1));

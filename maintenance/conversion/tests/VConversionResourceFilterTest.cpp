@@ -558,6 +558,7 @@ VRefPtr<VValueBag> BagOf(const Bytes& bytes) {
 // The filters and the choice list directory of the previous format, big-endian tables of fixed
 // records, become the value bags their managers load.
 TEST(LegacyResourceFilter, FiltersAndChoiceListsTakeTheirCurrentForm) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
   InstallLegacyResourceConverters();
   VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
   Bytes filters = Stored({1});

@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "design/VLayoutDocument.h"
 #include "database/tests/OpenTestSupport.h"
 #include "legacy/compat/VSwapMgr.h"
+#include "lists/VEnumManager.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
@@ -96,6 +100,19 @@ struct OldFile {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
 };
+
+// Converts the old structure into the folder that receives the previous files: the new file, or
+// nothing when the structure is not convertible or the conversion failed.
+std::string ConvertOldStructure(const fs::path& old, const std::string& working) {
+  VRefPtr<VLegacyResourceFile> structure;
+  sLONG major = 0, minor = 0;
+  if (VLegacyResourceFile::Open(old.string(), structure) != 0 || !CheckConvertibleStructure(*structure, &major, &minor))
+    return {};
+  structure = nullptr;
+  fs::create_directories(working);
+  std::string converted;
+  return ConvertDatabaseFile(major, minor, old.string(), working, converted) ? converted : std::string();
+}
 
 TEST(LegacyConversion, ACancelledWizardConvertsNothing) {
   VQzScriptedDialogResponder responder;
@@ -281,15 +298,8 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   };
   file.ordersTrigger = 17, file.ordersForms = 140;
   file.Write(old);
-  VRefPtr<VLegacyResourceFile> structure;
-  ASSERT_EQ(VLegacyResourceFile::Open(old.string(), structure), 0);
-  sLONG major = 0, minor = 0;
-  ASSERT_TRUE(CheckConvertibleStructure(*structure, &major, &minor));
-  structure = nullptr;
-  const std::string working = dir.File("Previous version");
-  fs::create_directories(working);
-  std::string converted;
-  ASSERT_TRUE(ConvertDatabaseFile(major, minor, old.string(), working, converted));
+  const std::string converted = ConvertOldStructure(old, dir.File("Previous version"));
+  ASSERT_FALSE(converted.empty());
 
   const Bytes main = open_test::ReadResource(converted, kResType_Parameters, 0);
   ASSERT_EQ(main.size(), 94u + 24 * 3);  // two tables and a subtable
@@ -332,6 +342,48 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   EXPECT_EQ(fullGroup, 15004);
   // The old schema access went to the default schema, not to access granters of its own.
   EXPECT_EQ(security->GetAccessGranterGroup(3002, nullptr), 0);
+}
+
+// The choice list directory of the previous format, a big-endian table, is read through its
+// swapping rule during the copy: the converted database names its lists.
+TEST(LegacyConversion, TheChoiceListsKeepTheirNames) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  InstallLegacyResourceConverters();
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile file;
+  file.more = [](VLegacyResourceFile& f, Bytes&) {
+    Bytes directory;
+    Put16(directory, 0, 2);
+    directory.resize(6, 0xEE);
+    for (const auto& [name, id] : {std::pair<std::string, sLONG>{"Colors", 5}, {"Sizes", 300}}) {
+      const size_t at = directory.size();
+      directory.resize(at + 32, 0);
+      directory[at] = uBYTE(name.size());
+      std::memcpy(&directory[at + 1], name.data(), name.size());
+      Put16(directory, at + 32, id);
+    }
+    f.AddResource(MakeOsType('L', 'E', 'Q', 'Z'), 0, VString(), directory.data(), directory.size());
+  };
+  file.Write(old);
+  const std::string converted = ConvertOldStructure(old, dir.File("Previous version"));
+  ASSERT_FALSE(converted.empty());
+  // The directory as the new structure keeps it: the value bag its manager loads.
+  const Bytes stored = open_test::ReadResource(converted, MakeOsType('L', 'E', 'Q', 'Z'), 0);
+  VConstPtrStream stream(stored.data(), stored.size());
+  VValueBag bag;
+  ASSERT_EQ(stream.OpenReading(), VE_OK);
+  ASSERT_EQ(bag.ReadFromStream(&stream), VE_OK);
+  auto lists = std::make_unique<VEnumManager_resource>(nullptr);
+  lists->LoadDirectoryFromBag(bag);
+  VString name;
+  ASSERT_TRUE(lists->GetEnumName(300, name));
+  EXPECT_EQ(name.ToUTF8(), "Sizes");
+  ASSERT_TRUE(lists->GetEnumName(5, name));
+  EXPECT_EQ(name.ToUTF8(), "Colors");
+  sLONG id = 0;
+  EXPECT_TRUE(lists->FindIdByName(VString("Sizes"), &id));
+  EXPECT_EQ(id, 300);
 }
 
 // The resource files of the previous format beside a converted structure join what its backup

@@ -8,6 +8,7 @@
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
 #include "legacy/compat/ResourceSwapping.h"
+#include "legacy/compat/VSwapMgr.h"
 #include "lists/VTreeStorage.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
@@ -21,6 +22,8 @@ using namespace nexa;
 namespace {
 
 using Bytes = std::vector<uBYTE>;
+
+constexpr sLONG kChoiceListDirectoryTemplate = 19;
 
 // The filters ('STQZ' 0), the choice list directory ('LEQZ' 0) and a hierarchical list ('List')
 // of the previous format, as stored, in the form their managers load.
@@ -39,9 +42,10 @@ bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
     return bagBytes(bag);
   }
   if (type == MakeOsType('L', 'E', 'Q', 'Z') && id == 0) {
-    const sLONG count = sLONG(sWORD(uWORD(data.size() >= 2 ? data[0] << 8 | data[1] : 0)));
-    turnWord(0);
-    for (sLONG k = 0; k < count && 6 + 34 * size_t(k + 1) <= data.size(); ++k) turnWord(6 + 34 * size_t(k) + 32);
+    // Its swapping rule comes with the program's templates; without them the table is not read.
+    if (!VSwapMgr::Get() || !VSwapMgr::Get()->GetTemplate(kChoiceListDirectoryTemplate)) return false;
+    // A count beyond the entries stops at the table's end, as the manager reads it.
+    SwapResourceByType(1, type, sLONG(data.size()), data.data());
     std::unique_ptr<VEnumManager_resource> lists(NewEnumManagerFromLegacyDirectory(&data));
     if (!lists) return false;
     VValueBag bag;
