@@ -114,6 +114,27 @@ Bytes Menu(bool machine) {
   return r.Get();
 }
 
+// A form list of the previous format: two forms, each with its print record.
+Bytes FormList(bool machine) {
+  Record r(machine);
+  r.Word(2).Word(1).Word(-1);
+  for (sLONG form = 1; form <= 2; ++form) {
+    r.Name(form == 1 ? "Input" : "(Hidden)", 32).Word(300 + form).Word(7).Word(8).Word(9).Word(form == 1 ? 12 : 0);
+    r.Fill(2, 0x31).Word(15003).Word(-2).Word(11);
+    // The print record: its numbers as the print back end keeps them.
+    for (sLONG k = 0; k < 15; ++k) r.Word(100 * form + k);
+    r.Fill(2, 0x41);
+    for (sLONG k = 0; k < 12; ++k) r.Word(-k);
+    r.Fill(6, 0x42).Word(1).Word(2).Word(3).Fill(2, 0x43).Long(70000 * form).Long(-9).Word(5).Fill(2, 0x44);
+    for (sLONG k = 0; k < 19; ++k) r.Word(k * 3);
+    r.Byte(1).Fill(21, 0x51).Word(2004).Fill(2, 0x52).Word(2).Long(-7 * form).Fill(5, 0x53).Byte(1).Byte(1).Byte(0x81);
+    r.Fill(8, 0x54).Word(640).Word(-480);
+    for (sLONG k = 0; k < 23; ++k) r.Word(k + 10 * form);
+    r.Byte(1).Byte(0x55);
+  }
+  return r.Get();
+}
+
 struct ResourceCase {
   const char* what;
   char type[5];
@@ -126,7 +147,8 @@ TEST(LegacyStructureRecordTemplates, StructureRecordsMenusAndListsTakeTheMachine
                                 {"table definition", "FIQZ", TableDefinition},
                                 {"choice list directory", "LEQZ", ChoiceListDirectory},
                                 {"counted list", "WLQZ", CountedList},
-                                {"menu", "MENQ", Menu}};
+                                {"menu", "MENQ", Menu},
+                                {"form list", "TFQZ", FormList}};
   for (const ResourceCase& c : cases) {
     const Bytes stored = c.make(false), machine = c.make(true);
     ASSERT_EQ(stored.size(), machine.size()) << c.what;
@@ -174,6 +196,22 @@ TEST(LegacyStructureRecordTemplates, StructureRecordsMenusAndListsTakeTheMachine
   EXPECT_EQ(LongAt(menu, 24 + 82), 131072);
   EXPECT_EQ(uWORD(WordAt(menu, 24 + 86 + 64)), 0x0200);
 
+  Bytes forms = FormList(false);
+  SwapResourceByType(1, Type("TFQZ"), sLONG(forms.size()), forms.data());
+  ASSERT_EQ(forms.size(), 6u + 2 * 270);
+  EXPECT_EQ(WordAt(forms, 4), -1);
+  EXPECT_EQ(WordAt(forms, 6 + 270 + 32), 302);
+  EXPECT_EQ(WordAt(forms, 6 + 40), 12);
+  EXPECT_EQ(WordAt(forms, 6 + 46), -2);
+  EXPECT_EQ(WordAt(forms, 6 + 50 + 2), 101);  // in the print record
+  EXPECT_EQ(LongAt(forms, 6 + 270 + 50 + 70), 140000);
+  EXPECT_EQ(WordAt(forms, 6 + 192), 2004);
+  EXPECT_EQ(LongAt(forms, 6 + 270 + 198), -14);
+  EXPECT_EQ(forms[6 + 209], 0x81);
+  EXPECT_EQ(WordAt(forms, 6 + 220), -480);
+  EXPECT_EQ(WordAt(forms, 6 + 222 + 2 * 22), 32);
+  EXPECT_EQ(forms[6 + 268], 1);
+
   // The pseudo-resource files' own rule for the counted list reads the same record the same way.
   Bytes counted = CountedList(false);
   EXPECT_TRUE(SwapPseudoResourceByType(1, Type("WLQZ"), sLONG(counted.size()), counted.data()));
@@ -192,7 +230,8 @@ TEST(LegacyStructureRecordTemplates, ACountBeyondTheRecordStopsAtItsEnd) {
   } cases[] = {{"main record cut inside its second table", "PRQZ", MainRecord, 100},
                {"table definition cut inside its second field", "FIQZ", TableDefinition, 30 + 66 + 41},
                {"directory cut inside its second list", "LEQZ", ChoiceListDirectory, 6 + 34 + 33},
-               {"menu cut inside its second item", "MENQ", Menu, 24 + 86 + 71}};
+               {"menu cut inside its second item", "MENQ", Menu, 24 + 86 + 71},
+               {"form list cut inside its second print record", "TFQZ", FormList, 6 + 270 + 101}};
   for (const Case& c : cases) {
     Bytes stored = c.make(false), machine = c.make(true);
     stored.resize(c.cut), machine.resize(c.cut);
