@@ -46,6 +46,7 @@ class VPictureCodec : public VRefCountable {
   void AppendMacType(OsType type);
   const std::vector<VString>& GetExtensions() const { return fExtensions; }  // without dots, lower case
   const std::vector<VString>& GetMimeTypes() const { return fMimeTypes; }
+  const std::vector<OsType>& GetMacTypes() const { return fMacTypes; }
   sLONG CountExtensions() const { return sLONG(fExtensions.size()); }
   sLONG CountMimeTypes() const { return sLONG(fMimeTypes.size()); }
 

@@ -29,6 +29,9 @@
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureData.h"
+#include "platform/pictor/VPictureDataProvider.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/PluginBundles.h"
@@ -215,6 +218,76 @@ void TbWritePictureFile(QzHostCallBlockUni& u) {
   nexa::VError error = nexa::VPictureCodecFactoryRef()->Encode(*picture, codec, bytes);
   if (error == nexa::VE_OK) error = nexa::VFile(path).SetContent(bytes.data(), bytes.size());
   b.long1 = int16_t(uint16_t(uint64_t(error) & 0xFFFF));
+}
+
+// 671: one data of the picture for export into the caller's handle: its own bytes where they are
+// the picture as shown (no transform, or nothing to draw them with), else the picture of that
+// data encoded; drawing lists, pixels and vectors of memory are written as PNG. The payload
+// lists what the codec writes (".png;image/png;PNGf"). A handle that cannot take the bytes keeps
+// its former size.
+void TbExportPictureData(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  VPicture* picture = TbSlotPicture(u);
+  auto handle = static_cast<vuzorere::Handle>(b.handle);
+  const vuzorere::Size before = handle ? vuzorere::GetHandleSize(handle) : 0;
+  if (!handle || vuzorere::MemError() != vuzorere::noErr) {
+    b.error = kTbParamErr;
+    return;
+  }
+  auto data = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture ? picture->RetainNthPictData(b.long1) : nullptr);
+  if (!data) {
+    b.error = kTbRefused;
+    return;
+  }
+  const nexa::VPictureData::Kind kind = data->GetKind();
+  const bool inMemory = !data->GetDataProvider() &&
+                        (kind == nexa::VPictureData::kBitmap || kind == nexa::VPictureData::kVector);
+  nexa::VPictureCodecFactoryRef factory;
+  nexa::VRefPtr<nexa::VPictureCodec> codec;
+  if (kind == nexa::VPictureData::kMeta || inMemory)
+    codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainEncoderByIdentifier(VString(".png")));
+  else if (const nexa::VPictureCodec* decoder = data->GetDecoder())
+    codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainEncoderByIdentifier(decoder->GetDefaultIdentifier()));
+  if (!codec) {
+    b.error = kTbRefused;
+    return;
+  }
+  std::vector<nexa::uBYTE> bytes;
+  if ((picture->GetSettings().GetPictureMatrix().IsIdentity() || !data->IsRenderable()) && data->GetDataProvider()) {
+    bytes = data->GetDataProvider()->GetData();
+  } else {
+    VPicture single(data.Get());
+    single.GetSettings() = picture->GetSettings();
+    if (codec->Encode(single, nullptr, bytes) != nexa::VE_OK) bytes.clear();
+  }
+  if (bytes.empty()) {
+    b.error = 255;
+    return;
+  }
+  vuzorere::SetHandleSize(handle, vuzorere::Size(bytes.size()));
+  if (vuzorere::MemError() != vuzorere::noErr) {
+    vuzorere::SetHandleSize(handle, before);
+    b.error = 148;
+    return;
+  }
+  std::memcpy(*handle, bytes.data(), bytes.size());
+  VString kinds;
+  auto add = [&](const VString& item) {
+    if (!kinds.IsEmpty()) kinds.AppendUniChar(';');
+    kinds.AppendString(item);
+  };
+  for (const VString& extension : codec->GetExtensions()) {
+    VString dotted(".");
+    dotted += extension;
+    add(dotted);
+  }
+  for (const VString& mime : codec->GetMimeTypes()) add(mime);
+  for (nexa::OsType type : codec->GetMacTypes()) {
+    VString code;
+    for (int shift = 24; shift >= 0; shift -= 8) code.AppendUniChar(nexa::UniChar((type >> shift) & 0xFF));
+    add(code);
+  }
+  TbAnswerText(u, kinds);
 }
 
 // 699: the record's first word is 0x00BBGGRR; the prompt is the payload.
@@ -562,6 +635,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 666: TbMemoryBlock(u); return true;
     case 667: TbPluginResourceFiles(u); return true;
     case 668: TbWritePictureFile(u); return true;
+    case 671: TbExportPictureData(u); return true;
     case 650:
     case 651:
     case 652: TbEvents(selector, u); return true;

@@ -459,6 +459,44 @@ TEST_F(ToolboxServices, APluginsResourceFilesComeLastFoundFirst) {
   EXPECT_EQ(ofNone, std::vector<std::string>{"error -1"});
 }
 
+TEST_F(ToolboxServices, APicturesDataIsExportedAsItIsOrEncoded) {
+  MakePicture();
+  vuzorere::Handle handle = vuzorere::NewHandle(4);
+  ASSERT_NE(handle, nullptr);
+  fBlock->legacy.handle = handle;
+  auto handleBytes = [&] { return std::string(*handle, size_t(vuzorere::GetHandleSize(handle))); };
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+
+  // Shown as it is stored: its own bytes, and what the codec writes.
+  fBlock->legacy.long1 = 1;
+  EXPECT_EQ(Call(671), 0);
+  EXPECT_EQ(handleBytes(), png);
+  const std::string kinds = PayloadText(*fBlock);
+  EXPECT_EQ(kinds.rfind(".png;", 0), 0u) << kinds;
+  EXPECT_NE(kinds.find(";image/png"), std::string::npos) << kinds;
+  Call(614);
+
+  // Drawn through a transform: the picture of that data encoded again.
+  static_cast<nexa::VPicture*>(fBlock->objects[0])->GetSettings().GetPictureMatrix().Scale(2, 2);
+  EXPECT_EQ(Call(671), 0);
+  const std::string encoded = handleBytes();
+  EXPECT_EQ(encoded.substr(1, 3), "PNG");
+  Call(614);
+
+  // A handle that cannot take the bytes keeps its size; no such data, no handle.
+  vuzorere::SetHandleSize(handle, 4);
+  vuzorere::HLock(handle);
+  EXPECT_EQ(Call(671), 148);
+  EXPECT_EQ(vuzorere::GetHandleSize(handle), 4);
+  vuzorere::HUnlock(handle);
+  fBlock->legacy.long1 = 2;
+  EXPECT_EQ(Call(671), -1);
+  fBlock->legacy.long1 = 1;
+  fBlock->legacy.handle = nullptr;
+  EXPECT_EQ(Call(671), -50);
+  vuzorere::DisposeHandle(handle);
+}
+
 TEST_F(ToolboxServices, APictureWrittenOverAFileReplacesItOnlyOnceEncoded) {
   const fs::path target = fFolder / "picture.png";
   { std::ofstream(target) << "the old picture"; }
