@@ -28,12 +28,15 @@
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTextConverters.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/VPictureDataProvider.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "platform/win32/gdi/Gdi.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
@@ -218,6 +221,25 @@ void TbWritePictureFile(QzHostCallBlockUni& u) {
   nexa::VError error = nexa::VPictureCodecFactoryRef()->Encode(*picture, codec, bytes);
   if (error == nexa::VE_OK) error = nexa::VFile(path).SetContent(bytes.data(), bytes.size());
   b.long1 = int16_t(uint16_t(uint64_t(error) & 0xFFFF));
+}
+
+// 642: the picture drawn with the caller's scale mode into a device context of the program's
+// that draws on pixels, in the rectangle (left, top, width, height); for the printer it draws as
+// for printing. Any other context is none.
+void TbDrawPicture(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  VPicture* picture = TbSlotPicture(u);
+  if (!picture) return;
+  nexa::VDrawSurface* surface = u.objects[1] ? win32::GetSurfaceOfDC(static_cast<win32::HDC>(u.objects[1])) : nullptr;
+  if (!surface || b.long3 < 0 || b.long4 < 0) {
+    b.error = kTbRefused;
+    return;
+  }
+  nexa::VPictureDrawSettings_Base settings = picture->GetSettings();
+  settings.SetScaleMode(nexa::sWORD(b.longValue));
+  settings.SetDevicePrinter(b.flag != 0);
+  auto context = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface));
+  if (context) picture->Draw(context.Get(), nexa::VRect(b.long1, b.long2, b.long3, b.long4), &settings);
 }
 
 // 671: one data of the picture for export into the caller's handle: its own bytes where they are
@@ -592,6 +614,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       }
       return true;
     }
+    case 642: TbDrawPicture(u); return true;
     case 643: {
       // Only a picture that holds Mac picture data has a legacy picture handle.
       b.handle = nullptr;

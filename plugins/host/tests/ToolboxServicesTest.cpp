@@ -28,7 +28,9 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/win32/gdi/Gdi.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostToolboxServices.h"
@@ -457,6 +459,33 @@ TEST_F(ToolboxServices, APluginsResourceFilesComeLastFoundFirst) {
                                                 (bundle / "Contents/Linux64/Bundle.rsr").string()}));
   EXPECT_EQ(ofLoose, std::vector<std::string>{(fFolder / "Loose.rsrc").string()});
   EXPECT_EQ(ofNone, std::vector<std::string>{"error -1"});
+}
+
+TEST_F(ToolboxServices, APictureIsDrawnIntoADeviceContextWithTheCallersScaleMode) {
+  MakePicture();
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(20, 20, 72, true));
+  win32::HDC dc = win32::CreateSurfaceDC(surface.Get());
+  ASSERT_NE(dc, nullptr);
+  auto painted = [&](int x, int y) { return surface->GetPixelColor(x, y).GetAlpha() != 0; };
+  const struct {
+    int32_t mode;
+    bool inside, farCorner;
+  } cases[] = {{nexa::PM_SCALE_TO_FIT, true, true}, {nexa::PM_TOPLEFT, true, false}};
+  for (const auto& c : cases) {
+    surface->Clear(nexa::VColor(0, 0, 0, 0));
+    fBlock->objects[1] = dc;
+    fBlock->legacy.long1 = 2, fBlock->legacy.long2 = 2, fBlock->legacy.long3 = 10, fBlock->legacy.long4 = 10;
+    fBlock->legacy.longValue = c.mode;
+    EXPECT_EQ(Call(642), 0);
+    EXPECT_EQ(painted(2, 2), c.inside) << c.mode;
+    EXPECT_EQ(painted(11, 11), c.farCorner) << c.mode;
+    EXPECT_FALSE(painted(15, 15)) << c.mode;  // outside the rectangle
+  }
+  // A context the program did not make draws nothing.
+  int other = 0;
+  fBlock->objects[1] = &other;
+  EXPECT_EQ(Call(642), -1);
+  win32::DeleteDC(dc);
 }
 
 TEST_F(ToolboxServices, APicturesDataIsExportedAsItIsOrEncoded) {
