@@ -1,6 +1,6 @@
 // The plug-in of the Unicode sample: it asks the host only through its Unicode entry, as legacy
 // plug-ins do, for pictures kept by the host, localized strings, the clipboard scrap, the colour
-// picker and the variables of a dialog record.
+// picker, the variables of a dialog record and its own resource files.
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +10,7 @@ namespace {
 
 QzHostCallbackProc gHost = nullptr;
 QzHostEntryPointProc gHostUni = nullptr;
+int32_t gIndex = 0;  // the plug-in's position in the host's list
 
 // A 3 x 2 PNG, red.
 const uint8_t kPng[] = {
@@ -144,6 +145,26 @@ void Command(int32_t selector, void** p) {
       if (gHost && dialog) gHost(-202, &close);
       break;
     }
+    case 8: {  // Resource files:T, the names of the plug-in's resource files as the host lists them
+      QzUniText& out = *static_cast<QzUniText*>(p[0]);
+      uint16_t names[256];
+      int32_t length = 0;
+      block->legacy.long1 = gIndex;
+      if (Call(667, block) == 0 && block->objects[1]) {
+        auto* paths = static_cast<QzUniText*>(block->objects[1]);
+        for (int32_t i = 0; i < block->legacy.long2; ++i) {
+          int32_t start = paths[i].length;
+          while (start > 0 && paths[i].units[start - 1] != '/') --start;
+          if (length > 0 && length < 254) names[length++] = ',', names[length++] = ' ';
+          for (int32_t k = start; k < paths[i].length && length < 255; ++k) names[length++] = paths[i].units[k];
+          std::free(paths[i].units);  // each path is the plug-in's, as every text the host answers
+        }
+        block->legacy.long1 = 3;  // and the array
+        Call(666, block);
+      }
+      SetText(out, names, length);
+      break;
+    }
     default: break;
   }
   std::free(block);
@@ -158,6 +179,7 @@ extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t select
     auto* init = static_cast<QzInitBlock*>(params);
     gHost = init->hostCallback;
     gHostUni = init->entryPoint;
+    gIndex = init->index;
     init->apiVersion = 0x11170;
     *data = nullptr;
     return;

@@ -22,6 +22,7 @@ expected=(
   "Scrap: 1"
   "Colour: confirmed 1, 16711680"
   "Dialog: Grüße, dialog"
+  "Resource files: Localized.rsrc, QzUni.rsrc"
 )
 
 run() {  # MODE FOLDER
