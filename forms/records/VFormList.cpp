@@ -7,6 +7,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/ResourceSwapping.h"
 #include "platform/fundus/VByteSwap.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
@@ -335,6 +336,7 @@ void SwapFormListResource(std::vector<uBYTE>& block, bool toNative) {
   for (sLONG i = 0; i < count; ++i) {
     uBYTE* entry = block.data() + kFormListHeaderSize + kFormEntrySize * size_t(i);
     for (size_t at : {32, 36, 40, 44, 48, 52, 56, 60, 64, 228, 232}) ByteSwapLongs(entry + at, 1);
+    SwapFormListRecord(toNative ? 1 : 0, entry + 92);
     ByteSwapWords(entry + 236, 23);
   }
 }

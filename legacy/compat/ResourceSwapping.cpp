@@ -327,6 +327,11 @@ bool SwapPseudoResourceByType(sLONG direction, uLONG type, sLONG size, void* dat
   return SwapResourceByType(direction, type, size, data);
 }
 
+void SwapFormListRecord(sLONG direction, void* data) {
+  constexpr sLONG kPrintRecordSize = 120;
+  if (data) ApplyTemplate(direction, 135, data, kPrintRecordSize);
+}
+
 void SwapBundleResource(void* data, sLONG size, bool toNative) {
   if (!data) return;
   Walk w(data, size, toNative);

@@ -17,6 +17,10 @@ bool SwapPseudoResourceByType(nexa::sLONG direction, nexa::uLONG type, nexa::sLO
 // The template-described types of the compatibility layer's resource manager, 'SYNT' and 'CUST'.
 void SwapTemplateResource(nexa::sLONG direction, nexa::uLONG type, nexa::sLONG size, void* data);
 
+// The 120-byte print record a form list keeps with each form, turned with its template; the
+// overrun flag is set when the template walks beyond the record.
+void SwapFormListRecord(nexa::sLONG direction, void* data);
+
 // The bundle resources 'QBND' / 'QBNX' (a 16-bit count, then entries of a 32-bit and two 16-bit
 // values) and the menu item resource 'MITM'. toNative: the data comes in the file's order.
 void SwapBundleResource(void* data, nexa::sLONG size, bool toNative);

@@ -7,6 +7,7 @@
 
 #include "design/formwizard/AButtonFamily.h"
 #include "design/formwizard/AStyleSet.h"
+#include "forms/records/VFormList.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
@@ -260,6 +261,28 @@ TEST(LegacyResourceTemplates, ThePrintRecordIsTheBackEndsLayout) {
   EXPECT_EQ(SwapLegacyStructure(135, shortRecord.data(), 1, &size, 64), 0);
   EXPECT_EQ(size, 64);
   EXPECT_EQ(shortRecord, Bytes(byBackEnd.begin(), byBackEnd.begin() + 64));
+}
+
+// A form list turns the print record of each form with the rest of the form's entry.
+TEST(LegacyResourceTemplates, AFormListTurnsEachFormsPrintRecord) {
+  LoadTemplates();
+  const Layout list = [](Fixture& f) {
+    f.Long(1).Long(1).Long(0);
+    f.Field("Entry", 32).Long(7).Long(12).Long(0).Long(0).Long(0).Long(3).Long(4).Long(0).Long(55).Fill(20, 0);
+    f.Raw({0, 2, 0, 0});  // the form type and options: not turned
+    PrintRecord(f);
+    f.Fill(8, 0xFF).Fill(8, 0).Long(10).Long(20);
+    for (sLONG w = 0; w < 23; ++w) f.Word(w * 10 - 50);
+  };
+  const Bytes stored = Build(list, false);
+  ASSERT_EQ(stored.size(), 12u + 282);
+  Bytes block = stored;
+  SwapFormListResource(block, true);
+  EXPECT_FALSE(GetSwapOverrunFlag());
+  EXPECT_EQ(block, Build(list, true));
+  EXPECT_EQ(MachineWord(block, 12 + 92 + 8), -18);  // the page rectangle's top
+  SwapFormListResource(block, false);
+  EXPECT_EQ(block, stored);
 }
 
 // The parameter record of this program's structures, stored in the other order: its header and
