@@ -21,6 +21,9 @@
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/legacydata/tests/LegacyDataBuilder.h"
 #include "platform/fundus/VProgressIndicator.h"
+#include "design/formwizard/AButtonFamily.h"
+#include "design/formwizard/AFGSampleManager.h"
+#include "design/formwizard/AStyleSet.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzTable.h"
@@ -472,6 +475,63 @@ TEST(LegacyConversion, TheOwnResourceFileOfOlderReleasesGivesItsSettings) {
   EXPECT_FALSE(host->GetPreferences()->GetBooleanPref("interface/user", "print_progress", true));
   EXPECT_EQ(host->GetPreferences()->GetLongPref("interface/shortcuts/add_subform", "key_code", 0), 13);
   EXPECT_TRUE(host->GetPreferences()->GetBooleanPref("interface/shortcuts/add_subform", "command", false));
+}
+
+// A sample the user kept for the form wizard in the previous format, with its own style set:
+// after the conversion the wizard lists it, loads it with its buttons and finds its style set.
+TEST(LegacyConversion, TheWizardsOwnSamplesOfTheUserComeAlong) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile file;
+  file.more = [](VLegacyResourceFile& f, Bytes&) {
+    Bytes index;
+    Put16(index, 0, 1), Put16(index, 2, 1), Put16(index, 4, -2);
+    index.resize(6 + 32, 0);
+    index[6] = 7;
+    std::memcpy(&index[7], "Invoice", 7);
+    f.AddResource(MakeOsType('F', 'G', 'S', '#'), 128, VString(), index.data(), index.size());
+    Bytes sample;  // a page screen sample: its words, then a bar of one button
+    for (sLONG w : {0, 2, -3, 0x40, 0, 0, 500, 300, 0, 865, 1, 1, 2, 1}) Put16(sample, sample.size(), w);
+    sample.resize(sample.size() + 64, 0);
+    sample[28] = 2, sample[29] = 'O', sample[30] = 'K';
+    f.AddResource(MakeOsType('F', 'G', 'p', 's'), 2, VString("Invoice"), sample.data(), sample.size());
+    Bytes styles;  // version 1, two styles
+    for (sLONG w : {1, 0, 2, 1, -1, -1, 0, 14, 0, 0, 1, 0, -10}) Put16(styles, styles.size(), w);
+    styles.insert(styles.end(), {5, 'T', 'i', 'm', 'e', 's'});
+    for (sLONG w : {2, 0, 0, 1, 10, 2, 0, 0, 3, 0}) Put16(styles, styles.size(), w);
+    styles.insert(styles.end(), {0, 0});
+    f.AddResource(MakeOsType('S', 't', 'y', 'S'), 3, VString(), styles.data(), styles.size());
+  };
+  file.Write(old);
+  const std::string working = dir.File("Previous version");
+  fs::create_directories(working);
+  std::string converted;
+  ASSERT_TRUE(ConvertDatabaseFile(15, 16, old.string(), working, converted));
+
+  auto parameters = open_test::Parameters(converted, dir.File("Shop.QZD"), true);
+  open_test::StHostDatabase host(parameters.Get());
+  ASSERT_TRUE(host.database);
+  auto samples = std::make_unique<AFGSampleManager>();
+  VString name;
+  bool builtIn = true;
+  Bytes record;
+  ASSERT_TRUE(samples->LoadSample(1, -2, name, builtIn, record));
+  EXPECT_FALSE(builtIn);
+  EXPECT_EQ(name.ToUTF8(), "Invoice");
+  sWORD words[8] = {};
+  std::memcpy(words, record.data(), sizeof words);
+  EXPECT_EQ(words[1], 2);
+  EXPECT_EQ(words[2], -3);
+  EXPECT_EQ(words[4], -2);
+  EXPECT_EQ(words[6], 500);
+  const std::vector<AButtonLayoutEntry> buttons = GetButtonLayoutEntries(Bytes(record.begin() + 18, record.end()));
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0].action, 2);
+  EXPECT_EQ(buttons[0].title.ToUTF8(), "OK");
+  const std::unique_ptr<AStyleSet> set(LoadStyleSet(words[2]));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->CountStyles(), 2);
 }
 
 // A stop asked while the resources are copied: the conversion fails and every file stays.

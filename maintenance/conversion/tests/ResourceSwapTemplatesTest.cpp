@@ -189,7 +189,7 @@ std::vector<Case> Cases() {
 
 // Each record comes out in this machine's order field by field, and written back it is as it was
 // stored.
-TEST(LegacyResourceTemplates, EachResourceTakesTheMachinesOrderAndBack) {
+TEST(ResourceSwapTemplates, EachResourceTakesTheMachinesOrderAndBack) {
   LoadTemplates();
   for (const Case& c : Cases()) {
     const Bytes stored = Build(c.layout, false), machine = Build(c.layout, true);
@@ -205,7 +205,7 @@ TEST(LegacyResourceTemplates, EachResourceTakesTheMachinesOrderAndBack) {
 }
 
 // The compatibility layer's resource manager names some of the same types: the same records.
-TEST(LegacyResourceTemplates, TheCompatibilityLayersTypesTurnTheSame) {
+TEST(ResourceSwapTemplates, TheCompatibilityLayersTypesTurnTheSame) {
   LoadTemplates();
   for (const Case& c : Cases()) {
     if (std::string(c.type) == "BAQZ" || std::string(c.type) == "STQZ") continue;  // not among its types
@@ -242,7 +242,7 @@ TEST(LegacyResourceTemplates, TheCompatibilityLayersTypesTurnTheSame) {
 
 // The print record, alone (the form lists' records) and inside the print samples, is the one the
 // print back end turns.
-TEST(LegacyResourceTemplates, ThePrintRecordIsTheBackEndsLayout) {
+TEST(ResourceSwapTemplates, ThePrintRecordIsTheBackEndsLayout) {
   LoadTemplates();
   const Bytes stored = Build(PrintRecord, false);
   ASSERT_EQ(stored.size(), 120u);
@@ -264,7 +264,7 @@ TEST(LegacyResourceTemplates, ThePrintRecordIsTheBackEndsLayout) {
 }
 
 // A form list turns the print record of each form with the rest of the form's entry.
-TEST(LegacyResourceTemplates, AFormListTurnsEachFormsPrintRecord) {
+TEST(ResourceSwapTemplates, AFormListTurnsEachFormsPrintRecord) {
   LoadTemplates();
   const Layout list = [](Fixture& f) {
     f.Long(1).Long(1).Long(0);
@@ -287,7 +287,7 @@ TEST(LegacyResourceTemplates, AFormListTurnsEachFormsPrintRecord) {
 
 // The parameter record of this program's structures, stored in the other order: its header and
 // each table's creator, trigger and form list.
-TEST(LegacyResourceTemplates, TheParameterRecordOfAStoreOfTheOtherOrder) {
+TEST(ResourceSwapTemplates, TheParameterRecordOfAStoreOfTheOtherOrder) {
   LoadTemplates();
   const Layout parameters = [](Fixture& f) {
     f.Word(4444).Word(2).Long(20).Long(16).Word(0).Word(0).Fill(28, 0).Long(0).Long(15001).Long(15002).Long(-15002);
@@ -319,7 +319,7 @@ TEST(LegacyResourceTemplates, TheParameterRecordOfAStoreOfTheOtherOrder) {
 
 // Counts and lengths that run past the record stop the walk at its end: nothing beyond is read
 // or written (the sanitizers watch the exact-size buffers); a field the end cuts is reported.
-TEST(LegacyResourceTemplates, CountsBeyondTheRecordStopAtItsEnd) {
+TEST(ResourceSwapTemplates, CountsBeyondTheRecordStopAtItsEnd) {
   LoadTemplates();
   struct Damaged {
     const char* type;
@@ -367,7 +367,7 @@ Bytes ThroughTheCopy(const std::string& type, sLONG id) {
 
 // The form wizard's records of a converted structure (its own samples and style sets) come
 // through the conversion's copy in the order the wizard reads them.
-TEST(LegacyResourceTemplates, TheWizardsRecordsComeThroughTheConversion) {
+TEST(ResourceSwapTemplates, TheWizardsRecordsComeThroughTheConversion) {
   LoadTemplates();
   const Bytes styles = ThroughTheCopy("StyS", 3);
   std::vector<size_t> offsets;
