@@ -209,8 +209,10 @@ bool ShowPluginAreaAlone(VFormObject_Plugin* formObject) {
   const bool wasSuspended = std::exchange(owner->suspended, true);
   RunLayoutModal(ownerForm->GetDatabase(), owner->GetLanguageContext(), source);
   owner->suspended = wasSuspended;
-  // The form again, its area redrawn.
+  // The form again, laid out for the window as it is now (it may have been resized meanwhile),
+  // its area redrawn.
   VObjectRecord* again = ownerForm->FindObjectRecordByName(name);
+  owner->CheckWindowSize(true, false);
   if (auto* object = again ? dynamic_cast<VFormObject*>(again->object) : nullptr) object->Invalidate(true, false);
   window.Invalidate();
   window.Update();

@@ -275,6 +275,8 @@ TEST_F(ExternalAreaWindowSession, AFormsAreaShownAloneGoesOnInItsWindowAndComesB
     bool shown = false, zoneInWindow = false, sameArea = false, formStopped = false, formSuspended = false;
     bool filled = false, formBack = false, areaBack = false, contentBack = false, resumed = false;
     size_t windowsBefore = 0, windowsInside = 0;
+    bool followed = false;
+    sLONG wider = 0, formWidth = 0;
   } seen;
   actions.push_back([&] {
     VWindow window = VWindowMgr::Get()->GetFrontWindow();
@@ -301,13 +303,25 @@ TEST_F(ExternalAreaWindowSession, AFormsAreaShownAloneGoesOnInItsWindowAndComesB
       seen.formStopped = !area->IsInitialised();
       seen.formSuspended = canvas->suspended;
       seen.windowsInside = CountWindows();
-      server.InjectKey(kKeyEscape, 0);
+      // Made larger meanwhile: the area follows, and so does the form once it is back.
+      VRect larger = window.GetBounds();
+      larger.SetWidth(larger.GetWidth() + 60);
+      larger.SetHeight(larger.GetHeight() + 40);
+      server.SetWindowBounds(window.GetNativeWindow(), larger);
+      seen.wider = sLONG(window.GetContentRect().GetWidth());
+      actions.push_back([&, zoneArea] {
+        VRect grown;
+        if (zoneArea) zoneArea->GetWindowBounds(grown);
+        seen.followed = sLONG(grown.GetWidth()) == seen.wider;
+        server.InjectKey(kKeyEscape, 0);
+      });
     });
     seen.shown = ShowPluginAreaAlone(area);
     seen.formBack = GetWindowFormController(window.GetNativeWindow()) == canvas;
     seen.areaBack = area->IsInitialised() && area->GetAreaReference() == reference;
     seen.contentBack = window.GetContentView() == content;
     seen.resumed = !canvas->suspended;
+    seen.formWidth = sLONG(canvas->GetFormContext()->GetFrameRect().GetWidth());
     server.InjectKey(kKeyEscape, 0);
   });
   ASSERT_EQ(db->Run(std::string("Form dialog(\"") + formName + "\")"), 0);
@@ -322,6 +336,8 @@ TEST_F(ExternalAreaWindowSession, AFormsAreaShownAloneGoesOnInItsWindowAndComesB
   EXPECT_TRUE(seen.areaBack) << "the form's area goes on";
   EXPECT_TRUE(seen.contentBack);
   EXPECT_TRUE(seen.resumed);
+  EXPECT_TRUE(seen.followed) << "the area grows with the window";
+  EXPECT_EQ(seen.formWidth, seen.wider) << "the form is laid out for the window it gets back";
   }
   EXPECT_FALSE(ShowPluginAreaAlone(nullptr));
 }
