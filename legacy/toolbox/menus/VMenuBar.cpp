@@ -42,7 +42,8 @@ std::string Utf8(const VString& text) {
 // bar becomes a menu of the block (sub-menus after the bar's own) and each item remembers its
 // identifier, which a choice hands back to the main window.
 struct HostBar {
-  std::deque<std::string> texts;  // the strings the block points to
+  std::vector<win32::HMENU> natives;  // each menu of the block's
+  std::deque<std::string> texts;      // the strings the block points to
   std::vector<const char*> titles;
   std::vector<std::vector<QzPopupItem>> items;
   std::vector<std::vector<win32::UINT>> identifiers;
@@ -67,11 +68,22 @@ std::string ItemText(win32::HMENU menu, win32::UINT position, win32::UINT identi
   return text.substr(0, text.find('\t'));
 }
 
+void TellHost();
+
 void HostChose(void*, int32_t menu, int32_t item) {
   if (!gHostBar || menu < 1 || size_t(menu) > gHostBar->identifiers.size()) return;
   const std::vector<win32::UINT>& identifiers = gHostBar->identifiers[size_t(menu - 1)];
   if (item < 1 || size_t(item) > identifiers.size() || identifiers[size_t(item - 1)] == 0) return;
-  VMenuBar::HandleMainWindowCommand(identifiers[size_t(item - 1)]);
+  const win32::UINT identifier = identifiers[size_t(item - 1)];
+  // The host's copy may be older than the menu: an item disabled since is not chosen.
+  win32::MENUITEMINFOA info;
+  info.fMask = win32::MIIM_STATE;
+  if (!win32::GetMenuItemInfoA(gHostBar->natives[size_t(menu - 1)], identifier, false, &info) ||
+      (info.fState & win32::MFS_GRAYED))
+    return;
+  VMenuBar::HandleMainWindowCommand(identifier);
+  // The choice may have changed marks and states: the host's copy follows them.
+  TellHost();
 }
 
 // Tells the host what bar the main window has now (none: the plug-in's bar goes).
@@ -80,7 +92,7 @@ void TellHost() {
   if (!host) return;
   win32::HMENU bar = win32::GetMenu(VMenuBar::GetMainWindow());
   auto* made = new HostBar;
-  std::vector<win32::HMENU> natives;
+  std::vector<win32::HMENU>& natives = made->natives;
   const int titles = bar ? win32::GetMenuItemCount(bar) : 0;
   for (int k = 0; k < titles; ++k) {
     win32::MENUITEMINFOA info;

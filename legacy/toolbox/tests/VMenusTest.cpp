@@ -588,16 +588,23 @@ TEST_F(MenusTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
     gHostBar.choose(gHostBar.context, 2, 1);
     ASSERT_EQ(fOwner.fChoices.size(), 2u);
     EXPECT_EQ(fOwner.fChoices[1].first, 2);
+    EXPECT_EQ(gHostBarCalls, 3) << "after each choice the host's copy follows the menus";
     gHostBar.choose(gHostBar.context, 2, 9);  // no such item
     gHostBar.choose(gHostBar.context, 0, 1);
     EXPECT_EQ(fOwner.fChoices.size(), 2u);
+    // Bold disabled after the host took its copy: its choice is refused.
+    VCommand* bold = fOwner.fCommands.GetCommand(2);
+    bold->SetEnabled(false, 1);
+    gHostBar.choose(gHostBar.context, 2, 1);
+    EXPECT_EQ(fOwner.fChoices.size(), 2u);
+    EXPECT_EQ(gHostBarCalls, 3);
     bar.Restore();
     EXPECT_FALSE(gHostBar.given) << "the bar before was none: the host takes the plug-in's away";
     bar.Install();
     EXPECT_TRUE(gHostBar.given);
   }
   EXPECT_FALSE(gHostBar.given) << "a bar that goes takes itself off the host's";
-  EXPECT_EQ(gHostBarCalls, 4);
+  EXPECT_EQ(gHostBarCalls, 6);
   VEngine::SetCallbackEntry(before);
 }
 
