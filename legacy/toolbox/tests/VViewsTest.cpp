@@ -413,6 +413,48 @@ TEST_F(FrameCopyTest, BitsCopiedToAFrameStayInWhatTheFrameShows) {
   win32::DeleteObject(clip);
 }
 
+// A window dragged by its drag area follows the pointer's move at the release; a release off
+// every screen, or where it began, leaves it; Control held drags it without activating it.
+TEST_F(ViewsTest, ADraggedWindowMovesByThePointersMoveUnlessDroppedOffTheScreens) {
+  struct DragTracker : ScriptedTracker {
+    DragTracker(std::vector<Step> steps, bool control) : ScriptedTracker(std::move(steps)), fControl(control) {}
+    bool IsControlDown() override { return fControl; }
+    bool fControl;
+  };
+  struct Case {
+    sLONG toX, toY;
+    bool control;
+    sLONG x, y;  // where the window ends
+  };
+  VSystem::SetScreenWithoutServer(1024, 768);
+  for (const Case& c : {Case{230, 140, false, 130, 120}, Case{-4000, 140, false, 100, 100}, Case{200, 120, false, 100, 100},
+                        Case{250, 100, true, 150, 80}}) {
+    MakeWindow();
+    fWindow->SetVisible(true);
+    fWindow->LoseFocus(nullptr);
+    {
+      DragTracker tracker({{true, 200, 120, 0}, {true, c.toX - 10, c.toY, 1}, {true, c.toX, c.toY, 2}, {false, c.toX, c.toY, 3}},
+                          c.control);
+      VWindow::DragWindow(fWindow);
+      EXPECT_EQ(tracker.Passes(), 3u) << "a pass a step while the button is held";
+    }
+    EXPECT_EQ(fWindow->GetX(), c.x) << c.toX;
+    EXPECT_EQ(fWindow->GetY(), c.y) << c.toX;
+    EXPECT_EQ(fWindow->IsWindowActive(), !c.control);
+    delete fWindow;
+    fWindow = nullptr;
+  }
+  {
+    // Released before the drag began: activated, not moved.
+    MakeWindow();
+    ScriptedTracker tracker({{false, 300, 300, 0}});
+    VWindow::DragWindow(fWindow);
+    EXPECT_EQ(fWindow->GetX(), 100);
+    EXPECT_TRUE(fWindow->IsWindowActive());
+  }
+  VSystem::SetScreenWithoutServer(0, 0);
+}
+
 TEST_F(ViewsTest, WindowWithOneChildKeepsItAtItsSizeWithTwoItDoesNot) {
   MakeWindow();
   auto* only = new VView(fWindow, 5, 5, 10, 10);

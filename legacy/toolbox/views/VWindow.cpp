@@ -510,9 +510,13 @@ bool VWindow::ProcessEvent(const vuzorere::EventRecord& e) {
         return true;
       }
       vuzorere::WindowPtr hit = nullptr;
-      if (window->IsResizable() && vuzorere::FindWindow(e.whereH, e.whereV, &hit) == vuzorere::inGrow &&
-          hit == e.window) {
+      const int16_t part = vuzorere::FindWindow(e.whereH, e.whereV, &hit);
+      if (window->IsResizable() && part == vuzorere::inGrow && hit == e.window) {
         window->TrackSizeBox(e.whereH, e.whereV);
+        return true;
+      }
+      if (part == vuzorere::inDrag && hit == e.window) {
+        DragWindow(window);
         return true;
       }
       VClic click = ClickOf(e, *window);
@@ -581,6 +585,27 @@ void VWindow::TrackSizeBox(sLONG startX, sLONG startY) {
   // Never smaller than the size box itself.
   const sLONG newWidth = std::max<sLONG>(width + mx - startX, 32), newHeight = std::max<sLONG>(height + my - startY, 32);
   if (newWidth != width || newHeight != height) SetSize(newWidth, newHeight, 1);
+}
+
+void VWindow::DragWindow(VWindow* window) {
+  if (!window) return;
+  VMouseTracker& tracker = VMouseTracker::Get();
+  if (!tracker.IsControlDown()) window->TakeFocus();
+  if (!tracker.IsButtonDown()) return;
+  sLONG startX = 0, startY = 0;
+  tracker.GetMouse(startX, startY);
+  sLONG mx = startX, my = startY;
+  while (tracker.IsButtonDown()) {
+    tracker.Pass();
+    tracker.GetMouse(mx, my);
+  }
+  // Dropped off the screens (without a window server, off the screen the toolbox is given): the
+  // drag ended outside its limits.
+  const bool onScreen = VSystem::CountScreens() > 0 ? VSystem::FindScreenAt(mx, my) >= 0
+                                                    : mx >= 0 && my >= 0 && mx <= VSystem::GetScreenRight() &&
+                                                          my <= VSystem::GetScreenBottom();
+  if (!onScreen) return;
+  if (mx != startX || my != startY) window->SetPosition(window->GetX() + mx - startX, window->GetY() + my - startY, 1);
 }
 
 sLONG VWindow::ProcessPendingEvents(sLONG timeoutMs) {

@@ -88,6 +88,10 @@ class VWindow : public VView {
   // The 16 x 16 size box held at a screen point: the window follows the pointer's move when the
   // button is released.
   void TrackSizeBox(sLONG startX, sLONG startY);
+  // The window dragged by its drag area while the button is held: activated first unless Control
+  // is held, then moved by the pointer's move at the release, unless the release lies off every
+  // screen. The window server draws nothing meanwhile: the window moves once, at the end.
+  static void DragWindow(VWindow* window);
 
   void GetFrameMargins(sLONG& left, sLONG& top, sLONG& right, sLONG& bottom) const;
   bool IsResizable() const { return fResizable; }
