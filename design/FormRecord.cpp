@@ -4,6 +4,7 @@
 
 #include "design/LayoutChunkIO.h"
 #include "forms/records/VFormList.h"
+#include "lists/PropertyBagUtilities.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -47,7 +48,8 @@ void PutBool(VValueBag& bag, const char* key, bool value) {
 }
 sLONG TakeLong(const VValueBag& bag, const char* key) {
   sLONG value = 0;
-  return bag.GetLong(VString(key), value) ? value : 0;
+  GetLongFromBag(bag, VString(key), value);
+  return value;
 }
 bool TakeBool(const VValueBag& bag, const char* key) {
   bool value = false;

@@ -11,7 +11,10 @@
 #include "database/VQzDatabase.h"
 #include "design/VRelatedTablesList.h"
 #include "design/VVirtualStructure.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "lists/VTree.h"
+#include "runtime/QzStringLists.h"
 
 using namespace nexa;
 
@@ -169,4 +172,20 @@ void FillStructureTree(VDBQzTableProxy* table, sLONG kind, sLONG options, VTree&
   const VVirtualStructure* structure = builder.Structure();
   const bool ordered = structure && structure->IsDefined();
   if ((options & kStructureTreeSorted) && !ordered) tree.SortItems(true, nullptr, nullptr);
+}
+
+void FillListKindPopup(VDBLanguageContext* dialogContext, const VString& variableName, sLONG selected) {
+  if (!dialogContext) return;
+  // The texts live in the localization files; these stand in when they are missing.
+  static const char* const kFallbacks[] = {"Fields of the table", "Fields of the table and its related tables", "All tables"};
+  auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialogContext, 1, variableName, 5));
+  VDataSource_array array(variable.Get());
+  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  array.DeleteElements(1, array.GetCount());
+  for (sLONG item = 1; item <= 3; ++item) {
+    VString text;
+    if (!LookupIndexedString(text, 868, item)) text = VString(kFallbacks[item - 1]);
+    array.AppendText(text);
+  }
+  array.SetSelectedElement(sWORD(selected));
 }

@@ -27,3 +27,12 @@ enum : nexa::sLONG {
 // field items instead (and moves on).
 void FillStructureTree(VDBQzTableProxy* table, nexa::sLONG kind, nexa::sLONG options, VTree& tree,
                        nexa::sLONG* itemCounter = nullptr, VQzDatabase* database = nullptr);
+
+class VDBLanguageContext;
+namespace nexa {
+class VString;
+}
+
+// The text array variable (process variable of the dialog's context) of a "tListKind" pop-up:
+// the three kinds of lists above (strings 1 to 3 of list 868), the given one selected.
+void FillListKindPopup(VDBLanguageContext* dialogContext, const nexa::VString& variableName, nexa::sLONG selected);

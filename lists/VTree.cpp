@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "legacy/compat/MacCharset.h"
+#include "lists/PropertyBagUtilities.h"
 #include "lists/VTreeCommands.h"
 #include "lists/VTreeWalks.h"
 #include "platform/fundus/VCollator.h"
@@ -22,8 +23,6 @@ namespace {
 
 TreeIconMaker gIconMaker = nullptr;
 TreeTextLocalizer gTextLocalizer = nullptr;
-
-const VString kDistantChildrenID("DistantChildrenID");
 
 }  // namespace
 
@@ -74,9 +73,8 @@ bool VTreeCustomData::GetTextProperty(const VString& name, VString& out) const {
 }
 
 sLONG VTreeCustomData::GetLongProperty(const VString& name, sLONG absent) const {
-  sLONG value = absent;
-  if (fProperties) fProperties->GetLong(name, value);
-  return value;
+  sLONG value = 0;
+  return ::GetLongProperty(*this, name, value) ? value : absent;
 }
 
 double VTreeCustomData::GetRealProperty(const VString& name) const {
@@ -88,7 +86,7 @@ double VTreeCustomData::GetRealProperty(const VString& name) const {
 void VTreeCustomData::SetTextProperty(const VString& name, const VString& value) {
   GetOrMakeProperties()->SetString(name, value);
 }
-void VTreeCustomData::SetLongProperty(const VString& name, sLONG value) { GetOrMakeProperties()->SetLong(name, value); }
+void VTreeCustomData::SetLongProperty(const VString& name, sLONG value) { ::SetLongProperty(*this, name, value); }
 void VTreeCustomData::SetRealProperty(const VString& name, double value) { GetOrMakeProperties()->SetReal(name, value); }
 
 // --- VTreeItem ---------------------------------------------------------------------------------
@@ -260,7 +258,7 @@ bool VTreeItem::HasChildren() const { return fSubList && fSubList->HasItems(); }
 
 VTree* VTreeItem::RetainSubList() {
   if (!fSubList) {
-    if (GetLongProperty(kDistantChildrenID) > 0) return nullptr;
+    if (GetDistantChildrenID(*this) > 0) return nullptr;
     auto* list = new VTree(fDatabase);
     SetSubList(list);
     list->Release();
@@ -283,7 +281,7 @@ bool VTreeItem::SetSubList(VTree* list) {
   if (list) {
     list->Retain();
     list->AddParentItem(this);
-    SetLongProperty(kDistantChildrenID, 0);
+    SetDistantChildrenID(*this, 0);
   }
   VTree* previous = fSubList;
   fSubList = list;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/VQzDatabase.h"
+#include "lists/PropertyBagUtilities.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "lists/VTreeStorage.h"
@@ -646,7 +647,7 @@ void VTreeCommands::GetItemPropertyNames(sLONG number, const VString& name, sLON
   for (nexa::VIndex i = 1; bag && i <= bag->GetAttributesCount(); ++i) {
     VString key;
     const nexa::VValueSingle* value = bag->GetNthAttribute(i, &key);
-    if (key.EqualToString(VString("DistantChildrenID"), true)) continue;
+    if (key.EqualToString(DistantChildrenIDKey(), true)) continue;
     names.push_back(key);
     if (values) {
       VString text;

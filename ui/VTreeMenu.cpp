@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lists/PropertyBagUtilities.h"
 #include "platform/fundus/VValue.h"
 #include "ui/VTreeMenuManager.h"
 
@@ -98,9 +99,8 @@ VString VTreeMenuItem::GetTextProperty(const char* key) const {
 }
 
 sLONG VTreeMenuItem::GetLongProperty(const char* key, sLONG absent) const {
-  sLONG out = absent;
-  if (!fProperties.GetLong(VString(key), out)) return absent;
-  return out;
+  sLONG out = 0;
+  return GetLongFromBag(fProperties, VString(key), out) ? out : absent;
 }
 
 void VTreeMenuItem::SetLongIfChanged(const char* key, sLONG value, sLONG absent) {

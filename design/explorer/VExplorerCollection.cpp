@@ -2,6 +2,7 @@
 
 #include "database/TableProxyHelpers.h"
 #include "design/explorer/GroupMgr.h"
+#include "lists/PropertyBagUtilities.h"
 #include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
@@ -15,9 +16,8 @@ void PutLong(VValueBag& bag, const char* key, sLONG value) {
 }
 
 sLONG TakeLong(const VValueBag& bag, const char* key) {
-  sLONG value = -1;
-  bag.GetLong(VString(key), value);
-  return value;
+  sLONG value = 0;
+  return GetLongFromBag(bag, VString(key), value) ? value : -1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
 #include "design/VLayoutDocument.h"
+#include "design/VStructureTree.h"
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/DefaultForms.h"
@@ -101,10 +102,7 @@ void ADialFieldSelect::FillAvailable() {
 void ADialFieldSelect::PrepareVariables() {
   if (!fRecord) return;
   if (!fTable) fListKind = 3;
-  SetDialogPopup(fRecord, "tListKind",
-             {WizardText(868, 1, "Fields of the table"), WizardText(868, 2, "Fields of the table and its related tables"),
-              WizardText(868, 3, "All tables")},
-             fListKind);
+  FillListKindPopup(fRecord->GetLanguageContext(), VString("tListKind"), fListKind);
   FillAvailable();
   SetDialogLong(fRecord, VString("tFields"), fAvailable ? fAvailable->GetListRef() : 0);
   SetDialogLong(fRecord, VString("tGroups"), fChosen ? fChosen->GetListRef() : 0);

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fundus/VValue.h"
+#include "platform/fundus/VValueBag.h"
+
+#include "lists/PropertyBagUtilities.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
 #include "lists/VTreeWalks.h"
@@ -368,4 +372,74 @@ TEST_F(TreeTest, DeepChainsSortLevelAfterLevel) {
     if (!l->GetItemAt(1)->GetSubList()) break;
   }
   EXPECT_EQ(sorted, 1000);
+}
+
+// Integer attributes read through one routine: absent is 0 with false whatever out held, other
+// kinds go through their own conversion and still answer true.
+TEST(PropertyBagUtilities, LongFromBagOfEveryKind) {
+  nexa::VValueBag bag;
+  bag.SetLong(VString("long"), 7);
+  bag.SetString(VString("text"), VString("42"));
+  bag.SetString(VString("words"), VString("none"));
+  bag.SetReal(VString("real"), 2.75);
+  bag.SetBool(VString("bool"), true);
+  struct Case {
+    const char* key;
+    bool found;
+    sLONG value;
+  };
+  for (const Case& c : {Case{"long", true, 7}, Case{"text", true, 42}, Case{"words", true, 0}, Case{"real", true, 2},
+                        Case{"bool", true, 1}, Case{"missing", false, 0}}) {
+    sLONG out = -99;
+    EXPECT_EQ(GetLongFromBag(bag, VString(c.key), out), c.found) << c.key;
+    EXPECT_EQ(out, c.value) << c.key;
+  }
+  SetLongInBag(bag, VString("text"), 5);
+  EXPECT_EQ(bag.GetAttributesCount(), 5);
+  sLONG out = 0;
+  EXPECT_TRUE(GetLongFromBag(bag, VString("text"), out));
+  EXPECT_EQ(out, 5);
+}
+
+TEST_F(TreeTest, PropertiesOfAnItemMakeTheirBagOnFirstWriteOnly) {
+  VRefPtr<VTree> list = NewList();
+  VTreeItem* item = Append(list.Get(), "a");
+  sLONG out = 12;
+  EXPECT_FALSE(GetLongProperty(*item, VString("Qz_id"), out));
+  EXPECT_EQ(out, 0);
+  RemoveProperty(*item, VString("Qz_id"));
+  EXPECT_EQ(item->GetProperties(), nullptr);
+  EXPECT_EQ(GetDistantChildrenID(*item), 0);
+  EXPECT_EQ(item->GetProperties(), nullptr);
+
+  SetLongProperty(*item, VString("Qz_id"), 3);
+  SetLongProperty(*item, VString("Qz_id"), 4);
+  ASSERT_NE(item->GetProperties(), nullptr);
+  EXPECT_EQ(item->GetProperties()->GetAttributesCount(), 1);
+  EXPECT_TRUE(GetLongProperty(*item, VString("Qz_id"), out));
+  EXPECT_EQ(out, 4);
+  RemoveProperty(*item, VString("other"));
+  EXPECT_EQ(item->GetProperties()->GetAttributesCount(), 1);
+  RemoveProperty(*item, VString("Qz_id"));
+  ASSERT_NE(item->GetProperties(), nullptr);  // the bag stays, empty
+  EXPECT_TRUE(item->GetProperties()->IsEmpty());
+
+  // A list's own properties are a holder as well.
+  SetLongProperty(*list, VString("DistantID"), 9);
+  EXPECT_EQ(list->GetDistantID(), 9);
+}
+
+TEST_F(TreeTest, DistantChildrenKeepTheItemFromMakingASubList) {
+  VRefPtr<VTree> list = NewList();
+  VTreeItem* item = Append(list.Get(), "menu");
+  SetDistantChildrenID(*item, 17);
+  EXPECT_EQ(GetDistantChildrenID(*item), 17);
+  EXPECT_EQ(item->RetainSubList(), nullptr);
+  // Giving the item a list of its own sets the id back to 0, which stays stored.
+  VRefPtr<VTree> own = NewList();
+  ASSERT_TRUE(item->SetSubList(own.Get()));
+  EXPECT_EQ(GetDistantChildrenID(*item), 0);
+  EXPECT_TRUE(item->GetProperties()->AttributeExists(DistantChildrenIDKey()));
+  VRefPtr<VTree> sub = VRefPtr<VTree>::Adopt(item->RetainSubList());
+  EXPECT_EQ(sub.Get(), own.Get());
 }

@@ -12,6 +12,8 @@
 #include "design/VRelatedTablesList.h"
 #include "design/VStructureTree.h"
 #include "design/VVirtualStructure.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "lists/VTree.h"
 
 using namespace nexa;
@@ -169,4 +171,23 @@ TEST_F(RelatedTables, StructureTreesOfEachKindAndRelationsThatLoopAreNotFollowed
   ASSERT_TRUE(structure->SetTableTitles({{Table(2), VString("Orders")}, {customer, VString("Clients")}}));
   FillStructureTree(nullptr, 3, kStructureTreeVirtual | kStructureTreeSorted, *tree, nullptr, db->Database());
   EXPECT_EQ(Outline(*tree), "[Orders](id customer) [Clients](id lastOrder)");
+}
+
+TEST_F(RelatedTables, TheListKindPopupIsRefilledWithTheThreeKindsAndSelectsTheOneGiven) {
+  auto variable =
+      VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(db->LanguageContext(), 1, VString("tListKind"), 5));
+  {
+    // What was there before goes.
+    VDataSource_array array(variable.Get());
+    array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+    for (const char* text : {"a", "b", "c", "d", "e"}) array.AppendText(VString(text));
+  }
+  FillListKindPopup(db->LanguageContext(), VString("tListKind"), 2);
+  VDataSource_array array(variable.Get());
+  ASSERT_EQ(array.GetCount(), 3);
+  EXPECT_EQ(array.GetSelectedElement(), 2);
+  VString text;
+  array.GetTextElement(3, text);
+  EXPECT_EQ(text.ToUTF8(), "All tables");
+  FillListKindPopup(nullptr, VString("tListKind"), 1);  // no dialog: nothing to fill
 }
