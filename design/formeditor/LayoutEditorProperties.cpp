@@ -490,8 +490,8 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
     if (took) anyChanged = true;
     if (redraw) anyRedraw = true;
     // As from the Style menu: a font set here is the object's own, no longer the automatic one
-    // (which would still be drawn) nor a style sheet's.
-    if (took && font && o->HasFontSpec()) {
+    // (which would still be drawn) nor a style sheet's. The font row itself chooses between those.
+    if (took && font && id != 230 && o->HasFontSpec()) {
       o->GetFontSpec()->automatic = false;
       o->GetFontSpec()->styleSheet = -1;
       InvalidateObject(o, 4, false);

@@ -12,6 +12,10 @@
 #include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropertiesDelegate.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
+#include "database/VQzDatabase.h"
+#include "resources/VStyleSheet.h"
+#include "resources/VStyleSheetManager_resource.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/collections/VArrayValue.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
@@ -32,6 +36,7 @@ constexpr oldbox::sLONG kLineWidth = 226;
 constexpr oldbox::sLONG kObjectType = 200;
 constexpr oldbox::sLONG kFieldName = 251;
 constexpr oldbox::sLONG kEditShortcut = 254;
+constexpr oldbox::sLONG kFont = 230;
 void (*gPropsListRelease)() = nullptr;
 
 // A command's value as the layout objects take it: a number, or a text.
@@ -141,6 +146,31 @@ bool PropsParseWholeNumber(const nexa::VString& text, long long& out) {
   if (*first == '+') ++first;
   const auto [stop, error] = std::from_chars(first, last, out);
   return error == std::errc() && stop == last && out >= INT32_MIN && out <= INT32_MAX;
+}
+
+// The font row of an object: the name of its style sheet, the automatic font's label, or empty
+// for a font of its own (its name has a row of its own). Read from the font itself: the property
+// answers 0 for the automatic font and for style sheet 0 alike. False when the object has no font
+// row.
+bool FontRowText(const LayoutObject& object, const VQzDatabase* database, nexa::VString& out) {
+  PropertyDisplayer value;
+  object.GetPropertyValue(kFont, value);
+  const VLayoutObjectFontSpec* spec = object.GetFontSpec();
+  if (!spec || !PropsHasValue(value)) return false;
+  const VStyleSheetManager* sheets = database ? database->GetStyleSheetManager() : nullptr;
+  const VStyleSheet* found = spec->styleSheet >= 0 && sheets ? sheets->FindStyleSheetById(spec->styleSheet) : nullptr;
+  out = spec->automatic ? GetAutomaticFontLabel() : found ? found->GetName() : nexa::VString();
+  return true;
+}
+
+// What the font row offers: the automatic font, then the database's style sheets by name.
+std::vector<nexa::VString> FontRowChoices(const VQzDatabase* database) {
+  std::vector<nexa::VString> choices{GetAutomaticFontLabel()};
+  std::vector<nexa::VString> names;
+  if (const VStyleSheetManager* sheets = database ? database->GetStyleSheetManager() : nullptr)
+    sheets->GetStyleSheetNames(names);
+  choices.insert(choices.end(), names.begin(), names.end());
+  return choices;
 }
 
 }  // namespace
@@ -271,6 +301,19 @@ void PropsPlugIn::ReadShownValue(oldbox::sLONG id, const std::vector<LayoutObjec
   if (selected.empty()) {
     fEditor->GetFormProperty(id, value);
     if (first) *first = value;
+  } else if (id == kFont) {
+    // By its text, so that a name chosen goes to the objects as the style sheet it names.
+    const VQzDatabase* database = fEditor->GetDocument() ? fEditor->GetDocument()->database : nullptr;
+    nexa::VString text, other;
+    if (FontRowText(*selected.front(), database, text)) {
+      value.SetText(text);
+      if (first) *first = value;
+      for (LayoutObject* o : selected)
+        if (!FontRowText(*o, database, other) || other != text) {
+          value.SetNotApplicable();
+          break;
+        }
+    }
   } else if (id == kObjectType) {
     // The objects' type by its name, when they share one.
     value.SetText(fList ? fList->GetObjectTypeName(selected.front()->GetObjectType()) : nexa::VString());
@@ -305,6 +348,8 @@ void PropsPlugIn::RefreshValues() {
     // The type offers the types of the first object's family.
     if (id == kObjectType && !selected.empty())
       command->SetValueList(ChoiceArray(TypeNamesOfFamily(*selected.front())), false);
+    if (id == kFont)
+      command->SetValueList(ChoiceArray(FontRowChoices(fEditor->GetDocument() ? fEditor->GetDocument()->database : nullptr)), false);
     // The field offers the fields of the selection's table.
     if (id == kFieldName && !selected.empty())
       command->SetValueList(ChoiceArray(fEditor->FillFieldList(selected.size() == 1 ? selected.front() : nullptr)), false);

@@ -15,6 +15,8 @@
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "resources/VStyleSheet.h"
+#include "resources/VStyleSheetManager_resource.h"
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
 #include "design/ILayoutEditor.h"
@@ -1664,6 +1666,37 @@ TEST_F(HostedPropertyListTest, TheListOfAFieldSelectedOnAWindowlessEditorMatches
   EXPECT_EQ(field->GetFontSpec()->justification, 11);
   EXPECT_EQ(ValueText(list, 216), "Grow");
   EXPECT_EQ(ValueText(list, 237), "Center");
+  // The font row offers the automatic font and the style sheets by name, and shows the one the
+  // field takes (none: a font of its own).
+  EXPECT_EQ(ValueText(list, 230), "");
+  VStyleSheet_mutable headline(nexa::VString("Headline"));
+  headline.SetPlatformFont(VStyleSheet::kCurrentPlatform, nexa::VString("DejaVu Serif"), 20, 1, true);
+  sLONG sheet = -1;
+  ASSERT_TRUE(database->GetStyleSheetManager()->AddNewStyleSheet(headline, &sheet));
+  pane->SetDocument(true);
+  const VArrayValue* offered = list.FindRowByProperty(230)->GetCommand()->GetValueList();
+  ASSERT_NE(offered, nullptr);
+  std::vector<std::string> labels;
+  for (sLONG i = 1; i <= offered->GetCount(); ++i) {
+    VStr<255> text;
+    offered->GetString(text, nullptr, i);
+    nexa::VString label;
+    OldStringToVString(text, label);
+    labels.push_back(label.ToUTF8());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Automatic", "default", "Headline"}));
+  EXPECT_TRUE(choose(230, "Headline"));
+  EXPECT_EQ(field->GetFontSpec()->styleSheet, sheet);
+  EXPECT_EQ(ValueText(list, 230), "Headline");
+  // Style sheet 0 is not the automatic font.
+  EXPECT_TRUE(choose(230, "default"));
+  EXPECT_EQ(field->GetFontSpec()->styleSheet, 0);
+  EXPECT_EQ(ValueText(list, 230), "default");
+  EXPECT_TRUE(choose(230, "Automatic"));
+  EXPECT_TRUE(field->GetFontSpec()->automatic);
+  EXPECT_EQ(ValueText(list, 230), "Automatic");
+  EXPECT_FALSE(choose(230, "Nothing of that name"));
+  EXPECT_EQ(ValueText(list, 230), "Automatic");
   // The pane goes with its window, before the editor it shows.
   delete fWindow;
   fWindow = nullptr;
