@@ -3,7 +3,8 @@
 # when a display is there (scripts/with-xvfb): the start-up method opens the toolbox with Edit
 # access; a user is added, the tips page reached through its page button and a tip saved, a
 # choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
-# window closed; the application's form then shows the tip over its button. In the design
+# window closed; the application's form then shows the tip over its button. The menus page's
+# form adds two bars to the page's list of bars, which the page stores as it is left. In the design
 # environment the Toolbox menu opens a page, the page buttons switch pages and Close closes it. What the pages said is printed afterwards, and the structure holds the tip's
 # name table and text. In the form editor's property list a rectangle's theme is folded and its
 # fill colour picked in the chooser of its row: one undoable change, stored with the form.
@@ -25,7 +26,7 @@ cp -r "$sample/structure.xml" "$sample/tests/properties/tables" "$work/props-src
 "$qzbuild" "$work/props-src" "$work/props/Toolbox.built" >/dev/null
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
 Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
-New bars: 1 2
+Bars: 0, menus: 0. New bars: 1 2
 Rename Cities to Colours: -1, named Cities. Rename Cities to Towns: 1, named Towns. 
 Filter 1: Filter
 Towns 1, Cities 0, Colours 1
@@ -36,7 +37,8 @@ application() {  # MODE FOLDER
   rm -f "$work/Toolbox.QZD"*
   play_events "$1" "$2" toolbox.events "$expected" "$work/Toolbox.QZB" "$work/Toolbox.QZD"
   expect_snapshots "$2" users tips menus refused renamed filters closed tip
-  # The tip "Help": one 18-byte entry of 'LiHe' 0 naming tip 1, whose 'HEQZ' 1 holds its text.
+  # The tip "Help": one 18-byte entry of 'LiHe' 0 naming tip 1, whose 'HEQZ' 1 holds its text;
+  # menu bars 1 and 2.
   python3 - "$work/Toolbox.QZB" <<'PY'
 import sqlite3, struct, sys
 rows = dict(((t, i), d) for t, i, d in sqlite3.connect(sys.argv[1]).execute("select type, id, data from resources"))
@@ -47,6 +49,10 @@ if names is None or len(names) != 18 or names[0] != 4 or names[1:5] != b"Help" o
     sys.exit("the tips' name table is %r" % (names,))
 if text != bytes([16]) + b"Saves and closes":
     sys.exit("the tip's text is %r" % (text,))
+# The two bars the menus page's form added to its list, saved as the page was left.
+bars = sorted(i for t, i in rows if t == code("BAQZ"))
+if bars != [1, 2]:
+    sys.exit("the menu bars stored are %r" % (bars,))
 PY
 }
 
