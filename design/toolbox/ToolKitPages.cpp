@@ -16,6 +16,7 @@
 #include "app/base/VQzMenuBar.h"
 #include "database/VParameterResource.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodListIterator.h"
 #include "design/formeditor/EditorDialogs.h"
@@ -791,10 +792,12 @@ void ToolKitMenus::MakeFormLists() {
   ReleaseFormLists();
   VQzDatabase* database = GetDatabase();
   if (!database || !fBars || !fMenus) return;
-  fFormBars = new VTree(database);
-  fFormMenus = new VTree(database);
-  CopyMenuIntoList(*fBars, *fFormBars, database, fFormItems);
-  CopyMenuIntoList(*fMenus, *fFormMenus, database, fFormItems);
+  // Lists of the program's dialogs: the application's own methods do not see them.
+  VQzDatabase* dialogs = GetDialogDatabase() ? GetDialogDatabase() : database;
+  fFormBars = new VTree(dialogs);
+  fFormMenus = new VTree(dialogs);
+  CopyMenuIntoList(*fBars, *fFormBars, dialogs, fFormItems);
+  CopyMenuIntoList(*fMenus, *fFormMenus, dialogs, fFormItems);
   if (VQzDialog* dialog = GetDialog()) {
     dialog->SetLongVariable(VString("TB_X_MNU_BarReferences"), fFormBars->GetListRef());
     dialog->SetLongVariable(VString("TB_X_MNU_MenuReferences"), fFormMenus->GetListRef());

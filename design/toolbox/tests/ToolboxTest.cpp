@@ -19,6 +19,7 @@
 #include "design/specs/VTipRef.h"
 #include "design/toolbox/tests/ToolboxTestSupport.h"
 #include "forms/VFilterManager_resource.h"
+#include "lists/VTreeCommands.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VServerMessageBox.h"
@@ -263,6 +264,11 @@ TEST_F(Toolbox, TheMenusFormEditsItsTwoListsWhichAreSavedWhenTheFormIsDeactivate
   const sLONG barsList = dialog->GetLongVariable(VString("TB_X_MNU_BarReferences"));
   ASSERT_EQ(barsList, page->GetFormBarsList()->GetListRef());
   db->SetNumber("vBars", barsList);
+  // The program's own lists: the dialog's methods see them, the application's do not.
+  SetDialogDatabaseProvider(&GetDialogDatabase);
+  EXPECT_TRUE(GetTreeCommands()->IsValidList(barsList, GetDialogDatabase()));
+  EXPECT_FALSE(GetTreeCommands()->IsValidList(barsList, db->Database()));
+  SetDialogDatabaseProvider(nullptr);
   const std::string bars = "vBars";
   ASSERT_GT(dialog->GetLongVariable(VString("TB_X_MNU_MenuReferences")), 0);
   // The bars as the language sees them: a row per bar, its number, its menus and their items.
