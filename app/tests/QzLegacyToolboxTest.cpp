@@ -535,3 +535,39 @@ TEST(ProgramLegacyToolbox, TheForcedDialectIsTheMappingFilesRootAttribute) {
   }
   EXPECT_EQ(ReadForcedKeyboardDialect((folder.path / "Missing.xml").string()), -2);
 }
+
+#include "legacy/toolbox/dragdrop/VScrap.h"
+#include "platform/fenestra/VScrap.h"
+
+TEST(ProgramLegacyToolbox, TheToolboxsClipboardIsTheProgramsScrap) {
+  ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
+  {
+    oldbox::VClipScrap scrap;
+    nexa::VScrap* program = nexa::VScrap::GetPublicScrap();
+    // Put as 'utxt' then 'TEXT': the arrow that legacy text lacks stays.
+    oldbox::VStr<63> text;
+    const oldbox::UniChar units[] = {'h', 0xE9, 'l', 0x2192, 0};
+    text.SetUniCString(units);
+    EXPECT_TRUE(scrap.PutText(text));
+    nexa::VString held;
+    EXPECT_TRUE(program->GetText(held));
+    EXPECT_EQ(held.ToUTF8(), "h\xC3\xA9l\xE2\x86\x92");
+    EXPECT_TRUE(scrap.HasType(0x54455854));  // 'TEXT'
+    EXPECT_EQ(scrap.QueryType(0x75747874), 8);  // 'utxt': four UTF-16 units
+
+    program->PutText(nexa::VString("from the program"));
+    oldbox::VText back;
+    EXPECT_TRUE(scrap.GetTextInto(back));
+    EXPECT_EQ(nexa::VString(UnitsOfText(back)).ToUTF8(), "from the program");
+
+    // A type of its own, and the clipboard emptied.
+    EXPECT_TRUE(scrap.PutData(0x51584454, "qz", 2));  // 'QXDT'
+    EXPECT_EQ(scrap.QueryType(0x51584454), 2);
+    EXPECT_FALSE(scrap.HasType(0x51585858));
+    EXPECT_TRUE(scrap.Clear());
+    EXPECT_FALSE(program->HasText());
+    EXPECT_FALSE(scrap.HasType(0x75747874));
+    EXPECT_EQ(scrap.GetData(0x51584454), nullptr);
+  }
+  StopProgramLegacyToolbox();
+}

@@ -38,6 +38,7 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "plugins/host/PluginBundles.h"
+#include "plugins/host/PluginHostToolboxScraps.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -533,6 +534,7 @@ bool IsHandedOutPicture(const void* picture) {
 }
 
 bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, calcblock* calc) {
+  if (DispatchToolboxScrapSelector(selector, u)) return true;
   QzHostCallBlock& b = u.legacy;
   switch (selector) {
     case 613: {
@@ -621,13 +623,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       VPicture* picture = TbSlotPicture(u);
       std::vector<nexa::uBYTE> pict;
       if (!picture || picture->GetDataKind() != VPicture::DataKind::MacPict || !picture->GetPicHandle(pict)) return true;
-      vuzorere::Handle handle = vuzorere::NewHandle(vuzorere::Size(pict.size()));
-      if (!handle) {
-        b.error = kTbNoMemory;
-        return true;
-      }
-      if (!pict.empty()) std::memcpy(*handle, pict.data(), pict.size());
-      b.handle = handle;
+      if (!AnswerBytesHandle(b.handle, pict.data(), pict.size())) b.error = kTbNoMemory;
       return true;
     }
     case 644: {

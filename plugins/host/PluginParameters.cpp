@@ -11,6 +11,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "runtime/DateRecord.h"
 
@@ -58,6 +59,14 @@ bool AnswerUniText(QzUniText& text, const VString& answer) {
   auto* payload = reinterpret_cast<TextPayload*>(&text);
   InitTextPayload(payload, answer);
   return MakeTextPayloadPrivate(payload);
+}
+
+bool AnswerBytesHandle(QzHandle& handle, const void* bytes, size_t size) {
+  vuzorere::Handle made = vuzorere::NewHandle(vuzorere::Size(size));
+  handle = made;
+  if (!made) return false;
+  if (size > 0) std::memcpy(*made, bytes, size);
+  return true;
 }
 
 void PictureToBlock(const ValueCell& cell, QzBlock& out) {

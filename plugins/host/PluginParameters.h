@@ -27,6 +27,10 @@ void UnitsToText(const uint16_t* units, size_t capacity, nexa::VString& out);
 // when it cannot be allocated.
 bool AnswerUniText(QzUniText& text, const nexa::VString& answer);
 
+// A new handle of the compatibility layer holding the bytes, in the caller's handle field; false
+// (and no handle) when memory runs out.
+bool AnswerBytesHandle(QzHandle& handle, const void* bytes, size_t size);
+
 // A picture value in its stored form for a plug-in (an empty block for none), and a plug-in's
 // block (the stored form or an encoded image) as a picture value.
 void PictureToBlock(const ValueCell& cell, QzBlock& out);

@@ -32,13 +32,17 @@ uLONG CodeOfName(const VString& name) {
   return code;
 }
 
-// The host request of a scrap reference and a type name; false when there is no host.
-bool AskHost(sWORD selector, sLONG reference, const VString* name, QzHostCallBlockUni& block) {
+// The host's request on its scrap object (the second object slot) with a type name (the
+// block's Unicode name); false when there is no host.
+bool AskHost(sWORD selector, void* scrap, const VString* name, QzHostCallBlockUni& block, QzHandle handle = nullptr,
+             sLONG value = 0) {
   EngineEntryPointProc entry = VEngine::GetEntryPoint();
   if (!entry) return false;
   block = QzHostCallBlockUni{};
-  block.legacy.long1 = reference;
-  if (name) name->ToCString(reinterpret_cast<char*>(block.legacy.name), 256, kCharSetMac);
+  block.objects[1] = scrap;
+  block.legacy.handle = handle;
+  block.legacy.long2 = value;
+  if (name) name->ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
   entry(selector, &block);
   return true;
 }
@@ -151,7 +155,7 @@ VString* VScrap::GetText() {
 
 bool VHostScrap::HasTypeNamed(const VString& name) {
   QzHostCallBlockUni block;
-  if (AskHost(-621, fReference, &name, block)) return block.legacy.error == 0 && block.legacy.flag != 0;
+  if (AskHost(-621, fReference, &name, block)) return block.legacy.error == 0 && block.legacy.long2 != 0;
   if (!fClipboardWithoutHost) return false;
   const uLONG code = CodeOfName(name);
   return code && vuzorere::HasScrap(code);
@@ -188,17 +192,13 @@ sLONG VHostScrap::QueryTypeNamed(const VString& name) {
 
 bool VHostScrap::PutDataNamed(const VString& name, const void* data, sLONG size) {
   QzHostCallBlockUni block;
-  if (EngineEntryPointProc entry = VEngine::GetEntryPoint()) {
-    block = QzHostCallBlockUni{};
-    block.legacy.long1 = fReference;
-    name.ToCString(reinterpret_cast<char*>(block.legacy.name), 256, kCharSetMac);
+  if (VEngine::GetEntryPoint()) {
     // The bytes go in a handle of the layer, the host's to read for the call; long2 the size.
+    if (size < 0 || (size > 0 && !data)) return false;
     vuzorere::Handle bytes = vuzorere::NewHandle(vuzorere::Size(size));
     if (!bytes) return false;
     if (size > 0) std::memcpy(*bytes, data, size_t(size));
-    block.legacy.handle = reinterpret_cast<QzHandle>(bytes);
-    block.legacy.long2 = size;
-    entry(-624, &block);
+    AskHost(-624, fReference, &name, block, reinterpret_cast<QzHandle>(bytes), size);
     vuzorere::DisposeHandle(bytes);
     return block.legacy.error == 0;
   }
@@ -223,7 +223,7 @@ VClipScrap::VClipScrap() {
   RegisterType(kMacText);
   RegisterType(kPicture);
   QzHostCallBlockUni block;
-  if (AskHost(-664, 0, nullptr, block) && block.legacy.error == 0) fReference = block.legacy.long1;
+  if (AskHost(-664, nullptr, nullptr, block) && block.legacy.error == 0) fReference = block.objects[1];
 }
 
 void VClipScrap::RegisterType(uLONG code) {
@@ -269,9 +269,9 @@ bool VClipScrap::Clear() {
 VDragScrap::VDragScrap(VDragDropDragger* dragger) : fDragger(dragger) {
   fClipboardWithoutHost = false;
   QzHostCallBlockUni block;
-  if (dragger && dragger->GetDragReference() != 0 && AskHost(-631, dragger->GetDragReference(), nullptr, block) &&
-      block.legacy.error == 0)
-    fReference = block.legacy.long1;
+  // The host answers for the drag context it handles, with its scrap in the third slot.
+  void* context = dragger ? reinterpret_cast<void*>(intptr_t(dragger->GetDragReference())) : nullptr;
+  if (context && AskHost(-631, context, nullptr, block) && block.legacy.error == 0) fReference = block.objects[2];
 }
 
 namespace {

@@ -41,7 +41,7 @@ class VScrap : public VObject {
   static void CodeToName(uLONG code, VString& name);
 };
 
-// The host requests of a scrap reference, or the layer's clipboard without a host.
+// The host requests on a scrap the host handed out, or the layer's clipboard without a host.
 class VHostScrap : public VScrap {
  public:
   sLONG CountAvailableTypes() override { return 0; }
@@ -49,17 +49,18 @@ class VHostScrap : public VScrap {
   VHandle GetDataNamed(const VString& name) override;
   sLONG QueryTypeNamed(const VString& name) override;
   bool PutDataNamed(const VString& name, const void* data, sLONG size) override;
-  sLONG GetReference() const { return fReference; }
+  // The host's scrap object; null for none.
+  void* GetReference() const { return fReference; }
 
  protected:
-  sLONG fReference = 0;
+  void* fReference = nullptr;
   // Drag scraps have no clipboard of their own to fall back on.
   bool fClipboardWithoutHost = true;
 };
 
 class VClipScrap : public VHostScrap {
  public:
-  // Registers 'TEXT' and 'PICT'; asks the host for the clipboard's reference.
+  // Registers 'TEXT' and 'PICT'; asks the host for the clipboard's scrap.
   VClipScrap();
 
   void RegisterType(uLONG code);
@@ -95,7 +96,7 @@ class VDragScrap : public VHostScrap {
   bool PutDataNamed(const VString& name, const void* data, sLONG size) override;
 
  private:
-  bool Local() const { return fReference == 0; }
+  bool Local() const { return fReference == nullptr; }
   const std::vector<uBYTE>* Find(const VString& name) const;
 
   VDragDropDragger* fDragger = nullptr;

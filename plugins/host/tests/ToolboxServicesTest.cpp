@@ -23,11 +23,13 @@
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/VHunSpellCheckerClient.h"
+#include "legacy/compat/VPictureQDBridge.h"
 #include "legacy/toolbox/text/VSpellChecking.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/win32/gdi/Gdi.h"
@@ -459,6 +461,73 @@ TEST_F(ToolboxServices, APluginsResourceFilesComeLastFoundFirst) {
                                                 (bundle / "Contents/Linux64/Bundle.rsr").string()}));
   EXPECT_EQ(ofLoose, std::vector<std::string>{(fFolder / "Loose.rsrc").string()});
   EXPECT_EQ(ofNone, std::vector<std::string>{"error -1"});
+}
+
+TEST_F(ToolboxServices, TheClipboardScrapByLegacyTypeNames) {
+  InstallPictureQDBridge();
+  ASSERT_EQ(Call(664), 0);
+  void* clipboard = fBlock->objects[1];
+  ASSERT_EQ(clipboard, nexa::VScrap::GetPublicScrap());
+  auto name = [&](const std::u16string& type) { PutUnits(fBlock->name, type); };
+  auto put = [&](const std::u16string& type, const std::string& bytes, int32_t count) {
+    vuzorere::Handle handle = vuzorere::NewHandle(vuzorere::Size(bytes.size()));
+    std::memcpy(*handle, bytes.data(), bytes.size());
+    fBlock->objects[1] = clipboard;
+    fBlock->legacy.handle = handle;
+    fBlock->legacy.long2 = count;
+    name(type);
+    const int16_t error = Call(624);
+    vuzorere::DisposeHandle(handle);
+    return error;
+  };
+  auto get = [&](const std::u16string& type) {
+    fBlock->objects[1] = clipboard;
+    name(type);
+    if (Call(622) != 0 || !fBlock->legacy.handle) return std::string("none");
+    auto handle = static_cast<vuzorere::Handle>(fBlock->legacy.handle);
+    std::string bytes(*handle, size_t(vuzorere::GetHandleSize(handle)));
+    vuzorere::DisposeHandle(handle);
+    return bytes;
+  };
+  auto has = [&](const std::u16string& type) {
+    fBlock->objects[1] = clipboard;
+    name(type);
+    EXPECT_EQ(Call(621), 0);
+    return fBlock->legacy.long2;
+  };
+
+  // A type of the caller's own: as many bytes as it says, never more than its handle holds.
+  EXPECT_EQ(put(u"QXDT", "abc", 5), -1);
+  EXPECT_EQ(has(u"QXDT"), 0);
+  EXPECT_EQ(put(u"QXDT", "abc", 2), 0);
+  EXPECT_EQ(get(u"QXDT"), "ab");
+  fBlock->objects[1] = clipboard;
+  EXPECT_EQ(Call(623), 0);
+  EXPECT_EQ(fBlock->legacy.long2, 2);
+
+  // Legacy text is the program's text; a picture is the program's picture.
+  EXPECT_EQ(put(u"TEXT", "caf\x8E", 4), 0);  // Mac Roman e acute
+  nexa::VString text;
+  ASSERT_TRUE(nexa::VScrap::GetPublicScrap()->GetText(text));
+  EXPECT_EQ(text.ToUTF8(), "caf\xC3\xA9");
+  EXPECT_EQ(get(u"utxt"), std::string("c\0a\0f\0\xE9\0", 8));
+  auto pixels = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(2, 2));
+  pixels->Clear(nexa::VColor(0, 0, 255));
+  std::vector<nexa::uBYTE> pict;
+  ASSERT_TRUE(VPictureQDBridge::CreatePictFromBitmap(*pixels, pict));
+  EXPECT_EQ(put(u"PICT", std::string(pict.begin(), pict.end()), int32_t(pict.size())), 0);
+  EXPECT_TRUE(nexa::VScrap::GetPublicScrap()->HasPicture());
+  EXPECT_EQ(get(u"PICT"), std::string(pict.begin(), pict.end()));
+
+  // Emptied; and only the scraps the host handed out are scraps.
+  fBlock->objects[1] = clipboard;
+  EXPECT_EQ(Call(665), 0);
+  EXPECT_EQ(has(u"TEXT"), 0);
+  EXPECT_EQ(get(u"PICT"), "none");
+  int other = 0;
+  fBlock->objects[1] = &other;
+  EXPECT_EQ(Call(621), -1);
+  EXPECT_EQ(Call(665), -1);
 }
 
 TEST_F(ToolboxServices, APictureIsDrawnIntoADeviceContextWithTheCallersScaleMode) {
