@@ -566,6 +566,12 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       u.objects[0] = TbHandOut(picture);
       return true;
     }
+    case 618:
+    case 619:
+      // The bitmap and the metafile of a picture are objects of a Windows drawing library this
+      // system does not have: there is none to hand out (the picture draws itself with 642).
+      b.handle = nullptr;
+      return true;
     case 620: TbDeletePicture(u); return true;
     case 631: {
       // Only the drag being handled is known to be alive: any other context is none.

@@ -550,6 +550,12 @@ TEST_F(ToolboxServices, APictureIsDrawnIntoADeviceContextWithTheCallersScaleMode
     EXPECT_EQ(painted(11, 11), c.farCorner) << c.mode;
     EXPECT_FALSE(painted(15, 15)) << c.mode;  // outside the rectangle
   }
+  // No Windows bitmap or metafile objects here: the picture draws itself.
+  for (int16_t selector : {618, 619}) {
+    fBlock->legacy.handle = dc;
+    EXPECT_EQ(Call(selector), 0);
+    EXPECT_EQ(fBlock->legacy.handle, nullptr);
+  }
   // A context the program did not make draws nothing.
   int other = 0;
   fBlock->objects[1] = &other;
