@@ -17,6 +17,7 @@
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/VDragContext.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "legacy/compat/VSpellCheckerBridge.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -38,6 +39,7 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "plugins/host/PluginBundles.h"
+#include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostToolboxScraps.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
@@ -59,6 +61,7 @@ struct TbHandedOut {
   std::mutex mutex;
   std::set<const void*> pictures;
   std::set<const void*> blocks;
+  std::set<const void*> dropLocators;
 };
 TbHandedOut& TbRegistry() {
   static TbHandedOut registry;
@@ -442,6 +445,46 @@ void TbSpellingSuggestions(QzHostCallBlockUni& u) {
   b.long2 = int32_t(guesses.size());
 }
 
+// 658, 659: a plug-in area of the calling form takes drops while the locator the host hands out
+// lives; revoked, it is as it was before. The window is the area's form's.
+struct TbDropLocator {
+  int32_t reference;
+  void* form;
+  bool wasDroppable;
+};
+
+void TbDropTarget(int16_t selector, QzHostCallBlockUni& u, calcblock* calc) {
+  QzHostCallBlock& b = u.legacy;
+  const auto& settingsOf = GetPluginAreaObjectActions().dragSettings;
+  if (selector == 658) {
+    const auto reference = int32_t(reinterpret_cast<intptr_t>(u.objects[1]));
+    void* form = calc ? calc->GetFormContext() : nullptr;
+    VDragDropSettings* settings = settingsOf && form ? settingsOf(reference, form, true) : nullptr;
+    if (!settings) {
+      b.error = kTbRefused;
+      return;
+    }
+    auto* locator = new TbDropLocator{reference, form, settings->droppable};
+    settings->droppable = true;
+    std::lock_guard lock(TbRegistry().mutex);
+    TbRegistry().dropLocators.insert(locator);
+    u.objects[3] = locator;
+    return;
+  }
+  auto* locator = static_cast<TbDropLocator*>(u.objects[1]);
+  {
+    std::lock_guard lock(TbRegistry().mutex);
+    if (!locator || TbRegistry().dropLocators.erase(locator) == 0) {
+      b.error = kTbRefused;
+      return;
+    }
+  }
+  // The area may have gone with its form: then nothing takes drops any more anyway.
+  if (VDragDropSettings* settings = settingsOf ? settingsOf(locator->reference, locator->form, false) : nullptr)
+    settings->droppable = locator->wasDroppable;
+  delete locator;
+}
+
 // 636: a language command run on the caller's cells as the interpreter would run it, the cells
 // not marked counting as computed values for the call. The language's error is answered and the
 // caller's pending one put back.
@@ -655,6 +698,8 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       u.objects[0] = TbHandOut(copy);
       return true;
     }
+    case 658:
+    case 659: TbDropTarget(selector, u, calc); return true;
     case 663: TbRunInMainTask(u); return true;
     case 664: u.objects[1] = nexa::VScrap::GetPublicScrap(); return true;
     case 666: TbMemoryBlock(u); return true;

@@ -34,6 +34,8 @@
 #include "platform/pictor/VPicture.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "legacy/compat/VDragDropSettings.h"
+#include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/VQzPluginList.h"
@@ -83,8 +85,8 @@ class ToolboxServices : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(fFolder, ec);
   }
-  int16_t Call(int16_t selector) {
-    calcblock call(db->LanguageContext(), nullptr);
+  int16_t Call(int16_t selector, void* form = nullptr) {
+    calcblock call(db->LanguageContext(), form);
     HostCallFrame frame;
     frame.block = fBlock.get();
     frame.selector = selector;
@@ -461,6 +463,42 @@ TEST_F(ToolboxServices, APluginsResourceFilesComeLastFoundFirst) {
                                                 (bundle / "Contents/Linux64/Bundle.rsr").string()}));
   EXPECT_EQ(ofLoose, std::vector<std::string>{(fFolder / "Loose.rsrc").string()});
   EXPECT_EQ(ofNone, std::vector<std::string>{"error -1"});
+}
+
+TEST_F(ToolboxServices, AnAreaTakesDropsWhileItsLocatorLives) {
+  const PluginAreaObjectActions before = GetPluginAreaObjectActions();
+  int form = 0, otherForm = 0;
+  VDragDropSettings settings;
+  PluginAreaObjectActions actions;
+  actions.dragSettings = [&](int32_t reference, void* on, bool) {
+    return reference == 7 && on == &form ? &settings : nullptr;
+  };
+  SetPluginAreaObjectActions(actions);
+  fBlock->objects[1] = reinterpret_cast<void*>(intptr_t(7));
+  EXPECT_EQ(Call(658, &form), 0);
+  EXPECT_TRUE(settings.droppable);
+  void* locator = fBlock->objects[3];
+  ASSERT_NE(locator, nullptr);
+  // No such area on the calling form, or no form at all.
+  fBlock->objects[3] = nullptr;
+  EXPECT_EQ(Call(658, &otherForm), -1);
+  EXPECT_EQ(Call(658), -1);
+  EXPECT_EQ(fBlock->objects[3], nullptr);
+  fBlock->objects[1] = locator;
+  EXPECT_EQ(Call(659), 0);
+  EXPECT_FALSE(settings.droppable);
+  EXPECT_EQ(Call(659), -1);  // revoked already
+  // An area that took drops of itself keeps them after a registration is revoked.
+  settings.droppable = true;
+  fBlock->objects[1] = reinterpret_cast<void*>(intptr_t(7));
+  ASSERT_EQ(Call(658, &form), 0);
+  fBlock->objects[1] = fBlock->objects[3];
+  EXPECT_EQ(Call(659), 0);
+  EXPECT_TRUE(settings.droppable);
+  int own = 0;
+  fBlock->objects[1] = &own;
+  EXPECT_EQ(Call(659), -1);
+  SetPluginAreaObjectActions(before);
 }
 
 TEST_F(ToolboxServices, TheClipboardScrapByLegacyTypeNames) {
