@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -62,6 +63,8 @@ struct TbHandedOut {
   std::set<const void*> pictures;
   std::set<const void*> blocks;
   std::set<const void*> dropLocators;
+  // The caller's extra data of a picture handed out (647), kept with it until it is deleted.
+  std::map<const void*, std::vector<uint8_t>> extras;
 };
 TbHandedOut& TbRegistry() {
   static TbHandedOut registry;
@@ -84,6 +87,7 @@ void TbDeletePicture(QzHostCallBlockUni& u) {
   {
     std::lock_guard lock(TbRegistry().mutex);
     TbRegistry().pictures.erase(picture);
+    TbRegistry().extras.erase(picture);
   }
   delete picture;
   u.objects[0] = nullptr;
@@ -696,6 +700,34 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
         *copy = *current;
       }
       u.objects[0] = TbHandOut(copy);
+      // The extra data goes with the picture's.
+      std::lock_guard lock(TbRegistry().mutex);
+      if (auto extra = TbRegistry().extras.find(current); current && extra != TbRegistry().extras.end())
+        TbRegistry().extras[copy] = std::vector<uint8_t>(extra->second);
+      return true;
+    }
+    case 647: {
+      VPicture* picture = TbSlotPicture(u);
+      if (!picture) return true;
+      if (!TbValidBytes(u.objects[1], b.long1)) {
+        b.error = kTbParamErr;
+        return true;
+      }
+      const auto* bytes = static_cast<const uint8_t*>(u.objects[1]);
+      std::lock_guard lock(TbRegistry().mutex);
+      if (b.long1 == 0) TbRegistry().extras.erase(picture);
+      else TbRegistry().extras[picture].assign(bytes, bytes + b.long1);
+      return true;
+    }
+    case 648: {
+      VPicture* picture = TbSlotPicture(u);
+      if (!picture) return true;
+      std::vector<uint8_t> extra;
+      {
+        std::lock_guard lock(TbRegistry().mutex);
+        if (auto found = TbRegistry().extras.find(picture); found != TbRegistry().extras.end()) extra = found->second;
+      }
+      if (!AnswerBytesHandle(b.handle, extra.data(), extra.size())) b.error = kTbNoMemory;
       return true;
     }
     case 658:

@@ -465,6 +465,41 @@ TEST_F(ToolboxServices, APluginsResourceFilesComeLastFoundFirst) {
   EXPECT_EQ(ofNone, std::vector<std::string>{"error -1"});
 }
 
+TEST_F(ToolboxServices, APicturesExtraDataStaysWithItAndItsCopies) {
+  auto extra = [&] {
+    fBlock->legacy.handle = nullptr;
+    if (Call(648) != 0 || !fBlock->legacy.handle) return std::string("none");
+    auto handle = static_cast<vuzorere::Handle>(fBlock->legacy.handle);
+    std::string bytes(*handle, size_t(vuzorere::GetHandleSize(handle)));
+    vuzorere::DisposeHandle(handle);
+    return bytes;
+  };
+  MakePicture();
+  EXPECT_EQ(extra(), "");  // an empty handle when there is none
+  char data[] = "notes";
+  fBlock->objects[1] = data;
+  fBlock->legacy.long1 = 5;
+  EXPECT_EQ(Call(647), 0);
+  EXPECT_EQ(extra(), "notes");
+  void* original = fBlock->objects[0];
+  fBlock->legacy.long1 = 1;  // a deep copy
+  ASSERT_EQ(Call(654), 0);
+  EXPECT_EQ(extra(), "notes");
+  Call(620);
+  fBlock->objects[0] = original;
+  fBlock->legacy.long1 = -1;
+  EXPECT_EQ(Call(647), -50);
+  fBlock->legacy.long1 = 0;  // none any more
+  EXPECT_EQ(Call(647), 0);
+  EXPECT_EQ(extra(), "");
+  // A picture deleted takes its data with it: a new one at the same address has none.
+  fBlock->objects[1] = data;
+  fBlock->legacy.long1 = 5;
+  Call(647);
+  MakePicture();
+  EXPECT_EQ(extra(), "");
+}
+
 TEST_F(ToolboxServices, AnAreaTakesDropsWhileItsLocatorLives) {
   const PluginAreaObjectActions before = GetPluginAreaObjectActions();
   int form = 0, otherForm = 0;
