@@ -473,6 +473,7 @@ TEST(LegacyResourceFilter, MethodAndFormListsComeAlong) {
 }
 
 TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
   auto old = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
   old->SetReadOnly(false);
   const Bytes menu = OldMenu("File", {{":131,19", "", 0x0100, 0, 0, 0},

@@ -1,9 +1,12 @@
 #include "maintenance/conversion/wizard/VMenuConversion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/ResourceSwapping.h"
+#include "legacy/compat/VSwapMgr.h"
 #include "resources/CPseudoResContainer.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
@@ -18,14 +21,23 @@ namespace {
 using Bytes = std::vector<uBYTE>;
 
 constexpr size_t kMenuHeader = 24, kMenuItem = 86, kBarHeader = 12, kBarEntry = 6;
+constexpr sLONG kMenuTemplate = 35;
 
 sLONG MenuWord(const Bytes& b, size_t at) { return at + 2 <= b.size() ? sWORD(uWORD(b[at] << 8 | b[at + 1])) : 0; }
-sLONG MenuLong(const Bytes& b, size_t at) {
-  return at + 4 <= b.size() ? sLONG(uLONG(b[at]) << 24 | uLONG(b[at + 1]) << 16 | uLONG(b[at + 2]) << 8 | b[at + 3]) : 0;
+// A menu record is read in the machine's order, which its swapping rule gives it.
+sLONG ItemWord(const Bytes& b, size_t at) {
+  sWORD v = 0;
+  if (at + 2 <= b.size()) std::memcpy(&v, &b[at], 2);
+  return v;
 }
-void PutMenuWord(Bytes& b, size_t at, sLONG v) {
-  b[at] = uBYTE(v >> 8);
-  b[at + 1] = uBYTE(v);
+sLONG ItemLong(const Bytes& b, size_t at) {
+  sLONG v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, &b[at], 4);
+  return v;
+}
+void PutItemWord(Bytes& b, size_t at, sLONG v) {
+  const sWORD w = sWORD(v);
+  if (at + 2 <= b.size()) std::memcpy(&b[at], &w, 2);
 }
 
 // A length-prefixed text of at most `capacity` - 1 characters in the Mac character set.
@@ -39,7 +51,7 @@ VString MenuText(const Bytes& b, size_t at, size_t capacity) {
 
 // The items an old menu record holds, as many as fit.
 sLONG CountMenuItems(const Bytes& b) {
-  const sLONG declared = std::max<sLONG>(0, MenuWord(b, 0));
+  const sLONG declared = std::max<sLONG>(0, ItemWord(b, 0));
   const sLONG fitting = b.size() < kMenuHeader ? 0 : sLONG((b.size() - kMenuHeader) / kMenuItem);
   return std::min(declared, fitting);
 }
@@ -83,12 +95,12 @@ void VLegacyMenuConverter::FixOldMenuItems(Bytes& data) const {
           std::copy(changed.begin(), changed.begin() + data[at], data.begin() + long(at) + 1);
         }
       }
-      if (MenuWord(data, at + 74) < 0) PutMenuWord(data, at + 74, 0);
+      if (ItemWord(data, at + 74) < 0) PutItemWord(data, at + 74, 0);
     }
-    uWORD flags = uWORD(MenuWord(data, at + 64));
+    uWORD flags = uWORD(ItemWord(data, at + 64));
     if (fClearBits1To4) flags = uWORD(flags & ~0x001E);
     if (fClearBit6) flags = uWORD(flags & ~0x0040);
-    PutMenuWord(data, at + 64, flags);
+    PutItemWord(data, at + 64, flags);
   }
 }
 
@@ -120,6 +132,9 @@ bool VLegacyMenuConverter::ConvertMenuResource(OsType type, sLONG id, Bytes& dat
     return true;
   }
   if (type == MakeOsType('M', 'E', 'N', 'Q')) {
+    // Without the program's swapping rules the record cannot be read: it is not converted.
+    if (!VSwapMgr::Get() || !VSwapMgr::Get()->GetTemplate(kMenuTemplate)) return false;
+    SwapResourceByType(1, type, sLONG(data.size()), data.data());
     FixOldMenuItems(data);
     auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu);
     menu->SetIdProperty(id);
@@ -128,14 +143,14 @@ bool VLegacyMenuConverter::ConvertMenuResource(OsType type, sLONG id, Bytes& dat
     for (sLONG i = 0, n = CountMenuItems(data); i < n; ++i) {
       const size_t at = kMenuHeader + size_t(i) * kMenuItem;
       auto item = VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemAt(0));
-      const uWORD flags = uWORD(MenuWord(data, at + 64));
+      const uWORD flags = uWORD(ItemWord(data, at + 64));
       item->SetText(MenuText(data, at, 32), false);
-      item->SetStandardAction(MenuWord(data, at + 74));
+      item->SetStandardAction(ItemWord(data, at + 74));
       const VString method = MenuText(data, at + 32, 32);
       if (!method.IsEmpty()) item->SetMethodName(method);
-      if (const sLONG icon = MenuLong(data, at + 82); icon > 0) item->SetToolbarIconId(icon);
-      item->SetAccessGroup(MenuWord(data, at + 72));
-      item->SetOwner(MenuWord(data, at + 70));
+      if (const sLONG icon = ItemLong(data, at + 82); icon > 0) item->SetToolbarIconId(icon);
+      item->SetAccessGroup(ItemWord(data, at + 72));
+      item->SetOwner(ItemWord(data, at + 70));
       item->SetCheckable(true);
       item->SetChecked((flags & 0x0080) ? 1 : 0);
       item->SetEnabled((flags & 0x0100) != 0);

@@ -16,7 +16,7 @@ class VLegacyMenuConverter {
   // One old resource, as stored, into the bytes to write in the new store; false when it is not
   // kept (an old menu record that cannot be read, or 'MEQZ').
   bool ConvertMenuResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& data);
-  // The corrections of older releases to an old 'MENQ' record, in place.
+  // The corrections of older releases to an old 'MENQ' record in the machine's order, in place.
   void FixOldMenuItems(std::vector<nexa::uBYTE>& data) const;
 
   // After the copy: the bars of older releases get a standard Edit menu as their second menu;
