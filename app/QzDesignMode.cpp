@@ -20,6 +20,7 @@
 #include "design/deploy/LogBuild.h"
 #include "database/TableProxyHelpers.h"
 #include "design/compiler/ACompiler.h"
+#include "design/explorer/VPrimaryKeyValidator.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
@@ -431,6 +432,11 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
     return true;
+  if (command && command->code == QzCode("PKWZ")) {
+    // The database settings found primary keys to mend.
+    OpenPrimaryKeyWizard(gDesignDatabase);
+    return true;
+  }
   if (command && command->code == QzCode("CDOC")) {
     // A language command's documentation, asked from the method editor or the explorer.
     ShowCommandHelp(command->value1);

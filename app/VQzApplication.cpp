@@ -2,6 +2,7 @@
 #include "app/QzDebugScript.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VDebugWindowDelegate.h"
+#include "design/explorer/VPrimaryKeyValidator.h"
 #include "app/QzBuiltFolderRun.h"
 #include "app/QzStartupDatabase.h"
 #include "network/protocol/QzTransport.h"
@@ -217,6 +218,8 @@ bool VQzApplication::Init() {
   InstallPictureQDBridge();
   // QuickTime's pictures start once a database asks for them (they stay absent on this platform).
   GetDatabaseServices().enableQuickTimeSupport = EnableQuickTimeSupport;
+  // Before a journal opens, the tables it records are checked for sound primary keys.
+  InstallPrimaryKeyValidation();
   InstallScheduler();
   // Interpreted code runs with the debugger's engine; its stops show the debug window, or the
   // script's answers when one is given.

@@ -140,9 +140,10 @@ struct VDatabaseServices {
   // --- the application and primary keys ---
   // Ends the current run and starts again with these parameters (a copy the application keeps).
   void (*restartWithParameters)(VDatabaseStartupParameters* parameters) = nullptr;
-  // The tables that need attention and the tables without primary key.
-  nexa::VError (*validatePrimaryKeys)(VQzDatabase& database, nexa::sLONG* outNeedingAttention,
-                                      nexa::sLONG* outWithoutKey) = nullptr;
+  // The tables whose primary key is missing or holds duplicate or null values, and of those the
+  // tables the journal records.
+  nexa::VError (*validatePrimaryKeys)(VQzDatabase& database, nexa::sLONG* outIssues,
+                                      nexa::sLONG* outJournaledIssues) = nullptr;
 };
 
 VDatabaseServices& GetDatabaseServices();

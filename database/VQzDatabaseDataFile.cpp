@@ -263,11 +263,11 @@ bool VQzDatabase_application_impl::ConfirmRestoreFromBackup(const VString& keepN
 bool VQzDatabase_application_impl::CheckPrimaryKeysForJournal() {
   const VDatabaseServices& services = GetDatabaseServices();
   if (IsRemote() || !services.validatePrimaryKeys) return true;
-  sLONG needing = 0, withoutKey = 0;
-  if (services.validatePrimaryKeys(*this, &needing, &withoutKey) != VE_OK || needing == 0) return true;
-  if (withoutKey > 0 && IsJournalEnabled()) {
+  sLONG issues = 0, journaled = 0;
+  if (services.validatePrimaryKeys(*this, &issues, &journaled) != VE_OK || issues == 0) return true;
+  if (journaled > 0 && IsJournalEnabled()) {
     ShowKeyedAlert("PrimaryKeyErrorsFoundAndQuitMsg",
-                   "Some tables have no primary key, which the journal needs: the database cannot be opened.");
+                   "Some tables have no sound primary key, which the journal needs: the database cannot be opened.");
     return false;
   }
   VString message, accept, refuse;
