@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzCommand.h"
@@ -10,18 +11,26 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "legacy/compat/VDragContext.h"
+#include "platform/fenestra/IDropable.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 #include "language/values/ValueCell.h"
 #include "platform/fenestra/VWindowActivation.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "ui/ApplicationMenuBar.h"
 
 using namespace nexa;
 
 namespace {
 
 constexpr sLONG kOnSystemEvent = 14;
+constexpr sLONG kOnDrop = 11;
+constexpr OsType kApplicationDropTag = MakeOsType('d', 'r', 'o', 'p');
 constexpr uLONG kIdleEndTicks = 36000;
 // FocusOut of one window of ours and FocusIn of another come one after the other: the program
 // goes to the background only when no window of it became active meanwhile.
@@ -34,11 +43,17 @@ bool gStopRequested = false;
 std::set<uLONG> gActiveWindows;
 bool gForeground = true;
 
-void RunOnSystemEvent(taskuser* record, sLONG value) {
+// The current database when it has that database method, the process given its contexts of it.
+VQzDatabase* DatabaseRunning(taskuser* record, sLONG method) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!database || !database->HasDatabaseMethod(kOnSystemEvent)) return;
+  if (!record || !database || !database->HasDatabaseMethod(method)) return nullptr;
   if (!record->GetLanguageContext()) database->InitProcessLanguage(record);
-  if (!record->GetLanguageContext()) return;
+  return record->GetLanguageContext() ? database : nullptr;
+}
+
+void RunOnSystemEvent(taskuser* record, sLONG value) {
+  VQzDatabase* database = DatabaseRunning(record, kOnSystemEvent);
+  if (!database) return;
   ValueCell cells[2]{};
   cells[0].type = VT_LONGINT;
   cells[0].u.longint = 0;
@@ -47,6 +62,57 @@ void RunOnSystemEvent(taskuser* record, sLONG value) {
   database->RunDatabaseMethod(record->GetLanguageContext(), kOnSystemEvent, 1, cells);
   for (ValueCell& cell : cells) ClearValueCell(&cell);
 }
+
+void RunOnDrop(taskuser* record, VScrap* scrap, sLONG value) {
+  VQzDatabase* database = DatabaseRunning(record, kOnDrop);
+  if (!database) return;
+  VDBLanguageContext* context = record->GetLanguageContext();
+  VDragContext drag(kFormEventDrop, scrap, value, nullptr);
+  database->RunDatabaseMethod(context, kOnDrop, 0, nullptr);
+  // What the method opened goes with the drop.
+  context->CloseWindowsFromLevel(1);
+}
+
+class VQzApplicationDropEvent : public VQzEvent {
+ public:
+  VQzApplicationDropEvent(VScrap* scrap, sLONG value)
+      : VQzEvent(kApplicationDropTag, kApplicationDropEvent), fScrap(scrap), fValue(value) {}
+
+ protected:
+  bool DoHandle() override {
+    RunOnDrop(GetCurrentTaskUser(), fScrap.Get(), fValue);
+    return true;
+  }
+
+ private:
+  VRefPtr<VScrap> fScrap;
+  sLONG fValue;
+};
+
+// Drops made while the process starts.
+std::vector<VRefPtr<VQzEvent>> gPendingDrops;
+
+// Every point of the main window, and every drag: the drop goes to the process.
+class VApplicationDropLocator : public IDropableLocator, public IDropable {
+ public:
+  IDropable* LocateDropable(const VPoint&) override { return this; }
+
+ protected:
+  bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop*) override { return true; }
+  void DoDragEnter(VMouseEvent*, VSystemDragAndDrop*, sLONG& answer) override { answer = Chosen(answer); }
+  void DoDragOver(VMouseEvent*, VSystemDragAndDrop*, sLONG& answer) override { answer = Chosen(answer); }
+  void DoReceiveDrag(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) override {
+    answer = Chosen(answer);
+    DropScrapOnApplication(drag ? drag->GetScrap() : nullptr, answer);
+  }
+
+ private:
+  // A copy when the drag allows it, else what it allows.
+  static sLONG Chosen(sLONG allowed) {
+    if (allowed & kDragEffectCopy) return kDragEffectCopy;
+    return allowed & kDragEffectMove ? kDragEffectMove : allowed;
+  }
+};
 
 bool HasOtherLanguageProcess() { return LanguageProcessTable::Get().GetCount() > 1; }
 
@@ -58,6 +124,8 @@ sLONG CommandOf(VQzEvent* event) {
 void ApplicationEventProcess(taskuser* record) {
   gProcess = record->GetProcessNumber();
   gStarting = false;
+  for (const VRefPtr<VQzEvent>& drop : gPendingDrops) PostEventToProcess(drop.Get(), gProcess);
+  gPendingDrops.clear();
   uLONG last = VSystem::GetTickCount();
   VRefPtr<VQzEvent> next;
   while (!gStopRequested && !record->IsAbortRequested()) {
@@ -75,6 +143,8 @@ void ApplicationEventProcess(taskuser* record) {
           RunOnSystemEvent(record, 1);
       } else if (code == kCommandAppToForeground) {
         RunOnSystemEvent(record, 2);
+      } else if (event->GetKind() == kApplicationDropEvent) {
+        event->HandleOnce();
       }
     }
     if (!HasOtherLanguageProcess()) break;
@@ -95,8 +165,10 @@ sLONG GetApplicationEventProcess() {
   gStarting = true;
   gStopRequested = false;
   if (CreateLanguageProcess(&ApplicationEventProcess, VString("Application events"), kApplicationEventProcessKind, 79,
-                            kEventProcessStack, nullptr, true) <= 0)
+                            kEventProcessStack, nullptr, true) <= 0) {
     gStarting = false;
+    gPendingDrops.clear();
+  }
   return gProcess;
 }
 
@@ -128,4 +200,18 @@ void NoteWindowActivation(uLONG window, bool active) {
 
 void InstallApplicationActivation() {
   SetApplicationActivationObserver([](WindowID window, bool active) { NoteWindowActivation(window, active); });
+}
+
+void DropScrapOnApplication(VScrap* scrap, sLONG value) {
+  if (!scrap || !VQzDatabase::GetCurrentDatabase()) return;
+  auto drop = VRefPtr<VQzEvent>::Adopt(new VQzApplicationDropEvent(scrap, value));
+  const sLONG process = GetApplicationEventProcess();
+  if (process > 0)
+    PostEventToProcess(drop.Get(), process);
+  else if (gStarting)
+    gPendingDrops.push_back(drop);
+}
+
+void RegisterApplicationDropTarget() {
+  SetApplicationWindowDropLocator(VRefPtr<IDropableLocator>::Adopt(new VApplicationDropLocator).Get());
 }

@@ -402,6 +402,7 @@ int QzStart(int argc, char** argv) {
   InstallLockedDialog();
   InstallToolbox();
   InstallApplicationActivation();
+  RegisterApplicationDropTarget();
   StServiceHost service(cl.serviceMode);
   // The connect dialog, and the questions of a client without a structure (connection lost,
   // update), are windows of the run where someone is at the screen: the program's windows,

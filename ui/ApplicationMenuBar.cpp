@@ -11,6 +11,7 @@
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -132,6 +133,7 @@ struct State {
 };
 
 State* gState = nullptr;
+VRefPtr<nexa::IDropableLocator> gDropLocator;
 
 void OpenHelpOfApplication() {
   if (gState) OpenDatabaseHelp(gState->structurePath, 0);
@@ -265,6 +267,7 @@ void EnsureWindow(bool keepFront) {
     if (VQzCoreApplication* app = VQzCoreApplication::Get()) app->RequestQuit(0, 0, nullptr);
   });
   gState->bar->SetVisible(gState->shown);
+  if (gDropLocator) nexa::IDropableLocator::Register(gState->window, gDropLocator.Get());
   gState->window.Show();
   if (!front.IsNull()) VWindow(front).Raise();
 }
@@ -323,7 +326,10 @@ void UninstallApplicationMenuBar() {
   GetTreeMenuManager()->SetMenuBarListener(nullptr);
   SetPluginMenuBarListener(nullptr);
   if (gState->bar) gState->bar->SetDelegate(nullptr);
-  if (!gState->window.IsNull()) gState->window.Close();
+  if (!gState->window.IsNull()) {
+    nexa::IDropableLocator::Unregister(gState->window);
+    gState->window.Close();
+  }
   delete gState;
   gState = nullptr;
 }
@@ -340,6 +346,11 @@ void ShowApplicationMenuBar(bool show) {
 bool IsApplicationMenuBarShown() { return gState && gState->shown; }
 sLONG GetMenuBarProcess() { return gState ? gState->process : 0; }
 VWindow GetApplicationMenuBarWindow() { return gState ? gState->window : VWindow(); }
+
+void SetApplicationWindowDropLocator(nexa::IDropableLocator* locator) {
+  gDropLocator = VRefPtr<nexa::IDropableLocator>(locator);
+  if (gState && !gState->window.IsNull()) nexa::IDropableLocator::Register(gState->window, locator);
+}
 VMenuBar* GetApplicationMenuBar() { return gState ? gState->bar.Get() : nullptr; }
 
 sLONG FindMenuCommand(sLONG process, sLONG itemReference) {

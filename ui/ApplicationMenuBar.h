@@ -12,6 +12,7 @@
 
 class VQzEvent;
 namespace nexa {
+class IDropableLocator;
 class VMenuBar;
 class VWindow;
 }  // namespace nexa
@@ -44,6 +45,9 @@ bool IsApplicationMenuBarShown();
 nexa::sLONG GetMenuBarProcess();
 nexa::VWindow GetApplicationMenuBarWindow();
 nexa::VMenuBar* GetApplicationMenuBar();
+// What the main window does with drops (outside any form): the locator is registered on the
+// window whenever it opens (retained; null: none).
+void SetApplicationWindowDropLocator(nexa::IDropableLocator* locator);
 
 // A choice of the current process's bar: recorded as its last choice, then its item runs. Whether
 // the event was one.
