@@ -22,6 +22,7 @@ void VHeadlessWindowServer::DestroyWindow(WindowID window) {
   if (!Find(window)) return;
   const bool wasActive = fActive == window;
   if (fPointerWindow == window) fPointerWindow = 0;
+  fCursorImages.erase(window);
   DeleteRecord(window);
   if (wasActive) {
     fActive = 0;
@@ -111,7 +112,22 @@ void VHeadlessWindowServer::Wake() {
 }
 
 void VHeadlessWindowServer::SetCursor(WindowID window, ECursor cursor) {
+  fCursorImages.erase(window);
   if (WindowRecord* r = Find(window)) r->cursor = cursor;
+}
+
+void VHeadlessWindowServer::SetCursorImage(WindowID window, const WSCursorImage& image) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  r->cursor = ECursor::Arrow;
+  fCursorImages[window] = image;
+}
+
+bool VHeadlessWindowServer::GetCursorImage(WindowID window, WSCursorImage& out) const {
+  auto it = fCursorImages.find(window);
+  if (it == fCursorImages.end()) return false;
+  out = it->second;
+  return true;
 }
 
 ECursor VHeadlessWindowServer::GetCursor(WindowID window) const {

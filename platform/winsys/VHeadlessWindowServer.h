@@ -3,6 +3,7 @@
 // queue, and a wait with nothing queued advances the program's clock when that is a virtual one
 // (tests), else sleeps until the time runs out or Wake is called.
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "platform/winsys/VWindowServerBase.h"
@@ -29,6 +30,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   void ReleaseMouse() override { fCapture = 0; }
   VPoint GetPointerPosition() const override { return VPoint(fPointerX, fPointerY); }
   void SetCursor(WindowID window, ECursor cursor) override;
+  void SetCursorImage(WindowID window, const WSCursorImage& image) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
   bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
   bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
@@ -52,6 +54,8 @@ class VHeadlessWindowServer : public VWindowServerBase {
   // What Present showed, for tests: the rectangles of every call since the last look.
   void TakePresentedRects(std::vector<VRect>& out);
   ECursor GetCursor(WindowID window) const;
+  // The drawn cursor the window shows; false while it shows one of the fixed shapes.
+  bool GetCursorImage(WindowID window, WSCursorImage& out) const;
 
  private:
   // The window that takes keys: the front visible document or dialog.
@@ -68,6 +72,7 @@ class VHeadlessWindowServer : public VWindowServerBase {
   WindowID fActive = 0;
   std::vector<VRect> fPresented;
   std::vector<std::string> fDragAnswers;
+  std::map<WindowID, WSCursorImage> fCursorImages;
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;
   bool fWoken = false;

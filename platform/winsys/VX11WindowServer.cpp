@@ -195,6 +195,8 @@ struct VX11WindowServer::Impl {
   Window clipboardWindow = 0;
   std::map<std::string, Atom> atoms;
   std::map<ECursor, Cursor> cursors;
+  // Drawn cursors, by their bytes.
+  std::map<std::string, Cursor> imageCursors;
   std::map<WindowID, bool> mapped;
   // Another program's drag over one of the windows (XDND).
   Window dndSource = 0;
@@ -421,6 +423,7 @@ VX11WindowServer::~VX11WindowServer() {
   for (WindowID id : ids) DestroyWindow(id);
   fImpl->UnbindSpareKeyCodes();
   for (const auto& [kind, cursor] : fImpl->cursors) XFreeCursor(d, cursor);
+  for (const auto& [bytes, cursor] : fImpl->imageCursors) XFreeCursor(d, cursor);
   if (fImpl->im) XCloseIM(fImpl->im);
   XDestroyWindow(d, fImpl->clipboardWindow);
   XFreeGC(d, fImpl->gc);
@@ -974,6 +977,40 @@ VPoint VX11WindowServer::GetPointerPosition() const {
   unsigned int mask = 0;
   XQueryPointer(fImpl->display, fImpl->root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
   return VPoint(rx, ry);
+}
+
+void VX11WindowServer::SetCursorImage(WindowID window, const WSCursorImage& image) {
+  WindowRecord* r = Find(window);
+  if (!r) return;
+  r->cursor = ECursor::Arrow;
+  Display* d = fImpl->display;
+  std::string key(reinterpret_cast<const char*>(&image), sizeof image);
+  auto it = fImpl->imageCursors.find(key);
+  if (it == fImpl->imageCursors.end()) {
+    // X bitmaps hold the leftmost pixel in a byte's low bit; a pixel the image sets without the
+    // mask (inverted on some systems) shows black.
+    char source[32], mask[32];
+    auto reversed = [](uint8_t b) {
+      uint8_t out = 0;
+      for (int i = 0; i < 8; ++i) out = uint8_t(out | (((b >> i) & 1) << (7 - i)));
+      return char(out);
+    };
+    for (int i = 0; i < 32; ++i) {
+      source[i] = reversed(image.image[i]);
+      mask[i] = reversed(uint8_t(image.mask[i] | image.image[i]));
+    }
+    Pixmap sourceMap = XCreateBitmapFromData(d, fImpl->root, source, 16, 16);
+    Pixmap maskMap = XCreateBitmapFromData(d, fImpl->root, mask, 16, 16);
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    const Cursor made = XCreatePixmapCursor(d, sourceMap, maskMap, &black, &white, unsigned(std::clamp<int>(image.hotX, 0, 15)),
+                                            unsigned(std::clamp<int>(image.hotY, 0, 15)));
+    XFreePixmap(d, sourceMap);
+    XFreePixmap(d, maskMap);
+    it = fImpl->imageCursors.emplace(std::move(key), made).first;
+  }
+  XDefineCursor(d, Window(r->native), it->second);
+  XFlush(d);
 }
 
 void VX11WindowServer::SetCursor(WindowID window, ECursor cursor) {

@@ -34,6 +34,7 @@ class VX11WindowServer : public VWindowServerBase {
   void ReleaseMouse() override;
   VPoint GetPointerPosition() const override;
   void SetCursor(WindowID window, ECursor cursor) override;
+  void SetCursorImage(WindowID window, const WSCursorImage& image) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
   bool GetInputState(WSInputState& out) const override;
   uLONG TakeButtonsPressed(uLONG buttons) override;

@@ -76,6 +76,16 @@ struct WSInputState {
 
 enum class ECursor { Arrow, IBeam, Cross, Hand, Wait, ResizeLeftRight, ResizeUpDown, Move, Hidden };
 
+// A cursor of the program's own drawing: 16 rows of 16 one-bit pixels, two bytes a row, the high
+// bit of the first byte leftmost. Black where the image and the mask are set, white where only
+// the mask is, clear elsewhere; the hot spot is the pixel that points.
+struct WSCursorImage {
+  uint8_t image[32] = {};
+  uint8_t mask[32] = {};
+  int16_t hotX = 0, hotY = 0;
+  bool operator==(const WSCursorImage&) const = default;
+};
+
 class IWindowServer {
  public:
   virtual ~IWindowServer() = default;
@@ -121,6 +131,11 @@ class IWindowServer {
   virtual WindowID GetMouseCapture() const = 0;
   virtual VPoint GetPointerPosition() const = 0;  // global
   virtual void SetCursor(WindowID window, ECursor cursor) = 0;
+  // A server that draws no cursor of its own shows the arrow.
+  virtual void SetCursorImage(WindowID window, const WSCursorImage& image) {
+    (void)image;
+    SetCursor(window, ECursor::Arrow);
+  }
   // The screens in global coordinates, the main one first.
   virtual void GetScreenBounds(std::vector<VRect>& out) const = 0;
   // The input devices as the display sees them now; false where it cannot tell (headless).

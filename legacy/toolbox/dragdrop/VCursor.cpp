@@ -1,8 +1,11 @@
 #include "legacy/toolbox/dragdrop/VCursor.h"
 
+#include <cstring>
 #include <vector>
 
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 
 namespace oldbox {
 
@@ -46,8 +49,28 @@ sLONG VCursor::HostCursorFor(sLONG number) {
   }
 }
 
+bool VCursor::LoadImage(sLONG number, nexa::WSCursorImage& out) {
+  // The standard cursors and the resize ones are the window server's own shapes.
+  if (number <= 4 || (number >= 9001 && number <= 9011) || number > 32767) return false;
+  VResourceFile* file = nullptr;
+  VHandle handle = GetToolboxResource(MakeFourCharCode('C', 'U', 'R', 'S'), sWORD(number), &file);
+  if (!handle || !file) return false;
+  const auto* data = reinterpret_cast<const uBYTE*>(file->LockResource(handle));
+  const bool whole = data && file->GetResourceSize(handle) >= 68;
+  if (whole) {
+    std::memcpy(out.image, data, 32);
+    std::memcpy(out.mask, data + 32, 32);
+    out.hotY = sWORD(uWORD(data[64] << 8 | data[65]));
+    out.hotX = sWORD(uWORD(data[66] << 8 | data[67]));
+  }
+  file->UnlockResource(handle);
+  file->ReleaseResource(handle);
+  return whole;
+}
+
 void VCursor::ShowNumber(sLONG number) {
   fShown = WinsysCursorFor(number);
+  fHasImage = LoadImage(number, fImage);
   if (!VEngine::GetEngineDelegate())
     if (EngineCallbackEntryProc host = VEngine::GetCallbackEntry()) {
       QzHostCallBlock block{};
@@ -60,7 +83,10 @@ void VCursor::ShowNumber(sLONG number) {
   // Every window shows the toolbox's cursor while the pointer is over it.
   std::vector<nexa::WindowID> windows;
   server->GetWindowsFrontToBack(windows);
-  for (nexa::WindowID window : windows) server->SetCursor(window, fShown);
+  for (nexa::WindowID window : windows) {
+    if (fHasImage) server->SetCursorImage(window, fImage);
+    else server->SetCursor(window, fShown);
+  }
 }
 
 void VCursor::Set(sLONG number, bool force) {
@@ -77,7 +103,10 @@ void VCursor::Show(bool flag) {
   if (!server) return;
   std::vector<nexa::WindowID> windows;
   server->GetWindowsFrontToBack(windows);
-  for (nexa::WindowID window : windows) server->SetCursor(window, flag ? fShown : nexa::ECursor::Hidden);
+  for (nexa::WindowID window : windows) {
+    if (flag && fHasImage) server->SetCursorImage(window, fImage);
+    else server->SetCursor(window, flag ? fShown : nexa::ECursor::Hidden);
+  }
 }
 
 void VCursor::Obscure() { Show(false); }

@@ -147,6 +147,28 @@ void AddMarkIcons(VMemResFile& file) {
   }
 }
 
+// The cursor that follows a drag of data (601): an arrow over a sheet. '#' black, '.' white,
+// ' ' clear; the rows as a 'CURS' resource stores them (big-endian), the hot spot at the tip.
+std::vector<uBYTE> MakeDragCursor() {
+  static const char* const kRows[16] = {
+      "..              ", ".#.             ", ".##.            ", ".###.           ",
+      ".####.          ", ".#####.         ", ".######.        ", ".###....        ",
+      ".#..#.........  ", "..  .#.#######. ", "     .#.     #. ", "      .#     #. ",
+      "      .#######. ", "      ......... ", "                ", "                "};
+  std::vector<uBYTE> image(32, 0), mask(32, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uBYTE bit = uBYTE(0x80 >> (x % 8));
+      if (kRows[y][x] == '#') image[size_t(y * 2 + x / 8)] |= bit;
+      if (kRows[y][x] != ' ') mask[size_t(y * 2 + x / 8)] |= bit;
+    }
+  std::vector<uBYTE> out = image;
+  out.insert(out.end(), mask.begin(), mask.end());
+  PutWord(out, 0);  // hot spot: row, then column
+  PutWord(out, 0);
+  return out;
+}
+
 }  // namespace
 
 void OpenToolboxResources() {
@@ -189,6 +211,8 @@ void OpenToolboxResources() {
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9000, nullptr, floating.data(), sLONG(floating.size()));
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9001, nullptr, docked.data(), sLONG(docked.size()));
   AddMarkIcons(*gToolboxFile);
+  const std::vector<uBYTE> dragCursor = MakeDragCursor();
+  gToolboxFile->AddResource(MakeFourCharCode('C', 'U', 'R', 'S'), 601, nullptr, dragCursor.data(), sLONG(dragCursor.size()));
 }
 
 void CloseToolboxResources() {

@@ -2,8 +2,8 @@
 // The toolbox's own resources, which its menus and controls draw with: the colour palette and
 // the fill patterns of the colour and pattern grids ('pltt' and 'PAT#' 9000), the menus' mark
 // icons ('cicn' "WinCheck", "WinBullet" and "WinMixed"), the names of keys in shortcuts ('STR#' 9000), the display formats and modes of the engine-object editor
-// ('STR#' 73, 74, 148, 156, 450 and 11003), the editor's messages ('STR#' 11004) and the text that stands for no pattern ('STR '
-// 9016). They live in a memory resource file made when the menus start and dropped when they
+// ('STR#' 73, 74, 148, 156, 450 and 11003), the editor's messages ('STR#' 11004), the text that stands for no pattern ('STR '
+// 9016) and the cursor of a drag of data ('CURS' 601). They live in a memory resource file made when the menus start and dropped when they
 // stop. The host's file is asked first, so that an application may give its own.
 #include "legacy/toolbox/core/VObject.h"
 

@@ -13,6 +13,7 @@
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/dragdrop/VCursor.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
 #include "legacy/toolbox/dragdrop/VDragDropProperties.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
@@ -917,6 +918,49 @@ TEST(Cursor, NumbersShowTheirCursorsAndMinusOneChangesNothing) {
   EXPECT_EQ(cursor.Get(), 2);
 }
 
+// A cursor the window server has no shape of is drawn from the toolbox's 'CURS' resource (601,
+// the drag of data): every window shows that image, hidden and shown again it comes back, and a
+// standard cursor after it is the server's shape again. A number without a resource is the arrow.
+class CursorImageTest : public ToolboxTest {};
+
+TEST_F(CursorImageTest, ACursorOfTheToolboxsOwnIsDrawnFromItsResource) {
+  nexa::VHeadlessWindowServer server(400, 300);
+  StWindowServer installed(&server);
+  const nexa::WindowID window =
+      server.CreateWindow(nexa::EWindowKind::Document, nexa::VRect(0, 0, 100, 80), nexa::VString("w"), 0);
+  server.ShowWindow(window, true);
+  OpenToolboxResources();
+  VCursor cursor;
+  cursor.Set(601, false);
+  nexa::WSCursorImage shown;
+  ASSERT_TRUE(server.GetCursorImage(window, shown));
+  auto pixel = [](const uBYTE* rows, int x, int y) { return (rows[y * 2 + x / 8] >> (7 - x % 8)) & 1; };
+  EXPECT_EQ(pixel(shown.mask, 0, 0), 1) << "the tip is white";
+  EXPECT_EQ(pixel(shown.image, 0, 0), 0);
+  EXPECT_EQ(pixel(shown.image, 1, 1), 1) << "the arrow's inside is black";
+  EXPECT_EQ(pixel(shown.mask, 15, 0), 0) << "the corner is clear";
+  EXPECT_EQ(shown.hotX, 0);
+  EXPECT_EQ(shown.hotY, 0);
+  cursor.Show(false);
+  EXPECT_EQ(server.GetCursor(window), nexa::ECursor::Hidden);
+  EXPECT_FALSE(server.GetCursorImage(window, shown));
+  cursor.Show(true);
+  EXPECT_TRUE(server.GetCursorImage(window, shown));
+  cursor.Set(1, false);
+  EXPECT_FALSE(server.GetCursorImage(window, shown));
+  EXPECT_EQ(server.GetCursor(window), nexa::ECursor::IBeam);
+  cursor.Set(700, false);
+  EXPECT_FALSE(server.GetCursorImage(window, shown));
+  EXPECT_EQ(server.GetCursor(window), nexa::ECursor::Arrow);
+  cursor.Set(9004, false);
+  EXPECT_EQ(server.GetCursor(window), nexa::ECursor::ResizeUpDown) << "the resize cursors stay the server's";
+  CloseToolboxResources();
+  cursor.Set(601, false);
+  EXPECT_FALSE(server.GetCursorImage(window, shown)) << "without the toolbox's file, the arrow";
+  EXPECT_EQ(server.GetCursor(window), nexa::ECursor::Arrow);
+  server.DestroyWindow(window);
+}
+
 TEST(FrameIterator, WalksDepthFirstWithEmptyNestedViews) {
   VView root(nullptr, 0, 0, 100, 100);
   auto* a = new VFrame(&root, 0, 0, 1, 1);
@@ -1409,6 +1453,24 @@ TEST_F(X11HostedTest, X11ClipboardTextReachesXclipAndXclipsTextIsPasted) {
   VStr<255> pasted;
   EXPECT_TRUE(PumpUntil([&] { return scrap.GetTextInto(pasted) && pasted.GetLength() == 10; }));
   EXPECT_EQ(pasted.GetLength(), 10);
+}
+
+// The drawn cursor on a window of the X server, made once and shown again from what was made.
+TEST_F(X11HostedTest, X11ACursorOfTheToolboxsOwnShowsOnItsWindows) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(120, 80, 0);
+  fWindow->SetVisible(true);
+  ASSERT_TRUE(PumpUntil([] { return true; }));
+  OpenToolboxResources();
+  VCursor cursor;
+  for (sLONG number : {601, 1, 601, 9004, 601}) {
+    cursor.Set(number, false);
+    EXPECT_TRUE(PumpUntil([] { return true; }));
+  }
+  cursor.Show(false);
+  cursor.Show(true);
+  CloseToolboxResources();
 }
 
 TEST_F(X11HostedTest, X11ToolboxWindowsDrawAsHeadlessAndTakeClicks) {
