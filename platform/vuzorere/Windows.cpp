@@ -370,6 +370,20 @@ void ShowNativeWindowTip(NativeWindow* window, const std::u16string& text, const
                                     false, x, y);
 }
 
+void SetNativeCompositionSpot(NativeWindow* window, int32_t x, int32_t y) {
+  WindowPtr record = WindowOfNative(window);
+  HostWindow* host = record ? HostOf(record) : nullptr;
+  if (nexa::IWindowServer* server = nexa::GetWindowServer(); server && host)
+    server->SetTextInputSpot(host->window.GetNativeWindow(), x, y);
+}
+
+void EndNativeComposition(NativeWindow* window, bool keep) {
+  WindowPtr record = WindowOfNative(window);
+  HostWindow* host = record ? HostOf(record) : nullptr;
+  if (nexa::IWindowServer* server = nexa::GetWindowServer(); server && host)
+    server->EndComposition(host->window.GetNativeWindow(), keep);
+}
+
 void UpdateNativeWindow(NativeWindow* window) {
   WindowPtr record = WindowOfNative(window);
   HostWindow* host = record ? HostOf(record) : nullptr;

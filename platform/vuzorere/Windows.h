@@ -90,6 +90,10 @@ void SetNativeWindowText(NativeWindow* window, const std::u16string& text);
 // The tip of an area of the window (client coordinates) at a point of it: the toolkit's tool
 // tip when the window is shown by one; kept in the record in any case.
 void ShowNativeWindowTip(NativeWindow* window, const std::u16string& text, const QDRect& area, int32_t x, int32_t y);
+// The input method's spot for the window (client coordinates), and the end of a composition
+// there, kept or thrown away: through the window server's window that shows it, if any.
+void SetNativeCompositionSpot(NativeWindow* window, int32_t x, int32_t y);
+void EndNativeComposition(NativeWindow* window, bool keep);
 // Lets the window server's events in, waiting at most the time given for one; the events of
 // the toolbox windows join the layer's queue (Events.h). False when nothing came.
 bool PumpWindowEvents(int32_t timeoutMs);

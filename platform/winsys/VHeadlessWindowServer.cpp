@@ -1,5 +1,7 @@
 #include "platform/winsys/VHeadlessWindowServer.h"
 
+#include <utility>
+
 #include <chrono>
 
 #include "platform/fundus/VSystem.h"
@@ -23,6 +25,7 @@ void VHeadlessWindowServer::DestroyWindow(WindowID window) {
   const bool wasActive = fActive == window;
   if (fPointerWindow == window) fPointerWindow = 0;
   fCursorImages.erase(window);
+  fInputSpots.erase(window);
   DeleteRecord(window);
   if (wasActive) {
     fActive = 0;
@@ -122,6 +125,23 @@ void VHeadlessWindowServer::SetCursorImage(WindowID window, const WSCursorImage&
   r->cursor = ECursor::Arrow;
   fCursorImages[window] = image;
 }
+
+void VHeadlessWindowServer::SetTextInputSpot(WindowID window, sLONG x, sLONG y) {
+  if (Find(window)) fInputSpots[window] = VPoint(x, y);
+}
+
+bool VHeadlessWindowServer::GetTextInputSpot(WindowID window, VPoint& out) const {
+  auto it = fInputSpots.find(window);
+  if (it == fInputSpots.end()) return false;
+  out = it->second;
+  return true;
+}
+
+void VHeadlessWindowServer::EndComposition(WindowID window, bool keep) {
+  if (Find(window)) fCompositionEnds.push_back(keep ? "keep" : "cancel");
+}
+
+std::vector<std::string> VHeadlessWindowServer::TakeCompositionEnds() { return std::exchange(fCompositionEnds, {}); }
 
 bool VHeadlessWindowServer::GetCursorImage(WindowID window, WSCursorImage& out) const {
   auto it = fCursorImages.find(window);

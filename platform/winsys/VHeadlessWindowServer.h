@@ -31,6 +31,8 @@ class VHeadlessWindowServer : public VWindowServerBase {
   VPoint GetPointerPosition() const override { return VPoint(fPointerX, fPointerY); }
   void SetCursor(WindowID window, ECursor cursor) override;
   void SetCursorImage(WindowID window, const WSCursorImage& image) override;
+  void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;
+  void EndComposition(WindowID window, bool keep) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
   bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
   bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
@@ -56,6 +58,10 @@ class VHeadlessWindowServer : public VWindowServerBase {
   ECursor GetCursor(WindowID window) const;
   // The drawn cursor the window shows; false while it shows one of the fixed shapes.
   bool GetCursorImage(WindowID window, WSCursorImage& out) const;
+  // The input method's spot of the window; false when none was given.
+  bool GetTextInputSpot(WindowID window, VPoint& out) const;
+  // The compositions ended since the last look: "keep" or "cancel", in order.
+  std::vector<std::string> TakeCompositionEnds();
 
  private:
   // The window that takes keys: the front visible document or dialog.
@@ -73,6 +79,8 @@ class VHeadlessWindowServer : public VWindowServerBase {
   std::vector<VRect> fPresented;
   std::vector<std::string> fDragAnswers;
   std::map<WindowID, WSCursorImage> fCursorImages;
+  std::map<WindowID, VPoint> fInputSpots;
+  std::vector<std::string> fCompositionEnds;
   std::mutex fWakeLock;
   std::condition_variable fWakeCondition;
   bool fWoken = false;

@@ -979,6 +979,36 @@ VPoint VX11WindowServer::GetPointerPosition() const {
   return VPoint(rx, ry);
 }
 
+void VX11WindowServer::SetTextInputSpot(WindowID window, sLONG x, sLONG y) {
+  auto ic = fImpl->ics.find(window);
+  if (ic == fImpl->ics.end()) return;
+  XPoint spot{short(std::clamp<sLONG>(x, -32768, 32767)), short(std::clamp<sLONG>(y, -32768, 32767))};
+  // An input method that draws nothing at a spot (the program draws the composition) ignores it.
+  XVaNestedList attributes = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XSetICValues(ic->second, XNPreeditAttributes, attributes, nullptr);
+  XFree(attributes);
+  XFlush(fImpl->display);
+}
+
+void VX11WindowServer::EndComposition(WindowID window, bool keep) {
+  auto ic = fImpl->ics.find(window);
+  if (ic == fImpl->ics.end()) return;
+  // The reset answers what was being composed; kept, it comes as typed text.
+  char* composed = Xutf8ResetIC(ic->second);
+  if (keep && composed && *composed) {
+    WSEvent e;
+    e.window = window;
+    e.type = EWSEventType::KeyDown;
+    e.text = composed;
+    e.time = VSystem::GetMilliseconds();
+    PushEvent(e);
+    e.type = EWSEventType::KeyUp;
+    e.text.clear();
+    PushEvent(e);
+  }
+  if (composed) XFree(composed);
+}
+
 void VX11WindowServer::SetCursorImage(WindowID window, const WSCursorImage& image) {
   WindowRecord* r = Find(window);
   if (!r) return;

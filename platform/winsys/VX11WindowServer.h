@@ -35,6 +35,8 @@ class VX11WindowServer : public VWindowServerBase {
   VPoint GetPointerPosition() const override;
   void SetCursor(WindowID window, ECursor cursor) override;
   void SetCursorImage(WindowID window, const WSCursorImage& image) override;
+  void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;
+  void EndComposition(WindowID window, bool keep) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
   bool GetInputState(WSInputState& out) const override;
   uLONG TakeButtonsPressed(uLONG buttons) override;

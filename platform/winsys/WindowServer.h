@@ -136,6 +136,11 @@ class IWindowServer {
     (void)image;
     SetCursor(window, ECursor::Arrow);
   }
+  // Where the input method shows what it composes for the window (window coordinates), and the
+  // end of a composition there: what was composed typed, or thrown away. Nothing happens without
+  // an input method.
+  virtual void SetTextInputSpot(WindowID /*window*/, sLONG /*x*/, sLONG /*y*/) {}
+  virtual void EndComposition(WindowID /*window*/, bool /*keep*/) {}
   // The screens in global coordinates, the main one first.
   virtual void GetScreenBounds(std::vector<VRect>& out) const = 0;
   // The input devices as the display sees them now; false where it cannot tell (headless).

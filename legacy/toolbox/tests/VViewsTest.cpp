@@ -1313,6 +1313,38 @@ TEST_F(HostedWindowTest, TipsShowAsTheToolkitsToolTip) {
   nexa::VToolTipsManager::CloseTip();
 }
 
+// A text frame's caret is where the input method shows its composition, in the window's
+// coordinates, and follows the frame; losing the focus cancels a composition, closing completes
+// it. A frame that never gave a caret leaves the input method alone.
+TEST_F(HostedWindowTest, TheInputMethodsSpotFollowsTheFramesCaret) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* text = new VFrame(fWindow, 20, 30, 100, 40);
+  auto* plain = new VFrame(fWindow, 20, 90, 100, 20);
+  fWindow->SetVisible(true);
+  Pump();
+  const nexa::WindowID native = Host().GetNativeWindow();
+  nexa::VPoint spot;
+  ASSERT_TRUE(plain->RequestFocus());
+  plain->LoseFocus(nullptr);
+  EXPECT_FALSE(fServer.GetTextInputSpot(native, spot));
+  EXPECT_TRUE(fServer.TakeCompositionEnds().empty());
+  ASSERT_TRUE(text->RequestFocus());
+  VStr<31> font;
+  font.SetCString("Sans", kCharSetAnsi);
+  text->SetInputMethodFont(font, 12, false, false, 5, 7);
+  ASSERT_TRUE(fServer.GetTextInputSpot(native, spot));
+  EXPECT_EQ(spot, nexa::VPoint(20 + 5 - 1, 30 + 7));
+  text->SetPosition(40, 35, 0);
+  ASSERT_TRUE(fServer.GetTextInputSpot(native, spot));
+  EXPECT_EQ(spot, nexa::VPoint(40 + 5 - 1, 35 + 7));
+  text->LoseFocus(nullptr);
+  EXPECT_EQ(fServer.TakeCompositionEnds(), std::vector<std::string>{"cancel"});
+  delete text;
+  EXPECT_EQ(fServer.TakeCompositionEnds(), std::vector<std::string>{"keep"});
+}
+
 TEST_F(HostedWindowTest, TheSizeBoxResizesTheWindowAndItsOnlyChild) {
   fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
   fWindow->SetPosition(50, 60, 0);
@@ -1456,7 +1488,7 @@ TEST_F(X11HostedTest, X11ClipboardTextReachesXclipAndXclipsTextIsPasted) {
 }
 
 // The drawn cursor on a window of the X server, made once and shown again from what was made.
-TEST_F(X11HostedTest, X11ACursorOfTheToolboxsOwnShowsOnItsWindows) {
+TEST_F(X11HostedTest, X11ACursorOfTheToolboxsOwnAndTheInputMethodsSpotReachTheServer) {
   fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
   fWindow->SetPosition(50, 60, 0);
   fWindow->SetSize(120, 80, 0);
@@ -1471,6 +1503,15 @@ TEST_F(X11HostedTest, X11ACursorOfTheToolboxsOwnShowsOnItsWindows) {
   cursor.Show(false);
   cursor.Show(true);
   CloseToolboxResources();
+  // The input method's spot and the end of a composition reach the X server's input context
+  // (none without an input method): nothing is typed by an empty composition.
+  auto* text = new VFrame(fWindow, 10, 10, 80, 30);
+  ASSERT_TRUE(text->RequestFocus());
+  VStr<31> font;
+  text->SetInputMethodFont(font, 12, false, false, 4, 6);
+  text->LoseFocus(nullptr);
+  delete text;
+  EXPECT_TRUE(PumpUntil([] { return true; }));
 }
 
 TEST_F(X11HostedTest, X11ToolboxWindowsDrawAsHeadlessAndTakeClicks) {

@@ -43,6 +43,7 @@ VFrame::VFrame(VView* parent) : fParent(parent) {
 VFrame::~VFrame() {
   if (fParent) {
     Notify(this, kMsgFrameGoes, nullptr);
+    EndComposition(true);
     fParent->RemoveChild(this);
   }
   delete fTitle;
@@ -58,6 +59,7 @@ void VFrame::SetPosition(sLONG x, sLONG y, sLONG mode) {
     fY = y;
     UpdateGlobalPosition(fParent->IsScrolled());
     Invalidate(mode);
+    if (fImeCaretX >= 0 && fFocused) PlaceComposition();
   } else {
     fX = x;
     fY = y;
@@ -381,7 +383,25 @@ void VFrame::TakeFocus() {
   Notify(this, kMsgTakeFocus, nullptr);
 }
 
+void VFrame::SetInputMethodFont(const VString&, sLONG, bool, bool, sLONG caretX, sLONG caretY) {
+  fImeCaretX = caretX;
+  fImeCaretY = caretY;
+  PlaceComposition();
+}
+
+void VFrame::PlaceComposition() {
+  if (fImeCaretX < 0 || fImeCaretY < 0) return;
+  auto* native = static_cast<vuzorere::NativeWindow*>(GetNativeWindow());
+  if (native) vuzorere::SetNativeCompositionSpot(native, fWindowX + fImeCaretX - 1, fWindowY + fImeCaretY);
+}
+
+void VFrame::EndComposition(bool keep) {
+  if (fImeCaretX < 0) return;
+  if (auto* native = static_cast<vuzorere::NativeWindow*>(GetNativeWindow())) vuzorere::EndNativeComposition(native, keep);
+}
+
 void VFrame::LoseFocus(VFrame* newFocus) {
+  EndComposition(false);
   fFocused = false;
   Notify(this, kMsgLoseFocus, newFocus);
 }
@@ -449,7 +469,10 @@ void VFrame::SetParentQuietly(VView* view) {
   UpdateGlobalPosition(view->IsScrolled());
 }
 
-void VFrame::Close() { fClosing = true; }
+void VFrame::Close() {
+  fClosing = true;
+  EndComposition(true);
+}
 
 void VFrame::CopyFrom(VView*, VFrame* source, VPainter*) {
   fX = source->fX, fY = source->fY;

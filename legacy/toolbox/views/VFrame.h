@@ -177,6 +177,11 @@ class VFrame : public VObject {
   virtual sLONG GetCursorID(VClic& click);
   sLONG GetBaseCursorID() const { return fCursorID; }
   void SetCursorID(sLONG id) { fCursorID = id; }
+  // Where the input method shows its composition for this frame: the caret, in frame
+  // coordinates, followed as the frame moves. The input methods here draw in the program's own
+  // font, so the font is not passed on. A frame with a caret cancels an open composition when it
+  // loses the focus and completes it when it closes.
+  void SetInputMethodFont(const VString& fontName, sLONG size, bool bold, bool italic, sLONG caretX, sLONG caretY);
   // 1: not handled (passed on).
   virtual sLONG KeyDown(VKeySwitch& key);
   // The key to this frame, then what it leaves to its next key handler.
@@ -240,6 +245,9 @@ class VFrame : public VObject {
   friend class VView;
 
   sLONG fImeCaretX = -1, fImeCaretY = -1;
+  void PlaceComposition();
+  // An open composition of the input method kept as typed or thrown away (frames with a caret).
+  void EndComposition(bool keep);
   VView* fParent = nullptr;
   sLONG fX = 0, fY = 0, fWidth = 0, fHeight = 0;
   sLONG fWindowX = 0, fWindowY = 0;
