@@ -289,6 +289,7 @@ void InstallDatabaseServices() {
   InstallGroupServices();
   InstallPluginServices();
   SetExternalAreaWindowOpener(&OpenPluginAreaWindow);
+  SetExternalAreaWindowFinder(&FindExternalAreaWindowReference);
   SetPluginDialogService(GetProgramPluginDialogService());
   InstallPluginFormFocus();
   SetPluginTableFormsMaker(MakePluginTableForms);  // a plug-in's new table shows with its forms

@@ -103,6 +103,11 @@ saisierec* FindExternalAreaWindow(std::uintptr_t areaData) {
   return nullptr;
 }
 
+sLONG FindExternalAreaWindowReference(std::uintptr_t areaData) {
+  saisierec* controller = FindExternalAreaWindow(areaData);
+  return controller ? controller->GetNativeWindow() : 0;
+}
+
 namespace {
 
 VFormObject_Plugin* ZoneAreaOf(VFormContext& form) {

@@ -29,6 +29,8 @@ void ForgetExternalAreaWindow(saisierec* controller);
 // The controller of the current process's first open external area window whose area data is
 // areaData; null when none (a window of another process is never answered).
 saisierec* FindExternalAreaWindow(std::uintptr_t areaData);
+// Its window's reference; 0 when none.
+nexa::sLONG FindExternalAreaWindowReference(std::uintptr_t areaData);
 
 // A window of the current process showing the zone form, its area served by the plug-in area
 // command of that name (with or without its "%" mark), at the rectangle (left, top, right, bottom

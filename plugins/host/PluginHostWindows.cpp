@@ -62,9 +62,14 @@ void NewWindow(QzHostCallBlock& b) {
   PutWindowAtHandle(b, window);
 }
 
-// 66: an empty title becomes one space, as windows keep a title.
+// 66: the window known by the reference in the handle field (first the area window whose area has
+// it, as 67 answers, then the window of that number), else the window at 304; an empty title
+// becomes one space, as windows keep a title.
 void SetTitle(QzHostCallBlock& b) {
-  VWindow window = WindowAtHandle(b);
+  VWindow window;
+  const ExternalAreaWindowFinder finder = GetExternalAreaWindowFinder();
+  if (finder && b.handle) window = WindowNumbered(finder(std::uintptr_t(reinterpret_cast<intptr_t>(b.handle))));
+  if (window.IsNull()) window = WindowAtHandle(b);
   if (window.IsNull()) window = WindowNumbered(b.longValue);
   b.shortValue = 0;
   if (window.IsNull()) return;

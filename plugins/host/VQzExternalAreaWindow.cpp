@@ -156,10 +156,13 @@ sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& 
 
 namespace {
 ExternalAreaWindowOpener gExternalAreaWindowOpener = nullptr;
+ExternalAreaWindowFinder gExternalAreaWindowFinder = nullptr;
 }
 
 void SetExternalAreaWindowOpener(ExternalAreaWindowOpener opener) { gExternalAreaWindowOpener = opener; }
 ExternalAreaWindowOpener GetExternalAreaWindowOpener() { return gExternalAreaWindowOpener; }
+void SetExternalAreaWindowFinder(ExternalAreaWindowFinder finder) { gExternalAreaWindowFinder = finder; }
+ExternalAreaWindowFinder GetExternalAreaWindowFinder() { return gExternalAreaWindowFinder; }
 
 VPictureData_Bitmap* PictureOfAreaPixels(const uint32_t* pixels, sLONG width, sLONG height, uint32_t transparent) {
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));

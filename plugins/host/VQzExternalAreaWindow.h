@@ -36,6 +36,11 @@ using ExternalAreaWindowOpener = nexa::sLONG (*)(const nexa::VString& areaName, 
                                                  const nexa::VString& title, const ExternalWindowStyle& style);
 void SetExternalAreaWindowOpener(ExternalAreaWindowOpener opener);
 ExternalAreaWindowOpener GetExternalAreaWindowOpener();
+// With it, the window (its reference) of the current process that shows the area of that data in
+// a window of its own; 0 when none.
+using ExternalAreaWindowFinder = nexa::sLONG (*)(std::uintptr_t areaData);
+void SetExternalAreaWindowFinder(ExternalAreaWindowFinder finder);
+ExternalAreaWindowFinder GetExternalAreaWindowFinder();
 
 namespace nexa {
 class VPictureData_Bitmap;

@@ -216,6 +216,16 @@ TEST_F(ExternalAreaWindowSession, APlugInsAreaWindowIsTheZoneFormsWindow) {
   VWindow shown = VWindow::FindByNativeWindow(WindowID(window->GetNativeWindow()));
   EXPECT_EQ(shown.GetTitle(), VString("Chart"));
   EXPECT_EQ(shown.GetBounds(), VRect(20, 10, 300, 200));
+  // The plug-in names the window by that reference to set its title.
+  SetExternalAreaWindowFinder(&FindExternalAreaWindowReference);
+  QzHostCallBlock retitle{};
+  retitle.handle = b.handle;
+  const std::string renamed = "Renamed";
+  retitle.name[0] = uint8_t(renamed.size());
+  std::memcpy(retitle.name + 1, renamed.data(), renamed.size());
+  ASSERT_TRUE(DispatchWindowSelector(66, &retitle));
+  EXPECT_EQ(shown.GetTitle(), VString("Renamed"));
+  SetExternalAreaWindowFinder(nullptr);
   SetExternalAreaWindowOpener(nullptr);
   Closed(window);
   EXPECT_EQ(FindExternalAreaWindow(reference), nullptr);
