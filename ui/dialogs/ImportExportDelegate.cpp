@@ -14,6 +14,7 @@
 #include "database/VDBTableContext.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
+#include "database/StructureProperties.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFilterManager_resource.h"
 #include "forms/objects/FormObjectEvents.h"
@@ -26,6 +27,7 @@
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/DisplayFormats.h"
+#include "security/VSecurityManager.h"
 #include "runtime/QzStringLists.h"
 #include "platform/fundus/VTextConverters.h"
 #include "ui/dialogs/DialogEventWatcher.h"
@@ -295,6 +297,7 @@ void ImportExportDelegate::FillTableMenu() {
 
 void ImportExportDelegate::FillFieldList() {
   fFields->RemoveAllItems(true, false, true, false, 1);
+  fFields->SetEditableByUser(false);
   const int format = fSettings->GetFormat();
   const bool binaries = format == kIE_Native || format == kIE_XML || (IsImport() && format == kIE_ODBC);
   if (VDBQzTableProxy* table = GetTable()) {
@@ -753,7 +756,96 @@ void ImportExportDelegate::LoadSettingsFile() {
 
 IE_ImportDelegate::IE_ImportDelegate(IE_Settings* settings, bool restoring) : ImportExportDelegate(settings, restoring) {}
 
+void IE_ImportDelegate::DialogCreated(VQzDialog* dialog) {
+  ImportExportDelegate::DialogCreated(dialog);
+  ShowCreateTableControls();
+}
+
+void IE_ImportDelegate::ShowCreateTableControls() {
+  // Only a database that may change its structure takes a new table.
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  const bool offered = database && !database->IsCompiledMode() && (!security || security->CheckUserAccess(0));
+  if (!offered) fSettings->fCreateTable = false;
+  const bool creating = fSettings->fCreateTable;
+  fDialog->SetObjectVisible(VString("ck_Create"), false, offered);
+  fDialog->SetLongVariable(VString("ck_Create"), creating ? 1 : 0);
+  fDialog->SetObjectVisible(VString("a_Table"), false, !creating);
+  fDialog->SetObjectVisible(VString("v_TableName"), false, creating);
+  fDialog->SetObjectVisible(VString("b_DefaultFields"), false, !creating);
+  if (creating) fDialog->SetTextVariable(VString("v_TableName"), fSettings->fTableName);
+  fDialog->MarkVariablesChanged();
+}
+
+void IE_ImportDelegate::CreateTableClicked() {
+  fSettings->fCreateTable = fDialog->GetLongVariable(VString("ck_Create")) != 0;
+  if (fSettings->fCreateTable && fSettings->fTableName.IsEmpty()) {
+    // The name the engine would give it, which the user may change.
+    fSettings->fTableName = IEListText(22, 15, "Table_");
+    fSettings->fTableName.AppendLong(CountTables() + 1);
+  }
+  ShowCreateTableControls();
+  fPane->RemoveAllItems();
+  if (!fSettings->fCreateTable) FillFieldList();
+  fPane->ItemsChanged();
+  RebuildItems(true);
+}
+
+void IE_ImportDelegate::BuildItemsFromSource() {
+  fFields->RemoveAllItems(true, false, true, false, 1);
+  const IE_FieldList& columns = fSettings->GetImportColumns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    VString name = columns[i]->GetTitle();
+    if (name.IsEmpty()) {
+      name = IEListText(79, 4, "Field_");
+      name.AppendLong(sLONG(i + 1));
+    }
+    fPane->AddItem(nullptr, 0, &name);
+    fFields->AppendItem(name, sLONG(i + 1));
+    fFields->GetItemAt(fFields->GetItemCount())->SetEnterable(true);
+  }
+  fFields->SetEditableByUser(true);
+  fDialog->SetLongVariable(VString("l_Fields"), fFields->GetListRef());
+}
+
+void IE_ImportDelegate::RenameItemsFromFieldList() {
+  for (sLONG position = 1; position <= fFields->GetItemCount(); ++position) {
+    IE_ItemView* item = fPane->GetItem(size_t(position - 1));
+    if (!item) return;
+    const VString& text = fFields->GetItemAt(position)->GetTextRef();
+    if (text.IsEmpty() || text.EqualToString(item->GetItem().GetName(), true)) continue;
+    IE_Item renamed;
+    renamed.Set(nullptr, 0, &text);
+    item->SetItem(renamed);
+    item->SetColumn(item->GetColumn());
+    // The new field takes the column's name.
+    if (IE_Field* column = item->GetColumn()) column->SetTitle(text);
+  }
+}
+
+bool IE_ImportDelegate::CanAccept(VQzDialog* dialog) {
+  fDialog = dialog;
+  if (!fSettings->fCreateTable) return true;
+  VString name;
+  dialog->GetTextVariable(VString("v_TableName"), name);
+  return CheckTableName(name, true, nullptr);
+}
+
+void IE_ImportDelegate::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  fDialog = dialog;
+  if (Named(name, "ck_Create")) {
+    CreateTableClicked();
+  } else if (Named(name, "l_Fields") && fSettings->fCreateTable) {
+    RenameItemsFromFieldList();
+  } else if ((Named(name, "b_OK") || Named(name, "bOK")) && fSettings->fCreateTable) {
+    dialog->GetTextVariable(VString("v_TableName"), fSettings->fTableName);
+    RenameItemsFromFieldList();
+  }
+  ImportExportDelegate::ObjectClicked(dialog, number, name);
+}
+
 void IE_ImportDelegate::BuildItems(bool byType) {
+  if (!fRestoring && fSettings->fCreateTable) return BuildItemsFromSource();
   if (!fRestoring) return MatchItemsToFields(byType);
   // The columns as the settings bound them.
   std::vector<std::unique_ptr<IE_Item>> bound;

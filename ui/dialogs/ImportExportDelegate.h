@@ -101,6 +101,10 @@ class ImportExportDelegate : public IQzDialogDelegate {
 class IE_ImportDelegate : public ImportExportDelegate {
  public:
   IE_ImportDelegate(IE_Settings* settings, bool restoring);
+  void DialogCreated(VQzDialog* dialog) override;
+  // A new table is accepted only under a name the database takes (with the database's alert).
+  bool CanAccept(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void FieldListDoubleClicked() override;
   // A field feeds at most one column: another item bound to it is unbound first.
   void AssignFieldToItem(VDBQzTableProxy* table, nexa::sWORD field, IE_ItemView* item) override;
@@ -110,8 +114,15 @@ class IE_ImportDelegate : public ImportExportDelegate {
   void MatchItemsToFields(bool byType);
 
  protected:
-  // Given or loaded settings: one item per column as they bound it; else matched.
+  // Given or loaded settings: one item per column as they bound it; a new table: one named item
+  // per column; else matched.
   void BuildItems(bool byType) override;
+  // Into a new table: the fields list names the new fields, one entry per source column.
+  void BuildItemsFromSource();
+  void CreateTableClicked();
+  void ShowCreateTableControls();
+  // An entry of the fields list renamed while a table is to be created renames its item.
+  void RenameItemsFromFieldList();
 };
 
 class IE_ExportDelegate : public ImportExportDelegate {

@@ -127,6 +127,8 @@ ODBC_ImportDelegate::ODBC_ImportDelegate(ODBC_IE_Settings* settings, bool restor
 
 void ODBC_ImportDelegate::DialogCreated(VQzDialog* dialog) {
   IE_ImportDelegate::DialogCreated(dialog);
+  // The name field of a new table shows the data source's table here.
+  dialog->SetObjectVisible(VString("ck_Create"), false, false);
   OpenSourcePage(dialog);
 }
 

@@ -270,7 +270,11 @@ void VQzDialog::ResetResult() { SetResult(false, false); }
 
 bool VQzDialog::ConfirmClose() {
   if (!fDelegate) return true;
+  // A delegate that answers with an alert runs events: they must not ask it again meanwhile.
+  const bool nested = fClosing;
+  fClosing = true;
   const bool answer = CancelledFlag() ? fDelegate->CanCancel(this) : fDelegate->CanAccept(this);
+  fClosing = nested;
   RefreshIfChanged();
   if (!answer) ResetResult();
   return answer;

@@ -5,7 +5,8 @@
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
 # the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
 # character set and with the paddings chosen, and over ODBC into a table of an SQLite data source;
-# the export's settings are saved in a settings document.
+# the export's settings are saved in a settings document; the file is imported again into a new
+# table named in the dialog, its first field renamed in the fields list.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -13,10 +14,13 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder importexport-dialogs)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/People.QZB"
+# Each run starts from the structure as built: an import adds a table to it.
+cp "$work/People.QZB" "$work/People.QZB.built"
 use_sqlite_odbc "$work" "$work/user-odbc.ini" || exit 1
 
 run() {  # MODE FOLDER
   rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/export-settings.xml"
+  cp "$work/People.QZB.built" "$work/People.QZB"
   mkdir -p "$work/$2"
   printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
   rm -f "$work/people-$2.db"
@@ -27,9 +31,11 @@ run() {  # MODE FOLDER
   export XDG_CONFIG_HOME="$work/config-$2"
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
-  [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
+  # Alerts are written out too: the one refusing a table name taken is all the run may show.
+  [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
+    { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields
+    formats odbcsource odbcfields takenname newtable
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -62,6 +68,19 @@ for r in sqlite3.connect(sys.argv[1]).execute('SELECT name, score FROM People OR
     "$work/people-$2.db")
   [ "$read" = "Bruno 52.0
 Ada 36.0" ] || { echo "the $1 run exported over ODBC:"; echo "$read"; exit 1; }
+  # The second import made the table "Arrivals" of the file's columns, the first renamed in the
+  # fields list, and put the three people into it.
+  read=$(/usr/bin/python3 -c "
+import sqlite3, sys
+structure = sqlite3.connect(sys.argv[1])
+(table,) = structure.execute(\"SELECT id FROM qz_tables WHERE name = 'Arrivals'\").fetchone()
+print([r for r in structure.execute('SELECT name, kind FROM qz_fields WHERE tbl = ? ORDER BY id', (table,))])
+for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1, f2 FROM t{table} ORDER BY rn'): print(*r)" \
+    "$work/People.QZB" "$work/People.QZD")
+  [ "$read" = "[('name', 10), ('Field_2', 6)]
+Ada 36.0
+Bruno 52.0
+Chloe 29.0" ] || { echo "the $1 run imported into a new table:"; echo "$read"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0

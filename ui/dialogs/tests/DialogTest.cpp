@@ -281,6 +281,27 @@ TEST_F(Dialogs, ADelegateAcceptingOnAClickEndsTheModalLoop) {
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
+// A delegate refusing an accept with an alert runs events meanwhile: they do not ask it again.
+TEST_F(Dialogs, ARefusalShownInAnAlertIsAskedOncePerAccept) {
+  struct Alerting : LoggingDelegate {
+    bool CanAccept(VQzDialog* d) override {
+      const bool answer = LoggingDelegate::CanAccept(d);
+      if (!answer) d->AfterModelessEvent(nullptr);  // the alert's events pass by the dialog
+      return answer;
+    }
+  } delegate;
+  delegate.refuseAccepts = 1;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  dialog->RunModalLoop();
+  EXPECT_TRUE(dialog->IsAccepted());
+  EXPECT_EQ(std::count(delegate.log.begin(), delegate.log.end(), "CanAccept"), 2);
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
 TEST_F(Dialogs, AMenuChoiceTheDelegateLeavesRunsTheActionOfItsBuiltInCommand) {
   LoggingDelegate delegate;
   VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
