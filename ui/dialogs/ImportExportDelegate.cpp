@@ -45,6 +45,7 @@ ImportExportDelegate* gCurrentDelegate = nullptr;
 // The width of an "m" of the preview's 12-point Courier, in pixels.
 constexpr double kPaneCharacterWidth = 7.0;
 constexpr sLONG kCustomDelimiterPage = 3;
+constexpr sLONG kXMLPage = 5;
 
 struct DelimiterEntry {
   const char* key;
@@ -238,6 +239,8 @@ void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
   FillPlatformMenu();
   FillEncodingMenu();
   ShowDelimiters();
+  UpdatePageButtons();
+  UpdateXMLControls();
   FillFieldList();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
   if (!fSettings->GetFilePath().IsEmpty()) dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
@@ -537,6 +540,116 @@ bool ImportExportDelegate::ValueFormatChosen(const VString& name) {
   return false;
 }
 
+sLONG ImportExportDelegate::PageOfButton(sLONG button) const {
+  return button == 3 && fSettings->GetFormat() == kIE_XML ? kXMLPage : button;
+}
+
+void ImportExportDelegate::UpdatePageButtons() {
+  const bool xml = fSettings->GetFormat() == kIE_XML;
+  fDialog->SetObjectTitle(VString("b_Page3"), false,
+                          xml ? Localized("ImpExp_Page_XML", "XML") : Localized("ImpExp_Page_Delimiters", "Delimiters"));
+  if (fDialog->GetCurrentPage() == kXMLPage && !xml) fDialog->GotoPage(1);
+}
+
+void ImportExportDelegate::UpdateXMLControls() {
+  IE_Settings& s = *fSettings;
+  auto set = [&](const char* name, bool on) { fDialog->SetLongVariable(VString(name), on ? 1 : 0); };
+  auto enable = [&](const char* name, bool on) { fDialog->SetObjectEnabled(VString(name), false, on); };
+  set("ck_EncodePicture", s.fPNGPictures);
+  set("ck_EncodeBinary", s.fBase64Binaries);
+  if (IsImport()) {
+    set("ck_Validation", s.fValidateXML);
+    // Not validating keeps the alternate DTD's setting, only shown as off.
+    set("ck_ReferAlternalDTD", s.fValidateXML && s.fHasAlternateDTD);
+    enable("ck_ReferAlternalDTD", s.fValidateXML);
+    enable("b_BrowseAlternalDTD", s.fValidateXML && s.fHasAlternateDTD);
+    VString shown;
+    if (s.fValidateXML && s.fHasAlternateDTD) shown = s.fAlternateDTD;
+    fDialog->SetTextVariable(VString("v_ReferAlternalDTD"), shown);
+    fDialog->MarkVariablesChanged();
+    return;
+  }
+  set("ck_Indented", s.fWithIndentation);
+  set("ck_ReplaceSP", s.fReplaceSpaces);
+  // Exactly one DTD mode holds: no DTD unless one is made or referred to.
+  if (!s.fGenerateDTD && !s.fReferenceDTD) s.fNoDTD = true;
+  set("r_NoDTD", s.fNoDTD);
+  set("r_GenerateDTD", s.fGenerateDTD);
+  set("r_InsideDTD", s.fGenerateDTD && s.fDTDInside);
+  set("r_OutsideDTD", s.fGenerateDTD && !s.fDTDInside);
+  set("r_ReferExternalDTD", s.fReferenceDTD);
+  enable("b_BrowseExternalDTD", s.fReferenceDTD);
+  fDialog->SetTextVariable(VString("v_ReferExternalDTD"), s.fReferenceDTD ? s.fDTDName : VString());
+  // A style sheet is applied unless it is only referred to.
+  if (!s.fReferenceXSL && !s.fApplyXSL) s.fApplyXSL = true;
+  set("ck_ReferExternalXSL", s.fUseXSL);
+  set("r_Insert_XSLT", s.fReferenceXSL);
+  set("r_Apply_XSLT", s.fApplyXSL);
+  for (const char* name : {"r_Insert_XSLT", "r_Apply_XSLT", "b_BrowseExternalXSL"}) enable(name, s.fUseXSL);
+  VString sheet;
+  if (s.fUseXSL) sheet = s.fApplyXSL ? s.fXSLToApply : s.fXSLToReference;
+  fDialog->SetTextVariable(VString("v_ReferExternalXSL"), sheet);
+  fDialog->MarkVariablesChanged();
+}
+
+bool ImportExportDelegate::ChooseXMLFile(const char* kind, const char* promptKey, const char* prompt, VString& outPath,
+                                         VString& outName) {
+  std::vector<nexa::VFilePath> paths;
+  if (!ShowFileDialog(nexa::VFilePath(), VString(), VString(kind), Localized(promptKey, prompt), 0, paths, 0) ||
+      paths.empty())
+    return false;
+  outPath = VString(paths.front().GetPosixPathUTF8());
+  paths.front().GetFileName(outName);
+  return true;
+}
+
+bool ImportExportDelegate::XMLControlClicked(const VString& name) {
+  IE_Settings& s = *fSettings;
+  auto checked = [&](const char* control) { return fDialog->GetLongVariable(VString(control)) != 0; };
+  VString path, file;
+  if (Named(name, "ck_EncodePicture")) {
+    s.fPNGPictures = checked("ck_EncodePicture");
+  } else if (Named(name, "ck_EncodeBinary")) {
+    s.fBase64Binaries = checked("ck_EncodeBinary");
+  } else if (Named(name, "ck_Indented")) {
+    s.fWithIndentation = checked("ck_Indented");
+  } else if (Named(name, "ck_ReplaceSP")) {
+    s.fReplaceSpaces = checked("ck_ReplaceSP");
+  } else if (Named(name, "r_NoDTD")) {
+    s.fNoDTD = true, s.fGenerateDTD = false, s.fReferenceDTD = false;
+  } else if (Named(name, "r_GenerateDTD")) {
+    s.fNoDTD = false, s.fGenerateDTD = true, s.fReferenceDTD = false;
+  } else if (Named(name, "r_InsideDTD") || Named(name, "r_OutsideDTD")) {
+    s.fNoDTD = false, s.fGenerateDTD = true, s.fReferenceDTD = false;
+    s.fDTDInside = Named(name, "r_InsideDTD");
+  } else if (Named(name, "r_ReferExternalDTD")) {
+    s.fNoDTD = false, s.fGenerateDTD = false, s.fReferenceDTD = true;
+  } else if (Named(name, "b_BrowseExternalDTD")) {
+    if (ChooseXMLFile("dtd", "ImpExp_Browse_DTD", "Choose a DTD", path, file)) s.fDTDName = file;
+  } else if (Named(name, "ck_ReferExternalXSL")) {
+    s.fUseXSL = checked("ck_ReferExternalXSL");
+  } else if (Named(name, "r_Insert_XSLT")) {
+    s.fReferenceXSL = true, s.fApplyXSL = false;
+  } else if (Named(name, "r_Apply_XSLT")) {
+    s.fReferenceXSL = false, s.fApplyXSL = true;
+  } else if (Named(name, "b_BrowseExternalXSL")) {
+    if (ChooseXMLFile("xsl;xslt", "ImpExp_Browse_XSL", "Choose a style sheet", path, file)) {
+      s.fXSLToApply = path;
+      s.fXSLToReference = file;
+    }
+  } else if (Named(name, "ck_Validation")) {
+    s.fValidateXML = checked("ck_Validation");
+  } else if (Named(name, "ck_ReferAlternalDTD")) {
+    s.fHasAlternateDTD = checked("ck_ReferAlternalDTD");
+  } else if (Named(name, "b_BrowseAlternalDTD")) {
+    if (ChooseXMLFile("dtd", "ImpExp_Browse_DTD", "Choose a DTD", path, file)) s.fAlternateDTD = path;
+  } else {
+    return false;
+  }
+  UpdateXMLControls();
+  return true;
+}
+
 void ImportExportDelegate::ShowRecordCount() {
   IE* engine = fSettings->GetEngine();
   fDialog->SetLongVariable(VString("v_SelRec"), engine ? engine->GetRecordCountMagnitude() : 0);
@@ -634,6 +747,7 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
       const bool wasXML = fSettings->GetFormat() == kIE_XML;
       fSettings->SetFormat(element - 1);
       if (wasXML != (fSettings->GetFormat() == kIE_XML)) FillDateTimeFormatMenus();
+      UpdatePageButtons();
       if (fSettings->GetFormat() == kIE_Text) fSettings->fFieldDelimiter = {9, 0, 0, 0};
       if (fSettings->GetFormat() == kIE_FixedText) fSettings->fFieldDelimiter = {0, 0, 0, 0};
       fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
@@ -676,7 +790,8 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
   } else if (Named(name, "b_DefaultFields")) {
     RebuildItems(false);
   } else if (Named(name, "b_Page1") || Named(name, "b_Page2") || Named(name, "b_Page3")) {
-    dialog->GotoPage(sLONG(name[6] - u'0'));
+    dialog->GotoPage(PageOfButton(sLONG(name[6] - u'0')));
+  } else if (XMLControlClicked(name)) {
   } else if (Named(name, "b_Save")) {
     SaveSettingsFile();
   } else if (Named(name, "b_Load")) {
@@ -747,6 +862,8 @@ void ImportExportDelegate::LoadSettingsFile() {
   ShowDelimiters();
   SelectElement(fDialog, "a_FormDel", sWORD(NotationOfCharDisplay(fSettings->fCharDisplay)));
   if (!IsImport()) SelectElement(fDialog, "a_Format", sWORD(fSettings->GetFormat() + 1));
+  UpdatePageButtons();
+  UpdateXMLControls();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
   RebuildItems(true);
   fRestoring = false;

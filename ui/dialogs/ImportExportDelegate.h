@@ -63,6 +63,15 @@ class ImportExportDelegate : public IQzDialogDelegate {
   void FillDateTimeFormatMenus();
   void UpdateFormatPopups();
   bool ValueFormatChosen(const nexa::VString& name);
+  // The XML page: the page button of the delimiters shows it for XML; DTD, style sheet and
+  // validation controls from the settings, clicks on them into the settings.
+  nexa::sLONG PageOfButton(nexa::sLONG button) const;
+  void UpdatePageButtons();
+  void UpdateXMLControls();
+  bool XMLControlClicked(const nexa::VString& name);
+  // A file chosen for a DTD or a style sheet: false when the choice was cancelled.
+  bool ChooseXMLFile(const char* kind, const char* promptKey, const char* prompt, nexa::VString& outPath,
+                     nexa::VString& outName);
   void SetPlatform(uint8_t platform);
   // Delimiter menus and their edit fields.
   void DelimiterMenuChanged(const char* menu, const char* field, IE_Settings::Bytes4& setting);
