@@ -241,6 +241,7 @@ void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
   ShowDelimiters();
   UpdatePageButtons();
   UpdateXMLControls();
+  UpdateOptionControls();
   FillFieldList();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
   if (!fSettings->GetFilePath().IsEmpty()) dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
@@ -592,6 +593,71 @@ void ImportExportDelegate::UpdateXMLControls() {
   fDialog->MarkVariablesChanged();
 }
 
+void ImportExportDelegate::UpdateOptionControls() {
+  IE_Settings& s = *fSettings;
+  auto set = [&](const char* name, bool on) { fDialog->SetLongVariable(VString(name), on ? 1 : 0); };
+  set("ck_ColumnTitle", s.fWithColumnTitles);
+  if (IsImport()) {
+    set("rb_Create", s.fImportMode == 0);
+    set("rb_Replace", s.fImportMode == 1);
+    set("rb_Update", s.fImportMode == 2);
+    set("ck_Index", s.fRebuildIndexes);
+    fDialog->SetLongVariable(VString("v_FirstLine"), s.fFirstImportedLine);
+    // Column names only matter to the fields of a new table.
+    fDialog->SetObjectVisible(VString("ck_ColumnTitle"), false, s.fCreateTable);
+  } else {
+    set("r_All", s.fAllRecords);
+    set("r_Select", !s.fAllRecords);
+    set("ck_Title", s.fHasTitle);
+    set("ck_LineNumber", s.fWithLineNumbers);
+    // Shown disabled and empty without a title: the page keeps its layout.
+    fDialog->SetObjectEnabled(VString("v_Title"), false, s.fHasTitle);
+    fDialog->SetTextVariable(VString("v_Title"), s.fHasTitle ? s.fTitle : VString());
+  }
+  fDialog->MarkVariablesChanged();
+}
+
+bool ImportExportDelegate::OptionControlClicked(const VString& name) {
+  IE_Settings& s = *fSettings;
+  auto checked = [&](const char* control) { return fDialog->GetLongVariable(VString(control)) != 0; };
+  if (Named(name, "rb_Create") || Named(name, "rb_Replace") || Named(name, "rb_Update")) {
+    s.fImportMode = Named(name, "rb_Create") ? 0 : Named(name, "rb_Replace") ? 1 : 2;
+  } else if (Named(name, "ck_Index")) {
+    s.fRebuildIndexes = checked("ck_Index");
+  } else if (Named(name, "r_All") || Named(name, "r_Select")) {
+    // The count follows; the selection itself is left as it is until the export runs.
+    s.fAllRecords = Named(name, "r_All");
+    if (IE* engine = s.GetEngine()) engine->PrepareRun();
+    ShowRecordCount();
+  } else if (Named(name, "ck_Title")) {
+    // A title cleared is kept (read on the way in), so that checking the box again brings it back.
+    s.fHasTitle = checked("ck_Title");
+  } else if (Named(name, "ck_LineNumber")) {
+    s.fWithLineNumbers = checked("ck_LineNumber");
+  } else if (Named(name, "ck_ColumnTitle")) {
+    const bool on = checked("ck_ColumnTitle");
+    if (on == s.fWithColumnTitles) return true;
+    s.fWithColumnTitles = on;
+    if (IsImport() && s.GetEngine()) {
+      // The line of the names is not a record.
+      s.fFirstImportedLine = std::max<sLONG>(1, s.fFirstImportedLine + (on ? 1 : -1));
+      UpdateOptionControls();
+      DelimitersChanged();
+    }
+  } else if (Named(name, "v_FirstLine")) {
+    const sLONG first = std::max<sLONG>(1, fDialog->GetLongVariable(VString("v_FirstLine")));
+    if (first == s.fFirstImportedLine) return true;
+    s.fFirstImportedLine = first;
+    UpdateOptionControls();
+    DelimitersChanged();
+  } else {
+    return false;
+  }
+  UpdateOptionControls();
+  UpdateXMLControls();
+  return true;
+}
+
 bool ImportExportDelegate::ChooseXMLFile(const char* kind, const char* promptKey, const char* prompt, VString& outPath,
                                          VString& outName) {
   std::vector<nexa::VFilePath> paths;
@@ -647,6 +713,8 @@ bool ImportExportDelegate::XMLControlClicked(const VString& name) {
     return false;
   }
   UpdateXMLControls();
+  // The radio buttons of other settings share the form's group: theirs are shown again.
+  UpdateOptionControls();
   return true;
 }
 
@@ -763,6 +831,8 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
 
 void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   fDialog = dialog;
+  // The title typed so far, before any control shown again from the settings replaces it.
+  if (fSettings->fHasTitle && !IsImport()) dialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
   if (Named(name, "v_EndField")) {
     if (ReadDelimiterText("a_EndField", "v_EndField", fSettings->fFieldDelimiter)) DelimitersChanged();
   } else if (Named(name, "v_EndRec")) {
@@ -791,20 +861,20 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
     RebuildItems(false);
   } else if (Named(name, "b_Page1") || Named(name, "b_Page2") || Named(name, "b_Page3")) {
     dialog->GotoPage(PageOfButton(sLONG(name[6] - u'0')));
-  } else if (XMLControlClicked(name)) {
+  } else if (XMLControlClicked(name) || OptionControlClicked(name)) {
   } else if (Named(name, "b_Save")) {
     SaveSettingsFile();
   } else if (Named(name, "b_Load")) {
     LoadSettingsFile();
   } else if (Named(name, "b_OK") || Named(name, "bOK")) {
-    dialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
+    if (fSettings->fHasTitle) dialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
   }
   ShowItems();
   UpdateOKButton();
 }
 
 void ImportExportDelegate::SaveSettingsFile() {
-  fDialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
+  if (fSettings->fHasTitle) fDialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
   std::vector<nexa::VFilePath> paths;
   if (!ShowFileDialog(nexa::VFilePath(), VString("My Settings.xml"), VString("xml"), VString(), kFileDialogSave, paths,
                       0) ||
@@ -864,6 +934,7 @@ void ImportExportDelegate::LoadSettingsFile() {
   if (!IsImport()) SelectElement(fDialog, "a_Format", sWORD(fSettings->GetFormat() + 1));
   UpdatePageButtons();
   UpdateXMLControls();
+  UpdateOptionControls();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
   RebuildItems(true);
   fRestoring = false;
@@ -891,6 +962,7 @@ void IE_ImportDelegate::ShowCreateTableControls() {
   fDialog->SetObjectVisible(VString("v_TableName"), false, creating);
   fDialog->SetObjectVisible(VString("b_DefaultFields"), false, !creating);
   if (creating) fDialog->SetTextVariable(VString("v_TableName"), fSettings->fTableName);
+  fDialog->SetObjectVisible(VString("ck_ColumnTitle"), false, creating);
   fDialog->MarkVariablesChanged();
 }
 

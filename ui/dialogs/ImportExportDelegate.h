@@ -67,6 +67,10 @@ class ImportExportDelegate : public IQzDialogDelegate {
   // validation controls from the settings, clicks on them into the settings.
   nexa::sLONG PageOfButton(nexa::sLONG button) const;
   void UpdatePageButtons();
+  // The options: records of the export, title, column titles and line numbers; on import the
+  // import mode, the indexes and the first line read.
+  void UpdateOptionControls();
+  bool OptionControlClicked(const nexa::VString& name);
   void UpdateXMLControls();
   bool XMLControlClicked(const nexa::VString& name);
   // A file chosen for a DTD or a style sheet: false when the choice was cancelled.

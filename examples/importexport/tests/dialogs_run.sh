@@ -5,7 +5,7 @@
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
 # the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
 # character set and with the paddings chosen, over ODBC into a table of an SQLite data source, and
-# as XML with its DTD inside, which xmllint validates;
+# as XML with its DTD inside, which xmllint validates, and all its records as text under a title;
 # the export's settings are saved in a settings document; the file is imported again into a new
 # table named in the dialog, its first field renamed in the fields list.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -20,7 +20,7 @@ cp "$work/People.QZB" "$work/People.QZB.built"
 use_sqlite_odbc "$work" "$work/user-odbc.ini" || exit 1
 
 run() {  # MODE FOLDER
-  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/copy.xml" "$work/export-settings.xml"
+  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/copy.xml" "$work/copy-all.txt" "$work/export-settings.xml"
   cp "$work/People.QZB.built" "$work/People.QZB"
   mkdir -p "$work/$2"
   printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
@@ -36,7 +36,7 @@ run() {  # MODE FOLDER
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields xmloptions takenname newtable
+    formats odbcsource odbcfields xmloptions textoptions takenname newtable
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -72,6 +72,16 @@ Ada 36.0" ] || { echo "the $1 run exported over ODBC:"; echo "$read"; exit 1; }
   # The XML export holds its DTD, which its records follow.
   grep -q '<!DOCTYPE' "$work/copy.xml" && grep -q 'Bruno' "$work/copy.xml" && xmllint --valid --noout "$work/copy.xml" ||
     { echo "the $1 run exported this XML:"; head -c 1500 "$work/copy.xml"; exit 1; }
+  # The tab text of all three records: the title, the titles of the line number and the columns,
+  # then the numbered lines.
+  read=$(/usr/bin/python3 -c "
+import sys
+lines = open(sys.argv[1], encoding='latin-1', newline='').read().replace('\r\n', '\n').split('\n')
+print(lines[0]); print(lines[1].split('\t')[1:])
+print(sorted((l.split('\t')[0], l.split('\t')[1]) for l in lines[2:] if l))" "$work/copy-all.txt")
+  [ "$read" = "People of the copy
+['name', 'age', 'score', 'born', 'member']
+[('1', 'Ada'), ('2', 'Bruno'), ('3', 'Chloe')]" ] || { echo "the $1 run exported all the records so:"; echo "$read"; exit 1; }
   # The second import made the table "Arrivals" of the file's columns, the first renamed in the
   # fields list, and put the three people into it.
   read=$(/usr/bin/python3 -c "
