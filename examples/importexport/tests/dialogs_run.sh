@@ -7,7 +7,8 @@
 # character set and with the paddings chosen, over ODBC into a table of an SQLite data source, and
 # as XML with its DTD inside, which xmllint validates, and all its records as text under a title;
 # the export's settings are saved in a settings document; the file is imported again into a new
-# table named in the dialog, its first field renamed in the fields list.
+# table named in the dialog, its first field renamed in the fields list, and once more into the copy,
+# replacing its records, from the file's second line on.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -36,7 +37,7 @@ run() {  # MODE FOLDER
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields xmloptions textoptions takenname newtable
+    formats odbcsource odbcfields xmloptions textoptions takenname newtable replace
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -95,6 +96,14 @@ for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1, f2 FROM t{table} ORDE
 Ada 36.0
 Bruno 52.0
 Chloe 29.0" ] || { echo "the $1 run imported into a new table:"; echo "$read"; exit 1; }
+  # The last import replaced the records of [Copy] by the file's lines from the second on.
+  read=$(/usr/bin/python3 -c "
+import sqlite3, sys
+structure = sqlite3.connect(sys.argv[1])
+(table,) = structure.execute(\"SELECT id FROM qz_tables WHERE name = 'Copy'\").fetchone()
+print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{table} ORDER BY rn')])" \
+    "$work/People.QZB" "$work/People.QZD")
+  [ "$read" = "['Bruno', 'Chloe']" ] || { echo "the $1 run replaced the copy's records by:"; echo "$read"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
