@@ -946,7 +946,53 @@ IE_ImportDelegate::IE_ImportDelegate(IE_Settings* settings, bool restoring) : Im
 
 void IE_ImportDelegate::DialogCreated(VQzDialog* dialog) {
   ImportExportDelegate::DialogCreated(dialog);
+  UpdateFormatControls();
   ShowCreateTableControls();
+}
+
+void IE_ImportDelegate::UpdateFormatControls() {
+  const int format = fSettings->GetFormat();
+  const bool chosen = format == kIE_Text || format == kIE_FixedText;
+  std::vector<VString> formats;
+  for (int i = 0; i < 2; ++i) formats.push_back(IEListText(431, i + 1, kFormats[i]));
+  FillTextArray(fDialog, "a_Format", formats, chosen ? sWORD(format + 1) : 0);
+  fDialog->SetObjectVisible(VString("a_Format"), false, chosen);
+  fDialog->SetObjectVisible(VString("v_Format"), false, !chosen);
+  fDialog->SetTextVariable(VString("v_Format"), IEListText(431, format + 1, format < int(std::size(kFormats)) ? kFormats[format] : ""));
+  fDialog->MarkVariablesChanged();
+}
+
+void IE_ImportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
+  fDialog = dialog;
+  if (!Named(ObjectName(object), "a_Format")) return ImportExportDelegate::ObjectDataChanged(dialog, object);
+  const sWORD element = SelectedElement(dialog, "a_Format");
+  if (element == 1 || element == 2) ChangeImportFormat(element - 1);
+  UpdateOKButton();
+}
+
+void IE_ImportDelegate::ChangeImportFormat(int format) {
+  IE* old = fSettings->GetEngine();
+  if (format == fSettings->GetFormat() || !old) return;
+  VDBLanguageContext* context = old->GetLanguageContext();
+  const uint8_t platform = fSettings->fPlatform;
+  fPane->RemoveAllItems();
+  fSettings->fFieldDelimiter = format == kIE_Text ? IE_Settings::Bytes4{9, 0, 0, 0} : IE_Settings::Bytes4{0, 0, 0, 0};
+  fSettings->DeleteImportColumns();
+  const VString path = fSettings->GetFilePath();
+  if (!fSettings->CreateEngineForFormat(context, path, format)) {
+    // The file stays read as it was.
+    fSettings->CreateEngineForFormat(context, path, format == kIE_Text ? kIE_FixedText : kIE_Text);
+  }
+  fSettings->fPlatform = platform;
+  if (IE* engine = fSettings->GetEngine()) engine->OpenImportFile();
+  fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
+  FillPlatformMenu();
+  FillEncodingMenu();
+  ShowDelimiters();
+  UpdateFormatControls();
+  UpdatePageButtons();
+  fPane->ItemsChanged();
+  RebuildItems(false);
 }
 
 void IE_ImportDelegate::ShowCreateTableControls() {

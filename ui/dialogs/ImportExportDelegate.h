@@ -133,6 +133,10 @@ class IE_ImportDelegate : public ImportExportDelegate {
   // Into a new table: the fields list names the new fields, one entry per source column.
   void BuildItemsFromSource();
   void CreateTableClicked();
+  // Text and fixed-length text read the same file: the one chosen in "a_Format" reads it anew.
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
+  void ChangeImportFormat(int format);
+  void UpdateFormatControls();
   void ShowCreateTableControls();
   // An entry of the fields list renamed while a table is to be created renames its item.
   void RenameItemsFromFieldList();

@@ -36,7 +36,7 @@ run() {  # MODE FOLDER
   # Alerts are written out too: the one refusing a table name taken is all the run may show.
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
+  expect_snapshots "$2" import fixedformat windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
     formats odbcsource odbcfields xmloptions textoptions takenname newtable replace
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
