@@ -37,9 +37,10 @@ struct BarState {
   std::function<void()> listener;
 };
 
+// Never destroyed: a bar left at exit must not release its menus after the toolkit is gone.
 BarState& State() {
-  static BarState state;
-  return state;
+  static auto* state = new BarState;
+  return *state;
 }
 
 void Tell() {
