@@ -1,5 +1,7 @@
 #include "plugins/host/PluginHostToolboxServices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -248,6 +250,60 @@ void TbDrawPicture(QzHostCallBlockUni& u) {
   settings.SetDevicePrinter(b.flag != 0);
   auto context = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface));
   if (context) picture->Draw(context.Get(), nexa::VRect(b.long1, b.long2, b.long3, b.long4), &settings);
+}
+
+// 676: a picture of one of the program's enhanced metafiles: its bytes are the picture's chosen
+// data, and a rendering at the metafile's frame (72 per inch) beside them is what draws, as
+// nothing here draws a metafile's own data (PNG: this system has no TIFF encoder).
+void TbPictureFromMetafile(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  constexpr nexa::sLONG kLargestSide = 8192;
+  auto metafile = static_cast<win32::HENHMETAFILE>(u.objects[1]);
+  win32::ENHMETAHEADER header;
+  const win32::UINT size = metafile ? win32::GetEnhMetaFileBits(metafile, 0, nullptr) : 0;
+  if (size == 0 || win32::GetEnhMetaFileHeader(metafile, sizeof header, &header) == 0) {
+    b.error = kTbRefused;
+    return;
+  }
+  std::vector<nexa::uBYTE> bytes(size);
+  win32::GetEnhMetaFileBits(metafile, size, bytes.data());
+  const win32::RECT& frame = header.rclFrame;
+  auto points = [](win32::LONG hundredths) { return nexa::sLONG(std::lround(double(hundredths) * 72.0 / 2540.0)); };
+  nexa::sLONG width = points(frame.right - frame.left), height = points(frame.bottom - frame.top);
+  if (width <= 0 || height <= 0) {
+    width = header.rclBounds.right - header.rclBounds.left + 1;
+    height = header.rclBounds.bottom - header.rclBounds.top + 1;
+  }
+  width = std::clamp<nexa::sLONG>(width, 1, kLargestSide);
+  height = std::clamp<nexa::sLONG>(height, 1, kLargestSide);
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(width, height, 72, true));
+  win32::HDC dc = surface ? win32::CreateSurfaceDC(surface.Get(), 72) : nullptr;
+  if (!dc) {
+    b.error = kTbNoMemory;
+    return;
+  }
+  const win32::RECT into{0, 0, width, height};
+  win32::PlayEnhMetaFile(dc, metafile, &into);
+  win32::DeleteDC(dc);
+  nexa::VPictureCodecFactoryRef factory;
+  std::vector<nexa::uBYTE> png;
+  {
+    auto rendered = nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+    const VPicture rendering(rendered.Get());
+    if (!rendered || factory->Encode(rendering, VString(".png"), png) != nexa::VE_OK) png.clear();
+  }
+  auto emf = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainUnknownDataCodec(VString(".emf")));
+  auto vector = nexa::VRefPtr<nexa::VPictureData>::Adopt(emf ? emf->CreatePictDataFromBytes(std::move(bytes)) : nullptr);
+  auto drawn = nexa::VRefPtr<nexa::VPictureData>::Adopt(png.empty() ? nullptr : factory->CreatePictureData(std::move(png)));
+  if (!vector || !drawn) {
+    b.error = kTbNoMemory;
+    return;
+  }
+  auto* picture = new VPicture;
+  picture->AppendPictData(vector.Get());
+  picture->AppendPictData(drawn.Get());
+  picture->SelectPictureDataByExtension(VString(".emf"));
+  u.objects[0] = TbHandOut(picture);
 }
 
 // 671: one data of the picture for export into the caller's handle: its own bytes where they are
@@ -738,6 +794,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 667: TbPluginResourceFiles(u); return true;
     case 668: TbWritePictureFile(u); return true;
     case 671: TbExportPictureData(u); return true;
+    case 676: TbPictureFromMetafile(u); return true;
     case 650:
     case 651:
     case 652: TbEvents(selector, u); return true;

@@ -32,6 +32,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "legacy/compat/VDragDropSettings.h"
@@ -634,6 +635,53 @@ TEST_F(ToolboxServices, APictureIsDrawnIntoADeviceContextWithTheCallersScaleMode
   fBlock->objects[1] = &other;
   EXPECT_EQ(Call(642), -1);
   win32::DeleteDC(dc);
+}
+
+TEST_F(ToolboxServices, AMetafileBecomesAPictureThatKeepsItsBytesAndDrawsItsRendering) {
+  // A red box over a frame of one inch by half an inch.
+  const win32::RECT frame{0, 0, 2540, 1270};
+  win32::HDC recording = win32::CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  ASSERT_NE(recording, nullptr);
+  win32::HBRUSH red = win32::CreateSolidBrush(win32::RGB(255, 0, 0));
+  const win32::RECT box{0, 0, 2000, 2000};
+  win32::FillRect(recording, &box, red);
+  win32::HENHMETAFILE metafile = win32::CloseEnhMetaFile(recording);
+  win32::DeleteObject(red);
+  ASSERT_NE(metafile, nullptr);
+
+  fBlock->objects[0] = nullptr;
+  fBlock->objects[1] = metafile;
+  ASSERT_EQ(Call(676), 0);
+  auto* picture = static_cast<nexa::VPicture*>(fBlock->objects[0]);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(Call(641), 0);
+  EXPECT_EQ(fBlock->legacy.long1, 72);
+  EXPECT_EQ(fBlock->legacy.long2, 36);
+  ASSERT_EQ(picture->CountPictData(), 2);
+  // The metafile's own bytes are the chosen data.
+  auto chosen = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture->RetainNthPictData(1));
+  EXPECT_EQ(chosen->GetIdentifier().ToUTF8(), ".emf");
+  std::vector<uint8_t> bytes(win32::GetEnhMetaFileBits(metafile, 0, nullptr));
+  win32::GetEnhMetaFileBits(metafile, win32::UINT(bytes.size()), bytes.data());
+  EXPECT_EQ(chosen->GetData(), bytes);
+  // What draws is the rendering.
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(72, 36, 72, true));
+  win32::HDC dc = win32::CreateSurfaceDC(surface.Get());
+  fBlock->objects[1] = dc;
+  fBlock->legacy.long1 = 0, fBlock->legacy.long2 = 0, fBlock->legacy.long3 = 72, fBlock->legacy.long4 = 36;
+  fBlock->legacy.longValue = nexa::PM_SCALE_TO_FIT;
+  ASSERT_EQ(Call(642), 0);
+  const nexa::VColor inside = surface->GetPixelColor(10, 10);
+  EXPECT_EQ(inside.GetRed(), 255);
+  EXPECT_EQ(inside.GetGreen(), 0);
+  win32::DeleteDC(dc);
+
+  // Anything else is no metafile.
+  int other = 0;
+  fBlock->objects[1] = &other;
+  EXPECT_EQ(Call(676), -1);
+  EXPECT_EQ(fBlock->objects[0], picture);  // the caller's picture stays in the slot
+  win32::DeleteEnhMetaFile(metafile);
 }
 
 TEST_F(ToolboxServices, APicturesDataIsExportedAsItIsOrEncoded) {
