@@ -14,6 +14,8 @@
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "design/deploy/BuildApplication.h"
 #include "design/deploy/BuildPlist.h"
@@ -84,6 +86,7 @@ void PrintCompilation(const ACompilerRunOutcome& run) {
 
 // The database the design tools work on, while the design mode runs.
 VQzDatabase* gDesignDatabase = nullptr;
+nexa::sLONG gKindBeforeDesign = 0;
 
 // The design actions of the built-in menus that the design mode carries out; the items of the
 // others show disabled rather than doing nothing.
@@ -432,6 +435,11 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
     return true;
+  if (command && command->code == kExplorerRefreshFormsCommand) {
+    // A form made, renamed or deleted in another process.
+    RefreshTableInExplorerLists(gDesignDatabase, command->value1, command->value2, true);
+    return true;
+  }
   if (command && command->code == QzCode("PKWZ")) {
     // The database settings found primary keys to mend.
     OpenPrimaryKeyWizard(gDesignDatabase);
@@ -464,10 +472,18 @@ void InstallDesignCommands(bool install) {
   gDesignCommandsInstalled = install;
   if (install) {
     SetToolboxDesignProcess(CurrentProcessNumber());
+    // The design tools' process from now on, for every process that changes what they show.
+    SetDesignProcessNumber(CurrentProcessNumber());
+    if (taskuser* record = GetCurrentTaskUser()) {
+      gKindBeforeDesign = record->GetKind();
+      record->SetKind(kDesignProcessKind);
+    }
     gCommandsBeforeDesign = VQzEvent::GetCommandHandler();
     VQzEvent::SetCommandHandler(HandleDesignCommand);
-  } else if (VQzEvent::GetCommandHandler() == HandleDesignCommand) {
-    VQzEvent::SetCommandHandler(gCommandsBeforeDesign);
+  } else {
+    if (taskuser* record = GetProcessTaskUser(GetDesignProcessNumber())) record->SetKind(gKindBeforeDesign);
+    SetDesignProcessNumber(-1);
+    if (VQzEvent::GetCommandHandler() == HandleDesignCommand) VQzEvent::SetCommandHandler(gCommandsBeforeDesign);
   }
 }
 

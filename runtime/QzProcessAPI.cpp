@@ -121,6 +121,13 @@ void PauseIfRequested(processinfo* p) {
   YieldToScheduler();
 }
 
+namespace {
+sLONG gDesignProcess = -1;
+}
+
+sLONG GetDesignProcessNumber() { return gDesignProcess; }
+void SetDesignProcessNumber(sLONG n) { gDesignProcess = n > 0 ? n : -1; }
+
 void ResumeProcess(sLONG n) {
   bool keepDelay = n < 0;
   processinfo* p = Record(keepDelay ? -n : n);

@@ -63,6 +63,11 @@ processinfo* SetCurrentIOWait(nexa::sLONG* counter);
 void SetCurrentValueWait(const nexa::sLONG* value, nexa::sLONG reference);
 void AbortProcessIOWait(nexa::sLONG n);  // writes -10052 into the counter
 
+// The design process: the one process where the design tools (the explorer, its lists, the
+// editors) run; other processes post their changes to it. -1 when there is none.
+nexa::sLONG GetDesignProcessNumber();
+void SetDesignProcessNumber(nexa::sLONG n);
+
 void HideProcessWindows(nexa::sLONG n);
 void ShowProcessWindows(nexa::sLONG n);
 bool IsProcessHidden(nexa::sLONG n);

@@ -11,6 +11,8 @@ nexa::sLONG CreateLanguageProcess(LanguageProcessEntry entry, const nexa::VStrin
                                   nexa::sLONG options, size_t stackSize, void* entryData = nullptr,
                                   bool background = false);
 
+// The design process (the design tools' one, GetDesignProcessNumber).
+constexpr nexa::sLONG kDesignProcessKind = 1;
 // The kind of a process started by a method: local for a name that begins with "$" (14), else
 // 15; its start options add 0x40.
 constexpr nexa::sLONG kLocalProcessKind = 14;

@@ -41,6 +41,7 @@
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/FormRecordUtilities.h"
@@ -148,6 +149,12 @@ void SetPluginInfoFields(VQzDialog* dialog, sLONG number) {
 }
 
 void RefreshTableInExplorerLists(VQzDatabase* database, sLONG table, sLONG formKey, bool notify) {
+  // The lists are the design process's: another process asks it.
+  const sLONG design = GetDesignProcessNumber();
+  if (design > 0 && design != CurrentProcessNumber()) {
+    PostCommandToProcess(design, kExplorerRefreshFormsCommand, table, formKey);
+    return;
+  }
   if (VExplorer* explorer = VExplorer::Get(database, false)) explorer->RefreshLists();
   GroupMgr* groups = GetGroupMgr(database);
   if (notify && groups && groups->IsClientOfServer()) VStructInfo(0x30000, formKey, table).Send();

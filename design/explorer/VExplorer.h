@@ -42,7 +42,10 @@ void SetPluginInfoFields(VQzDialog* dialog, nexa::sLONG plugin);
 // A table's form (table 0: a project form) was made, renamed or deleted elsewhere: the database's
 // explorer, when it has one, follows, its selection kept; with notify, a client of a server also
 // tells the other clients (action 0x30000).
+// Outside the design process (when there is one) it posts 'UPFL' (table, form key) to it, which
+// calls it again there.
 void RefreshTableInExplorerLists(VQzDatabase* database, nexa::sLONG table, nexa::sLONG formKey, bool notify);
+constexpr nexa::uLONG kExplorerRefreshFormsCommand = nexa::MakeOsType('U', 'P', 'F', 'L');
 
 // The copy, duplicate and paste of the explorer's objects: the database object mover, above this
 // library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 23 groups, 24 forms).

@@ -27,6 +27,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 
 }  // namespace
 
+#include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "database/StructureProperties.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -49,6 +51,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "runtime/VQzScheduler.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -316,6 +320,42 @@ TEST_F(ExplorerWindow, AFormMadeElsewhereShowsAndTheSelectionStays) {
   for (sLONG i = 1; i <= list->GetItemCount(); ++i) names.push_back(list->GetItemAt(i)->GetTextRef().ToUTF8());
   EXPECT_NE(std::find(names.begin(), names.end(), "Later"), names.end());
   EXPECT_EQ(Explorer()->GetSelectedObject(), start);
+}
+
+// The explorer's lists are the design process's: a form changed in another process is posted to
+// it ('UPFL', the table and the form key), which refreshes them when it takes the command.
+TEST_F(ExplorerWindow, AFormChangedInAnotherProcessIsPostedToTheDesignProcess) {
+  InstallScheduler();
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
+  ASSERT_TRUE(db->Database()->GetProjectFormList()->AddForm(9002, VString("Elsewhere")));
+  static VQzDatabase* database;
+  static sLONG taken[3];
+  database = db->Database();
+  taken[0] = taken[1] = taken[2] = -1;
+  const sLONG design = NewProcess(VString("design"), [](void*) {
+    VRefPtr<VQzEvent> event = WaitNextProcessEvent(600, 1 << 10);
+    if (!event || !event->GetCommand()) return;
+    taken[0] = sLONG(event->GetCommand()->code);
+    taken[1] = event->GetCommand()->value1;
+    taken[2] = event->GetCommand()->value2;
+    RefreshTableInExplorerLists(database, taken[1], taken[2], true);
+  }, 1, 256 * 1024, 0, nullptr);
+  ASSERT_GT(design, 0);
+  SetDesignProcessNumber(design);
+  SchedulerRound(false, true);
+  ASSERT_NE(CurrentProcessNumber(), design);
+  RefreshTableInExplorerLists(database, 0, 9002, true);
+  for (int i = 0; i < 200 && ProcessExists(design); ++i) SchedulerRound(false, true);
+  EXPECT_EQ(taken[0], sLONG(kExplorerRefreshFormsCommand));
+  EXPECT_EQ(taken[1], 0);
+  EXPECT_EQ(taken[2], 9002);
+  std::vector<std::string> names;
+  VTree* list = Explorer()->GetPageList(kExplorerPageForms);
+  for (sLONG i = 1; i <= list->GetItemCount(); ++i) names.push_back(list->GetItemAt(i)->GetTextRef().ToUTF8());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Elsewhere"), names.end());
+  SetDesignProcessNumber(-1);
+  EXPECT_EQ(GetDesignProcessNumber(), -1);
+  UninstallScheduler();
 }
 
 // An editor window of a process, as the registry sees it.
