@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -526,13 +527,65 @@ void ReportMethodEditorOutcome(const std::string& method, MethodEditorWindow::Ou
   std::fflush(stdout);
 }
 
+// A method editor of the design mode as the design tools reach it (the registry of editor
+// windows): found by its method, brought forward at a line, retitled, saved, and closed through
+// `close`, which stores what it holds and deletes this.
+class RegisteredMethodEditor final : public IDesignEditorWindow {
+ public:
+  RegisteredMethodEditor(MethodEditorWindow* window, VQzDatabase* database, const nexa::VString& name,
+                         std::function<void()> close)
+      : fWindow(window), fClose(std::move(close)), fProcess(CurrentProcessNumber()) {
+    VMethodList* list = database ? database->GetMethodList() : nullptr;
+    fDescriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, name, list ? list->FindIdByName(name) : 0));
+    RegisterDesignEditorWindow(this);
+  }
+  ~RegisteredMethodEditor() override { UnregisterDesignEditorWindow(this); }
+  RegisteredMethodEditor(const RegisteredMethodEditor&) = delete;
+  RegisteredMethodEditor& operator=(const RegisteredMethodEditor&) = delete;
+
+  VCodeDescriptor* GetCodeDescriptor() const override { return fDescriptor.Get(); }
+  nexa::sLONG GetProcess() const override { return fProcess; }
+  void BringToFront() override { fWindow->GetWindow().Raise(); }
+  void SetTitle(const nexa::VString& title) override { fWindow->GetWindow().SetTitle(title); }
+  void HandleEditorCommand(nexa::uLONG command, nexa::sLONG value) override {
+    if (command == kEditorCommandSave) {
+      fWindow->Save();
+    } else if (command == kEditorCommandGotoLine) {
+      fWindow->GoToLine(value);
+    } else if (command == kEditorCommandClose) {
+      // Nothing of this may be touched after: the close deletes it.
+      const std::function<void()> close = fClose;
+      close();
+    }
+  }
+
+ private:
+  MethodEditorWindow* fWindow;
+  std::function<void()> fClose;
+  nexa::sLONG fProcess;
+  nexa::VRefPtr<VCodeDescriptor> fDescriptor;
+};
+
+// The registration of the editor --method-editor opened.
+std::unique_ptr<RegisteredMethodEditor> gMethodEditorRegistration;
+
 // The editors the design tools open on methods (a method the wizard made), until they close or
 // the design mode ends.
 struct OpenedEditor {
   MethodEditorWindow* window;
   std::string method;
+  std::unique_ptr<RegisteredMethodEditor> registration;
 };
 std::vector<OpenedEditor> gOpenedEditors;
+
+// Closed as by its close box: what it holds is stored.
+void CloseOpenedEditor(std::vector<OpenedEditor>::iterator at) {
+  OpenedEditor closing = std::move(*at);
+  gOpenedEditors.erase(at);
+  std::string kept;
+  const MethodEditorWindow::Outcome outcome = closing.window->CloseAndStore(&kept);
+  ReportMethodEditorOutcome(closing.method, outcome, kept);
+}
 
 bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
   if (!gDesignDatabase) return false;
@@ -556,19 +609,16 @@ bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
     std::fprintf(stderr, "qzdeskrun: no editor for the method %s: %s\n", method.c_str(), error.ToUTF8().c_str());
     return false;
   }
-  gOpenedEditors.push_back({window, method});
+  auto registration = std::make_unique<RegisteredMethodEditor>(window, gDesignDatabase, name, [method] {
+    auto at = std::find_if(gOpenedEditors.begin(), gOpenedEditors.end(), [&](const OpenedEditor& e) { return e.method == method; });
+    if (at != gOpenedEditors.end()) CloseOpenedEditor(at);
+  });
+  gOpenedEditors.push_back({window, method, std::move(registration)});
   return true;
 }
 
 void CloseOpenedEditors() {
-  // Closed as by their close boxes: what they hold is stored.
-  while (!gOpenedEditors.empty()) {
-    const OpenedEditor last = gOpenedEditors.back();
-    gOpenedEditors.pop_back();
-    std::string kept;
-    const MethodEditorWindow::Outcome outcome = last.window->CloseAndStore(&kept);
-    ReportMethodEditorOutcome(last.method, outcome, kept);
-  }
+  while (!gOpenedEditors.empty()) CloseOpenedEditor(gOpenedEditors.end() - 1);
 }
 
 void QuitDesignRun(bool ok) {
@@ -619,6 +669,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
         database, name,
         [argument](MethodEditorWindow::Outcome outcome, const std::string& kept) {
           gMethodEditor = nullptr;
+          gMethodEditorRegistration.reset();
           ReportMethodEditorOutcome(argument, outcome, kept);
           QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
         },
@@ -626,7 +677,16 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     if (!gMethodEditor) {
       std::fprintf(stderr, "qzdeskrun: no editor for the method %s: %s\n", argument.c_str(), error.ToUTF8().c_str());
       QuitDesignRun(false);
+      return;
     }
+    gMethodEditorRegistration = std::make_unique<RegisteredMethodEditor>(gMethodEditor, database, name, [] {
+      // Closed from the design tools as by its close box; the run ends with it.
+      std::string kept;
+      const MethodEditorWindow::Outcome outcome = std::exchange(gMethodEditor, nullptr)->CloseAndStore(&kept);
+      ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
+      gMethodEditorRegistration.reset();
+      QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
+    });
     return;
   }
   if (database && editor == "new-form") {
@@ -739,6 +799,7 @@ void EndDesignMode() {
     const MethodEditorWindow::Outcome outcome = std::exchange(gMethodEditor, nullptr)->CloseAndStore(&kept);
     ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
   }
+  gMethodEditorRegistration.reset();
   InstallDesignCommands(false);
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);

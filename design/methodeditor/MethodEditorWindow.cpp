@@ -1071,6 +1071,10 @@ bool MethodEditorWindow::Impl::RenameVariable() {
   return true;
 }
 
+void MethodEditorWindow::GoToLine(sLONG line) {
+  if (line >= 1) fImpl->GoToLine(std::min<sLONG>(line, fImpl->document->GetLineCount()) - 1);
+}
+
 void MethodEditorWindow::Impl::GoToLine(sLONG target) {
   for (sLONG line = 0; line < target; ++line)
     if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= target)

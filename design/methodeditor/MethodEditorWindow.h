@@ -67,6 +67,8 @@ class MethodEditorWindow {
   // The caret to the line that declares the variable or parameter at it (F12); false, and the
   // status line says so, when no line does.
   bool GoToDefinition();
+  // The caret to the start of that line (from 1), unfolding what hides it.
+  void GoToLine(nexa::sLONG line);
   // A four-character command ('SAVE', 'PRNT', 'mGTD', 'mCMT', 'mBMT', 'mFLD', 'mPa0' + k...;
   // `value`: the macro menu's item of 'mEXM'): false for one the editor does not handle. A menu
   // bar item goes through its command; false for one the application handles.
