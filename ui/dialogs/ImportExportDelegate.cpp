@@ -658,6 +658,35 @@ bool ImportExportDelegate::OptionControlClicked(const VString& name) {
   return true;
 }
 
+void ImportExportDelegate::FileButton() {
+  const std::string chosen = ChooseImportExportDocument(!IsImport(), fSettings->GetFormat());
+  if (chosen.empty()) return;
+  if (!IsImport()) {
+    fSettings->SetFilePath(VString(chosen));
+    fDialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
+    return;
+  }
+  VDBLanguageContext* context = GetContext();
+  const VString previous = fSettings->GetFilePath();
+  fPane->RemoveAllItems();
+  // A file no engine reads is reported, and the dialog goes on with the one it had.
+  if (!fSettings->SetImportFile(context, VString(chosen), true) && !fSettings->SetImportFile(context, previous, false)) {
+    fDialog->SetTextVariable(VString("v_FileName"), VString());
+    return;
+  }
+  fDialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
+  fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
+  FillPlatformMenu();
+  FillEncodingMenu();
+  ShowDelimiters();
+  UpdatePageButtons();
+  UpdateXMLControls();
+  UpdateOptionControls();
+  UpdateFormatControls();
+  fPane->ItemsChanged();
+  RebuildItems(true);
+}
+
 bool ImportExportDelegate::ChooseXMLFile(const char* kind, const char* promptKey, const char* prompt, VString& outPath,
                                          VString& outName) {
   std::vector<nexa::VFilePath> paths;
@@ -862,6 +891,14 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
   } else if (Named(name, "b_Page1") || Named(name, "b_Page2") || Named(name, "b_Page3")) {
     dialog->GotoPage(PageOfButton(sLONG(name[6] - u'0')));
   } else if (XMLControlClicked(name) || OptionControlClicked(name)) {
+  } else if (Named(name, "b_Browse")) {
+    FileButton();
+  } else if (Named(name, "b_DefaultDel")) {
+    fSettings->ResetDelimiters();
+    fSettings->fPlatform = LineEndCodeOf(fSettings->fRecordDelimiter);
+    ShowDelimiters();
+    SelectPlatform();
+    DelimitersChanged();
   } else if (Named(name, "b_Save")) {
     SaveSettingsFile();
   } else if (Named(name, "b_Load")) {

@@ -47,6 +47,8 @@ class ImportExportDelegate : public IQzDialogDelegate {
   bool IsImport() const { return fSettings->IsImport(); }
   VDBQzTableProxy* GetTable() const;
   virtual void BuildItems(bool byType) = 0;
+  // The controls naming the format (the export's menu is filled with the others).
+  virtual void UpdateFormatControls() {}
   void RebuildItems(bool byType);
   void FillTableMenu();
   void FillFieldList();
@@ -73,6 +75,8 @@ class ImportExportDelegate : public IQzDialogDelegate {
   bool OptionControlClicked(const nexa::VString& name);
   void UpdateXMLControls();
   bool XMLControlClicked(const nexa::VString& name);
+  // "b_Browse": an import reads another file, an export asks where it writes.
+  void FileButton();
   // A file chosen for a DTD or a style sheet: false when the choice was cancelled.
   bool ChooseXMLFile(const char* kind, const char* promptKey, const char* prompt, nexa::VString& outPath,
                      nexa::VString& outName);
@@ -136,7 +140,7 @@ class IE_ImportDelegate : public ImportExportDelegate {
   // Text and fixed-length text read the same file: the one chosen in "a_Format" reads it anew.
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
   void ChangeImportFormat(int format);
-  void UpdateFormatControls();
+  void UpdateFormatControls() override;
   void ShowCreateTableControls();
   // An entry of the fields list renamed while a table is to be created renames its item.
   void RenameItemsFromFieldList();

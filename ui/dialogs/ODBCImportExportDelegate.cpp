@@ -129,6 +129,7 @@ void ODBC_ImportDelegate::DialogCreated(VQzDialog* dialog) {
   IE_ImportDelegate::DialogCreated(dialog);
   // The name field of a new table shows the data source's table here.
   dialog->SetObjectVisible(VString("ck_Create"), false, false);
+  dialog->SetObjectVisible(VString("b_Browse"), false, false);
   OpenSourcePage(dialog);
 }
 
@@ -196,6 +197,8 @@ ODBC_ExportDelegate::ODBC_ExportDelegate(ODBC_IE_Settings* settings, bool restor
 
 void ODBC_ExportDelegate::DialogCreated(VQzDialog* dialog) {
   IE_ExportDelegate::DialogCreated(dialog);
+  // A data source's table has no file.
+  dialog->SetObjectVisible(VString("b_Browse"), false, false);
   OpenSourcePage(dialog);
 }
 

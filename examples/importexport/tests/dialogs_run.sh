@@ -74,10 +74,12 @@ Ada 36.0" ] || { echo "the $1 run exported over ODBC:"; echo "$read"; exit 1; }
   grep -q '<!DOCTYPE' "$work/copy.xml" && grep -q 'Bruno' "$work/copy.xml" && xmllint --valid --noout "$work/copy.xml" ||
     { echo "the $1 run exported this XML:"; head -c 1500 "$work/copy.xml"; exit 1; }
   # The tab text of all three records: the title, the titles of the line number and the columns,
-  # then the numbered lines.
+  # then the numbered lines, each ended by a carriage return alone.
   read=$(/usr/bin/python3 -c "
 import sys
-lines = open(sys.argv[1], encoding='latin-1', newline='').read().replace('\r\n', '\n').split('\n')
+text = open(sys.argv[1], encoding='latin-1', newline='').read()
+assert '\n' not in text, repr(text[:200])
+lines = text.split('\r')
 print(lines[0]); print(lines[1].split('\t')[1:])
 print(sorted((l.split('\t')[0], l.split('\t')[1]) for l in lines[2:] if l))" "$work/copy-all.txt")
   [ "$read" = "People of the copy
