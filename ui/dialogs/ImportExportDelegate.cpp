@@ -236,12 +236,7 @@ void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
     fWatcher = std::make_unique<DialogEventWatcher>(controller->dialogObserver);
     fWatcher->Install(controller);
   }
-  FillPlatformMenu();
-  FillEncodingMenu();
-  ShowDelimiters();
-  UpdatePageButtons();
-  UpdateXMLControls();
-  UpdateOptionControls();
+  ShowSettingsControls();
   FillFieldList();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
   if (!fSettings->GetFilePath().IsEmpty()) dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
@@ -658,6 +653,16 @@ bool ImportExportDelegate::OptionControlClicked(const VString& name) {
   return true;
 }
 
+void ImportExportDelegate::ShowSettingsControls() {
+  FillPlatformMenu();
+  FillEncodingMenu();
+  ShowDelimiters();
+  UpdatePageButtons();
+  UpdateXMLControls();
+  UpdateOptionControls();
+  UpdateFormatControls();
+}
+
 void ImportExportDelegate::FileButton() {
   const std::string chosen = ChooseImportExportDocument(!IsImport(), fSettings->GetFormat());
   if (chosen.empty()) return;
@@ -676,13 +681,7 @@ void ImportExportDelegate::FileButton() {
   }
   fDialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
-  FillPlatformMenu();
-  FillEncodingMenu();
-  ShowDelimiters();
-  UpdatePageButtons();
-  UpdateXMLControls();
-  UpdateOptionControls();
-  UpdateFormatControls();
+  ShowSettingsControls();
   fPane->ItemsChanged();
   RebuildItems(true);
 }
@@ -1023,11 +1022,7 @@ void IE_ImportDelegate::ChangeImportFormat(int format) {
   fSettings->fPlatform = platform;
   if (IE* engine = fSettings->GetEngine()) engine->OpenImportFile();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
-  FillPlatformMenu();
-  FillEncodingMenu();
-  ShowDelimiters();
-  UpdateFormatControls();
-  UpdatePageButtons();
+  ShowSettingsControls();
   fPane->ItemsChanged();
   RebuildItems(false);
 }

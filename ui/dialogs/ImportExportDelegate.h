@@ -75,6 +75,8 @@ class ImportExportDelegate : public IQzDialogDelegate {
   bool OptionControlClicked(const nexa::VString& name);
   void UpdateXMLControls();
   bool XMLControlClicked(const nexa::VString& name);
+  // Every control that shows a setting, from the settings as they are.
+  void ShowSettingsControls();
   // "b_Browse": an import reads another file, an export asks where it writes.
   void FileButton();
   // A file chosen for a DTD or a style sheet: false when the choice was cancelled.
