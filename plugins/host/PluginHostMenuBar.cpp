@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/fenestra/VMenu.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -15,7 +18,28 @@ using namespace nexa;
 
 namespace {
 
-constexpr int32_t kMostTitles = 32;
+constexpr int32_t kMostTitles = 32, kMostIconSide = 64;
+
+// The item's icon from the plug-in's pixels; nothing for a size out of bounds.
+void SetIcon(VMenuItem& item, const QzMenuIcon& icon) {
+  if (icon.width < 1 || icon.height < 1 || icon.width > kMostIconSide || icon.height > kMostIconSide || !icon.pixels) return;
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(icon.width, icon.height));
+  if (!surface) return;
+  uBYTE* rows = surface->GetPixelsForWrite();
+  for (int32_t y = 0; y < icon.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(rows + size_t(y) * size_t(surface->GetStride()));
+    for (int32_t x = 0; x < icon.width; ++x) {
+      // The surface holds premultiplied pixels.
+      const uint32_t p = icon.pixels[size_t(y) * size_t(icon.width) + size_t(x)], a = p >> 24;
+      auto scaled = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = a << 24 | scaled(p >> 16 & 0xFF) << 16 | scaled(p >> 8 & 0xFF) << 8 | scaled(p & 0xFF);
+    }
+  }
+  surface->MarkDirty();
+  auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  const VPicture picture(data.Get());
+  item.SetIcon(&picture);
+}
 
 // One plug-in's bar as the host copied it; it is the delegate of its items.
 class PluginBar : public IMenuDelegate {
@@ -91,6 +115,14 @@ void SetBar(QzHostCallBlock& b) {
     return;
   }
   bar->fTitleCount = size_t(given->titleCount);
+  if (given->icons)
+    for (int32_t m = 0; m < given->menus.menuCount; ++m) {
+      const QzMenuIcon* icons = given->icons[m];
+      if (!icons) continue;
+      // The items as the block lists them: the shown menu has the same, separators included.
+      for (int32_t i = 0; i < given->menus.itemCounts[m] && i < bar->fMenus[size_t(m)]->CountItems(); ++i)
+        if (VMenuItem* item = bar->fMenus[size_t(m)]->GetItem(i)) SetIcon(*item, icons[i]);
+    }
   for (size_t m = 0; m < bar->fTitleCount; ++m)
     bar->fMenus[m]->SetTitle(VString(given->titles[m] ? given->titles[m] : ""));
   Remove(plugin);

@@ -449,16 +449,22 @@ enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_AREA_SESSIO
  * menu bar after the application's own menus (the bar's window opens with it when there is none)
  * until the plug-in hands another or a null handle (its bar goes). The first titleCount menus of
  * menus are the bar's, titled by titles (UTF-8); later ones are their sub-menus, as in a
- * QzPopupMenu. The host keeps a copy. A choice calls choose(context, menu, item), both from 1, from
- * the host's event loop with the plug-in's context current. Error -1 for a block that describes no
- * bar (no title, more titles than menus, no choose). */
+ * QzPopupMenu. icons, when not null, gives each menu one QzMenuIcon per item (width 0: none).
+ * The host keeps a copy. A choice calls choose(context, menu, item), both from 1, from the host's
+ * event loop with the plug-in's context current. Error -1 for a block that describes no bar (no
+ * title, more titles than menus, no choose). */
 enum { QZ_HOST_MENU_BAR = 1956 };
+typedef struct QzMenuIcon {
+  int32_t width, height;   /* at most 64 each */
+  const uint32_t* pixels;  /* width x height, rows from the top, 0xAARRGGBB not premultiplied */
+} QzMenuIcon;
 typedef struct QzMenuBar {
   int32_t titleCount;
   const char* const* titles;
   QzPopupMenu menus;
   void (*choose)(void* context, int32_t menu, int32_t item);
   void* context;
+  const QzMenuIcon* const* icons;
 } QzMenuBar;
 /* QZ_HOST_SCREEN_INFO: long1 non-zero while the host's design tool bar is shown; QZ_HOST_TOOLBAR_SHOW
  * shows it (long1 non-zero) or hides it. */

@@ -7,6 +7,8 @@
 
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
@@ -49,6 +51,9 @@ struct HostBar {
   std::vector<std::vector<win32::UINT>> identifiers;
   std::vector<int32_t> counts;
   std::vector<const QzPopupItem*> menus;
+  std::deque<std::vector<uint32_t>> pixels;  // the icons' pixels the block points to
+  std::vector<std::vector<QzMenuIcon>> icons;
+  std::vector<const QzMenuIcon*> iconMenus;
 };
 HostBar* gHostBar = nullptr;
 
@@ -69,6 +74,40 @@ std::string ItemText(win32::HMENU menu, win32::UINT position, win32::UINT identi
 }
 
 void TellHost();
+
+// The icon of an item drawn by its menu, as the host shows icons: its pixels, clear where the
+// icon's mask leaves them.
+QzMenuIcon IconOf(HostBar& bar, win32::UINT identifier) {
+  QzMenuIcon out{};
+  WinMenuLine* line = WinMenuLine::Find(sLONG(identifier));
+  auto* item = line && line->GetMenu() ? dynamic_cast<VMenuItemText*>(line->GetMenu()->GetItem(line->GetItem())) : nullptr;
+  VIcon* icon = item ? item->GetIcon() : nullptr;
+  if (!icon || icon->GetWidth() < 1 || icon->GetHeight() < 1 || icon->GetWidth() > 64 || icon->GetHeight() > 64) return out;
+  const sLONG width = icon->GetWidth(), height = icon->GetHeight(), left = icon->GetLeft(), top = icon->GetTop();
+  // Drawn over black and over white: a pixel the two leave different is one the mask leaves clear.
+  std::vector<win32::COLORREF> drawn[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    VOffscreenPainter painter(sWORD(width), sWORD(height), 32);
+    const win32::RECT all{0, 0, width, height};
+    win32::HBRUSH brush = win32::CreateSolidBrush(pass ? win32::RGB(255, 255, 255) : win32::RGB(0, 0, 0));
+    win32::FillRect(painter.GetDC(), &all, brush);
+    win32::DeleteObject(brush);
+    icon->SetOrigin(0, 0);
+    painter.DrawIcon(*icon, 0);
+    icon->SetOrigin(left, top);
+    for (sLONG y = 0; y < height; ++y)
+      for (sLONG x = 0; x < width; ++x) drawn[pass].push_back(win32::GetPixel(painter.GetDC(), x, y));
+  }
+  std::vector<uint32_t>& pixels = bar.pixels.emplace_back();
+  for (size_t i = 0; i < drawn[0].size(); ++i) {
+    const win32::COLORREF c = drawn[0][i];
+    pixels.push_back(c != drawn[1][i] ? 0u : 0xFF000000u | (c & 0xFF) << 16 | (c >> 8 & 0xFF) << 8 | (c >> 16 & 0xFF));
+  }
+  out.width = width;
+  out.height = height;
+  out.pixels = pixels.data();
+  return out;
+}
 
 void HostChose(void*, int32_t menu, int32_t item) {
   if (!gHostBar || menu < 1 || size_t(menu) > gHostBar->identifiers.size()) return;
@@ -106,6 +145,7 @@ void TellHost() {
     win32::HMENU menu = natives[m];
     std::vector<QzPopupItem>& items = made->items.emplace_back();
     std::vector<win32::UINT>& identifiers = made->identifiers.emplace_back();
+    std::vector<QzMenuIcon>& icons = made->icons.emplace_back();
     const int count = win32::GetMenuItemCount(menu);
     for (int p = 0; p < count; ++p) {
       win32::MENUITEMINFOA info;
@@ -123,11 +163,13 @@ void TellHost() {
       }
       items.push_back(item);
       identifiers.push_back(separator || info.hSubMenu ? 0 : info.wID);
+      icons.push_back(info.fType & win32::MFT_OWNERDRAW ? IconOf(*made, info.wID) : QzMenuIcon{});
     }
   }
-  for (const std::vector<QzPopupItem>& items : made->items) {
-    made->counts.push_back(int32_t(items.size()));
-    made->menus.push_back(items.data());
+  for (size_t m = 0; m < made->items.size(); ++m) {
+    made->counts.push_back(int32_t(made->items[m].size()));
+    made->menus.push_back(made->items[m].data());
+    made->iconMenus.push_back(made->icons[m].data());
   }
   QzMenuBar block{};
   block.titleCount = int32_t(made->titles.size());
@@ -136,6 +178,7 @@ void TellHost() {
   block.menus.itemCounts = made->counts.data();
   block.menus.items = made->menus.data();
   block.choose = &HostChose;
+  block.icons = made->iconMenus.data();
   QzHostCallBlock call{};
   call.handle = block.titleCount > 0 ? &block : nullptr;
   host(int16_t(-QZ_HOST_MENU_BAR), &call);

@@ -15,6 +15,7 @@
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VCustomMenu.h"
@@ -521,6 +522,8 @@ struct HostBarCopy {
   std::vector<std::vector<std::string>> menus;
   void (*choose)(void*, int32_t, int32_t) = nullptr;
   void* context = nullptr;
+  // Per menu, per item: the icon as rows of '#' (opaque black), '.' (other opaque), ' ' (clear).
+  std::vector<std::vector<std::vector<std::string>>> icons;
 };
 HostBarCopy gHostBar;
 int gHostBarCalls = 0;
@@ -541,6 +544,19 @@ int32_t RecordHostBar(int16_t selector, QzHostCallBlock* block) {
       if (item.submenu) text += " > " + std::to_string(item.submenu);
       items.push_back(text);
     }
+    std::vector<std::vector<std::string>>& icons = gHostBar.icons.emplace_back();
+    for (int32_t i = 0; i < bar->menus.itemCounts[m]; ++i) {
+      const QzMenuIcon* icon = bar->icons && bar->icons[m] ? &bar->icons[m][i] : nullptr;
+      std::vector<std::string>& rows = icons.emplace_back();
+      for (int32_t y = 0; icon && y < icon->height; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < icon->width; ++x) {
+          const uint32_t p = icon->pixels[y * icon->width + x];
+          row += p >> 24 == 0 ? ' ' : (p & 0xFFFFFF) == 0 ? '#' : '.';
+        }
+        rows.push_back(row);
+      }
+    }
   }
   gHostBar.choose = bar->choose;
   gHostBar.context = bar->context;
@@ -548,9 +564,23 @@ int32_t RecordHostBar(int16_t selector, QzHostCallBlock* block) {
 }
 }  // namespace
 
+// The menus with the graphics started: icons are drawn for the host.
+class PlugInBarTest : public MenusTest {
+ protected:
+  void SetUp() override {
+    InitGraphics();
+    { VOffscreenPainter warmUp(8, 1, 32); }
+    MenusTest::SetUp();
+  }
+  void TearDown() override {
+    MenusTest::TearDown();
+    ShutdownGraphics();
+  }
+};
+
 // A toolbox in a plug-in has no main window on the screen: the bar it installs goes to the host,
 // which shows it in the application's bar and hands a choice back by menu and item.
-TEST_F(MenusTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
+TEST_F(PlugInBarTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
   ASSERT_EQ(VEngine::GetEngineDelegate(), nullptr);
   const EngineCallbackEntryProc before = VEngine::GetCallbackEntry();
   VEngine::SetCallbackEntry(&RecordHostBar);
@@ -566,6 +596,7 @@ TEST_F(MenusTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
     auto* file = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
     file->SetTitle(Txt("File"));
     new VMenuItemText(file, 1, Txt("New"), nullptr);
+    new VMenuItemText(file, 1, Txt("Tick"), new VIcon(nullptr, nullptr, sWORD(9030)));
     auto* style = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
     style->SetTitle(Txt("Style"));
     new VMenuItemText(style, 2, Txt("Bold"), nullptr);
@@ -579,7 +610,15 @@ TEST_F(MenusTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
     bar.InstallSaving();
     ASSERT_TRUE(gHostBar.given);
     EXPECT_EQ(gHostBar.titles, (std::vector<std::string>{"File", "Style"}));
-    EXPECT_EQ(gHostBar.menus, (std::vector<std::vector<std::string>>{{"New"}, {"Bold", "[Italic]", "Colour > 3"}, {"Red"}}));
+    EXPECT_EQ(gHostBar.menus,
+              (std::vector<std::vector<std::string>>{{"New", "Tick"}, {"Bold", "[Italic]", "Colour > 3"}, {"Red"}}));
+    // The icon item's icon goes too, clear around the toolbox's check mark.
+    ASSERT_EQ(gHostBar.icons.size(), 3u);
+    EXPECT_TRUE(gHostBar.icons[0][0].empty());
+    const std::vector<std::string>& tick = gHostBar.icons[0][1];
+    ASSERT_EQ(tick.size(), 12u);
+    EXPECT_EQ(tick[0], "            ");
+    EXPECT_EQ(tick[7], " ### ###    ");
     ASSERT_NE(gHostBar.choose, nullptr);
     gHostBar.choose(gHostBar.context, 3, 1);
     ASSERT_EQ(fOwner.fChoices.size(), 1u);

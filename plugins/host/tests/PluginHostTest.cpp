@@ -470,7 +470,10 @@ TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   const QzPopupItem* items[] = {file, style, colours};
   const int32_t counts[] = {3, 1, 2};
   const char* titles[] = {"File", "Style"};
-  QzMenuBar bar{2, titles, {3, counts, items}, &RecordBarChoice, &gBarChoices};
+  const uint32_t red[4] = {0xFFFF0000u, 0xFFFF0000u, 0x00000000u, 0xFFFF0000u};
+  const QzMenuIcon fileIcons[] = {{2, 2, red}, {0, 0, nullptr}, {65, 1, red}};  // the last too wide
+  const QzMenuIcon* icons[] = {fileIcons, nullptr, nullptr};
+  QzMenuBar bar{2, titles, {3, counts, items}, &RecordBarChoice, &gBarChoices, icons};
   int told = 0;
   SetPluginMenuBarListener([&] { ++told; });
   QzHostCallBlock block{};
@@ -485,6 +488,9 @@ TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   EXPECT_EQ(shown->FindMenuByTitle(VString("Style")), 1);
   nexa::VMenu* first = shown->GetMenu(0);
   ASSERT_EQ(first->CountItems(), 3);
+  ASSERT_NE(first->GetItem(0)->GetIcon(), nullptr);
+  EXPECT_EQ(first->GetItem(1)->GetIcon(), nullptr);
+  EXPECT_EQ(first->GetItem(2)->GetIcon(), nullptr) << "an icon wider than 64 pixels is left out";
   nexa::VMenu* sub = first->GetItem(2)->GetSubMenu();
   ASSERT_NE(sub, nullptr);
   EXPECT_FALSE(sub->GetItem(1)->IsEnabled());
@@ -493,9 +499,9 @@ TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   for (nexa::VMenuItem* item : {sub->GetItem(0), first->GetItem(0)}) item->GetDelegate()->DoMenuItemChosen(item);
   EXPECT_EQ(gBarChoices, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {1, 1}}));
   // No titles, more titles than menus, no one to call back: refused, the bar stays.
-  for (auto broken : {QzMenuBar{0, titles, {3, counts, items}, &RecordBarChoice, nullptr},
-                      QzMenuBar{4, titles, {3, counts, items}, &RecordBarChoice, nullptr},
-                      QzMenuBar{2, titles, {3, counts, items}, nullptr, nullptr}}) {
+  for (auto broken : {QzMenuBar{0, titles, {3, counts, items}, &RecordBarChoice, nullptr, nullptr},
+                      QzMenuBar{4, titles, {3, counts, items}, &RecordBarChoice, nullptr, nullptr},
+                      QzMenuBar{2, titles, {3, counts, items}, nullptr, nullptr, nullptr}}) {
     QzHostCallBlock refused{};
     refused.handle = &broken;
     EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &refused));
