@@ -300,6 +300,8 @@ void VMenuBar::CommandChanged(VCommand* command) {
     info.fState = TitleState(menu);
     win32::SetMenuItemInfoA(fNativeBar, win32::UINT(k), true, &info);
     menu->CommandChanged(command);
+    // The host's copy of the bar follows the menu's items.
+    if (fInstalled && win32::GetMenu(GetMainWindow()) == fNativeBar) TellHost();
     return;
   }
 }

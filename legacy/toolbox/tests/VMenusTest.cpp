@@ -647,6 +647,31 @@ TEST_F(PlugInBarTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
   VEngine::SetCallbackEntry(before);
 }
 
+// A change of a bar menu's own command reaches the host's copy of the bar at once.
+TEST_F(PlugInBarTest, AChangeOfAMenusCommandIsToldToTheHost) {
+  const EngineCallbackEntryProc before = VEngine::GetCallbackEntry();
+  VEngine::SetCallbackEntry(&RecordHostBar);
+  VCommand* tools = fOwner.Add(6, "Tools");
+  fOwner.Add(7, "Run");
+  {
+    VMenuBar bar(&fOwner, nullptr, 0);
+    auto* menu = new VTextMenu(&bar, nullptr, 6, nullptr, 0);
+    menu->SetTitle(Txt("Tools"));
+    new VMenuItemText(menu, 7, Txt("Run"), nullptr);
+    bar.AddMenu(menu, true);
+    bar.Install();
+    gHostBarCalls = 0;
+    tools->SetEnabled(false, 1);
+    EXPECT_EQ(gHostBarCalls, 1);
+    EXPECT_TRUE(gHostBar.given);
+    bar.Restore();
+    gHostBarCalls = 0;
+    tools->SetEnabled(true, 1);
+    EXPECT_EQ(gHostBarCalls, 0) << "a bar taken away tells nothing";
+  }
+  VEngine::SetCallbackEntry(before);
+}
+
 TEST_F(MenusTest, DisabledCommandGreysItsOwnTitleInTheBar) {
   VCommand* first = fOwner.Add(1, "File");
   VCommand* second = fOwner.Add(2, "Edit");
