@@ -306,6 +306,44 @@ void TbPictureFromMetafile(QzHostCallBlockUni& u) {
   u.objects[0] = TbHandOut(picture);
 }
 
+// 649: the picture for an RTF text: the group that opens it in the block's name
+// ("{\pict\pngblip\picw..." up to the data: pixels, then twips) and its data in a new handle, a
+// JPEG's own bytes or else the picture as PNG; the caller writes the data as hexadecimal and
+// closes the group.
+void TbPictureAsRtf(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  VPicture* picture = TbSlotPicture(u);
+  if (!picture) return;
+  b.handle = nullptr;
+  u.name[0] = 0;
+  std::vector<nexa::uBYTE> bytes;
+  bool jpeg = false;
+  {
+    auto shown = nexa::VRefPtr<nexa::VPictureData>::Adopt(picture->RetainPictDataForDisplay());
+    if (shown && shown->GetDataProvider() && shown->MatchesIdentifier(VString(".jpg")) &&
+        picture->GetSettings().GetPictureMatrix().IsIdentity()) {
+      bytes = shown->GetDataProvider()->GetData();
+      jpeg = true;
+    } else if (nexa::VPictureCodecFactoryRef()->Encode(*picture, VString(".png"), bytes) != nexa::VE_OK) {
+      bytes.clear();
+    }
+  }
+  if (bytes.empty()) {
+    b.error = 255;
+    return;
+  }
+  if (!AnswerBytesHandle(b.handle, bytes.data(), bytes.size())) {
+    b.error = kTbNoMemory;
+    return;
+  }
+  const nexa::sLONG width = picture->GetWidth(), height = picture->GetHeight();
+  const VString group = VString::Printf("{\\pict\\%s\\picw%d\\pich%d\\picwgoal%d\\pichgoal%d ",
+                                        jpeg ? "jpegblip" : "pngblip", width, height, width * 20, height * 20);
+  const nexa::sLONG n = std::min<nexa::sLONG>(group.GetLength(), 255);
+  for (nexa::sLONG i = 0; i < n; ++i) u.name[i] = group[i];
+  u.name[n] = 0;
+}
+
 // 671: one data of the picture for export into the caller's handle: its own bytes where they are
 // the picture as shown (no transform, or nothing to draw them with), else the picture of that
 // data encoded; drawing lists, pixels and vectors of memory are written as PNG. The payload
@@ -793,6 +831,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 666: TbMemoryBlock(u); return true;
     case 667: TbPluginResourceFiles(u); return true;
     case 668: TbWritePictureFile(u); return true;
+    case 649: TbPictureAsRtf(u); return true;
     case 671: TbExportPictureData(u); return true;
     case 676: TbPictureFromMetafile(u); return true;
     case 650:

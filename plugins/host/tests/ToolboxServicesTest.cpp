@@ -684,6 +684,25 @@ TEST_F(ToolboxServices, AMetafileBecomesAPictureThatKeepsItsBytesAndDrawsItsRend
   win32::DeleteEnhMetaFile(metafile);
 }
 
+TEST_F(ToolboxServices, APictureForAnRtfTextIsItsGroupAndItsData) {
+  MakePicture();
+  static_cast<nexa::VPicture*>(fBlock->objects[0])->GetSettings().GetPictureMatrix().Scale(3, 2);
+  EXPECT_EQ(Call(649), 0);
+  nexa::VString group;
+  for (int i = 0; fBlock->name[i]; ++i) group.AppendUniChar(fBlock->name[i]);
+  EXPECT_EQ(group.ToUTF8(), "{\\pict\\pngblip\\picw3\\pich2\\picwgoal60\\pichgoal40 ");
+  auto handle = static_cast<vuzorere::Handle>(fBlock->legacy.handle);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(std::string(*handle + 1, 3), "PNG");
+  vuzorere::DisposeHandle(handle);
+  // Without a picture nothing changes.
+  Call(620);
+  fBlock->legacy.handle = nullptr;
+  fBlock->name[0] = 'x';
+  EXPECT_EQ(Call(649), 0);
+  EXPECT_EQ(fBlock->name[0], 'x');
+}
+
 TEST_F(ToolboxServices, APicturesDataIsExportedAsItIsOrEncoded) {
   MakePicture();
   vuzorere::Handle handle = vuzorere::NewHandle(4);
