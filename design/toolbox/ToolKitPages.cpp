@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <memory>
 #include <sys/stat.h>
@@ -22,10 +23,12 @@
 #include "design/formeditor/EditorDialogs.h"
 #include "design/toolbox/PropertyDisplayers.h"
 #include "forms/VFilterManager_resource.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
+#include "lists/PropertyBagUtilities.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
@@ -532,10 +535,12 @@ void StandardActions(void* record) {
   FillLongArray(call, 2, codes);
 }
 
-// Shows menu bar N of the structure as the current process's bar, for the developer to try.
+// Saves, then shows menu bar N of the structure as the current process's bar, for the developer to try.
 void TestMenuBar(void* record) {
   CommandCall& call = Call(record);
   ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  // What the form changed is tried out as it will be stored.
+  if (page) page->SaveFormMenuBars();
   VMenuList* menus = page ? page->GetMenuList() : nullptr;
   const sLONG number = GetLongParameter(call, 1);
   const VString reference = menus ? menus->FindMenuRefById(number) : VString();
@@ -713,49 +718,92 @@ VTreeMenuItem* AppendListItem(VTreeMenu& list, VTreeMenu* menu, sLONG reference)
   return item.Get();
 }
 
+// A menu as it is stored.
+std::vector<uint8_t> MenuBytesOf(const VTreeMenu& menu) {
+  nexa::VValueBag bag;
+  menu.SaveToBag(bag);
+  return MenuBagToBytes(bag);
+}
+
 sLONG ItemLong(const VTreeMenuItem& item, const char* key) {
   nexa::VLong value;
   return item.GetAttribute(VString(key), value) ? value.GetLong() : 0;
 }
 
+// The menu a linked item opens: the edited shared menu of that id, else null.
+VTreeMenu* LinkedMenu(const VTreeMenu& menus, sLONG id) {
+  for (sLONG i = 1; id > 0 && i <= menus.GetItemCount(); ++i)
+    if (VTreeMenu* menu = menus.GetMenuItemAt(i)->GetSubMenu(); menu && menu->GetDistantId() == id) return menu;
+  return nullptr;
+}
+
+// The form's copy of the edited lists. A menu met in two places (a shared menu opened from a bar
+// and listed among the menus) becomes one list under both rows, so an edit in either is an edit
+// of that menu. An item linked to a shared menu shows that menu's items as its sub-list.
+struct FormListsCopy {
+  VQzDatabase* database;
+  const VTreeMenu& menus;
+  std::vector<VTreeMenuItem*>& held;
+  std::map<const VTreeMenu*, VTree*> lists;  // each held by the rows that show it
+};
+
 // The items of a menu as the items of a list, at every depth; each row keeps its item (its user
 // data), which the page holds while the list lives.
-void CopyMenuIntoList(const VTreeMenu& menu, VTree& list, VQzDatabase* database, std::vector<VTreeMenuItem*>& held) {
+void CopyMenuIntoList(const VTreeMenu& menu, VTree& list, FormListsCopy& copy, bool topLevel) {
   for (sLONG i = 1; i <= menu.GetItemCount(); ++i) {
     VTreeMenuItem* item = menu.GetMenuItemAt(i);
     item->Retain();
-    held.push_back(item);
+    copy.held.push_back(item);
     auto row = VRefPtr<VTreeItem>::Adopt(list.AddNewItem(item->GetText(), ToolKitMenus::ListReference(item), 0, item, 0));
-    if (const VTreeMenu* sub = item->GetSubMenu()) {
-      auto subList = VRefPtr<VTree>::Adopt(new VTree(database));
-      CopyMenuIntoList(*sub, *subList, database, held);
-      row->SetSubList(subList.Get());
+    const VTreeMenu* sub = item->GetSubMenu();
+    if (!sub && !topLevel) sub = LinkedMenu(copy.menus, item->GetDistantChildrenId());
+    if (sub) {
+      auto known = copy.lists.find(sub);
+      if (known != copy.lists.end()) {
+        row->SetSubList(known->second);
+      } else {
+        auto subList = VRefPtr<VTree>::Adopt(new VTree(copy.database));
+        copy.lists[sub] = subList.Get();
+        CopyMenuIntoList(*sub, *subList, copy, false);
+        row->SetSubList(subList.Get());
+      }
     }
     // After the sub-list, which clears the row's "DistantChildrenID".
     row->SetPropertiesCopy(&item->GetProperties());
   }
 }
 
+// The edited lists again from the form's copy. A list shown under two rows is copied once, into
+// one menu both items hold; a row linked to a shared menu keeps only its link, the menu's items
+// coming back with the menu's own row.
+struct FormListsBack {
+  VQzDatabase* database;
+  std::vector<VTreeMenuItem*>& held;
+  std::vector<const VTreeMenuItem*> used;
+  std::map<const VTree*, VTreeMenu*> menus;  // each held by the items that open it
+};
+
 // What the form made of a list, back into the menu, in the list's order: a row keeps its item,
 // and what the list does not show of it (its fonts); a row the form added, or a second row of
 // one item (a copy), gets a new one. A top-level row always has a menu (a bar, a shared menu).
-void CopyListIntoMenu(const VTree& list, VTreeMenu& menu, VQzDatabase* database, bool topLevel,
-                      std::vector<VTreeMenuItem*>& held, std::vector<const VTreeMenuItem*>& used) {
+void CopyListIntoMenu(const VTree& list, VTreeMenu& menu, FormListsBack& back, bool topLevel) {
   std::vector<VRefPtr<VTreeMenuItem>> items;
   for (sLONG i = 1; i <= list.GetItemCount(); ++i) {
     VTreeItem* row = list.GetItemAt(i);
     auto* kept = static_cast<VTreeMenuItem*>(row->GetUserData());
     // Only an item the page handed out is trusted, once.
-    if (kept && (std::find(held.begin(), held.end(), kept) == held.end() ||
-                 std::find(used.begin(), used.end(), kept) != used.end()))
+    if (kept && (std::find(back.held.begin(), back.held.end(), kept) == back.held.end() ||
+                 std::find(back.used.begin(), back.used.end(), kept) != back.used.end()))
       kept = nullptr;
-    VRefPtr<VTreeMenuItem> item = kept ? VRefPtr<VTreeMenuItem>(kept) : VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(database));
+    VRefPtr<VTreeMenuItem> item = kept ? VRefPtr<VTreeMenuItem>(kept) : VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(back.database));
     if (!kept) {
       item->Retain();
-      held.push_back(item.Get());
+      back.held.push_back(item.Get());
       row->SetUserData(item.Get());
     }
-    used.push_back(item.Get());
+    back.used.push_back(item.Get());
+    // A link stays a link: an item that opened no menu of its own before does not get one.
+    const bool linked = !topLevel && GetDistantChildrenID(*row) > 0 && !(kept && kept->GetSubMenu());
     item->SetText(row->GetTextRef(), false);
     if (const nexa::VValueBag* bag = row->GetProperties()) {
       VString name;
@@ -763,10 +811,18 @@ void CopyListIntoMenu(const VTree& list, VTreeMenu& menu, VQzDatabase* database,
         item->SetAttribute(name, *value);
     }
     ToolKitMenus::SetListReference(item.Get(), row->GetRef());
-    const VTree* subList = row->GetSubList();
+    const VTree* subList = linked ? nullptr : row->GetSubList();
     if (subList || topLevel) {
-      if (!item->GetSubMenu()) item->SetSubMenu(VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(database)).Get());
-      if (subList) CopyListIntoMenu(*subList, *item->GetSubMenu(), database, false, held, used);
+      auto known = subList ? back.menus.find(subList) : back.menus.end();
+      if (known != back.menus.end()) {
+        item->SetSubMenu(known->second);
+      } else {
+        if (!item->GetSubMenu()) item->SetSubMenu(VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(back.database)).Get());
+        if (subList) {
+          back.menus[subList] = item->GetSubMenu();
+          CopyListIntoMenu(*subList, *item->GetSubMenu(), back, false);
+        }
+      }
     } else {
       item->SetSubMenu(nullptr);
     }
@@ -796,8 +852,9 @@ void ToolKitMenus::MakeFormLists() {
   VQzDatabase* dialogs = GetDialogDatabase() ? GetDialogDatabase() : database;
   fFormBars = new VTree(dialogs);
   fFormMenus = new VTree(dialogs);
-  CopyMenuIntoList(*fBars, *fFormBars, dialogs, fFormItems);
-  CopyMenuIntoList(*fMenus, *fFormMenus, dialogs, fFormItems);
+  FormListsCopy copy{dialogs, *fMenus, fFormItems, {}};
+  CopyMenuIntoList(*fBars, *fFormBars, copy, true);
+  CopyMenuIntoList(*fMenus, *fFormMenus, copy, true);
   if (VQzDialog* dialog = GetDialog()) {
     dialog->SetLongVariable(VString("TB_X_MNU_BarReferences"), fFormBars->GetListRef());
     dialog->SetLongVariable(VString("TB_X_MNU_MenuReferences"), fFormMenus->GetListRef());
@@ -807,11 +864,17 @@ void ToolKitMenus::MakeFormLists() {
 bool ToolKitMenus::SaveFormMenuBars() {
   VQzDialog* dialog = GetDialog();
   if (!dialog || !fBars || !fFormBars) return false;
+  // The form's outside call first: its code brings what it has pending into its variables.
+  dialog->RunFormEventMethods(kFormEventOutsideCall);
   if (dialog->GetLongVariable(VString("bat_X_MNU_Backup")) == 0) return true;
   VQzDatabase* database = GetDatabase();
-  std::vector<const VTreeMenuItem*> used;
-  CopyListIntoMenu(*fFormBars, *fBars, database, true, fFormItems, used);
-  CopyListIntoMenu(*fFormMenus, *fMenus, database, true, fFormItems, used);
+  // What the shared menus were: one changed through a bar that opens it is stored as well.
+  std::map<const VTreeMenu*, std::vector<uint8_t>> before;
+  for (sLONG i = 1; i <= fMenus->GetItemCount(); ++i)
+    if (const VTreeMenu* menu = fMenus->GetMenuItemAt(i)->GetSubMenu()) before[menu] = MenuBytesOf(*menu);
+  FormListsBack back{database, fFormItems, {}, {}};
+  CopyListIntoMenu(*fFormBars, *fBars, back, true);
+  CopyListIntoMenu(*fFormMenus, *fMenus, back, true);
   // Rows pair a reference with the status of the same position.
   auto rowsOf = [&](const char* references, const char* statuses) {
     const std::vector<sLONG> refs = GetDialogLongArray(*dialog, VString(references));
@@ -831,8 +894,27 @@ bool ToolKitMenus::SaveFormMenuBars() {
   };
   std::vector<ToolKitMenuRow> bars = rowsOf("bat_R_MNU_Bar_References", "bat_X_MNU_Bar_Statuts");
   std::vector<ToolKitMenuRow> menus = rowsOf("bat_R_MNU_Menu_References", "bat_X_MNU_Menu_Statuts");
+  // A changed menu the form left unmarked is saved as changed; its row stays in the form's
+  // arrays only while it is still to be saved.
+  std::vector<sLONG> added;
+  for (sLONG i = 1; i <= fMenus->GetItemCount(); ++i) {
+    const VTreeMenuItem* item = fMenus->GetMenuItemAt(i);
+    const auto was = before.find(item->GetSubMenu());
+    if (was == before.end() || was->second == MenuBytesOf(*item->GetSubMenu())) continue;
+    const sLONG reference = ListReference(item);
+    auto row = std::find_if(menus.begin(), menus.end(), [&](const ToolKitMenuRow& r) { return r.reference == reference; });
+    if (row == menus.end()) {
+      menus.push_back({reference, 2});
+      added.push_back(reference);
+    } else if (row->status == 0) {
+      row->status = 2;
+    }
+  }
   const bool saved = SaveMenuBars(bars, menus);
   if (saved) {
+    std::erase_if(menus, [&](const ToolKitMenuRow& row) {
+      return row.status == 0 && std::find(added.begin(), added.end(), row.reference) != added.end();
+    });
     writeBack(bars, "bat_R_MNU_Bar_References", "bat_X_MNU_Bar_Statuts");
     writeBack(menus, "bat_R_MNU_Menu_References", "bat_X_MNU_Menu_Statuts");
   }

@@ -80,9 +80,11 @@ class ToolKitMenus : public ToolKit {
   // those of the edited item, its sub-list the items of its menu, at every depth.
   VTree* GetFormBarsList() const { return fFormBars; }
   VTree* GetFormMenusList() const { return fFormMenus; }
-  // The save the form asks for: what the form did to its lists goes into the edited lists, then
+  // The save the form asks for: the form's outside call runs first (its code brings its pending
+  // edits into its variables), what the form did to its lists goes into the edited lists, then
   // its rows ("bat_R_MNU_Bar_References" with "bat_X_MNU_Bar_Statuts", the same for menus) are
-  // saved and written back.
+  // saved and written back. A shared menu is one list wherever the form shows it; one that
+  // changed is saved though its row was left unmarked (an edit made under a bar that opens it).
   bool SaveFormMenuBars();
 
  private:

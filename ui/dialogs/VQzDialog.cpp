@@ -592,6 +592,19 @@ void VQzDialog::PostCallEventNoCommit() {
   if (saisierec* controller = GetFormController()) controller->outsideCalls = 2;
 }
 
+bool VQzDialog::RunFormEventMethods(sLONG code) {
+  saisierec* controller = GetFormController();
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!form || form->IsClosing() || fRecord->ended) return false;
+  // The methods may close the dialog: it stays whole to the end.
+  VRefPtr<VQzDialog> hold(this);
+  ++controller->deliveryDepth;
+  form->BroadcastEvent(code);
+  if (GetFormController() == controller) --controller->deliveryDepth;
+  RefreshIfChanged();
+  return true;
+}
+
 // --- variables -------------------------------------------------------------------------------
 
 sLONG VQzDialog::GetLongVariable(const VString& name, sLONG kind) {

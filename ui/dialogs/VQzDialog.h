@@ -100,6 +100,11 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   bool RunIdleTick();
   void PostCallEvent();
   void PostCallEventNoCommit();
+  // Runs the form's methods for the event now, before returning, in the dialog's own language
+  // context: the objects' methods that take it, then the form method, as an outside call (10)
+  // reaches them at the form's idle turn. A caller about to read the form's variables lets the
+  // form's code bring its pending edits into them first. False when the form is not running.
+  bool RunFormEventMethods(nexa::sLONG code);
 
   // --- variables (kind: 0 local, 1 process, 2 interprocess; dialogs use 1) ---
   nexa::sLONG GetLongVariable(const nexa::VString& name, nexa::sLONG kind = 1);

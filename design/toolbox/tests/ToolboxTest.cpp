@@ -331,6 +331,89 @@ TEST_F(Toolbox, TheMenusFormEditsItsTwoListsWhichAreSavedWhenTheFormIsDeactivate
   EXPECT_FALSE(after.FindMenuRefById(3).IsEmpty());
 }
 
+TEST_F(Toolbox, ASharedMenuOpenedFromABarIsOneListInBothPlacesAndKeepsTheEditsOfEither) {
+  Reopen({{"menus/One.json", MenuBarSource(1)}});
+  CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();
+  {
+    // Bar 1's second menu opens the shared menu 32001.
+    VMenuList writer(*db->Database());
+    writer.LoadMenuBars(false);
+    auto tools = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(db->Database()));
+    tools->SetDistantId(32001);
+    tools->SetDistantName(VString("Tools"));
+    VRefPtr<VTreeMenuItem>::Adopt(tools->NewMenuItemWithText(VString("Sort"), 0, false));
+    ASSERT_TRUE(writer.SaveSharedMenu(tools.Get()));
+    VTreeMenu* one = GetTreeMenuManager()->FindMenu(writer.FindMenuRefById(1));
+    ASSERT_NE(one, nullptr);
+    VRefPtr<VTreeMenuItem>::Adopt(one->NewMenuItemWithText(VString("Tools"), 0, false))->SetDistantChildrenId(32001);
+    ASSERT_TRUE(writer.SaveMenuBar(one));
+  }
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  auto* page = dynamic_cast<ToolKitMenus*>(ToolKit::GetCurrentPage());
+  ASSERT_TRUE(page);
+  VQzDialog* dialog = page->GetDialog();
+  db->SetNumber("vBars", dialog->GetLongVariable(VString("TB_X_MNU_BarReferences")));
+  db->SetNumber("vMenus", dialog->GetLongVariable(VString("TB_X_MNU_MenuReferences")));
+  // Under the bar the linked menu shows the shared menu's items: the very list of the menus list.
+  ASSERT_EQ(db->Run("GET LIST ITEM(vBars;1;vRef;vText;vBar;vOpen)\nGET LIST ITEM(vBar;2;vRef;vTitle;vUnderBar;vOpen)\n"
+                    "GET LIST ITEM(vMenus;1;vRef;vName;vListed;vOpen)\nGET LIST ITEM(vUnderBar;1;vRef;vFirst;vNone;vOpen)"),
+            0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Text("vTitle"), "Tools");
+  EXPECT_EQ(db->Text("vFirst"), "Sort");
+  EXPECT_NE(db->Number("vUnderBar"), 0);
+  EXPECT_EQ(db->Number("vUnderBar"), db->Number("vListed"));
+  // An item added under the bar, another in the menus list; the form marks the bar alone, and
+  // its outside call, run before the save, says there is something to store.
+  ASSERT_EQ(db->Run("Append list item(vUnderBar;\"Group\";70)\nAppend list item(vListed;\"Filter\";71)"), 0)
+      << db->ParseErrors();
+  SetDialogLongArray(*dialog, VString("bat_R_MNU_Bar_References"), {1});
+  SetDialogLongArray(*dialog, VString("bat_X_MNU_Bar_Statuts"), {2});
+  ASSERT_EQ(dialog->GetLongVariable(VString("bat_X_MNU_Backup")), 0);
+  page->FormDeactivated(dialog);
+  EXPECT_EQ(dialog->GetLongVariable(VString("bat_X_MNU_Backup")), 0);
+  EXPECT_TRUE(GetDialogLongArray(*dialog, VString("bat_R_MNU_Menu_References")).empty())
+      << "the menu saved with the bar leaves no row behind";
+  VMenuList stored(*db->Database());
+  stored.LoadFrom(*container);
+  VTreeMenu* tools = GetTreeMenuManager()->FindMenu(stored.GetRefOfSharedId(32001));
+  ASSERT_NE(tools, nullptr);
+  std::string texts;
+  for (sLONG i = 1; i <= tools->GetItemCount(); ++i) texts += tools->GetMenuItemAt(i)->GetText().ToUTF8() + " ";
+  EXPECT_EQ(texts, "Sort Group Filter ");
+  // The bar still opens the shared menu by its id, with no copy of its own.
+  VTreeMenu* bar = GetTreeMenuManager()->FindMenu(stored.FindMenuRefById(1));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->GetItemCount(), 2);
+  EXPECT_EQ(bar->GetMenuItemAt(2)->GetDistantChildrenId(), 32001);
+  EXPECT_EQ(bar->GetMenuItemAt(2)->GetSubMenu(), nullptr);
+  // An unmarked form with nothing changed since stores nothing.
+  std::vector<uBYTE> before, after;
+  ASSERT_EQ(container->GetResource(kResType_SharedMenu, 32001, before), 0);
+  page->FormDeactivated(dialog);
+  ASSERT_EQ(container->GetResource(kResType_SharedMenu, 32001, after), 0);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Toolbox, TheMenusFormsOutsideCallRunsBeforeTheSaveSoWhatItMarksIsStored) {
+  Reopen({{"menus/One.json", MenuBarSource(1)}});
+  CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  auto* page = dynamic_cast<ToolKitMenus*>(ToolKit::GetCurrentPage());
+  VQzDialog* dialog = page->GetDialog();
+  db->SetNumber("vBars", dialog->GetLongVariable(VString("TB_X_MNU_BarReferences")));
+  ASSERT_EQ(db->Run("SET LIST ITEM(vBars;1;\"Main\";1;-1)"), 0) << db->ParseErrors();
+  // Rows marked, the backup flag left as it is: without the outside call nothing would be stored.
+  SetDialogLongArray(*dialog, VString("bat_R_MNU_Bar_References"), {1});
+  SetDialogLongArray(*dialog, VString("bat_X_MNU_Bar_Statuts"), {2});
+  ASSERT_EQ(dialog->GetLongVariable(VString("bat_X_MNU_Backup")), 0);
+  page->DialogClosing(dialog);
+  VMenuList stored(*db->Database());
+  stored.LoadFrom(*container);
+  EXPECT_FALSE(stored.FindMenuRefByName(VString("Main")).IsEmpty());
+  EXPECT_TRUE(stored.FindMenuRefByName(VString("One")).IsEmpty());
+}
+
 TEST_F(Toolbox, ADeletedBarLeavesTheBarListBeforeItsResourceAndAReadOnlyListWritesNothing) {
   Reopen({{"menus/One.json", MenuBarSource(1)}, {"menus/Two.json", MenuBarSource(2)}});
   CPseudoResContainer* container = db->Database()->GetPseudoResourceManager()->GetMainContainer();

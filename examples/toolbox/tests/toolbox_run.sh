@@ -4,7 +4,8 @@
 # access; a user is added, the tips page reached through its page button and a tip saved, a
 # choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
 # window closed; the application's form then shows the tip over its button. The menus page's
-# form adds two bars to the page's list of bars, which the page stores as it is left. In the design
+# form adds two bars to the page's list of bars and marks their rows; as the page is left, the
+# form's outside call says there is something to store, and the page stores them. In the design
 # environment the Toolbox menu opens a page, the page buttons switch pages and Close closes it. What the pages said is printed afterwards, and the structure holds the tip's
 # name table and text. In the form editor's property list a rectangle's theme is folded and its
 # fill colour picked in the chooser of its row: one undoable change, stored with the form.

@@ -73,6 +73,12 @@ const char* kCounterForm = R"({"name": "Counter",
     {"class": "button", "name": "bCancel", "rect": [150, 100, 170, 190], "variable": "bCancel",
      "title": "Cancel", "action": "cancel"}]}]})";
 
+// A form whose code counts the outside calls it gets and brings a typed text into its variable.
+const char* kOutsideForm = R"({"name": "Outside", "events": ["outsideCall"],
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vTyped", "rect": [10, 10, 30, 200], "variable": "vTyped", "type": "alpha"}]}]})";
+const char* kOutsideMethod = "If (Form event code=10)\n  vCalls:=vCalls+1\n  vKept:=vTyped\nEnd if\n";
+
 // Notes every call it gets; refuses the first accept when asked.
 class LoggingDelegate : public IQzDialogDelegate {
  public:
@@ -126,6 +132,8 @@ class Dialogs : public FormSessionTest {
     OpenSession(kDialogStructure, {{"forms/Steps.json", kStepsForm},
                              {"forms/Counter.json", kCounterForm},
                              {"forms/Badge.json", kBadgeForm},
+                             {"forms/Outside.json", kOutsideForm},
+                             {"forms/Outside.txt", kOutsideMethod},
                              {"forms/OpenDatabase.json", ProgramDialogFormSource("OpenDatabase")}});
   }
   void TearDown() override { CloseSession(); }
@@ -347,6 +355,34 @@ TEST_F(Dialogs, AnIdleTurnWhoseDelegateLetsTheDialogGoEndsOnAWholeDialog) {
   delegate.held->SetTickPeriod(-1);
   EXPECT_TRUE(delegate.held->RunIdleTick());
   EXPECT_EQ(delegate.held, nullptr);
+}
+
+TEST_F(Dialogs, AFormEventRunsItsMethodsAtOnceAndNotOnceTheDialogHasEnded) {
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Outside"), nullptr, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->OpenWindow(1, 0);
+  dialog->SetTextVariable(VString("vTyped"), VString("Spring"));
+  dialog->SetLongVariable(VString("vCalls"), 0);
+  // No idle turn between: the form's code has run when the call returns.
+  EXPECT_TRUE(dialog->RunFormEventMethods(10));
+  EXPECT_EQ(dialog->GetLongVariable(VString("vCalls")), 1);
+  VString kept;
+  dialog->GetTextVariable(VString("vKept"), kept);
+  EXPECT_EQ(kept.ToUTF8(), "Spring");
+  // An event the form does not take runs nothing.
+  EXPECT_TRUE(dialog->RunFormEventMethods(12));
+  EXPECT_EQ(dialog->GetLongVariable(VString("vCalls")), 1);
+  dialog->Retain();
+  dialog->Close();
+  EXPECT_FALSE(dialog->RunFormEventMethods(10));
+  dialog->Release();
+  dialog->Release();
+  // A form without methods for it: nothing runs, the call still answers.
+  VQzDialog* steps = NewDialogFromForm(db->Database(), VString("Steps"), nullptr, false);
+  ASSERT_NE(steps, nullptr);
+  steps->OpenWindow(1, 0);
+  EXPECT_TRUE(steps->RunFormEventMethods(10));
+  VQzDialog::CloseAndReleaseDialog(&steps);
 }
 
 TEST_F(Dialogs, AModelessDialogStaysWhileItsWindowIsOpenAndIsFoundByItsTag) {
