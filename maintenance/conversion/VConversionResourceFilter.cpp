@@ -151,8 +151,9 @@ bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) 
   const uWORD flags = uWORD(StoredWord(old, 2));
   out[64] = uBYTE((flags >> 12) & 1);
   out[65] = (flags & 0x0200) == 0 ? 1 : 0;
-  out[66] = uBYTE((StoredByte(old, 2) >> 7) & 1);
-  out[68] = uBYTE((StoredByte(old, 2) >> 5) & 1);
+  // The byte at 2 is the word's low-order byte, as the record reads in the machine's order.
+  out[66] = uBYTE((flags >> 7) & 1);
+  out[68] = uBYTE((flags >> 5) & 1);
   out[72] = StoredByte(old, 6);
   out[75] = StoredByte(old, 9);
   out[77] = StoredByte(old, 71);

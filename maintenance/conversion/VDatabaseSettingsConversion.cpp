@@ -153,6 +153,9 @@ void ConvertWebServer(const Old& old, sLONG minor, VPreferences& s, bool remote)
 }
 
 uBYTE At(const std::vector<uBYTE>& b, size_t at) { return at < b.size() ? b[at] : 0; }
+// The flag byte at 2 lies inside the record's 16-bit word at 2 and is its low-order byte, as the
+// record reads once turned into the machine's order: the second of the two stored bytes.
+uBYTE FlagByte(const std::vector<uBYTE>& main) { return At(main, 3); }
 sLONG Word(const std::vector<uBYTE>& b, size_t at) { return sWORD(uWORD(At(b, at) << 8 | At(b, at + 1))); }
 sLONG Long(const std::vector<uBYTE>& b, size_t at) {
   return sLONG(uLONG(At(b, at)) << 24 | uLONG(At(b, at + 1)) << 16 | uLONG(At(b, at + 2)) << 8 | At(b, at + 3));
@@ -269,12 +272,12 @@ void ConvertMainRecordSettings(sLONG major, VPreferences& s, const std::vector<u
   if (major < 10 || major > 17) return;
   const bool late = major >= 16;
   StoreString(s, "database/cache", "flush_buffer_delay", FlushDelayText(Long(main, 44)));
-  StoreBool(s, "interface/user", "can_change_password", late ? At(main, 70) != 0 : (At(main, 2) & 0x02) != 0);
+  StoreBool(s, "interface/user", "can_change_password", late ? At(main, 70) != 0 : (FlagByte(main) & 0x02) != 0);
   StoreBool(s, "interface/user", "display_list", late ? At(main, 72) == 0 : At(main, 7) == 0);
   StoreBool(s, "interface/user", "sort_list", late ? At(main, 62) != 0 : At(main, 70) != 0);
-  StoreBool(s, "database/misc", "reload_form_during_print_selection", late ? At(main, 68) == 0 : (At(main, 2) & 0x08) == 0);
+  StoreBool(s, "database/misc", "reload_form_during_print_selection", late ? At(main, 68) == 0 : (FlagByte(main) & 0x08) == 0);
   if (late || major == 15) {
-    StoreBool(s, "interface/misc", "radio_buttons_grouped_by_name", late ? At(main, 69) == 0 : (At(main, 2) & 0x04) == 0);
+    StoreBool(s, "interface/misc", "radio_buttons_grouped_by_name", late ? At(main, 69) == 0 : (FlagByte(main) & 0x04) == 0);
     StoreBool(s, "interface/misc", "fields_enterable_in_dialogs", late ? At(main, 73) != 0 : At(main, 8) != 0);
   } else {
     StoreBool(s, "interface/misc", "radio_buttons_grouped_by_name", false, true);

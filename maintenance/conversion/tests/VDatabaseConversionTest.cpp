@@ -285,6 +285,8 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   OldFile file;
   file.more = [](VLegacyResourceFile& f, Bytes& main) {
     main[48 + 3] = 3;  // the design group: the third of part 0
+    // The flag word at 2: bit 9 in its high-order byte, bits 7 and 5 in its low-order byte.
+    main[2] = 0x02, main[3] = 0xA0;
     main[64 + 14 + 11] = 9, main[64 + 28 + 11] = 4;
     const OldUsers users({{"Designer", ""}, {"Administrator", ""}, {"Ann", "secret"}}, {"Sales", "Stock", "Office", "Web"});
     f.AddResource(kResType_SecurityPart, 0, VString(), users.bytes.data(), users.bytes.size());
@@ -313,6 +315,7 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   };
   EXPECT_EQ(machine(4), 20);
   EXPECT_EQ(main[2], 3);
+  EXPECT_EQ((Bytes{main[64], main[65], main[66], main[67], main[68]}), (Bytes{0, 0, 1, 0, 1}));
   EXPECT_EQ(machine(94 + 12), 9);
   EXPECT_EQ(machine(94 + 24 + 12), 4);
   // The table's trigger and its form list stay the table's.

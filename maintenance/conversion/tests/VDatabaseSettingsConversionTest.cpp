@@ -63,6 +63,31 @@ TEST(LegacySettings, FlushDelaysInWholeMinutesOrSeconds) {
   EXPECT_EQ(delay.ToUTF8(), "45s");
 }
 
+// The flag byte at 2 is the low-order byte of the record's word at 2 (its second stored byte); the
+// high-order byte holds other flags, and the word's top bits the start-up environment.
+TEST(LegacySettings, TheFlagsOfTheMainRecordsWordAtTwo) {
+  const struct {
+    const char* what;
+    sLONG major;
+    uBYTE high, low;
+    bool canChangePassword, reloadForm, radiosByName;
+    sLONG environment;
+  } cases[] = {{"nothing set", 15, 0x00, 0x00, false, true, true, 0},
+               {"bits 1, 2 and 3 of the low-order byte", 15, 0x00, 0x0E, true, false, false, 0},
+               {"the same bits in the high-order byte", 15, 0x0E, 0x00, false, true, true, 0},
+               {"the start-up environment beside the flags", 12, 0x80, 0x02, true, true, false, 1}};
+  for (const auto& c : cases) {
+    Bytes main(100, 0);
+    main[2] = c.high, main[3] = c.low;
+    VRefPtr<VPreferences> s = NewSettings();
+    ConvertMainRecordSettings(c.major, *s, main);
+    EXPECT_EQ(s->GetBooleanPref("interface/user", "can_change_password", !c.canChangePassword), c.canChangePassword) << c.what;
+    EXPECT_EQ(s->GetBooleanPref("database/misc", "reload_form_during_print_selection", !c.reloadForm), c.reloadForm) << c.what;
+    EXPECT_EQ(s->GetBooleanPref("interface/misc", "radio_buttons_grouped_by_name", !c.radiosByName), c.radiosByName) << c.what;
+    EXPECT_EQ(s->GetLongPref("general", "startup_environnement", -1), c.environment) << c.what;
+  }
+}
+
 TEST(LegacySettings, WebServerValuesAndTheirDefaults) {
   OldSettings old;
   old.Long("tim!", -1, 36000);
