@@ -78,13 +78,17 @@ bool IsPreviousFormatStructure(const std::string& path) {
   return VLegacyResourceFile::Open(path, file) == 0 && file && file->GetResource(kTypeMainRecord, 0, main);
 }
 
+sLONG LegacyMinorVersion(const std::vector<uBYTE>& main, sLONG major) {
+  const sLONG minor = main.size() > 5 ? main[5] : 0;
+  return minor < 10 ? major : minor;
+}
+
 bool CheckConvertibleStructure(const VLegacyResourceFile& file, sLONG* outMajor, sLONG* outMinor) {
   std::vector<uBYTE> main;
   if (!file.GetResource(kTypeMainRecord, 0, main) || main.size() <= kLegacyMainRecordMinimum) return false;
   if (sWORD(uWORD(main[10] << 8 | main[11])) != kLegacyStructureSignature) return false;
   const sLONG major = main[4];
-  sLONG minor = main[5];
-  if (minor < 10) minor = major;
+  const sLONG minor = LegacyMinorVersion(main, major);
   if (major <= 9) {
     ShowAlert(VString("too old!"), QzWindowRef());
     return false;

@@ -35,6 +35,9 @@ bool IsPreviousFormatStructure(const std::string& path);
 // versions. An unknown file answers false quietly; a structure too old, one of compiled code
 // without its source, or one holding 'MODQ' resources, with an alert.
 bool CheckConvertibleStructure(const VLegacyResourceFile& file, nexa::sLONG* outMajor, nexa::sLONG* outMinor);
+// The minor version of a previous structure: the writer's version in its main record's byte 5,
+// the major version when that is below 10 or missing.
+nexa::sLONG LegacyMinorVersion(const std::vector<nexa::uBYTE>& main, nexa::sLONG major);
 // A folder that exists becomes "name 1", "name 2"... the first free one; then it is made.
 void MakeUniqueFolder(std::string& folder);
 // The structure's legacy data file as its resources name it; empty when none.

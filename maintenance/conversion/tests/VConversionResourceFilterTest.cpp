@@ -15,6 +15,7 @@
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
 #include "maintenance/conversion/VDatabaseSettingsConversion.h"
+#include "maintenance/conversion/tests/PreviousFormList.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
@@ -443,8 +444,8 @@ VRefPtr<VTreeMenu> StoredMenu(CPseudoResContainer& store, OsType type, sLONG id)
 
 // Menus, bars and the bar list of a structure of major 13 become tree menus; its bars get the
 // standard Edit menu as their second menu.
-// The method list takes the current layout; a form list is kept as stored, which this program
-// reads; one that cannot be read stops the copy; an empty one is left for the database to make.
+// The method list and the form list take the current layout; a list that cannot be read stops the
+// copy; an empty one is left for the database to make.
 TEST(LegacyResourceFilter, MethodAndFormListsComeAlong) {
   ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
   InstallLegacyResourceConverters();
@@ -457,17 +458,28 @@ TEST(LegacyResourceFilter, MethodAndFormListsComeAlong) {
   EXPECT_EQ(current->CountMethods(), 1);
   EXPECT_EQ(current->FindIdByName(VString("Figures")), 3);
 
-  Bytes forms = Join({Stored({0, 1, 0, 1, 0, 0}), Name("Entry", 280), Stored({0})});
-  forms[12 + 35] = 200;
-  const Outcome kept = Filter(filter, "TFQZ", 130, forms);
-  EXPECT_TRUE(kept.copied);
-  EXPECT_EQ(kept.data, forms);
+  // A list of the previous layout takes the current one: every value it holds comes back where
+  // the current layout keeps it.
+  Bytes forms = Join({Stored({0, 2, 0, 1, 0, 0}), Name("Entry", 282), Name("Output", 282)});
+  auto entry = [&](size_t k, size_t at) { return &forms[12 + 282 * k + at]; };
+  *entry(0, 35) = 200, *entry(1, 35) = 201;  // form keys
+  *entry(0, 39) = 5, *entry(0, 43) = 11, *entry(0, 63) = 4;
+  for (size_t at = 0; at < 120; ++at) *entry(0, 92 + at) = uBYTE(at + 1);  // the print record
+  *entry(0, 89) = 2, *entry(0, 67) = 77, *entry(0, 90) = 9, *entry(0, 91) = 3;
+  *entry(0, 212) = 0xFF, *entry(0, 214) = 0xFF, *entry(0, 220) = 1, *entry(0, 221) = 0xFF;
+  *entry(1, 231) = 30, *entry(1, 235) = 40;
+  for (size_t at = 236; at < 282; at += 2) *entry(1, at + 1) = uBYTE(at);  // the geometry block
+  const Bytes previous = previous_form_list::FromCurrent(forms);
+  ASSERT_EQ(previous.size(), 6u + 2 * 270);
+  const Outcome converted = Filter(filter, "TFQZ", 130, previous);
+  EXPECT_TRUE(converted.copied);
+  EXPECT_EQ(converted.data, forms);
   Bytes none;
   OsType out = FourCharCode("TFQZ");
   bool goOn = false;
   EXPECT_FALSE(filter.FilterResource(out, 131, false, none, out, goOn));
   EXPECT_TRUE(goOn);
-  Bytes broken = Stored({0, 3, 0, 1, 0, 0});
+  Bytes broken = Join({Stored({3, 0, 1}), Bytes(270, 0)});  // three forms, room for one
   EXPECT_FALSE(filter.FilterResource(out, 132, false, broken, out, goOn));
   EXPECT_FALSE(goOn) << "a form list that cannot be read stops the copy";
 }

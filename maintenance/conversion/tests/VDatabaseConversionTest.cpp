@@ -17,6 +17,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
+#include "maintenance/conversion/tests/PreviousFormList.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/legacydata/tests/LegacyDataBuilder.h"
@@ -609,7 +610,7 @@ TEST(LegacyConversion, TheImportCommandTakesTheDataFileTheWizardNames) {
 // The methods and forms of a structure built from sources (examples/legacyconversion/source,
 // its tables numbered as the conversion numbers the old ones) as the previous format stored
 // them: big-endian method code 'CCQZ', the method list of 44-byte records, the database methods
-// as 16-bit ids, chunked forms in the big-endian order and the form lists as they are, with a
+// as 16-bit ids, chunked forms in the big-endian order and the form lists of 270-byte entries, with a
 // form of object records added to Orders' list. Orders' form list id goes into its definition.
 void CopyMethodsAndForms(const std::string& built, VLegacyResourceFile& f, OldFile& shop) {
   VRefPtr<CDBQzBase> base = storex_test::OpenBase(built, false);
@@ -671,7 +672,7 @@ void CopyMethodsAndForms(const std::string& built, VLegacyResourceFile& f, OldFi
       layout.insert(layout.end(), {0, 0});
       add(kResType_Form, 900, layout);
     }
-    add(kResType_FormList, id, data);
+    add(kResType_FormList, id, previous_form_list::FromCurrent(data));
   }
   for (sLONG id : base->GetResourceIDs(kResType_Form)) {
     ASSERT_EQ(base->GetResource(kResType_Form, id, data), VE_OK);

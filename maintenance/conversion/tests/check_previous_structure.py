@@ -129,14 +129,17 @@ def check(path):
     code = [check_method_code(data) for (kind, _), (_, data) in res.items() if kind == 'CCQZ']
     assert len(code) == 2 and min(code) > 0
 
+    # The form list of the previous layout: a 6-byte head, then 270-byte entries, the form's
+    # key a 16-bit word at 32 and the later-layout tag 2004 at 192.
     forms = res[('TFQZ', word(orders, 4))][1]
-    count = long(forms, 0)
-    assert count == 2 and len(forms) >= 12 + 282 * count
-    assert [pascal(forms, 12 + 282 * k, 32) for k in range(count)] == ['Entry', 'Old']
-    layout = res[('FOQZ', long(forms, 12 + 32))][1]
+    count = word(forms, 0)
+    assert count == 2 and len(forms) == 6 + 270 * count
+    assert [pascal(forms, 6 + 270 * k, 32) for k in range(count)] == ['Entry', 'Old']
+    assert all(word(forms, 6 + 270 * k + 192) == 2004 for k in range(count))
+    layout = res[('FOQZ', word(forms, 6 + 32))][1]
     assert layout[:4] == b'FORM' and long(layout, 4) + 8 <= len(layout)
     # The old form: a rectangle's 34 bytes, then a text of 30 and its characters, then the end.
-    records = res[('FOQZ', long(forms, 12 + 282 + 32))][1]
+    records = res[('FOQZ', word(forms, 6 + 270 + 32))][1]
     assert records[0] == 2 and records[36] == 5
     assert struct.unpack_from('>4h', records, 2) == (10, 10, 60, 250)
     length = word(records, 38 + 28)

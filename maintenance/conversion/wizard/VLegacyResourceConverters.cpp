@@ -11,6 +11,7 @@
 #include "legacy/compat/VSwapMgr.h"
 #include "lists/VTreeStorage.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
+#include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/conversion/wizard/VMenuConversion.h"
 #include "platform/fundus/VValueBag.h"
@@ -66,6 +67,7 @@ class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
  public:
   VLegacyUpperResourceConverter(const VLegacyResourceFile* old, sLONG major)
       : fMajor(major),
+        fMinor(MinorVersion(old, major)),
         fMenus(major, !FlagSet(old, MakeOsType('M', 'N', 'F', 'G')), !FlagSet(old, MakeOsType('V', 'L', 'F', 'G')),
                BarList(old)) {}
   bool Convert(OsType type, sLONG id, Bytes& data) override {
@@ -92,9 +94,18 @@ class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
     if (old) old->GetIndexedResource(MakeOsType('L', 'I', 'B', 'A'), 1, list);
     return list;
   }
-  // The form list keeps the stored layout, which this program reads as it is: checked only.
-  static bool ConvertFormList(const Bytes& data) {
-    return std::unique_ptr<VFormList>(VFormList::FromBlock(data)) != nullptr;
+  static sLONG MinorVersion(const VLegacyResourceFile* old, sLONG major) {
+    Bytes main;
+    if (old) old->GetResource(MakeOsType('P', 'R', 'Q', 'Z'), 0, main);
+    return LegacyMinorVersion(main, major);
+  }
+  // A form list of the previous layout (270-byte entries) in the current one, which must then read.
+  bool ConvertFormList(Bytes& data) const {
+    Bytes converted = data;
+    if (!ConvertLegacyFormList(converted, fMajor, fMinor) || !std::unique_ptr<VFormList>(VFormList::FromBlock(converted)))
+      return false;
+    data.swap(converted);
+    return true;
   }
   // 44-byte records in the stored order, no header: turned into the machine's order by their
   // swapping rule, then the current list made of them.
@@ -103,6 +114,7 @@ class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
     return ConvertLegacyMethodList(data, fMajor);
   }
   sLONG fMajor;
+  sLONG fMinor;
   VLegacyMenuConverter fMenus;
 };
 
