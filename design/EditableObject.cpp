@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/LayoutChunkIO.h"
+#include "design/LegacyRecord.h"
 #include "design/VLayoutStreamContext.h"
 #include "forms/records/VFormRecords.h"
 #include "legacy/compat/MacCharset.h"
@@ -65,6 +66,33 @@ void EditableObject::SetEntryAttributes(std::unique_ptr<VEntryAttributes> block)
 VEntryAttributes& EditableObject::MakeEntryAttributes() {
   if (!entryAttributes) entryAttributes = std::make_unique<VEntryAttributes>();
   return *entryAttributes;
+}
+
+sLONG EditableObject::ReadLegacyTipAndEntry(const uBYTE* data, sLONG length, sLONG at) {
+  LegacyRecord r(data, length);
+  // The help tip reference: the marker -2, a tip number and a word, or one word.
+  sWORD last = r.Word(at);
+  if (last == -2) {
+    helpTip = VTipRef{r.Word(at + 2), VString(), 0, 0};
+    last = r.Word(at + 4);
+    at += 6;
+  } else {
+    at += 2;
+  }
+  if (last != 0) {
+    if (at + 69 > length) return -1;
+    auto& a = MakeEntryAttributes();
+    a.choiceListID = r.Word(at);
+    a.hasChoiceList = a.choiceListID != -1;
+    a.requiredListID = r.Word(at + 4);
+    a.excludedListID = r.Word(at + 8);
+    a.enterable = r.Byte(at + 34);
+    uBYTE filterLength = r.Byte(at + 68);
+    if (at + 69 + filterLength > length) return -1;
+    MacStringToVString(data + at + 69, filterLength, entryFilter);
+    at += 68 + ((filterLength + 2) & ~1);
+  }
+  return at;
 }
 
 VString EditableObject::GetFormatString() const {

@@ -256,6 +256,10 @@ class EditableObject : public LayoutObject {
 
   // What the active object records of fields and variables share.
   void FillActiveRecord(VActiveObjectRecord& record) const;
+  // What follows the display format in the legacy records of fields and variables, from `at`: the
+  // help tip reference, then, unless its last word is 0, the entry attributes and the entry filter.
+  // The position after them, or -1 when they run past the record.
+  nexa::sLONG ReadLegacyTipAndEntry(const nexa::uBYTE* data, nexa::sLONG length, nexa::sLONG at);
 
  private:
   // Name, size and style of the database's style sheet of that id into the description; false

@@ -328,6 +328,8 @@ sLONG FieldObject::ReadLegacyRecord(const uBYTE* data, sLONG length) {
   if (at + 1 + length0 > length) return -1;
   std::memcpy(format, data + at, size_t(length0) + 1);
   at += (length0 + 2) & ~1;
+  at = ReadLegacyTipAndEntry(data, length, at);
+  if (at < 0) return -1;
   eventMask = events ? kDefaultObjectEventMaskWithEvents : kDefaultObjectEventMask;
   return at < length ? at : length;
 }

@@ -468,28 +468,8 @@ sLONG VarObject::ReadLegacyRecord(const uBYTE* data, sLONG length) {
   std::memcpy(format, data + at, size_t(formatLength) + 1);
   at += (formatLength + 2) & ~1;
   SetDisplayType(r.Byte(32), true);
-  // The help tip reference: the marker -2, a tip number and a word, or one word.
-  sWORD last = r.Word(at);
-  if (last == -2) {
-    helpTip = VTipRef{r.Word(at + 2), VString(), 0, 0};
-    last = r.Word(at + 4);
-    at += 6;
-  } else {
-    at += 2;
-  }
-  if (last != 0) {
-    if (at + 69 > length) return -1;
-    auto& a = MakeEntryAttributes();
-    a.choiceListID = r.Word(at);
-    a.hasChoiceList = a.choiceListID != -1;
-    a.requiredListID = r.Word(at + 4);
-    a.excludedListID = r.Word(at + 8);
-    a.enterable = r.Byte(at + 34);
-    uBYTE filterLength = r.Byte(at + 68);
-    if (at + 69 + filterLength > length) return -1;
-    MacStringToVString(data + at + 69, filterLength, entryFilter);
-    at += 68 + ((filterLength + 2) & ~1);
-  }
+  at = ReadLegacyTipAndEntry(data, length, at);
+  if (at < 0) return -1;
   return at < length ? at : length;
 }
 

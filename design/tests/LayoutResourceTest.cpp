@@ -344,6 +344,47 @@ TEST(LayoutResource, LegacyLayouts) {
   EXPECT_EQ(label->labelText.ToUTF8(), "ab");
   EXPECT_EQ(label->fontSpec.size, 10);
 
+  // Field records: after the format, the help tip reference (marker -2, tip number, last word),
+  // then, when the last word is not 0, the entry attributes and the entry filter. A second field
+  // with a last word of 0 and a rectangle follow.
+  auto field = [](Builder& b, sWORD number) {
+    b.B(1).B(0).Rect(40, 6, 55, 80).B(0).B(0).W(3).W(10).W(uWORD(number)).B(0).B(1).B(0).B(0).B(0).B(0).W(0).W(0).W(0);
+  };
+  Builder fields;
+  field(fields, 2);
+  fields.P("###").W(uWORD(-2)).W(7).W(1);
+  Bytes attributes(68, 0);
+  attributes[0] = 5, attributes[4] = 8, attributes[8] = 9, attributes[34] = 0;
+  fields.bytes.insert(fields.bytes.end(), attributes.begin(), attributes.end());
+  fields.P("&&").B(0);
+  field(fields, 3);
+  fields.B(0).B(0).W(0);
+  rect(fields);
+  fields.B(0).B(0);
+  EXPECT_EQ(document->LoadFromBytes(fields.bytes, -1), 0);
+  ASSERT_EQ(document->CountObjects(1), 3);
+  auto* tipped = static_cast<FieldObject*>(document->GetPageFirstObject(1));
+  ASSERT_EQ(tipped->GetObjectType(), kObjectField);
+  EXPECT_EQ(tipped->GetHelpTip().GetTipNumber(), 7);
+  ASSERT_NE(tipped->GetEntryAttributes(), nullptr);
+  EXPECT_EQ(tipped->GetEntryAttributes()->choiceListID, 5);
+  EXPECT_EQ(tipped->GetEntryAttributes()->requiredListID, 8);
+  EXPECT_EQ(tipped->GetEntryAttributes()->excludedListID, 9);
+  EXPECT_FALSE(tipped->IsEnterable());
+  VString filter;
+  tipped->GetEntryFilter(filter);
+  EXPECT_EQ(filter.ToUTF8(), "&&");
+  auto* plain = static_cast<FieldObject*>(tipped->next);
+  ASSERT_EQ(plain->GetObjectType(), kObjectField);
+  EXPECT_EQ(plain->GetEntryAttributes(), nullptr);
+  EXPECT_EQ(plain->next->GetObjectType(), kObjectRect);
+  EXPECT_EQ(plain->next->bounds, (LegacyRect{5, 6, 15, 16}));
+  // Entry attributes that run past the record refuse the layout.
+  Builder cut;
+  field(cut, 2);
+  cut.P("#").W(1).W(5);
+  EXPECT_NE(document->LoadFromBytes(cut.bytes, -1), 0);
+
   // With pages: 13, a spare byte, the page count, then one chain per page from page 1.
   Builder pages;
   pages.B(13).B(0).W(3);

@@ -79,8 +79,7 @@ class LayoutSwapper {
         Words(r, {10, 12, 14, 22, 24, 26});
         const size_t format = Byte(r + kFieldHeader);
         if (kFieldHeader + 1 + format > left) return false;
-        used = sLONG(std::min(left, kFieldHeader + ((format + 2) & ~size_t(1))));
-        return true;
+        return TipAndEntry(r, kFieldHeader + ((format + 2) & ~size_t(1)), left, used);
       }
       case 2: case 3: case 4: case 6:  // rectangle, rounded rectangle, oval, line
         if (left >= kDrawingRecord) Bounds(r), Words(r, {8, 10, 30, 32});
@@ -119,14 +118,19 @@ class LayoutSwapper {
     }
   }
 
-  // A variable: its header, its format, its help tip reference, then its entry attributes.
+  // A variable: its header and its format, then what fields have after theirs.
   bool Variable(size_t r, size_t left, sLONG& used) {
     if (left < kVariableHeader) return used = sLONG(left), true;
     Bounds(r);
     Words(r, {20, 24, 28, 30, 34, 40});
     const size_t format = Byte(r + kVariableHeader);
     if (kVariableHeader + 1 + format > left) return false;
-    size_t at = kVariableHeader + ((format + 2) & ~size_t(1));
+    return TipAndEntry(r, kVariableHeader + ((format + 2) & ~size_t(1)), left, used);
+  }
+
+  // What follows the format of a field or a variable at `at`: its help tip reference, then its
+  // entry attributes and entry filter unless the reference's last word is 0.
+  bool TipAndEntry(size_t r, size_t at, size_t left, sLONG& used) {
     // Fields past the end read as 0, as the layout's reader reads them.
     sLONG last = Word(r + at);
     if (last == -2) {

@@ -363,8 +363,11 @@ TEST(LegacyStructureRecordTemplates, TheCopysFormsAgreeWithTheObjectRules) {
     body(11, SubformBody(machine));
     body(5, TextBody(machine));
     r.Word(2).Byte('a').Byte('b');
+    // A field has a help tip reference and entry attributes after its format, as a variable does.
     body(1, FieldBody(machine));
-    r.Byte(3).Byte('#').Byte('#').Byte('#');
+    r.Byte(3).Byte('#').Byte('#').Byte('#').Word(-2).Word(7).Word(1);
+    for (uBYTE v : EntryAttributes(machine)) r.Byte(v);
+    r.Byte(0).Byte(0);
     body(9, VariableBody(machine));
     r.Byte(2).Byte('#').Byte('#').Byte(0).Word(5);
     for (uBYTE v : EntryAttributes(machine)) r.Byte(v);

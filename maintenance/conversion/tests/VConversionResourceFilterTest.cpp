@@ -236,7 +236,7 @@ Bytes RecordLayout(bool machine) {
   word(5), word(0), word(-1), word(0), word(-1), fill(58, 0), bytes({2, '&', '9', 0});
   bytes({0, 0});
   bytes({1, 0}), bounds(40, 10), bytes({0, 0}), word(4), word(12), word(1), bytes({0, 1, 0, 0, 0, 0}), word(1000);
-  word(1000), word(0), bytes({3, '#', '#', '#'});
+  word(1000), word(0), bytes({3, '#', '#', '#'}), word(0);
   bytes({10, 0}), bounds(60, 10);
   b.insert(b.end(), {0, 0, 0, 4}), machine ? (void)std::reverse(b.end() - 4, b.end()) : (void)0;
   bytes({0, 4, 0x11, 0x01});
