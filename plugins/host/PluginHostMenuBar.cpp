@@ -149,7 +149,14 @@ void SetPluginMenuBarListener(std::function<void()> listener) { State().listener
 
 void ClearPluginMenuBars() {
   BarState& state = State();
-  for (auto& bar : state.bars)
+  if (state.bars.empty()) return;
+  for (auto& bar : state.bars) {
+    // A bar still shown keeps its menus alive: they must never call into the unloaded plug-in.
+    for (const auto& menu : bar->fMenus)
+      for (sLONG i = 0; i < menu->CountItems(); ++i)
+        if (VMenuItem* item = menu->GetItem(i); item && item->GetDelegate() == bar.get()) item->SetDelegate(nullptr);
     if (state.choosing > 0) state.retired.push_back(std::move(bar));
+  }
   state.bars.clear();
+  Tell();
 }

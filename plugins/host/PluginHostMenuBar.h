@@ -17,5 +17,6 @@ bool HasPluginMenuBars();
 void AppendPluginBarMenus(nexa::VMenuBar& bar);
 // Told whenever a plug-in's bar comes, changes or goes; null: nobody.
 void SetPluginMenuBarListener(std::function<void()> listener);
-// Every plug-in's bar goes (the plug-ins unloaded); the listener is not told.
+// Every plug-in's bar goes (the plug-ins unloaded): its items choose nothing any more, even where
+// still shown, and the listener is told.
 void ClearPluginMenuBars();

@@ -1,3 +1,4 @@
+#include "plugins/host/PluginHostMenuBar.h"
 #include "plugins/host/VQzPluginList.h"
 
 #include <dlfcn.h>
@@ -410,6 +411,8 @@ void BroadcastToPlugins(sLONG event) { BroadcastToPlugins(event, 0, 0); }
 void UnloadPlugins() {
   if (GetHostPluginList() && ArePluginsEnabled()) BroadcastToPlugins(-2, 0, 0);
   SetPluginsEnabled(false);
+  // Bars a plug-in left installed would call into its library once it is closed.
+  ClearPluginMenuBars();
   VQzPluginHost::Get().Clear();
   SetHostPluginList(nullptr);
   if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase()) host->ReleasePluginLists();

@@ -516,6 +516,33 @@ TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   SetPluginMenuBarListener(nullptr);
 }
 
+// The plug-ins unloaded, their bars go: the application is told to show its bar again, and an
+// item of a bar still shown chooses nothing (it would call into a closed library).
+TEST_F(PluginHost, APluginsMenuBarLeftAtUnloadChoosesNothing) {
+  const QzPopupItem file[] = {{"New", 1, 0, 0}, {"Open", 1, 0, 0}};
+  const QzPopupItem* items[] = {file};
+  const int32_t counts[] = {2};
+  const char* titles[] = {"File"};
+  QzMenuBar bar{1, titles, {1, counts, items}, &RecordBarChoice, &gBarChoices};
+  int told = 0;
+  SetPluginMenuBarListener([&] { ++told; });
+  QzHostCallBlock block{};
+  block.handle = &bar;
+  ASSERT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &block));
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(400));
+  AppendPluginBarMenus(*shown);
+  ASSERT_EQ(shown->CountMenus(), 1);
+  ClearPluginMenuBars();
+  EXPECT_FALSE(HasPluginMenuBars());
+  EXPECT_EQ(told, 2);
+  gBarChoices.clear();
+  nexa::VMenuItem* item = shown->GetMenu(0)->GetItem(1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetDelegate(), nullptr);
+  EXPECT_TRUE(gBarChoices.empty());
+  SetPluginMenuBarListener(nullptr);
+}
+
 // A plug-in's cursors show on the front window as the window server's shapes.
 TEST_F(PluginHost, APluginsCursorShowsAsTheWindowServersShape) {
   nexa::VHeadlessWindowServer server;
