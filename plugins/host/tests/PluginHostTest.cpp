@@ -461,8 +461,8 @@ void RecordBarChoice(void* context, int32_t menu, int32_t item) {
 }  // namespace
 
 // A plug-in's menu bar: its menus join the application's bar, titled, with their sub-menus; a
-// choice calls the plug-in back by menu and item; a block that describes no bar is refused and a
-// null one takes the bar away.
+// choice calls the plug-in back by menu and item; a block that describes no bar is refused, a
+// null one takes the bar away, and so does unloading the plug-ins.
 TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   const QzPopupItem file[] = {{"New", 1, 0, 0}, {"-", 1, 0, 0}, {"Colour", 1, 0, 3}};
   const QzPopupItem style[] = {{"Bold", 1, 1, 0}};
@@ -513,33 +513,16 @@ TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &away));
   EXPECT_FALSE(HasPluginMenuBars());
   EXPECT_EQ(told, 2);
-  SetPluginMenuBarListener(nullptr);
-}
-
-// The plug-ins unloaded, their bars go: the application is told to show its bar again, and an
-// item of a bar still shown chooses nothing (it would call into a closed library).
-TEST_F(PluginHost, APluginsMenuBarLeftAtUnloadChoosesNothing) {
-  const QzPopupItem file[] = {{"New", 1, 0, 0}, {"Open", 1, 0, 0}};
-  const QzPopupItem* items[] = {file};
-  const int32_t counts[] = {2};
-  const char* titles[] = {"File"};
-  QzMenuBar bar{1, titles, {1, counts, items}, &RecordBarChoice, &gBarChoices};
-  int told = 0;
-  SetPluginMenuBarListener([&] { ++told; });
-  QzHostCallBlock block{};
-  block.handle = &bar;
+  // The plug-ins unloaded, a bar left installed goes: the application is told to show its bar
+  // again, and an item still shown chooses nothing (it would call into a closed library).
   ASSERT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &block));
-  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(400));
-  AppendPluginBarMenus(*shown);
-  ASSERT_EQ(shown->CountMenus(), 1);
+  auto still = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(400));
+  AppendPluginBarMenus(*still);
   ClearPluginMenuBars();
   EXPECT_FALSE(HasPluginMenuBars());
-  EXPECT_EQ(told, 2);
-  gBarChoices.clear();
-  nexa::VMenuItem* item = shown->GetMenu(0)->GetItem(1);
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->GetDelegate(), nullptr);
-  EXPECT_TRUE(gBarChoices.empty());
+  EXPECT_EQ(told, 4);
+  EXPECT_EQ(still->GetMenu(0)->GetItem(0)->GetDelegate(), nullptr);
+  EXPECT_EQ(still->GetMenu(0)->GetItem(2)->GetSubMenu()->GetItem(0)->GetDelegate(), nullptr);
   SetPluginMenuBarListener(nullptr);
 }
 
