@@ -20,9 +20,10 @@ constexpr uLONG kGripType = 0x67726970;  // 'grip'
 constexpr size_t kFileBufferSize = 2048;
 
 std::string Utf8Of(const VString& s) {
+  // A C string in UTF-8 is not what the toolbox's strings extract: a block is.
   std::vector<char> buffer(size_t(s.GetLength()) * 3 + 1, 0);
-  s.ToCString(buffer.data(), sLONG(buffer.size()), kCharSetUTF8);
-  return buffer.data();
+  const sLONG length = s.ToBlock(buffer.data(), 0, sLONG(buffer.size()), kCharSetUTF8);
+  return std::string(buffer.data(), size_t(length > 0 ? length : 0));
 }
 
 void SetFromUtf8(VString& s, const std::string& text) {

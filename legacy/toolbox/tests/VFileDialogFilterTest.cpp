@@ -87,8 +87,7 @@ class FileDialogFilterTest : public ToolboxTest {
     VText path;
     file.GetFullPath(path);
     std::vector<char> utf8(size_t(path.GetLength()) * 3 + 1);
-    path.ToCString(utf8.data(), sLONG(utf8.size()), kCharSetUTF8);
-    return utf8.data();
+    return std::string(utf8.data(), size_t(path.ToBlock(utf8.data(), 0, sLONG(utf8.size()), kCharSetUTF8)));
   }
 
   nexa::VHeadlessWindowServer fServer{1024, 768};
@@ -200,6 +199,20 @@ TEST_F(FileDialogFilterTest, ANameTypedWithTheExtensionInAnotherCaseKeepsOne) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(Path(*file), (fRoot / "Notes.TXT").string());
   EXPECT_EQ(file->GetType(), kText);
+  delete file;
+}
+
+// A proposed name outside ASCII reaches the dialog, and the file chosen, as it is.
+TEST_F(FileDialogFilterTest, AProposedNameOutsideAsciiIsTheFilesName) {
+  VPutFileDialogFilter filter;
+  filter.AddFilter(new VFileFilter("Text", kText, 0));
+  filter.SetInitialFolder(fRoot.string());
+  Click("bOK");
+  VStr<40> name;
+  name.SetCString("R\xE9sum\xE9.txt", kCharSetAnsi);
+  VFile* file = PutFileDialog(name, filter);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Path(*file), (fRoot / "R\xC3\xA9sum\xC3\xA9.TXT").string());
   delete file;
 }
 

@@ -598,8 +598,8 @@ TEST_F(PlugInBarTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
     new VMenuItemText(file, 1, Txt("New"), nullptr);
     new VMenuItemText(file, 1, Txt("Tick"), new VIcon(nullptr, nullptr, sWORD(9030)));
     auto* style = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
-    style->SetTitle(Txt("Style"));
-    new VMenuItemText(style, 2, Txt("Bold"), nullptr);
+    style->SetTitle(Txt("St\xEFle"));  // in the toolbox's code page
+    new VMenuItemText(style, 2, Txt("Gr\xE4s"), nullptr);
     new VMenuItemText(style, 3, Txt("Italic"), nullptr);
     auto* colours = new VTextMenu(style, nullptr, 0, nullptr, 0);
     colours->SetTitle(Txt("Colour"));
@@ -609,9 +609,9 @@ TEST_F(PlugInBarTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
     bar.AddMenu(style, true);
     bar.InstallSaving();
     ASSERT_TRUE(gHostBar.given);
-    EXPECT_EQ(gHostBar.titles, (std::vector<std::string>{"File", "Style"}));
+    EXPECT_EQ(gHostBar.titles, (std::vector<std::string>{"File", "St\xC3\xAFle"})) << "the host reads UTF-8";
     EXPECT_EQ(gHostBar.menus,
-              (std::vector<std::vector<std::string>>{{"New", "Tick"}, {"Bold", "[Italic]", "Colour > 3"}, {"Red"}}));
+              (std::vector<std::vector<std::string>>{{"New", "Tick"}, {"Gr\xC3\xA4s", "[Italic]", "Colour > 3"}, {"Red"}}));
     // The icon item's icon goes too, clear around the toolbox's check mark.
     ASSERT_EQ(gHostBar.icons.size(), 3u);
     EXPECT_TRUE(gHostBar.icons[0][0].empty());
