@@ -366,9 +366,11 @@ void TbExportPictureData(QzHostCallBlockUni& u) {
   const nexa::VPictureData::Kind kind = data->GetKind();
   const bool inMemory = !data->GetDataProvider() &&
                         (kind == nexa::VPictureData::kBitmap || kind == nexa::VPictureData::kVector);
+  // A combination of pictures is stored in a form of this program's only: it goes out as PNG.
+  const bool reencode = kind == nexa::VPictureData::kMeta || inMemory;
   nexa::VPictureCodecFactoryRef factory;
   nexa::VRefPtr<nexa::VPictureCodec> codec;
-  if (kind == nexa::VPictureData::kMeta || inMemory)
+  if (reencode)
     codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainEncoderByIdentifier(VString(".png")));
   else if (const nexa::VPictureCodec* decoder = data->GetDecoder())
     codec = nexa::VRefPtr<nexa::VPictureCodec>::Adopt(factory->RetainEncoderByIdentifier(decoder->GetDefaultIdentifier()));
@@ -377,7 +379,8 @@ void TbExportPictureData(QzHostCallBlockUni& u) {
     return;
   }
   std::vector<nexa::uBYTE> bytes;
-  if ((picture->GetSettings().GetPictureMatrix().IsIdentity() || !data->IsRenderable()) && data->GetDataProvider()) {
+  if (!reencode && (picture->GetSettings().GetPictureMatrix().IsIdentity() || !data->IsRenderable()) &&
+      data->GetDataProvider()) {
     bytes = data->GetDataProvider()->GetData();
   } else {
     VPicture single(data.Get());

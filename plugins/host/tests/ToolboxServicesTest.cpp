@@ -30,6 +30,7 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/pictor/VPictureData_Meta.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
@@ -97,12 +98,13 @@ class ToolboxServices : public ::testing::Test {
     return fBlock->legacy.error;
   }
   // A picture of the 1x1 PNG in the slot.
-  void MakePicture() {
+  // The slot's picture: the test PNG, or the one given.
+  void MakePicture(const nexa::VPicture* given = nullptr) {
     Call(620);
     nexa::VPicture png;
     png.FromData(kPng, sizeof kPng);
     std::vector<uint8_t> blob;
-    ASSERT_EQ(png.SaveToBlob(blob), nexa::VE_OK);
+    ASSERT_EQ((given ? *given : png).SaveToBlob(blob), nexa::VE_OK);
     fBlock->objects[0] = nullptr;
     ASSERT_EQ(Call(645), 0);  // a new empty picture
     fBlock->objects[1] = blob.data();
@@ -738,6 +740,20 @@ TEST_F(ToolboxServices, APicturesDataIsExportedAsItIsOrEncoded) {
   fBlock->legacy.long1 = 1;
   fBlock->legacy.handle = nullptr;
   EXPECT_EQ(Call(671), -50);
+
+  // Two pictures combined are written as PNG, as the answer says, not as their stored form.
+  nexa::VPicture png1;
+  png1.FromData(kPng, sizeof kPng);
+  auto meta = nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Meta::Create(png1, png1, nexa::VPictureData_Meta::kSideBySide));
+  ASSERT_TRUE(meta);
+  const nexa::VPicture combined(meta.Get());
+  MakePicture(&combined);
+  fBlock->legacy.handle = handle;
+  fBlock->legacy.long1 = 1;
+  EXPECT_EQ(Call(671), 0);
+  EXPECT_EQ(handleBytes().substr(1, 3), "PNG");
+  EXPECT_EQ(PayloadText(*fBlock).rfind(".png;", 0), 0u);
+  Call(614);
   vuzorere::DisposeHandle(handle);
 }
 
