@@ -535,8 +535,11 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
   RegisteredMethodEditor(MethodEditorWindow* window, VQzDatabase* database, const nexa::VString& name,
                          std::function<void()> close)
       : fWindow(window), fClose(std::move(close)), fProcess(CurrentProcessNumber()) {
+    // By its id: after a rename the descriptor gives the new name.
     VMethodList* list = database ? database->GetMethodList() : nullptr;
-    fDescriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, name, list ? list->FindIdByName(name) : 0));
+    const nexa::sLONG id = list ? list->FindIdByName(name) : 0;
+    fDescriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(id ? new VProjectMethodDesc(database, id)
+                                                           : new VProjectMethodDesc(database, name));
     RegisterDesignEditorWindow(this);
   }
   ~RegisteredMethodEditor() override { UnregisterDesignEditorWindow(this); }
@@ -546,7 +549,12 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
   VCodeDescriptor* GetCodeDescriptor() const override { return fDescriptor.Get(); }
   nexa::sLONG GetProcess() const override { return fProcess; }
   void BringToFront() override { fWindow->GetWindow().Raise(); }
-  void SetTitle(const nexa::VString& title) override { fWindow->GetWindow().SetTitle(title); }
+  // The method's name: titled as the editor titles itself.
+  void SetTitle(const nexa::VString& title) override {
+    nexa::VString full(title);
+    full.AppendCString(" - Method");
+    fWindow->GetWindow().SetTitle(full);
+  }
   void HandleEditorCommand(nexa::uLONG command, nexa::sLONG value) override {
     if (command == kEditorCommandSave) {
       fWindow->Save();

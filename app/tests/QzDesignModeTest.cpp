@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/QzDesignMode.h"
+#include "design/VCodeDescriptor.h"
+#include "design/VMethodList.h"
+#include "design/explorer/DesignEditorWindows.h"
+#include "platform/fenestra/VWindow.h"
+#include "runtime/QzProcessAPI.h"
 #include "ui/DesignCommands.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 
 namespace {
 
@@ -25,6 +31,48 @@ TEST(QzDesignMode, TheFileMenuMakesAndOpensFormsAndMethods) {
     ASSERT_NE(command, nullptr) << entry.menu << "," << entry.item;
     EXPECT_EQ(IsDesignActionCarried(command->action), entry.carried) << command->name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The method editor the design mode opens, as the design tools reach it through the registry
+// of editor windows.
+class DesignModeEditors : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(R"(<base name="Editors" uuid="5A1E0C0DE0000000000000000000ED17">
+  <table name="Note"><field name="text" type="10" limiting_length="40"/></table>
+</base>)",
+                      {{"methods/Greet.txt", "$0:=1\r$0:=2\r$0:=3"}});
+  }
+  void TearDown() override {
+    EndDesignMode();
+    CloseDialogSession();
+  }
+};
+
+TEST_F(DesignModeEditors, TheToolsFindBringForwardRetitleAndCloseTheEditorOfAMethod) {
+  VMethodList* methods = db->Database()->GetMethodList();
+  const nexa::sLONG greet = methods->FindIdByName(nexa::VString("Greet"));
+  ASSERT_GT(greet, 0);
+  StartDesignMode(db->Database(), "method-editor:Greet");
+  IDesignEditorWindow* editor = FindMethodEditorWindow(db->Database(), greet);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetProcess(), CurrentProcessNumber());
+  nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
+  EXPECT_EQ(window.GetTitle().ToUTF8(), "Greet - Method");
+  auto descriptor = nexa::VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(db->Database(), greet));
+  EXPECT_TRUE(OpenMethodEditor(descriptor.Get(), 3));
+  // Renamed elsewhere: the window takes the new name.
+  ASSERT_TRUE(methods->RenameMethod(greet, nexa::VString("Welcome")));
+  RetitleMethodEditor(db->Database(), greet);
+  EXPECT_EQ(window.GetTitle().ToUTF8(), "Welcome - Method");
+  SaveAllDesignWindows(CurrentProcessNumber());
+  // Closed by the tools as by its close box: it leaves the registry.
+  CloseDesignWindowsOfProcess(CurrentProcessNumber());
+  EXPECT_EQ(FindMethodEditorWindow(db->Database(), greet), nullptr);
 }
 
 }  // namespace
