@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -577,6 +578,46 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
 // The registration of the editor --method-editor opened.
 std::unique_ptr<RegisteredMethodEditor> gMethodEditorRegistration;
 
+// A form editor of the designer as the design tools reach it (the registry of editor windows).
+class RegisteredFormEditor final : public IDesignEditorWindow {
+ public:
+  explicit RegisteredFormEditor(VFormEditorWindow* window) : fWindow(window), fProcess(CurrentProcessNumber()) {
+    RegisterDesignEditorWindow(this);
+  }
+  ~RegisteredFormEditor() override { UnregisterDesignEditorWindow(this); }
+  RegisteredFormEditor(const RegisteredFormEditor&) = delete;
+  RegisteredFormEditor& operator=(const RegisteredFormEditor&) = delete;
+
+  // A project form's list is the database's.
+  const void* GetFormListOwner() const override {
+    if (fWindow->GetTable()) return fWindow->GetTable();
+    return gDesignDatabase;
+  }
+  nexa::sLONG GetFormKey() const override { return fWindow->GetFormKey(); }
+  nexa::sLONG GetProcess() const override { return fProcess; }
+  void BringToFront() override { fWindow->GetWindow().Raise(); }
+  void SetTitle(const nexa::VString& title) override { fWindow->GetWindow().SetTitle(title); }
+  void HandleEditorCommand(nexa::uLONG command, nexa::sLONG) override {
+    if (command == kEditorCommandSave)
+      fWindow->SaveForm();
+    else if (command == kEditorCommandClose)
+      fWindow->CloseEditor(true);  // as its close box; closed, it deletes this
+  }
+
+ private:
+  VFormEditorWindow* fWindow;
+  nexa::sLONG fProcess;
+};
+
+std::map<VFormEditorWindow*, std::unique_ptr<RegisteredFormEditor>> gFormEditors;
+
+void NoteFormEditor(VFormEditorWindow* window, bool opened) {
+  if (opened)
+    gFormEditors[window] = std::make_unique<RegisteredFormEditor>(window);
+  else
+    gFormEditors.erase(window);
+}
+
 // The editors the design tools open on methods (a method the wizard made), until they close or
 // the design mode ends.
 struct OpenedEditor {
@@ -666,6 +707,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     InstallMoverInFormEditor();
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
+  VFormEditorMgr::SetEditorListener(NoteFormEditor);
   // The explorer's rename of a method asks its new name, and renames its calls too.
   SetExplorerMethodRenamer(&RunRenameMethodDialog);
   if (editor.rfind("method-editor:", 0) == 0) {
@@ -821,5 +863,7 @@ void EndDesignMode() {
   CloseRuntimeExplorer();
   CloseSoapWizard();
   VFormEditorMgr::CloseAll();
+  VFormEditorMgr::SetEditorListener(nullptr);
+  gFormEditors.clear();
   gDesignCompiler.reset();
 }

@@ -4,6 +4,7 @@
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzProcessAPI.h"
 #include "ui/DesignCommands.h"
@@ -45,7 +46,8 @@ class DesignModeEditors : public DialogSessionTest {
     OpenDialogSession(R"(<base name="Editors" uuid="5A1E0C0DE0000000000000000000ED17">
   <table name="Note"><field name="text" type="10" limiting_length="40"/></table>
 </base>)",
-                      {{"methods/Greet.txt", "$0:=1\r$0:=2\r$0:=3"}});
+                      {{"methods/Greet.txt", "$0:=1\r$0:=2\r$0:=3"},
+                       {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"}});
   }
   void TearDown() override {
     EndDesignMode();
@@ -73,6 +75,21 @@ TEST_F(DesignModeEditors, TheToolsFindBringForwardRetitleAndCloseTheEditorOfAMet
   // Closed by the tools as by its close box: it leaves the registry.
   CloseDesignWindowsOfProcess(CurrentProcessNumber());
   EXPECT_EQ(FindMethodEditorWindow(db->Database(), greet), nullptr);
+}
+
+TEST_F(DesignModeEditors, TheToolsReachTheFormEditorOfAProjectFormByItsDatabaseAndKey) {
+  StartDesignMode(db->Database(), "method-editor:Greet");
+  VFormEditorWindow* form = VFormEditorMgr::OpenFormEditorByName(nexa::VString("Start"));
+  ASSERT_NE(form, nullptr);
+  IDesignEditorWindow* editor = FindFormEditorWindow(db->Database(), form->GetFormKey());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetCodeDescriptor(), nullptr);
+  RetitleFormEditor(db->Database(), form->GetFormKey(), nexa::VString("Begin"));
+  EXPECT_EQ(form->GetWindow().GetTitle().ToUTF8(), "Begin");
+  const nexa::sLONG key = form->GetFormKey();
+  CloseFormEditorOf(db->Database(), key);
+  EXPECT_EQ(FindFormEditorWindow(db->Database(), key), nullptr);
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
 }
 
 }  // namespace

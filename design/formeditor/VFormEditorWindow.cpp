@@ -156,6 +156,8 @@ std::vector<VFormEditorWindow*>& OpenWindows() {
   return windows;
 }
 
+VFormEditorMgr::EditorListener gEditorListener = nullptr;
+
 // Closed windows wait here until the event that closed them has been handled.
 std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
   static std::vector<std::unique_ptr<VFormEditorWindow>> windows;
@@ -1699,8 +1701,11 @@ VFormEditorWindow* VFormEditorMgr::OpenFormEditor(VDBQzTableProxy* table, sLONG 
   auto window = std::make_unique<VFormEditorWindow>(table, formKey, formName);
   if (!window->Open()) return nullptr;
   OpenWindows().push_back(window.get());
+  if (gEditorListener) gEditorListener(window.get(), true);
   return window.release();
 }
+
+void VFormEditorMgr::SetEditorListener(EditorListener listener) { gEditorListener = listener; }
 
 VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
@@ -1817,6 +1822,7 @@ void VFormEditorMgr::Forget(VFormEditorWindow* window) {
   auto it = std::find(windows.begin(), windows.end(), window);
   if (it == windows.end()) return;
   windows.erase(it);
+  if (gEditorListener && !window->IsUserEditor()) gEditorListener(window, false);
   ClosedWindows().emplace_back(window);
 }
 

@@ -188,6 +188,10 @@ class VFormEditorMgr {
   using NumberingAsker = std::function<bool(nexa::sLONG& first, nexa::sLONG& step)>;
   static void SetNumberingAsker(NumberingAsker asker);
 
+  // Told of each designer's editor window as it opens (true) and as it closes (false), so that
+  // the design tools above can reach it; null: none.
+  using EditorListener = void (*)(VFormEditorWindow* window, bool opened);
+  static void SetEditorListener(EditorListener listener);
   // Called by the window as it closes; it is deleted by DeleteClosedWindows.
   static void Forget(VFormEditorWindow* window);
   static void DeleteClosedWindows();
