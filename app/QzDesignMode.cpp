@@ -135,6 +135,8 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("NWMT"), 0},
     {QzCode("OPFM"), 0},
     {QzCode("OPMT"), 0},
+    // Every editor window of the design closed (Close All).
+    {QzCode("cALL"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -303,6 +305,13 @@ bool RunDesignAction(nexa::uLONG code) {
     return true;
   } else if (const nexa::sLONG page = ToolboxPageOfAction(code); page >= 0) {
     OpenToolboxPage(page, nullptr);
+  } else if (code == QzCode("cALL")) {
+    // The editors are the design process's: it closes them when it takes the command.
+    const nexa::sLONG design = GetDesignProcessNumber();
+    if (design > 0 && design != CurrentProcessNumber())
+      PostCommandToProcess(design, QzCode("cALP"), 0, 0);
+    else
+      CloseDesignWindowsOfProcess(CurrentProcessNumber());
   } else if (code == QzCode("OPOL")) {
     ChooseAndOpenObjectLibrary();
   } else if (code == QzCode("CROL")) {
@@ -437,6 +446,11 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
     return true;
+  if (command && command->code == QzCode("cALP") &&
+      (GetDesignProcessNumber() <= 0 || CurrentProcessNumber() == GetDesignProcessNumber())) {
+    CloseDesignWindowsOfProcess(CurrentProcessNumber());
+    return true;
+  }
   if (command && command->code == kExplorerRefreshFormsCommand) {
     // A form made, renamed or deleted in another process.
     RefreshTableInExplorerLists(gDesignDatabase, command->value1, command->value2, true);
@@ -737,6 +751,8 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       gMethodEditorRegistration.reset();
       QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
     });
+    // Its process is the design process, which takes the design tools' commands.
+    InstallDesignCommands(true);
     return;
   }
   if (database && editor == "new-form") {

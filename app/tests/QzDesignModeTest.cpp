@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/QzDesignMode.h"
+#include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
@@ -72,8 +74,11 @@ TEST_F(DesignModeEditors, TheToolsFindBringForwardRetitleAndCloseTheEditorOfAMet
   RetitleMethodEditor(db->Database(), greet);
   EXPECT_EQ(window.GetTitle().ToUTF8(), "Welcome - Method");
   SaveAllDesignWindows(CurrentProcessNumber());
-  // Closed by the tools as by its close box: it leaves the registry.
-  CloseDesignWindowsOfProcess(CurrentProcessNumber());
+  // 'cALP' posted to the design process closes its editors as by their close boxes: the editor
+  // leaves the registry.
+  auto command = nexa::VRefPtr<VQzCommand>::Adopt(new VQzCommand(nexa::MakeOsType('c', 'A', 'L', 'P'), 0, 0, -1));
+  auto posted = nexa::VRefPtr<VQzEvent>::Adopt(new VQzEvent(command.Get()));
+  EXPECT_TRUE(posted->HandleOnce());
   EXPECT_EQ(FindMethodEditorWindow(db->Database(), greet), nullptr);
 }
 
