@@ -452,8 +452,8 @@ bool HandleDesignCommand(VQzCommand* command) {
     return true;
   }
   if (command && command->code == kExplorerRefreshFormsCommand) {
-    // A form made, renamed or deleted in another process.
-    RefreshTableInExplorerLists(gDesignDatabase, command->value1, command->value2, true);
+    // A form made, renamed or deleted in another process, which told the other clients.
+    RefreshTableInExplorerLists(gDesignDatabase, command->value1, command->value2, false);
     return true;
   }
   if (command && command->code == QzCode("PKWZ")) {

@@ -149,13 +149,13 @@ void SetPluginInfoFields(VQzDialog* dialog, sLONG number) {
 }
 
 void RefreshTableInExplorerLists(VQzDatabase* database, sLONG table, sLONG formKey, bool notify) {
-  // The lists are the design process's: another process asks it.
+  // The lists are the design process's: another process asks it, and tells the other clients
+  // itself (the posted command carries no notify: a notice received must not be sent back).
   const sLONG design = GetDesignProcessNumber();
-  if (design > 0 && design != CurrentProcessNumber()) {
+  if (design > 0 && design != CurrentProcessNumber())
     PostCommandToProcess(design, kExplorerRefreshFormsCommand, table, formKey);
-    return;
-  }
-  if (VExplorer* explorer = VExplorer::Get(database, false)) explorer->RefreshLists();
+  else if (VExplorer* explorer = VExplorer::Get(database, false))
+    explorer->RefreshLists();
   GroupMgr* groups = GetGroupMgr(database);
   if (notify && groups && groups->IsClientOfServer()) VStructInfo(0x30000, formKey, table).Send();
 }

@@ -43,7 +43,7 @@ void SetPluginInfoFields(VQzDialog* dialog, nexa::sLONG plugin);
 // explorer, when it has one, follows, its selection kept; with notify, a client of a server also
 // tells the other clients (action 0x30000).
 // Outside the design process (when there is one) it posts 'UPFL' (table, form key) to it, which
-// calls it again there.
+// calls it again there without notify; the notice goes from the caller's process.
 void RefreshTableInExplorerLists(VQzDatabase* database, nexa::sLONG table, nexa::sLONG formKey, bool notify);
 constexpr nexa::uLONG kExplorerRefreshFormsCommand = nexa::MakeOsType('U', 'P', 'F', 'L');
 

@@ -338,14 +338,24 @@ TEST_F(ExplorerWindow, AFormChangedInAnotherProcessIsPostedToTheDesignProcess) {
     taken[0] = sLONG(event->GetCommand()->code);
     taken[1] = event->GetCommand()->value1;
     taken[2] = event->GetCommand()->value2;
-    RefreshTableInExplorerLists(database, taken[1], taken[2], true);
+    RefreshTableInExplorerLists(database, taken[1], taken[2], false);
   }, 1, 256 * 1024, 0, nullptr);
   ASSERT_GT(design, 0);
   SetDesignProcessNumber(design);
   SchedulerRound(false, true);
   ASSERT_NE(CurrentProcessNumber(), design);
+  // A client of a server: the notice goes once, from the process that made the change.
+  gNoticesSent = 0;
+  SetStructInfoSender([](const VStructInfo& notice) {
+    gNoticesSent += notice.action == 0x30000 && notice.id == 9002 ? 1 : 100;
+    return VE_OK;
+  });
+  db->Database()->GetEngineDatabase()->SetRemote(true);
   RefreshTableInExplorerLists(database, 0, 9002, true);
   for (int i = 0; i < 200 && ProcessExists(design); ++i) SchedulerRound(false, true);
+  db->Database()->GetEngineDatabase()->SetRemote(false);
+  SetStructInfoSender(nullptr);
+  EXPECT_EQ(gNoticesSent, 1);
   EXPECT_EQ(taken[0], sLONG(kExplorerRefreshFormsCommand));
   EXPECT_EQ(taken[1], 0);
   EXPECT_EQ(taken[2], 9002);
