@@ -50,11 +50,12 @@ class IE_Settings : public nexa::VObject {
   IE_Field* AddImportColumn(uint8_t kind, const nexa::VString& title, nexa::sWORD width);
   void BindImportColumnsToTableFields(VDBLanguageContext* context);
   void AddAllTableFieldsToExport(VDBLanguageContext* context);
-  // The objects of the table's current output form become the export columns, or those of its
-  // current input form are bound to the import columns, in the form's order; the form's name
-  // becomes the settings' form name. False (nothing changed) when the table has no such form.
-  bool ExportColumnsFromForm(VDBLanguageContext* context);
-  bool ImportColumnsFromForm(VDBLanguageContext* context);
+  // The objects of the table's current output form (or of its form of that name) become the
+  // export columns, or those of its current input form (or the named one) are bound to the import
+  // columns, in the form's order; the form's name becomes the settings' form name. False
+  // (nothing changed) when the table has no such form.
+  bool ExportColumnsFromForm(VDBLanguageContext* context, const nexa::VString* formName = nullptr);
+  bool ImportColumnsFromForm(VDBLanguageContext* context, const nexa::VString* formName = nullptr);
   void ResetDelimiters();
 
   // Engine.

@@ -4,11 +4,13 @@
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
 #include "design/FieldObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VCurrentForm.h"
 #include "design/VLayoutDocument.h"
 #include "design/VarObject.h"
+#include "forms/records/VFormList.h"
 #include "language/interpreter/VDBLanguageContext.h"
 
 using nexa::sLONG;
@@ -17,17 +19,31 @@ using nexa::VString;
 
 namespace {
 
-// The layout of the table's current form of the slot (0 input, 1 output); null without one.
+// The layout of the table's form of that name, or without one of its current form of the slot
+// (0 input, 1 output); null without such a form.
 nexa::VRefPtr<VLayoutDocument> IECurrentFormLayout(VDBLanguageContext* context, sWORD table, int slot,
-                                                   VString& outName) {
+                                                   const VString* named, VString& outName) {
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   VDBTableContext* tableContext = base && table > 0 ? base->GetTableContextByNumber(table, true) : nullptr;
-  VCurrentForm* form = tableContext ? VCurrentForm::FromSlot(tableContext->GetFormSlot(slot)) : nullptr;
-  if (!form || !form->HasForm() || !base->GetDatabase()) return nullptr;
-  nexa::VRefPtr<VLayoutDocument> layout = nexa::VRefPtr<VLayoutDocument>::Adopt(
-      new VLayoutDocument(form->GetTable(), form->GetFormKey(), 0, base->GetDatabase()));
+  VQzDatabase* database = base ? base->GetDatabase() : nullptr;
+  if (!tableContext || !database) return nullptr;
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG key = 0;
+  if (named) {
+    proxy = tableContext->GetTableProxy();
+    VFormList* forms = database->GetTableFormList(proxy);
+    if (!forms || !forms->GetFormAt(forms->FindFormByName(*named), &key, nullptr)) return nullptr;
+    outName = *named;
+  } else {
+    VCurrentForm* form = VCurrentForm::FromSlot(tableContext->GetFormSlot(slot));
+    if (!form || !form->HasForm()) return nullptr;
+    proxy = form->GetTable();
+    key = form->GetFormKey();
+    outName = form->GetFormName();
+  }
+  nexa::VRefPtr<VLayoutDocument> layout =
+      nexa::VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(proxy, key, 0, database));
   if (!layout->LoadFromResource(-1)) return nullptr;
-  outName = form->GetFormName();
   return layout;
 }
 
@@ -50,9 +66,9 @@ bool IsIEPlainVariableObject(const LayoutObject& object) {
 
 }  // namespace
 
-bool IE_Settings::ExportColumnsFromForm(VDBLanguageContext* context) {
+bool IE_Settings::ExportColumnsFromForm(VDBLanguageContext* context, const VString* formName) {
   VString name;
-  nexa::VRefPtr<VLayoutDocument> layout = IECurrentFormLayout(context, fTable, 1, name);
+  nexa::VRefPtr<VLayoutDocument> layout = IECurrentFormLayout(context, fTable, 1, formName, name);
   if (!layout) return false;
   fFormName = name;
   DeleteExportColumns();
@@ -87,9 +103,9 @@ bool IE_Settings::ExportColumnsFromForm(VDBLanguageContext* context) {
   return true;
 }
 
-bool IE_Settings::ImportColumnsFromForm(VDBLanguageContext* context) {
+bool IE_Settings::ImportColumnsFromForm(VDBLanguageContext* context, const VString* formName) {
   VString name;
-  nexa::VRefPtr<VLayoutDocument> layout = IECurrentFormLayout(context, fTable, 0, name);
+  nexa::VRefPtr<VLayoutDocument> layout = IECurrentFormLayout(context, fTable, 0, formName, name);
   if (!layout) return false;
   fFormName = name;
   size_t next = 0;

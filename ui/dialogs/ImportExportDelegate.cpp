@@ -17,6 +17,7 @@
 #include "database/StructureProperties.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFilterManager_resource.h"
+#include "forms/records/VFormList.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/objects/VFormObject.h"
@@ -212,6 +213,7 @@ void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
     fPane = std::make_unique<IE_ExportPlugIn>(fSettings, kPaneCharacterWidth);
   }
   fFields = nexa::VRefPtr<VTree>::Adopt(new VTree);
+  fForms = nexa::VRefPtr<VTree>::Adopt(new VTree);
   for (const char* menu : {"a_EndField", "a_EndRec", "a_EndFile", "a_PadAlpha", "a_PadNum", "a_PadDate"}) {
     size_t count = 0;
     const DelimiterEntry* entries = EntriesOf(menu, count);
@@ -254,7 +256,14 @@ void ImportExportDelegate::DialogDestroyed(VQzDialog*) {
 
 void ImportExportDelegate::RebuildItems(bool byType) {
   fPane->RemoveAllItems();
+  // A form gives the columns, which the items then show as given ones.
+  const bool creating = IsImport() && fSettings->fCreateTable;
+  const bool fromForm = !fRestoring && !creating && InFormMode() &&
+                        (IsImport() ? fSettings->ImportColumnsFromForm(GetContext(), &fSettings->fFormName)
+                                    : fSettings->ExportColumnsFromForm(GetContext(), &fSettings->fFormName));
+  if (fromForm) fRestoring = true;
   BuildItems(byType);
+  if (fromForm) fRestoring = false;
   // The first column is the one the next field chosen goes to.
   if (IsImport() && fPane->GetFirstItem()) fPane->ClickItem(fPane->GetFirstItem());
   if (IE* engine = fSettings->GetEngine()) engine->PrepareRun();
@@ -653,6 +662,74 @@ bool ImportExportDelegate::OptionControlClicked(const VString& name) {
   return true;
 }
 
+bool ImportExportDelegate::InFormMode() const {
+  return fSettings->SupportsForm() && !fSettings->fFormName.IsEmpty();
+}
+
+void ImportExportDelegate::FillModeTabs() {
+  const bool offered = fSettings->SupportsForm() && !(IsImport() && fSettings->fCreateTable);
+  FillTextArray(fDialog, "t_Mode", {IEListText(433, 1, "Fields"), IEListText(433, 2, "Form")}, InFormMode() ? 2 : 1);
+  fDialog->SetObjectVisible(VString("t_Mode"), false, fSettings->SupportsForm());
+  fDialog->SetObjectEnabled(VString("t_Mode"), false, offered);
+}
+
+void ImportExportDelegate::ShowModeControls() {
+  const bool form = InFormMode();
+  for (const char* name : {"l_Fields", "b_AddField", "b_AddAll", "b_DelField", "b_DelAll", "b_DefaultFields"})
+    fDialog->SetObjectVisible(VString(name), false, !form);
+  fDialog->SetObjectVisible(VString("l_Form"), false, form);
+  if (IsImport()) {
+    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+    fDialog->SetObjectVisible(VString("ck_Create"), false, !form && database && !database->IsCompiledMode());
+  }
+}
+
+void ImportExportDelegate::FillFormList() {
+  fForms->RemoveAllItems(true, false, true, false, 1);
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VDBQzTableProxy* table = GetTable();
+  VFormList* forms = database && table ? database->GetTableFormList(table) : nullptr;
+  VTreeItem* chosen = nullptr;
+  for (sLONG i = 1; forms && i <= forms->CountForms(); ++i) {
+    sLONG key = 0;
+    VString name;
+    if (!forms->GetFormAt(i, &key, &name)) continue;
+    fForms->AppendItem(name, key);
+    if (name.EqualToString(fSettings->fFormName, true)) chosen = fForms->GetItemAt(fForms->GetItemCount());
+  }
+  fDialog->SetLongVariable(VString("l_Form"), fForms->GetListRef());
+  if (chosen) SelectDialogListItem(fForms.Get(), fDialog->GetRecord(), chosen);
+}
+
+void ImportExportDelegate::ModeTabChosen() {
+  const sWORD tab = SelectedElement(fDialog, "t_Mode");
+  fPane->RemoveAllItems();
+  if (tab == 2) {
+    fSettings->fFormName.Clear();
+    FillFormList();
+    // The first form of the table, until another is chosen.
+    if (fForms->GetItemCount() > 0) {
+      fSettings->fFormName = fForms->GetItemAt(1)->GetTextRef();
+      SelectDialogListItem(fForms.Get(), fDialog->GetRecord(), fForms->GetItemAt(1));
+    }
+  } else {
+    fSettings->fFormName.Clear();
+    FillFieldList();
+  }
+  ShowModeControls();
+  if (IsImport()) fPane->ItemsChanged();
+  RebuildItems(false);
+}
+
+void ImportExportDelegate::FormChosen() {
+  nexa::VRefPtr<VTreeItem> selected =
+      nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fForms.Get(), fDialog->GetRecord()));
+  if (!selected || selected->GetTextRef().EqualToString(fSettings->fFormName, true)) return;
+  fSettings->fFormName = selected->GetTextRef();
+  if (IsImport()) fPane->ItemsChanged();
+  RebuildItems(false);
+}
+
 void ImportExportDelegate::ShowSettingsControls() {
   FillPlatformMenu();
   FillEncodingMenu();
@@ -661,6 +738,9 @@ void ImportExportDelegate::ShowSettingsControls() {
   UpdateXMLControls();
   UpdateOptionControls();
   UpdateFormatControls();
+  FillModeTabs();
+  if (InFormMode()) FillFormList();
+  ShowModeControls();
 }
 
 void ImportExportDelegate::FileButton() {
@@ -801,6 +881,10 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
     if (element > 0 && idArray.GetLongElement(element, &table) == 0 && table != fSettings->GetTableNumber()) {
       fSettings->SetTable(sWORD(table), GetContext());
       fPane->RemoveAllItems();
+      // Another table has forms of its own: the items go back to its fields.
+      fSettings->fFormName.Clear();
+      FillModeTabs();
+      ShowModeControls();
       FillFieldList();
       if (IsImport()) fPane->ItemsChanged();
       RebuildItems(false);
@@ -890,6 +974,10 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
   } else if (Named(name, "b_Page1") || Named(name, "b_Page2") || Named(name, "b_Page3")) {
     dialog->GotoPage(PageOfButton(sLONG(name[6] - u'0')));
   } else if (XMLControlClicked(name) || OptionControlClicked(name)) {
+  } else if (Named(name, "t_Mode")) {
+    ModeTabChosen();
+  } else if (Named(name, "l_Form")) {
+    FormChosen();
   } else if (Named(name, "b_Browse")) {
     FileButton();
   } else if (Named(name, "b_DefaultDel")) {
@@ -1052,6 +1140,7 @@ void IE_ImportDelegate::CreateTableClicked() {
     fSettings->fTableName.AppendLong(CountTables() + 1);
   }
   ShowCreateTableControls();
+  FillModeTabs();
   fPane->RemoveAllItems();
   if (!fSettings->fCreateTable) FillFieldList();
   fPane->ItemsChanged();

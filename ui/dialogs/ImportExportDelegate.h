@@ -75,6 +75,14 @@ class ImportExportDelegate : public IQzDialogDelegate {
   bool OptionControlClicked(const nexa::VString& name);
   void UpdateXMLControls();
   bool XMLControlClicked(const nexa::VString& name);
+  // The mode tabs: the items chosen field by field (tab 1) or taken from a form of the table
+  // (tab 2, the form chosen in "l_Form", whose name the run then uses).
+  bool InFormMode() const;
+  void FillModeTabs();
+  void ShowModeControls();
+  void FillFormList();
+  void ModeTabChosen();
+  void FormChosen();
   // Every control that shows a setting, from the settings as they are.
   void ShowSettingsControls();
   // "b_Browse": an import reads another file, an export asks where it writes.
@@ -110,6 +118,7 @@ class ImportExportDelegate : public IQzDialogDelegate {
   bool fRestoring;
   std::unique_ptr<IE_PlugIn> fPane;
   nexa::VRefPtr<VTree> fFields;
+  nexa::VRefPtr<VTree> fForms;
   std::vector<uint8_t> fPlatformCodes;
   std::vector<PaddingControls> fPaddings;
   std::vector<nexa::VString> fEncodingNames;  // parallel to "a_Encode"; empty: set by the program

@@ -5,7 +5,8 @@
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
 # the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
 # character set and with the paddings chosen, over ODBC into a table of an SQLite data source, and
-# as XML with its DTD inside, which xmllint validates, and all its records as text under a title;
+# as XML with its DTD inside, which xmllint validates, all its records as text under a title, and
+# through a form of the table chosen in the form mode;
 # the export's settings are saved in a settings document; the file is imported again into a new
 # table named in the dialog, its first field renamed in the fields list, and once more into the copy,
 # replacing its records, from the file's second line on.
@@ -21,7 +22,7 @@ cp "$work/People.QZB" "$work/People.QZB.built"
 use_sqlite_odbc "$work" "$work/user-odbc.ini" || exit 1
 
 run() {  # MODE FOLDER
-  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/copy.xml" "$work/copy-all.txt" "$work/export-settings.xml"
+  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/copy.xml" "$work/copy-all.txt" "$work/copy-form.txt" "$work/export-settings.xml"
   cp "$work/People.QZB.built" "$work/People.QZB"
   mkdir -p "$work/$2"
   printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
@@ -37,7 +38,7 @@ run() {  # MODE FOLDER
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import fixedformat windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields xmloptions textoptions takenname newtable replace
+    formats odbcsource odbcfields xmloptions textoptions modetabs formmode takenname newtable replace
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -85,6 +86,12 @@ print(sorted((l.split('\t')[0], l.split('\t')[1]) for l in lines[2:] if l))" "$w
   [ "$read" = "People of the copy
 ['name', 'age', 'score', 'born', 'member']
 [('1', 'Ada'), ('2', 'Bruno'), ('3', 'Chloe')]" ] || { echo "the $1 run exported all the records so:"; echo "$read"; exit 1; }
+  # The export through the form "Columns": its two fields, the options of the export before.
+  read=$(/usr/bin/python3 -c "
+import sys
+lines = open(sys.argv[1], encoding='latin-1', newline='').read().split('\r')
+print(lines[1].split('\t')[1:], len([l for l in lines[2:] if l]))" "$work/copy-form.txt")
+  [ "$read" = "['name', 'score'] 3" ] || { echo "the $1 run exported through the form so:"; echo "$read"; exit 1; }
   # The second import made the table "Arrivals" of the file's columns, the first renamed in the
   # fields list, and put the three people into it.
   read=$(/usr/bin/python3 -c "
