@@ -253,6 +253,9 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error && OpenResourceFileOfFile((program.parent_path() / "PropertyList.rsrc").string(), true, ref) == 0)
       chain->AddResourceFile(ref, true);
+    // The import and export dialogs' page maps, compiled there too.
+    if (!error && OpenResourceFileOfFile((program.parent_path() / "ImportExport.rsrc").string(), true, ref) == 0)
+      chain->AddResourceFile(ref, true);
   }
   // A delegate installed before keeps its own file: this one is not needed then.
   auto* file = new VQzResourceFile(chain.Get());

@@ -9,7 +9,7 @@
 // text flag] rows), "languageScripts" ([language, Mac script] rows), "languageNames"
 // ([language, name] rows), "themeList" (theme ids), "theme" (title, picture, menu and
 // [property, editor kind, template] rows), "kind" (name and property ids), "longs" (32-bit
-// values), "commands" ([number, title] rows), "fields" ([width "L" or "W", value] rows),
+// values), "commands" ([number, title] rows), "fields" ([width "L", "W" or "B", value] rows),
 // "patterns" (8-byte patterns in hexadecimal) or "text" (one string). Texts are written in the
 // Mac character set.
 #include <cstdio>
@@ -127,13 +127,15 @@ Bytes ContentsOf(const nlohmann::json& entry) {
       PutName32(out, row.at(1).get<std::string>());
     }
   } else if (entry.contains("fields")) {
-    // [["L", value], ["W", value], ...]: 32-bit and 16-bit fields in order.
+    // [["L", value], ["W", value], ["B", value], ...]: 32-, 16- and 8-bit fields in order.
     for (const auto& field : entry["fields"]) {
       const std::string width = field.at(0).get<std::string>();
       if (width == "L")
         PutLong(out, uint32_t(field.at(1).get<int64_t>()));
       else if (width == "W")
         PutWord(out, field.at(1).get<int32_t>());
+      else if (width == "B")
+        out.push_back(uint8_t(field.at(1).get<int32_t>()));
       else
         throw std::runtime_error("a field of width \"" + width + "\"");
     }

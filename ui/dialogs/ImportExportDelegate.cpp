@@ -31,6 +31,7 @@
 #include "security/VSecurityManager.h"
 #include "runtime/QzStringLists.h"
 #include "platform/fundus/VTextConverters.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
 #include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -124,6 +125,23 @@ void SelectElement(VQzDialog* dialog, const char* name, sWORD element) {
 }
 
 constexpr char kSettingsRoot[] = "settings-import-export";
+
+// A page map: a count byte, then per tab its text's item in string list 432, its icon offset and
+// its page. Entries the resource's bytes do not hold are left out.
+std::vector<IE_PageTab> ReadPageMap(sWORD id) {
+  std::vector<IE_PageTab> tabs;
+  oldbox::VResourceFile* file = oldbox::GetHostResourceFile();
+  oldbox::VHandle handle = file ? file->GetResource(0x784D4150 /* xMAP */, id, nullptr) : nullptr;
+  if (!handle) return tabs;
+  if (const auto* data = reinterpret_cast<const uint8_t*>(file->LockResource(handle))) {
+    const sLONG size = file->GetResourceSize(handle);
+    const sLONG count = size > 0 ? std::min<sLONG>(data[0], (size - 1) / 3) : 0;
+    for (sLONG i = 0; i < count; ++i) tabs.push_back({data[1 + 3 * i], data[3 + 3 * i]});
+    file->UnlockResource(handle);
+  }
+  file->ReleaseResource(handle);
+  return tabs;
+}
 
 // The texts of a string list from item 1 up to the first empty one.
 std::vector<VString> ListTexts(sLONG list) {
@@ -545,15 +563,53 @@ bool ImportExportDelegate::ValueFormatChosen(const VString& name) {
   return false;
 }
 
+std::vector<IE_PageTab> ImportExportDelegate::PageTabsOfFormat() const {
+  const int format = fSettings->GetFormat();
+  static const sWORD kImportMaps[] = {431, 432, 433, 433, 433, 431, 439};
+  static const sWORD kExportMaps[] = {434, 435, 436, 436, 436, 431, 438};
+  if (format < 0 || format >= int(std::size(kImportMaps))) return {};
+  std::vector<IE_PageTab> tabs = ReadPageMap(IsImport() ? kImportMaps[format] : kExportMaps[format]);
+  if (format == kIE_Native) {
+    // The transfer file shows one tab; on import its page comes from a map of its own.
+    if (tabs.size() > 1) tabs.resize(1);
+    const std::vector<IE_PageTab> pages = IsImport() ? ReadPageMap(437) : std::vector<IE_PageTab>{};
+    if (!tabs.empty()) tabs[0].page = pages.empty() ? 1 : pages[0].page;
+  }
+  return tabs;
+}
+
 sLONG ImportExportDelegate::PageOfButton(sLONG button) const {
-  return button == 3 && fSettings->GetFormat() == kIE_XML ? kXMLPage : button;
+  const std::vector<IE_PageTab> tabs = PageTabsOfFormat();
+  if (tabs.empty()) return button == 3 && fSettings->GetFormat() == kIE_XML ? kXMLPage : button;
+  return button >= 1 && size_t(button) <= tabs.size() ? tabs[size_t(button - 1)].page : 1;
 }
 
 void ImportExportDelegate::UpdatePageButtons() {
-  const bool xml = fSettings->GetFormat() == kIE_XML;
-  fDialog->SetObjectTitle(VString("b_Page3"), false,
-                          xml ? Localized("ImpExp_Page_XML", "XML") : Localized("ImpExp_Page_Delimiters", "Delimiters"));
-  if (fDialog->GetCurrentPage() == kXMLPage && !xml) fDialog->GotoPage(1);
+  const std::vector<IE_PageTab> tabs = PageTabsOfFormat();
+  static const char* const kButtons[] = {"b_Page1", "b_Page2", "b_Page3"};
+  static const char* const kFallbacks[] = {"Fields", "Options", "Delimiters", "XML"};
+  if (tabs.empty()) {
+    const bool xml = fSettings->GetFormat() == kIE_XML;
+    fDialog->SetObjectTitle(VString("b_Page3"), false, IEListText(432, xml ? 4 : 3, kFallbacks[xml ? 3 : 2]));
+    if (fDialog->GetCurrentPage() == kXMLPage && !xml) fDialog->GotoPage(1);
+    return;
+  }
+  bool shown = false;
+  for (size_t i = 0; i < std::size(kButtons); ++i) {
+    // A button the format has no tab for stays in its place, disabled and untitled.
+    const bool there = i < tabs.size();
+    fDialog->SetObjectEnabled(VString(kButtons[i]), false, there);
+    if (!there) {
+      fDialog->SetObjectTitle(VString(kButtons[i]), false, VString());
+      continue;
+    }
+    const uint8_t text = tabs[i].text;
+    fDialog->SetObjectTitle(VString(kButtons[i]), false,
+                            IEListText(432, text, text >= 1 && text <= 4 ? kFallbacks[text - 1] : ""));
+    shown = shown || tabs[i].page == fDialog->GetCurrentPage();
+  }
+  // A page the format has no tab for gives way to the first.
+  if (!shown && fDialog->GetCurrentPage() != 4) fDialog->GotoPage(tabs[0].page);
 }
 
 void ImportExportDelegate::UpdateXMLControls() {

@@ -17,6 +17,12 @@ class DialogEventWatcher;
 class VDBLanguageContext;
 class VQzDialog;
 
+// A tab of the dialogs' pages: its text's item in string list 432 and the page it shows.
+struct IE_PageTab {
+  uint8_t text;
+  uint8_t page;
+};
+
 class ImportExportDelegate : public IQzDialogDelegate {
  public:
   ImportExportDelegate(IE_Settings* settings, bool restoring);
@@ -68,6 +74,9 @@ class ImportExportDelegate : public IQzDialogDelegate {
   // The XML page: the page button of the delimiters shows it for XML; DTD, style sheet and
   // validation controls from the settings, clicks on them into the settings.
   nexa::sLONG PageOfButton(nexa::sLONG button) const;
+  // The page tabs of the format, from its page map ('xMAP'): the text of each (string list 432)
+  // and the page it shows. Empty without a map (the buttons then keep their own pages).
+  std::vector<IE_PageTab> PageTabsOfFormat() const;
   void UpdatePageButtons();
   // The options: records of the export, title, column titles and line numbers; on import the
   // import mode, the indexes and the first line read.
