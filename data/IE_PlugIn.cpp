@@ -177,6 +177,17 @@ void IE_PlugIn::ApplyFormatFromPopup(IE_FormatPopup popup, sWORD element, const 
   }
 }
 
+void IE_ExportPlugIn::RemoveUnexportableItems() {
+  std::vector<IE_ItemView*> binaries;
+  for (const auto& item : fItems) {
+    // A picture field's kind (3) or a picture value's (10), a BLOB's.
+    const uint8_t kind = item->GetColumnKind();
+    if (kind == 3 || kind == VT_PICTURE || kind == VT_BLOB) binaries.push_back(item.get());
+  }
+  for (IE_ItemView* item : binaries) RemoveItem(item);
+  if (!binaries.empty()) ItemsChanged();
+}
+
 IE_FormatPopupState IE_ImportPlugIn::GetFormatPopupState() const {
   IE_FormatPopupState state = IE_PlugIn::GetFormatPopupState();
   const size_t boolean = size_t(IE_FormatPopup::Boolean);

@@ -158,6 +158,8 @@ class IE_ExportPlugIn : public IE_PlugIn {
   void RemoveAllItems() override;
   void ItemsChanged() override { PrepareEngine(); }
   bool LengthTyped(IE_ItemView* item, nexa::sLONG value) override;
+  // Leaving the formats that carry them, picture and BLOB columns go.
+  void RemoveUnexportableItems();
 
  protected:
   void DeleteItem(IE_ItemView* item) override;

@@ -291,6 +291,26 @@ TEST(ImportExportFormats, PopupsShowWhatTheSelectedItemsShareAndChangeOnlyTheirG
   EXPECT_EQ(in.GetImportColumns()[1]->GetDisplayFormat().ToUTF8(), "Yes;No");
 }
 
+// Leaving XML for text, the pictures and BLOBs a text cannot hold go; the other items stay.
+TEST(ImportExportFormats, PicturesAndBlobsLeaveWithTheFormatsThatCarryThem) {
+  const char* structure = R"(<base name="Binaries" uuid="5A1E0C0DE000000000000000000D0E04">
+  <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="photo" type="12"/>
+    <field name="data" type="18"/><field name="born" type="8"/></table></base>)";
+  DatabaseCommandRunner db(structure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VDBQzTableProxy* person = db.Table(1)->GetTableProxy();
+  IE_Settings settings(1, false);
+  settings.SetFormat(kIE_XML);
+  ASSERT_TRUE(settings.CreateEngine(db.LanguageContext()));
+  IE_ExportPlugIn pane(&settings, 7.0);
+  for (nexa::sWORD field = 1; field <= 4; ++field) ASSERT_TRUE(pane.AddItem(person, field, nullptr)) << field;
+  pane.RemoveUnexportableItems();
+  ASSERT_EQ(pane.CountItems(), 2u);
+  EXPECT_TRUE(pane.GetItem(0)->GetItem().Is(person, 1));
+  EXPECT_TRUE(pane.GetItem(1)->GetItem().Is(person, 4));
+  EXPECT_EQ(settings.GetExportColumns().size(), 2u);
+}
+
 // --- query by example and the order-by editor ------------------------------------------------
 
 const char* const kQBEStructure = R"(<base name="Qbe" uuid="5A1E0C0DE000000000000000000D0E02">

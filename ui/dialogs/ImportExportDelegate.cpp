@@ -981,7 +981,10 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
     const sWORD element = SelectedElement(dialog, "a_Format");
     if (element >= 1 && element <= sWORD(std::size(kFormats))) {
       const bool wasXML = fSettings->GetFormat() == kIE_XML;
+      const bool hadBinaries = fSettings->GetFormat() == kIE_Native || wasXML;
       fSettings->SetFormat(element - 1);
+      const bool hasBinaries = fSettings->GetFormat() == kIE_Native || fSettings->GetFormat() == kIE_XML;
+      if (hadBinaries && !hasBinaries) static_cast<IE_ExportPlugIn*>(fPane.get())->RemoveUnexportableItems();
       if (wasXML != (fSettings->GetFormat() == kIE_XML)) FillDateTimeFormatMenus();
       UpdatePageButtons();
       if (fSettings->GetFormat() == kIE_Text) fSettings->fFieldDelimiter = {9, 0, 0, 0};
