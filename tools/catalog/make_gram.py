@@ -137,7 +137,9 @@ CONSTANT_GROUPS = [
     ]),
 ]
 
-MACROS = {"OBJ": "*';Y|A", "TBL": "F'"}
+# LST designates a hierarchical list: its reference, a number of any expression, or "*" and the
+# name of the form object that shows it.
+MACROS = {"OBJ": "*';Y|A", "LST": "*';Y|L|A", "TBL": "F'"}
 RESULT_LETTERS = set("LRABDTUoe")
 PARAM_SYMBOLS = set("XLlRaADBToUeEVCYFfW$yvZ*<>=#&!%")
 
