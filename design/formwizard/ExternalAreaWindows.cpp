@@ -16,7 +16,11 @@
 #include "forms/saisierec.h"
 #include "platform/fenestra/VWindow.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/vuzorere/resources/ResourceManager.h"
 #include "plugins/host/IPluginCommandTable.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
+#include "resources/VLegacyResourceFile.h"
 #include "runtime/LanguageContextServices.h"
 #include "platform/fundus/VString.h"
 #include "runtime/QzProcessAPI.h"
@@ -117,12 +121,33 @@ VFormObject_Plugin* ZoneAreaOf(VFormContext& form) {
 
 }  // namespace
 
+bool PluginWindowResourceMissing(const VQzPlugin& plugin, sWORD areaID) {
+  constexpr OsType kWindowResource = MakeOsType('W', 'N', 'V', 'S');
+  if (!plugin.fResources || plugin.fResourceFile == -1) return vuzorere::GetResource(kWindowResource, areaID) == nullptr;
+  const sWORD previous = VLegacyResourceFile::CurResFile();
+  VLegacyResourceFile::UseResFile(plugin.fResourceFile);
+  std::vector<uBYTE> bytes;
+  const bool found = plugin.fResources->GetResource(kWindowResource, areaID, bytes);
+  VLegacyResourceFile::UseResFile(previous);
+  return !found;
+}
+
+sLONG ExternalAreaWindowOptions(sLONG command, sLONG options) {
+  const PluginCommandEntry* entry = VQzPluginHost::Get().GetEntry(command);
+  VQzPluginList* list = GetHostPluginList();
+  const VQzPlugin* plugin = entry && list ? list->GetPlugin(entry->pluginIndex) : nullptr;
+  // A command of no loaded plug-in has no resources of its own either.
+  const bool missing = plugin ? PluginWindowResourceMissing(*plugin, entry->commandNumber) : true;
+  return options | (missing ? 14 : 12);
+}
+
 VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::array<sWORD, 4>& rect,
                                            const VString& title, const ExternalWindowStyle& style,
-                                           saisierec** outController) {
+                                           saisierec** outController, const VRect* placement) {
   if (outController) *outController = nullptr;
   const IPluginCommandTable* commands = InstalledPluginCommandTable();
-  if (areaName.IsEmpty() || !commands || commands->FindAreaCommandByName(areaName) <= 0) return nullptr;
+  const sLONG command = commands && !areaName.IsEmpty() ? commands->FindAreaCommandByName(areaName) : 0;
+  if (command <= 0) return nullptr;
   const std::vector<uBYTE>* zone = GetZoneForm();
   if (!zone) return nullptr;
   std::string format;
@@ -132,12 +157,18 @@ VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::a
   source.layout = zone;
   source.title = title;
   source.documentWindow = !IsDialogWindowStyle(style);
-  if (rect[2] > rect[0] && rect[3] > rect[1])
+  source.windowOptions = ExternalAreaWindowOptions(command, style.options);
+  if (rect[2] > rect[0] && rect[3] > rect[1]) {
     source.bounds[0] = rect[0], source.bounds[1] = rect[1], source.bounds[2] = rect[2] - rect[0],
     source.bounds[3] = rect[3] - rect[1];
+  } else if (placement && placement->GetWidth() > 0 && placement->GetHeight() > 0) {
+    source.placement[0] = sLONG(placement->GetX()), source.placement[1] = sLONG(placement->GetY());
+    source.placement[2] = sLONG(placement->GetWidth()), source.placement[3] = sLONG(placement->GetHeight());
+  }
   // The area is bound to the requested kind before its objects start, and laid out at the size
   // asked for: it grows with its window from there, and the window may take that size.
-  const sWORD width = sWORD(source.bounds[2]), height = sWORD(source.bounds[3]);
+  const sLONG* size = source.bounds[2] > 0 ? source.bounds : source.placement;
+  const sWORD width = sWORD(size[2]), height = sWORD(size[3]);
   source.prepare = [format, width, height](VFormContext& form, saisierec&) {
     VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
     auto* active = dynamic_cast<VActiveObjectRecord*>(record);

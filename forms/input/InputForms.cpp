@@ -71,12 +71,22 @@ constexpr sLONG kCenteredPosition = 0x10000;
 // What a window larger than the screen leaves of it.
 constexpr GReal kScreenMargin = 60;
 
+VRect MainScreenBounds() {
+  std::vector<VRect> screens;
+  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
+  return screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+}
+
+// A window of that size in the middle of the screen across, a third of the way down.
+VRect CentredOnScreen(const VRect& screen, GReal width, GReal height) {
+  return VRect(screen.GetX() + int((screen.GetWidth() - width) / 2), screen.GetY() + int((screen.GetHeight() - height) / 3),
+               width, height);
+}
+
 VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, sLONG top = kCenteredPosition) {
   sWORD width = 0, height = 0;
   form.GetSize(&width, &height);
-  std::vector<VRect> screens;
-  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
-  const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+  const VRect screen = MainScreenBounds();
   // A form larger than the screen gets a window that fits, and scrolls in it.
   const GReal maxWidth = std::max<GReal>(120, screen.GetWidth() - kScreenMargin);
   const GReal maxHeight = std::max<GReal>(40, screen.GetHeight() - kScreenMargin);
@@ -85,9 +95,9 @@ VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, 
   // The scroll bar of the direction cut short goes beside the form, not over it.
   if (h < height && w >= width) w = std::min(w + VScrollBar::kThickness, maxWidth);
   if (w < width && h >= height) h = std::min(h + VScrollBar::kThickness, maxHeight);
-  const GReal x = left >= kCenteredPosition ? screen.GetX() + int((screen.GetWidth() - w) / 2) : GReal(left);
-  const GReal y = top >= kCenteredPosition ? screen.GetY() + int((screen.GetHeight() - h) / 3) : GReal(top);
-  return VRect(x, y, w, h);
+  const VRect centred = CentredOnScreen(screen, w, h);
+  return VRect(left >= kCenteredPosition ? centred.GetX() : GReal(left), top >= kCenteredPosition ? centred.GetY() : GReal(top),
+               w, h);
 }
 
 // The window's activation reaches the form it shows.
@@ -367,7 +377,13 @@ bool FormRun::Open() {
     VRect bounds = WindowBoundsFor(*form);
     bounds.SetHeight(bounds.GetHeight() + barHeight);
     const sLONG* given = fLayoutSource.bounds;
-    if (fLayoutSource.layout && given[2] > 0 && given[3] > 0) bounds = VRect(given[0], given[1], given[2], given[3]);
+    const sLONG* placed = fLayoutSource.placement;
+    if (fLayoutSource.layout && given[2] > 0 && given[3] > 0) {
+      bounds = VRect(given[0], given[1], given[2], given[3]);
+    } else if (fLayoutSource.layout && placed[2] > 0 && placed[3] > 0) {
+      bounds = VRect(placed[0], placed[1], placed[2], placed[3]);
+      if (fLayoutSource.windowOptions & 1) bounds = CentredOnScreen(MainScreenBounds(), placed[2], placed[3]);
+    }
     const bool dialog = fKind == EFormRunKind::kDialog && !(fLayoutSource.layout && fLayoutSource.documentWindow);
     fWindow = VWindow::Create(dialog ? EWindowKind::Dialog : EWindowKind::Document, bounds, title);
     if (fWindow.IsNull()) {

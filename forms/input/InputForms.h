@@ -50,6 +50,11 @@ struct FormLayoutSource {
   nexa::VString title;
   // left, top, width, height on the screen; a width or height of 0: the form's own size and place.
   nexa::sLONG bounds[4] = {0, 0, 0, 0};
+  // Without bounds, the window's place and size from a placement record (left, top, width,
+  // height; a width or height of 0: none), in the middle of the screen when bit 0 of the window
+  // options is set (the window layer reads none of their other bits).
+  nexa::sLONG placement[4] = {0, 0, 0, 0};
+  nexa::sLONG windowOptions = 0;
   // A document window rather than a dialog's (the form is no dialog to the user).
   bool documentWindow = false;
   std::function<bool(VFormContext& form, saisierec& controller)> prepare;

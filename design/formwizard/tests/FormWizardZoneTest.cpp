@@ -21,6 +21,7 @@
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "platform/vuzorere/resources/ResourceManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "platform/fenestra/VWindow.h"
@@ -29,6 +30,9 @@
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
+#include "platform/winsys/WindowServer.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
 #include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
@@ -105,7 +109,8 @@ class ExternalAreaWindowSession : public FormSessionTest {
  protected:
   void SetUp() override {
     const fs::path build = fs::absolute(fs::path(QZ_BINARY_DIR));
-    const std::string folders = (build / "testplugins" / "areas").string() + ":" + (build / "chartplugin").string();
+    const std::string folders = (build / "testplugins" / "areas").string() + ":" +
+                                (build / "testplugins" / "windowareas").string() + ":" + (build / "chartplugin").string();
     ::setenv("QZ_PLUGIN_FOLDERS", folders.c_str(), 1);
     OpenSession(R"(<base name="Zone" uuid="5A1E0C0DE0000000000000000000A5B6">
   <table name="Mark"><field name="count" type="4"/></table>
@@ -350,4 +355,149 @@ TEST_F(ExternalAreaWindowSession, AFormsAreaShownAloneGoesOnInItsWindowAndComesB
   EXPECT_EQ(seen.formWidth, seen.wider) << "the form is laid out for the window it gets back";
   }
   EXPECT_FALSE(ShowPluginAreaAlone(nullptr));
+}
+
+namespace {
+
+// The compatibility layer's resource files as a chain that holds 'WNVS' 1 alone, counting the
+// lookups of the whole chain and of the current file.
+class LayerChainWithWindowResource final : public vuzorere::ResourceFileKeeper {
+ public:
+  int asked = 0, askedOne = 0;
+  vuzorere::Handle GetResource(vuzorere::ResType type, int16_t id) override {
+    ++asked;
+    return type == MakeOsType('W', 'N', 'V', 'S') && id == 1 ? &fData : nullptr;
+  }
+  vuzorere::Handle Get1Resource(vuzorere::ResType, int16_t) override {
+    ++askedOne;
+    return nullptr;
+  }
+  int16_t CurResFile() override { return -1; }
+  void UseResFile(int16_t) override {}
+  int16_t OpenResFile(const unsigned char*) override { return -1; }
+  int16_t FSpOpenResFile(const vuzorere::FSSpec&, int8_t) override { return -1; }
+  void CreateResFile(const unsigned char*) override {}
+  void CloseResFile(int16_t) override {}
+  void UpdateResFile(int16_t) override {}
+  void SetResourceSwapProc(int16_t, vuzorere::ResourceSwapProc) override {}
+  vuzorere::OSErr ResError() override { return 0; }
+  void SetResError(vuzorere::OSErr) override {}
+  void SetResLoad(bool) override {}
+  vuzorere::Handle GetNamedResource(vuzorere::ResType, const unsigned char*) override { return nullptr; }
+  vuzorere::Handle GetIndResource(vuzorere::ResType, int16_t) override { return nullptr; }
+  int16_t CountResources(vuzorere::ResType) override { return 0; }
+  int16_t Count1Types() override { return 0; }
+  void Get1IndType(vuzorere::ResType*, int16_t) override {}
+  int16_t UniqueID(vuzorere::ResType) override { return 128; }
+  int16_t Unique1ID(vuzorere::ResType) override { return 128; }
+  void GetResInfo(vuzorere::Handle, int16_t*, vuzorere::ResType*, unsigned char*) override {}
+  void SetResInfo(vuzorere::Handle, int16_t, const unsigned char*) override {}
+  int16_t GetResAttrs(vuzorere::Handle) override { return 0; }
+  void AddResource(vuzorere::Handle, vuzorere::ResType, int16_t, const unsigned char*) override {}
+  void RemoveResource(vuzorere::Handle) override {}
+  void ReleaseResource(vuzorere::Handle) override {}
+  void DetachResource(vuzorere::Handle) override {}
+  void LoadResource(vuzorere::Handle) override {}
+  void ChangedResource(vuzorere::Handle) override {}
+  void WriteResource(vuzorere::Handle) override {}
+  int32_t GetResourceSizeOnDisk(vuzorere::Handle) override { return 0; }
+  void CloseAll() override {}
+
+ private:
+  char fBytes[4] = {0, 0, 0, 0};
+  char* fData = fBytes;
+};
+
+}  // namespace
+
+// Whether a plug-in has a window resource for its area: in its own resource file (the current
+// resource file stays what it was), else along the compatibility layer's files; the window then
+// gets 12 added to its options, 14 without one.
+TEST_F(ExternalAreaWindowSession, AnAreaWindowsOptionsTellWhetherItsPlugInHasAWindowResource) {
+  VQzPlugin* own = plugins->FindByName(VString("QzWindowArea"));
+  VQzPlugin* bare = plugins->FindByName(VString("QzArea"));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(bare, nullptr);
+  ASSERT_TRUE(own->fResources) << "the bundle's Contents/Resources/QzWindowArea.rsrc";
+  ASSERT_FALSE(bare->fResources);
+
+  // Another file is current before: it is again after each lookup.
+  const fs::path other = fs::path(db->Folder()) / "Other.rsrc";
+  ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(other.string()));
+  sWORD otherRef = -1;
+  ASSERT_EQ(OpenResourceFileOfFile(other.string(), true, otherRef), 0);
+  const sWORD before = VLegacyResourceFile::CurResFile();
+  VLegacyResourceFile::UseResFile(otherRef);
+  EXPECT_FALSE(PluginWindowResourceMissing(*own, 1));
+  EXPECT_EQ(VLegacyResourceFile::CurResFile(), otherRef);
+  EXPECT_TRUE(PluginWindowResourceMissing(*own, 2)) << "none of that id";
+  EXPECT_EQ(VLegacyResourceFile::CurResFile(), otherRef);
+  EXPECT_TRUE(PluginWindowResourceMissing(*bare, 1));
+  EXPECT_EQ(VLegacyResourceFile::CurResFile(), otherRef);
+  VLegacyResourceFile::UseResFile(before);
+  VLegacyResourceFile::CloseRef(otherRef);
+
+  const IPluginCommandTable* commands = InstalledPluginCommandTable();
+  ASSERT_NE(commands, nullptr);
+  struct Case {
+    const char* area;
+    sLONG options, expected;
+  } cases[] = {{"QzWindowArea Square", 1, 1 + 12}, {"QzArea Square", 1, 1 + 14},
+               {"QzWindowArea Square", 0x209, 0x209 | 12}, {"QzArea Square", 0x400, 0x400 | 14}};
+  for (const Case& c : cases) {
+    const sLONG command = commands->FindAreaCommandByName(VString(c.area));
+    ASSERT_GT(command, 0) << c.area;
+    EXPECT_EQ(ExternalAreaWindowOptions(command, c.options), c.expected) << c.area << " " << c.options;
+  }
+
+  // A plug-in without resource files of its own: the compatibility layer's whole chain is asked.
+  LayerChainWithWindowResource chain;
+  vuzorere::ResourceFileKeeper* keeper = vuzorere::SetResourceFileKeeper(&chain);
+  EXPECT_FALSE(PluginWindowResourceMissing(*bare, 1));
+  EXPECT_TRUE(PluginWindowResourceMissing(*bare, 2));
+  EXPECT_EQ(ExternalAreaWindowOptions(commands->FindAreaCommandByName(VString("QzArea Square")), 1), 1 + 12);
+  EXPECT_EQ(chain.asked, 3);
+  EXPECT_EQ(chain.askedOne, 0) << "not the current file alone";
+  EXPECT_TRUE(PluginWindowResourceMissing(*own, 2)) << "a plug-in with files of its own is looked up in them alone";
+  EXPECT_EQ(chain.asked, 3);
+  vuzorere::SetResourceFileKeeper(keeper);
+}
+
+// An external window asked for without a rectangle takes its place and size from a placement
+// record, in the middle of the screen when option bit 0 is set; a rectangle given wins.
+TEST_F(ExternalAreaWindowSession, AnAreaWindowWithoutARectangleIsPlacedByItsPlacementRecord) {
+  std::vector<VRect> screens;
+  GetWindowServer()->GetScreenBounds(screens);
+  ASSERT_FALSE(screens.empty());
+  const VRect screen = screens.front();
+  const VRect placement(30, 40, 320, 180);
+  struct Case {
+    std::array<sWORD, 4> rect;
+    sLONG options;
+    VRect expected;
+  } cases[] = {
+      {{0, 0, 0, 0}, 0, placement},
+      {{0, 0, 0, 0}, 1,
+       VRect(screen.GetX() + int((screen.GetWidth() - 320) / 2), screen.GetY() + int((screen.GetHeight() - 180) / 3), 320,
+             180)},
+      {{100, 50, 400, 250}, 1, VRect(100, 50, 300, 200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ExternalWindowStyle style;
+    style.type = 8;
+    style.options = c.options;
+    saisierec* controller = nullptr;
+    VFormObject_Plugin* area =
+        OpenExternalAreaWindow(VString("QzWindowArea Square"), c.rect, VString("Placed"), style, &controller, &placement);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(controller, nullptr);
+    VWindow window = VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow()));
+    EXPECT_EQ(window.GetBounds(), c.expected);
+    VRect areaBounds;
+    area->GetWindowBounds(areaBounds);
+    EXPECT_EQ(areaBounds.GetWidth(), c.expected.GetWidth()) << "the area fills its window";
+    EXPECT_EQ(areaBounds.GetHeight(), c.expected.GetHeight());
+    Closed(controller);
+  }
 }
