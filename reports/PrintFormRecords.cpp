@@ -223,7 +223,7 @@ bool BeginFormPrinting(VQzPrintManager* manager, VQzDatabase* database, VDBTable
   manager->OpenPrinting();
   if (!options.keepCurrentSettings) ApplyFormPrintSettings(database, form.GetFormKey());
   job.asksForSettings = !options.noDialogs && count > 0;
-  const bool refused = !PreparePrintJob(job, table);
+  const bool refused = !PreparePrintJob(job, table->GetTableProxy());
   if (refused) SetPrintInterruptFlag(true);
   if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
   return !refused;

@@ -3,6 +3,7 @@
 // settings once, and reporting a print error once.
 #include "platform/fundus/Kernel.h"
 
+class VDBQzTableProxy;
 class VDBTableContext;
 
 // What the steps read and set of one document printed through a form.
@@ -15,12 +16,16 @@ struct FormPrintJob {
   nexa::sLONG pageInProgress = 0;  // the page being drawn (1 on), 0 between pages
 };
 
+// The current process's context of the table, made when it has none; null without a table or a
+// process.
+VDBTableContext* GetTableContextOfTable(VDBQzTableProxy* table);
+
 // Whether printing may go on. A job that asks for its settings and has not had them: the page
 // setup and then the print dialog run on the application's print record (the print session
 // opened for them when it is not); both confirmed marks them done, a refusal answers false and
-// leaves them to be asked again. Without a table, or without a print record, false. A job that
-// asks for none goes on with the current settings.
-bool PreparePrintJob(FormPrintJob& job, VDBTableContext* table);
+// leaves them to be asked again. Without a context of the table, or without a print record,
+// false. A job that asks for none goes on with the current settings.
+bool PreparePrintJob(FormPrintJob& job, VDBQzTableProxy* table);
 
 // Reads the print error into the last print error; the first error of the document that no
 // cancel or earlier error interrupted already is reported to the language (error 45 with the

@@ -16,6 +16,7 @@
 #include "design/formwizard/VWordArray.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "lists/VTree.h"
+#include "reports/PrintJobSteps.h"
 
 using namespace nexa;
 
@@ -112,7 +113,7 @@ sLONG FGFindRelatedTable(sLONG target, VDBQzTableProxy* table, VDBQzTableProxy* 
 sLONG FGFindRelationField(VDBQzTableProxy* table, sLONG target, bool skipAutomatic, std::vector<sLONG>& visited) {
   if (!table || std::find(visited.begin(), visited.end(), table->GetTableNumber()) != visited.end()) return -1;
   visited.push_back(table->GetTableNumber());
-  VDBTableContext* context = GetWizardTableContext(table);
+  VDBTableContext* context = GetTableContextOfTable(table);
   if (!context) return -1;
   for (sLONG f = 1; f <= CountFields(table); ++f) {
     VDBQzTableProxy* other = nullptr;

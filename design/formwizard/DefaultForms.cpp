@@ -23,6 +23,7 @@
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/tagwork/VPreferences.h"
+#include "reports/PrintJobSteps.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 
@@ -90,7 +91,7 @@ bool DFHasVisibleField(VDBQzTableProxy* table) {
 
 // The table context's slot given the form when it holds none.
 void DFFillEmptySlot(VDBQzTableProxy* table, int slot, sLONG key) {
-  VDBTableContext* context = GetWizardTableContext(table);
+  VDBTableContext* context = GetTableContextOfTable(table);
   VFormList* list = table->GetFormList();
   if (!context || !list || key == 0) return;
   if (VCurrentForm* current = VCurrentForm::FromSlot(context->GetFormSlot(slot)); current && current->HasForm()) return;

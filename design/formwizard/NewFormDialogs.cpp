@@ -22,6 +22,7 @@
 #include "forms/records/VFormList.h"
 #include "forms/saisierec.h"
 #include "lists/VTree.h"
+#include "reports/PrintJobSteps.h"
 #include "runtime/QzAlerts.h"
 
 using namespace nexa;
@@ -410,7 +411,7 @@ VString RunNewFormDialog(VDBQzTableProxy* table) {
       if (VFormList* list = chosenTable->GetFormList()) {
         if (kind == 1) list->SetSelectedForms(nullptr, &id);
         if (kind == 2) list->SetSelectedForms(&id, nullptr);
-        if (VDBTableContext* context = GetWizardTableContext(chosenTable)) {
+        if (VDBTableContext* context = GetTableContextOfTable(chosenTable)) {
           auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(chosenTable));
           form->SetForm(id, made);
           HandFormToTableContext(*context, kind == 2 ? 1 : 0, *form);

@@ -3,11 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/base/taskuser.h"
-#include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
-#include "language/interpreter/VDBLanguageContext.h"
 #include "legacy/compat/MacCharset.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -54,13 +51,6 @@ bool GetBuiltInResource(OsType type, sLONG id, std::vector<uBYTE>& out, VString*
   out.clear();
   VResourceChain* chain = GetBuiltInResources();
   return chain && chain->GetResource(type, id, out, outName);
-}
-
-VDBTableContext* GetWizardTableContext(VDBQzTableProxy* table) {
-  taskuser* user = GetCurrentTaskUser();
-  VDBLanguageContext* language = user ? user->GetLanguageContext() : nullptr;
-  VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
-  return base && table ? base->GetTableContext(table, true) : nullptr;
 }
 
 VQzDatabase* GetWizardHostDatabase() {

@@ -11,8 +11,6 @@
 #include "platform/fundus/Kernel.h"
 
 class CPseudoResContainer;
-class VDBQzTableProxy;
-class VDBTableContext;
 class VQzDatabase;
 class VResourceChain;
 
@@ -31,8 +29,6 @@ bool GetBuiltInResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBY
 // container, where user records are stored (null without one).
 VQzDatabase* GetWizardHostDatabase();
 CPseudoResContainer* GetUserResources();
-// The current process's context of the table, made when it has none; null without a process.
-VDBTableContext* GetWizardTableContext(VDBQzTableProxy* table);
 bool UserResourcesWritable();
 // A user record; false when it is missing or written in the other byte order.
 bool GetUserResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out);

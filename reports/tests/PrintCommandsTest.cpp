@@ -637,8 +637,13 @@ TEST_F(PrintCommands, MarkerPositionOutsideFormPrintingAnswersMinusOne) {
 // The settings step of a document printed through a form: nothing asked when the job wants no
 // settings; a refused page setup asks again next time; both confirmed are not asked again.
 TEST_F(PrintCommands, ThePrintSettingsOfAFormsDocumentAreAskedUntilConfirmedOnce) {
-  VDBTableContext* table = db->Table(1);
-  ASSERT_NE(table, nullptr);
+  VDBTableContext* context = db->Table(1);
+  ASSERT_NE(context, nullptr);
+  VDBQzTableProxy* table = context->GetTableProxy();
+  // The steps take the table's context in the process: the one its language context has.
+  EXPECT_EQ(GetTableContextOfTable(table), context);
+  EXPECT_EQ(GetTableContextOfTable(table), context) << "the same again";
+  EXPECT_EQ(GetTableContextOfTable(nullptr), nullptr);
   FormPrintJob quiet;
   EXPECT_TRUE(PreparePrintJob(quiet, table));
   EXPECT_TRUE(db->Responder().GetRequests().empty());
