@@ -173,6 +173,7 @@ VFormObject_Plugin* OpenExternalAreaWindow(const VString& areaName, const std::a
     VObjectRecord* record = form.FindObjectRecordByName(VString(kZoneAreaObjectName));
     auto* active = dynamic_cast<VActiveObjectRecord*>(record);
     if (!active || active->controlKind != 11) return false;
+    if (auto* zone = dynamic_cast<VFormObject_Plugin*>(active->object)) zone->SetInExternalWindow(true);
     active->format[0] = uBYTE(format.size());
     std::copy(format.begin(), format.end(), active->format + 1);
     if (width > 0 && height > 0) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -500,4 +501,23 @@ TEST_F(ExternalAreaWindowSession, AnAreaWindowWithoutARectangleIsPlacedByItsPlac
     EXPECT_EQ(areaBounds.GetHeight(), c.expected.GetHeight());
     Closed(controller);
   }
+}
+
+// The plug-in of an area in an external window is told, as the area starts, that no form shows it
+// (flags 1; an area in a form hears 2).
+TEST_F(ExternalAreaWindowSession, AnAreaInAnExternalWindowStartsAsOneOutsideAForm) {
+  const fs::path log = fs::path(db->Folder()) / "area-events.log";
+  fs::remove(log);
+  ::setenv("QZ_AREA_PLUGIN_LOG", log.c_str(), 1);
+  saisierec* controller = nullptr;
+  VFormObject_Plugin* area =
+      OpenExternalAreaWindow(VString("QzArea Square"), {100, 50, 400, 250}, VString("Square"), {}, &controller);
+  ::unsetenv("QZ_AREA_PLUGIN_LOG");
+  ASSERT_NE(area, nullptr);
+  std::ifstream in(log);
+  std::string start;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("16 ", 0) == 0) start = line;
+  EXPECT_EQ(start.substr(start.find(" flags ")), " flags 1") << start;
+  Closed(controller);
 }

@@ -153,6 +153,7 @@ TEST_F(PluginAreas, ThePlugInDrawsItsAreaAndHandlesItsClicksUntilItGivesItUp) {
   EXPECT_FALSE(activeWithout);
   // Initialised once (16 then 20), shown on its page (71), drawn (6).
   EXPECT_EQ(afterInit.rfind("16 ", 0), 0u) << afterInit;
+  EXPECT_EQ(afterInit.find(" flags 2\n"), afterInit.find('\n') - 8) << "started in a form: " << afterInit;
   EXPECT_EQ(afterInit.find("16 ", 1), std::string::npos) << afterInit;
   EXPECT_NE(afterInit.find("20 0,0\n71 1,1\n"), std::string::npos) << afterInit;
   // The click at the window's (30, 30) reached the plug-in there; it answered 301: event 19, with

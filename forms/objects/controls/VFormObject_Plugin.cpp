@@ -368,7 +368,7 @@ void VFormObject_Plugin::InitializeArea(sLONG kind) {
   saisierec* controller = GetInputController();
   QzAreaCommandEvent init{};
   init.what = QZ_AREA_CMD_INIT;
-  init.modifiers = kind == 0 ? (controller ? 2 : 1) : 0;
+  init.modifiers = kind == 0 ? (controller && !fExternalWindow ? 2 : 1) : 0;
   init.h = sWORD(GetPage());
   SendAreaEvent(init);
   QzAreaCommandEvent after{};

@@ -96,6 +96,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   // area, drawn and driven here (a form's area shown alone); the other object is left without
   // one, and its plug-in hears nothing. The same call the other way gives it back.
   void TakeOverArea(VFormObject_Plugin& from);
+  // The area fills a window opened for it alone (an external window): its plug-in is told so as
+  // it starts, as if no form showed it.
+  void SetInExternalWindow(bool external) { fExternalWindow = external; }
   // Sends one event; false (message 4444) when no command serves the area or it was stopped.
   bool SendAreaEvent(QzAreaCommandEvent& event, const void* block = nullptr);
   // An area the program serves itself (a legacy dialog's external area): its events go to the
@@ -137,6 +140,7 @@ class VFormObject_Plugin : public VFormObject_Control {
   static void RedrawOwner(void* owner, bool);
 
   bool fInitialised = false;
+  bool fExternalWindow = false;
   bool fHandlesClicks = false;
   bool fSelectSent = false;  // selected and not yet deselected
   nexa::sLONG fCommandIndex = 0;

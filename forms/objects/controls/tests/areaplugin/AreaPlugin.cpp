@@ -2,7 +2,7 @@
 // reference, draws a square whose colour follows the count into the offscreen it is given (blue
 // when printed, in 40 pixels), answers that it handles its clicks, asks the form for event 19 after
 // each click, gives the area up on the key "x", copies and selects all, takes drops of text, and
-// logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG. In the form editor it draws
+// logs the events it receives to the file named by QZ_AREA_PLUGIN_LOG (with the start's flags). In the form editor it draws
 // its square in grey (not for an area whose variable is vHidden), has advanced properties, and
 // editing them gives it the data "square", or none when it had some; it answers the events of
 // design mode taken part in as the plain ones (a second bundle's manifest says it takes part).
@@ -19,7 +19,11 @@ void Log(const QzAreaCommandEvent& event) {
   const char* path = std::getenv("QZ_AREA_PLUGIN_LOG");
   if (!path) return;
   if (FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "%d %d,%d\n", int(event.what), int(event.h), int(event.v));
+    // The start also tells how the area is shown (1 alone or outside a form, 2 in a form).
+    if (event.what == QZ_AREA_CMD_INIT)
+      std::fprintf(f, "%d %d,%d flags %d\n", int(event.what), int(event.h), int(event.v), int(event.modifiers));
+    else
+      std::fprintf(f, "%d %d,%d\n", int(event.what), int(event.h), int(event.v));
     std::fclose(f);
   }
 }
