@@ -223,7 +223,11 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     return false;
   }
   if (Dropped(dispatch, id, data)) return false;
-  if (dispatch == Code("PRQZ") && id == 0) {
+  if (dispatch == Code("PRQZ")) {
+    // Another id is a kept earlier version of the record, which the new store would take for one
+    // of the new layout, and whose groups the users' conversion does not renumber: left out (the
+    // store keeps its own earlier version from the next change on).
+    if (id != 0) return false;
     Bytes rebuilt;
     if (!RebuildMainRecord(data, rebuilt)) {
       ioContinue = false;

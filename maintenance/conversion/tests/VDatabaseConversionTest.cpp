@@ -289,6 +289,10 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
     // The flag word at 2: bit 9 in its high-order byte, bits 7 and 5 in its low-order byte.
     main[2] = 0x02, main[3] = 0xA0;
     main[64 + 14 + 11] = 9, main[64 + 28 + 11] = 4;
+    // Earlier versions of the record, kept in the old layout: one whole, one cut short.
+    const OsType parameters = MakeOsType('P', 'R', 'Q', 'Z');
+    f.AddResource(parameters, 1, VString(), main.data(), main.size());
+    f.AddResource(parameters, 2, VString(), main.data(), 80);
     const OldUsers users({{"Designer", ""}, {"Administrator", ""}, {"Ann", "secret"}}, {"Sales", "Stock", "Office", "Web"});
     f.AddResource(kResType_SecurityPart, 0, VString(), users.bytes.data(), users.bytes.size());
     const OsType grac = MakeOsType('g', 'r', 'a', 'c');
@@ -317,6 +321,9 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   EXPECT_EQ(machine(4), 20);
   EXPECT_EQ(main[2], 3);
   EXPECT_EQ((Bytes{main[64], main[65], main[66], main[67], main[68]}), (Bytes{0, 0, 1, 0, 1}));
+  // Earlier versions of the old record are not taken for ones of the new layout.
+  EXPECT_TRUE(open_test::ReadResource(converted, kResType_Parameters, 1).empty());
+  EXPECT_TRUE(open_test::ReadResource(converted, kResType_Parameters, 2).empty());
   EXPECT_EQ(machine(94 + 12), 9);
   EXPECT_EQ(machine(94 + 24 + 12), 4);
   // The table's trigger and its form list stay the table's.
