@@ -1,7 +1,7 @@
 // One resource of a structure of the previous format as the conversion takes it into the new
 // structure: menus, bars and their list, entry filters, the choice list directory, hierarchical
 // lists, comments, style sheets, the users' block, method code, method and form lists, the picture index and every resource turned into the machine's
-// order by its swapping rule. The first byte chooses the type (or, past the table, the next four
+// order by its swapping rule; a form of object records also turned by its type, both ways. The first byte chooses the type (or, past the table, the next four
 // bytes are it) and whether the old release kept negative menu actions; two bytes of id follow,
 // then the resource as stored.
 #include <array>
@@ -58,6 +58,12 @@ QZ_FUZZ_TARGET(conversion_resources) {
   bool goOn = true;
   filter.FilterResource(type, id, false, bytes, out, goOn);
 
+  // A form of object records as a resource file of the other byte order turns it, read and written.
+  if (type == Code("FOQZ")) {
+    std::vector<uBYTE> form = stored;
+    SwapResourceByType(1, type, sLONG(form.size()), form.data());
+    SwapResourceByType(0, type, sLONG(form.size()), form.data());
+  }
   // The users' block the filter hands to the security conversion, read into the two parts.
   if (type == Code("PAQZ") && (id == 0 || id == 1)) {
     std::vector<uBYTE> block = stored;

@@ -84,6 +84,87 @@ sLONG PaddedPString(const Walk& w, sLONG at) {
   return at + length + (length & 1);
 }
 
+// One list of form object records from `at`, each a kind byte, one more byte and its body,
+// ended by a record of a kind that is none of the objects'; answers the position after that
+// record. The object templates have no counts: the reading walk serves both directions. A record
+// that does not fit ends the walk with the overrun flag.
+sLONG SwapFormObjectList(Walk& w, sLONG at, sLONG depth) {
+  // Groups hold lists of their own; beyond this depth the data is taken as damaged.
+  constexpr sLONG kMaxGroupDepth = 32;
+  auto fixed = [&](sLONG id, sLONG body, sLONG size) {
+    if (!w.Fits(body, size)) return w.Overrun(), false;
+    SwapLegacyStructure(id, w.Data() + body, 1, nullptr, size);
+    return true;
+  };
+  while (!w.Failed()) {
+    if (!w.Fits(at, 2)) return w.Overrun(), w.Size();
+    const uint8_t kind = w.Byte(at);
+    const sLONG body = at + 2;
+    switch (kind) {
+      case 2: case 3: case 4: case 6:
+        if (!fixed(32, body, 34)) return w.Size();
+        at = body + 34;
+        break;
+      case 19:
+        if (!fixed(24, body, 38)) return w.Size();
+        at = body + 38;
+        break;
+      case 11:
+        if (!fixed(30, body, 48)) return w.Size();
+        at = body + 48;
+        break;
+      case 5: case 20: {
+        if (!w.Fits(body, 30) || !fixed(28, body, 28)) return w.Overrun(), w.Size();
+        const sLONG length = w.Word(body + 28);
+        const sLONG padded = length + (length & 1);
+        if (length < 0 || !w.Fits(body + 30, padded)) return w.Overrun(), w.Size();
+        at = body + 30 + padded;
+        break;
+      }
+      case 18:
+        if (!w.Fits(body, 8) || depth >= kMaxGroupDepth) return w.Overrun(), w.Size();
+        w.Words(body, body + 8);
+        at = SwapFormObjectList(w, body + 8, depth + 1);
+        break;
+      case 10: {
+        if (!w.Fits(body, 12)) return w.Overrun(), w.Size();
+        w.Words(body, body + 8);
+        const sLONG length = w.Long(body + 8);
+        const sLONG padded = length + (length & 1);
+        if (length < 0 || !w.Fits(body + 12, padded)) return w.Overrun(), w.Size();
+        w.Words(body + 12, body + 12 + std::min<sLONG>(length, 10));
+        at = body + 12 + padded;
+        break;
+      }
+      case 1: case 9: {
+        const sLONG head = kind == 1 ? 28 : 42;
+        if (!w.Fits(body, head + 1)) return w.Overrun(), w.Size();
+        if (kind == 9 && w.Byte(body + 8) == 5 && (w.Byte(body + 9) == 1 || w.Byte(body + 9) == 7)) w.Long(body + 10);
+        fixed(kind == 1 ? 29 : 25, body, head);
+        sLONG p = PaddedPString(w, body + head);
+        sLONG last = w.Word(p);
+        if (last == -2) {
+          w.Word(p + 2);
+          p += 4;
+          last = w.Word(p);
+        }
+        p += 2;
+        if (w.Failed()) return w.Size();
+        if (last != 0) {
+          if (!w.Fits(p, 69) || !fixed(27, p, 68)) return w.Overrun(), w.Size();
+          p = PaddedPString(w, p + 68);
+        }
+        if (p > w.Size()) return w.Overrun(), w.Size();
+        at = p;
+        break;
+      }
+      default:
+        return at + 2;
+    }
+  }
+  return w.Size();
+}
+
 void SwapFontList(Walk& w) {  // 'FON#'
   const sLONG count = w.Word(0);
   sLONG at = 2;
@@ -244,6 +325,10 @@ bool SwapResourceByType(sLONG direction, uLONG type, sLONG size, void* data) {
     SwapSyntax(w);
     return true;
   }
+  if (IsOneOf(type, {"FOQZ"})) {
+    SwapLegacyFormResource(direction, size, data);
+    return true;
+  }
   if (IsOneOf(type, {"FON#"})) return SwapFontList(w), true;
   if (IsOneOf(type, {"NAM#"})) return SwapNameList(w), true;
   if (IsOneOf(type, {"PIC#"})) return SwapPictureList(w), true;
@@ -325,6 +410,19 @@ bool SwapPseudoResourceByType(sLONG direction, uLONG type, sLONG size, void* dat
   }
   if ((first == 'l' && size == 14) || (first == 'f' && size == 48) || (first == 'm' && size == 8)) return true;
   return SwapResourceByType(direction, type, size, data);
+}
+
+void SwapLegacyFormResource(sLONG direction, sLONG size, void* data) {
+  if (!data || size < 4) return;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  if (std::memcmp(bytes, "FORM", 4) == 0 || std::memcmp(bytes, "MROF", 4) == 0) return;
+  Walk w(data, size, direction == 1);
+  w.Data()[1] = w.Data()[0];
+  const sLONG lists = w.Word(2);
+  sLONG at = 4;
+  for (sLONG i = 0; i < lists && !w.Failed(); ++i) at = SwapFormObjectList(w, at, 0);
+  // The object templates report on their own; what this walk found stands.
+  SetSwapOverrunFlag(w.Failed());
 }
 
 void SwapFormListRecord(sLONG direction, void* data) {

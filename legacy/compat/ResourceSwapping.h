@@ -20,6 +20,9 @@ void SwapTemplateResource(nexa::sLONG direction, nexa::uLONG type, nexa::sLONG s
 // The 120-byte print record a form list keeps with each form, turned with its template; the
 // overrun flag is set when the template walks beyond the record.
 void SwapFormListRecord(nexa::sLONG direction, void* data);
+// A form of object records ('FOQZ' that is not a chunked form): a page marker byte, the count of
+// object lists, then the lists of object records, each turned by its kind.
+void SwapLegacyFormResource(nexa::sLONG direction, nexa::sLONG size, void* data);
 
 // The bundle resources 'QBND' / 'QBNX' (a 16-bit count, then entries of a 32-bit and two 16-bit
 // values) and the menu item resource 'MITM'. toNative: the data comes in the file's order.

@@ -385,4 +385,54 @@ TEST(LegacyStructureRecordTemplates, TheCopysFormsAgreeWithTheObjectRules) {
   EXPECT_EQ(form, chain(true));
 }
 
+// The swap of a form of object records by its type, as a resource file of the other byte order
+// reads it: the page marker copied into its spare byte, the list count, then every list with its
+// groups' own lists, in the machine's order and back; a chunked form is left alone.
+TEST(LegacyStructureRecordTemplates, AFormOfObjectRecordsTurnsByItsType) {
+  LoadTemplates();
+  auto form = [](bool machine, bool afterRead) {
+    Record r(machine);
+    auto body = [&](uBYTE kind, const Bytes& b) {
+      r.Byte(kind).Byte(0);
+      for (uBYTE v : b) r.Byte(v);
+    };
+    r.Byte(13).Byte(afterRead ? 13 : 0).Word(2);
+    body(2, DrawingBody(machine, false));
+    body(19, DrawingBody(machine, true));
+    body(11, SubformBody(machine));
+    body(5, TextBody(machine));
+    r.Word(3).Byte('a').Byte('b').Byte('c').Byte(0);
+    body(1, FieldBody(machine));
+    r.Byte(3).Byte('#').Byte('#').Byte('#').Word(-2).Word(7).Word(1);
+    for (uBYTE v : EntryAttributes(machine)) r.Byte(v);
+    r.Byte(1).Byte('&');
+    r.Byte(7).Byte(0);
+    // The second page: a group of a variable, then a picture of 11 bytes.
+    r.Byte(18).Byte(0).Word(5).Word(6).Word(50).Word(60);
+    body(9, VariableBody(machine));
+    r.Byte(2).Byte('#').Byte('#').Byte(0).Word(0);
+    r.Byte(0).Byte(0);
+    r.Byte(10).Byte(0).Word(60).Word(10).Word(80).Word(40).Long(11);
+    r.Word(11).Word(0).Word(0).Word(20).Word(30).Byte(0x11).Byte(0);
+    return r.Byte(0).Byte(0).Get();
+  };
+  Bytes data = form(false, false);
+  EXPECT_TRUE(SwapResourceByType(1, Type("FOQZ"), sLONG(data.size()), data.data()));
+  EXPECT_FALSE(GetSwapOverrunFlag());
+  EXPECT_EQ(data, form(true, true));
+  EXPECT_TRUE(SwapResourceByType(0, Type("FOQZ"), sLONG(data.size()), data.data()));
+  EXPECT_EQ(data, form(false, true));
+  // Cut anywhere inside a record: nothing beyond the data is touched and the overrun is told.
+  const Bytes whole = form(false, false);
+  for (size_t cut : {size_t(20), size_t(4 + 36 + 40 + 50 + 10), whole.size() - 10}) {
+    Bytes part(whole.begin(), whole.begin() + long(cut));
+    SwapResourceByType(1, Type("FOQZ"), sLONG(part.size()), part.data());
+    EXPECT_TRUE(GetSwapOverrunFlag()) << cut;
+  }
+  const Bytes chunked{'F', 'O', 'R', 'M', 0, 0, 0, 4, 1, 2, 3, 4};
+  Bytes same = chunked;
+  EXPECT_TRUE(SwapResourceByType(1, Type("FOQZ"), sLONG(same.size()), same.data()));
+  EXPECT_EQ(same, chunked);
+}
+
 }  // namespace legacy_structure_record_templates_test
