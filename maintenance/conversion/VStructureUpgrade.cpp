@@ -26,14 +26,10 @@ VStoredFormUpgrade& InstalledUpgrade() {
   return upgrade;
 }
 
-// The parameter resource in the stored (big-endian) order the settings conversion reads: its
-// header's numbers turned around.
+// The parameter resource in the stored (big-endian) order the settings conversion reads, turned
+// by the store's own rule for it.
 std::vector<uBYTE> StoredOrderParameters(std::vector<uBYTE> main) {
-  auto turn = [&](size_t at, size_t width) {
-    if (at + width <= main.size()) std::reverse(main.begin() + long(at), main.begin() + long(at + width));
-  };
-  for (size_t at : {0, 2, 12, 14, 60}) turn(at, 2);
-  for (size_t at : {4, 8, 44, 48, 52, 56}) turn(at, 4);
+  if (!main.empty()) SwapPseudoResourceByType(0, kResType_Parameters, sLONG(main.size()), main.data());
   return main;
 }
 

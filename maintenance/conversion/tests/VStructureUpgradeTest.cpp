@@ -27,6 +27,7 @@ std::string MakeEarlierStructure(const open_test::TempDir& dir, sLONG version) {
   Bytes parameters = open_test::ReadResource(path, kResType_Parameters, 0);
   SetParameterLong(parameters, 4, version);
   SetParameterLong(parameters, 8, 15);
+  SetParameterLong(parameters, 44, 2700);  // the flush period in ticks: 45 seconds
   open_test::WriteResource(path, kResType_Parameters, 0, parameters);
   open_test::WriteResource(path, kInfo, 0, {1, 2, 3});
   open_test::WriteResource(path, kResType_FormList, 1, {9, 8, 7, 6});
@@ -74,6 +75,10 @@ TEST(StructureUpgrade, EarlierFormatVersionsOpenUpgradedTo20) {
       ASSERT_TRUE(host.database) << version;
       // The cache resources were read by releases before format 18 only.
       EXPECT_EQ(host->GetPreferences()->GetLongPref("database/cache", "size_maximum", 0), version < 18 ? 200 : 0) << version;
+      // Releases before 18 kept their settings in the parameter record too, read in its stored order.
+      VString delay;
+      host->GetPreferences()->GetStringPref("database/cache", "flush_buffer_delay", delay);
+      EXPECT_EQ(delay.ToUTF8(), version < 18 ? "45s" : "") << version;
     }
     EXPECT_EQ(GetParameterVersion(open_test::ReadResource(path, kResType_Parameters, 0)), 20) << version;
     EXPECT_TRUE(open_test::ReadResource(path, kInfo, 0).empty()) << version;

@@ -24,18 +24,22 @@ namespace {
 
 using Bytes = std::vector<uBYTE>;
 
-constexpr sLONG kChoiceListDirectoryTemplate = 19;
+constexpr sLONG kChoiceListDirectoryTemplate = 19, kNamedFiltersTemplate = 43;
 
 // The filters ('STQZ' 0), the choice list directory ('LEQZ' 0) and a hierarchical list ('List')
 // of the previous format, as stored, in the form their managers load.
 bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
   auto bagBytes = [&](const VValueBag& bag) { return LegacyBagToBytes(bag, data); };
-  // The managers read their old tables in the machine's order.
-  auto turnWord = [&](size_t at) {
-    if (at + 2 <= data.size()) std::swap(data[at], data[at + 1]);
+  // The managers read their old tables in the machine's order, turned by the tables' swapping
+  // rules, which come with the program's templates: without them a table is not read. A count
+  // beyond the entries stops at the table's end, as the managers read them.
+  auto turnByRule = [&](sLONG templateId) {
+    if (!VSwapMgr::Get() || !VSwapMgr::Get()->GetTemplate(templateId)) return false;
+    SwapResourceByType(1, type, sLONG(data.size()), data.data());
+    return true;
   };
   if (type == MakeOsType('S', 'T', 'Q', 'Z') && id == 0) {
-    turnWord(0);
+    if (!turnByRule(kNamedFiltersTemplate)) return false;
     VFilterManager_resource filters(static_cast<VQzDatabase*>(nullptr));
     if (!filters.ImportLegacyTable(data.data(), data.size())) return false;
     VValueBag bag;
@@ -43,10 +47,7 @@ bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
     return bagBytes(bag);
   }
   if (type == MakeOsType('L', 'E', 'Q', 'Z') && id == 0) {
-    // Its swapping rule comes with the program's templates; without them the table is not read.
-    if (!VSwapMgr::Get() || !VSwapMgr::Get()->GetTemplate(kChoiceListDirectoryTemplate)) return false;
-    // A count beyond the entries stops at the table's end, as the manager reads it.
-    SwapResourceByType(1, type, sLONG(data.size()), data.data());
+    if (!turnByRule(kChoiceListDirectoryTemplate)) return false;
     std::unique_ptr<VEnumManager_resource> lists(NewEnumManagerFromLegacyDirectory(&data));
     if (!lists) return false;
     VValueBag bag;
