@@ -3,6 +3,7 @@
 // example criteria and the order-by editor's working lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -12,6 +13,7 @@
 #include "data/QueryByExample.h"
 #include "database/VDBTableContext.h"
 #include "database/VQueryLines.h"
+#include "resources/VLegacyResourceFile.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "app/base/VQzDialogResponder.h"
 #include "ui/dialogs/ImportExportDelegate.h"
@@ -309,6 +311,30 @@ TEST(ImportExportFormats, PicturesAndBlobsLeaveWithTheFormatsThatCarryThem) {
   EXPECT_TRUE(pane.GetItem(0)->GetItem().Is(person, 1));
   EXPECT_TRUE(pane.GetItem(1)->GetItem().Is(person, 4));
   EXPECT_EQ(settings.GetExportColumns().size(), 2u);
+}
+
+// The dialogs' page maps as the program ships them: a count byte, then per tab the item of its
+// text in string list 432, its icon offset and the page it shows.
+TEST(ImportExportPageMaps, EachFormatsTabsShowItsPages) {
+  nexa::VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(QZ_BINARY_DIR "/bin/ImportExport.rsrc", file), 0);
+  constexpr nexa::OsType kPageMap = 0x784D4150;  // xMAP
+  std::vector<nexa::sLONG> ids = file->GetResourceIDs(kPageMap);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<nexa::sLONG>{431, 432, 433, 434, 435, 436, 437, 438, 439}));
+  struct Case {
+    nexa::sLONG id;
+    std::vector<nexa::uBYTE> bytes;
+  } cases[] = {{431, {3, 1, 1, 1, 2, 2, 2, 3, 3, 3}},  // text import: fields, options, delimiters
+               {433, {2, 1, 1, 1, 2, 2, 2}},           // DIF, SYLK, dBASE: no delimiters
+               {437, {1, 1, 1, 1}},                    // the transfer file: its one page
+               {438, {3, 1, 1, 1, 2, 2, 2, 4, 4, 5}},  // XML export: the XML page is page 5
+               {439, {3, 1, 1, 1, 2, 2, 2, 4, 4, 5}}};
+  for (const Case& c : cases) {
+    std::vector<nexa::uBYTE> bytes;
+    ASSERT_TRUE(file->GetResource(kPageMap, c.id, bytes)) << c.id;
+    EXPECT_EQ(bytes, c.bytes) << c.id;
+  }
 }
 
 // --- query by example and the order-by editor ------------------------------------------------
