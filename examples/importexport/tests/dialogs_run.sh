@@ -38,7 +38,7 @@ run() {  # MODE FOLDER
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import fixedformat windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields xmloptions textoptions modetabs formmode takenname newtable replace
+    formats odbcsource odbcfields xmloptions textoptions modetabs formmode takenname newtable replace xmlimport
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -105,14 +105,16 @@ for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1, f2 FROM t{table} ORDE
 Ada 36.0
 Bruno 52.0
 Chloe 29.0" ] || { echo "the $1 run imported into a new table:"; echo "$read"; exit 1; }
-  # The last import replaced the records of [Copy] by the file's lines from the second on.
+  # An import replaced the records of [Copy] by the file's lines from the second on; the last one
+  # added the two people of the XML export.
   read=$(/usr/bin/python3 -c "
 import sqlite3, sys
 structure = sqlite3.connect(sys.argv[1])
 (table,) = structure.execute(\"SELECT id FROM qz_tables WHERE name = 'Copy'\").fetchone()
 print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{table} ORDER BY rn')])" \
     "$work/People.QZB" "$work/People.QZD")
-  [ "$read" = "['Bruno', 'Chloe']" ] || { echo "the $1 run replaced the copy's records by:"; echo "$read"; exit 1; }
+  [ "$read" = "['Bruno', 'Chloe', 'Bruno', 'Ada']" ] ||
+    { echo "the $1 run replaced the copy's records, then added the XML's, so:"; echo "$read"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
