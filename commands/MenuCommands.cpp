@@ -18,6 +18,7 @@
 #include "runtime/VQzLegacyGlobals.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuContextualResults.h"
 #include "ui/VTreeMenuManager.h"
 
@@ -512,7 +513,8 @@ void DoPopUpMenu(CommandCall& call, sLONG) {
   const bool placed = call.parameterCount >= 4 && IsNumber(call, 3) && IsNumber(call, 4);
   if (placed) at = nexa::VPoint(GetLongParameter(call, 3), GetLongParameter(call, 4));
   if (GetPendingLanguageErrorCode() != 0) return;
-  auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(VQzDatabase::GetCurrentDatabase()));
+  VRefPtr<VTreeMenu> menu;
+  NewTreeMenu(menu, VQzDatabase::GetCurrentDatabase());
   InsertItems(*menu, 0, contents, false, VString(), true);
   VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, defaultItem, placed ? &at : nullptr);
   SetLongResult(call, chosen ? menu->IndexOfItem(chosen.Get()) : 0);

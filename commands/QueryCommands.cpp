@@ -219,7 +219,7 @@ void Command_339(CommandCall& call, sLONG) {
   sWORD length = 0;
   uint8_t type = GetFieldQueryValueType(GetCallLanguageContext(call), proxy, field, &length);
   if (type == VT_FIXED_STRING || type == VT_PICTURE_OLD) type = VT_UNITEXT;
-  VDataSource_array array(source.fSource);
+  VDataSource_array_link array(&call, source.fSource);
   if (!PrepareArrayForType(&array, call.block, type, length, IsUnicodeCall(call))) return;
   SetOKVariable(call, context->DistinctValues(field, &array));
 }

@@ -424,7 +424,8 @@ bool VMenuList::AddDefaultMenuBar() {
         {"Show Clipboard", 23, ""}}},
       {32003, "Mode", {{"Design", 35, ""}}},
   };
-  auto bar = nexa::VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(fDatabase));
+  nexa::VRefPtr<VTreeMenu> bar;
+  NewTreeMenu(bar, fDatabase);
   bar->SetIdProperty(1);
   bar->SetResourceId(1);
   bar->SetDistantName(VString("Menu Bar #1"));
@@ -432,7 +433,8 @@ bool VMenuList::AddDefaultMenuBar() {
   for (const Menu& m : menus) {
     auto title = nexa::VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemAt(0));
     title->SetDistantChildrenId(m.id);
-    auto menu = nexa::VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(fDatabase));
+    nexa::VRefPtr<VTreeMenu> menu;
+    NewTreeMenu(menu, fDatabase);
     menu->SetDistantId(m.id);
     menu->SetDistantName(VString(m.title));
     for (const Item& i : m.items) {

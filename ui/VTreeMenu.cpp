@@ -509,3 +509,8 @@ VTreeMenu* VTreeMenu::NewCopy(const VTreeMenu& source, bool shareItems, bool cop
   copy->Reset();
   return copy;
 }
+
+nexa::VRefPtr<VTreeMenu>& NewTreeMenu(nexa::VRefPtr<VTreeMenu>& holder, VQzDatabase* database) {
+  holder = nexa::VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(database));
+  return holder;
+}

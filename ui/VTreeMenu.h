@@ -214,3 +214,7 @@ class VTreeMenu : public nexa::VRefCountable {
   bool fChanged = true;
   nexa::sLONG fStamp = 0;
 };
+
+// A new, empty menu of the database (null: of none) in the holder, which takes its one reference;
+// whatever the holder held is released.
+nexa::VRefPtr<VTreeMenu>& NewTreeMenu(nexa::VRefPtr<VTreeMenu>& holder, VQzDatabase* database);

@@ -295,7 +295,8 @@ bool VQzMBar::Import(VQzDatabase* target, bool withDependencies, bool) {
     ReportMoverProblem(VString(("The menu bar " + fName.ToUTF8() + " is not pasted: the menu bars are being edited.").c_str()));
     return fImported;
   }
-  VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(target));
+  VRefPtr<VTreeMenu> bar;
+  NewTreeMenu(bar, target);
   bar->LoadFromBag(*stored, true);
   if (fName.IsEmpty()) fName = bar->GetDistantName();
   // A replaced bar goes only once the new one is stored under its name.

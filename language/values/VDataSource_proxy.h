@@ -79,6 +79,20 @@ class VDataSource_array : public VDataSource_proxy {
   nexa::sWORD Appended(nexa::sWORD result);
 };
 
+struct CommandCall;
+
+// An array proxy for the command call it serves: what the call changed goes back to the data
+// source as with any array proxy; the call is kept for the errors and conversions of its command.
+class VDataSource_array_link : public VDataSource_array {
+ public:
+  VDataSource_array_link(const CommandCall* call, VDataSource* source) : VDataSource_array(source), fCall(call) {}
+
+  const CommandCall* GetCommandCall() const { return fCall; }
+
+ private:
+  const CommandCall* fCall;
+};
+
 class VDataSource_blob : public VDataSource_proxy {
  public:
   explicit VDataSource_blob(VDataSource* source) : VDataSource_proxy(source) {}

@@ -42,6 +42,19 @@ TEST(TreeMenuManager, ReferencesCountUpZeroPaddedToTwelveDigits) {
   EXPECT_FALSE(GetTreeMenuManager()->HasMenu(reference));
 }
 
+// A new menu is empty, of no database here, and replaces what its holder held.
+TEST(TreeMenuManager, ANewMenuTakesTheHoldersPlace) {
+  nexa::VRefPtr<VTreeMenu> holder;
+  NewTreeMenu(holder, nullptr);
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(holder->GetItemCount(), 0);
+  EXPECT_EQ(holder->GetDatabase(), nullptr);
+  const VString first = holder->GetReference();
+  EXPECT_TRUE(GetTreeMenuManager()->HasMenu(first));
+  EXPECT_EQ(&NewTreeMenu(holder, nullptr), &holder);
+  EXPECT_FALSE(GetTreeMenuManager()->HasMenu(first)) << "the menu held before is released";
+}
+
 TEST(TreeMenuItem, MetaCharactersOfTheTextSetStyleStateAndKey) {
   struct Case {
     const char* text;

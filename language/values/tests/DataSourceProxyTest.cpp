@@ -53,6 +53,22 @@ TEST(ArrayProxy, AppendsReachTheTargetInOneWrite) {
   EXPECT_EQ(GetLongElement(&target.cell, 3), 3);
 }
 
+// Bound for a command call, a proxy keeps the call and writes back as any array proxy does.
+TEST(ArrayProxy, AProxyOfACommandCallKeepsItAndWritesBack) {
+  Target target(LongArray(1));
+  const auto* call = reinterpret_cast<const CommandCall*>(&target);
+  {
+    VDataSource_array_link proxy(call, target.source);
+    EXPECT_EQ(proxy.GetCommandCall(), call);
+    EXPECT_EQ(proxy.SetLongElement(1, 7), 0);
+    EXPECT_EQ(proxy.AppendLong(8), 0);
+    EXPECT_EQ(target.source->fWrites, 0);
+  }
+  EXPECT_EQ(target.source->fWrites, 1);
+  EXPECT_EQ(target.cell.u.array.count, 2);
+  EXPECT_EQ(GetLongElement(&target.cell, 2), 8);
+}
+
 TEST(ArrayProxy, ElementsOutsideTheArrayAreRefused) {
   Target target(LongArray(3));
   VDataSource_array proxy(target.source);
