@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fenestra/VMenu.h"
@@ -49,9 +50,38 @@ class PluginBar : public IMenuDelegate {
   size_t fTitleCount = 0;
   void (*fChoose)(void*, int32_t, int32_t) = nullptr;
   void* fContext = nullptr;
+  std::string fShape;  // titles, texts and sub-menus: what an update in place keeps
 
   void DoMenuItemChosen(VMenuItem* item) override;
 };
+
+// What the block shows apart from the items' states and icons.
+std::string ShapeOf(const QzMenuBar& given) {
+  std::string shape;
+  for (int32_t t = 0; t < given.titleCount; ++t) shape += std::string(given.titles[t] ? given.titles[t] : "") + '\n';
+  for (int32_t m = 0; m < given.menus.menuCount; ++m) {
+    shape += '\f';
+    for (int32_t i = 0; i < given.menus.itemCounts[m]; ++i) {
+      const QzPopupItem& item = given.menus.items[m][i];
+      shape += std::string(item.text ? item.text : "") + '\t' + std::to_string(item.submenu) + '\n';
+    }
+  }
+  return shape;
+}
+
+// The bar's items take the block's states; false when the block shows another bar.
+bool UpdateInPlace(PluginBar& bar, const QzMenuBar& given, const std::string& shape) {
+  if (shape != bar.fShape) return false;
+  for (int32_t m = 0; m < given.menus.menuCount; ++m)
+    for (int32_t i = 0; i < given.menus.itemCounts[m] && i < bar.fMenus[size_t(m)]->CountItems(); ++i)
+      if (VMenuItem* item = bar.fMenus[size_t(m)]->GetItem(i)) {
+        item->SetEnabled(given.menus.items[m][i].enabled != 0);
+        item->SetChecked(given.menus.items[m][i].mark != 0);
+      }
+  bar.fChoose = given.choose;
+  bar.fContext = given.context;
+  return true;
+}
 
 struct BarState {
   std::vector<std::unique_ptr<PluginBar>> bars;
@@ -115,6 +145,11 @@ void SetBar(QzHostCallBlock& b) {
     return;
   }
   bar->fTitleCount = size_t(given->titleCount);
+  bar->fShape = ShapeOf(*given);
+  // The same bar with other states (a choice, a command changed) is updated where it is shown:
+  // the application's bar is not rebuilt, perhaps under an open menu.
+  for (const auto& shown : State().bars)
+    if (shown->fPlugin == plugin && UpdateInPlace(*shown, *given, bar->fShape)) return;
   if (given->icons)
     for (int32_t m = 0; m < given->menus.menuCount; ++m) {
       const QzMenuIcon* icons = given->icons[m];

@@ -307,11 +307,17 @@ void VMenuBar::CommandChanged(VCommand* command) {
     info.fMask = win32::MIIM_STATE;
     info.fState = TitleState(menu);
     win32::SetMenuItemInfoA(fNativeBar, win32::UINT(k), true, &info);
+    // The menu, listening to its own command too, has told the host already.
+    fRefreshing = true;
     menu->CommandChanged(command);
-    // The host's copy of the bar follows the menu's items.
-    if (fInstalled && win32::GetMenu(GetMainWindow()) == fNativeBar) TellHost();
+    fRefreshing = false;
     return;
   }
+}
+
+void VMenuBar::MenuRefreshed() {
+  // The host's copy of the bar follows the menus' items (once for a change the bar passes on).
+  if (!fRefreshing && fInstalled && fNativeBar && win32::GetMenu(GetMainWindow()) == fNativeBar) TellHost();
 }
 
 void VMenuBar::NotifyChoice(VMenu* sender, sLONG number, sLONG tag) {

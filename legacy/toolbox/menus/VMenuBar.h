@@ -31,6 +31,8 @@ class VMenuBar : public VObject {
   void InstallSaving();
   void Restore();
   void CommandChanged(VCommand* command);
+  // One of the bar's menus refreshed its items (their commands changed).
+  void MenuRefreshed();
 
   void NotifyChoice(VMenu* sender, sLONG number, sLONG tag);
   VShortcut* FindShortcut(sLONG number);
@@ -67,6 +69,7 @@ class VMenuBar : public VObject {
   std::vector<win32::HMENU> fSavedMenus;
   VMenu* fChosenMenu = nullptr;
   sWORD fChosenItem = 0;
+  bool fRefreshing = false;
 };
 
 }  // namespace oldbox

@@ -7,6 +7,7 @@
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/menus/VMenuBar.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 
@@ -334,6 +335,10 @@ void VTextMenu::CommandChanged(VCommand*) {
   VPainter* painter = GetPainter();
   BuildNativeMenu(painter, false, false);
   if (painter) ReleasePainter();
+  // The bar that holds the menu, through its parents, learns that its items changed.
+  VMenu* top = this;
+  while (top->GetParentMenu()) top = top->GetParentMenu();
+  if (VMenuBar* bar = top->GetOwnerBar()) bar->MenuRefreshed();
 }
 
 void VTextMenu::ForgetCommand(const VCommand* command) {

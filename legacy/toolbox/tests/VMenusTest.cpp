@@ -631,23 +631,26 @@ TEST_F(PlugInBarTest, InAPlugInTheBarGoesToTheHostAndItsChoicesComeBack) {
     gHostBar.choose(gHostBar.context, 2, 9);  // no such item
     gHostBar.choose(gHostBar.context, 0, 1);
     EXPECT_EQ(fOwner.fChoices.size(), 2u);
-    // Bold disabled after the host took its copy: its choice is refused.
+    // Bold disabled: the host's copy greys it, and a choice from an older copy is refused.
+    const HostBarCopy older = gHostBar;
     VCommand* bold = fOwner.fCommands.GetCommand(2);
     bold->SetEnabled(false, 1);
-    gHostBar.choose(gHostBar.context, 2, 1);
+    EXPECT_EQ(gHostBarCalls, 4);
+    EXPECT_EQ(gHostBar.menus[1][0], "[Gr\xC3\xA4s]");
+    older.choose(older.context, 2, 1);
     EXPECT_EQ(fOwner.fChoices.size(), 2u);
-    EXPECT_EQ(gHostBarCalls, 3);
+    EXPECT_EQ(gHostBarCalls, 4);
     bar.Restore();
     EXPECT_FALSE(gHostBar.given) << "the bar before was none: the host takes the plug-in's away";
     bar.Install();
     EXPECT_TRUE(gHostBar.given);
   }
   EXPECT_FALSE(gHostBar.given) << "a bar that goes takes itself off the host's";
-  EXPECT_EQ(gHostBarCalls, 6);
+  EXPECT_EQ(gHostBarCalls, 7);
   VEngine::SetCallbackEntry(before);
 }
 
-// A change of a bar menu's own command reaches the host's copy of the bar at once.
+// A change of a bar menu's own command, or of an item's, reaches the host's copy of the bar once.
 TEST_F(PlugInBarTest, AChangeOfAMenusCommandIsToldToTheHost) {
   const EngineCallbackEntryProc before = VEngine::GetCallbackEntry();
   VEngine::SetCallbackEntry(&RecordHostBar);
@@ -664,9 +667,16 @@ TEST_F(PlugInBarTest, AChangeOfAMenusCommandIsToldToTheHost) {
     tools->SetEnabled(false, 1);
     EXPECT_EQ(gHostBarCalls, 1);
     EXPECT_TRUE(gHostBar.given);
+    // An item's command changed elsewhere (a button disabling Run): the host's copy follows.
+    gHostBarCalls = 0;
+    fOwner.fCommands.GetCommand(7)->SetEnabled(false, 1);
+    EXPECT_EQ(gHostBarCalls, 1);
+    ASSERT_EQ(gHostBar.menus.size(), 1u);
+    EXPECT_EQ(gHostBar.menus[0], std::vector<std::string>{"[Run]"});
     bar.Restore();
     gHostBarCalls = 0;
     tools->SetEnabled(true, 1);
+    fOwner.fCommands.GetCommand(7)->SetEnabled(true, 1);
     EXPECT_EQ(gHostBarCalls, 0) << "a bar taken away tells nothing";
   }
   VEngine::SetCallbackEntry(before);

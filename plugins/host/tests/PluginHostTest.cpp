@@ -498,6 +498,16 @@ TEST_F(PluginHost, APluginsMenuBarJoinsTheApplicationsAndItsChoicesGoBack) {
   gBarChoices.clear();
   for (nexa::VMenuItem* item : {sub->GetItem(0), first->GetItem(0)}) item->GetDelegate()->DoMenuItemChosen(item);
   EXPECT_EQ(gBarChoices, (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {1, 1}}));
+  // The same bar with other states: its shown items change where they are, nothing is rebuilt.
+  const QzPopupItem styleOff[] = {{"Bold", 0, 0, 0}};
+  const QzPopupItem* itemsOff[] = {file, styleOff, colours};
+  QzMenuBar again{2, titles, {3, counts, itemsOff}, &RecordBarChoice, &gBarChoices, icons};
+  QzHostCallBlock update{};
+  update.handle = &again;
+  EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &update));
+  EXPECT_EQ(told, 1) << "not told: the bar shown is the same";
+  EXPECT_FALSE(shown->GetMenu(1)->GetItem(0)->IsEnabled());
+  EXPECT_FALSE(shown->GetMenu(1)->GetItem(0)->IsChecked());
   // No titles, more titles than menus, no one to call back: refused, the bar stays.
   for (auto broken : {QzMenuBar{0, titles, {3, counts, items}, &RecordBarChoice, nullptr, nullptr},
                       QzMenuBar{4, titles, {3, counts, items}, &RecordBarChoice, nullptr, nullptr},
