@@ -19,6 +19,7 @@
 #include "design/specs/VTipRef.h"
 #include "design/toolbox/tests/ToolboxTestSupport.h"
 #include "forms/VFilterManager_resource.h"
+#include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"

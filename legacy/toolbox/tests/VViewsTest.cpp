@@ -21,6 +21,7 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VArrayView.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -37,6 +38,7 @@
 #include "platform/vuzorere/PortDevices.h"
 #include "platform/vuzorere/Ports.h"
 #include "platform/vuzorere/Windows.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 
 using namespace oldbox;
 
