@@ -731,13 +731,12 @@ void ImportExportDelegate::FillModeTabs() {
 
 void ImportExportDelegate::ShowModeControls() {
   const bool form = InFormMode();
-  for (const char* name : {"l_Fields", "b_AddField", "b_AddAll", "b_DelField", "b_DelAll", "b_DefaultFields"})
+  for (const char* name : {"l_Fields", "b_AddField", "b_AddAll", "b_DelField", "b_DelAll"})
     fDialog->SetObjectVisible(VString(name), false, !form);
+  // A new table has no fields to default to.
+  fDialog->SetObjectVisible(VString("b_DefaultFields"), false, !form && !ListNamesNewFields());
   fDialog->SetObjectVisible(VString("l_Form"), false, form);
-  if (IsImport()) {
-    VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-    fDialog->SetObjectVisible(VString("ck_Create"), false, !form && database && !database->IsCompiledMode());
-  }
+  if (IsImport()) fDialog->SetObjectVisible(VString("ck_Create"), false, !form && CreateTableOffered());
 }
 
 void ImportExportDelegate::FillFormList() {
@@ -900,20 +899,39 @@ void ImportExportDelegate::SelectFieldAt(sLONG position) {
     SelectDialogListItem(fFields.Get(), fDialog->GetRecord(), fFields->GetItemAt(position));
 }
 
+bool ImportExportDelegate::ListNamesNewFields() const { return IsImport() && fSettings->fCreateTable; }
+
 void ImportExportDelegate::AssignListFieldToItem(sLONG position, IE_ItemView* item) {
   VTreeItem* entry = position >= 1 && position <= fFields->GetItemCount() ? fFields->GetItemAt(position) : nullptr;
-  if (entry && item) AssignFieldToItem(GetTable(), sWORD(entry->GetRef()), item);
+  if (!entry || !item) return;
+  if (ListNamesNewFields()) {
+    // The entry names a field of the table to be made, not one of the table the menu selects.
+    IE_Item named;
+    named.Set(nullptr, 0, &entry->GetTextRef());
+    item->SetItem(named);
+    item->SetColumn(item->GetColumn());
+    if (IE_Field* column = item->GetColumn()) column->SetTitle(entry->GetTextRef());
+    return;
+  }
+  AssignFieldToItem(GetTable(), sWORD(entry->GetRef()), item);
+}
+
+void ImportExportDelegate::AddListEntry(sLONG position, bool split) {
+  VTreeItem* entry = position >= 1 && position <= fFields->GetItemCount() ? fFields->GetItemAt(position) : nullptr;
+  if (!entry) return;
+  const bool named = ListNamesNewFields();
+  VDBQzTableProxy* table = named ? nullptr : GetTable();
+  const sWORD field = named ? sWORD(0) : sWORD(entry->GetRef());
+  const VString* name = named ? &entry->GetTextRef() : nullptr;
+  if (split) {
+    fPane->SplitItem(table, field, name);
+  } else {
+    fPane->AddItem(table, field, name);
+  }
 }
 
 void ImportExportDelegate::AddSelectedField() {
-  const sLONG position = SelectedFieldPosition();
-  if (position <= 0) return;
-  const sWORD field = sWORD(fFields->GetItemAt(position)->GetRef());
-  if (fSettings->GetFormat() == kIE_FixedText && IsImport()) {
-    fPane->SplitItem(GetTable(), field, nullptr);
-  } else {
-    fPane->AddItem(GetTable(), field, nullptr);
-  }
+  AddListEntry(SelectedFieldPosition(), fSettings->GetFormat() == kIE_FixedText && IsImport());
 }
 
 void ImportExportDelegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent*) {
@@ -1023,7 +1041,7 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
     AddSelectedField();
     SelectFieldAt(position + 1);
   } else if (Named(name, "b_AddAll")) {
-    for (sLONG i = 1; i <= fFields->GetItemCount(); ++i) fPane->AddItem(GetTable(), sWORD(fFields->GetItemAt(i)->GetRef()), nullptr);
+    for (sLONG i = 1; i <= fFields->GetItemCount(); ++i) AddListEntry(i, false);
   } else if (Named(name, "b_DelField")) {
     fPane->RemoveSelectedItems();
   } else if (Named(name, "b_DelAll")) {
@@ -1074,11 +1092,12 @@ void ImportExportDelegate::SaveSettingsFile() {
   }
 }
 
-void ImportExportDelegate::LoadSettingsFile() {
+bool ImportExportDelegate::LoadSettingsFile() {
   std::vector<nexa::VFilePath> paths;
-  if (!ShowFileDialog(nexa::VFilePath(), VString(), VString("xml"), VString(), 0, paths, 0) || paths.empty()) return;
+  if (!ShowFileDialog(nexa::VFilePath(), VString(), VString("xml"), VString(), 0, paths, 0) || paths.empty())
+    return false;
   std::FILE* file = std::fopen(paths.front().GetPosixPathUTF8().c_str(), "rb");
-  if (!file) return;
+  if (!file) return false;
   std::string bytes;
   char buffer[4096];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
@@ -1088,7 +1107,7 @@ void ImportExportDelegate::LoadSettingsFile() {
   // A file that is no settings document leaves the dialog as it was.
   if (bag->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size()), &root) != nexa::VE_OK ||
       !root.EqualToString(VString(kSettingsRoot)))
-    return;
+    return false;
   fPane->RemoveAllItems();
   const VString path = fSettings->GetFilePath();
   const int format = fSettings->GetFormat();
@@ -1121,6 +1140,9 @@ void ImportExportDelegate::LoadSettingsFile() {
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
   RebuildItems(true);
   fRestoring = false;
+  FillModeTabs();
+  ShowModeControls();
+  return true;
 }
 
 // --- import ----------------------------------------------------------------------------------
@@ -1174,11 +1196,46 @@ void IE_ImportDelegate::ChangeImportFormat(int format) {
   RebuildItems(false);
 }
 
-void IE_ImportDelegate::ShowCreateTableControls() {
-  // Only a database that may change its structure takes a new table.
+bool IE_ImportDelegate::CreateTableOffered() const {
+  // Only a database that may change its structure takes a new table, and only from a designer.
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
-  const bool offered = database && !database->IsCompiledMode() && (!security || security->CheckUserAccess(0));
+  return database && !database->IsCompiledMode() && (!security || security->CheckUserAccess(0));
+}
+
+bool IE_ImportDelegate::LoadSettingsFile() {
+  const bool wasCreating = fSettings->fCreateTable;
+  if (!ImportExportDelegate::LoadSettingsFile()) return false;
+  const bool loadedCreating = fSettings->fCreateTable;
+  // The loaded document decides where the records go: the controls show it, under the rights check.
+  ShowCreateTableControls();
+  if (fSettings->fCreateTable) {
+    // The fields list names the new fields, as the loaded items name them.
+    fFields->RemoveAllItems(true, false, true, false, 1);
+    for (size_t i = 0; i < fPane->CountItems(); ++i) {
+      VString name = fPane->GetItem(i)->GetItem().GetName();
+      if (name.IsEmpty()) {
+        name = IEListText(79, 4, "Field_");
+        name.AppendLong(sLONG(i + 1));
+      }
+      fFields->AppendItem(name, sLONG(i + 1));
+      fFields->GetItemAt(fFields->GetItemCount())->SetEnterable(true);
+    }
+    fFields->SetEditableByUser(true);
+    fDialog->SetLongVariable(VString("l_Fields"), fFields->GetListRef());
+  } else if (loadedCreating || wasCreating) {
+    // A new table refused, or one no longer wanted: the columns go to the selected table's fields.
+    fPane->RemoveAllItems();
+    FillFieldList();
+    fPane->ItemsChanged();
+    RebuildItems(false);
+  }
+  FillModeTabs();
+  return true;
+}
+
+void IE_ImportDelegate::ShowCreateTableControls() {
+  const bool offered = CreateTableOffered();
   if (!offered) fSettings->fCreateTable = false;
   const bool creating = fSettings->fCreateTable;
   fDialog->SetObjectVisible(VString("ck_Create"), false, offered);
@@ -1186,7 +1243,7 @@ void IE_ImportDelegate::ShowCreateTableControls() {
   fDialog->SetObjectVisible(VString("a_Table"), false, !creating);
   fDialog->SetObjectVisible(VString("v_TableName"), false, creating);
   fDialog->SetObjectVisible(VString("b_DefaultFields"), false, !creating);
-  if (creating) fDialog->SetTextVariable(VString("v_TableName"), fSettings->fTableName);
+  fDialog->SetTextVariable(VString("v_TableName"), fSettings->fTableName);
   fDialog->SetObjectVisible(VString("ck_ColumnTitle"), false, creating);
   fDialog->MarkVariablesChanged();
 }

@@ -116,9 +116,16 @@ class ImportExportDelegate : public IQzDialogDelegate {
   // After a delimiter or platform change, an import reads its source again.
   void DelimitersChanged();
   void AddSelectedField();
-  // Settings documents ("b_Save", "b_Load"): the whole settings of the run.
+  // The fields list entry at that position added to the pane (split for fixed-length import).
+  void AddListEntry(nexa::sLONG position, bool split);
+  // An import into a new table: the fields list names the new fields, its refs are column numbers.
+  bool ListNamesNewFields() const;
+  // Whether the import may make a new table ("ck_Create" is shown).
+  virtual bool CreateTableOffered() const { return false; }
+  // Settings documents ("b_Save", "b_Load"): the whole settings of the run. Load: false when
+  // nothing was loaded.
   void SaveSettingsFile();
-  void LoadSettingsFile();
+  virtual bool LoadSettingsFile();
   nexa::sLONG SelectedFieldPosition();
   void SelectFieldAt(nexa::sLONG position);
 
@@ -162,6 +169,8 @@ class IE_ImportDelegate : public ImportExportDelegate {
   void ChangeImportFormat(int format);
   void UpdateFormatControls() override;
   void ShowCreateTableControls();
+  bool CreateTableOffered() const override;
+  bool LoadSettingsFile() override;
   // An entry of the fields list renamed while a table is to be created renames its item.
   void RenameItemsFromFieldList();
 };

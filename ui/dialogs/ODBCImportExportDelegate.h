@@ -39,6 +39,10 @@ class ODBC_ImportDelegate : public IE_ImportDelegate, private ODBCDialogSource {
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void UpdateOKButton() override;
 
+ protected:
+  // The data source's table is the one read: no new table is made here.
+  bool CreateTableOffered() const override { return false; }
+
  private:
   void TableChosen();
   void LogInAgain();
