@@ -477,7 +477,8 @@ bool XML_IE::WriteHeader() {
 
 bool XML_IE::WriteRecord(sLONG row) {
   VString record = RecordElementName();
-  WriteStartTag(record, 0, true);
+  // The record's start tag takes the one tab its end tag has, under "Root" and above its fields.
+  WriteStartTag(record, 1, true);
   sLONG n = 0;
   for (auto& column : fSettings->GetExportColumns()) {
     VString name;
