@@ -246,7 +246,14 @@ void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString
     case VT_STRING:
     case VT_TEXT:
     case VT_FIXED_STRING:
-    case VT_UNITEXT: TextCellToString(cell, out); break;
+    case VT_UNITEXT:
+      TextCellToString(cell, out);
+      if (!displayFormat.IsEmpty()) {
+        VString resolved = displayFormat;
+        ResolveDisplayFormat(context, resolved, cell->type);
+        ApplyTextFormat(out, resolved);
+      }
+      break;
     case VT_REAL:
       RealToString(cell->u.real, out, true);
       formatNumber(cell->u.real);

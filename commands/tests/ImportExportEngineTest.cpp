@@ -169,6 +169,31 @@ TEST_F(ImportExportEngineTest, ValuesHoldingDelimitersAreMaskedNotSplit) {
   EXPECT_EQ(ReadIEEngineFile(folder / "masked.txt"), "\xEF\xBB\xBF" "a b c d\r\n");
 }
 
+TEST_F(ImportExportEngineTest, ColumnsWithADisplayFormatExportTheirFormattedText) {
+  ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"5551234\"\r[Person]age:=1234\r[Person]member:=True\r"
+                   "Save record([Person])\rAll records([Person])"),
+            0)
+      << db.ParseErrors();
+  struct Case {
+    int field;
+    const char* format;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, "###-####", "555-1234"},  // alpha: placeholders take the characters from the end
+      {1, "(###) ####", "(555) 1234"},
+      {1, "", "5551234"},
+      {2, "#,##0", "1,234"},
+      {5, "Yes;No", "Yes"},
+  };
+  for (const Case& c : cases) {
+    db.SetText("vSettings", Settings("text", "1", "", "<field table_no=\"1\" field_no=\"" + std::to_string(c.field) +
+                                                         "\" value_format=\"" + c.format + "\"/>"));
+    ASSERT_EQ(db.Run("Export data(\"formatted.txt\";vSettings)"), 0);
+    EXPECT_EQ(ReadIEEngineFile(folder / "formatted.txt"), std::string("\xEF\xBB\xBF") + c.text + "\r\n") << c.format;
+  }
+}
+
 // The engine run by hand, to see its buffer and columns.
 class ImportExportEngineRun : public ImportExportEngineTest {
  protected:
@@ -1185,7 +1210,7 @@ TEST_F(XMLFormatTest, RecordsAreWrittenByteForByte) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<!--Records exported by QzDeskrun-->\r\n"
             "<Root>\r\n"
-            "<Person>\r\n"
+            "\t<Person>\r\n"
             "\t\t<name>P 1</name>\r\n"
             "\t\t<age>1</age>\r\n"
             "\t\t<score>0.25</score>\r\n"
@@ -1193,7 +1218,7 @@ TEST_F(XMLFormatTest, RecordsAreWrittenByteForByte) {
             "\t\t<member>false</member>\r\n"
             "\t\t<data></data>\r\n"
             "\t</Person>\r\n"
-            "<Person>\r\n"
+            "\t<Person>\r\n"
             "\t\t<name>&lt;b&gt; &amp; \"c </name>\r\n"
             "\t\t<age>2</age>\r\n"
             "\t\t<score>0.5</score>\r\n"
