@@ -56,6 +56,10 @@ struct DesignMenuState {
   std::map<sWORD, std::pair<VString, std::vector<VString>>> source;
   std::function<bool(nexa::OsType, sLONG)> probe;
   IDesignMenuEnvironment* environment = nullptr;
+  // What the tables menu was last built from, so that it follows tables made or renamed later.
+  std::vector<std::pair<sLONG, VString>> listedTables;
+  bool listedMenuMethod = false;
+  bool tablesListed = false;
   // The menus that list the fonts, filled when a bar that holds them is first asked for: the font
   // list wakes the font machinery, which a run that never shows these bars does without.
   std::vector<vz::MenuHandle> fontMenus;
@@ -595,25 +599,46 @@ vz::MenuHandle FindShownMenu(sWORD id) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::pair<sLONG, VString>> ActiveTables() {
+  std::vector<std::pair<sLONG, VString>> tables;
+  if (Env().IsDatabaseOpen()) Env().GetActiveTables(tables);
+  return tables;
+}
+
+}  // namespace
+
 void RebuildTableListMenu() {
+  std::vector<std::pair<sLONG, VString>> tables = ActiveTables();
+  const bool enable = !Env().IsMenuMethodRunning();
+  DesignMenuState& s = S();
+  s.listedTables = tables;
+  s.listedMenuMethod = !enable;
+  s.tablesListed = true;
   vz::MenuHandle menu = FindShownMenu(kTablesMenu);
   if (!menu) return;
   for (sLONG i = vz::CountMenuItems(menu); i >= 1; --i) vz::DeleteMenuItem(menu, i);
-  std::vector<std::pair<sLONG, VString>> tables;
-  if (Env().IsDatabaseOpen()) Env().GetActiveTables(tables);
   for (const auto& [number, name] : tables) InsertLegacyMenuItem(menu, name, vz::CountMenuItems(menu));
   if (tables.empty()) {
     InsertLegacyMenuItem(menu, Localized("NoTable", "No Table"), 0);
     vz::DisableMenuItem(menu, 1);
     return;
   }
-  const bool enable = !Env().IsMenuMethodRunning();
   for (sLONG i = 1; i <= vz::CountMenuItems(menu); ++i) {
     if (enable)
       vz::EnableMenuItem(menu, i);
     else
       vz::DisableMenuItem(menu, i);
   }
+}
+
+bool RefreshTableListMenu() {
+  const DesignMenuState& s = S();
+  if (s.tablesListed && s.listedTables == ActiveTables() && s.listedMenuMethod == Env().IsMenuMethodRunning())
+    return false;
+  RebuildTableListMenu();
+  return true;
 }
 
 void SetPluginMenuItems(const std::vector<VString>& items) {

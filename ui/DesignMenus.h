@@ -99,6 +99,9 @@ void SetCurrentProcessMenuBar(VQzMenuBar* bar);
 void UpdateSqlServerItem();
 void UpdateCurrentTableItem(nexa::sLONG tableNumber);
 void RebuildTableListMenu();
+// Rebuilds the tables menu when the tables differ from those it lists (a table made, renamed or
+// deleted since); true when it did.
+bool RefreshTableListMenu();
 // The plug-in menu (the tools menu): its two fixed items, then the given items (a "(-" is a
 // separator line); no items leaves the fixed ones only.
 void SetPluginMenuItems(const std::vector<nexa::VString>& items);

@@ -722,6 +722,12 @@ void RunUserMode(bool& switchToApplication) {
     }
     IdleProcessFormWindows();
     IdleTableChooser();
+    // A table made meanwhile (an import into a new table, a method) joins the bars' tables menu.
+    if (RefreshTableListMenu()) {
+      if (d.window) d.window->RebuildMenuBar();
+      for (TableWindow& entry : d.tableWindows)
+        if (entry.window) entry.window->RebuildMenuBar();
+    }
     if (d.list) d.list->GetList()->SyncWithSelection();
     if (!d.list) ShowNoLayout(d.table);
     if (d.window) d.window->Refresh();

@@ -304,6 +304,32 @@ TEST_F(DesignMenus, TheTablesListAndTheCurrentTableItemFollowTheDatabase) {
   EXPECT_EQ(GetActionForMenuCommand(MakeMenuCommand(182, 1), parameter, flag), 0u);
 }
 
+TEST_F(DesignMenus, TheTablesListFollowsTablesMadeWhileItShows) {
+  RebuildTableListMenu();
+  vz::MenuHandle tables = GetBuiltInMenuBar(1)->GetMenuById(182);
+  ASSERT_EQ(vz::CountMenuItems(tables), 2);
+  EXPECT_FALSE(RefreshTableListMenu()) << "nothing changed";
+
+  env.tables.emplace_back(7, VString("Arrivals"));
+  EXPECT_TRUE(RefreshTableListMenu());
+  ASSERT_EQ(vz::CountMenuItems(tables), 3);
+  EXPECT_EQ(GetLegacyMenuItemText(tables, 3).ToUTF8(), "Arrivals");
+  EXPECT_FALSE(RefreshTableListMenu());
+
+  env.tables.back().second = VString("Departures");
+  EXPECT_TRUE(RefreshTableListMenu());
+  EXPECT_EQ(GetLegacyMenuItemText(tables, 3).ToUTF8(), "Departures");
+
+  env.menuMethod = true;
+  EXPECT_TRUE(RefreshTableListMenu());
+  EXPECT_FALSE(vz::IsMenuItemEnabled(tables, 3));
+  env.menuMethod = false;
+  env.open = false;
+  EXPECT_TRUE(RefreshTableListMenu());
+  ASSERT_EQ(vz::CountMenuItems(tables), 1);
+  EXPECT_EQ(GetLegacyMenuItemText(tables, 1).ToUTF8(), "No Table");
+}
+
 TEST_F(DesignMenus, SpecialItemsFollowTheServerSettingsAndFrontWindow) {
   UpdateSqlServerItem();
   EXPECT_EQ(Text(MakeMenuCommand(1502, 8)), "Start SQL Server");
