@@ -8,7 +8,8 @@
 # as XML with its DTD inside, which xmllint validates, all its records as text under a title, and
 # through a form of the table chosen in the form mode;
 # the export's settings are saved in a settings document; the file is imported again into a new
-# table named in the dialog, its first field renamed in the fields list, and once more into the copy,
+# table named in the dialog, its first field renamed in the fields list (the new table then chosen
+# in the Tables menu), and once more into the copy,
 # replacing its records, from the file's second line on.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
