@@ -477,8 +477,8 @@ bool XML_IE::WriteHeader() {
 
 bool XML_IE::WriteRecord(sLONG row) {
   VString record = RecordElementName();
-  // The record's start tag takes the one tab its end tag has, under "Root" and above its fields.
-  WriteStartTag(record, 1, true);
+  // As the format has it: the record's start tag at the margin, its end tag one tab in.
+  WriteStartTag(record, 0, true);
   sLONG n = 0;
   for (auto& column : fSettings->GetExportColumns()) {
     VString name;
