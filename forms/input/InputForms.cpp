@@ -497,6 +497,9 @@ bool FormRun::Step() {
     fForm->SetClosing(true);
     return false;
   }
+  // What ran between the steps (a dialog's own code) may have shown or hidden objects: the
+  // window finds them by their frames while it waits.
+  if (!fWindow.IsNull()) fContent->SyncFrames();
   RunFormStep(*controller);
   AfterStep();
   return !controller->finished;

@@ -75,10 +75,38 @@ void VSaisierecContentView::RebuildFrames() {
   }
 }
 
+bool VSaisierecContentView::FramesMatchObjects() {
+  VFormContext* form = fController ? fController->GetFormContext() : nullptr;
+  if (!form) return true;
+  sLONG child = 0;
+  const sLONG children = CountChildren();
+  auto nextFrame = [&]() -> VFormFrame* {
+    for (; child < children; ++child)
+      if (auto* frame = dynamic_cast<VFormFrame*>(GetChild(child))) return ++child, frame;
+    return nullptr;
+  };
+  for (VObjectRecord* record = form->GetCurrentObjects(); record; record = form->GetNextRecord(record, false)) {
+    VFormObject* object = GetRecordFormObject(record);
+    if (!object || object->IsHidden()) continue;
+    VFormFrame* frame = nextFrame();
+    if (!frame || frame->GetObjectRecord() != record) return false;
+    VRect bounds;
+    object->GetWindowBounds(bounds);
+    if (frame->GetBounds() != bounds) return false;
+  }
+  return nextFrame() == nullptr;
+}
+
+void VSaisierecContentView::SyncFrames() {
+  if (!FramesMatchObjects()) RebuildFrames();
+}
+
 void VSaisierecContentView::DrawInvalidRegion() {
   VFormContext* form = fController ? fController->GetFormContext() : nullptr;
   if (!form) return;
   UpdateFormObjects(*form);
+  // Objects shown, hidden or moved by a method or a dialog's own code since the last rebuild.
+  SyncFrames();
   VRect invalid = form->TakeInvalidRect();
   if (invalid.GetWidth() <= 0 || invalid.GetHeight() <= 0) return;
   invalid.NormalizeToInt();

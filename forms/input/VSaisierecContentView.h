@@ -28,6 +28,8 @@ class VSaisierecContentView : public VFormContextContentView {
   explicit VSaisierecContentView(saisierec* controller);
   // The frames again, for the objects of the current page (after a page change, a hide).
   void RebuildFrames();
+  // Rebuilds the frames unless they already stand for the shown objects where they lie.
+  void SyncFrames();
   // The form's pending invalid area goes to the window.
   void DrawInvalidRegion();
   void DoDraw(nexa::VGraphicContext* gc, const nexa::VRect& updateRect) override;
@@ -51,6 +53,8 @@ class VSaisierecContentView : public VFormContextContentView {
   ~VSaisierecContentView() override;
 
  private:
+  bool FramesMatchObjects();
+
   saisierec* fController;  // not owned
   nexa::VRefPtr<VFormScroller> fScroller;
   nexa::VRect fLastUpdate;

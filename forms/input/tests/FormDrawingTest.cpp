@@ -483,6 +483,50 @@ TEST_F(FormDrawing, OneLineObjectsCutTheirTextAndASizeWithoutANameApplies) {
   }
 }
 
+// An object hidden when the frames were made (the form opening, a page change) and shown later by
+// code of its own (a dialog's, which does not go through the language's command) gets a frame
+// where it lies, which takes a click; hidden again, it loses it.
+TEST_F(FormDrawing, AnObjectShownLaterIsFoundByItsFrameAndTakesClicks) {
+  auto view = [] { return dynamic_cast<VSaisierecContentView*>(VWindowMgr::Get()->GetFrontWindow().GetContentView()); };
+  auto object = [] {
+    return GetRecordFormObject(GetWindowFormController(Front())->GetFormContext()->FindObjectRecordByName(VString("vTwo")));
+  };
+  bool framedWhileHidden = true, framedWhenShown = false, framedWhenHiddenAgain = true, focused = false;
+  VRect frameBounds, objectBounds;
+  actions.push_back([&] {
+    object()->SetHidden(true, true);
+    view()->RebuildFrames();
+    framedWhileHidden = view()->FindFrameByName(VString("vTwo")) != nullptr;
+  });
+  actions.push_back([&] { object()->SetHidden(false, true); });
+  actions.push_back([&] {
+    VFrame* frame = view()->FindFrameByName(VString("vTwo"));
+    framedWhenShown = frame && frame->IsVisible();
+    if (!frame) {
+      server.InjectKey(kKeyEscape, 0);
+      return;
+    }
+    frameBounds = frame->GetWindowBounds();
+    object()->GetWindowBounds(objectBounds);
+    server.InjectMouseButton(Front(), sLONG(frameBounds.GetX() + 5), sLONG(frameBounds.GetY() + 5), 1, true, 0);
+    server.InjectMouseButton(Front(), sLONG(frameBounds.GetX() + 5), sLONG(frameBounds.GetY() + 5), 1, false, 0);
+  });
+  actions.push_back([&] {
+    focused = GetWindowFormController(Front())->GetCurrentObject() == object()->GetRecord();
+    object()->SetHidden(true, true);
+  });
+  actions.push_back([&] {
+    framedWhenHiddenAgain = view()->FindFrameByName(VString("vTwo")) != nullptr;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Fields\")"), 0);
+  EXPECT_FALSE(framedWhileHidden);
+  ASSERT_TRUE(framedWhenShown);
+  EXPECT_EQ(frameBounds, objectBounds);
+  EXPECT_TRUE(focused) << "the click on the shown field gives it the focus";
+  EXPECT_FALSE(framedWhenHiddenAgain);
+}
+
 // Tab moves the focus from one field to the next: the rings around both, outside their frames,
 // are drawn again whole (the one coming and the one going).
 TEST_F(FormDrawing, TheFocusRingsComingAndGoingAreRedrawnWhole) {
