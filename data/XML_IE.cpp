@@ -22,6 +22,7 @@
 
 #include "data/IE_Settings.h"
 #include "database/TableProxyHelpers.h"
+#include "language/values/QzLanguageHooks.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/tagwork/XercesLimits.h"
 #include "runtime/QzErrorReporting.h"
