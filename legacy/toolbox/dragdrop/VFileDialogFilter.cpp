@@ -9,6 +9,7 @@
 #include "legacy/toolbox/files/VFolder.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/system/VSystem.h"
+#include "legacy/toolbox/strings/VStringUtf8.h"
 #include "platform/vuzorere/FileDialogs.h"
 
 namespace oldbox {
@@ -18,13 +19,6 @@ namespace {
 constexpr uLONG kAnyType = 0x3F3F3F3F;  // '????'
 constexpr uLONG kGripType = 0x67726970;  // 'grip'
 constexpr size_t kFileBufferSize = 2048;
-
-std::string Utf8Of(const VString& s) {
-  // A C string in UTF-8 is not what the toolbox's strings extract: a block is.
-  std::vector<char> buffer(size_t(s.GetLength()) * 3 + 1, 0);
-  const sLONG length = s.ToBlock(buffer.data(), 0, sLONG(buffer.size()), kCharSetUTF8);
-  return std::string(buffer.data(), size_t(length > 0 ? length : 0));
-}
 
 void SetFromUtf8(VString& s, const std::string& text) {
   s.FromBlockInCharSet(text.data(), 0, sLONG(text.size()), kCharSetUTF8, nullptr);
@@ -193,7 +187,7 @@ std::string VFileDialogFilter::BuildFilterString(bool save) const {
       if (pattern.empty()) pattern = "*.*";
     }
     pattern = Lower(pattern);
-    out += Utf8Of(f->GetName()) + " (" + pattern + ")";
+    out += ToUtf8String(f->GetName()) + " (" + pattern + ")";
     out += '\0';
     out += pattern;
     out += '\0';
@@ -292,12 +286,12 @@ struct DialogRequest {
     request.maxFile = uint32_t(buffer.size());
     folder = filter.GetInitialFolder();
     if (!folder.empty() && folder.size() <= 1000) request.initialDir = folder.c_str();
-    title = Utf8Of(filter.GetTitle());
+    title = ToUtf8String(filter.GetTitle());
     if (!title.empty()) request.title = title.c_str();
     request.flags = flags;
     VStr<80> text;
     if (filter.GetCustomButtonLabel(1, text)) {
-      label = Utf8Of(text);
+      label = ToUtf8String(text);
       request.extraButton = label.c_str();
     }
     return true;
@@ -310,7 +304,7 @@ VFile* PutFileDialog(const VString& name, VPutFileDialogFilter& filter) {
   const VFileFilter* initial = filter.GetFilter(filter.GetDefaultFilter());
   const std::string defaultExt =
       initial && !initial->GetTypes().empty() ? VFileDialogFilter::ExtensionText(initial->GetTypes()[0]) : std::string();
-  std::string proposed = name.GetLength() > 0 ? Utf8Of(name) : "*";
+  std::string proposed = name.GetLength() > 0 ? ToUtf8String(name) : "*";
   if (!defaultExt.empty()) {
     if (!EndsWith(Upper(proposed), "." + Upper(defaultExt))) proposed += "." + defaultExt;
   } else {
@@ -372,7 +366,7 @@ VFile* GetFileDialog(VGetFileDialogFilter& filter, std::vector<VFile*>* files) {
   if (filter.IsMultipleSelection()) flags |= vuzorere::kOFNAllowMultiSelect;
   if (filter.KeepsShortcuts()) flags |= vuzorere::kOFNNoDereferenceLinks;
   DialogRequest dialog;
-  if (!dialog.Prepare(filter, false, Utf8Of(filter.GetInitialName()), flags)) return nullptr;
+  if (!dialog.Prepare(filter, false, ToUtf8String(filter.GetInitialName()), flags)) return nullptr;
   vuzorere::OpenFileName& request = dialog.request;
   const std::vector<char>& buffer = dialog.buffer;
   const bool ok = vuzorere::GetOpenFileNameA(&request);
@@ -405,7 +399,7 @@ VFile* GetFileDialog(VGetFileDialogFilter& filter, std::vector<VFile*>* files) {
 VFolder* FolderDialog(const VString& prompt) {
   if (prompt.GetLength() == 0) return nullptr;
   std::vector<char> path(kFileBufferSize, 0);
-  if (!vuzorere::SHBrowseForFolderA(Utf8Of(prompt).c_str(), path.data(), path.size())) return nullptr;
+  if (!vuzorere::SHBrowseForFolderA(ToUtf8String(prompt).c_str(), path.data(), path.size())) return nullptr;
   VText text;
   SetFromUtf8(text, path.data());
   return new VFolder(text);

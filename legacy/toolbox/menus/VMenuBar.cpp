@@ -12,6 +12,7 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
+#include "legacy/toolbox/strings/VStringUtf8.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/views/VFrame.h"
@@ -32,19 +33,6 @@ const char kToolboxMainWindow = 0;
 win32::UINT TitleState(const VMenu* menu) {
   VCommand* command = menu->GetCommand();
   return command && command->IsEnabled() ? win32::MFS_ENABLED : win32::MFS_GRAYED;
-}
-
-// The host reads a bar's texts as UTF-8; the toolbox's own texts and the native menus' are not.
-std::string Utf8(const VString& text) {
-  char out[1024];
-  const sLONG length = text.ToBlock(out, 0, sLONG(sizeof out), kCharSetUTF8);
-  return std::string(out, size_t(length > 0 ? length : 0));
-}
-
-std::string NativeUtf8(const std::string& native) {
-  VText text;
-  text.FromCString(reinterpret_cast<const uBYTE*>(native.c_str()), kCharSetAnsi);
-  return Utf8(text);
 }
 
 // The main window's bar as the host of plug-ins is given it: a toolbox in a plug-in has no main
@@ -75,10 +63,10 @@ std::string ItemText(win32::HMENU menu, win32::UINT position, win32::UINT identi
     if (VMenuItem* item = line->GetMenu() ? line->GetMenu()->GetItem(line->GetItem()) : nullptr) {
       VStr<255> text;
       item->GetText(text);
-      return Utf8(text);
+      return ToUtf8String(text);
     }
   const std::string text = win32::GetMenuItemText(menu, position);
-  return NativeUtf8(text.substr(0, text.find('\t')));
+  return AnsiToUtf8String(text.substr(0, text.find('\t')));
 }
 
 void TellHost();
@@ -145,7 +133,7 @@ void TellHost() {
     win32::MENUITEMINFOA info;
     info.fMask = win32::MIIM_SUBMENU;
     if (!win32::GetMenuItemInfoA(bar, win32::UINT(k), true, &info) || !info.hSubMenu) continue;
-    made->titles.push_back(made->texts.emplace_back(NativeUtf8(win32::GetMenuItemText(bar, win32::UINT(k)))).c_str());
+    made->titles.push_back(made->texts.emplace_back(AnsiToUtf8String(win32::GetMenuItemText(bar, win32::UINT(k)))).c_str());
     natives.push_back(info.hSubMenu);
   }
   // The bar's menus, then each sub-menu once, after the menu that holds it.
