@@ -234,48 +234,76 @@ bool IE_Field::IsTrueText(const VString& text) const {
 
 void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString& out, sLONG row, bool asAlpha,
                              bool withBinaries) const {
-  (void)kind;
-  (void)asAlpha;
   out.Clear();
   const ValueCell* cell = GetValueAt(row);
+  if (cell->type == VT_UNDEFINED) return;
+  // As alpha (an import's preview) the value is shown as the text it is: a number's or a
+  // boolean's format laid over it as a text format would garble it.
+  if (asAlpha && kind != VT_FIXED_STRING && kind != VT_UNITEXT) return FormatCell(cell, VT_STRING, VString(), out, withBinaries);
+  FormatCell(cell, kind, displayFormat, out, withBinaries);
+}
+
+void IE_Field::FormatCell(const ValueCell* cell, uint8_t kind, const VString& displayFormat, VString& out,
+                          bool withBinaries) const {
   VDBLanguageContext* context = fEngine ? fEngine->GetLanguageContext() : nullptr;
   auto formatNumber = [&](double value) {
     if (!displayFormat.IsEmpty()) ApplyDisplayFormatInContext(context, out, displayFormat, &value);
   };
-  switch (cell->type) {
+  // A value the kind does not take is written as what it is, unformatted.
+  auto asItself = [&] {
+    if (cell->type != kind && !(IsIETextKind(kind) && IsIETextKind(cell->type)))
+      FormatCell(cell, cell->type, VString(), out, withBinaries);
+  };
+  switch (kind) {
     case VT_STRING:
     case VT_TEXT:
     case VT_FIXED_STRING:
     case VT_UNITEXT:
-      TextCellToString(cell, out);
+      if (IsIETextKind(cell->type)) {
+        TextCellToString(cell, out);
+      } else {
+        FormatCell(cell, cell->type, VString(), out, withBinaries);
+      }
       if (!displayFormat.IsEmpty()) {
         VString resolved = displayFormat;
-        ResolveDisplayFormat(context, resolved, cell->type);
+        ResolveDisplayFormat(context, resolved, kind);
         ApplyTextFormat(out, resolved);
       }
       break;
     case VT_REAL:
-      RealToString(cell->u.real, out, true);
-      formatNumber(cell->u.real);
+    case VT_REAL_OTHER: {
+      double value = 0;
+      if (!ValueCellToReal(cell, &value, true)) return asItself();
+      RealToString(value, out, true);
+      formatNumber(value);
       break;
+    }
     case VT_INTEGER:
-      out = VString(std::to_string(cell->u.integer));
-      formatNumber(cell->u.integer);
+    case VT_LONGINT: {
+      sLONG value = 0;
+      if (!ValueCellToLong(cell, &value, true)) return asItself();
+      out = VString(std::to_string(value));
+      formatNumber(value);
       break;
-    case VT_LONGINT:
-      out = VString(std::to_string(cell->u.longint));
-      formatNumber(cell->u.longint);
+    }
+    case VT_LONG8: {
+      sLONG8 value = 0;
+      if (!ValueCellToLong8(cell, &value, true)) return asItself();
+      out = VString(std::to_string(value));
+      formatNumber(double(value));
       break;
-    case VT_LONG8:
-      out = VString(std::to_string(cell->u.long8));
-      formatNumber(double(cell->u.long8));
-      break;
+    }
     case VT_DATE:
+      if (cell->type != VT_DATE) return asItself();
       if (!IsEmptyDate(cell->u.date)) FormatDate(cell->u.date, 0, fFormatNumber, out);
       break;
-    case VT_TIME: FormatTimeSeconds(cell->u.time, fFormatNumber, out); break;
+    case VT_TIME:
+      if (cell->type != VT_TIME) return asItself();
+      FormatTimeSeconds(cell->u.time, fFormatNumber, out);
+      break;
     case VT_BOOLEAN: {
-      bool value = cell->u.boolean != 0;
+      bool value = false;
+      if (!ValueCellToBoolean(cell, &value, true)) return asItself();
       std::string format = displayFormat.ToUTF8();
       size_t semicolon = format.find(';');
       if (semicolon != std::string::npos) {
@@ -286,9 +314,12 @@ void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString
       break;
     }
     case VT_BLOB:
-      if (withBinaries) out = VString(std::to_string(cell->u.blob.size) + " bytes");
+      if (withBinaries && cell->type == VT_BLOB) out = VString(std::to_string(cell->u.blob.size) + " bytes");
       break;
-    default: break;
+    default:
+      // A column whose kind is not set yet shows its values as they are.
+      asItself();
+      break;
   }
 }
 

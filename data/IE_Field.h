@@ -103,6 +103,9 @@ class IE_Field : public nexa::VObject {
 
  protected:
   bool IsXMLRun() const;
+  // The cell's text as a value of that kind.
+  void FormatCell(const ValueCell* cell, uint8_t kind, const nexa::VString& displayFormat, nexa::VString& out,
+                  bool withBinaries) const;
   IE* fEngine;
   std::unique_ptr<IE_Item> fItem;
   uint8_t fKind = VT_UNDEFINED;

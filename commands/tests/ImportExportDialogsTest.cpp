@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "data/IE_Field.h"
 #include "data/IE_PlugIn.h"
 #include "data/ImportExportChoices.h"
 #include "data/OrderByEditor.h"
@@ -76,6 +77,52 @@ TEST(ImportExportNotation, RecordDelimitersAndPlatformsFollowEachOther) {
   EXPECT_FALSE(enabled);
   EncodingOffered(false, kIE_XML, &shown, &enabled);
   EXPECT_FALSE(shown);
+}
+
+// A column's export text follows its kind and display format, whatever type its buffer holds;
+// as alpha (the import's preview) a value is plain text without the column's format.
+TEST(ImportExportColumns, ExportTextFollowsTheKindTheFormatAndTheAlphaFlag) {
+  struct Case {
+    uint8_t kind;
+    const char* format;
+    bool asAlpha;
+    uint8_t cellType;
+    const char* text;  // the cell's value: a text, or a number
+    const char* expected;
+  } cases[] = {
+      {VT_STRING, "(###) ###-####", false, VT_STRING, "5551234567", "(555) 123-4567"},
+      {VT_UNITEXT, "###-####", false, VT_UNITEXT, "5551234", "555-1234"},
+      {VT_STRING, "(###) ###-####", true, VT_STRING, "5551234567", "5551234567"},
+      {VT_FIXED_STRING, "", true, VT_STRING, "kept", "kept"},
+      {VT_REAL, "###.00", false, VT_REAL, "3.5", "3.50"},
+      {VT_REAL, "###.00", true, VT_REAL, "3.5", "3.5"},
+      {VT_REAL, "", false, VT_LONGINT, "23", "23"},
+      {VT_LONGINT, "", false, VT_REAL, "41", "41"},
+      {VT_STRING, "", false, VT_LONGINT, "17", "17"},
+      {VT_BOOLEAN, "Yes;No", false, VT_BOOLEAN, "1", "Yes"},
+      {VT_BOOLEAN, "Yes;No", true, VT_BOOLEAN, "0", "False"},
+      {VT_UNDEFINED, "", false, VT_LONGINT, "5", "5"},
+      {VT_LONGINT, "", false, VT_STRING, "not a number", "not a number"},
+  };
+  for (const Case& c : cases) {
+    IE_Field column(nullptr, c.kind, nexa::VString());
+    if (*c.format) column.SetDisplayFormat(nexa::VString(c.format));
+    ValueCell cell{};
+    cell.type = c.cellType;
+    if (c.cellType == VT_REAL) cell.u.real = std::stod(c.text);
+    if (c.cellType == VT_LONGINT) cell.u.longint = std::stoi(c.text);
+    if (c.cellType == VT_BOOLEAN) cell.u.boolean = uint8_t(std::stoi(c.text));
+    if (c.cellType == VT_STRING || c.cellType == VT_UNITEXT) {
+      column.StoreTextAt(0, nexa::VString(c.text));
+    } else {
+      column.TakeValueAt(0, &cell);
+    }
+    nexa::VString out("stale");
+    column.FormatValueAt(column.GetKind(), column.GetDisplayFormat(), out, 0, c.asAlpha, false);
+    EXPECT_EQ(out.ToUTF8(), c.expected) << int(c.kind) << " " << c.format << " alpha " << c.asAlpha;
+    column.FormatValueAt(column.GetKind(), column.GetDisplayFormat(), out, 1, c.asAlpha, false);
+    EXPECT_TRUE(out.IsEmpty()) << "a row past the buffer";
+  }
 }
 
 // --- the item pane ---------------------------------------------------------------------------
