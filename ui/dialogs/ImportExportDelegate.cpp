@@ -348,6 +348,11 @@ void ImportExportDelegate::FillPlatformMenu() {
     texts.push_back(Localized(kPlatforms[code].first, kPlatforms[code].second));
   }
   FillTextArray(fDialog, "a_Platform", texts, 0);
+  // dBASE and the native file have no line ends, nor has XML read in.
+  const sLONG format = fSettings->GetFormat();
+  const bool lineEnds = format != kIE_DBF && format != kIE_Native && !(IsImport() && format == kIE_XML);
+  for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+    fDialog->SetObjectVisible(VString(name), false, lineEnds);
   SelectPlatform();
 }
 
@@ -596,13 +601,11 @@ void ImportExportDelegate::UpdatePageButtons() {
   }
   bool shown = false;
   for (size_t i = 0; i < std::size(kButtons); ++i) {
-    // A button the format has no tab for stays in its place, disabled and untitled.
+    // A button the format has no tab for goes, as the tab would.
     const bool there = i < tabs.size();
     fDialog->SetObjectEnabled(VString(kButtons[i]), false, there);
-    if (!there) {
-      fDialog->SetObjectTitle(VString(kButtons[i]), false, VString());
-      continue;
-    }
+    fDialog->SetObjectVisible(VString(kButtons[i]), false, there);
+    if (!there) continue;
     const uint8_t text = tabs[i].text;
     fDialog->SetObjectTitle(VString(kButtons[i]), false,
                             IEListText(432, text, text >= 1 && text <= 4 ? kFallbacks[text - 1] : ""));
@@ -670,8 +673,9 @@ void ImportExportDelegate::UpdateOptionControls() {
     set("r_Select", !s.fAllRecords);
     set("ck_Title", s.fHasTitle);
     set("ck_LineNumber", s.fWithLineNumbers);
-    // Shown disabled and empty without a title: the page keeps its layout.
+    // Without a title the field goes, empty, and its text waits in the settings.
     fDialog->SetObjectEnabled(VString("v_Title"), false, s.fHasTitle);
+    fDialog->SetObjectVisible(VString("v_Title"), false, s.fHasTitle);
     fDialog->SetTextVariable(VString("v_Title"), s.fHasTitle ? s.fTitle : VString());
   }
   fDialog->MarkVariablesChanged();

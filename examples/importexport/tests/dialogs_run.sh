@@ -116,6 +116,15 @@ print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{tab
     "$work/People.QZB" "$work/People.QZD")
   [ "$read" = "['Bruno', 'Chloe', 'Bruno', 'Ada']" ] ||
     { echo "the $1 run replaced the copy's records, then added the XML's, so:"; echo "$read"; exit 1; }
+  # dBASE has no line ends and no delimiters' page, and without a title its field goes: the
+  # options of the dBASE export show none of them, those of the text export all three.
+  local box
+  for box in "10 100 400 118" "145 240 520 258" "240 36 350 56"; do
+    # shellcheck disable=SC2086
+    has_pixel "$2" options $box 'r < 128' && { echo "the $1 dBASE options show something at $box"; exit 1; }
+    # shellcheck disable=SC2086
+    has_pixel "$2" textoptions $box 'r < 128' || { echo "the $1 text options show nothing at $box"; exit 1; }
+  done
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
