@@ -19,6 +19,11 @@ class VDragContext {
   VDragContext& operator=(const VDragContext&) = delete;
 
   static VDragContext* GetCurrent();
+  // The current context when the caller names it, by its address or by its 32-bit reference
+  // (what a caller that keeps only 32 bits holds); null for any other value.
+  static VDragContext* GetCurrentNamed(const void* caller);
+  // Non-zero, unique among the contexts of the program's life.
+  nexa::sLONG GetReference() const { return fReference; }
 
   nexa::sLONG GetEvent() const { return fEvent; }
   nexa::VScrap* GetScrap() const { return fScrap; }
@@ -30,6 +35,13 @@ class VDragContext {
   // The answer the drag gets back.
   nexa::sLONG GetUserValue() const { return fAnswer; }
   void SetUserValue(nexa::sLONG value) { fAnswer = value; }
+  // The answer as the legacy toolbox's drag actions (copy 1, alias 2, generic 4, private 8,
+  // move 16, delete 32), and back: alias is a link; generic copies, delete moves; private
+  // effects have no effect of the program's.
+  nexa::sLONG GetLegacyAction() const { return LegacyActionOfEffect(fAnswer); }
+  void SetLegacyAction(nexa::sLONG action) { fAnswer = EffectOfLegacyAction(action); }
+  static nexa::sLONG LegacyActionOfEffect(nexa::sLONG effect);
+  static nexa::sLONG EffectOfLegacyAction(nexa::sLONG action);
 
  private:
   nexa::sLONG fEvent;
@@ -38,4 +50,5 @@ class VDragContext {
   void* fObject;
   nexa::sLONG fFirst = -1, fSecond = -1;
   VDragContext* fOuter;
+  nexa::sLONG fReference;
 };

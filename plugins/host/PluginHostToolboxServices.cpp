@@ -43,6 +43,7 @@
 #include "platform/win32/gdi/Gdi.h"
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginHostAreas.h"
+#include "plugins/host/PluginHostToolboxObjects.h"
 #include "plugins/host/PluginHostToolboxScraps.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
@@ -679,6 +680,7 @@ bool IsHandedOutPicture(const void* picture) {
 
 bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, calcblock* calc) {
   if (DispatchToolboxScrapSelector(selector, u)) return true;
+  if (DispatchToolboxObjectSelector(selector, u, calc)) return true;
   QzHostCallBlock& b = u.legacy;
   switch (selector) {
     case 613: {
@@ -719,8 +721,8 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 620: TbDeletePicture(u); return true;
     case 631: {
       // Only the drag being handled is known to be alive: any other context is none.
-      VDragContext* drag = VDragContext::GetCurrent();
-      if (!drag || u.objects[1] != drag) {
+      VDragContext* drag = VDragContext::GetCurrentNamed(u.objects[1]);
+      if (!drag) {
         b.error = kTbRefused;
         return true;
       }

@@ -8,6 +8,7 @@
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/FormObjectDragging.h"
+#include "forms/objects/controls/ToolboxFormObjectHooks.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
@@ -128,7 +129,7 @@ const bool kPluginAreaActionsInstalled = [] {
     return area ? area->DragFromPress(text, content) : -1;
   };
   SetPluginAreaObjectActions(actions);
-  return true;
+  return InstallToolboxFormObjectHooks();
 }();
 
 const bool kPluginFormActionsInstalled = [] {

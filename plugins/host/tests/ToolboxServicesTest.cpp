@@ -29,6 +29,7 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureData_Meta.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -39,6 +40,7 @@
 #include "legacy/compat/VDragDropSettings.h"
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/PluginHostToolboxObjects.h"
 #include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/VQzPluginList.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -924,4 +926,115 @@ TEST_F(ToolboxServices, APayloadLengthPastAnyBoundReadsAsNoText) {
   EXPECT_EQ(Call(668), 0);
   EXPECT_EQ(fBlock->legacy.long1, -50);  // no path: nothing written
   fBlock->text = QzUniText{};          // the caller's buffer, not the host's to free
+}
+
+TEST_F(ToolboxServices, TheDropActionOfTheDragBeingHandledAsLegacyActions) {
+  int scrap = 0;
+  // No drag: refused, both ways.
+  fBlock->objects[1] = &scrap;
+  EXPECT_EQ(Call(633), -1);
+  EXPECT_EQ(Call(634), -1);
+  VDragContext drag(16, reinterpret_cast<nexa::VScrap*>(&scrap), nexa::kDragEffectMove, nullptr);
+  // By its address, or by the 32-bit reference a legacy caller keeps; nothing else names it.
+  for (void* name : {static_cast<void*>(&drag), reinterpret_cast<void*>(uintptr_t(uint32_t(drag.GetReference()))),
+                     static_cast<void*>(&scrap)}) {
+    const bool named = name != &scrap;
+    fBlock->objects[1] = name;
+    fBlock->legacy.long2 = -7;
+    EXPECT_EQ(Call(633), named ? 0 : -1);
+    EXPECT_EQ(fBlock->legacy.long2, named ? 16 : -7);
+  }
+  struct Case {
+    int32_t action, effect, back;
+  };
+  // copy 1, alias 2, generic 4, private 8, move 16, delete 32
+  const Case cases[] = {{1, nexa::kDragEffectCopy, 1},  {16, nexa::kDragEffectMove, 16},
+                        {2, nexa::kDragEffectLink, 2},  {17, nexa::kDragEffectCopy | nexa::kDragEffectMove, 17},
+                        {4, nexa::kDragEffectCopy, 1},  {32, nexa::kDragEffectMove, 16},
+                        {8, nexa::kDragEffectNone, 0},  {0, nexa::kDragEffectNone, 0}};
+  for (const Case& c : cases) {
+    fBlock->objects[1] = &drag;
+    fBlock->legacy.long2 = c.action;
+    EXPECT_EQ(Call(634), 0);
+    EXPECT_EQ(drag.GetUserValue(), c.effect) << c.action;
+    fBlock->legacy.long2 = -1;
+    EXPECT_EQ(Call(633), 0);
+    EXPECT_EQ(fBlock->legacy.long2, c.back) << c.action;
+  }
+  // Another drag is another reference.
+  VDragContext inner(21, nullptr, 0, nullptr);
+  EXPECT_NE(inner.GetReference(), drag.GetReference());
+  fBlock->objects[1] = &drag;
+  EXPECT_EQ(Call(633), -1) << "only the current drag";
+}
+
+TEST_F(ToolboxServices, AreasAndWebAreasOfTheCallingForm) {
+  const ToolboxFormObjectActions before = GetToolboxFormObjectActions();
+  const PluginAreaObjectActions areasBefore = GetPluginAreaObjectActions();
+  int form = 0, view = 0;
+  bool flag = false;
+  std::vector<std::string> log;
+  ToolboxFormObjectActions actions;
+  actions.webAreaView = [&](void* on, const nexa::VString& name, void** out) -> int16_t {
+    if (on != &form) return -2;
+    if (name.ToUTF8() == "wWeb") return *out = &view, 0;
+    return name.ToUTF8() == "bOK" ? -3 : -2;
+  };
+  actions.areaFlag = [&](int32_t reference, void* on, bool* out) {
+    if (reference != 7 || on != &form) return false;
+    *out = flag;
+    return true;
+  };
+  actions.focusArea = [&](int32_t reference, void*) { log.push_back("focus " + std::to_string(reference)); };
+  actions.markAreaChanged = [&](int32_t reference, void*) { log.push_back("changed " + std::to_string(reference)); };
+  SetToolboxFormObjectActions(actions);
+  PluginAreaObjectActions areas;
+  areas.setOption = [&](int32_t reference, void* on, bool value) {
+    if (reference != 7 || on != &form) return false;
+    flag = value;
+    return true;
+  };
+  SetPluginAreaObjectActions(areas);
+
+  struct ViewCase {
+    std::u16string name;
+    bool onForm;
+    int16_t error;
+  };
+  for (const ViewCase& c : {ViewCase{u"wWeb", true, 0}, ViewCase{u"bOK", true, -3}, ViewCase{u"nothing", true, -2},
+                            ViewCase{u"wWeb", false, -1}}) {
+    PutUnits(fBlock->name, c.name);
+    fBlock->objects[1] = &form;
+    EXPECT_EQ(Call(653, c.onForm ? &form : nullptr), c.error);
+    EXPECT_EQ(fBlock->objects[1], c.error == 0 ? static_cast<void*>(&view) : nullptr);
+  }
+
+  // The flag clear: a non-zero request takes the focus, 0 does nothing.
+  fBlock->objects[1] = reinterpret_cast<void*>(intptr_t(7));
+  fBlock->legacy.long1 = 1;
+  EXPECT_EQ(Call(661, &form), 0);
+  fBlock->legacy.long1 = 0;
+  EXPECT_EQ(Call(661, &form), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"focus 7"}));
+  // 718 sets it: then 0 tells the entry of a change and a request changes nothing.
+  fBlock->legacy.long1 = 5;
+  EXPECT_EQ(Call(718, &form), 0);
+  EXPECT_TRUE(flag);
+  fBlock->legacy.long1 = 0;
+  EXPECT_EQ(Call(661, &form), 0);
+  fBlock->legacy.long1 = 1;
+  EXPECT_EQ(Call(661, &form), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"focus 7", "changed 7"}));
+  // No such area, or no form: refused, and the flag as it was.
+  fBlock->objects[1] = reinterpret_cast<void*>(intptr_t(8));
+  EXPECT_EQ(Call(661, &form), -1);
+  fBlock->legacy.long1 = 0;
+  EXPECT_EQ(Call(718, &form), -1);
+  fBlock->objects[1] = reinterpret_cast<void*>(intptr_t(7));
+  EXPECT_EQ(Call(718), -1);
+  EXPECT_EQ(Call(661), -1);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(log.size(), 2u);
+  SetToolboxFormObjectActions(before);
+  SetPluginAreaObjectActions(areasBefore);
 }

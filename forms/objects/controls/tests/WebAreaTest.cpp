@@ -17,6 +17,7 @@
 #include "forms/objects/controls/VWebAreaPage.h"
 #include "forms/objects/controls/WebAreaURL.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "plugins/host/PluginHostToolboxObjects.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -494,7 +495,8 @@ class WebAreaEngines : public formtests::FormObjectsFixture {
         {"class": "webArea", "name": "wShown", "rect": [10, 10, 90, 150], "url": "vShownURL"},
         {"class": "pluginArea", "name": "wKit", "rect": [10, 160, 90, 310], "format": "!webk"},
         {"class": "pluginArea", "name": "wNone", "rect": [100, 10, 190, 150], "format": "!webx",
-         "variable": "vNone"}
+         "variable": "vNone"},
+        {"class": "button", "name": "bPush", "rect": [150, 200, 180, 300], "variable": "bPush", "title": "Push"}
       ]}]})"}});
     ASSERT_NE(Load("Areas", false), nullptr);
   }
@@ -542,4 +544,19 @@ TEST_F(WebAreaEngines, AnAreaWithoutEngineDoesNothingAndAnswersNeutralValues) {
   EXPECT_PIXEL(*surface, 80, 131, VColor(200, 30, 30));  // the ring
   EXPECT_PIXEL(*surface, 80, 138, VColor(255, 255, 255));
   EXPECT_PIXEL(*surface, 80, 50, VColor(200, 30, 30));  // the bar of the area of the web engine name
+}
+
+TEST_F(WebAreaEngines, TheToolboxAsksForTheNativeViewOfAWebAreaByName) {
+  const auto& view = GetToolboxFormObjectActions().webAreaView;
+  ASSERT_TRUE(view) << "the form objects install it";
+  struct Case {
+    const char* name;
+    int16_t error;
+  };
+  // Headless no area shows a page: a web area answers no view, without an error.
+  for (const Case& c : {Case{"wShown", 0}, Case{"wNone", 0}, Case{"bPush", -3}, Case{"wMissing", -2}, Case{"", -2}}) {
+    void* native = &native;
+    EXPECT_EQ(view(form.get(), V(c.name), &native), c.error) << c.name;
+    EXPECT_EQ(native, nullptr) << c.name;
+  }
 }
