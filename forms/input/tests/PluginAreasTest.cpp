@@ -67,6 +67,10 @@ const std::map<std::string, std::string> kFiles = {
          "format": "QzArea Square"},
         {"class": "variable", "name": "target", "rect": [130, 10, 150, 230], "variable": "vTarget", "type": "text",
          "droppable": true}]}]})j"},
+    {"forms/Focus.json", R"j({"name": "Focus", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "variable", "name": "first", "rect": [10, 10, 30, 200], "variable": "vFirst", "type": "text"},
+        {"class": "pluginArea", "name": "area", "rect": [40, 10, 140, 230], "variable": "vArea",
+         "format": "QzArea Square"}]}]})j"},
     {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
 };
 
@@ -520,4 +524,62 @@ TEST_F(PluginAreas, KeysWithoutACharacterReachTheAreaAsControlCharacters) {
   const std::vector<uint32_t> expected = {28, 1, 12, 127, (116u << 8) | 16u, 'x', '%'};
   ASSERT_EQ(keys.size(), expected.size());
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] & 0xFFFF, expected[i]) << "key " << i;
+}
+
+namespace {
+// A selector of the legacy toolbox's Unicode block from a plug-in running in the form.
+int16_t FormUnicodeCall(void* form, int16_t selector, QzHostCallBlockUni& u) {
+  calcblock call(nullptr, nullptr, static_cast<VFormContext*>(form));
+  HostCallFrame frame;
+  frame.block = &u;
+  frame.selector = selector;
+  frame.calc = &call;
+  u.legacy.error = 0;
+  DispatchEngineSelector(&frame);
+  return u.legacy.error;
+}
+}  // namespace
+
+// The toolbox hands the focus to its area while the area's flag is clear; once the flag is set,
+// handing over 0 tells the entry of a change instead.
+TEST_F(PluginAreas, TheToolboxHandsTheFocusToItsAreaByItsFlag) {
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    saisierec* controller = area->GetInputController();
+    ASSERT_NE(controller, nullptr);
+    VFormContext* form = area->GetFormContext();
+    VObjectRecord* first = form->FindObjectRecordByName(VString("first"));
+    ASSERT_EQ(controller->GetCurrentObject(), first) << "the text has the focus first";
+    QzHostCallBlockUni u{};
+    u.objects[1] = reinterpret_cast<void*>(intptr_t(area->GetAreaReference()));
+    u.legacy.long1 = 0;
+    EXPECT_EQ(FormUnicodeCall(form, 661, u), 0);
+    EXPECT_EQ(controller->GetCurrentObject(), first) << "0 with the flag clear hands nothing";
+    u.legacy.long1 = 1;
+    EXPECT_EQ(FormUnicodeCall(form, 661, u), 0);
+    EXPECT_EQ(controller->GetCurrentObject(), area->GetRecord());
+    // The flag set: 0 marks a change, the focus stays.
+    u.legacy.long1 = 1;
+    EXPECT_EQ(FormUnicodeCall(form, 718, u), 0);
+    EXPECT_TRUE(area->GetAreaOption());
+    controller->focusChanged = false;
+    u.legacy.long1 = 0;
+    EXPECT_EQ(FormUnicodeCall(form, 661, u), 0);
+    EXPECT_TRUE(controller->focusChanged);
+    EXPECT_EQ(controller->GetCurrentObject(), area->GetRecord());
+    u.legacy.long1 = 0;
+    EXPECT_EQ(FormUnicodeCall(form, 718, u), 0);
+    EXPECT_FALSE(area->GetAreaOption());
+    // Another form, or no area of that reference: refused.
+    int other = 0;
+    u.legacy.long1 = 1;
+    EXPECT_EQ(FormUnicodeCall(&other, 661, u), -1);
+    EXPECT_EQ(FormUnicodeCall(&other, 718, u), -1);
+    EXPECT_FALSE(area->GetAreaOption());
+    u.objects[1] = reinterpret_cast<void*>(intptr_t(area->GetAreaReference() + 1));
+    EXPECT_EQ(FormUnicodeCall(form, 661, u), -1);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Focus\")"), 0);
 }

@@ -32,7 +32,11 @@ bool InstallToolboxFormObjectHooks() {
   actions.focusArea = [](int32_t reference, void* form) {
     VFormObject_Plugin* area = VFormObject_Plugin::FindOnForm(reference, form);
     saisierec* controller = area ? area->GetInputController() : nullptr;
-    if (controller) controller->SetFocusTo(area->GetRecord(), 3);
+    if (!controller || controller->GetCurrentObject() == area->GetRecord()) return;
+    // The object that has the focus lets its entry go first; one that keeps it keeps it.
+    if (VFormObject* current = GetRecordFormObject(controller->GetCurrentObject()))
+      if (!current->TakeFocusAway(true, false)) return;
+    area->GiveFocus(3);
   };
   actions.markAreaChanged = [](int32_t reference, void* form) {
     VFormObject_Plugin* area = VFormObject_Plugin::FindOnForm(reference, form);
