@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "forms/VFormContext.h"
@@ -259,15 +260,23 @@ TEST_F(PluginAreas, EditCommandsDragsAndPrintingGoToThePlugIn) {
   EXPECT_NE(printed[0].find(" 220 40 "), std::string::npos) << printed[0];
 }
 
-// One selector of a plug-in running in the form, the block as the plug-in filled it.
-int16_t FormBlockCall(void* form, int16_t selector, QzHostCallBlock& b) {
+// One selector of a plug-in running in the form, the block as the plug-in filled it; the
+// Unicode block goes to the legacy toolbox's dispatcher.
+template <class Block>
+int16_t FormBlockCall(void* form, int16_t selector, Block& b) {
   calcblock call(nullptr, nullptr, static_cast<VFormContext*>(form));
   HostCallFrame frame;
   frame.block = &b;
   frame.selector = selector;
   frame.calc = &call;
-  DispatchEngineSelectorExtended(&frame, nullptr);
-  return b.error;
+  if constexpr (std::is_same_v<Block, QzHostCallBlockUni>) {
+    b.legacy.error = 0;
+    DispatchEngineSelector(&frame);
+    return b.legacy.error;
+  } else {
+    DispatchEngineSelectorExtended(&frame, nullptr);
+    return b.error;
+  }
 }
 
 // A selector of a plug-in running in the form: the form is the call's.
@@ -526,20 +535,6 @@ TEST_F(PluginAreas, KeysWithoutACharacterReachTheAreaAsControlCharacters) {
   for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] & 0xFFFF, expected[i]) << "key " << i;
 }
 
-namespace {
-// A selector of the legacy toolbox's Unicode block from a plug-in running in the form.
-int16_t FormUnicodeCall(void* form, int16_t selector, QzHostCallBlockUni& u) {
-  calcblock call(nullptr, nullptr, static_cast<VFormContext*>(form));
-  HostCallFrame frame;
-  frame.block = &u;
-  frame.selector = selector;
-  frame.calc = &call;
-  u.legacy.error = 0;
-  DispatchEngineSelector(&frame);
-  return u.legacy.error;
-}
-}  // namespace
-
 // The toolbox hands the focus to its area while the area's flag is clear; once the flag is set,
 // handing over 0 tells the entry of a change instead.
 TEST_F(PluginAreas, TheToolboxHandsTheFocusToItsAreaByItsFlag) {
@@ -554,31 +549,31 @@ TEST_F(PluginAreas, TheToolboxHandsTheFocusToItsAreaByItsFlag) {
     QzHostCallBlockUni u{};
     u.objects[1] = reinterpret_cast<void*>(intptr_t(area->GetAreaReference()));
     u.legacy.long1 = 0;
-    EXPECT_EQ(FormUnicodeCall(form, 661, u), 0);
+    EXPECT_EQ(FormBlockCall(form, 661, u), 0);
     EXPECT_EQ(controller->GetCurrentObject(), first) << "0 with the flag clear hands nothing";
     u.legacy.long1 = 1;
-    EXPECT_EQ(FormUnicodeCall(form, 661, u), 0);
+    EXPECT_EQ(FormBlockCall(form, 661, u), 0);
     EXPECT_EQ(controller->GetCurrentObject(), area->GetRecord());
     // The flag set: 0 marks a change, the focus stays.
     u.legacy.long1 = 1;
-    EXPECT_EQ(FormUnicodeCall(form, 718, u), 0);
+    EXPECT_EQ(FormBlockCall(form, 718, u), 0);
     EXPECT_TRUE(area->GetAreaOption());
     controller->focusChanged = false;
     u.legacy.long1 = 0;
-    EXPECT_EQ(FormUnicodeCall(form, 661, u), 0);
+    EXPECT_EQ(FormBlockCall(form, 661, u), 0);
     EXPECT_TRUE(controller->focusChanged);
     EXPECT_EQ(controller->GetCurrentObject(), area->GetRecord());
     u.legacy.long1 = 0;
-    EXPECT_EQ(FormUnicodeCall(form, 718, u), 0);
+    EXPECT_EQ(FormBlockCall(form, 718, u), 0);
     EXPECT_FALSE(area->GetAreaOption());
     // Another form, or no area of that reference: refused.
     int other = 0;
     u.legacy.long1 = 1;
-    EXPECT_EQ(FormUnicodeCall(&other, 661, u), -1);
-    EXPECT_EQ(FormUnicodeCall(&other, 718, u), -1);
+    EXPECT_EQ(FormBlockCall(&other, 661, u), -1);
+    EXPECT_EQ(FormBlockCall(&other, 718, u), -1);
     EXPECT_FALSE(area->GetAreaOption());
     u.objects[1] = reinterpret_cast<void*>(intptr_t(area->GetAreaReference() + 1));
-    EXPECT_EQ(FormUnicodeCall(form, 661, u), -1);
+    EXPECT_EQ(FormBlockCall(form, 661, u), -1);
     present = false;
   });
   ASSERT_EQ(db->Run("Form dialog(\"Focus\")"), 0);
