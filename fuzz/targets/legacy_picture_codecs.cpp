@@ -78,6 +78,12 @@ QZ_FUZZ_TARGET(legacy_picture_codecs) {
       oldbox::sLONG error = -1;
       oldbox::QTHandle picture = oldbox::QTImportPictureFromMemory(bytes + 4, oldbox::sLONG(length - 4), type, &error);
       if ((picture == nullptr) == (error == 0) && type != 0) std::abort();
+      // A picture file compressed: the pixels of whatever picture it holds are read.
+      if (picture) {
+        oldbox::QTHandle compressed = oldbox::NewQuickTimeHandle(0);
+        oldbox::QTCompressPicture(picture, compressed, 512, oldbox::MakeFourCharCode('p', 'n', 'g', ' '));
+        oldbox::FreeQuickTimeHandle(compressed);
+      }
       oldbox::FreeQuickTimeHandle(picture);
       break;
     }

@@ -1,9 +1,9 @@
 #include "legacy/toolbox/graphics/VQuickTime.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <iterator>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <new>
 #include <vector>
@@ -25,7 +25,8 @@ constexpr sWORD kQuickTimeCannotExport = -8969;
 constexpr sWORD kQuickTimeCannotWrite = -36;
 }
 
-sLONG StartQuickTime() { return 0; }
+// The codec service stands for QuickTime and answers its version.
+sLONG StartQuickTime() { return kQuickTimeCodecsVersion; }
 void StopQuickTime() {}
 
 QTHandle NewQuickTimeHandle(sLONG size) {
@@ -52,6 +53,15 @@ bool ResizeQuickTimeHandle(QTHandle handle, sLONG size) {
     return false;
   }
   return true;
+}
+
+QTHandle NewQuickTimeHandleFrom(const void* bytes, sLONG size) {
+  QTHandle handle = NewQuickTimeHandle(size);
+  if (handle && size > 0) {
+    std::memcpy(LockQuickTimeHandle(handle), bytes, size_t(size));
+    UnlockQuickTimeHandle(handle);
+  }
+  return handle;
 }
 
 sLONG GetQuickTimeHandleSize(QTHandle handle) { return handle ? sLONG(handle->bytes.size()) : 0; }
@@ -93,9 +103,9 @@ sWORD CompressPictureWithQuickTime(QTHandle source, QTHandle destination, uLONG 
   return QTCompressPicture(source, destination, quality, codecType);
 }
 
-sWORD ConvertPictureFileWithQuickTime(const char*, const char*, uLONG, sLONG, sLONG, sLONG, sLONG, QTProgressProc, sLONG,
-                                      uLONG, sLONG) {
-  return kQuickTimeMissing;
+sWORD ConvertPictureFileWithQuickTime(const char* sourcePath, const char* destinationPath, uLONG, sLONG, sLONG quality,
+                                      sLONG, sLONG, QTProgressProc, sLONG, uLONG codecOrFileType, sLONG) {
+  return QTCompressPictureFile(sourcePath, destinationPath, quality, codecOrFileType);
 }
 
 sWORD ImportPictureFileWithQuickTime(const char*, sLONG, QTHandle, QTProgressProc, sLONG) { return kQuickTimeMissing; }
@@ -105,22 +115,11 @@ sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporter
   if (!path255[0]) return kQuickTimeMissing;
   QTHandle file = QTExportPictureToHandle(picture, exporterSubtype);
   if (!file) return kQuickTimeCannotExport;
-  const std::string path(path255, strnlen(path255, 255));
-  const std::string temporary = path + ".export-tmp";
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(LockQuickTimeHandle(file), GetQuickTimeHandleSize(file));
-    UnlockQuickTimeHandle(file);
-    written = bool(out.flush());
-  }
+  const bool written = WritePictureFileWhole(std::string(path255, strnlen(path255, 255)), LockQuickTimeHandle(file),
+                                             size_t(GetQuickTimeHandleSize(file)));
+  UnlockQuickTimeHandle(file);
   FreeQuickTimeHandle(file);
-  // Written whole beside the file, then put in its place: a failure leaves the old file.
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return kQuickTimeCannotWrite;
-  }
-  return 0;
+  return written ? 0 : kQuickTimeCannotWrite;
 }
 
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity) {
@@ -145,56 +144,278 @@ sWORD InitializeQTML(sLONG) { return kQuickTimeMissing; }
 void TerminateQTML() {}
 sWORD EnterMovies() { return kQuickTimeMissing; }
 void ExitMovies() {}
-QTComponent FindNextComponent(QTComponent, const QTComponentDescription&) { return nullptr; }
 
-sWORD GetComponentInfo(QTComponent, QTComponentDescription* out, QTHandle, QTHandle) {
+// The codec service's components: an importer for each format the codecs read, an exporter for
+// each they write. A component and an instance of it are the same table row.
+struct VQuickTimeComponent {
+  uLONG type;
+  uLONG subtype;
+  const char* name;
+  const char* info;
+  const char* mimeType;
+  const char* extension;  // also the default extension's code, padded with spaces
+};
+
+namespace {
+
+constexpr uLONG kQTAtomMime = MakeFourCharCode('m', 'i', 'm', 'e');
+constexpr uLONG kQTAtomExtension = MakeFourCharCode('e', 'x', 't', ' ');
+constexpr uLONG kQTAtomExportKind = MakeFourCharCode('e', 'x', 'p', 'o');
+constexpr uLONG kQTAtomFileType = MakeFourCharCode('f', 't', 'y', 'p');
+constexpr uLONG kQTAtomDescription = MakeFourCharCode('d', 'e', 's', 'c');
+constexpr uLONG kQTPictType = MakeFourCharCode('P', 'I', 'C', 'T');
+constexpr uLONG kQTCreator = MakeFourCharCode('o', 'g', 'l', 'e');
+constexpr sWORD kQTBadComponent = -2003;   // not one of the table's components
+constexpr sWORD kQTNoSuchCall = -2010;     // the component kind does not answer the call
+constexpr sWORD kQTParameterError = -50;
+constexpr sWORD kQTAtomNotFound = -2011;
+constexpr sWORD kQTAtomTooSmall = -2012;  // the atom's data is larger than the buffer
+
+constexpr uLONG kPNGf = MakeFourCharCode('P', 'N', 'G', 'f'), kJPEG = MakeFourCharCode('J', 'P', 'E', 'G'),
+                kGIFf = MakeFourCharCode('G', 'I', 'F', 'f'), kBMPf = MakeFourCharCode('B', 'M', 'P', 'f');
+
+VQuickTimeComponent gComponents[] = {
+    {kQTImporterType, kPNGf, "PNG", "Portable Network Graphics", "image/png", "png"},
+    {kQTImporterType, kJPEG, "JPEG", "JPEG File Interchange Format", "image/jpeg", "jpg"},
+    {kQTImporterType, kGIFf, "GIF", "Graphics Interchange Format", "image/gif", "gif"},
+    {kQTImporterType, kBMPf, "BMP", "Windows bitmap", "image/bmp", "bmp"},
+    {kQTImporterType, kQTPictType, "PICT", "QuickDraw picture", "image/x-pict", "pct"},
+    {kQTExporterType, kPNGf, "PNG", "Portable Network Graphics", "image/png", "png"},
+    {kQTExporterType, kJPEG, "JPEG", "JPEG File Interchange Format", "image/jpeg", "jpg"},
+    {kQTExporterType, kGIFf, "GIF", "Graphics Interchange Format", "image/gif", "gif"},
+    {kQTExporterType, kBMPf, "BMP", "Windows bitmap", "image/bmp", "bmp"},
+    {kQTExporterType, kQTPictType, "PICT", "QuickDraw picture", "image/x-pict", "pct"},
+};
+
+bool IsComponent(const VQuickTimeComponent* component) {
+  for (const VQuickTimeComponent& row : gComponents)
+    if (&row == component) return true;
+  return false;
+}
+
+// A row is offered only while the codecs can do its work (the drawing layer has no GIF encoder).
+bool IsOffered(const VQuickTimeComponent& row) {
+  return row.subtype == kQTPictType || HasPictureCodec(row.subtype, row.type == kQTExporterType);
+}
+
+// The extension as a four-character code whose bytes in memory are its characters.
+uLONG ExtensionCode(const char* extension) {
+  char bytes[4] = {' ', ' ', ' ', ' '};
+  std::memcpy(bytes, extension, std::min<size_t>(4, std::strlen(extension)));
+  uLONG code;
+  std::memcpy(&code, bytes, 4);
+  return code;
+}
+
+void SetPascalString(QTHandle handle, const char* text) {
+  if (!handle) return;
+  const size_t length = std::min<size_t>(255, std::strlen(text));
+  if (!ResizeQuickTimeHandle(handle, sLONG(length + 1))) return;
+  char* bytes = LockQuickTimeHandle(handle);
+  bytes[0] = char(length);
+  std::memcpy(bytes + 1, text, length);
+  UnlockQuickTimeHandle(handle);
+}
+
+// An atom container: records of (type, parent atom, data size, data), atoms numbered from 1 in
+// their order; the root is 0.
+struct AtomRecord {
+  uLONG type;
+  QTAtom parent;
+  sLONG at;
+  sLONG size;
+};
+
+std::vector<AtomRecord> ReadAtoms(QTAtomContainer container) {
+  std::vector<AtomRecord> atoms;
+  const char* bytes = container ? LockQuickTimeHandle(container) : nullptr;
+  const sLONG size = container ? GetQuickTimeHandleSize(container) : 0;
+  for (sLONG at = 0; bytes && size - at >= 12;) {
+    uLONG type, dataSize;
+    sLONG parent;
+    std::memcpy(&type, bytes + at, 4);
+    std::memcpy(&parent, bytes + at + 4, 4);
+    std::memcpy(&dataSize, bytes + at + 8, 4);
+    if (dataSize > uLONG(size - at - 12)) break;
+    atoms.push_back({type, parent, at + 12, sLONG(dataSize)});
+    at += 12 + sLONG(dataSize);
+  }
+  if (container) UnlockQuickTimeHandle(container);
+  return atoms;
+}
+
+QTAtom AppendAtom(std::vector<char>& out, uLONG type, QTAtom parent, const void* data, sLONG size) {
+  const char* header[3] = {reinterpret_cast<const char*>(&type), reinterpret_cast<const char*>(&parent),
+                           reinterpret_cast<const char*>(&size)};
+  for (const char* field : header) out.insert(out.end(), field, field + 4);
+  out.insert(out.end(), static_cast<const char*>(data), static_cast<const char*>(data) + size);
+  QTAtom count = 0;
+  for (size_t at = 0; at + 12 <= out.size(); ++count) {
+    sLONG dataSize;
+    std::memcpy(&dataSize, out.data() + at + 8, 4);
+    at += 12 + size_t(dataSize);
+  }
+  return count;
+}
+
+QTAtom AppendText(std::vector<char>& out, uLONG type, QTAtom parent, const char* text) {
+  return AppendAtom(out, type, parent, text, sLONG(std::strlen(text)));
+}
+
+QTAtomContainer ContainerOf(const std::vector<char>& bytes) {
+  return NewQuickTimeHandleFrom(bytes.data(), sLONG(bytes.size()));
+}
+
+// The MIME type and extension of the component's format, as QuickTime's lists give them.
+sWORD MimeTypeList(QTComponentInstance instance, uLONG kind, QTAtomContainer* out) {
+  if (out) *out = nullptr;
+  if (!out) return kQTParameterError;
+  if (!IsComponent(instance)) return kQTBadComponent;
+  if (instance->type != kind) return kQTNoSuchCall;
+  std::vector<char> bytes;
+  AppendText(bytes, kQTAtomMime, 0, instance->mimeType);
+  AppendText(bytes, kQTAtomExtension, 0, instance->extension);
+  *out = ContainerOf(bytes);
+  return *out ? 0 : sWORD(-108);
+}
+
+}  // namespace
+
+QTComponent FindNextComponent(QTComponent previous, const QTComponentDescription& looked) {
+  size_t from = 0;
+  if (previous) {
+    if (!IsComponent(previous)) return nullptr;
+    from = size_t(previous - gComponents) + 1;
+  }
+  for (size_t i = from; i < std::size(gComponents); ++i) {
+    const VQuickTimeComponent& row = gComponents[i];
+    // The rows have no flags and no manufacturer: a search asking for flags finds none.
+    if ((looked.componentType && looked.componentType != row.type) ||
+        (looked.componentSubType && looked.componentSubType != row.subtype) || looked.componentManufacturer ||
+        (looked.componentFlags & looked.componentFlagsMask) || !IsOffered(row))
+      continue;
+    return &gComponents[i];
+  }
+  return nullptr;
+}
+
+sWORD GetComponentInfo(QTComponent component, QTComponentDescription* out, QTHandle name, QTHandle info) {
   if (out) *out = QTComponentDescription{};
-  return kQuickTimeMissing;
-}
-
-sWORD OpenComponent(QTComponent, QTComponentInstance* out) {
-  if (out) *out = nullptr;
-  return kQuickTimeMissing;
-}
-
-sWORD OpenADefaultComponent(uLONG, uLONG, QTComponentInstance* out) { return OpenComponent(nullptr, out); }
-QTComponentInstance OpenDefaultComponent(uLONG, uLONG) { return nullptr; }
-sWORD CloseComponent(QTComponentInstance) { return kQuickTimeMissing; }
-
-sWORD GraphicsImportGetMIMETypeList(QTComponentInstance, QTAtomContainer* out) {
-  if (out) *out = nullptr;
-  return kQuickTimeMissing;
-}
-
-sWORD GraphicsImportGetExportImageTypeList(QTComponentInstance importer, QTAtomContainer* out) {
-  return GraphicsImportGetMIMETypeList(importer, out);
-}
-
-sWORD GraphicsExportGetMIMETypeList(QTComponentInstance exporter, QTAtomContainer* out) {
-  return GraphicsImportGetMIMETypeList(exporter, out);
-}
-
-sWORD GraphicsExportGetDefaultFileNameExtension(QTComponentInstance, uLONG* out) {
-  if (out) *out = 0;
-  return kQuickTimeMissing;
-}
-
-sWORD GraphicsExportGetDefaultFileTypeAndCreator(QTComponentInstance, uLONG* outType, uLONG* outCreator) {
-  if (outType) *outType = 0;
-  if (outCreator) *outCreator = 0;
-  return kQuickTimeMissing;
-}
-
-sWORD QTCountChildrenOfType(QTAtomContainer, QTAtom, uLONG) { return 0; }
-
-QTAtom QTFindChildByIndex(QTAtomContainer, QTAtom, uLONG, sWORD, sLONG* outID) {
-  if (outID) *outID = 0;
+  if (!IsComponent(component)) return kQTBadComponent;
+  if (out) {
+    out->componentType = component->type;
+    out->componentSubType = component->subtype;
+  }
+  SetPascalString(name, component->name);
+  SetPascalString(info, component->info);
   return 0;
 }
 
-sWORD QTCopyAtomDataToPtr(QTAtomContainer, QTAtom, bool, sLONG, void*, sLONG* outSize) {
+sWORD OpenComponent(QTComponent component, QTComponentInstance* out) {
+  if (out) *out = nullptr;
+  if (!IsComponent(component) || !IsOffered(*component)) return kQTBadComponent;
+  if (out) *out = component;
+  return 0;
+}
+
+sWORD OpenADefaultComponent(uLONG type, uLONG subtype, QTComponentInstance* out) {
+  QTComponentDescription looked;
+  looked.componentType = type;
+  looked.componentSubType = subtype;
+  QTComponent found = FindNextComponent(nullptr, looked);
+  if (!found) {
+    if (out) *out = nullptr;
+    return kQTBadComponent;
+  }
+  return OpenComponent(found, out);
+}
+
+QTComponentInstance OpenDefaultComponent(uLONG type, uLONG subtype) {
+  QTComponentInstance instance = nullptr;
+  OpenADefaultComponent(type, subtype, &instance);
+  return instance;
+}
+
+sWORD CloseComponent(QTComponentInstance instance) { return IsComponent(instance) ? 0 : kQTBadComponent; }
+
+sWORD GraphicsImportGetMIMETypeList(QTComponentInstance importer, QTAtomContainer* out) {
+  return MimeTypeList(importer, kQTImporterType, out);
+}
+
+sWORD GraphicsExportGetMIMETypeList(QTComponentInstance exporter, QTAtomContainer* out) {
+  return MimeTypeList(exporter, kQTExporterType, out);
+}
+
+sWORD GraphicsImportGetExportImageTypeList(QTComponentInstance importer, QTAtomContainer* out) {
+  if (out) *out = nullptr;
+  if (!out) return kQTParameterError;
+  if (!IsComponent(importer)) return kQTBadComponent;
+  if (importer->type != kQTImporterType) return kQTNoSuchCall;
+  // What an imported picture can be written as: every exporter offered.
+  std::vector<char> bytes;
+  for (const VQuickTimeComponent& row : gComponents) {
+    if (row.type != kQTExporterType || !IsOffered(row)) continue;
+    const QTAtom kind = AppendAtom(bytes, kQTAtomExportKind, 0, nullptr, 0);
+    AppendAtom(bytes, kQTAtomFileType, kind, &row.subtype, 4);
+    const uLONG extension = ExtensionCode(row.extension);
+    AppendAtom(bytes, kQTAtomExtension, kind, &extension, 4);
+    AppendText(bytes, kQTAtomDescription, kind, row.info);
+  }
+  *out = ContainerOf(bytes);
+  return *out ? 0 : sWORD(-108);
+}
+
+sWORD GraphicsExportGetDefaultFileNameExtension(QTComponentInstance exporter, uLONG* out) {
+  if (out) *out = 0;
+  if (!IsComponent(exporter)) return kQTBadComponent;
+  if (exporter->type != kQTExporterType) return kQTNoSuchCall;
+  if (out) *out = ExtensionCode(exporter->extension);
+  return 0;
+}
+
+sWORD GraphicsExportGetDefaultFileTypeAndCreator(QTComponentInstance exporter, uLONG* outType, uLONG* outCreator) {
+  if (outType) *outType = 0;
+  if (outCreator) *outCreator = 0;
+  if (!IsComponent(exporter)) return kQTBadComponent;
+  if (exporter->type != kQTExporterType) return kQTNoSuchCall;
+  if (outType) *outType = exporter->subtype;
+  if (outCreator) *outCreator = kQTCreator;
+  return 0;
+}
+
+sWORD QTCountChildrenOfType(QTAtomContainer container, QTAtom parent, uLONG type) {
+  sLONG count = 0;
+  for (const AtomRecord& atom : ReadAtoms(container)) count += atom.parent == parent && atom.type == type;
+  return sWORD(std::min<sLONG>(count, 32767));
+}
+
+QTAtom QTFindChildByIndex(QTAtomContainer container, QTAtom parent, uLONG type, sWORD index, sLONG* outID) {
+  if (outID) *outID = 0;
+  const std::vector<AtomRecord> atoms = ReadAtoms(container);
+  sWORD seen = 0;
+  for (size_t i = 0; i < atoms.size(); ++i)
+    if (atoms[i].parent == parent && atoms[i].type == type && ++seen == index) {
+      if (outID) *outID = seen;
+      return QTAtom(i + 1);
+    }
+  return 0;
+}
+
+sWORD QTCopyAtomDataToPtr(QTAtomContainer container, QTAtom atom, bool sizeOrLessOK, sLONG maxSize, void* data,
+                          sLONG* outSize) {
   if (outSize) *outSize = 0;
-  return kQuickTimeMissing;
+  const std::vector<AtomRecord> atoms = ReadAtoms(container);
+  if (atom < 1 || size_t(atom) > atoms.size()) return kQTAtomNotFound;
+  if (!data || maxSize < 0) return kQTParameterError;
+  const AtomRecord& record = atoms[size_t(atom - 1)];
+  if (record.size > maxSize && !sizeOrLessOK) return kQTAtomTooSmall;
+  const sLONG copied = std::min(record.size, maxSize);
+  if (copied > 0) {
+    std::memcpy(data, LockQuickTimeHandle(container) + record.at, size_t(copied));
+    UnlockQuickTimeHandle(container);
+  }
+  if (outSize) *outSize = copied;
+  return 0;
 }
 
 }  // namespace oldbox

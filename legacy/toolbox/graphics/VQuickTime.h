@@ -1,8 +1,10 @@
 #pragma once
-// The graphics toolbox's way to QuickTime. QuickTime is not on this platform: its session never
-// starts (version 0) and most picture services answer at once that it is missing; compression
-// and export to a file are done by the picture codecs (VQuickTimeCodecs.h). QuickTime's own
-// handles are kept apart from the compatibility layer's, as the callers expect of them.
+// The graphics toolbox's way to QuickTime. QuickTime is not on this platform: the picture codecs
+// stand for it (VQuickTimeCodecs.h). The toolbox's start answers their version; import, export,
+// compression of pictures and picture files are theirs, and their formats are its graphics
+// importers ('grip') and exporters ('grex'). The media session of the compatibility layer
+// (InitializeQTML, EnterMovies) still finds QuickTime missing. QuickTime's own handles are kept
+// apart from the compatibility layer's, as the callers expect of them.
 #include "legacy/toolbox/core/OldTypes.h"
 
 namespace oldbox {
@@ -13,12 +15,14 @@ constexpr sWORD kQuickTimeMissing = -2020;
 struct VQuickTimeBlock;
 using QTHandle = VQuickTimeBlock*;
 
-// The version word QuickTime reports (major version in the top byte); 0: not there.
+// The version word QuickTime reports (major version in the top byte): the codecs' 7.0.8.
 sLONG StartQuickTime();
 void StopQuickTime();
 
 // QuickTime's handles. Null when the size is refused (negative or past 2 GiB).
 QTHandle NewQuickTimeHandle(sLONG size);
+// A new handle holding a copy of the bytes.
+QTHandle NewQuickTimeHandleFrom(const void* bytes, sLONG size);
 bool ResizeQuickTimeHandle(QTHandle handle, sLONG size);
 sLONG GetQuickTimeHandleSize(QTHandle handle);
 void FreeQuickTimeHandle(QTHandle handle);
@@ -50,9 +54,13 @@ sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporter
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity);
 bool RunImageSettingsDialogWithQuickTime(void* settings);
 
-// QuickTime's session, components and atom containers, as the media services call them: the
-// session does not start (kQuickTimeMissing), no component is found or opened, and every call on
-// an instance or a container fails. Components and instances are opaque.
+// QuickTime's session, components and atom containers, as the media services call them. The
+// session does not start (kQuickTimeMissing). The components are the codecs' formats: importers
+// of PNG, JPEG, GIF, BMP and PICT, exporters of those the drawing layer can write; they have no
+// manufacturer and no flags, and a search that asks for flags finds none. A component opened is
+// its own instance. Importers list their MIME type and extension ('mime' and 'ext ' atoms at
+// the root); the PICT importer's export kinds are 'expo' atoms holding 'ftyp', 'ext ' and
+// 'desc'. Extension codes hold their characters in memory order, padded with spaces.
 struct VQuickTimeComponent;
 using QTComponent = VQuickTimeComponent*;
 using QTComponentInstance = VQuickTimeComponent*;

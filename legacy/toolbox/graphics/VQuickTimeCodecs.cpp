@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "legacy/toolbox/graphics/VPictPixels.h"
@@ -49,14 +50,7 @@ void QtSwapHeader(uBYTE* pict, size_t size) {
   for (size_t i = 0; i + 1 < std::min<size_t>(size, 10); i += 2) std::swap(pict[i], pict[i + 1]);
 }
 
-QTHandle HandleOf(const std::vector<uBYTE>& bytes) {
-  QTHandle h = NewQuickTimeHandle(sLONG(bytes.size()));
-  if (h && !bytes.empty()) {
-    std::memcpy(LockQuickTimeHandle(h), bytes.data(), bytes.size());
-    UnlockQuickTimeHandle(h);
-  }
-  return h;
-}
+QTHandle HandleOf(const std::vector<uBYTE>& bytes) { return NewQuickTimeHandleFrom(bytes.data(), sLONG(bytes.size())); }
 
 bool FillHandle(QTHandle h, const std::vector<uBYTE>& bytes) {
   if (!ResizeQuickTimeHandle(h, sLONG(bytes.size()))) return false;
@@ -154,7 +148,43 @@ bool FindImage(const std::vector<uBYTE>& d, CompressedImage& out) {
   return true;
 }
 
+// The whole file; false (with 100 when memory runs out) for one that cannot be read, is empty or
+// is past 1 GiB (the codecs refuse pictures past 64 M pixels: such a file is not read at all).
+bool ReadPictureFileBytes(const std::string& path, std::vector<uBYTE>& bytes, sLONG* outError) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > (std::streamoff(1) << 30)) return false;
+  in.seekg(0);
+  try {
+    bytes.resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    if (outError) *outError = 100;
+    return false;
+  }
+  return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
 }  // namespace
+
+bool WritePictureFileWhole(const std::string& path, const void* data, size_t size) {
+  const std::string temporary = path + ".export-tmp";
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    written = bool(out.flush());
+  }
+  // Written whole beside the file, then put in its place: a failure leaves the old file.
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool HasPictureCodec(uLONG fileType, bool encoder) { return CodecOfType(fileType, encoder) != nullptr; }
 
 sLONG MapQuickTimeImportError(sLONG result) {
   if (result == 0) return 0;
@@ -195,22 +225,7 @@ QTHandle QTImportPictureFromMemory(const void* data, sLONG size, uLONG fileType,
 VHandle ImportPictureFile(VFile& file, sLONG* outError) {
   if (outError) *outError = 600;
   std::vector<uBYTE> bytes;
-  {
-    std::ifstream in(file.GetNativePath(), std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    // The codecs refuse pictures past 64 M pixels; a file past 1 GiB is not read at all.
-    if (size <= 0 || size > (std::streamoff(1) << 30)) return nullptr;
-    in.seekg(0);
-    try {
-      bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-      if (outError) *outError = 100;
-      return nullptr;
-    }
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
-  }
+  if (!ReadPictureFileBytes(file.GetNativePath(), bytes, outError)) return nullptr;
   const auto starts = [&](const char* signature, size_t n) {
     return bytes.size() >= n && std::memcmp(bytes.data(), signature, n) == 0;
   };
@@ -306,6 +321,29 @@ sWORD QTCompressPicture(QTHandle source, QTHandle destination, sLONG quality, uL
   p.bytes[0] = uBYTE(total >> 8);
   p.bytes[1] = uBYTE(total);
   return FillHandle(destination, p.bytes) ? 0 : sWORD(kQtOutOfMemory);
+}
+
+sWORD QTCompressPictureFile(const char* sourcePath, const char* destinationPath, sLONG quality, uLONG codecType) {
+  constexpr size_t kFileHeader = 512;
+  constexpr sWORD kCannotRead = -43, kCannotWrite = -36;
+  if (!sourcePath || !sourcePath[0]) return kCannotRead;
+  std::vector<uBYTE> file;
+  if (!ReadPictureFileBytes(sourcePath, file, nullptr) || file.size() < kFileHeader + 10) return kCannotRead;
+  // Files hold pictures big-endian, as QuickTime's handles do.
+  QTHandle source = HandleOf(std::vector<uBYTE>(file.begin() + kFileHeader, file.end()));
+  QTHandle compressed = NewQuickTimeHandle(0);
+  sWORD result = source && compressed ? QTCompressPicture(source, compressed, quality, codecType) : sWORD(kQtOutOfMemory);
+  if (result == 0) {
+    std::vector<uBYTE> out(file.begin(), file.begin() + kFileHeader);
+    const auto* bytes = reinterpret_cast<const uBYTE*>(LockQuickTimeHandle(compressed));
+    out.insert(out.end(), bytes, bytes + GetQuickTimeHandleSize(compressed));
+    UnlockQuickTimeHandle(compressed);
+    const char* target = destinationPath && destinationPath[0] ? destinationPath : sourcePath;
+    if (!WritePictureFileWhole(target, out.data(), out.size())) result = kCannotWrite;
+  }
+  FreeQuickTimeHandle(source);
+  FreeQuickTimeHandle(compressed);
+  return result;
 }
 
 void DrawCompressedPictureOpcode(win32::HDC dc, const QTPictureReader& read, const win32::RECT& destination,

@@ -4,7 +4,9 @@
 // pictures of one pixel map become files of those formats, and the compressed images that
 // pictures may hold (opcode 0x8200 with JPEG or PNG data) are made, decoded and drawn.
 // Pictures in QuickTime handles are whole big-endian pictures, header included.
+#include <cstddef>
 #include <functional>
+#include <string>
 
 #include "legacy/toolbox/core/OldTypes.h"
 #include "legacy/toolbox/graphics/VQuickTime.h"
@@ -21,6 +23,13 @@ constexpr uLONG kQTExporterType = MakeFourCharCode('g', 'r', 'e', 'x');
 
 // The import errors: QuickTime's 0 gives 0, -108 (out of memory) 100, anything else 600.
 sLONG MapQuickTimeImportError(sLONG result);
+
+// The bytes written beside the path, then put in its place: false, with the old file left as it
+// was, when they cannot all be written.
+bool WritePictureFileWhole(const std::string& path, const void* data, size_t size);
+
+// Whether the drawing layer has a codec that reads (or, encoder, writes) the Mac file type.
+bool HasPictureCodec(uLONG fileType, bool encoder);
 
 // A new picture of the bytes, which the file type's codec reads ('PNGf', 'JPEG', 'GIFf', 'BMPf',
 // or 'PICT' for a picture kept as it is); null with error 0 for file type 0, 600 for bytes the
@@ -40,6 +49,12 @@ QTHandle QTExportPictureToHandle(QTHandle picture, uLONG format);
 // ('jpeg' or 'png '), written into the destination handle. quality: QuickTime's 0 to 1023.
 // 0, or -50 for a codec not offered, -1 for a source without pixels, -108 out of memory.
 sWORD QTCompressPicture(QTHandle source, QTHandle destination, sLONG quality, uLONG codecType);
+
+// The picture file (its 512-byte file header, then the picture) rewritten with its pixels as one
+// compressed-image opcode of the codec: into the destination, or in place without one. The file
+// is replaced whole or left as it was. 0, QTCompressPicture's error, -43 for a source that cannot
+// be read, -36 for a destination that cannot be written.
+sWORD QTCompressPictureFile(const char* sourcePath, const char* destinationPath, sLONG quality, uLONG codecType);
 
 // Delivers the next count bytes of the picture being played; false when it has none left.
 using QTPictureReader = std::function<bool(void* buffer, sLONG count)>;

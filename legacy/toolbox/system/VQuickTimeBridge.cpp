@@ -200,6 +200,7 @@ sLONG QTConvertPictureFile(VFile& source, VFile& destination, VQTPictureParams& 
   sLONG quality = params.quality;
   NormalizeQTQuality(quality);
   params.quality = quality;
+  if (gQTVersion == 0) return uWORD(kQuickTimeMissing);
   char sourcePath[261] = {}, destinationPath[261] = {};
   VText path;
   source.GetFullPath(path);

@@ -149,14 +149,16 @@ TEST_F(VLegacyToolboxTest, StopWithoutStartDoesNothing) {
   EXPECT_EQ(VMemoryMgr::Get(), fManagerBefore);
 }
 
-// Asked for, QuickTime is started and found missing: no picture hook goes in.
-TEST_F(VLegacyToolboxTest, TheQuickTimeFlagStartsQuickTimeWhichIsMissing) {
+// Asked for, QuickTime (the picture codecs) starts: its version is recorded and the drawing of
+// compressed images goes in, until the stop.
+TEST_F(VLegacyToolboxTest, TheQuickTimeFlagStartsThePictureCodecs) {
   ASSERT_EQ(StartLegacyToolbox(HostRecord(false), -2, nullptr, 1), 0);
-  EXPECT_EQ(GetQTVersion(), 0);
-  EXPECT_FALSE(IsQuickTimePictureHookEnabled());
+  EXPECT_EQ(GetQTVersion(), 0x07008000);
+  EXPECT_TRUE(IsQuickTimePictureHookEnabled());
   SetQTProgressText(1, Utf8ToPathText("Converting"));
   StopLegacyToolbox();
   EXPECT_FALSE(IsQuickTimePictureHookEnabled());
+  EXPECT_EQ(GetQTVersion(), 0);
   EXPECT_FALSE(HasQTProgressText(1));  // given back at the stop
 }
 

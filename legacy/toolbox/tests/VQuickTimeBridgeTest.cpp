@@ -76,8 +76,8 @@ TEST_F(VQuickTimeBridgeTest, QualitiesFallToTheStepsOfTheScale) {
   }
 }
 
-TEST_F(VQuickTimeBridgeTest, WithoutQuickTimeEveryPictureServiceFailsAtOnce) {
-  EXPECT_EQ(QTStartup(), 0);
+TEST_F(VQuickTimeBridgeTest, NotStartedEveryPictureServiceFailsAtOnce) {
+  QTShutdown();
   EXPECT_EQ(GetQTVersion(), 0);
   SetQTProgressText(3, Utf8ToPathText("Importing"));
   EXPECT_TRUE(HasQTProgressText(3));

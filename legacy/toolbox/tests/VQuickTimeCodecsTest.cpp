@@ -2,6 +2,7 @@
 // compressed images that pictures hold drawn at their size and stretched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "ToolboxTestSupport.h"
 #include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
@@ -21,6 +23,8 @@
 #include "legacy/toolbox/graphics/VPictWriter.h"
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "legacy/toolbox/streams/VStream.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureCodecFactory.h"
@@ -612,4 +616,172 @@ TEST_F(QuickTimeCodecsTest, SixteenBitRowsPackByWordsAndShortRowsAreStoredAsThey
   ASSERT_EQ(WritePictFromPixels(one, pict), 0);
   ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0);
   EXPECT_EQ(RgbAt(back, 0, 0), 0x112233u);
+}
+
+// The codecs' formats are QuickTime's importers and exporters: each found in order, described,
+// opened, and answering its MIME type, extension and file type; searches that cannot match find
+// nothing, and the atom lists read nothing past their data.
+TEST_F(QuickTimeCodecsTest, TheCodecsAreTheGraphicsImportersAndExporters) {
+  EXPECT_EQ(StartQuickTime(), 0x07008000);
+  const auto names = [](uLONG type, uLONG flags = 0, uLONG mask = 0) {
+    QTComponentDescription looked;
+    looked.componentType = type;
+    looked.componentFlags = flags;
+    looked.componentFlagsMask = mask;
+    std::vector<std::string> found;
+    for (QTComponent c = FindNextComponent(nullptr, looked); c; c = FindNextComponent(c, looked)) {
+      QTHandle name = NewQuickTimeHandle(1);
+      QTComponentDescription d;
+      EXPECT_EQ(GetComponentInfo(c, &d, name, nullptr), 0);
+      EXPECT_EQ(d.componentType, type);
+      const char* bytes = LockQuickTimeHandle(name);
+      found.emplace_back(bytes + 1, size_t(uBYTE(bytes[0])));
+      UnlockQuickTimeHandle(name);
+      FreeQuickTimeHandle(name);
+    }
+    return found;
+  };
+  EXPECT_EQ(names(kQTImporterType), (std::vector<std::string>{"PNG", "JPEG", "GIF", "BMP", "PICT"}));
+  std::vector<std::string> exporters{"PNG", "JPEG", "BMP", "PICT"};
+  if (HasPictureCodec(MakeFourCharCode('G', 'I', 'F', 'f'), true)) exporters.insert(exporters.begin() + 2, "GIF");
+  EXPECT_EQ(names(kQTExporterType), exporters);
+  EXPECT_TRUE(names(kQTImporterType, 0x1000, 0x1000).empty()) << "no component has flags";
+  EXPECT_EQ(names(kQTImporterType, 0, 0x1000).size(), 5u) << "a mask with no flags asked finds all";
+  EXPECT_TRUE(names(MakeFourCharCode('s', 'c', 'd', 'i')).empty());
+
+  // An exporter's defaults: the file type, 'ogle', and the extension's characters in memory.
+  QTComponentInstance jpeg = OpenDefaultComponent(kQTExporterType, kJPEG);
+  ASSERT_NE(jpeg, nullptr);
+  uLONG type = 0, creator = 0, extension = 0;
+  EXPECT_EQ(GraphicsExportGetDefaultFileTypeAndCreator(jpeg, &type, &creator), 0);
+  EXPECT_EQ(type, kJPEG);
+  EXPECT_EQ(creator, MakeFourCharCode('o', 'g', 'l', 'e'));
+  EXPECT_EQ(GraphicsExportGetDefaultFileNameExtension(jpeg, &extension), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&extension), 4), "jpg ");
+  QTAtomContainer list = nullptr;
+  ASSERT_EQ(GraphicsExportGetMIMETypeList(jpeg, &list), 0);
+  const auto text = [](QTAtomContainer from, QTAtom parent, uLONG kind, sWORD index) {
+    char bytes[64] = {};
+    sLONG size = -1;
+    const QTAtom atom = QTFindChildByIndex(from, parent, kind, index, nullptr);
+    return QTCopyAtomDataToPtr(from, atom, true, 63, bytes, &size) == 0 ? std::string(bytes, size_t(size)) : "?";
+  };
+  EXPECT_EQ(QTCountChildrenOfType(list, 0, MakeFourCharCode('m', 'i', 'm', 'e')), 1);
+  EXPECT_EQ(text(list, 0, MakeFourCharCode('m', 'i', 'm', 'e'), 1), "image/jpeg");
+  EXPECT_EQ(text(list, 0, MakeFourCharCode('e', 'x', 't', ' '), 1), "jpg");
+  // Data larger than the buffer: refused unless less will do, and then cut to the buffer.
+  char four[4];
+  sLONG size = 0;
+  const QTAtom mime = QTFindChildByIndex(list, 0, MakeFourCharCode('m', 'i', 'm', 'e'), 1, nullptr);
+  EXPECT_NE(QTCopyAtomDataToPtr(list, mime, false, 4, four, &size), 0);
+  EXPECT_EQ(QTCopyAtomDataToPtr(list, mime, true, 4, four, &size), 0);
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(QTFindChildByIndex(list, 0, MakeFourCharCode('m', 'i', 'm', 'e'), 2, nullptr), 0);
+  EXPECT_NE(QTCopyAtomDataToPtr(list, 99, true, 4, four, &size), 0);
+  // A container cut short reads only its whole atoms.
+  ASSERT_TRUE(ResizeQuickTimeHandle(list, GetQuickTimeHandleSize(list) - 1));
+  EXPECT_EQ(QTCountChildrenOfType(list, 0, MakeFourCharCode('e', 'x', 't', ' ')), 0);
+  EXPECT_EQ(QTCountChildrenOfType(list, 0, MakeFourCharCode('m', 'i', 'm', 'e')), 1);
+  FreeQuickTimeHandle(list);
+  // An importer answers no exporter's calls, and the exporter no importer's.
+  EXPECT_NE(GraphicsImportGetMIMETypeList(jpeg, &list), 0);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(CloseComponent(jpeg), 0);
+
+  // The picture importer's export kinds: one per exporter, with file type, extension, description.
+  QTComponentInstance pict = OpenDefaultComponent(kQTImporterType, MakeFourCharCode('P', 'I', 'C', 'T'));
+  ASSERT_NE(pict, nullptr);
+  EXPECT_NE(GraphicsExportGetDefaultFileNameExtension(pict, &extension), 0);
+  ASSERT_EQ(GraphicsImportGetExportImageTypeList(pict, &list), 0);
+  const uLONG expo = MakeFourCharCode('e', 'x', 'p', 'o');
+  ASSERT_EQ(QTCountChildrenOfType(list, 0, expo), sWORD(exporters.size()));
+  const QTAtom second = QTFindChildByIndex(list, 0, expo, 2, nullptr);
+  uLONG fileType = 0;
+  EXPECT_EQ(QTCopyAtomDataToPtr(list, QTFindChildByIndex(list, second, MakeFourCharCode('f', 't', 'y', 'p'), 1, nullptr),
+                                false, 4, &fileType, &size),
+            0);
+  EXPECT_EQ(fileType, kJPEG);
+  EXPECT_EQ(text(list, second, MakeFourCharCode('d', 'e', 's', 'c'), 1), "JPEG File Interchange Format");
+  FreeQuickTimeHandle(list);
+  CloseComponent(pict);
+  // What is not one of the components is refused.
+  EXPECT_NE(CloseComponent(nullptr), 0);
+  QTComponentInstance none = reinterpret_cast<QTComponentInstance>(&size);
+  EXPECT_NE(OpenComponent(none, &pict), 0);
+  EXPECT_EQ(pict, nullptr);
+  EXPECT_EQ(FindNextComponent(none, QTComponentDescription{}), nullptr);
+}
+
+// A picture file of pixels becomes, in place or into another file, a picture file of one JPEG
+// image opcode that draws the same pixels; a file that is not a picture is left as it was.
+TEST_F(QuickTimeCodecsTest, PictureFilesAreCompressedWhole) {
+  const VPictPixels source = Blocks();
+  std::vector<uBYTE> pict;
+  {
+    const std::vector<uBYTE> png = Encoded(source, "png");
+    QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, nullptr);
+    ASSERT_NE(picture, nullptr);
+    pict = BytesOf(picture);
+    FreeQuickTimeHandle(picture);
+  }
+  std::vector<uBYTE> file(512, 0x5A);
+  file.insert(file.end(), pict.begin(), pict.end());
+  const std::string from = ::testing::TempDir() + "compress-source.pct", to = ::testing::TempDir() + "compress-out.pct";
+  const auto write = [](const std::string& path, const std::vector<uBYTE>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uBYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  write(from, file);
+  std::remove(to.c_str());
+  const uLONG jpegCodec = MakeFourCharCode('j', 'p', 'e', 'g');
+  ASSERT_EQ(QTCompressPictureFile(from.c_str(), to.c_str(), 900, jpegCodec), 0);
+  EXPECT_EQ(read(from), file) << "the source stays";
+  const std::vector<uBYTE> out = read(to);
+  ASSERT_GT(out.size(), 512u + 10);
+  EXPECT_EQ(std::vector<uBYTE>(out.begin(), out.begin() + 512), std::vector<uBYTE>(512, 0x5A)) << "the file header kept";
+  const std::vector<uBYTE> compressed(out.begin() + 512, out.end());
+  {
+    // The image it holds draws the blocks.
+    VOffscreenPainter painter(32, 32, 32);
+    win32::HDC dc = painter.GetDC();
+    CompressedOpcode opcode(compressed);
+    opcode.Draw(dc, win32::RECT{0, 0, 32, 32});
+    for (sLONG y = 0; y < 32; ++y)
+      for (sLONG x = 0; x < 32; ++x)
+        if (Compared(x, y, 40)) {
+          ASSERT_TRUE(Near(win32::GetPixel(dc, x, y), RgbAt(source, x, y), 40)) << x << "," << y;
+        }
+  }
+
+  // In place, without a destination.
+  ASSERT_EQ(QTCompressPictureFile(from.c_str(), nullptr, 900, jpegCodec), 0);
+  EXPECT_EQ(read(from).size(), out.size());
+  // Not a picture of pixels, or a codec not offered: an error and the files as they were.
+  const std::vector<uBYTE> junk(600, 0x11);
+  write(from, junk);
+  EXPECT_NE(QTCompressPictureFile(from.c_str(), to.c_str(), 900, jpegCodec), 0);
+  EXPECT_EQ(read(from), junk);
+  EXPECT_EQ(read(to), out);
+  write(from, file);
+  EXPECT_EQ(QTCompressPictureFile(from.c_str(), to.c_str(), 900, MakeFourCharCode('r', 'l', 'e', ' ')), -50);
+  EXPECT_EQ(read(to), out);
+  EXPECT_EQ(QTCompressPictureFile((::testing::TempDir() + "none.pct").c_str(), to.c_str(), 900, jpegCodec), -43);
+  std::remove(to.c_str());
+
+  // Started, the toolbox's conversion to JPEG leaves the JPEG file alone in the picture file's place.
+  ASSERT_EQ(QTStartup(), 0x07008000);
+  VFile picture(Utf8ToPathText(from));
+  EXPECT_EQ(QTExportPictureFileAsJPEG(picture, picture, 700, false), 0);
+  const std::string jpegPath = ::testing::TempDir() + "compress-source.jpg";
+  const std::vector<uBYTE> jpeg = read(jpegPath);
+  ASSERT_GT(jpeg.size(), 4u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+  ExpectPixelsNear(Decoded(jpeg, "jpg"), source, 24, "the JPEG file");
+  EXPECT_TRUE(read(from).empty()) << "the picture file is gone";
+  QTShutdown();
+  std::remove(jpegPath.c_str());
 }
