@@ -503,11 +503,16 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   }
   for (auto& temporary : temporaries) ClearValueCell(temporary.get());
   if (!ok) {
+    // The call never started: the error is its caller's, at the calling line, and an abort there
+    // stops the caller's line as an error of its own would.
+    fEnteringCall = true;
     VDBLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
-    if (handlerContext->GetErrorHandlerFlag())
+    if (handlerContext->GetErrorHandlerFlag()) {
       database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
-    else
-      RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter);
+    } else if (sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter)) {
+      SetPendingLanguageErrorCode(aborted);
+    }
+    fEnteringCall = false;
   }
   return 0;
 }

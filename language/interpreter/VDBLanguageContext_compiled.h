@@ -82,6 +82,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   nexa::sWORD CallCompiledMethod(nexa::sLONG n);
   // Whether the method a descriptor names has compiled code; a method without runs interpreted.
   bool HasCompiledMethod(VCodeDescriptor* descriptor);
+  // Whether a call's parameters are being converted to its signature: its caller is still the
+  // current method (an error names the caller's line).
+  bool IsEnteringCall() const { return fEnteringCall; }
   // The compiled context of another process's owner identifier; this one for 0 or its own.
   VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
 
@@ -95,6 +98,7 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
 
   VDBLanguageRoot_compiled* fCompiledRoot;
   CompiledProcessFrame* fFrame;
+  bool fEnteringCall = false;
   Handle fArea;
   std::vector<CompiledProcessFrame*> fComponentFrames;
   // The signature of each method number once read (its code resource does not change while the

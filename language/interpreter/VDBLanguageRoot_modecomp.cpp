@@ -164,7 +164,12 @@ bool VDBLanguageContext_modecomp::MarkVariableDeclared(uint8_t scope, const uint
 }
 
 // A method run interpreted in a compiled database answers from the interpreted side.
-bool VDBLanguageContext_modecomp::RunsInterpreted() const { return !fRunning.empty() && !fRunning.back(); }
+// While a compiled method's parameters are refused, its caller is still the one running.
+bool VDBLanguageContext_modecomp::RunsInterpreted() const {
+  size_t depth = fRunning.size();
+  if (depth > 0 && fRunning.back() && fCompiled->IsEnteringCall()) --depth;
+  return depth > 0 && !fRunning[depth - 1];
+}
 
 bool VDBLanguageContext_modecomp::GetCurrentMethodInfo(nexa::VString& outName, sLONG flags, sLONG* outLine) {
   if (RunsInterpreted()) return fInterpreted->GetCurrentMethodInfo(outName, flags, outLine);
