@@ -372,6 +372,17 @@ bool LineObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& chan
   return true;
 }
 
+bool MatrixObject::AreCountsAccepted(sLONG columns, sLONG rows) {
+  return columns > 0 && rows > 0 && columns <= 0x7FFF && rows <= 0x7FFF && columns + rows > 2;
+}
+
+bool MatrixObject::SetCounts(sLONG columns, sLONG rows) {
+  if (!AreCountsAccepted(columns, rows)) return false;
+  columnCount = sWORD(columns);
+  rowCount = sWORD(rows);
+  return true;
+}
+
 void MatrixObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
   if (id == 360) return value.SetNumber(columnCount);
   if (id == 361) return value.SetNumber(rowCount);
@@ -384,7 +395,7 @@ bool MatrixObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& ch
   sWORD other = id == 360 ? rowCount : columnCount;
   sLONG n = value.GetNumber();
   // Fewer than two cells in all is refused: the property list shows the count again.
-  if (n > 0 && n + other > 2) {
+  if (id == 360 ? AreCountsAccepted(n, other) : AreCountsAccepted(other, n)) {
     count = sWORD(n);
     redraw = true;
   } else {

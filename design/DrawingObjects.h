@@ -105,6 +105,11 @@ class MatrixObject : public DrawingObject {
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
 
+  // At least one column and one line, and two cells in all: the cells' size divides by both.
+  static bool AreCountsAccepted(nexa::sLONG columns, nexa::sLONG rows);
+  // Takes both counts when accepted; whether it did.
+  bool SetCounts(nexa::sLONG columns, nexa::sLONG rows);
+
   nexa::sWORD rowCount = 2;
   nexa::sWORD columnCount = 2;
 

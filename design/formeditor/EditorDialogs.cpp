@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "design/DrawingObjects.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "forms/objects/VFormObject.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -313,4 +315,21 @@ bool EditShortcut(ShortcutKeys& keys) {
   if (RunProgramDialogForm(VString("GetKeys"), VString("Shortcut"), delegate) != 1) return false;
   keys = edited;
   return true;
+}
+
+void GridCountsDelegate::DialogOpened(VQzDialog* dialog) {
+  dialog->SetLongVariable(VString("cols"), fMatrix.columnCount);
+  dialog->SetLongVariable(VString("lines"), fMatrix.rowCount);
+}
+
+bool GridCountsDelegate::CanAccept(VQzDialog* dialog) {
+  // A count of 0 would divide the cells' size by nothing when the matrix is drawn.
+  if (fMatrix.SetCounts(dialog->GetLongVariable(VString("cols")), dialog->GetLongVariable(VString("lines")))) return true;
+  vuzorere::SysBeep(5);
+  return false;
+}
+
+bool RunGridDialog(MatrixObject& matrix) {
+  GridCountsDelegate delegate(matrix);
+  return RunProgramDialogForm(VString("Grid_Obj"), VString("Matrix"), delegate) == 1;
 }

@@ -2,9 +2,12 @@
 // The form editor's small modal dialogs, forms of the program's dialogs: "Align" (alignment and
 // distribution of the selection, tried with Apply), "DuplicateMany" (the copies, offsets and
 // numbering of a duplicate-many, left in its parameters), "ChooseAnotherSize" (a font size) and
-// "ChooseLineSize" (a line width), "defechelle" (the rulers' unit).
+// "ChooseLineSize" (a line width), "defechelle" (the rulers' unit), "Grid_Obj" (a matrix's
+// columns and lines).
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
+
+class MatrixObject;
 
 // The alignment chosen, kept for the whole run (the dialog reopens with it): types 0 none, 1
 // left or top, 2 centres, 3 right or bottom, 4 distributed.
@@ -86,3 +89,17 @@ struct ShortcutKeys {
 // boxes. A key left as it was keeps its special key code. Whether it was accepted; the keys then
 // hold what was chosen.
 bool EditShortcut(ShortcutKeys& keys);
+
+// The matrix's columns and lines in "Grid_Obj" ("cols", "lines"). Counts that leave no cell to
+// draw are refused with a beep and the dialog stays; cancelled, the matrix keeps its counts.
+// Whether the counts were taken.
+class GridCountsDelegate : public IQzDialogDelegate {
+ public:
+  explicit GridCountsDelegate(MatrixObject& matrix) : fMatrix(matrix) {}
+  void DialogOpened(VQzDialog* dialog) override;
+  bool CanAccept(VQzDialog* dialog) override;
+
+ private:
+  MatrixObject& fMatrix;
+};
+bool RunGridDialog(MatrixObject& matrix);

@@ -145,3 +145,30 @@ bool SetSelectionJustification(LayoutEditor& editor, sWORD code) {
   return ChangeFontsOrDefault(editor, kUndoJustification,
                               [code](VLayoutObjectFontSpec& spec) { spec.justification = code; });
 }
+
+namespace {
+
+constexpr sWORD kMenuJustifications[] = {0, 8, 11, 9};
+constexpr sWORD kMenuSizes[] = {9, 10, 12, 14, 18, 24, 36};
+constexpr sWORD kNoSummary = 32000;
+
+}  // namespace
+
+sWORD StyleMenuJustification(uLONG item) { return item >= 8 && item <= 11 ? kMenuJustifications[item - 8] : -1; }
+
+sWORD StyleMenuFontSize(uLONG item) { return item >= 13 && item <= 19 ? kMenuSizes[item - 13] : -1; }
+
+void GetStyleMenuItemState(const LayoutEditor& editor, uLONG item, bool& enabled, bool& checked) {
+  checked = false;
+  if (item < 1 || item > 20) return;
+  const sWORD* summary = editor.selectionSummary;
+  enabled = summary[kSummaryFontSize] != kNoSummary;
+  if (item == 1)
+    checked = summary[kSummaryAnyStyle] == 1;
+  else if (item <= 6)
+    checked = SelectionHasTextStyle(editor, uWORD(1u << (item - 2)));
+  else if (const sWORD j = StyleMenuJustification(item); j >= 0)
+    checked = summary[kSummaryJustification] == j;
+  else if (const sWORD size = StyleMenuFontSize(item); size > 0)
+    checked = summary[kSummaryFontSize] == size;
+}

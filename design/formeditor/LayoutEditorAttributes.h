@@ -22,3 +22,12 @@ bool SetSelectionJustification(LayoutEditor& editor, nexa::sWORD code);
 nexa::sWORD SelectionFontSize(const LayoutEditor& editor);
 // Whether every selected object with a font has the style bit (what the Style menu checks).
 bool SelectionHasTextStyle(const LayoutEditor& editor, nexa::uWORD bit);
+
+// What the Style menu's items 8 to 11 (justifications) and 13 to 19 (sizes) set; -1 for another
+// item.
+nexa::sWORD StyleMenuJustification(nexa::uLONG item);
+nexa::sWORD StyleMenuFontSize(nexa::uLONG item);
+// A Style menu item's state from the selection's summary (computed by UpdateMenus): the text
+// items (1 to 20) are enabled while the selection, the typed text or the defaults give a size;
+// one justification and one size are checked when the whole selection has them.
+void GetStyleMenuItemState(const LayoutEditor& editor, nexa::uLONG item, bool& enabled, bool& checked);

@@ -12,6 +12,7 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "design/DrawingObjects.h"
 #include "design/LayoutObject.h"
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
@@ -19,6 +20,7 @@
 #include "design/UserFormDirectory.h"
 #include "design/VFormProperties.h"
 #include "design/VUndoCommands.h"
+#include "design/VUndoLayout.h"
 #include "design/formeditor/CMagneticAnchors.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorCursors.h"
@@ -66,7 +68,7 @@ namespace {
 
 constexpr GReal kMinWidth = 666, kMinHeight = 400, kUserMinHeight = 366;
 constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
-constexpr sWORD kArrowTool = 10, kEntryOrderTool = 180, kZoomTool = 181;
+constexpr sWORD kArrowTool = 10, kMatrixTool = 174, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
 constexpr sWORD kUndoTextEdit = 20;
 constexpr double kZooms[] = {0.5, 1.0, 2.0, 4.0, 8.0};
@@ -959,6 +961,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       return;
     }
     e.ClearSelection(nullptr);
+    if (e.currentTool == kMatrixTool && !GetFormEditorInternalSettings().useList && object->IsMatrix()) {
+      // Without the property list following the editing, the matrix's cells are asked at once;
+      // the tool stays for the next one.
+      if (RunGridDialog(static_cast<MatrixObject&>(*object))) e.InvalidateObject(object, 0, false);
+      return;
+    }
     e.SelectObject(object);
     fOwner.SetTool(kArrowTool);
     if (text) StartTextEdit(object);
@@ -1007,9 +1015,11 @@ class FormEditorMenuDelegate : public IMenuDelegate {
       VMenuItem* item = menu->GetItem(i);
       if (item->IsSeparator()) continue;
       bool enabled = true, checked = false;
-      fOwner.GetCommandState(uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10)), enabled, checked);
+      const uLONG code = uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10));
+      fOwner.GetCommandState(code, enabled, checked);
       item->SetEnabled(enabled);
       item->SetChecked(checked);
+      if (code == kCommandUndo || code == kCommandRedo) item->SetTitle(fOwner.UndoRedoText(code == kCommandRedo));
     }
   }
 
@@ -1316,12 +1326,8 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandSendBackward: enabled = e.menuStatus.canSendBackward && selection; break;
     case kCommandGroup: enabled = e.menuStatus.canGroup; break;
     case kCommandUngroup: enabled = e.menuStatus.hasGroupSelected; break;
-    case kCommandStyle + 1: checked = e.selectionSummary[kSummaryAnyStyle] == 1; break;
     case kCommandLayers: checked = IsLayerPaletteOpen(); break;
     case kCommandPropertyList: checked = IsPropertyListPaletteShown(); break;
-    case kCommandStyle + 2:
-    case kCommandStyle + 3:
-    case kCommandStyle + 4: checked = SelectionHasTextStyle(e, uWORD(1u << (code - kCommandStyle - 2))); break;
     case kCommandPaste: {
       // Asked of the clipboard each time: what it holds may change between two looks.
       const VScrap* scrap = VScrap::GetPublicScrap();
@@ -1337,8 +1343,18 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandMarkers: checked = e.showMarkers; break;
     case kCommandMarkerLabels: checked = e.showMarkerLabels; break;
     case kCommandLimits: checked = e.showLimits; break;
-    default: break;
+    default:
+      if (code > kCommandStyle && code <= kCommandStyle + 20) GetStyleMenuItemState(e, code - kCommandStyle, enabled, checked);
+      break;
   }
+}
+
+VString VFormEditorWindow::UndoRedoText(bool redo) const {
+  const LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  // While a text is typed the items undo the typing: no action of the form is named.
+  if (!document || e.editInPlaceObject) return UndoMenuItemText(VUndoLayout(), redo);
+  return UndoMenuItemText(document->GetUndo(), redo);
 }
 
 void VFormEditorWindow::EndTextEdit() {
@@ -1489,14 +1505,12 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       if (code > kCommandStyle && code <= kCommandStyle + 20) {
         // Plain and the style bits, the justifications, the sizes of the menu.
         const uLONG item = code - kCommandStyle;
-        static const sWORD kSizes[] = {9, 10, 12, 14, 18, 24, 36};
-        static const sWORD kJustifications[] = {0, 8, 11, 9};
         if (item <= 6)
           ToggleSelectionTextStyle(e, item == 1 ? 0 : uWORD(1u << (item - 2)));
-        else if (item >= 8 && item <= 11)
-          SetSelectionJustification(e, kJustifications[item - 8]);
-        else if (item >= 13 && item <= 19)
-          SetSelectionFontSize(e, kSizes[item - 13]);
+        else if (StyleMenuJustification(item) >= 0)
+          SetSelectionJustification(e, StyleMenuJustification(item));
+        else if (StyleMenuFontSize(item) > 0)
+          SetSelectionFontSize(e, StyleMenuFontSize(item));
         else if (item == 20)
           if (const sLONG size = ChooseFontSize(SelectionFontSize(e)); size != -1000) SetSelectionFontSize(e, sWORD(size));
         break;

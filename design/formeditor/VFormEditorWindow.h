@@ -93,6 +93,8 @@ class VFormEditorWindow {
   // allow now (nothing selected, a read-only form) sounds the beep and changes nothing.
   bool RunCommand(nexa::uLONG code);
   void GetCommandState(nexa::uLONG code, bool& enabled, bool& checked) const;
+  // The Edit menu's Undo or Redo item text: the item followed by the name of the action it takes.
+  nexa::VString UndoRedoText(bool redo) const;
   // Typing into an object's text on the form: started over the object (false for an object
   // without such a text or on a form that cannot change), ended with its text kept.
   bool StartTextEdit(LayoutObject* object);

@@ -79,6 +79,45 @@ TEST(FormEditorAttributes, BoldTogglesOffOnlyWhenEverySelectedObjectIsBold) {
   EXPECT_FALSE(ToggleSelectionTextStyle(*page.editor, 3));
 }
 
+// The Style menu as the selection's summary leaves it: a common size and justification checked,
+// differing ones not; shapes alone give no text to style, so its text items are disabled.
+TEST(FormEditorAttributes, TheStyleMenuChecksWhatTheWholeSelectionShares) {
+  EditedPage page;
+  LayoutObject* a = MakeText(page, 10);
+  LayoutObject* b = MakeText(page, 40);
+  RectObject* shape = page.Add("shape", {100, 10, 120, 60});
+  ASSERT_TRUE(a && b && a->HasFontSpec());
+  auto state = [&](uLONG item) {
+    page.editor->UpdateMenus();
+    bool enabled = true, checked = false;
+    GetStyleMenuItemState(*page.editor, item, enabled, checked);
+    return std::pair<bool, bool>(enabled, checked);
+  };
+  using State = std::pair<bool, bool>;
+  a->selected = b->selected = 1;
+  a->GetFontSpec()->size = b->GetFontSpec()->size = 18;
+  a->GetFontSpec()->justification = b->GetFontSpec()->justification = 11;
+  a->GetFontSpec()->style = b->GetFontSpec()->style = 1;
+  EXPECT_EQ(state(17), State(true, true)) << "18 points";
+  EXPECT_EQ(state(15), State(true, false)) << "12 points";
+  EXPECT_EQ(state(10), State(true, true)) << "centred";
+  EXPECT_EQ(state(8), State(true, false));
+  EXPECT_EQ(state(2), State(true, true)) << "both bold";
+  EXPECT_EQ(state(1), State(true, false)) << "not plain";
+  b->GetFontSpec()->size = 12;
+  b->GetFontSpec()->justification = 9;
+  b->GetFontSpec()->style = 0;
+  for (uLONG item : {8u, 9u, 10u, 11u, 13u, 15u, 17u, 1u, 2u}) EXPECT_EQ(state(item), State(true, false)) << item;
+  a->selected = b->selected = 0;
+  shape->selected = 1;
+  for (uLONG item : {1u, 2u, 10u, 17u, 20u}) EXPECT_FALSE(state(item).first) << item;
+  // The menu's items set what they check.
+  EXPECT_EQ(StyleMenuJustification(10), 11);
+  EXPECT_EQ(StyleMenuFontSize(17), 18);
+  EXPECT_EQ(StyleMenuFontSize(12), -1);
+  EXPECT_EQ(StyleMenuJustification(12), -1);
+}
+
 TEST(FormEditorAttributes, ALookChosenWithNothingSelectedGoesToTheNextNewObject) {
   KeptDefaults kept;
   EditedPage page;

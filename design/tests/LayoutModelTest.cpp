@@ -172,6 +172,32 @@ TEST(LayoutDocument, ReadingOrderAndDefaultNames) {
   }
 }
 
+// The counts the matrix dialog takes: a cell to draw in each direction and two in all; a refused
+// pair leaves both counts as they were.
+TEST(DrawingObjects, MatrixCountsFromTheDialogNeedTwoCells) {
+  Document doc;
+  auto* m = doc.Add<MatrixObject>("m", {0, 0, 10, 10});
+  const struct {
+    sLONG columns, rows;
+    bool taken;
+  } cases[] = {{3, 4, true}, {1, 2, true}, {2, 1, true}, {1, 1, false}, {0, 5, false},
+               {5, 0, false}, {-2, 3, false}, {40000, 2, false}, {32767, 1, true}};
+  for (const auto& c : cases) {
+    m->columnCount = m->rowCount = 2;
+    EXPECT_EQ(m->SetCounts(c.columns, c.rows), c.taken) << c.columns << " x " << c.rows;
+    EXPECT_EQ(m->columnCount, c.taken ? c.columns : 2) << c.columns << " x " << c.rows;
+    EXPECT_EQ(m->rowCount, c.taken ? c.rows : 2) << c.columns << " x " << c.rows;
+  }
+  // The property list refuses a count beyond what the form keeps in the same way.
+  m->columnCount = m->rowCount = 2;
+  PropertyDisplayer many;
+  many.SetNumber(40000);
+  bool changed = false, redraw = false;
+  EXPECT_TRUE(m->SetPropertyValue(361, many, changed, redraw));
+  EXPECT_EQ(m->rowCount, 2);
+  EXPECT_EQ(many.GetNumber(), 2);
+}
+
 TEST(DrawingObjects, MatrixCountsAndLineRecords) {
   Document doc;
   auto* m = doc.Add<MatrixObject>("m", {0, 0, 10, 10});

@@ -11,6 +11,8 @@
 # field. A damaged layout opens with what could be read and an alert naming it. In the property
 # list with nothing selected, a form name already taken and a marker that is no number are
 # refused and said, and the form is then renamed (the rename undone and redone in the editor).
+# With the property list not following the editing, a matrix drawn asks its columns and lines
+# (none refused, 3 by 4 taken) and is stored so.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -165,6 +167,25 @@ A form of that name already exists.
   local forms="$work/$2-props-sources/tables/Customers/forms"
   [ -e "$forms/Entry.json" ] && [ ! -e "$forms/Input.json" ] && [ -e "$forms/Detail.json" ] ||
     { echo "the form is not stored as Entry: $(ls "$forms")"; exit 1; }
+  # Without the property list following the editing, a matrix drawn asks its cells at once.
+  local grid="$work/$2-matrix.QZB"
+  "$qzbuild" "$sample" "$grid" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  mkdir -p "$work/$2-config/Qz/$2-matrix.QZB"
+  echo '<preferences><internal_prefs_qz><layout_editor show_props="1" use_list="0"/></internal_prefs_qz></preferences>' \
+    >"$work/$2-config/Qz/$2-matrix.QZB/preferences.QzPreferences"
+  XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
+    "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
+  rm -f "$work/$2/Customers.png"
+  expect_snapshots "$2" matrix-made
+  "$qzbuild" --write-forms "$grid" "$work/$2-matrix-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
+  python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
+import json, sys
+objects = [o for p in json.load(open(sys.argv[1]))["pages"] for o in p["objects"]]
+made = [(o.get("columns", 2), o.get("rows", 2)) for o in objects if o["class"] == "matrix"]
+# The form's own 3 by 2 grid, and the one drawn.
+if sorted(made) != [(3, 2), (3, 4)]:
+    sys.exit("the matrices' columns and lines are %s" % made)
+PY
 }
 
 play_headless_and_x11
