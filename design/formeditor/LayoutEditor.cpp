@@ -391,6 +391,22 @@ sLONG LayoutEditor::SetDisplayItems(sLONG items) {
   return previous;
 }
 
+void LayoutEditor::DrawObjectDecorations(VGraphicContext& context, const LegacyRect& update, LayoutObject* first,
+                                         bool unselectedOnly) {
+  if (!document || displayItems == 0) return;
+  const uBYTE* visible = document->GetProperties().layerVisible;
+  for (LayoutObjectIterator it(first, false, true, false); LayoutObject* o = it.GetCurrent(); it.Advance()) {
+    if (o->IsGroup() || !visible[o->level % 10] || (unselectedOnly && o->selected)) continue;
+    LegacyRect r = o->bounds.Normalized();
+    if (r.right < sLONG(update.left) - 12 || r.left > sLONG(update.right) + 12 || r.bottom < sLONG(update.top) - 12 ||
+        r.top > sLONG(update.bottom) + 12)
+      continue;
+    FormToViewRect(r);
+    LayoutObject::BadgePosition position;
+    o->DrawDesignDecorations(context, r, position, uLONG(displayItems));
+  }
+}
+
 bool LayoutEditor::RequestEditing(bool reload) {
   if (!document) return false;
   document->AcquireEditLock(frame != nullptr, reload);

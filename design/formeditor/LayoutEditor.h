@@ -159,6 +159,12 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   void SetModified(bool modified);
   // Ignored from 1024 on; the previous value.
   nexa::sLONG SetDisplayItems(nexa::sLONG items);
+  // The display items' marks beside the objects of a chain (into groups; groups themselves have
+  // none) on visible layers whose bounds meet the update rectangle (form units) widened by 12;
+  // those of selected objects left out with unselectedOnly. Drawn in view coordinates, at any zoom
+  // the same size.
+  void DrawObjectDecorations(nexa::VGraphicContext& context, const LegacyRect& update, LayoutObject* first,
+                             bool unselectedOnly);
   // Takes the form's design lock (read again from its store when asked); whether the form can
   // be edited now. A form another user edits stays read-only.
   bool RequestEditing(bool reload);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -149,9 +150,17 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Rulers", kCommandRulers, 0, 0},
         {"Markers", kCommandMarkers, 0, 0},
         {"Marker Labels", kCommandMarkerLabels, 0, 0},
-        {"Limits", kCommandLimits, 0, 0}}}};
+        {"Limits", kCommandLimits, 0, 0},
+        {"-", 0, 0, 0}}}};
   return menus;
 }
+
+// What each mark of the display item pop-up shows, by its index, and its item in the Display
+// menu.
+constexpr sLONG kDisplayItems[] = {0, 1, 32, 8, 4, 16, 64, 128, 2, 256, 512};
+constexpr const char* kDisplayItemTitles[] = {"No Marks",     "Object Methods", "Standard Actions", "Resizing",
+                                              "Entry Order",  "Levels",         "Style Sheets",     "Entry Filters",
+                                              "Help Tips",    "Localized Texts", "Expressions"};
 
 std::vector<VFormEditorWindow*>& OpenWindows() {
   static std::vector<VFormEditorWindow*> windows;
@@ -167,6 +176,20 @@ std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
 }
 
 void Beep() { vuzorere::SysBeep(5); }
+
+}  // namespace
+
+sLONG DisplayItemOfIndex(sLONG index) {
+  return index >= 0 && index < sLONG(std::size(kDisplayItems)) ? kDisplayItems[index] : -1;
+}
+
+sLONG IndexOfDisplayItem(sLONG items) {
+  for (sLONG i = 0; i < sLONG(std::size(kDisplayItems)); ++i)
+    if (kDisplayItems[i] == items) return i;
+  return -1;
+}
+
+namespace {
 
 VFormEditorMgr::NumberingAsker gNumberingAsker;
 
@@ -389,6 +412,16 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     DrawLinkHighlight(e, *gc, formRect);
     if (e.selectionFeedback || e.dragging) document->DrawSelectionKnobs(*gc, -1, 0, 0);
     e.inDraw = false;
+    gc->RestoreContext();
+    // The display items' marks keep their size at any zoom: drawn over the view, page 0's under
+    // another page first.
+    gc->SaveContext();
+    gc->ClipRect(e.contentRect);
+    const LegacyRect update{sWORD(formRect.GetY()), sWORD(formRect.GetX()), sWORD(std::min<GReal>(formRect.GetBottom(), 32767)),
+                            sWORD(std::min<GReal>(formRect.GetRight(), 32767))};
+    if (e.showPage0 && document->GetCurrentPage() != 0)
+      e.DrawObjectDecorations(*gc, update, document->GetPageFirstObject(0), false);
+    e.DrawObjectDecorations(*gc, update, document->GetPageFirstObject(-1), !(e.selectionFeedback || e.dragging));
     gc->RestoreContext();
     if (e.currentTool == kEntryOrderTool) {
       // The entry order as arrows from each object to the next, and the one being drawn.
@@ -1118,6 +1151,7 @@ bool VFormEditorWindow::Open() {
   SetMagnetism(preferences.autoAlignment);
   SetDesignerDisplayItems(preferences.defaultShield);
   e.displayItems = GetDesignerDisplayItems();
+  if (const sLONG index = IndexOfDisplayItem(e.displayItems); index >= 0) SetVariable("fe_visu_item", index);
   fLoaded = e.LoadForm(-1);
   if (!fLoaded) return false;
   VLayoutDocument* document = e.GetDocument();
@@ -1180,6 +1214,13 @@ void VFormEditorWindow::BuildContent(const VRect& bounds) {
       VMenuItem* item = menu->AppendItem(VString(entry.title), id, fMenuDelegate.get());
       if (entry.key) item->SetShortcut(entry.key, entry.modifiers);
     }
+    // The Display menu ends with the marks to show, one at a time.
+    if (std::string(m.title) == "Display")
+      for (sLONG i = 0; i < sLONG(std::size(kDisplayItemTitles)); ++i) {
+        VString id;
+        id.FromLong(sLONG(kCommandDisplayItem + uLONG(i)));
+        menu->AppendItem(VString(kDisplayItemTitles[i]), id, fMenuDelegate.get());
+      }
     bar->AppendMenu(menu.Get());
   }
   fContent->AddChild(bar.Get());
@@ -1345,6 +1386,8 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandLimits: checked = e.showLimits; break;
     default:
       if (code > kCommandStyle && code <= kCommandStyle + 20) GetStyleMenuItemState(e, code - kCommandStyle, enabled, checked);
+      if (code >= kCommandDisplayItem && code <= kCommandDisplayItem + 10)
+        checked = DisplayItemOfIndex(sLONG(code - kCommandDisplayItem)) == e.displayItems;
       break;
   }
 }
@@ -1497,6 +1540,12 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       e.limitsMargin = e.showLimits ? 20 : 0;
       break;
     default:
+      if (code >= kCommandDisplayItem && code <= kCommandDisplayItem + 10) {
+        const sLONG index = sLONG(code - kCommandDisplayItem);
+        SetVariable("fe_visu_item", index);
+        e.SetDisplayItems(DisplayItemOfIndex(index));
+        break;
+      }
       if (code == kCommandStyle + 21 || code == kCommandStyle + 22) {
         // The colour panel's colour; cancelled, nothing changes.
         ChooseSelectionColor(e, code == kCommandStyle + 22);

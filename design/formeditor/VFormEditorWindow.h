@@ -44,6 +44,12 @@ constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPag
                       kCommandPaper = EditorCommand(105, 4), kCommandRulers = EditorCommand(105, 5),
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),
                       kCommandLimits = EditorCommand(105, 8);
+// The display items, one item each: kCommandDisplayItem + the pop-up's index (0 to 10).
+constexpr nexa::uLONG kCommandDisplayItem = EditorCommand(105, 20);
+// The display item of the pop-up's index ("fe_visu_item"), and back (-1 for a value it does not
+// offer).
+nexa::sLONG DisplayItemOfIndex(nexa::sLONG index);
+nexa::sLONG IndexOfDisplayItem(nexa::sLONG items);
 
 // The drag data kind that names the form the dragged layout objects come from.
 extern const char* const kEditorIdentityScrapKind;

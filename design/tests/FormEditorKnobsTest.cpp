@@ -12,6 +12,7 @@
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
+#include "design/formeditor/LayoutEditor.h"
 #include "platform/pictor/SurfacePicture.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -190,6 +191,54 @@ TEST(FormEditorBadges, ResizingThenLevelStandSideBySide) {
   EXPECT_FALSE(LayoutObject::DrawBadge(*recording, 427, r->bounds, position));
   EXPECT_FALSE(LayoutObject::DrawBadge(*recording, 448, r->bounds, position));
   delete r;
+  d->Release();
+}
+
+// The editor's marks of its display item: each shown object's at its place in the view (zoomed
+// twice, scrolled by 10 across), none for objects of a hidden layer, out of the update rectangle
+// or selected when only the unselected ones are asked for.
+TEST(FormEditorBadges, TheEditorMarksTheObjectsItShows) {
+  UseProgramPictures();
+  VLayoutDocument* d = new VLayoutDocument(nullptr, 1, 1, nullptr, false);
+  d->AddPage();
+  d->AddPage();
+  LayoutEditor editor(d);
+  editor.displayItems = 0x10;  // levels
+  editor.zoom = 2.0;
+  editor.scrollX = 10;
+  auto add = [&](LegacyRect r, uBYTE level, bool selected) {
+    auto* o = new RectObject(d);
+    o->bounds = r;
+    o->level = level;
+    o->selected = selected ? 1 : 0;
+    d->AppendObject(o);
+  };
+  add({20, 20, 40, 60}, 0, false);
+  add({20, 100, 40, 140}, 1, true);
+  add({20, 200, 40, 240}, 2, false);
+  add({500, 20, 520, 60}, 0, false);  // far below the update rectangle
+  d->GetProperties().layerVisible[2] = 0;
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(600, 200));
+  gc->BeginUsingContext();
+  auto marks = [&](bool unselectedOnly) {
+    VRefPtr<VRecordingGraphicContext> recording = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+    editor.DrawObjectDecorations(*recording, LegacyRect{0, 0, 100, 300}, d->GetPageFirstObject(-1), unselectedOnly);
+    std::vector<std::string> drawn;
+    for (const std::string& line : recording->GetLines())
+      if (line.rfind("DrawPictureData", 0) == 0) drawn.push_back(line);
+    return drawn;
+  };
+  // In the view: the first at left (20 - 10) x 2 = 20 and top 40, less 12 each; the selected one
+  // at left 180.
+  const std::vector<std::string> all = marks(false);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].rfind("DrawPictureData .png 12 12 8 28 ", 0), 0u) << all[0];
+  EXPECT_EQ(all[1].rfind("DrawPictureData .png 12 12 168 28 ", 0), 0u) << all[1];
+  const std::vector<std::string> unselected = marks(true);
+  ASSERT_EQ(unselected.size(), 1u);
+  EXPECT_EQ(unselected[0], all[0]);
+  editor.displayItems = 0;
+  EXPECT_TRUE(marks(false).empty());
   d->Release();
 }
 

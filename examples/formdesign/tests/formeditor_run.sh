@@ -49,7 +49,7 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   local pdf="$work/$2-documents/Form_ [Customers]Input.pdf"
   [ "$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the printed form is not 2 sheets: $(ls "$work/$2-documents")"; exit 1; }
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
-  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
+  expect_snapshots "$2" editor-opened editor-marks editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-listbox-entered editor-listbox-added editor-object-area editor-saved \
     editor-zoomed editor-printed editor-zoomed4 editor-scrolled
@@ -70,6 +70,10 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
     same_box "$2" editor-opened editor-moved $box && { echo "the drag did not move fName ($box)"; exit 1; }
     same_box "$2" editor-opened editor-undone $box || { echo "undo did not put fName back ($box)"; exit 1; }
   done
+  # The entry order's marks: the dark badge at fName's top-left corner, and only while they are
+  # asked for.
+  has_pixel "$2" editor-marks 0 470 12 482 'r < 90 and g < 90 and b < 90' || { echo "fName's entry order mark is not drawn"; exit 1; }
+  has_pixel "$2" editor-opened 0 470 12 482 'r < 90 and g < 90 and b < 90' && { echo "an entry order mark is drawn unasked"; exit 1; }
   # The markers' labels (pale yellow boxes) show only while the markers are shown.
   has_pixel "$2" editor-markers 0 60 600 600 'r == 252 and g == 252 and b == 160' || { echo "no marker label is shown"; exit 1; }
   has_pixel "$2" editor-field 0 60 600 600 'r == 252 and g == 252 and b == 160' && { echo "the marker labels are still shown"; exit 1; }
