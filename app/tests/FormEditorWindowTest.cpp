@@ -874,6 +874,53 @@ TEST_F(FormEditorWindowTest, GroupingFollowsTheSelectionAndOneUndoTakesItBack) {
   EXPECT_EQ(oval->GetOwner(), nullptr);
 }
 
+// The Edit menu names what Undo and Redo take back or do again; while a text is typed they act on
+// the typing, and name nothing of the form.
+TEST_F(FormEditorWindowTest, UndoAndRedoNameTheActionTheyTake) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  EXPECT_EQ(w->UndoRedoText(false).ToUTF8(), "Undo");
+  EXPECT_EQ(w->UndoRedoText(true).ToUTF8(), "Redo");
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  ASSERT_NE(name, nullptr);
+  name->selected = 1;
+  ASSERT_TRUE(w->RunCommand(kCommandDuplicate));
+  const std::string undo = w->UndoRedoText(false).ToUTF8();
+  EXPECT_EQ(undo.rfind("Undo ", 0), 0u) << undo;
+  EXPECT_EQ(w->UndoRedoText(true).ToUTF8(), "Redo");
+  ASSERT_TRUE(w->RunCommand(kCommandUndo));
+  EXPECT_EQ(w->UndoRedoText(true).ToUTF8(), "Redo" + undo.substr(4)) << "the same action, to be done again";
+  // Typing into a text: the items undo the typing.
+  LayoutObject* text = nullptr;
+  for (LayoutObject* o = document->GetPageFirstObject(-1); o && !text; o = o->GetNext())
+    if (o->HasEditableText()) text = o;
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(w->StartTextEdit(text));
+  EXPECT_EQ(w->UndoRedoText(true).ToUTF8(), "Redo");
+  w->EndTextEdit();
+}
+
+// The Display menu's marks: one checked at a time, the editor showing what it names.
+TEST_F(FormEditorWindowTest, TheDisplayMenuPicksTheMarksTheEditorShows) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  EXPECT_EQ(w->GetVariable("fe_visu_item"), IndexOfDisplayItem(e.displayItems));
+  ASSERT_TRUE(w->RunCommand(kCommandDisplayItem + 4));
+  EXPECT_EQ(e.displayItems, 4) << "entry order";
+  EXPECT_EQ(w->GetVariable("fe_visu_item"), 4);
+  for (uLONG i = 0; i <= 10; ++i) {
+    bool enabled = false, checked = false;
+    w->GetCommandState(kCommandDisplayItem + i, enabled, checked);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(checked, i == 4) << i;
+  }
+  for (sLONG i = 0; i <= 10; ++i) EXPECT_EQ(IndexOfDisplayItem(DisplayItemOfIndex(i)), i);
+  EXPECT_EQ(DisplayItemOfIndex(11), -1);
+  EXPECT_EQ(IndexOfDisplayItem(3), -1) << "two marks at once are no item of the menu";
+}
+
 TEST(FormEditorPaletteKeys, TheKeyTableIsReadAsEightByteRecordsAndACutRecordIsLeftOut) {
   const std::vector<uBYTE> stored = {0, 'F', 0, 0, 0, 2, 0xFF, 0xFF, 0, 'Z', 0, 9, 0, 15, 0, 0, 0, 'X', 0};
   const std::vector<PaletteKey> keys = ParsePaletteKeyTable(stored);
