@@ -333,3 +333,37 @@ bool RunGridDialog(MatrixObject& matrix) {
   GridCountsDelegate delegate(matrix);
   return RunProgramDialogForm(VString("Grid_Obj"), VString("Matrix"), delegate) == 1;
 }
+
+void ScaleDelegate::DialogOpened(VQzDialog* dialog) {
+  for (const char* r : {"r1", "r2", "r3"}) dialog->SetLongVariable(VString(r), std::string(r) == "r2" ? 1 : 0);
+  dialog->SetLongVariable(VString("vRatio"), 100);
+  dialog->SetObjectEnabled(VString("vRatio"), true, false);
+}
+
+void ScaleDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  const bool wasCustom = fCustom;
+  if (name == VString("r1")) ratio = 134, fCustom = false;
+  if (name == VString("r2")) ratio = 75, fCustom = false;
+  if (name == VString("r3")) fCustom = true;
+  if (fCustom == wasCustom) return;
+  dialog->SetObjectEnabled(VString("vRatio"), true, fCustom);
+  dialog->GotoObject(VString(fCustom ? "vRatio" : "r1"));
+}
+
+bool ScaleDelegate::CanAccept(VQzDialog* dialog) {
+  // An answer that set the third button without a click counts as well.
+  if (dialog->GetLongVariable(VString("r3")) == 1) fCustom = true;
+  if (!fCustom) return true;
+  const sLONG typed = dialog->GetLongVariable(VString("vRatio"));
+  if (typed < 1) {
+    vuzorere::SysBeep(5);
+    return false;
+  }
+  ratio = typed;
+  return true;
+}
+
+sLONG ChooseFormScale() {
+  ScaleDelegate delegate;
+  return RunProgramDialogForm(VString("Scale"), VString("Scale"), delegate) == 1 ? delegate.ratio : 0;
+}

@@ -3,7 +3,7 @@
 // distribution of the selection, tried with Apply), "DuplicateMany" (the copies, offsets and
 // numbering of a duplicate-many, left in its parameters), "ChooseAnotherSize" (a font size) and
 // "ChooseLineSize" (a line width), "defechelle" (the rulers' unit), "Grid_Obj" (a matrix's
-// columns and lines).
+// columns and lines), "Scale" (the form's scale).
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
@@ -103,3 +103,19 @@ class GridCountsDelegate : public IQzDialogDelegate {
   MatrixObject& fMatrix;
 };
 bool RunGridDialog(MatrixObject& matrix);
+
+// The form's scale in "Scale": 134 % ("r1"), 75 % ("r2", the first choice) or the percentage typed
+// in "vRatio" ("r3", the only time it can be typed). A typed percentage below 1 is refused with a
+// beep and the dialog stays.
+class ScaleDelegate : public IQzDialogDelegate {
+ public:
+  void DialogOpened(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  bool CanAccept(VQzDialog* dialog) override;
+  nexa::sLONG ratio = 75;
+
+ private:
+  bool fCustom = false;
+};
+// The percentage chosen, or 0 when cancelled.
+nexa::sLONG ChooseFormScale();

@@ -145,6 +145,19 @@ bool ScaleFormBy(LayoutEditor& editor, sLONG ratio) {
   std::vector<LayoutObject*> all;
   for (sLONG page = document->CountPages(); page >= 0; --page)
     for (LayoutObject* o = document->GetPageFirstObject(page); o; o = o->GetNext()) all.push_back(o);
+  // A coordinate or marker past what the form keeps would wrap around: such a scale is refused
+  // before anything changes.
+  auto fits = [ratio](sLONG v, sLONG low) {
+    const long long scaled = (long long)v * ratio / 100;
+    return scaled >= low && scaled <= 32767;
+  };
+  // (A group's bounds hold its members'.)
+  for (const LayoutObject* o : all) {
+    const LegacyRect& b = o->bounds;
+    if (!fits(b.top, -32768) || !fits(b.left, -32768) || !fits(b.bottom, -32768) || !fits(b.right, -32768)) return false;
+  }
+  for (uWORD marker : document->GetProperties().markers)
+    if (!fits(marker, 0)) return false;
   document->OpenUndoGroup(kUndoScale);
   document->AddUndo(new VUndoChangeTextSize(VUndoChangeTextSize::Capture(all)));
   document->AddUndo(new VUndoChangeTaquet(document->GetProperties()));

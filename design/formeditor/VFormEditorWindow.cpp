@@ -141,6 +141,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
        {{"Property List", kCommandPropertyList, 0, 0},
         {"Layers", kCommandLayers, 0, 0},
         {"-", 0, 0, 0},
+        {"Scale...", kCommandScale, 0, 0},
         {"Ruler Definition...", kCommandRulerUnit, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
@@ -1495,6 +1496,15 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         ShowLayerPalette(fEditor.get());
       break;
     case kCommandPropertyList: TogglePropertyListPalette(fEditor.get()); break;
+    case kCommandScale:
+      if (!e.CheckModifiable()) {
+        Beep();
+        break;
+      }
+      // Cancelled, nothing changes; a scale that would take the form beyond its coordinates
+      // neither.
+      if (const sLONG ratio = ChooseFormScale(); ratio > 0 && !ScaleFormBy(e, ratio)) Beep();
+      break;
     case kCommandRulerUnit:
       if (const sLONG unit = ChooseRulerUnit(e.rulerUnit); unit >= 0 && SetRulerUnit(e, unit) && fArea) fArea->Invalidate();
       break;

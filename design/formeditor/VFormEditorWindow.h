@@ -36,7 +36,8 @@ constexpr nexa::uLONG kCommandBringToFront = EditorCommand(288, 1), kCommandSend
 // The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
 // down, distributed down and across), + 11 the alignment dialog.
 constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4),
-                      kCommandPropertyList = EditorCommand(289, 2), kCommandRulerUnit = EditorCommand(289, 7);
+                      kCommandPropertyList = EditorCommand(289, 2), kCommandScale = EditorCommand(289, 6),
+                      kCommandRulerUnit = EditorCommand(289, 7);
 // The Style menu's items are kCommandStyle + 1 (plain), + 2 to 6 (a style bit each), + 8 to 11
 // (justifications) and + 13 to 19 (sizes).
 constexpr nexa::uLONG kCommandStyle = EditorCommand(107, 0);

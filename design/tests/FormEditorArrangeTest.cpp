@@ -128,6 +128,30 @@ TEST(FormEditorScale, SeventyFivePercentMapsMarker101To75AndScalesEveryObject) {
   EXPECT_EQ(a->bounds, (LegacyRect{100, 40, 140, 200}));
 }
 
+// A scale that would take an object or a marker past the form's 16-bit coordinates would wrap
+// them around: it is refused, and nothing changes or is recorded.
+TEST(FormEditorScale, AScaleBeyondTheFormsCoordinatesChangesNothing) {
+  const struct {
+    LegacyRect bounds;
+    uWORD marker;
+    sLONG ratio;
+    bool taken;
+  } cases[] = {{{100, 40, 140, 20000}, 400, 150, true},  {{100, 40, 140, 20000}, 400, 200, false},
+               {{-20000, 40, 140, 200}, 400, 200, false}, {{100, 40, 140, 200}, 30000, 110, false},
+               {{100, 40, 140, 200}, 30000, 109, true}};
+  for (const auto& c : cases) {
+    EditedPage page;
+    RectObject* a = page.Add("a", c.bounds);
+    page.d->GetProperties().markers[3] = c.marker;
+    const sWORD undo = UndoId(page.d);
+    EXPECT_EQ(ScaleFormBy(*page.editor, c.ratio), c.taken) << c.ratio << " of " << c.bounds.right;
+    if (c.taken) continue;
+    EXPECT_EQ(a->bounds, c.bounds);
+    EXPECT_EQ(page.d->GetProperties().markers[3], c.marker);
+    EXPECT_EQ(UndoId(page.d), undo);
+  }
+}
+
 TEST(FormEditorDuplicateMany, OneByOneDoesNothingAndAGridMakesItsCopiesAsOneAction) {
   EditedPage page;
   page.Add("r1", {10, 10, 20, 30}, true);
