@@ -11,6 +11,7 @@
 #include "app/base/VQzWindowManager.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/events/VQzEvent.h"
 #include "legacy/toolbox/intl/VUnicodeTableDelegate.h"
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/fenestra/VApplication.h"
@@ -468,9 +469,9 @@ void VQzEngineDelegate::PostNativeEvent(const oldbox::VNativeMessage& first, con
   PostEventToProcess(event.Get(), process);
 }
 
-void VQzEngineDelegate::GetCurrentNativeEvent(void** outEvent, oldbox::VNativeMessage* outFirst,
-                                              oldbox::VNativeMessage* outSecond, oldbox::uBYTE* outFlag) {
-  VQzEvent* event = GetCurrentEvent();
+namespace {
+void HandOutNativeEvent(VQzEvent* event, void** outEvent, oldbox::VNativeMessage* outFirst,
+                        oldbox::VNativeMessage* outSecond, oldbox::uBYTE* outFlag) {
   if (outEvent) *outEvent = event;
   if (!event) return;
   event->Retain();
@@ -478,6 +479,30 @@ void VQzEngineDelegate::GetCurrentNativeEvent(void** outEvent, oldbox::VNativeMe
   if (outFirst) *outFirst = native ? native->fFirst : MessageOfRecord(*event);
   if (outSecond) *outSecond = native ? native->fSecond : oldbox::VNativeMessage{};
   if (outFlag) *outFlag = native ? native->fFlag : 0;
+}
+}  // namespace
+
+void VQzEngineDelegate::GetCurrentNativeEvent(void** outEvent, oldbox::VNativeMessage* outFirst,
+                                              oldbox::VNativeMessage* outSecond, oldbox::uBYTE* outFlag) {
+  HandOutNativeEvent(GetCurrentEvent(), outEvent, outFirst, outSecond, outFlag);
+}
+
+void VQzEngineDelegate::GetProcessNativeEvent(oldbox::sLONG process, void** outEvent, oldbox::VNativeMessage* outFirst,
+                                              oldbox::VNativeMessage* outSecond, oldbox::uBYTE* outFlag) {
+  HandOutNativeEvent(process >= 0 ? GetProcessCurrentEvent(process) : nullptr, outEvent, outFirst, outSecond,
+                     outFlag);
+}
+
+bool VQzEngineDelegate::GetNativeEventRecord(void* event, oldbox::VEventRecord* outRecord) {
+  if (!event || !outRecord) return false;
+  const QzEventRecord& record = static_cast<const VQzEvent*>(event)->GetRecord();
+  outRecord->what = nexa::uWORD(record.what);
+  outRecord->message = record.message;
+  outRecord->when = record.when;
+  outRecord->whereV = record.v;
+  outRecord->whereH = record.h;
+  outRecord->modifiers = record.modifiers;
+  return true;
 }
 
 void VQzEngineDelegate::ReleaseNativeEvent(void* event) {

@@ -94,6 +94,9 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   void GetCurrentNativeEvent(void** outEvent, oldbox::VNativeMessage* outFirst, oldbox::VNativeMessage* outSecond,
                              oldbox::uBYTE* outFlag) override;
   void ReleaseNativeEvent(void* event) override;
+  void GetProcessNativeEvent(oldbox::sLONG process, void** outEvent, oldbox::VNativeMessage* outFirst,
+                             oldbox::VNativeMessage* outSecond, oldbox::uBYTE* outFlag) override;
+  bool GetNativeEventRecord(void* event, oldbox::VEventRecord* outRecord) override;
 
  private:
   std::unique_ptr<VQzResourceFile> fResourceFile;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/VQzEngineDelegate.h"
+#include "legacy/toolbox/events/VQzEvent.h"
 #include "runtime/tests/SchedulerFixture.h"
 
 using nexa::sLONG;
@@ -100,6 +101,53 @@ TEST_F(EngineDelegateEventsTest, TheEventAProcessHandlesComesBackWithItsMessages
   EXPECT_EQ(seen[1].fWindow, 11);
   EXPECT_EQ(seen[1].fY, 17);
   EXPECT_EQ(flags, std::vector<int>{3});
+  StopAll();
+}
+
+// Another task asks for the event a process handles by its number: the key it carries, with its
+// record as the toolbox reads it.
+TEST_F(EngineDelegateEventsTest, TheEventOfAProcessByItsNumber) {
+  bool handling = false;
+  const sLONG n = Spawn([&] {
+    while (!fDone) {
+      nexa::VRefPtr<VQzEvent> e = WaitNextProcessEvent(100000, 0xFFFF);
+      if (!e) continue;
+      SetCurrentEvent(e.Get());
+      handling = true;
+      // Handling it: the event stays the process's own until the next wait.
+      while (!fDone) YieldToScheduler();
+      SetCurrentEvent(nullptr);
+    }
+  });
+  Rounds(1);
+  void* event = &event;
+  oldbox::VNativeMessage first, second;
+  oldbox::uBYTE flag = 9;
+  fDelegate.GetProcessNativeEvent(n, &event, &first, &second, &flag);
+  EXPECT_EQ(event, nullptr) << "nothing handled yet";
+  const oldbox::VNativeMessage key{0, kKeyDown, 0x240D, 0, 80, 0, 0};
+  fDelegate.PostNativeEvent(key, oldbox::VNativeMessage{}, 4, n);
+  Rounds(2);
+  ASSERT_TRUE(handling);
+  fDelegate.GetProcessNativeEvent(n, &event, &first, &second, &flag);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(first.fMessage, kKeyDown);
+  EXPECT_EQ(first.fFirst, 0x240D);
+  EXPECT_EQ(flag, 4);
+  oldbox::VEventRecord record;
+  ASSERT_TRUE(fDelegate.GetNativeEventRecord(event, &record));
+  // A packed record: its fields read as values.
+  const unsigned what = record.what, message = record.message, when = record.when;
+  EXPECT_EQ(what, unsigned(oldbox::kEventKeyDown));
+  EXPECT_EQ(message, 0x240Du);
+  EXPECT_EQ(when, 80u);
+  fDelegate.ReleaseNativeEvent(event);
+  for (sLONG none : {sLONG(-1), n + 100}) {
+    event = &event;
+    fDelegate.GetProcessNativeEvent(none, &event, &first, &second, &flag);
+    EXPECT_EQ(event, nullptr) << none;
+  }
+  EXPECT_FALSE(fDelegate.GetNativeEventRecord(nullptr, &record));
   StopAll();
 }
 

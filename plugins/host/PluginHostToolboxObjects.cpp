@@ -1,9 +1,16 @@
 #include "plugins/host/PluginHostToolboxObjects.h"
 
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/VDragContext.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/events/VQzEvent.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginParameters.h"
@@ -69,12 +76,117 @@ void SetAreaFlag(QzHostCallBlockUni& u, calcblock* calc) {
   if (!form || !setOption || !setOption(AreaReferenceOf(u), form, u.legacy.long1 != 0)) u.legacy.error = kObRefused;
 }
 
+// The events handed out (650, 678) and not given back yet, with how many times each was: only
+// those are read (616) and released (651).
+struct ObHandedEvents {
+  std::mutex mutex;
+  std::map<void*, int> counts;
+};
+ObHandedEvents& HandedEvents() {
+  static ObHandedEvents events;
+  return events;
+}
+
+bool IsHandedOutEvent(void* event) {
+  std::lock_guard lock(HandedEvents().mutex);
+  return event && HandedEvents().counts.count(event) != 0;
+}
+
+// 650 (the current process's event), 678 (the event of the process of that number): retained for
+// the caller, its two native message records copied into the caller's. The toolbox's alone:
+// plug-ins are refused these addresses before they get here.
+void HandOutEvent(int16_t selector, QzHostCallBlockUni& u, oldbox::IEngineDelegate& delegate) {
+  void* event = nullptr;
+  oldbox::VNativeMessage first, second;
+  oldbox::uBYTE flag = 0;
+  if (selector == 650) delegate.GetCurrentNativeEvent(&event, &first, &second, &flag);
+  else delegate.GetProcessNativeEvent(u.legacy.longValue, &event, &first, &second, &flag);
+  u.objects[3] = event;
+  if (!event) {
+    u.objects[1] = nullptr;
+    return;
+  }
+  {
+    std::lock_guard lock(HandedEvents().mutex);
+    ++HandedEvents().counts[event];
+  }
+  if (u.objects[1]) std::memcpy(u.objects[1], &first, sizeof first);
+  if (u.objects[2]) std::memcpy(u.objects[2], &second, sizeof second);
+  u.legacy.long1 = flag;
+}
+
+// 651: once for each time it was handed out; anything else is left alone.
+void ReleaseEvent(QzHostCallBlockUni& u, oldbox::IEngineDelegate& delegate) {
+  void* event = u.objects[1];
+  {
+    std::lock_guard lock(HandedEvents().mutex);
+    auto found = HandedEvents().counts.find(event);
+    if (!event || found == HandedEvents().counts.end()) {
+      u.legacy.error = kObRefused;
+      return;
+    }
+    if (--found->second == 0) HandedEvents().counts.erase(found);
+  }
+  delegate.ReleaseNativeEvent(event);
+}
+
+// 652: an event described by two native message records, posted to a process.
+void PostEvent(QzHostCallBlockUni& u, oldbox::IEngineDelegate& delegate) {
+  if (!u.objects[1] || !u.objects[2]) {
+    u.legacy.error = kObRefused;
+    return;
+  }
+  oldbox::VNativeMessage first, second;
+  std::memcpy(&first, u.objects[1], sizeof first);
+  std::memcpy(&second, u.objects[2], sizeof second);
+  delegate.PostNativeEvent(first, second, u.legacy.long2 != 0 ? 1 : 0, u.legacy.long1);
+}
+
+// 616: the key of an event handed out, as the toolbox's key switch reads it (one switch, kept, so
+// that a two-byte character's bytes meet across events): its key code, then its option, command
+// and shift bits (bits 2, 0 and 4 of the switch's modifier byte) and the event's modifier word.
+void KeyboardState(QzHostCallBlockUni& u, oldbox::IEngineDelegate& delegate) {
+  static oldbox::VKeySwitch* keys = new oldbox::VKeySwitch;
+  QzHostCallBlock& b = u.legacy;
+  b.flag = 0;
+  oldbox::VEventRecord record;
+  if (!IsHandedOutEvent(b.handle) || !delegate.GetNativeEventRecord(b.handle, &record)) return;
+  if (record.what != oldbox::kEventKeyDown && record.what != oldbox::kEventKeyUp && record.what != oldbox::kEventAutoKey)
+    return;
+  if (!keys->SetFromEvent(record, 0)) return;  // the first byte of a character: nothing typed yet
+  const oldbox::uBYTE modifiers = keys->GetModifiers();
+  b.flag = 1;
+  b.long1 = keys->GetKeyCode();
+  b.long2 = (modifiers >> 2) & 1;
+  b.long3 = modifiers & 1;
+  b.long4 = (modifiers >> 4) & 1;
+  b.longValue = record.modifiers;
+}
+
+bool DispatchEventSelector(int16_t selector, QzHostCallBlockUni& u) {
+  if (selector != 616 && (selector < 650 || selector > 652) && selector != 678) return false;
+  oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
+  if (!delegate) {
+    u.legacy.error = kObRefused;
+    if (selector == 616) u.legacy.flag = 0;
+    return true;
+  }
+  switch (selector) {
+    case 616: KeyboardState(u, *delegate); break;
+    case 651: ReleaseEvent(u, *delegate); break;
+    case 652: PostEvent(u, *delegate); break;
+    default: HandOutEvent(selector, u, *delegate); break;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetToolboxFormObjectActions(const ToolboxFormObjectActions& actions) { FormObjectActions() = actions; }
 const ToolboxFormObjectActions& GetToolboxFormObjectActions() { return FormObjectActions(); }
 
 bool DispatchToolboxObjectSelector(int16_t selector, QzHostCallBlockUni& u, calcblock* calc) {
+  if (DispatchEventSelector(selector, u)) return true;
   switch (selector) {
     case 633:
     case 634: DropAction(selector, u); return true;

@@ -455,45 +455,6 @@ void TbConvertText(QzHostCallBlockUni& u) {
   b.long3 = int32_t(bytes.size());
 }
 
-// 650-652, the engine delegate's events: the current one (retained, with its two native message
-// records copied into the caller's), one given back, one posted to a process. The toolbox's
-// alone: plug-ins are refused these addresses before they get here.
-void TbEvents(int16_t selector, QzHostCallBlockUni& u) {
-  QzHostCallBlock& b = u.legacy;
-  oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
-  if (!delegate) {
-    b.error = kTbRefused;
-    return;
-  }
-  if (selector == 650) {
-    void* event = nullptr;
-    oldbox::VNativeMessage first, second;
-    oldbox::uBYTE flag = 0;
-    delegate->GetCurrentNativeEvent(&event, &first, &second, &flag);
-    u.objects[3] = event;
-    if (!event) {
-      u.objects[1] = nullptr;
-      return;
-    }
-    if (u.objects[1]) std::memcpy(u.objects[1], &first, sizeof first);
-    if (u.objects[2]) std::memcpy(u.objects[2], &second, sizeof second);
-    b.long1 = flag;
-    return;
-  }
-  if (selector == 651) {
-    if (u.objects[1]) delegate->ReleaseNativeEvent(u.objects[1]);
-    return;
-  }
-  if (!u.objects[1] || !u.objects[2]) {
-    b.error = kTbRefused;
-    return;
-  }
-  oldbox::VNativeMessage first, second;
-  std::memcpy(&first, u.objects[1], sizeof first);
-  std::memcpy(&second, u.objects[2], sizeof second);
-  delegate->PostNativeEvent(first, second, b.long2 != 0 ? 1 : 0, b.long1);
-}
-
 // 669, as the engine delegate's cursor operations: 1 the handle of a built-in cursor, 2 that
 // cursor (or, without a handle, the arrow) made current, 3 shown or hidden, 4 hidden until the
 // mouse moves.
@@ -839,9 +800,6 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 649: TbPictureAsRtf(u); return true;
     case 671: TbExportPictureData(u); return true;
     case 676: TbPictureFromMetafile(u); return true;
-    case 650:
-    case 651:
-    case 652: TbEvents(selector, u); return true;
     case 669: TbCursor(u); return true;
     case 675: TbConvertText(u); return true;
     case 699: TbColourPicker(u); return true;

@@ -12,6 +12,7 @@ class VScrap;
 namespace oldbox {
 
 class VResourceFile;
+struct VEventRecord;
 class VString;
 
 // Where the conversion tables of a script are: tables flag (1: the host's tables, 0: sorted and
@@ -151,6 +152,13 @@ class IEngineDelegate {
     if (outEvent) *outEvent = nullptr;
   }
   virtual void ReleaseNativeEvent(void* /*event*/) {}
+  // The same for the event that the process of that number handles.
+  virtual void GetProcessNativeEvent(sLONG /*process*/, void** outEvent, VNativeMessage* /*outFirst*/,
+                                     VNativeMessage* /*outSecond*/, uBYTE* /*outFlag*/) {
+    if (outEvent) *outEvent = nullptr;
+  }
+  // The legacy record of an event of those two; false for any other value.
+  virtual bool GetNativeEventRecord(void* /*event*/, VEventRecord* /*outRecord*/) { return false; }
 };
 
 }  // namespace oldbox

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "legacy/compat/VDragContext.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/events/VQzEvent.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
@@ -1037,4 +1039,88 @@ TEST_F(ToolboxServices, AreasAndWebAreasOfTheCallingForm) {
   EXPECT_EQ(log.size(), 2u);
   SetToolboxFormObjectActions(before);
   SetPluginAreaObjectActions(areasBefore);
+}
+
+// A delegate whose process 3 handles a key: Return with shift and option.
+struct KeyEventDelegate : oldbox::IEngineDelegate {
+  oldbox::VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(oldbox::sLONG, oldbox::VConverterDescriptor*) override { return false; }
+  void GetProcessNativeEvent(oldbox::sLONG process, void** outEvent, oldbox::VNativeMessage* outFirst,
+                             oldbox::VNativeMessage*, oldbox::uBYTE* outFlag) override {
+    *outEvent = process == 3 ? &event : nullptr;
+    if (process != 3) return;
+    outFirst->fMessage = 0x100;
+    *outFlag = 2;
+    ++retained;
+  }
+  void ReleaseNativeEvent(void* given) override { retained -= given == &event ? 1 : 0; }
+  bool GetNativeEventRecord(void* given, oldbox::VEventRecord* out) override {
+    if (given != &event) return false;
+    *out = record;
+    return true;
+  }
+  int event = 0, retained = 0;
+  oldbox::VEventRecord record{oldbox::kEventKeyDown, 0x240D, 99, 0, 0, oldbox::kModShift | oldbox::kModOption};
+};
+
+TEST_F(ToolboxServices, TheEventOfAProcessByNumberAndItsKey) {
+  oldbox::IEngineDelegate* before = oldbox::VEngine::GetEngineDelegate();
+  KeyEventDelegate delegate;
+  oldbox::VEngine::SetEngineDelegate(&delegate);
+  oldbox::VNativeMessage first, second;
+  const auto handOut = [&](int32_t process) {
+    fBlock->objects[1] = &first;
+    fBlock->objects[2] = &second;
+    fBlock->objects[3] = nullptr;
+    fBlock->legacy.longValue = process;
+    return Call(678);
+  };
+  EXPECT_EQ(handOut(4), 0);
+  EXPECT_EQ(fBlock->objects[3], nullptr);
+  EXPECT_EQ(fBlock->objects[1], nullptr) << "no event: no records";
+  ASSERT_EQ(handOut(3), 0);
+  void* event = fBlock->objects[3];
+  ASSERT_EQ(event, &delegate.event);
+  EXPECT_EQ(first.fMessage, 0x100);
+  EXPECT_EQ(fBlock->legacy.long1, 2);
+  // Its key: the key code, then option, command and shift, then the event's modifiers.
+  const auto key = [&](void* of) {
+    fBlock->legacy.handle = of;
+    fBlock->legacy.flag = 9;
+    fBlock->legacy.long1 = fBlock->legacy.long2 = fBlock->legacy.long3 = fBlock->legacy.long4 = -1;
+    fBlock->legacy.longValue = -1;
+    Call(616);
+    return std::array<int32_t, 6>{fBlock->legacy.flag, fBlock->legacy.long1, fBlock->legacy.long2,
+                                  fBlock->legacy.long3, fBlock->legacy.long4, fBlock->legacy.longValue};
+  };
+  EXPECT_EQ(key(event), (std::array<int32_t, 6>{1, 13, 1, 0, 1, oldbox::kModShift | oldbox::kModOption}));
+  // A mouse event has no key; an address the host did not hand out is not read.
+  delegate.record.what = oldbox::kEventMouseDown;
+  EXPECT_EQ(key(event)[0], 0);
+  int other = 0;
+  EXPECT_EQ(key(&other)[0], 0);
+  delegate.record.what = oldbox::kEventKeyDown;
+  // Handed out twice, it is released twice, then no more; once released it is not read.
+  ASSERT_EQ(handOut(3), 0);
+  EXPECT_EQ(delegate.retained, 2);
+  for (int16_t expected : {0, 0, -1}) {
+    fBlock->objects[1] = event;
+    EXPECT_EQ(Call(651), expected);
+  }
+  EXPECT_EQ(delegate.retained, 0);
+  EXPECT_EQ(key(event)[0], 0);
+  fBlock->objects[1] = &other;
+  EXPECT_EQ(Call(651), -1);
+  // Plug-ins never name the records' addresses.
+  auto plugin = std::make_unique<QzHostCallBlockUni>();
+  plugin->objects[1] = &first;
+  plugin->legacy.longValue = 3;
+  PluginEntryPoint(-678, plugin.get());
+  EXPECT_EQ(plugin->legacy.error, -1);
+  EXPECT_EQ(delegate.retained, 0);
+  oldbox::VEngine::SetEngineDelegate(before);
+  // Without a delegate: no key, no event.
+  EXPECT_EQ(key(event)[0], 0);
+  EXPECT_EQ(fBlock->legacy.error, -1);
+  EXPECT_EQ(Call(678), -1);
 }
