@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/compat/VDragContext.h"
 #include "app/QzLegacyPrinting.h"
 #include "app/QzLegacyToolbox.h"
 #include "app/VXmlKeyboardMapping.h"
@@ -568,6 +570,29 @@ TEST(ProgramLegacyToolbox, TheToolboxsClipboardIsTheProgramsScrap) {
     EXPECT_FALSE(program->HasText());
     EXPECT_FALSE(scrap.HasType(0x75747874));
     EXPECT_EQ(scrap.GetData(0x51584454), nullptr);
+  }
+  StopProgramLegacyToolbox();
+}
+
+// A drag the program handles reaches the toolbox by the 32-bit reference of its context: the
+// toolbox's drag scrap reads and writes the program's scrap of that drag, and no other.
+TEST(ProgramLegacyToolbox, TheToolboxsDragScrapIsTheProgramsDragByItsReference) {
+  ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
+  {
+    auto dragged = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VScrap);
+    dragged->PutText(nexa::VString("dragged text"));
+    VDragContext context(16, dragged.Get(), 0, nullptr);
+    oldbox::VDragDropDragger dragger(context.GetReference());
+    oldbox::VText text;
+    ASSERT_TRUE(dragger.GetScrap()->GetTextInto(text));
+    EXPECT_EQ(nexa::VString(UnitsOfText(text)).ToUTF8(), "dragged text");
+    EXPECT_TRUE(dragger.GetScrap()->PutData(0x51584454, "qz", 2));  // 'QXDT'
+    EXPECT_EQ(dragger.GetScrap()->QueryType(0x51584454), 2);
+    EXPECT_FALSE(nexa::VScrap::GetPublicScrap()->HasText()) << "the drag's, not the clipboard";
+    // A reference no drag being handled has: no scrap of the program's.
+    oldbox::VDragDropDragger stale(context.GetReference() + 1);
+    oldbox::VText none;
+    EXPECT_FALSE(stale.GetScrap()->GetTextInto(none));
   }
   StopProgramLegacyToolbox();
 }

@@ -35,11 +35,14 @@ typedef struct QzAreaCommandOffscreen {
 #define QZ_AREA_CMD_KEY_COLOUR 0x00010203u
 
 /* What a drag carries, for the drag and drop events: its text (UTF-8, not terminated; null when it
- * has none) and the drag's position in window coordinates. It comes as the seventh parameter. */
+ * has none), the drag's position in window coordinates and the reference of the drag context the
+ * host handles meanwhile (0: none), which names the drag to the host's drag services. It comes as
+ * the seventh parameter. */
 typedef struct QzAreaCommandDrag {
   const char* text;
   int32_t length;
   int16_t v, h;
+  int32_t dragReference;
 } QzAreaCommandDrag;
 
 /* An input method's composition in the focused area, for QZ_AREA_CMD_COMPOSITION: the text being

@@ -12,6 +12,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
@@ -679,7 +680,10 @@ QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag
   std::string text;
   VString dragged;
   if (drag && drag->GetText(dragged)) text = dragged.ToUTF8();
-  QzAreaCommandDrag block{drag && drag->HasText() ? text.data() : nullptr, int32_t(text.size()), fDragV, fDragH};
+  // The plug-in may ask the host about the drag while it hears of it: its scrap, its action.
+  VDragContext context(what == QZ_AREA_CMD_DROP ? kFormEventDrop : kFormEventDragOver, drag, 0, this);
+  QzAreaCommandDrag block{drag && drag->HasText() ? text.data() : nullptr, int32_t(text.size()), fDragV, fDragH,
+                          context.GetReference()};
   QzAreaCommandEvent event{};
   event.what = what;
   event.when = when;

@@ -234,6 +234,8 @@ VAreaCommand::VAreaCommand(void* const parameters[7]) : fImpl(std::make_unique<I
   // from it. No other event of the view reads the seventh parameter.
   if (IsDragEvent(command->what) && parameters[6]) {
     const auto* drag = static_cast<const QzAreaCommandDrag*>(parameters[6]);
+    // The record starts with the drag's reference: the toolbox's drag scrap asks the host by it.
+    std::memcpy(m.dragRecord, &drag->dragReference, 4);
     std::memcpy(m.dragRecord + kAreaDragPointV, &drag->v, 2);
     std::memcpy(m.dragRecord + kAreaDragPointH, &drag->h, 2);
     m.area.messageData = m.dragRecord;

@@ -623,11 +623,14 @@ struct FakeAreaHost {
   // The area named by each area request, and whether a redraw was asked at once.
   static inline std::vector<intptr_t> areas;
   static inline std::vector<sLONG> atOnce;
+  // The drag contexts the toolbox asked the scrap of.
+  static inline std::vector<intptr_t> drags;
   static int32_t Entry(int16_t selector, QzHostCallBlockUni* block) {
     selectors.push_back(selector);
     if (selector == kHostRedrawArea || selector == kHostPassAreaReference || selector == kHostAcceptsDrag)
       areas.push_back(reinterpret_cast<intptr_t>(block->legacy.handle));
     if (selector == kHostRedrawArea) atOnce.push_back(block->legacy.long1);
+    if (selector == -631) drags.push_back(reinterpret_cast<intptr_t>(block->objects[1]));
     switch (selector) {
       case kHostAcceptsDrag: block->legacy.longValue = acceptsDrag; break;
       case kHostPassesShortcuts: block->legacy.longValue = shortcuts; break;
@@ -647,6 +650,7 @@ class StAreaHost {
     FakeAreaHost::selectors.clear();
     FakeAreaHost::areas.clear();
     FakeAreaHost::atOnce.clear();
+    FakeAreaHost::drags.clear();
     VEngine::SetEntryPoint(&FakeAreaHost::Entry);
   }
   ~StAreaHost() {
@@ -1256,13 +1260,21 @@ TEST_F(DockingTest, AreaHostHandsAFormsDropToTheViewInARecordOfItsOwn) {
   ASSERT_NE(view, nullptr);
   // The form's block is 16 bytes; the view reads its drop point 32 bytes on.
   const char text[] = "dropped";
-  QzAreaCommandDrag drag{text, 7, 41, 52};
+  QzAreaCommandDrag drag{text, 7, 41, 52, 0};
   Command(QZ_AREA_CMD_DROP, reference, "vProbe", &drag);
   EXPECT_EQ(view->drops, 1);
   EXPECT_EQ(view->dropV, 41);
   EXPECT_EQ(view->dropH, 52);
   EXPECT_EQ(view->dropText, u"dropped") << "the view's drag carries the form's text";
   EXPECT_NE(view->messageData, nullptr);
+  EXPECT_EQ(std::count(FakeAreaHost::selectors.begin(), FakeAreaHost::selectors.end(), -631), 0);
+  // A drag the host handles is read from the host's scrap for it, named by its reference.
+  drag.dragReference = 77;
+  Command(QZ_AREA_CMD_DROP, reference, "vProbe", &drag);
+  EXPECT_EQ(view->drops, 2);
+  EXPECT_EQ(std::count(FakeAreaHost::selectors.begin(), FakeAreaHost::selectors.end(), -631), 1);
+  EXPECT_EQ(FakeAreaHost::drags, std::vector<intptr_t>{77});
+  EXPECT_EQ(view->dropText, u"") << "this host has no scrap for it: the form's text is not taken instead";
   // A block handed with another event is no drag record: the view must not read one from it.
   Command(QZ_AREA_CMD_IDLE, reference, "vProbe", &drag);
   EXPECT_EQ(view->messageData, nullptr) << "other events carry no drag";
