@@ -1,6 +1,7 @@
 #include "plugins/host/PluginHostToolboxScraps.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/Scrap.h"
 #include "plugins/host/PluginParameters.h"
+#include "plugins/host/PluginHostToolboxServices.h"
 
 using nexa::VScrap;
 using nexa::VString;
@@ -54,6 +56,26 @@ ScrapType TypeOf(const VString& name, bool adding) {
   return type;
 }
 
+// The scrap's picture; false when it holds none.
+bool ReadPicture(const VScrap& scrap, nexa::VPicture& out) {
+  std::vector<uint8_t> stored;
+  if (!scrap.GetPicture(stored) || stored.empty()) return false;
+  nexa::VConstPtrStream stream(stored.data(), nexa::VSize(stored.size()));
+  const bool read = stream.OpenReading() == nexa::VE_OK && out.ReadFromStream(&stream) == nexa::VE_OK;
+  stream.CloseReading();
+  return read && !out.IsEmpty();
+}
+
+// The picture becomes the scrap's; false for an empty one, or one the scrap refuses.
+bool WritePicture(VScrap& scrap, const nexa::VPicture& picture) {
+  if (picture.IsEmpty()) return false;
+  nexa::VPtrStream stream;
+  if (stream.OpenWriting() != nexa::VE_OK) return false;
+  const bool written = picture.WriteToStream(&stream) == nexa::VE_OK;
+  stream.CloseWriting();
+  return written && scrap.PutData(nexa::kScrapCodePicture, stream.GetDataPtr(), stream.GetDataSize());
+}
+
 // The scrap's data of the type in the legacy form; false when it has none.
 bool ReadType(const VScrap& scrap, const ScrapType& type, std::vector<uint8_t>& out) {
   out.clear();
@@ -74,14 +96,9 @@ bool ReadType(const VScrap& scrap, const ScrapType& type, std::vector<uint8_t>& 
       return true;
     }
     case ScrapType::kPicture: {
-      std::vector<uint8_t> stored;
-      if (!scrap.GetPicture(stored) || stored.empty()) return false;
       nexa::VPicture picture;
-      nexa::VConstPtrStream stream(stored.data(), nexa::VSize(stored.size()));
-      const bool read = stream.OpenReading() == nexa::VE_OK && picture.ReadFromStream(&stream) == nexa::VE_OK;
-      stream.CloseReading();
       std::vector<nexa::uBYTE> pict;
-      if (!read || !picture.GetPicHandle(pict)) return false;
+      if (!ReadPicture(scrap, picture) || !picture.GetPicHandle(pict)) return false;
       out.assign(pict.begin(), pict.end());
       return true;
     }
@@ -117,12 +134,7 @@ bool WriteType(VScrap& scrap, const ScrapType& type, const uint8_t* bytes, size_
     case ScrapType::kPicture: {
       nexa::VPicture picture;
       if (size > 0) picture.FromMacPicHandle(bytes, nexa::VSize(size));
-      if (picture.IsEmpty()) return false;
-      nexa::VPtrStream stream;
-      if (stream.OpenWriting() != nexa::VE_OK) return false;
-      const bool written = picture.WriteToStream(&stream) == nexa::VE_OK;
-      stream.CloseWriting();
-      return written && scrap.PutData(nexa::kScrapCodePicture, stream.GetDataPtr(), stream.GetDataSize());
+      return WritePicture(scrap, picture);
     }
     case ScrapType::kRaw: return scrap.PutData(type.kind, bytes, size);
   }
@@ -138,8 +150,12 @@ VString NameOf(const QzHostCallBlockUni& u) {
 }  // namespace
 
 bool DispatchToolboxScrapSelector(int16_t selector, QzHostCallBlockUni& u) {
-  if ((selector < 621 || selector > 624) && selector != 665) return false;
+  if ((selector < 621 || selector > 624) && selector != 665 && selector != 638 && selector != 646) return false;
   QzHostCallBlock& b = u.legacy;
+  // 646 without a picture of the host's changes nothing.
+  nexa::VPicture* given = IsHandedOutPicture(u.objects[0]) ? static_cast<nexa::VPicture*>(u.objects[0]) : nullptr;
+  if (selector == 646 && !given) return true;
+  if (selector == 638) u.objects[0] = nullptr;
   VScrap* scrap = ScrapOf(u);
   if (!scrap) {
     b.error = kScRefused;
@@ -167,6 +183,13 @@ bool DispatchToolboxScrapSelector(int16_t selector, QzHostCallBlockUni& u) {
       b.error = WriteType(*scrap, TypeOf(NameOf(u), true), bytes, size_t(b.long2)) ? 0 : kScRefused;
       return true;
     }
+    case 638: {
+      // The data a scrap gives is its picture, a new one for the caller.
+      auto picture = std::make_unique<nexa::VPicture>();
+      if (ReadPicture(*scrap, *picture)) u.objects[0] = HandOutPicture(picture.release());
+      return true;
+    }
+    case 646: b.error = WritePicture(*scrap, *given) ? 0 : kScRefused; return true;
     default: b.error = scrap->Clear() ? 0 : kScRefused; return true;  // 665
   }
 }

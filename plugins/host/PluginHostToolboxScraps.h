@@ -8,5 +8,7 @@
 
 #include "plugins/sdk/QzPluginInterface.h"
 
-// True when the selector is one of these services (621-624, 665; the answer in the block).
+// A scrap's data as a picture (638: a new picture in the first slot, from the scrap's picture)
+// and a picture handed to a scrap (646: the slot's picture becomes the scrap's).
+// True when the selector is one of these services (621-624, 638, 646, 665; the answer in the block).
 bool DispatchToolboxScrapSelector(int16_t selector, QzHostCallBlockUni& block);

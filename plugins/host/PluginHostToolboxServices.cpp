@@ -633,6 +633,8 @@ void TbPluginResourceFiles(QzHostCallBlockUni& u) {
 
 }  // namespace
 
+VPicture* HandOutPicture(VPicture* picture) { return TbHandOut(picture); }
+
 bool IsHandedOutPicture(const void* picture) {
   if (!picture) return false;
   std::lock_guard lock(TbRegistry().mutex);

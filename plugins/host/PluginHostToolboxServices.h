@@ -8,6 +8,9 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class calcblock;
+namespace nexa {
+class VPicture;
+}
 
 // True when the selector is one of these services (answered, errors in the block).
 bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& block, calcblock* calc);
@@ -15,3 +18,5 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& block,
 // The pictures handed out in the first object slot and not yet deleted: a slot holding anything
 // else is treated as empty.
 bool IsHandedOutPicture(const void* picture);
+// A new picture handed out (adopted), kept until the caller deletes it (620).
+nexa::VPicture* HandOutPicture(nexa::VPicture* picture);

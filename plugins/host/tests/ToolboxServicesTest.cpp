@@ -1124,3 +1124,45 @@ TEST_F(ToolboxServices, TheEventOfAProcessByNumberAndItsKey) {
   EXPECT_EQ(fBlock->legacy.error, -1);
   EXPECT_EQ(Call(678), -1);
 }
+
+// The scraps the host knows are the objects a picture goes to (646) and comes from (638).
+TEST_F(ToolboxServices, APictureHandedToAScrapAndTakenFromOne) {
+  nexa::VScrap* clipboard = nexa::VScrap::GetPublicScrap();
+  clipboard->Clear();
+  // A scrap without a picture gives none, and the slot is emptied.
+  MakePicture();
+  void* mine = fBlock->objects[0];
+  fBlock->objects[1] = clipboard;
+  EXPECT_EQ(Call(638), 0);
+  EXPECT_EQ(fBlock->objects[0], nullptr);
+  // Handed to the clipboard, the picture is the program's; taken back, it is a new one of the
+  // same size.
+  fBlock->objects[0] = mine;
+  fBlock->objects[1] = clipboard;
+  EXPECT_EQ(Call(646), 0);
+  std::vector<uint8_t> stored;
+  EXPECT_TRUE(clipboard->GetPicture(stored));
+  EXPECT_EQ(Call(638), 0);
+  void* taken = fBlock->objects[0];
+  ASSERT_NE(taken, nullptr);
+  EXPECT_NE(taken, mine);
+  EXPECT_TRUE(IsHandedOutPicture(taken));
+  EXPECT_EQ(Call(641), 0);
+  EXPECT_EQ((std::array<int32_t, 2>{fBlock->legacy.long1, fBlock->legacy.long2}), (std::array<int32_t, 2>{1, 1}));
+  Call(620);
+  // Any other object is none: refused, the slot emptied by 638, left as it was by 646.
+  int other = 0;
+  fBlock->objects[0] = mine;
+  fBlock->objects[1] = &other;
+  EXPECT_EQ(Call(646), -1);
+  EXPECT_EQ(fBlock->objects[0], mine);
+  EXPECT_EQ(Call(638), -1);
+  EXPECT_EQ(fBlock->objects[0], nullptr);
+  // 646 without a picture of the host's changes nothing.
+  fBlock->objects[0] = &other;
+  fBlock->objects[1] = clipboard;
+  clipboard->Clear();
+  EXPECT_EQ(Call(646), 0);
+  EXPECT_FALSE(clipboard->GetPicture(stored));
+  fBlock->objects[0] = mine;
+}
