@@ -1,17 +1,24 @@
 #include "plugins/host/PluginHostToolboxObjects.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
+#include "language/values/VariableReference.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
 #include "legacy/toolbox/events/VQzEvent.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPicture.h"
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginParameters.h"
 
@@ -35,6 +42,60 @@ void DropAction(int16_t selector, QzHostCallBlockUni& u) {
   }
   if (selector == 633) u.legacy.long2 = drag->GetLegacyAction();
   else drag->SetLegacyAction(u.legacy.long2);
+}
+
+// 635: the variable a drag source names by its variable reference, read in the calling process
+// (interprocess when the reference says so), into the caller's cell as the toolbox reads values:
+// texts in the legacy kinds, a picture as a BLOB of its legacy picture bytes. 1344 gets the
+// reference's owner. The toolbox's alone: plug-ins are refused these addresses before they get
+// here.
+void DragSourceVariable(QzHostCallBlockUni& u, calcblock* calc) {
+  QzHostCallBlock& b = u.legacy;
+  const auto* source = static_cast<const VariableReference*>(u.objects[1]);
+  auto* cell = static_cast<ValueCell*>(b.handle);
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  if (!source || !cell || !context || !source->isVariable || source->u.variable.name[0] == 0 ||
+      source->u.variable.name[0] > 31) {
+    b.error = kObRefused;
+    return;
+  }
+  // A packed record: its owner is read as bytes.
+  nexa::sLONG owner = 0;
+  std::memcpy(&owner, reinterpret_cast<const uint8_t*>(source) + offsetof(VariableReference, u.variable.owner), 4);
+  b.long1 = owner;
+  const uint8_t scope = source->scope == kScopeInterprocess ? kScopeInterprocess : kScopeProcess;
+  ValueCell lent{};
+  lent.type = VT_UNDEFINED;
+  bool declared = false;
+  // The read lends the variable's own contents: the caller gets a copy.
+  if (!VDBLanguageContext::RouteGetVariableInfo(context, scope, source->u.variable.name, owner, &lent,
+                                                &declared, nullptr, nullptr) ||
+      lent.type == VT_UNDEFINED) {
+    b.error = kObRefused;
+    return;
+  }
+  ValueCell value{};
+  if (lent.type == VT_PICTURE) {
+    std::vector<nexa::uBYTE> pict;
+    if (lent.u.picture) lent.u.picture->GetPicHandle(pict);
+    InitValueCell(VT_BLOB, 0, &value);
+    if (SetBlobSize(&value, nexa::sLONG(pict.size()), false, 0) != 0) {
+      b.error = -108;
+      return;
+    }
+    if (!pict.empty()) std::memcpy(*value.u.blob.block, pict.data(), pict.size());
+  } else {
+    bool converted = false;
+    if (!CopyValueCell(&lent, &value) || ConvertValueCellTextKind(false, &value, true, &converted) != 0) {
+      DisposeValueCellContent(&value);
+      b.error = -108;
+      return;
+    }
+  }
+  ClearValueCell(cell);
+  const uint8_t marker = cell->marker;
+  *cell = value;
+  cell->marker = marker;
 }
 
 // 653: -1 without a form in the call.
@@ -190,6 +251,7 @@ bool DispatchToolboxObjectSelector(int16_t selector, QzHostCallBlockUni& u, calc
   switch (selector) {
     case 633:
     case 634: DropAction(selector, u); return true;
+    case 635: DragSourceVariable(u, calc); return true;
     case 653: WebAreaView(u, calc); return true;
     case 661: HandOverFocus(u, calc); return true;
     case 718: SetAreaFlag(u, calc); return true;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,9 +21,11 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "language/interpreter/CommandCall.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
 #include "legacy/compat/VHunSpellCheckerClient.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "legacy/toolbox/text/VSpellChecking.h"
@@ -1165,4 +1168,66 @@ TEST_F(ToolboxServices, APictureHandedToAScrapAndTakenFromOne) {
   EXPECT_EQ(Call(646), 0);
   EXPECT_FALSE(clipboard->GetPicture(stored));
   fBlock->objects[0] = mine;
+}
+
+// The variable a drag source names, read into the toolbox's cell as the toolbox reads values.
+TEST_F(ToolboxServices, TheVariableOfADragSourceInTheToolboxsKinds) {
+  for (const char* line : {"vDragged:=\"h\xC3\xA9llo\"", "<>vShared:=12"})
+    ASSERT_EQ(db->Run(line), 0) << line << db->ParseErrors();
+  {
+    // An empty picture variable, as the language declares one.
+    ValueCell picture{};
+    picture.type = VT_PICTURE;
+    const uint8_t name[] = "\x08vPicture";
+    ASSERT_EQ(VDBLanguageContext::RouteSetVariableInfo(db->LanguageContext(), 1, name, 0, &picture, 0, nullptr, nullptr), 0);
+  }
+  const auto reference = [](const char* name, uint8_t scope, int32_t owner) {
+    VariableReference r{};
+    r.isVariable = 1;
+    r.scope = scope;
+    r.u.variable.name[0] = uint8_t(std::strlen(name));
+    std::memcpy(r.u.variable.name + 1, name, std::strlen(name));
+    r.u.variable.elementIndex = -1;
+    std::memcpy(reinterpret_cast<uint8_t*>(&r) + offsetof(VariableReference, u.variable.owner), &owner, 4);
+    return r;
+  };
+  ValueCell cell{};
+  cell.type = VT_UNDEFINED;
+  cell.marker = 3;
+  const auto read = [&](const VariableReference& source) {
+    fBlock->objects[1] = const_cast<VariableReference*>(&source);
+    fBlock->legacy.handle = &cell;
+    fBlock->legacy.long1 = -1;
+    return Call(635);
+  };
+  // A text comes as legacy text, in the Mac character set; the owner comes back in 1344.
+  const VariableReference text = reference("vDragged", 1, 0);
+  EXPECT_EQ(read(text), 0);
+  ASSERT_EQ(cell.type, VT_TEXT);
+  EXPECT_EQ(cell.marker, 3) << "the cell's mark is its holder's";
+  ASSERT_EQ(cell.u.text.length, 5);
+  EXPECT_EQ(std::string(static_cast<const char*>(*cell.u.text.block), 5), "h\x8Ello");
+  EXPECT_EQ(fBlock->legacy.long1, 0);
+  // Interprocess when the reference says so; a number stays a number.
+  EXPECT_EQ(read(reference("vShared", 2, 0)), 0);
+  EXPECT_EQ(cell.type, VT_REAL);
+  EXPECT_EQ(cell.u.real, 12.0);
+  EXPECT_EQ(read(reference("vShared", 1, 0)), -1) << "no process variable of that name";
+  // A picture comes as a BLOB of its legacy picture bytes (none for an empty one).
+  EXPECT_EQ(read(reference("vPicture", 1, 0)), 0);
+  EXPECT_EQ(cell.type, VT_BLOB);
+  EXPECT_EQ(cell.u.blob.size, 0u);
+  // What names no variable is refused.
+  VariableReference field = reference("vDragged", 1, 0);
+  field.isVariable = 0;
+  EXPECT_EQ(read(field), -1);
+  fBlock->objects[1] = nullptr;
+  EXPECT_EQ(Call(635), -1);
+  // Plug-ins never name the addresses.
+  auto plugin = std::make_unique<QzHostCallBlockUni>();
+  plugin->objects[1] = const_cast<VariableReference*>(&text);
+  plugin->legacy.handle = &cell;
+  PluginEntryPoint(-635, plugin.get());
+  EXPECT_EQ(plugin->legacy.error, -1);
+  ClearValueCell(&cell);
 }
