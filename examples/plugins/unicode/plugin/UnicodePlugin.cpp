@@ -1,6 +1,7 @@
 // The plug-in of the Unicode sample: it asks the host only through its Unicode entry, as legacy
 // plug-ins do, for pictures kept by the host, localized strings, the clipboard scrap, the colour
-// picker, the variables of a dialog record and its own resource files.
+// picker, the variables of a dialog record and its own resource files; a picture goes to the
+// clipboard and comes back.
 #include <cstdlib>
 #include <cstring>
 
@@ -163,6 +164,22 @@ void Command(int32_t selector, void** p) {
         Call(666, block);
       }
       SetText(out, names, length);
+      break;
+    }
+    case 9: {  // Scrap picture(&P;&L;&L):L, the picture handed to the clipboard and taken back as a new one
+      int32_t error = -1;
+      if (HostPicture(block, *static_cast<QzBlock*>(p[0])) && Call(664, block) == 0) {
+        void* clipboard = block->objects[1];
+        error = Call(646, block);
+        Call(620, block);
+        block->objects[1] = clipboard;
+        if (error == 0 && Call(638, block) == 0 && block->objects[0] && Call(641, block) == 0) {
+          *static_cast<int32_t*>(p[1]) = block->legacy.long1;
+          *static_cast<int32_t*>(p[2]) = block->legacy.long2;
+        }
+      }
+      Call(620, block);
+      *static_cast<int32_t*>(p[3]) = error;
       break;
     }
     default: break;

@@ -20,6 +20,7 @@ expected=(
   "Localized: Grüße from the host (0), missing: no_such_text (-3)"
   "Picture: 3 x 2, flattened: 1, saved: 0, on disk: 1"
   "Scrap: 1"
+  "Scrap picture: 0, 3 x 2, from the clipboard: 3 x 2"
   "Colour: confirmed 1, 16711680"
   "Dialog: Grüße, dialog"
   "Resource files: Localized.rsrc, QzUni.rsrc"
