@@ -92,7 +92,7 @@ bool TakesRawAddress(int16_t selector) {
 bool TakesToolboxAddress(int16_t selector) {
   return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 613 ||
          selector == 614 || selector == 615 || selector == 632 || selector == 635 || selector == 636 || (selector >= 650 && selector <= 652) ||
-         selector == 678;
+         selector == 660 || selector == 678;
 }
 
 // The legacy toolbox's own services, answered only on the Unicode path.

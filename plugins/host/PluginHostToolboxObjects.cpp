@@ -1,8 +1,10 @@
 #include "plugins/host/PluginHostToolboxObjects.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
 #include "legacy/toolbox/events/VQzEvent.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
 #include "plugins/host/PluginHostAreas.h"
@@ -96,6 +99,48 @@ void DragSourceVariable(QzHostCallBlockUni& u, calcblock* calc) {
   const uint8_t marker = cell->marker;
   *cell = value;
   cell->marker = marker;
+}
+
+// 660: the program's international settings into the toolbox's record, no further than the size
+// the record gives (a size too small for its first field is refused). The toolbox's alone:
+// plug-ins are refused this address before it gets here.
+void CopyIntlSettings(QzHostCallBlockUni& u) {
+  auto* record = static_cast<uint8_t*>(u.legacy.handle);
+  int32_t size = 0;
+  if (record) std::memcpy(&size, record, sizeof size);
+  nexa::VIntlMgr* settings = nexa::VIntlMgr::GetCurrentMgr();
+  if (!record || size < int32_t(sizeof(int32_t)) || !settings) {
+    u.legacy.error = kObRefused;
+    return;
+  }
+  oldbox::VHostIntlSettings copy;
+  copy.fDialect = int32_t(settings->GetCurrentDialectCode());
+  copy.fDateOrder = int32_t(settings->GetDateOrder());
+  copy.fUsesAmPm = settings->UseAmPm() ? 1 : 0;
+  const auto put = [](oldbox::UniChar* to, size_t capacity, const nexa::VString& text) {
+    const size_t n = std::min(size_t(text.GetLength()), capacity - 1);
+    for (size_t i = 0; i < n; ++i) to[i] = text[nexa::sLONG(i)];
+    to[n] = 0;
+  };
+  nexa::VString text;
+  settings->GetDecimalSeparator(text);
+  put(copy.fDecimalSeparator, std::size(copy.fDecimalSeparator), text);
+  settings->GetThousandsSeparator(text);
+  put(copy.fThousandsSeparator, std::size(copy.fThousandsSeparator), text);
+  settings->GetDateSeparator(text);
+  put(copy.fDateSeparator, std::size(copy.fDateSeparator), text);
+  settings->GetTimeSeparator(text);
+  put(copy.fTimeSeparator, std::size(copy.fTimeSeparator), text);
+  settings->GetCurrency(text);
+  put(copy.fCurrency, std::size(copy.fCurrency), text);
+  settings->GetAMString(text);
+  put(copy.fAM, std::size(copy.fAM), text);
+  settings->GetPMString(text);
+  put(copy.fPM, std::size(copy.fPM), text);
+  // The size stays the caller's.
+  const size_t written = std::min(size_t(size), sizeof copy);
+  std::memcpy(record + sizeof(int32_t), reinterpret_cast<const uint8_t*>(&copy) + sizeof(int32_t),
+              written - sizeof(int32_t));
 }
 
 // 653: -1 without a form in the call.
@@ -253,6 +298,7 @@ bool DispatchToolboxObjectSelector(int16_t selector, QzHostCallBlockUni& u, calc
     case 634: DropAction(selector, u); return true;
     case 635: DragSourceVariable(u, calc); return true;
     case 653: WebAreaView(u, calc); return true;
+    case 660: CopyIntlSettings(u); return true;
     case 661: HandOverFocus(u, calc); return true;
     case 718: SetAreaFlag(u, calc); return true;
     default: return false;

@@ -1,9 +1,10 @@
 #pragma once
 // The legacy toolbox's services on the program's objects that the Unicode call block names: the
 // events of processes (650-652, 678) and the key of one (616), the drop action of the drag being
-// handled (633, 634), a web area's native view (653), the focus handed to a plug-in area (661)
-// and the area's own flag (718). Areas are those of the calling form, by the reference the host
-// gave them (in the second object slot).
+// handled (633, 634), the variable a drag source names (635), a web area's native view (653), the
+// program's international settings (660), the focus handed to a plug-in area (661) and the
+// area's own flag (718). Areas are those of the calling form, by the reference the host gave them
+// (in the second object slot).
 #include <cstdint>
 #include <functional>
 

@@ -39,6 +39,26 @@ struct VNativeMessage {
 };
 static_assert(sizeof(VNativeMessage) == 28);
 
+// The program's international settings as the host copies them into the toolbox's record: the
+// record's size in bytes first (set by the toolbox: nothing is written past it), then the
+// dialect, the date order (the program's: 0 month day year, 1 day month year, 2 year month day,
+// 3 to 5 the others), whether times take AM and PM, and the separators, currency and AM and PM words as zero-terminated UTF-16
+// (cut to fit).
+struct VHostIntlSettings {
+  int32_t fSize = sizeof(VHostIntlSettings);
+  int32_t fDialect = 0;
+  int32_t fDateOrder = 0;
+  int32_t fUsesAmPm = 0;
+  UniChar fDecimalSeparator[4] = {};
+  UniChar fThousandsSeparator[4] = {};
+  UniChar fDateSeparator[4] = {};
+  UniChar fTimeSeparator[4] = {};
+  UniChar fCurrency[8] = {};
+  UniChar fAM[8] = {};
+  UniChar fPM[8] = {};
+};
+static_assert(sizeof(VHostIntlSettings) == 96);
+
 // The error words of the design resource operations.
 constexpr sWORD kDesignNoStore = -4;
 constexpr sWORD kDesignNoResource = -5;

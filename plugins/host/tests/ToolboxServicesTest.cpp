@@ -33,6 +33,7 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/events/VQzEvent.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
@@ -1230,4 +1231,55 @@ TEST_F(ToolboxServices, TheVariableOfADragSourceInTheToolboxsKinds) {
   PluginEntryPoint(-635, plugin.get());
   EXPECT_EQ(plugin->legacy.error, -1);
   ClearValueCell(&cell);
+}
+
+// The program's international settings in the toolbox's record, no further than its size.
+TEST_F(ToolboxServices, TheInternationalSettingsInTheToolboxsRecord) {
+  nexa::VIntlMgr* settings = nexa::VIntlMgr::GetCurrentMgr();
+  ASSERT_NE(settings, nullptr);
+  nexa::VString decimal, am;
+  settings->GetDecimalSeparator(decimal);
+  settings->GetAMString(am);
+  const auto units = [](const oldbox::UniChar* text) {
+    std::u16string out;
+    for (; *text; ++text) out.push_back(char16_t(*text));
+    return nexa::VString(std::u16string_view(out)).ToUTF8();
+  };
+  oldbox::VHostIntlSettings record;
+  record.fDialect = -7;
+  fBlock->legacy.handle = &record;
+  EXPECT_EQ(Call(660), 0);
+  EXPECT_EQ(record.fSize, int32_t(sizeof record));
+  EXPECT_EQ(record.fDialect, int32_t(settings->GetCurrentDialectCode()));
+  EXPECT_EQ(record.fDateOrder, int32_t(settings->GetDateOrder()));
+  EXPECT_EQ(record.fUsesAmPm, settings->UseAmPm() ? 1 : 0);
+  EXPECT_EQ(units(record.fDecimalSeparator), decimal.ToUTF8());
+  if (am.GetLength() <= 7) {
+    EXPECT_EQ(units(record.fAM), am.ToUTF8());
+  }
+  // A record of 12 bytes gets its dialect and date order, and nothing after.
+  uint8_t shorter[16];
+  std::memset(shorter, 0xAB, sizeof shorter);
+  const int32_t twelve = 12;
+  std::memcpy(shorter, &twelve, 4);
+  fBlock->legacy.handle = shorter;
+  EXPECT_EQ(Call(660), 0);
+  int32_t dialect = 0;
+  std::memcpy(&dialect, shorter + 4, 4);
+  EXPECT_EQ(dialect, int32_t(settings->GetCurrentDialectCode()));
+  EXPECT_EQ(shorter[12], 0xAB);
+  EXPECT_EQ(shorter[15], 0xAB);
+  // No record, or a size that holds not even itself: refused, nothing written.
+  const int32_t tiny = 3;
+  std::memcpy(shorter, &tiny, 4);
+  std::memset(shorter + 4, 0xAB, 12);
+  EXPECT_EQ(Call(660), -1);
+  EXPECT_EQ(shorter[4], 0xAB);
+  fBlock->legacy.handle = nullptr;
+  EXPECT_EQ(Call(660), -1);
+  // Plug-ins never name the address.
+  auto plugin = std::make_unique<QzHostCallBlockUni>();
+  plugin->legacy.handle = &record;
+  PluginEntryPoint(-660, plugin.get());
+  EXPECT_EQ(plugin->legacy.error, -1);
 }
