@@ -117,26 +117,25 @@ void CopyIntlSettings(QzHostCallBlockUni& u) {
   copy.fDialect = int32_t(settings->GetCurrentDialectCode());
   copy.fDateOrder = int32_t(settings->GetDateOrder());
   copy.fUsesAmPm = settings->UseAmPm() ? 1 : 0;
-  const auto put = [](oldbox::UniChar* to, size_t capacity, const nexa::VString& text) {
-    const size_t n = std::min(size_t(text.GetLength()), capacity - 1);
-    for (size_t i = 0; i < n; ++i) to[i] = text[nexa::sLONG(i)];
-    to[n] = 0;
-  };
-  nexa::VString text;
-  settings->GetDecimalSeparator(text);
-  put(copy.fDecimalSeparator, std::size(copy.fDecimalSeparator), text);
-  settings->GetThousandsSeparator(text);
-  put(copy.fThousandsSeparator, std::size(copy.fThousandsSeparator), text);
-  settings->GetDateSeparator(text);
-  put(copy.fDateSeparator, std::size(copy.fDateSeparator), text);
-  settings->GetTimeSeparator(text);
-  put(copy.fTimeSeparator, std::size(copy.fTimeSeparator), text);
-  settings->GetCurrency(text);
-  put(copy.fCurrency, std::size(copy.fCurrency), text);
-  settings->GetAMString(text);
-  put(copy.fAM, std::size(copy.fAM), text);
-  settings->GetPMString(text);
-  put(copy.fPM, std::size(copy.fPM), text);
+  using Getter = void (nexa::VIntlMgr::*)(nexa::VString&) const;
+  const struct {
+    Getter get;
+    oldbox::UniChar* to;
+    size_t capacity;
+  } texts[] = {{&nexa::VIntlMgr::GetDecimalSeparator, copy.fDecimalSeparator, std::size(copy.fDecimalSeparator)},
+               {&nexa::VIntlMgr::GetThousandsSeparator, copy.fThousandsSeparator, std::size(copy.fThousandsSeparator)},
+               {&nexa::VIntlMgr::GetDateSeparator, copy.fDateSeparator, std::size(copy.fDateSeparator)},
+               {&nexa::VIntlMgr::GetTimeSeparator, copy.fTimeSeparator, std::size(copy.fTimeSeparator)},
+               {&nexa::VIntlMgr::GetCurrency, copy.fCurrency, std::size(copy.fCurrency)},
+               {&nexa::VIntlMgr::GetAMString, copy.fAM, std::size(copy.fAM)},
+               {&nexa::VIntlMgr::GetPMString, copy.fPM, std::size(copy.fPM)}};
+  for (const auto& t : texts) {
+    nexa::VString text;
+    (settings->*t.get)(text);
+    const size_t n = std::min(size_t(text.GetLength()), t.capacity - 1);
+    for (size_t i = 0; i < n; ++i) t.to[i] = text[nexa::sLONG(i)];
+    t.to[n] = 0;
+  }
   // The size stays the caller's.
   const size_t written = std::min(size_t(size), sizeof copy);
   std::memcpy(record + sizeof(int32_t), reinterpret_cast<const uint8_t*>(&copy) + sizeof(int32_t),
