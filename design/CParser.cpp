@@ -156,6 +156,11 @@ uint8_t GetKeywordKind(const VString& text) {
   return it == texts.keywords.end() ? 0 : kKeywordKinds[it->second - 1];
 }
 
+void GetKeywordItemText(sLONG item, VString& out) {
+  out.Clear();
+  if (item >= 1 && item <= 12) out = Texts().items[item - 1];
+}
+
 void GetKeywordText(uint8_t kind, VString& out) {
   out.Clear();
   for (sLONG item = 0; item < 12; ++item) {

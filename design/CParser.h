@@ -204,6 +204,8 @@ class CParser : public nexa::VObject {
 uint8_t GetKeywordKind(const nexa::VString& text);
 // The text of a keyword kind (list 34).
 void GetKeywordText(uint8_t kind, nexa::VString& out);
+// The text of item 1 to 12 of the keyword list; empty outside.
+void GetKeywordItemText(nexa::sLONG item, nexa::VString& out);
 // The catalog's Begin SQL (948) or End SQL (949) text.
 void GetSQLKeywordText(bool end, nexa::VString& out);
 // The command's localized name (key "cmd" and the number; the catalog's name when the

@@ -13,6 +13,8 @@
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorMacros.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VQzConstantsManager.h"
+#include "plugins/host/IPluginCommandTable.h"
 
 using namespace nexa;
 
@@ -45,6 +47,16 @@ const std::vector<VString>& CommandNames() {
 }
 
 constexpr sLONG kEndSQLCommand = 949;
+// The plug-in whose commands under these two prefixes are its own inner workings, never offered.
+constexpr sLONG kPluginWithReservedCommands = 12000;
+const char* const kReservedPluginPrefixes[2] = {"_int_", "_old_"};
+
+bool IsReservedPluginCommand(sLONG plugin, const VString& name) {
+  if (plugin != kPluginWithReservedCommands) return false;
+  for (const char* prefix : kReservedPluginPrefixes)
+    if (name.BeginsWith(VString(prefix))) return true;
+  return false;
+}
 
 // The word without the blanks around it (non-breaking spaces too).
 VString TrimTipWord(const VString& word) {
@@ -144,6 +156,33 @@ std::vector<CompletionTip> GatherWordTips(const VString& typed, VQzDatabase* dat
             !gathering.Add(name, 4))
           break;
     }
+  // Plug-in commands; a word of an area ("%") or of the language's own ("_") names none.
+  if (gathering.MayContinue() && word[0] != u'%' && word[0] != u'_')
+    if (const IPluginCommandTable* plugins = InstalledPluginCommandTable()) {
+      gathering.StartSource();
+      VString name;
+      sLONG plugin = 0, command = 0;
+      for (sLONG index = 1; index <= plugins->CountCommands(); ++index)
+        if (plugins->GetCommand(index, name, plugin, command) && !name.IsEmpty() && !IsReservedPluginCommand(plugin, name) &&
+            NameMatchesPattern(name, pattern) && !gathering.Add(name, 7))
+          break;
+    }
+  // The keywords.
+  if (gathering.MayContinue()) {
+    gathering.StartSource();
+    VString keyword;
+    for (sLONG item = 1; item <= 12; ++item) {
+      GetKeywordItemText(item, keyword);
+      if (!keyword.IsEmpty() && NameMatchesPattern(keyword, pattern) && !gathering.Add(keyword, 6)) break;
+    }
+  }
+  // The constants.
+  if (gathering.MayContinue()) {
+    gathering.StartSource();
+    VQzConstantsManager::Get()->ForEachConstant([&](const VQzConstant& constant) {
+      return constant.fName.IsEmpty() || !NameMatchesPattern(constant.fName, pattern) || gathering.Add(constant.fName, 13);
+    });
+  }
   std::vector<CompletionTip>& tips = gathering.tips;
   std::stable_sort(tips.begin(), tips.end(),
                    [](const CompletionTip& a, const CompletionTip& b) { return Folded(a.text) < Folded(b.text); });

@@ -1,6 +1,6 @@
 #pragma once
-// Completion of the word being typed in a method: local variables after "$", else the
-// language's commands and the project's methods whose names begin with the word.
+// Completion of the word being typed in a method: local variables after "$", else the names of
+// the language, the structure, the project and its plug-ins that begin with the word.
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -45,7 +45,8 @@ class VDBQzTableProxy;
 
 // The names a word typed outside a string could be completed to, source by source: tables (in
 // brackets, style 2) then the default table's fields (1), or after "[Table]" that table's fields;
-// commands (5); the project's methods (4); in SQL text only End SQL. Without `all` a source stops
+// commands (5); the project's methods (4); plug-in commands (7, none for a word beginning with "%"
+// or "_"); keywords (6); constants (13); in SQL text only End SQL. Without `all` a source stops
 // past two names and the next is asked only while two or fewer are known: the caller then only
 // wants to know whether several exist. Sorted without case, each once; a lone table tip for a
 // word typed without its bracket inserts the name without it ("T]").

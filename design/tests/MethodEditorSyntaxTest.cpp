@@ -12,6 +12,7 @@
 #include "design/methodeditor/VSQLSyntaxServices.h"
 #include "design/tests/ParserTestSupport.h"
 #include "language/interpreter/TokenLine.h"
+#include "plugins/host/IPluginCommandTable.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -355,6 +356,79 @@ TEST_F(MethodEditorSyntax, CompletionOffersLocalVariablesAfterADollarAndNamesOth
   ASSERT_FALSE(commands.empty());
   EXPECT_EQ(commands[0].text.ToUTF8(), "Alert");
   EXPECT_EQ(commands[0].style, 5);
+}
+
+namespace {
+
+// The plug-in commands of a running program: an area command, two of the plug-in whose commands
+// under two prefixes are its own, one of another plug-in.
+class CompletionPlugins : public IPluginCommandTable {
+ public:
+  struct Command {
+    const char* name;
+    sLONG plugin, number;
+  };
+  std::vector<Command> commands = {
+      {"%Isle area", 13000, 1}, {"_int_Isle", 12000, 4}, {"Isle draw", 12000, 5}, {"_old_Isle", 9000, 2}, {"Isle paint", 9000, 3}};
+  sLONG CountCommands() const override { return sLONG(commands.size()); }
+  bool GetCommand(sLONG index, VString& outName, sLONG& outPlugin, sLONG& outCommand) const override {
+    if (index < 1 || index > CountCommands()) return false;
+    const Command& c = commands[size_t(index - 1)];
+    outName = VString(c.name), outPlugin = c.plugin, outCommand = c.number;
+    return true;
+  }
+  sLONG FindPluginCommandByName(const VString&) const override { return 0; }
+  sLONG FindPluginCommand(sLONG, sLONG) const override { return 0; }
+};
+
+struct InstalledPlugins {
+  explicit InstalledPlugins(const IPluginCommandTable* table) : before(InstalledPluginCommandTable()) {
+    InstalledPluginCommandTable() = table;
+  }
+  ~InstalledPlugins() { InstalledPluginCommandTable() = before; }
+  const IPluginCommandTable* before;
+};
+
+std::vector<std::string> TipsOfStyle(const std::vector<CompletionTip>& tips, sLONG style) {
+  std::vector<std::string> out;
+  for (const CompletionTip& tip : tips)
+    if (tip.style == style) out.push_back(tip.text.ToUTF8());
+  return out;
+}
+
+}  // namespace
+
+// Beside tables, fields, commands and methods, a word is completed to plug-in commands (never
+// for an area's "%" or a "_" word, nor to the inner commands of the plug-in that has them),
+// keywords and constants, each source only while the list is short without "all".
+TEST_F(MethodEditorSyntax, PluginCommandsKeywordsAndConstantsAreTipsToo) {
+  CompletionPlugins plugins;
+  InstalledPlugins installed(&plugins);
+  EXPECT_EQ(TipsOfStyle(GatherWordTips(VString("isle"), nullptr, nullptr, false, true), 7),
+            (std::vector<std::string>{"Isle draw", "Isle paint"}));
+  EXPECT_EQ(TipsOfStyle(GatherWordTips(VString("%Isle"), nullptr, nullptr, false, true), 7), std::vector<std::string>{});
+  EXPECT_EQ(TipsOfStyle(GatherWordTips(VString("_"), nullptr, nullptr, false, true), 7), std::vector<std::string>{});
+  // Another plug-in's command under the same prefix is offered to a word that does not begin with "_".
+  EXPECT_EQ(TipsOfStyle(GatherWordTips(VString("_o"), nullptr, nullptr, false, true), 7), std::vector<std::string>{});
+  plugins.commands.push_back({"Old_int_Isle", 12000, 6});
+  EXPECT_EQ(TipsOfStyle(GatherWordTips(VString("Old_"), nullptr, nullptr, false, true), 7),
+            (std::vector<std::string>{"Old_int_Isle"}));
+
+  // Keywords of the language's list.
+  const std::vector<CompletionTip> ends = GatherWordTips(VString("End "), nullptr, nullptr, false, true);
+  EXPECT_EQ(TipsOfStyle(ends, 6), (std::vector<std::string>{"End case", "End for", "End if", "End while"}));
+  // Constants by their names.
+  const std::vector<std::string> constants = TipsOfStyle(GatherWordTips(VString("Is longint"), nullptr, nullptr, false, true), 13);
+  EXPECT_EQ(constants, (std::vector<std::string>{"Is longint", "Is longint array"}));
+  // Without all, the commands that gave three names leave the constants out.
+  EXPECT_GT(TipsOfStyle(GatherWordTips(VString("Is "), nullptr, nullptr, false, true), 13).size(), 3u);
+  const std::vector<CompletionTip> few = GatherWordTips(VString("Is "), nullptr, nullptr, false, false);
+  EXPECT_EQ(few.size(), 3u);
+  for (const CompletionTip& tip : few) EXPECT_EQ(tip.style, 5) << tip.text.ToUTF8();
+  // The editor's list holds them beside the commands.
+  CodeEditorDocument document;
+  const std::vector<CompletionTip> offered = GetCompletionTips(document, VString("Isle"), nullptr);
+  EXPECT_EQ(TipsOfStyle(offered, 7), (std::vector<std::string>{"Isle draw", "Isle paint"}));
 }
 
 TEST(TypeAhead, TheListShowsAtMostEightRowsAndOpensAboveTheLineAtTheScreensBottom) {
