@@ -61,6 +61,7 @@
 #include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
 #include "ui/VHelpList.h"
+#include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
 
@@ -460,6 +461,20 @@ bool HandleDesignCommand(VQzCommand* command) {
     // The database settings found primary keys to mend.
     OpenPrimaryKeyWizard(gDesignDatabase);
     return true;
+  }
+  if (command && command->value2 > 0 && command->value2 < 65536) {
+    // A project method run from its editor's toolbar, by its number, with the code's options.
+    const struct {
+      nexa::uLONG code;
+      bool debug, newProcess;
+    } kRuns[] = {{QzCode("EXND"), false, false}, {QzCode("EXEM"), true, false}, {QzCode("EXEN"), false, true},
+                 {QzCode("EXDN"), true, true}};
+    for (const auto& run : kRuns)
+      if (command->code == run.code) {
+        if (gDesignDatabase)
+          ExecuteMethodAsChosen(gDesignDatabase, command->value2, run.debug, run.newProcess, 0, false, nexa::VString());
+        return true;
+      }
   }
   if (command && command->code == QzCode("CDOC")) {
     // A language command's documentation, asked from the method editor or the explorer.

@@ -627,7 +627,13 @@ void VDebugWindowDelegate::ObjectClicked(VQzDialog*, sLONG, const VString& name)
     }
 }
 
-void VDebugWindowDelegate::CloseBoxClicked(VQzDialog*) { DoCommand(kDebugCommandRun); }
+void VDebugWindowDelegate::CloseBoxClicked(VQzDialog*) {
+  // Closing a stop runs on; an idle window (its process runs) is put away, kept for the next stop.
+  if (fStop)
+    DoCommand(kDebugCommandRun);
+  else
+    Hide();
+}
 
 void VDebugWindowDelegate::DetachAndClose() {
   DetachWatchPanes();

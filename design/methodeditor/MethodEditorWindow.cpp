@@ -97,6 +97,13 @@ uLONG8 gLastUse = 0;
 
 void SetMethodVariableRenamer(MethodVariableRenamer renamer) { gVariableRenamer = renamer; }
 
+namespace {
+void PostRunToApplication(uLONG command, sLONG methodID) { PostCommandToProcess(1, command, 0, methodID); }
+MethodRunRequester gRunRequester = PostRunToApplication;
+}  // namespace
+
+void SetMethodRunRequester(MethodRunRequester requester) { gRunRequester = requester ? requester : PostRunToApplication; }
+
 struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   MethodEditorWindow* owner = nullptr;
   VQzDatabase* database = nullptr;
@@ -167,9 +174,15 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   };
   MenuDelegate menuDelegate{*this};
   bool IsMenuItemEnabled(sLONG menu, sLONG item);
-  // A button of the toolbar by its number: 6 to 14 the user clipboards, 15 and 16 collapse and
-  // expand all, 18 edit a read-only method, 19 the properties.
+  // A button of the toolbar by its number: 1 the run choices, 4 the macros and 5 the clipboards'
+  // history as pop-ups, 6 to 14 the user clipboards, 15 and 16 collapse and expand all, 18 edit a
+  // read-only method, 19 the properties.
   void ToolbarClicked(sLONG number);
+  // Where each pop-up button's menu opens: under the button.
+  std::map<sLONG, VPoint> toolMenuOrigins;
+  // The item chosen (from 1) of a pop-up of these items under a toolbar button; 0 when none was.
+  sLONG ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items);
+  bool Run(sLONG choice);
   bool IsMenuItemChecked(sLONG menu, sLONG item) const;
 
   // IMethodEditorSignalTarget
@@ -1457,6 +1470,8 @@ bool MethodEditorWindow::DoContextMenuItem(const std::string& id) {
   return done;
 }
 
+bool MethodEditorWindow::Run(sLONG choice) { return fImpl->Run(choice); }
+
 bool MethodEditorWindow::DoMenuItem(sLONG menu, sLONG item) {
   const uLONG code = GetMethodEditorMenuCommand(menu, item);
   return code != 0 && DoCommand(code, menu == kMethodEditorMacroMenu ? item : 0);
@@ -1575,9 +1590,62 @@ bool MethodEditorWindow::Impl::IsMenuItemChecked(sLONG menu, sLONG item) const {
   return false;
 }
 
+sLONG MethodEditorWindow::Impl::ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items) {
+  if (window.IsNull() || items.empty()) return 0;
+  auto shown = VRefPtr<VMenu>::Adopt(new VMenu(VString("popup")));
+  for (size_t i = 0; i < items.size(); ++i) {
+    VString id("tb_");
+    id.AppendLong(sLONG(i + 1));
+    shown->AppendItem(items[i], id);
+  }
+  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(shown.Get()));
+  if (!menu->Show(window, toolMenuOrigins[number])) return 0;
+  const std::string id = menu->GetChosenCommandID().ToUTF8();
+  return id.compare(0, 3, "tb_") == 0 ? sLONG(std::atol(id.c_str() + 3)) : 0;
+}
+
+bool MethodEditorWindow::Impl::Run(sLONG choice) {
+  const uLONG code = GetMethodEditorRunCommand(choice);
+  if (code == 0) return false;
+  // What runs is what is stored: a text that could not be stored would run its older code.
+  if (!Save()) {
+    notice = VString("Not run: the method could not be stored");
+    RedrawStatus();
+    return false;
+  }
+  gRunRequester(code, methodID);
+  return true;
+}
+
 void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
   if (runningMacro) return;
-  if (number >= 6 && number <= 14) {
+  if (number == 1) {
+    Run(ChooseFromToolbarMenu(number, GetMethodEditorRunChoices()));
+  } else if (number == 4) {
+    // The macros the menu shows, the n-th chosen runs as the menu's n-th item.
+    std::vector<VString> names;
+    for (const ME_Macro& macro : macros.GetMacros())
+      if (!macro.hiddenFromMenu && macro.name != VString("-")) names.push_back(macro.name);
+    if (const sLONG chosen = document->IsReadOnly() ? 0 : ChooseFromToolbarMenu(number, names)) {
+      sLONG n = 0, shown = 0;
+      for (const ME_Macro& macro : macros.GetMacros()) {
+        if (macro.hiddenFromMenu) continue;
+        ++n;
+        if (macro.name != VString("-") && ++shown == chosen) break;
+      }
+      DoCommand(MethodEditorCode("mEXM"), n);
+    }
+  } else if (number == 5) {
+    // The clipboards' history, newest first; the c-th chosen is pasted.
+    std::vector<VString> texts;
+    for (int i = 0; i < MethodEditorClipboards::kCount; ++i) {
+      const VString* text = MethodEditorClipboards::Get().GetHistory(i);
+      if (!text || text->IsEmpty()) break;
+      texts.push_back(MethodEditorClipboards::ShortenForMenu(*text));
+    }
+    if (const sLONG chosen = document->IsReadOnly() ? 0 : ChooseFromToolbarMenu(number, texts))
+      DoCommand(MethodEditorCode("mHp0") + uLONG(chosen - 1), 0);
+  } else if (number >= 6 && number <= 14) {
     UseUserClipboard(number - 6, VEventMgr::IsShiftKeyDown() || VEventMgr::IsAlternateKeyDown());
   } else if (number == 15 || number == 16) {
     DoCommand(MethodEditorCode(number == 15 ? "mFAL" : "mUFA"), 0);
@@ -1816,15 +1884,17 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   menuBar->SetDelegate(&impl->menuDelegate);
   if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar)) FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix);
   content->AddChild(menuBar.Get());
-  // The toolbar under the bar: three user clipboards (Shift keeps the selection in one), collapse
-  // and expand all, edit a read-only method, its properties.
+  // The toolbar under the bar: the run choices, the macros and the clipboards' history as
+  // pop-ups, three user clipboards (Shift keeps the selection in one), collapse and expand all,
+  // edit a read-only method, its properties.
   Impl* toolbarOwner = impl.get();
   const struct {
     sLONG number;
     const char* label;
     GReal width;
-  } tools[] = {{6, "1", 26},           {7, "2", 26},   {8, "3", 26},           {15, "Collapse All", 90},
-               {16, "Expand All", 84}, {18, "Edit", 50}, {19, "Properties", 84}};
+  } tools[] = {{1, "Run", 44},          {4, "Macros", 60},    {5, "Clipboards", 80},  {6, "1", 26},
+               {7, "2", 26},            {8, "3", 26},         {15, "Collapse All", 90}, {16, "Expand All", 84},
+               {18, "Edit", 50},        {19, "Properties", 84}};
   GReal toolLeft = 6;
   for (const auto& tool : tools) {
     auto button = VRefPtr<VPushButton>::Adopt(
@@ -1834,7 +1904,8 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
     name.AppendLong(tool.number);
     button->SetName(name);
     content->AddChild(button.Get());
-    toolLeft += tool.width + (tool.number == 8 || tool.number == 16 ? 14 : 4);
+    impl->toolMenuOrigins[tool.number] = VPoint(toolLeft, VMenuBar::kHeight + 25);
+    toolLeft += tool.width + (tool.number == 1 || tool.number == 5 || tool.number == 8 || tool.number == 16 ? 14 : 4);
   }
   const GReal top = VMenuBar::kHeight + kToolbarHeight;
   auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, top, width, findTop - top), *impl));

@@ -39,6 +39,11 @@ using MethodVariableRenamer = void (*)(VQzDatabase* database, const nexa::VStrin
                                        const std::function<bool(const nexa::VString&)>& takenInMethod);
 void SetMethodVariableRenamer(MethodVariableRenamer renamer);
 
+// Where a run choice of the toolbar goes: by default the application command posted to the
+// application's process (1), with the method's number as its second value.
+using MethodRunRequester = void (*)(nexa::uLONG command, nexa::sLONG methodID);
+void SetMethodRunRequester(MethodRunRequester requester);
+
 class MethodEditorWindow {
  public:
   // Why the window ended.
@@ -74,6 +79,10 @@ class MethodEditorWindow {
   // bar item goes through its command; false for one the application handles.
   bool DoCommand(nexa::uLONG code, nexa::sLONG value = 0);
   bool DoMenuItem(nexa::sLONG menu, nexa::sLONG item);
+  // The method stored, then run by the application as the run choice says (1 as it is, 2 in the
+  // debugger, 3 in a new process, 4 in a new process in the debugger); false, with nothing run,
+  // for another choice or a text that could not be stored.
+  bool Run(nexa::sLONG choice);
   // Whether the window's menu bar offers the item now (read-only, nothing selected, nothing to
   // save... disable theirs); an item the editor does not handle is offered when the application has
   // an action for it.

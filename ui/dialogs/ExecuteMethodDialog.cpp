@@ -18,6 +18,7 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
@@ -121,6 +122,8 @@ bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bo
   }
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->GetLanguageContext()) return false;
+  // In the debugger: the method stops before its first line, as one in a new process does.
+  if (debug) record->GetLanguageContext()->StartTracing(0, nullptr);
   database->RunProjectMethodByName(record->GetLanguageContext(), name, 0, nullptr);
   // The windows the method left open above the process's first close with the call.
   VWindowStack::OfProcess(CurrentProcessNumber()).CloseWindowsAbove(1, false);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/VQzDatabase.h"
@@ -267,6 +268,49 @@ TEST_F(MethodEditorWindowSession, TheMenuBarsItemsFollowTheEditorsState) {
   EXPECT_TRUE(editor->IsMenuItemEnabled(300, 28));
   editor->GetDocument().SetReadOnly(false);
   editor->CloseAndStore();
+}
+
+namespace {
+// The run requests the editor made, each "CODE method".
+std::vector<std::string> gRunRequests;
+}  // namespace
+
+// The toolbar's run choices store the method, then ask the application (process 1) to run it
+// with the choice's options; nothing runs for no choice, nor when the text could not be stored.
+TEST_F(MethodEditorWindowSession, RunStoresTheMethodThenAsksTheApplicationToRunIt) {
+  gRunRequests.clear();
+  SetMethodRunRequester([](uLONG c, sLONG method) {
+    gRunRequests.push_back(std::string{char(c >> 24), char(c >> 16), char(c >> 8), char(c)} + " " + std::to_string(method));
+  });
+  auto posted = [] { return std::exchange(gRunRequests, {}); };
+  posted();
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  const std::string id = std::to_string(Database()->FindProjectMethod(VString("Greet")));
+  Type("+1");
+  EXPECT_FALSE(editor->Run(0));
+  EXPECT_TRUE(editor->IsModified());
+  EXPECT_TRUE(posted().empty());
+  EXPECT_TRUE(editor->Run(1));
+  EXPECT_FALSE(editor->IsModified());
+  EXPECT_EQ(StoredText(Database()->FindProjectMethod(VString("Greet"))), "$a:=1+1");
+  const struct {
+    sLONG choice;
+    const char* code;
+  } choices[] = {{2, "EXEM"}, {3, "EXEN"}, {4, "EXDN"}};
+  for (const auto& c : choices) EXPECT_TRUE(editor->Run(c.choice)) << c.code;
+  EXPECT_EQ(posted(), (std::vector<std::string>{"EXND " + id, "EXEM " + id, "EXEN " + id, "EXDN " + id}));
+  editor->CloseAndStore();
+  // A text that could not be stored does not run the method's older code.
+  MethodEditorWindow* other = MethodEditorWindow::Open(Database(), VString("Other"), nullptr, &error);
+  ASSERT_NE(other, nullptr) << error.ToUTF8();
+  Type("+1");
+  ASSERT_TRUE(Database()->LockAndDeleteMethod(Database()->FindProjectMethod(VString("Other"))));
+  EXPECT_FALSE(other->Run(1));
+  EXPECT_TRUE(posted().empty());
+  other->CloseAndStore();
+  SetMethodRunRequester(nullptr);
 }
 
 // The project's methods reach the open editor through two routines: one inserts at the caret (a

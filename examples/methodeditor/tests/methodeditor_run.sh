@@ -5,9 +5,9 @@
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
 # set, and the text printed (a PDF in the documents folder); storing it runs a macro that marks
 # the caret's line; the next run of the application says what was typed; reopened, it is printed
-# again and exported as a text file; opened again (the break point stops
-# the start-up in the debug window, which runs on), the editor shows the
-# fold and the break point.
+# again, exported as a text file and run from the toolbar (its break point stops it, closing the
+# debug window runs on); opened again (the break point stops the start-up in the debug window,
+# which runs on), the editor shows the fold and the break point.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -60,7 +60,7 @@ PY
   # Headless, where its alert prints and nobody has to answer it.
   said=$("$qzdeskrun" --display=headless "$work/app/Greetings.QZB" --data "$work/app/Greetings.QZD" 2>"$work/$2.err")
   [ "$said" = "Hello, Grace" ] || { echo "the $1 run after editing said:"; echo "$said"; cat "$work/$2.err"; exit 1; }
-  play_events "$1" "$2" reopen.events $'Hello, Grace\nMethod Greet unchanged' \
+  play_events "$1" "$2" reopen.events $'Hello, Grace\nHello, Grace\nMethod Greet unchanged' \
     "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" reopened unfolded
   paper=$(pdftotext -layout "$work/$2.docs/Greet 2.pdf" -)
