@@ -10,8 +10,10 @@
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
 #include "design/VMethodList.h"
+#include "design/methodeditor/AutoCompleteSymbolTable.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorMacros.h"
+#include "design/methodeditor/VSQLSyntaxServices.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "plugins/host/IPluginCommandTable.h"
@@ -238,6 +240,23 @@ VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {
   if (start > 0 && line[start - 1] == u'$') --start;
   outStart = start;
   return line.GetSubString(start + 1, position - start);
+}
+
+std::vector<CompletionTip> GetSQLCompletionTips(const CodeEditorDocument& document, const VString& before,
+                                                VQzDatabase* database, sLONG& outStart) {
+  VSQLSyntaxServices& services = VSQLSyntaxServices::Get();
+  // The services know SQL, not the database: they are told its names before each completion.
+  if (IAutoCompleteSymbolTable* symbols = NewAutoCompleteSymbolTable(document, database)) {
+    services.SetCompletionSymbols(symbols);
+    symbols->Release();
+  }
+  std::vector<CompletionTip> tips;
+  services.GetCompletions(before, tips, outStart);
+  const VString word = before.GetSubString(outStart + 1, before.GetLength() - outStart);
+  if (word.GetLength() > 1)
+    for (CompletionTip& tip : GatherWordTips(word, database, nullptr, true, true))
+      if (Folded(tip.text) != Folded(word)) tips.push_back(std::move(tip));
+  return tips;
 }
 
 std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const VString& word,

@@ -53,6 +53,12 @@ class VDBQzTableProxy;
 std::vector<CompletionTip> GatherWordTips(const nexa::VString& word, VQzDatabase* database,
                                           const VDBQzTableProxy* defaultTable, bool sqlLine, bool all);
 
+// Candidates in SQL text (`before`: the line up to the caret): the names of the database and of
+// the method the SQL syntax services offer for the word that ends it, then End SQL; `outStart`
+// gets where the word begins.
+std::vector<CompletionTip> GetSQLCompletionTips(const CodeEditorDocument& document, const nexa::VString& before,
+                                                VQzDatabase* database, nexa::sLONG& outStart);
+
 // Candidates for the word, sorted without case, each once; none for a word of fewer than two
 // characters (a lone "$" offers every local variable).
 std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const nexa::VString& word,

@@ -736,8 +736,13 @@ void MethodEditorWindow::Impl::Edited() {
 void MethodEditorWindow::Impl::UpdateTips() {
   sLONG line = 0, position = 0;
   Caret(line, position);
-  const VString word = GetWordBefore(document->GetLine(line).text, position, tipWordStart);
-  std::vector<CompletionTip> found = GetCompletionTips(*document, word, database, &macros);
+  const VString& text = document->GetLine(line).text;
+  std::vector<CompletionTip> found;
+  if (document->GetLineKind(document->GetStatementLine(line)) == VLegacyLanguageSyntax::kSQLLineKind)
+    found = GetSQLCompletionTips(*document, text.GetSubString(1, std::clamp<sLONG>(position, 0, text.GetLength())),
+                                 database, tipWordStart);
+  else
+    found = GetCompletionTips(*document, GetWordBefore(text, position, tipWordStart), database, &macros);
   if (found.empty())
     areaSignals.tipsClosed.Trigger();
   else

@@ -6,6 +6,8 @@
 
 #include <unicode/uchar.h>
 
+#include "design/methodeditor/AutoCompleteSymbolTable.h"
+#include "design/methodeditor/MethodEditorCompletion.h"
 #include "language/interpreter/TokenLine.h"
 
 using namespace nexa;
@@ -32,6 +34,64 @@ bool IsNameStart(UniChar c) { return c == u'_' || u_isalpha(UChar32(c)); }
 bool IsNameChar(UniChar c) { return c == u'_' || u_isalnum(UChar32(c)); }
 
 }  // namespace
+
+void VSQLSyntaxServices::SetCompletionSymbols(IAutoCompleteSymbolTable* symbols) { fSymbols.Set(symbols); }
+
+void VSQLSyntaxServices::GetCompletions(const VString& before, std::vector<CompletionTip>& out, sLONG& outStart) const {
+  sLONG start = before.GetLength();
+  while (start > 0 && IsNameChar(before[start - 1])) --start;
+  const VString word = before.GetSubString(start + 1, before.GetLength() - start);
+  // A method's value in the statement keeps its mark.
+  VString mark;
+  if (start > 0 && before[start - 1] == u'$') {
+    mark = VString("$"), --start;
+  } else if (start > 1 && before[start - 1] == u'>' && before[start - 2] == u'<') {
+    mark = VString("<>"), start -= 2;
+  }
+  outStart = start;
+  if (!fSymbols || (word.IsEmpty() && mark.IsEmpty())) return;
+  auto begins = [&word](const VString& name) {
+    return name.GetLength() >= word.GetLength() &&
+           name.GetSubString(1, word.GetLength()).EqualToString(word, false) && !name.EqualToString(word, false);
+  };
+  auto add = [&out](const VString& text, sLONG style) {
+    for (const CompletionTip& tip : out)
+      if (tip.text.EqualToString(text, false)) return;
+    out.push_back({text, style, -1, {}});
+  };
+  using Table = IAutoCompleteSymbolTable;
+  // "table." offers that table's columns alone.
+  if (mark.IsEmpty() && start > 0 && before[start - 1] == u'.') {
+    sLONG qualifier = start - 1;
+    while (qualifier > 0 && IsNameChar(before[qualifier - 1])) --qualifier;
+    const VString tableName = before.GetSubString(qualifier + 1, start - 1 - qualifier);
+    for (sLONG i = 0; i < fSymbols->GetCount(); ++i) {
+      const Table::IAutoCompleteSymbol* symbol = fSymbols->GetAt(i);
+      if (symbol->GetKind() != Table::kTable || !symbol->GetNameRef().EqualToString(tableName, false)) continue;
+      std::vector<const Table::IAutoCompleteSymbol*> columns;
+      symbol->CollectChildren(Table::kColumn, columns);
+      for (const Table::IAutoCompleteSymbol* column : columns)
+        if (begins(column->GetNameRef())) add(column->GetNameRef(), kName);
+      break;
+    }
+    return;
+  }
+  for (sLONG i = 0; i < fSymbols->GetCount(); ++i) {
+    const Table::IAutoCompleteSymbol* symbol = fSymbols->GetAt(i);
+    const sLONG kind = symbol->GetKind();
+    const bool variable = kind == Table::kLocalVariable || kind == Table::kProcessVariable || kind == Table::kInterprocessVariable;
+    VString name = symbol->GetNameRef();
+    // Interprocess names carry their "<>"; a parameter its "$".
+    const bool marked = kind == Table::kInterprocessVariable || (!name.IsEmpty() && name[0] == u'$');
+    if (marked) name = name.GetSubString(kind == Table::kInterprocessVariable ? 3 : 2, name.GetLength() - (kind == Table::kInterprocessVariable ? 2 : 1));
+    const VString wantedMark = kind == Table::kInterprocessVariable ? VString("<>") : kind == Table::kLocalVariable ? VString("$") : VString();
+    if (variable ? !mark.EqualToString(wantedMark) : !mark.IsEmpty()) continue;
+    if (!begins(name)) continue;
+    VString text(mark);
+    text.AppendString(name);
+    add(text, variable ? kMethodValue : kName);
+  }
+}
 
 VSQLSyntaxServices& VSQLSyntaxServices::Get() {
   static VSQLSyntaxServices services;

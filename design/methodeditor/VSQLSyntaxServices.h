@@ -2,7 +2,13 @@
 // The syntax services of the SQL text between Begin SQL and End SQL: each line coloured by what
 // its words are (keywords, function keywords, numbers, strings, names, comparisons, the
 // method's own values). SQL text folds nothing of its own.
+#include <vector>
+
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
+#include "platform/fundus/VObject.h"
+
+class IAutoCompleteSymbolTable;
+struct CompletionTip;
 
 class VSQLSyntaxServices : public ISQLSyntaxServices {
  public:
@@ -23,4 +29,15 @@ class VSQLSyntaxServices : public ISQLSyntaxServices {
   void ColorizeLine(ICodeEditorDocument& document, nexa::sLONG line) override;
   bool IsBlockLine(ICodeEditorDocument&, nexa::sLONG) override { return false; }
   void ComputeFolding(ICodeEditorDocument&) override {}
+
+  // The names the next completions draw on (retained; null forgets them).
+  void SetCompletionSymbols(IAutoCompleteSymbolTable* symbols);
+  // The names that complete the word that ends `before` (an SQL line up to the caret): after
+  // "name." the columns of that table, else the names that begin with the word, the method's
+  // variables with their marks ("$", "<>"); each once, in the order of the names. `outStart` gets
+  // where the word begins.
+  void GetCompletions(const nexa::VString& before, std::vector<CompletionTip>& out, nexa::sLONG& outStart) const;
+
+ private:
+  nexa::VRefPtr<IAutoCompleteSymbolTable> fSymbols;
 };

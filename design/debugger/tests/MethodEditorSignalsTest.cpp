@@ -14,15 +14,19 @@
 #include <vector>
 
 #include "database/VQzDatabase.h"
+#include "design/CParser.h"
 #include "design/MethodText.h"
 #include "design/VCodeDescriptor.h"
 #include "design/explorer/GroupMgr.h"
+#include "design/methodeditor/AutoCompleteSymbolTable.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/VOMSignalHolder.h"
+#include "design/methodeditor/VSQLSyntaxServices.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
@@ -374,6 +378,52 @@ TEST_F(MethodEditorWindowSession, TheWordTipsComeSourceBySource) {
   ASSERT_EQ(sql.size(), 1u);
   EXPECT_EQ(sql[0].style, 5);
   EXPECT_TRUE(GatherWordTips(VString("  "), Database(), nullptr, false, true).empty());
+}
+
+// SQL text is completed from the names of the database and of the method: the tables, each
+// followed by its columns, then the variables of the lines outside the SQL text, one per use.
+TEST_F(MethodEditorWindowSession, SQLTextIsCompletedFromTheDatabasesAndTheMethodsNames) {
+  CodeEditorDocument document(new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, 0, CParser::GetHostDatabase()));
+  document.SetText(VString("$a:=1\r$a:=$a+1\rvCount:=2\r<>gShared:=3\rBegin SQL\rSELECT vNever\rEnd SQL"));
+  VLegacyLanguageSyntax::Get().AttachDocument(document);
+  VLegacyLanguageSyntax::Get().ColorizeAll(document);
+  ASSERT_EQ(document.GetLineKind(5), VLegacyLanguageSyntax::kSQLLineKind);
+  using Table = IAutoCompleteSymbolTable;
+  auto symbols = VRefPtr<Table>::Adopt(NewAutoCompleteSymbolTable(document, Database()));
+  ASSERT_TRUE(symbols);
+  std::vector<std::string> listed;
+  for (sLONG i = 0; i < symbols->GetCount(); ++i)
+    listed.push_back(std::to_string(symbols->GetAt(i)->GetKind()) + " " + symbols->GetAt(i)->GetNameRef().ToUTF8());
+  EXPECT_EQ(listed, (std::vector<std::string>{"0 Item", "2 name", "6 a", "6 a", "6 a", "7 vCount", "8 <>gShared"}));
+  const Table::IAutoCompleteSymbol* item = symbols->GetAt(0);
+  ASSERT_NE(item->FindChild(VString("name")), nullptr);
+  EXPECT_EQ(item->FindChild(VString("name"))->GetKind(), Table::kColumn);
+  EXPECT_EQ(symbols->GetAt(1)->FindChild(VString("name")), nullptr);
+  EXPECT_EQ(NewAutoCompleteSymbolTable(document, nullptr), nullptr);
+
+  const struct {
+    const char* before;
+    std::vector<std::string> tips;
+    sLONG start;
+  } cases[] = {
+      {"SELECT na", {"name"}, 7},
+      {"SELECT It", {"Item"}, 7},
+      {"SELECT Item.n", {"name"}, 12},
+      {"SELECT x.n", {}, 9},
+      {"SELECT * FROM Item WHERE name=:$", {"$a"}, 31},
+      {"SELECT <<<>g", {"<>gShared"}, 9},
+      {"SELECT vC", {"vCount"}, 7},
+      {"SELECT * FROM Item En", {"End SQL"}, 19},
+  };
+  for (const auto& c : cases) {
+    sLONG start = -1;
+    std::vector<std::string> tips;
+    for (const CompletionTip& tip : GetSQLCompletionTips(document, VString(c.before), Database(), start))
+      tips.push_back(tip.text.ToUTF8());
+    EXPECT_EQ(tips, c.tips) << c.before;
+    EXPECT_EQ(start, c.start) << c.before;
+  }
+  VSQLSyntaxServices::Get().SetCompletionSymbols(nullptr);
 }
 
 // A signal posted from another task before the window closed runs after the window is gone: it
