@@ -1,6 +1,7 @@
 #include "design/methodeditor/MethodEditorCompletion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include <unicode/uchar.h>
@@ -14,6 +15,8 @@
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorMacros.h"
 #include "design/methodeditor/VSQLSyntaxServices.h"
+#include "language/interpreter/SyntaxState.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "plugins/host/IPluginCommandTable.h"
@@ -195,6 +198,164 @@ std::vector<CompletionTip> GatherWordTips(const VString& typed, VQzDatabase* dat
   return tips;
 }
 
+namespace {
+
+// Parameter types of a command's first parameter that a call may leave out: "*" and a table.
+constexpr uint8_t kOptionalStarType = 21, kOptionalTableType = 15;
+enum : uint8_t { kPlus = 0, kStar = 3, kLess = 4, kGreater = 5, kEqual = 6, kDifferent = 7 };
+
+struct OpenCall {
+  sLONG parameter = 1;
+  sLONG command = 0;
+  bool star = false, table = false;
+};
+
+// A tip for each choice ("A|B|"), a table's of style 2, any other's 13; a word of a name keeps
+// the choices it begins, a table's without its bracket (a lone one then inserts without it).
+std::vector<CompletionTip> ChoiceTips(const VString& choices, const VString& word) {
+  const bool narrows = !word.IsEmpty() && (u_isalnum(UChar32(word[0])) || word[0] == u'$');
+  const bool bracketAdded = narrows && !choices.IsEmpty() && choices[0] == u'[';
+  VString prefix = bracketAdded ? VString("[") : VString();
+  prefix.AppendString(word);
+  const std::u16string folded = Folded(prefix);
+  std::vector<CompletionTip> tips;
+  sLONG from = 0;
+  while (from < choices.GetLength()) {
+    sLONG end = from;
+    while (end < choices.GetLength() && choices[end] != u'|') ++end;
+    const VString choice = choices.GetSubString(from + 1, end - from);
+    from = end + 1;
+    if (choice.IsEmpty()) continue;
+    if (narrows && Folded(choice).compare(0, folded.size(), folded) != 0) continue;
+    tips.push_back({choice, choice[0] == u'[' ? 2 : 13, -1, {}});
+  }
+  if (tips.size() == 1 && bracketAdded) tips[0].insert = tips[0].text.GetSubString(2, tips[0].text.GetLength() - 1);
+  return tips;
+}
+
+}  // namespace
+
+VString GetParameterChoices(const VString& line, VQzDatabase* database, bool& outValueExpected) {
+  outValueExpected = false;
+  if (line.GetLength() < 3) return VString();
+  CParser parser(true, CParser::GetHostDatabase());
+  parser.ParseString(0, line);
+  std::vector<OpenCall> calls;
+  sLONG pending = 0, constantGroup = 0, constantIndex = 0;
+  bool expected = false;
+  const IPluginCommandTable* plugins = InstalledPluginCommandTable();
+  for (sLONG t = 0; t < parser.GetTokenCount(); ++t) {
+    const CToken* token = parser.GetToken(t);
+    if (!token || token->fRecord.empty()) continue;
+    const std::vector<uint8_t>& record = token->fRecord;
+    const uint8_t kind = record[0];
+    bool keepConstant = false;
+    switch (kind) {
+      case kTokenCommand:
+        pending = record.size() >= 4 ? sLONG(record[2]) | sLONG(record[3]) << 8 : 0;
+        expected = false;
+        break;
+      case kTokenPluginCommand: {
+        sLONG plugin = 0, command = 0;
+        if (record.size() >= 8 && ReadNumberedReference(record.data() + 2, &plugin, &command)) {
+          pending = plugin * 65536 + command;
+        } else if (plugins) {
+          VString name;
+          sLONG index = plugins->FindPluginCommandByName(
+              line.GetSubString(token->fStart + 1, token->fTrimmedEnd - token->fStart));
+          if (index > 0 && plugins->GetCommand(index, name, plugin, command)) pending = plugin * 65536 + command;
+        }
+        expected = false;
+        break;
+      }
+      case kTokenOpenParenthesis:
+        calls.push_back({1, pending, false, false});
+        expected = true;
+        break;
+      case kTokenCloseParenthesis:
+        if (!calls.empty()) pending = calls.back().command, calls.pop_back();
+        expected = false;
+        break;
+      case kTokenSeparator:
+        if (!calls.empty()) ++calls.back().parameter;
+        expected = true;
+        break;
+      case kTokenAssignment:
+        pending = 0;
+        expected = true;
+        break;
+      case kTokenOperator: {
+        const uint8_t code = record.size() > 2 ? record[2] : 0xFF;
+        if (pending != 0 && (code == kLess || code == kGreater || code == kEqual || code == kDifferent)) {
+          // Compared with the command's result: its choices are those of parameter 0.
+          calls.push_back({0, pending, false, false});
+          expected = true;
+        } else {
+          if (code == kStar && !calls.empty() && calls.back().parameter == 1) calls.back().star = true;
+          expected = code == kPlus;
+        }
+        break;
+      }
+      case kTokenField:
+        if (!calls.empty() && calls.back().parameter == 1) calls.back().table = true;
+        pending = 0;
+        expected = false;
+        break;
+      case kTokenNamedConstant:
+        pending = 0;
+        expected = false;
+        keepConstant = true;
+        if (record.size() < 8 || !ReadNumberedReference(record.data() + 2, &constantGroup, &constantIndex))
+          constantGroup = constantIndex = 0;
+        break;
+      default:
+        pending = 0;
+        expected = false;
+        break;
+    }
+    if (!keepConstant) constantGroup = constantIndex = 0;
+  }
+  outValueExpected = expected;
+  if (calls.empty()) return VString();
+  const OpenCall& call = calls.back();
+  sLONG parameter = call.parameter;
+  if (call.command > 0 && call.command < 65536 && parameter >= 1)
+    if (const uint8_t* syntax = VLegacyLanguage::Get().GetCommandSyntax(call.command)) {
+      sWORD states = 0;
+      std::memcpy(&states, syntax, 2);
+      if (states >= 2) {
+        // A first parameter the call left out counts as given.
+        const SyntaxState first = ReadSyntaxState(syntax, 1);
+        if (first.optional && ((first.kind == kOptionalStarType && !call.star) || (first.kind == kOptionalTableType && !call.table)))
+          ++parameter;
+      }
+    }
+  VString choices;
+  VLegacyLanguage::Get().GetSmartConstantList(call.command, parameter, constantGroup, constantIndex, choices,
+                                              [database](std::vector<VString>& names) {
+                                                VString name;
+                                                for (VTableIterator tables(database); database && tables.GetTableNumber() != 0;
+                                                     tables.Next()) {
+                                                  GetTableName(tables.GetTableProxy(), name);
+                                                  if (!name.IsEmpty()) names.push_back(VString("[").AppendString(name).AppendUniChar(u']'));
+                                                }
+                                              });
+  return choices;
+}
+
+std::vector<CompletionTip> GetWordTips(const VString& word, const VString& line, VQzDatabase* database,
+                                       bool& outValueExpected, bool sqlLine, bool all) {
+  outValueExpected = false;
+  if (line.GetLength() >= 3 && (word.IsEmpty() || word[0] != u'[')) {
+    const VString choices = GetParameterChoices(line, database, outValueExpected);
+    if (outValueExpected && !choices.IsEmpty()) return ChoiceTips(choices, word);
+  }
+  // Comments and strings name nothing.
+  if (word.GetLength() <= 1 || word[0] == u'`' || word[0] == u'"' || (word.GetLength() >= 2 && word[0] == u'/' && word[1] == u'/'))
+    return {};
+  return GatherWordTips(word, database, nullptr, sqlLine, all);
+}
+
 TypeAheadSize GetTypeAheadSize(sLONG tipCount, sLONG rowHeight, sLONG columnsWidth) {
   TypeAheadSize size;
   size.rows = std::min<sLONG>(std::max<sLONG>(tipCount, 0), 8);
@@ -260,13 +421,23 @@ std::vector<CompletionTip> GetSQLCompletionTips(const CodeEditorDocument& docume
 }
 
 std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const VString& word,
-                                             VQzDatabase* database, const ME_MacroArray* macros) {
+                                             VQzDatabase* database, const ME_MacroArray* macros, const VString& line) {
   std::vector<CompletionTip> tips;
   std::set<std::u16string> seen;
   auto add = [&](const VString& text, sLONG style) {
     if (seen.insert(Folded(text)).second) tips.push_back({text, style, -1, {}});
   };
   const bool local = !word.IsEmpty() && word[0] == u'$';
+  if (!local && line.GetLength() >= 3 && (word.IsEmpty() || word[0] != u'[')) {
+    // In a command's parameter that lists its choices, those choices alone, but the word itself.
+    bool valueExpected = false;
+    const VString listed = GetParameterChoices(line, database, valueExpected);
+    if (valueExpected && !listed.IsEmpty()) {
+      for (CompletionTip& tip : ChoiceTips(listed, word))
+        if (Folded(tip.text) != Folded(word)) tips.push_back(std::move(tip));
+      return tips;
+    }
+  }
   if (!local && word.GetLength() < 2) return tips;
   const std::u16string prefix = Folded(word);
   if (local) {

@@ -53,6 +53,16 @@ class VDBQzTableProxy;
 std::vector<CompletionTip> GatherWordTips(const nexa::VString& word, VQzDatabase* database,
                                           const VDBQzTableProxy* defaultTable, bool sqlLine, bool all);
 
+// The choices of the parameter being typed at the end of `line` (a line up to the caret), from
+// the catalog's lists, each followed by "|"; empty when the line holds no open call of a command
+// that lists any. `outValueExpected`: a value is to be typed there.
+nexa::VString GetParameterChoices(const nexa::VString& line, VQzDatabase* database, bool& outValueExpected);
+// The tips of a word typed after `line` (the line up to the word): the choices of the parameter
+// being typed when a value is expected there and it has some (only those beginning with the
+// word), else the names of GatherWordTips for the word.
+std::vector<CompletionTip> GetWordTips(const nexa::VString& word, const nexa::VString& line, VQzDatabase* database,
+                                       bool& outValueExpected, bool sqlLine, bool all);
+
 // Candidates in SQL text (`before`: the line up to the caret): the names of the database and of
 // the method the SQL syntax services offer for the word that ends it, then End SQL; `outStart`
 // gets where the word begins.
@@ -61,5 +71,7 @@ std::vector<CompletionTip> GetSQLCompletionTips(const CodeEditorDocument& docume
 
 // Candidates for the word, sorted without case, each once; none for a word of fewer than two
 // characters (a lone "$" offers every local variable).
+// `line`: the line up to the word, whose open command call may list the parameter's choices.
 std::vector<CompletionTip> GetCompletionTips(const CodeEditorDocument& document, const nexa::VString& word,
-                                             VQzDatabase* database, const ME_MacroArray* macros = nullptr);
+                                             VQzDatabase* database, const ME_MacroArray* macros = nullptr,
+                                             const nexa::VString& line = nexa::VString());

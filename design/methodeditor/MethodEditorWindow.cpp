@@ -741,8 +741,10 @@ void MethodEditorWindow::Impl::UpdateTips() {
   if (document->GetLineKind(document->GetStatementLine(line)) == VLegacyLanguageSyntax::kSQLLineKind)
     found = GetSQLCompletionTips(*document, text.GetSubString(1, std::clamp<sLONG>(position, 0, text.GetLength())),
                                  database, tipWordStart);
-  else
-    found = GetCompletionTips(*document, GetWordBefore(text, position, tipWordStart), database, &macros);
+  else {
+    const VString word = GetWordBefore(text, position, tipWordStart);
+    found = GetCompletionTips(*document, word, database, &macros, text.GetSubString(1, tipWordStart));
+  }
   if (found.empty())
     areaSignals.tipsClosed.Trigger();
   else

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "design/CParser.h"
 #include "design/MethodEditorPreferences.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
@@ -429,6 +431,43 @@ TEST_F(MethodEditorSyntax, PluginCommandsKeywordsAndConstantsAreTipsToo) {
   CodeEditorDocument document;
   const std::vector<CompletionTip> offered = GetCompletionTips(document, VString("Isle"), nullptr);
   EXPECT_EQ(TipsOfStyle(offered, 7), (std::vector<std::string>{"Isle draw", "Isle paint"}));
+}
+
+// In the parameter of a command whose catalog lists choices for it, the tips are those choices,
+// narrowed to the ones the word begins; elsewhere on the line, the names as ever.
+TEST_F(MethodEditorSyntax, AParameterWithChoicesOffersThemAlone) {
+  VString command;
+  GetLocalizedCommandName(1218, command);
+  ASSERT_FALSE(command.IsEmpty());
+  auto line = [&](const char* rest) { return VString(command).AppendCString(rest); };
+  bool expected = false;
+  const VString choices = GetParameterChoices(line("($v;"), nullptr, expected);
+  EXPECT_TRUE(expected);
+  EXPECT_NE(choices.ToUTF8().find("Is longint|"), std::string::npos) << choices.ToUTF8();
+  // Its first parameter lists nothing; after the call the line lists nothing either.
+  EXPECT_TRUE(GetParameterChoices(line("("), nullptr, expected).IsEmpty());
+  EXPECT_TRUE(expected);
+  EXPECT_TRUE(GetParameterChoices(line("($v;Is real)+"), nullptr, expected).IsEmpty());
+  EXPECT_TRUE(expected);
+  EXPECT_TRUE(GetParameterChoices(VString("$a"), nullptr, expected).IsEmpty());
+  EXPECT_FALSE(expected);
+
+  std::vector<std::string> texts;
+  for (const CompletionTip& tip : GetWordTips(VString("Is lo"), line("($v;"), nullptr, expected, false, true)) {
+    texts.push_back(tip.text.ToUTF8());
+    EXPECT_EQ(tip.style, 13);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Is longint", "Is longint array"}));
+  // Without a word, every choice; the editor's list leaves out a choice typed whole.
+  const std::string listed = choices.ToUTF8();
+  EXPECT_EQ(GetWordTips(VString(), line("($v;"), nullptr, expected, false, true).size(),
+            size_t(std::count(listed.begin(), listed.end(), '|')));
+  CodeEditorDocument document;
+  const std::vector<CompletionTip> offered = GetCompletionTips(document, VString("Is longint"), nullptr, nullptr, line("($v;"));
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].text.ToUTF8(), "Is longint array");
+  // Outside a call with choices the word's names come back.
+  EXPECT_FALSE(TipsOfStyle(GetWordTips(VString("Is lo"), VString("$a:="), nullptr, expected, false, true), 13).empty());
 }
 
 TEST(TypeAhead, TheListShowsAtMostEightRowsAndOpensAboveTheLineAtTheScreensBottom) {
