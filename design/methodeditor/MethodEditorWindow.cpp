@@ -56,6 +56,7 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VQzUserLockManager.h"
@@ -193,8 +194,22 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   void ShowTips(const std::vector<CompletionTip>& shown, sLONG, sLONG) override {
     tips = shown;
     tipSelected = 0;
+    PlaceTipsWindow();
   }
-  void CloseTips() override { tips.clear(); }
+  void CloseTips() override {
+    tips.clear();
+    CloseTipsWindow();
+  }
+  // The type-ahead list under the word: a pop-up of its own, owned by the editor's window, that
+  // never takes the focus, so that typing goes on in the code and the list follows the word.
+  VWindow tipsWindow;
+  void PlaceTipsWindow();
+  void CloseTipsWindow() {
+    if (tipsWindow.IsNull()) return;
+    VWindow closing = tipsWindow;
+    tipsWindow = VWindow();
+    closing.Close();
+  }
   void FollowTips() override { UpdateTips(); }
   bool GetSelectedTip(CompletionTip& out) override {
     if (tips.empty()) return false;
@@ -444,36 +459,60 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
     gc->SetFillColor(VColor(0, 0, 0));
     gc->FillRect(VRect(caretX, caretY + 1, 1.5, fOwner.lineHeight - 2));
   }
-  // The type-ahead tips under the word, the editor's area standing for the work area.
-  if (!fOwner.tips.empty() && caretX >= 0) {
-    sLONG widest = 0;
-    for (const CompletionTip& tip : fOwner.tips)
-      widest = std::max<sLONG>(widest, sLONG(fOwner.charWidth * GetTipLabel(tip).GetLength()) + 12);
-    const sLONG rowHeight = sLONG(fOwner.lineHeight);
-    const TypeAheadSize size = GetTypeAheadSize(sLONG(fOwner.tips.size()), rowHeight, widest);
-    const sLONG rows = size.rows;
-    const sLONG workArea[4] = {0, 0, sLONG(width), sLONG(height)};
-    sLONG boxX = 0, boxY = 0;
-    GetTypeAheadOrigin(sLONG(caretX), sLONG(caretY + fOwner.lineHeight), workArea,
-                       fOwner.syntax->GetSettings().GetFontSize(), boxX, boxY);
-    const GReal tipWidth = size.width, top = boxY + 3;
-    const VRect box(boxX, boxY, size.width, size.height);
-    gc->SetFillColor(VColor(255, 255, 240));
-    gc->FillRect(box);
-    gc->SetLineColor(VColor(140, 140, 140));
-    gc->FrameRect(box);
-    const sLONG first = std::max<sLONG>(0, fOwner.tipSelected - rows + 1);
-    for (sLONG i = 0; i < rows; ++i) {
-      const sLONG index = first + i;
-      const CompletionTip& tip = fOwner.tips[size_t(index)];
-      if (index == fOwner.tipSelected) {
-        gc->SetFillColor(VColor(51, 120, 214));
-        gc->FillRect(VRect(box.GetX() + 1, top + i * rowHeight, tipWidth - 2, GReal(rowHeight)));
-      }
-      gc->SetTextColor(index == fOwner.tipSelected ? VColor(255, 255, 255) : StyleColor(document, tip.style));
-      gc->DrawText(GetTipLabel(tip), VPoint(box.GetX() + 6, top + i * rowHeight + fOwner.ascent));
+}
+
+// The rows of the type-ahead pop-up: the tips in their styles, the chosen one marked; a click
+// chooses a row, a double click takes it as Return does.
+class TypeAheadView : public VFrame {
+ public:
+  TypeAheadView(const VRect& bounds, MethodEditorWindow::Impl& owner) : VFrame(bounds), fOwner(owner) {}
+  void DoDraw(VGraphicContext* gc, const VRect&) override;
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
+  sLONG FirstRow() const;
+
+ private:
+  MethodEditorWindow::Impl& fOwner;
+};
+
+sLONG TypeAheadView::FirstRow() const {
+  const sLONG rows = GetTypeAheadSize(sLONG(fOwner.tips.size()), 1, 0).rows;
+  return std::max<sLONG>(0, fOwner.tipSelected - rows + 1);
+}
+
+void TypeAheadView::DoDraw(VGraphicContext* gc, const VRect&) {
+  const VRect box(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
+  gc->SetFillColor(VColor(255, 255, 240));
+  gc->FillRect(box);
+  gc->SetLineColor(VColor(140, 140, 140));
+  gc->FrameRect(box);
+  if (fOwner.tips.empty()) return;
+  gc->SetFont(fOwner.font.Get());
+  const GReal rowHeight = GReal(sLONG(fOwner.lineHeight)), top = 3;
+  const sLONG rows = GetTypeAheadSize(sLONG(fOwner.tips.size()), 1, 0).rows;
+  const sLONG first = FirstRow();
+  for (sLONG i = 0; i < rows; ++i) {
+    const sLONG index = first + i;
+    const CompletionTip& tip = fOwner.tips[size_t(index)];
+    if (index == fOwner.tipSelected) {
+      gc->SetFillColor(VColor(51, 120, 214));
+      gc->FillRect(VRect(1, top + i * rowHeight, box.GetWidth() - 2, rowHeight));
     }
+    gc->SetTextColor(index == fOwner.tipSelected ? VColor(255, 255, 255) : StyleColor(*fOwner.document, tip.style));
+    gc->DrawText(GetTipLabel(tip), VPoint(6, top + i * rowHeight + fOwner.ascent));
   }
+}
+
+bool TypeAheadView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
+  const sLONG row = sLONG((pos.GetY() - 3) / std::max<GReal>(GReal(sLONG(fOwner.lineHeight)), 1));
+  const sLONG index = FirstRow() + row;
+  if (row < 0 || index >= sLONG(fOwner.tips.size())) return true;
+  fOwner.tipSelected = index;
+  if (event && event->GetClickCount() >= 2) {
+    fOwner.AcceptTip();
+  } else {
+    Invalidate();
+  }
+  return true;
 }
 
 bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
@@ -681,6 +720,55 @@ void MethodEditorWindow::Impl::Invalidate() {
     view->Invalidate();
   }
   if (status) status->Invalidate();
+  PlaceTipsWindow();
+}
+
+void MethodEditorWindow::Impl::PlaceTipsWindow() {
+  if (tips.empty() || window.IsNull() || !view) {
+    CloseTipsWindow();
+    return;
+  }
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  const std::vector<sLONG> visible = VisibleLines();
+  const sLONG row = sLONG(std::find(visible.begin(), visible.end(), line) - visible.begin());
+  if (row >= sLONG(visible.size())) {
+    CloseTipsWindow();
+    return;
+  }
+  // Under the caret's line, on the screen; above it where the list would not fit.
+  VPoint at(view->GetBounds().GetX() + TextLeft(line) + charWidth * Column(line, position),
+            view->GetBounds().GetY() + (row - topRow + 1) * lineHeight);
+  window.LocalToGlobal(at);
+  sLONG workArea[4] = {0, 0, 0, 0};
+  std::vector<VRect> screens;
+  if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
+  for (const VRect& screen : screens)
+    if (screen.HitTest(at) || &screen == &screens.back()) {
+      workArea[0] = sLONG(screen.GetX()), workArea[1] = sLONG(screen.GetY());
+      workArea[2] = sLONG(screen.GetRight()), workArea[3] = sLONG(screen.GetBottom());
+      break;
+    }
+  sLONG widest = 0;
+  for (const CompletionTip& tip : tips) widest = std::max<sLONG>(widest, sLONG(charWidth * GetTipLabel(tip).GetLength()) + 12);
+  const TypeAheadSize size = GetTypeAheadSize(sLONG(tips.size()), sLONG(lineHeight), widest);
+  sLONG x = 0, y = 0;
+  GetTypeAheadOrigin(sLONG(at.GetX()), sLONG(at.GetY()), workArea, syntax->GetSettings().GetFontSize(), x, y);
+  const VRect bounds(GReal(x), GReal(y), GReal(size.width), GReal(size.height));
+  if (tipsWindow.IsNull()) {
+    tipsWindow = VWindow::Create(EWindowKind::Popup, bounds, VString("TypeAhead"), window);
+    if (tipsWindow.IsNull()) return;
+    auto rows = VRefPtr<TypeAheadView>::Adopt(new TypeAheadView(VRect(0, 0, bounds.GetWidth(), bounds.GetHeight()), *this));
+    rows->SetName(VString("TypeAhead"));
+    tipsWindow.GetContentView()->AddChild(rows.Get());
+    tipsWindow.Show();
+  } else {
+    tipsWindow.SetBounds(bounds);
+    if (VContentView* content = tipsWindow.GetContentView())
+      for (sLONG i = 0; i < content->CountChildren(); ++i)
+        content->GetChild(i)->SetBounds(VRect(0, 0, bounds.GetWidth(), bounds.GetHeight()));
+  }
+  tipsWindow.Invalidate();
 }
 
 std::vector<sLONG> MethodEditorWindow::Impl::VisibleLines() const {
@@ -1442,6 +1530,7 @@ void MethodEditorWindow::Impl::RestoreEditorState() {
 MethodEditorWindow::MethodEditorWindow(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
 
 MethodEditorWindow::~MethodEditorWindow() {
+  fImpl->CloseTipsWindow();
   if (!fImpl->window.IsNull()) {
     VWindow window = fImpl->window;
     fImpl->window = VWindow();

@@ -30,6 +30,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
@@ -250,6 +251,39 @@ TEST_F(MethodEditorWindowSession, TheAreasKeysComeToTheWindowThroughItsSignals) 
   editor->GetDocument().GetText(text);
   EXPECT_EQ(text.ToUTF8().rfind("  //", 0), 0u) << text.ToUTF8();
   editor->CloseAndStore();
+}
+
+// The type-ahead list is a pop-up of its own under the word, owned by the editor's window; the
+// typing stays in the code, where Escape closes the list and leaves the text as typed.
+TEST_F(MethodEditorWindowSession, TheTypeAheadIsAPopUpUnderTheWordThatLeavesTheTypingInTheCode) {
+  auto typeAhead = [] {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (const VWindow& w : windows)
+      if (w.GetKind() == EWindowKind::Popup && w.GetTitle().ToUTF8() == "TypeAhead") return w;
+    return VWindow();
+  };
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Other"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  Type("\r$bbcd:=$b");
+  const VWindow shown = typeAhead();
+  ASSERT_FALSE(shown.IsNull());
+  EXPECT_TRUE(shown.IsVisible());
+  // One tip ("$bbcd"; the word itself is none): one row, under the caret's line.
+  EXPECT_GT(shown.GetBounds().GetY(), editor->GetWindow().GetBounds().GetY());
+  EXPECT_LT(shown.GetBounds().GetHeight(), 2 * 20 + 7);
+  Type("b");
+  ASSERT_FALSE(typeAhead().IsNull()) << "the list follows the word";
+  server.InjectKey(kKeyEscape, 0);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_TRUE(typeAhead().IsNull());
+  VString text;
+  editor->GetDocument().GetText(text);
+  EXPECT_EQ(text.ToUTF8(), "$b:=2\r$bbcd:=$bb");
+  editor->CloseAndStore();
+  EXPECT_TRUE(typeAhead().IsNull());
 }
 
 // The window's menu bar follows the editor: what changes the text goes with the design lock,
