@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/compiler/QzCompilerInterface.h"
@@ -290,9 +291,13 @@ class StandinCompiler final : public IQzCompiler {
     const auto* t = static_cast<const uint8_t*>(token);
     if (t) AppendTokenBytes(list, t, std::max(StandinTokenSize(t, 4096), 2));
   }
+  // The block the host hands over becomes the list: the host keeps no hold of it.
   TokenList FinishTokenList(Block tokens, void*) override {
     auto* list = new StandinTokenList;
-    if (tokens) list->bytes = static_cast<StandinBlock*>(tokens)->bytes;
+    if (tokens) {
+      list->bytes = std::move(static_cast<StandinBlock*>(tokens)->bytes);
+      DisposeBlock(tokens);
+    }
     fFinished.push_back(list);
     return list;
   }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the compiled sample (and the calls, hello, spinner, formulas, processes and semantics samples), runs
+# Builds the compiled sample (and the other samples that run headless without an event script and
+# change no method text, which a compiled database refuses), runs
 # each interpreted, compiles it from the command line, runs it compiled and compares the two
 # outputs line for line. The compiled sample's methods of numbers, texts, process variables and
 # records run as generated code; the methods the compiler leaves interpreted (commands) run interpreted
@@ -11,20 +12,21 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
 
-for sample in compiled calls hello spinner formulas processes semantics; do
+for sample in compiled calls hello spinner formulas processes semantics notebook sql expenses safety archive objectlib \
+    busyquit; do
   # Each run gets a structure of its own and a new data file beside it, and a home of its own for
   # the documents it writes.
   mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
   # (set in a subshell, so that it does not stay set for the runs after the loop).
   (
   export HOME="$work/$sample/home" XDG_DATA_HOME="$work/$sample/home/.local/share"
-  "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null
+  "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null || { echo "$sample did not build"; exit 1; }
   cp "$work/$sample/interpreted/$sample.QZB" "$work/$sample/compiled/"
   # The semantics sample ends on an error no method handles: the run fails, the same both ways.
   status=0
   "$qzdeskrun" --interpreted "$work/$sample/interpreted/$sample.QZB" >"$work/$sample/interpreted.txt" 2>/dev/null || status=$?
   structure="$work/$sample/compiled/$sample.QZB"
-  compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1)
+  compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1) || { echo "compiling $sample failed: $compiled"; exit 1; }
   grep "^Compiled in" <<<"$compiled" | sed "s/^/$sample: /"
   grep -q "^Compiled in .* s: 0 errors" <<<"$compiled" || { echo "$sample did not compile: $compiled"; exit 1; }
   # Compiling runs none of the application's methods: neither its start-up nor its exit method.
