@@ -317,6 +317,8 @@ int main(int argc, char** argv) {
   // A time under the clock's millisecond counts as half a millisecond (python3's and lua5.4's
   // clocks read finer).
   auto ratio = [](double a, double b) { return a < 0 || b < 0 ? -1.0 : std::max(a, 0.5) / std::max(b, 0.05); };
+  // Two times of the method clock: each under its millisecond counts as half of one.
+  auto clockRatio = [](double a, double b) { return a < 0 || b < 0 ? -1.0 : std::max(a, 0.5) / std::max(b, 0.5); };
   auto column = [](double value, const char* format) {
     char text[32];
     if (value < 0) return std::string("-");
@@ -332,8 +334,7 @@ int main(int argc, char** argv) {
     }
     auto p = python.find(name);
     auto d = withBreak.find(name);
-    const double debuggerRatio =
-        d == withBreak.end() ? -1 : std::max(d->second.ms, 0.5) / std::max(q->second.ms, 0.5);
+    const double debuggerRatio = clockRatio(d == withBreak.end() ? -1 : d->second.ms, q->second.ms);
     std::string check;
     auto differs = [&](const std::map<std::string, Result>& side, const char* label) {
       auto it = side.find(name);
@@ -355,7 +356,7 @@ int main(int argc, char** argv) {
                 column(py, "%.2f").c_str(), column(ratio(q->second.ms, py), "%.2f").c_str(),
                 column(debuggerRatio, "%.3f").c_str(), column(compiledMs, "%.2f").c_str(),
                 column(ratio(compiledMs, py), "%.3f").c_str(), column(luaMs, "%.2f").c_str(),
-                column(ratio(q->second.ms, luaMs), "%.3f").c_str(), column(ratio(compiledMs, luaMs), "%.3f").c_str(), column(ratio(uncheckedMs, compiledMs), "%.3f").c_str(),
+                column(ratio(q->second.ms, luaMs), "%.3f").c_str(), column(ratio(compiledMs, luaMs), "%.3f").c_str(), column(clockRatio(uncheckedMs, compiledMs), "%.3f").c_str(),
                 check.c_str());
     if (!check.empty()) status = 1;
   }
