@@ -626,6 +626,10 @@ TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
     std::unique_ptr<GenTestCode> built = GenTestBuild(m, "Elements", rangeChecking, texts, &generated);
     ASSERT_TRUE(built);
     EXPECT_EQ(generated.parameterCount, 1);
+    // Without range checking the code neither tests for a raised index error nor keeps the line
+    // of the element reads (nothing there can raise); the bounds the fast path needs stay.
+    EXPECT_EQ(generated.source.find("if (qz_raised)") != std::string::npos, rangeChecking) << generated.source;
+    EXPECT_EQ(generated.source.find("QZ_LINE(f) = 4;") != std::string::npos, rangeChecking) << generated.source;
     GenTestCode& code = *built;
     GenTestFrame frame;
     frame.frame.rangeChecking = rangeChecking ? 1 : 0;
