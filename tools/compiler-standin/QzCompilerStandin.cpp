@@ -590,9 +590,12 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
                                                            : kStandinAnyType);
     StandinAppendLE16(resource, kStandinAnyType);
     for (int32_t k = 0; k < generated[i].parameterCount; ++k)
-      // A text parameter takes any value: the code makes a text of it as the interpreter's
-      // declaration does (the runtime would refuse a number given to a text).
-      StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't' ? kStandinAnyType : kStandinRealType);
+      // A declared text parameter takes any value: the code makes a text of it as the interpreter's
+      // declaration does. One that is a text by its use takes texts only: the runtime refuses
+      // another value at the caller's line, where interpreted its operator would fail.
+      StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't'   ? kStandinAnyType
+                                  : generated[i].parameterKinds[size_t(k)] == 'T' ? kStandinTextType
+                                                                                  : kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
     StandinAppendLE32(resource, kStandinRelocationMark);
     if (fHost->PutStructureResource(kCompiledMethod, int16_t(fMethods[i].codeID), resource.data(),

@@ -672,7 +672,8 @@ class MethodGenerator {
   std::map<std::string, GenLocal> fLocals;
   std::set<int> fNumericParameters;
   std::string fParameterKinds;
-  std::set<int> fTextParameters;  // declared texts: each a text cell of the body, a copy of the caller's
+  std::set<int> fTextParameters;  // texts: each a text cell of the body, a copy of the caller's
+  std::set<int> fJoinedTextParameters;  // of those, texts by their use (not declared): they take texts only
   bool TextParameter(int n) const { return fTextParameters.count(n) != 0; }
   int32_t fParameterCount = 0;
   bool fAssignsResult = false;
@@ -698,6 +699,9 @@ bool MethodGenerator::FindParameterEvidence() {
            op == kGenModulo;
   };
   auto numberConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == kGenRealConstant; };
+  auto textConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == 0; };
+  auto plus = [](const StandinToken& t) { return t.kind == kGenOperator && t.bytes[2] == kGenPlus; };
+  std::set<int> joined;
   for (const StandinLine& line : fLines) {
     for (size_t i = 0; i < line.size(); ++i) {
       if (line[i].kind != kGenParameter) continue;
@@ -720,17 +724,29 @@ bool MethodGenerator::FindParameterEvidence() {
       if (!line.empty() && line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText)
         fTextParameters.insert(n);
       if (evidence) fNumericParameters.insert(n);
+      // Joined with a text constant by + on either side, it is a text wherever the line runs
+      // without an error (operators go left to right: a number there raises one).
+      if ((i > 1 && plus(line[i - 1]) && textConstant(line[i - 2])) ||
+          (i + 2 < line.size() && plus(line[i + 1]) && textConstant(line[i + 2])))
+        joined.insert(n);
     }
   }
   for (int n : fTextParameters) {
     if (fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " declared a text used as a number");
     if (!TextsAllowed()) return false;
   }
+  for (int n : joined) {
+    if (fTextParameters.count(n)) continue;
+    if (fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " used as a text and as a number");
+    if (!TextsAllowed()) return false;
+    fTextParameters.insert(n);
+    fJoinedTextParameters.insert(n);
+  }
   fParameterKinds.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
     if (!fNumericParameters.count(n) && !fTextParameters.count(n))
       return Fail("parameter $" + std::to_string(n) + " is not known to be a number");
-    fParameterKinds += TextParameter(n) ? 't' : 'n';
+    fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : 'n';
   }
   return true;
 }
@@ -864,7 +880,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // (Values beyond those it declares it does not read.)
   const std::string& kinds = self ? fParameterKinds : callee->parameterKinds;
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
-    if ((args[k].type == GenType::kText) != (kinds[k] == 't'))
+    if ((args[k].type == GenType::kText) != GenTextKind(kinds[k]))
       return Fail("a parameter of " + name + " given a value of another kind");
   // The method itself gives what its own result is typed.
   const bool text = out && (self ? fResultType == GenType::kText : callee->returnsText);

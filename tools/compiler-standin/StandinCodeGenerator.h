@@ -51,8 +51,11 @@ struct GeneratedMethodInfo {
   bool returnsNumber = false;  // generated, and it gives a number as its result
   bool returnsText = false;    // generated, and it gives a text as its result
   int32_t parameterCount = 0;  // generated: the parameters it declares
-  std::string parameterKinds;  // generated: by parameter, 'n' a number or 't' a text
+  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text or 'T' a text only
 };
+// Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
+// by its use (a text is all it takes).
+inline bool GenTextKind(char kind) { return kind == 't' || kind == 'T'; }
 
 // The text constants of the run's methods: each becomes a text cell of the interprocess image,
 // the k-th at `at` + kStandinTextCellSize * k from the area's start, its text at its place in the pool.
@@ -91,7 +94,7 @@ struct GeneratedMethod {
   std::string why;   // not ok: what cannot be generated yet
   std::string source;
   int32_t parameterCount = 0;
-  std::string parameterKinds;  // by parameter, 'n' a number or 't' a text (declared one)
+  std::string parameterKinds;  // by parameter, 'n' a number, 't' a declared text, 'T' a text by its use
   bool returnsNumber = false;
   bool returnsText = false;
   std::set<std::string> globalsUsed;  // keys of the globals the code reads or writes

@@ -1144,3 +1144,37 @@ TEST(StandinCodeGenerator, AnArrayWithRowsIsUsedByElementOnly) {
     EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
   }
 }
+
+// A parameter joined by + with a text constant is a text by its use ('T': the runtime gives it
+// texts only); one also used as a number keeps its method interpreted.
+TEST(StandinCodeGenerator, AParameterJoinedWithATextConstantIsAText) {
+  struct Case {
+    const char* line;
+    std::vector<std::vector<uint8_t>> tokens;
+    const char* kinds;
+  };
+  auto line = [](std::initializer_list<std::function<void(std::vector<uint8_t>&)>> parts) {
+    std::vector<uint8_t> out;
+    GenParameter(out, 0);
+    GenAppend(out, {7, 0});
+    for (const auto& part : parts) part(out);
+    return out;
+  };
+  auto text = [](std::vector<uint8_t>& out) { GenText(out, "a"); };
+  auto one = [](std::vector<uint8_t>& out) { GenParameter(out, 1); };
+  auto two = [](std::vector<uint8_t>& out) { GenNumber(out, 2); };
+  auto plus = [](std::vector<uint8_t>& out) { GenOperator(out, 0); };
+  auto times = [](std::vector<uint8_t>& out) { GenOperator(out, 3); };
+  const Case cases[] = {
+      {"$0:=\"a\"+$1", {line({text, plus, one})}, "T"},
+      {"$0:=$1+\"a\"", {line({one, plus, text})}, "T"},
+      {"$0:=$1+2", {line({one, plus, two})}, "n"},
+      {"$0:=\"a\"+$1*2 (a text repeated: $1 both)", {line({text, plus, one, times, two})}, ""},
+      {"$0:=$1+\"a\" / $0:=$1*2", {line({one, plus, text}), line({one, times, two})}, ""},
+  };
+  for (const Case& c : cases) {
+    GenTestMethod m;
+    m.tokens = c.tokens;
+    EXPECT_EQ(StandinParameterKinds(m.Lines(), true), c.kinds) << c.line;
+  }
+}
