@@ -120,25 +120,29 @@ diff "$work/compiled/interpreted.txt" "$work/damaged/out.txt" || { echo "damaged
 grep -q 'the compiled code of method "Fib" is damaged: the method runs interpreted' "$work/damaged/err.txt" ||
   { echo "the damaged code was not refused:"; cat "$work/damaged/err.txt"; exit 1; }
 echo "damaged code refused: $(grep -c 'is damaged' "$work/damaged/err.txt") methods ran interpreted"
-# A text given to a compiled number parameter by an interpreted caller (a process variable of no
-# known kind keeps onStartup interpreted): the call is refused with its error at the caller's
-# method and line, and the caller's line stops there, as at an error of its own.
-mkdir -p "$work/refused/source" "$work/refused/app"
+# A value of another kind given to a compiled parameter by an interpreted caller (a process
+# variable of no known kind keeps onStartup interpreted): a text to Fib's number, a number to
+# Hailed's text (a text by its use, joined with one). The call is refused with its error at the
+# caller's method and line, and the caller's line stops there, as at an error of its own.
 export HOME="$work/refused/home" XDG_DATA_HOME="$work/refused/home/.local/share"
-cp -r "$examples/compiled/." "$work/refused/source/"
-printf '%s\n' 'vNote:="a"' 'ALERT("before")' 'ALERT(String(Fib("x")))' 'ALERT("after")' \
-  >"$work/refused/source/database-methods/onStartup.txt"
-"$qzbuild" "$work/refused/source" "$work/refused/app/refused.QZB" >/dev/null
-"$qzdeskrun" --design --compile "$work/refused/app/refused.QZB" >/dev/null 2>&1
-status=0
-"$qzdeskrun" --compiled "$work/refused/app/refused.QZB" --data "$work/refused/app/refused.QZD" \
-  >"$work/refused/out.txt" 2>/dev/null || status=$?
-printf '%s\n' before 'Runtime error in method "onStartup", line 3:' \
-  '  The parameter cannot be converted to the type that the method declares.' \
-  '  > Alert(String(Fib ("x")))' >"$work/refused/expected.txt"
-diff "$work/refused/expected.txt" "$work/refused/out.txt" ||
-  { echo "the refused parameter was not shown at its caller's line, or the caller went on"; exit 1; }
-[ "$status" != 0 ] || { echo "the run with a refused parameter ended as a success"; exit 1; }
-echo "a text to a compiled number parameter: refused at the caller's line"
+for call in 'Fib("x")' 'Hailed(5)'; do
+  rm -rf "$work/refused/source" "$work/refused/app" && mkdir -p "$work/refused/source" "$work/refused/app"
+  cp -r "$examples/compiled/." "$work/refused/source/"
+  printf '%s\n' '$0:="Hail, "+$1' >"$work/refused/source/methods/Hailed.txt"
+  printf '%s\n' 'vNote:="a"' 'ALERT("before")' "ALERT(String($call))" 'ALERT("after")' \
+    >"$work/refused/source/database-methods/onStartup.txt"
+  "$qzbuild" "$work/refused/source" "$work/refused/app/refused.QZB" >/dev/null
+  "$qzdeskrun" --design --compile "$work/refused/app/refused.QZB" >/dev/null 2>&1
+  status=0
+  "$qzdeskrun" --compiled "$work/refused/app/refused.QZB" --data "$work/refused/app/refused.QZD" \
+    >"$work/refused/out.txt" 2>/dev/null || status=$?
+  printf '%s\n' before 'Runtime error in method "onStartup", line 3:' \
+    '  The parameter cannot be converted to the type that the method declares.' \
+    "  > Alert(String(${call/(/ (}))" >"$work/refused/expected.txt"
+  diff "$work/refused/expected.txt" "$work/refused/out.txt" ||
+    { echo "the refused parameter of $call was not shown at its caller's line, or the caller went on"; exit 1; }
+  [ "$status" != 0 ] || { echo "the run with a refused parameter ($call) ended as a success"; exit 1; }
+  echo "$call from an interpreted caller: refused at the caller's line"
+done
 cat "$work/compiled/compiled.txt"
 echo "compiled run done"
