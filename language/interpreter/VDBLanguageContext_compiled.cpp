@@ -505,14 +505,15 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   if (!ok) {
     // The call never started: the error is its caller's, at the calling line, and an abort there
     // stops the caller's line as an error of its own would.
-    fEnteringCall = true;
     VDBLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
     if (handlerContext->GetErrorHandlerFlag()) {
       database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
-    } else if (sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter)) {
-      SetPendingLanguageErrorCode(aborted);
+    } else {
+      fEnteringCall = true;
+      sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter);
+      fEnteringCall = false;
+      if (aborted) SetPendingLanguageErrorCode(aborted);
     }
-    fEnteringCall = false;
   }
   return 0;
 }
