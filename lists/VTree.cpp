@@ -103,6 +103,7 @@ VTreeItem::VTreeItem(const VTreeItem& source, VQzDatabase* database)
       VRefCountable(),
       fDatabase(database ? database : source.fDatabase),
       fUserData(source.fUserData),
+      fStamp(source.fStamp),
       fText(source.fText),
       fColor(source.fColor),
       fFont(source.fFont),
@@ -184,6 +185,8 @@ void VTreeItem::NotifyParentList(VTree* origin, VTreeItem* item, sLONG code, sLO
 
 bool VTreeItem::GetTip(VString& out) const { return GetTextProperty(VString("Qz_tip"), out); }
 bool VTreeItem::GetAdditionalText(VString& out) const { return GetTextProperty(VString("Qz_additional_text"), out); }
+void VTreeItem::SetTip(const VString& tip) { SetTextProperty(VString("Qz_tip"), tip); }
+void VTreeItem::SetAdditionalText(const VString& text) { SetTextProperty(VString("Qz_additional_text"), text); }
 
 void VTreeItem::SetText(const VString& text) {
   fText = text;

@@ -88,6 +88,9 @@ class VTreeItem : public VTreeCustomData, public nexa::VRefCountable {
   void NotifyParentList(VTree* origin, VTreeItem* item, nexa::sLONG code, nexa::sLONG extra);
   bool GetTip(nexa::VString& out) const;
   bool GetAdditionalText(nexa::VString& out) const;
+  // Shown beside the item and as its tip; they change no drawing of their own, so nothing is told.
+  void SetTip(const nexa::VString& tip);
+  void SetAdditionalText(const nexa::VString& text);
 
   const nexa::VString& GetTextRef() const { return fText; }
   void GetText(nexa::VString& out) const { out = fText; }
@@ -112,6 +115,9 @@ class VTreeItem : public VTreeCustomData, public nexa::VRefCountable {
   void SetIconPicture(const nexa::VPicture* picture);
   void* GetUserData() const { return fUserData; }
   void SetUserData(void* data) { fUserData = data; }
+  // The version of its object the item was last filled from; drawing ignores it.
+  nexa::sLONG GetStamp() const { return fStamp; }
+  void SetStamp(nexa::sLONG stamp) { fStamp = stamp; }
   nexa::sLONG GetUserValue() const { return fUserValue; }
   void SetUserValue(nexa::sLONG value) { fUserValue = value; }
   VQzDatabase* GetDatabase() const { return fDatabase; }
@@ -125,6 +131,7 @@ class VTreeItem : public VTreeCustomData, public nexa::VRefCountable {
   bool IsEnterable() const { return HasFlag(kTreeItemEditable); }
   void SetEnterable(bool on) { SetFlag(kTreeItemEditable, on); }
   bool IsCollapsed() const { return HasFlag(kTreeItemCollapsed); }
+  bool IsTextLocalizable() const { return HasFlag(kTreeItemLocalizedText); }
   bool SetCollapsed(bool on) { return SetFlag(kTreeItemCollapsed, on); }
   bool IsFakeParenthood() const { return HasFlag(kTreeItemFakeParenthood); }
   bool IsExclusiveExpandable() const { return HasFlag(kTreeItemExclusiveExpandable); }
@@ -142,6 +149,8 @@ class VTreeItem : public VTreeCustomData, public nexa::VRefCountable {
   VTreeItem* RetainParentItem() const;
   bool HasChildren() const;
   VTree* GetSubList() const { return fSubList; }
+  // Empty or not.
+  bool HasSubList() const { return fSubList != nullptr; }
   // Made (not language-owned) when missing, unless the item keeps its children elsewhere.
   VTree* RetainSubList();
   // False (nothing changed) for a list that contains this item at any depth.
@@ -169,6 +178,7 @@ class VTreeItem : public VTreeCustomData, public nexa::VRefCountable {
   VQzDatabase* fDatabase = nullptr;
   void* fUserData = nullptr;
   nexa::sLONG fUserValue = 0;
+  nexa::sLONG fStamp = 0;
   nexa::VString fText;
   nexa::sLONG fColor = 0;
   nexa::sLONG fFont = 0;

@@ -19,6 +19,7 @@
 #include "design/explorer/MethodPropInterface.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/ObjectQzGroup.h"
+#include "design/explorer/VObjectsLists.h"
 #include "forms/FormPreviewPicture.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
@@ -98,19 +99,6 @@ bool PageHoldsObjects(sLONG page) {
          page == kExplorerPageMethods || page == kExplorerPageHome || page == kExplorerPageTrash;
 }
 
-constexpr sLONG kCommandThemeIcon = 608;
-constexpr sLONG kCommandIcon = 604;
-constexpr sLONG kPluginIcon = 2131;
-constexpr sLONG kPluginThemeIcon = 610;
-constexpr sLONG kHiddenPluginID = 14900;  // the program's own, not the developer's
-
-// Constant icons by the kind of their value.
-constexpr sLONG kConstantThemeIcon = 664;
-sLONG ConstantIcon(const VValueSingle* value) {
-  const ValueKind kind = value ? value->GetValueKind() : VK_EMPTY;
-  return kind == VK_REAL ? 151 : kind == VK_STRING ? 150 : 159;
-}
-
 }  // namespace
 
 sLONG ExplorerPageOfDefault(sLONG stored) {
@@ -182,6 +170,7 @@ void VExplorer::Forget(VQzDatabase* database) {
   Explorers().erase(found);
   explorer->Close();
   delete explorer;
+  VObjectsLists::Forget(database);
 }
 
 void VExplorer::ForgetAll() {
@@ -213,186 +202,111 @@ VTree* VExplorer::GetPageList(sLONG page) const {
 
 // --- the lists ---
 
-void VExplorer::FillTables() {
-  VTree* list = GetPageList(kExplorerPageTables);
-  list->RemoveAllItems(true, false, false, false, 1);
-  GroupMgr* groups = Groups();
-  for (sLONG t = GetDatabaseFirstTableNumber(fDatabase); t > 0; t = GetNextTableNumber(fDatabase, t)) {
-    ObjectQz* table = groups ? groups->FindTableObject(t) : nullptr;
-    if (!table || table->IsTrashed()) continue;
-    VTreeItem* item = table->NewTreeItem(list);
-    // The table's fields below it.
-    auto fields = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
-    VDBQzTableProxy* proxy = table->GetTable();
-    for (sLONG f = 1; f <= CountFields(proxy); ++f) {
-      if (!FieldExists(proxy, f)) continue;
-      VString name;
-      GetFieldName(proxy, f, name);
-      VTreeItem* field = fields->AddNewItem(name, f, 0, nullptr, 0);
-      field->SetLongProperty(VString("X"), f);
-      field->Release();
-    }
-    item->SetSubList(fields.Get());
-    item->SetCollapsed(true);
-    item->Release();
-  }
-  list->DataChanged();
-}
-
-void VExplorer::FillForms() {
-  VTree* list = GetPageList(kExplorerPageForms);
-  list->RemoveAllItems(true, false, false, false, 1);
-  GroupMgr* groups = Groups();
-  if (!groups) return;
-  // Project forms first, then each table's.
-  std::vector<std::pair<VString, ObjectQz*>> forms;
-  groups->GetList(kExplorerForm)->CollectSortedNames(forms);
-  for (const bool project : {true, false})
-    for (const auto& [name, form] : forms)
-      if (!form->IsTrashed() && (form->GetTable() == nullptr) == project)
-        if (VTreeItem* item = form->NewTreeItem(list)) item->Release();
-  list->DataChanged();
-}
-
-void VExplorer::FillMethods() {
-  VTree* list = GetPageList(kExplorerPageMethods);
-  list->RemoveAllItems(true, false, false, false, 1);
-  GroupMgr* groups = Groups();
-  if (!groups) return;
-  std::vector<std::pair<VString, ObjectQz*>> methods;
-  groups->GetList(kExplorerMethod)->CollectSortedNames(methods);
-  for (const auto& [name, method] : methods)
-    if (!method->IsTrashed())
-      if (VTreeItem* item = method->NewTreeItem(list)) item->Release();
-  list->DataChanged();
-}
-
 namespace {
-// The language's and plug-ins' lists are read-only: their items never take a new name. A keyed
-// item carries its reference as "X", which the drag and the preview read.
-VRefPtr<VTreeItem> AddFixedItem(VTree* list, const VString& name, sLONG ref, sLONG icon, bool keyed,
-                                void* data = nullptr) {
-  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(name, ref, icon, data, 0));
+// The owners of the items that are not the explorer's objects: headings over shared lists and the
+// database methods.
+void* const kHeadingOwner = reinterpret_cast<void*>(intptr_t(-2));
+void* const kDatabaseMethodOwner = reinterpret_cast<void*>(intptr_t(-1));
+constexpr sLONG kDatabaseMethodIcon = 622;
+const VString kKeyX("X");
+
+// A bold heading over a list of the shared ones.
+void AddHeading(VTree* page, const char* key, void* owner, VTree* members, bool expanded) {
+  VString text;
+  GetLocalizedStringOrDefault(text, VString(key), "");
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(page->AddNewItem(text, 0, 0, owner, 0));
+  item->SetStyle(1);
   item->SetEnterable(false);
-  if (keyed) item->SetLongProperty(VString("X"), ref);
-  return item;
+  item->SetSubList(members);
+  item->SetCollapsed(!expanded);
 }
 
-// A theme's members hang under it folded, as the pages open.
-void AttachFolded(VTreeItem* item, VTree* members) {
-  item->SetSubList(members);
-  item->SetCollapsed(true);
-}
+// The database methods in the order the developer meets them: start and end, then the web's,
+// the backup's and the server's.
+constexpr sLONG kDatabaseMethodOrder[] = {1, 3, 11, 14, 6, 8, 13, 9, 10, 2, 4, 5, 7, 12, 16, 15};
 }  // namespace
 
-void VExplorer::FillConstants() {
-  VTree* list = GetPageList(kExplorerPageConstants);
-  list->RemoveAllItems(true, false, false, false, 1);
-  VQzConstantsManager* constants = VQzConstantsManager::Get();
-  std::vector<VString> themes;
-  constants->CollectGroupNames(themes);
-  for (const VString& theme : themes) {
-    std::vector<const VQzConstant*> members;
-    if (!constants->GetGroupConstantsByName(theme, members) || members.empty()) continue;
-    auto sub = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
-    for (const VQzConstant* constant : members) {
-      VRefPtr<VTreeItem> item = AddFixedItem(sub.Get(), constant->fName, constant->fIdentifier,
-                                             ConstantIcon(constant->fValue.get()), true,
-                                             const_cast<VQzConstant*>(constant));
-      VString tip(constant->fName);
-      tip += VString(" = ");
-      if (constant->fValue) tip += ConstantValueText(*constant->fValue);
-      item->SetTextProperty(VString("Qz_tip"), tip);
-    }
-    AttachFolded(AddFixedItem(list, theme, 0, kConstantThemeIcon, false).Get(), sub.Get());
-  }
-  // Shown sorted: the manager's theme order is not the user's.
-  list->SortItems(true, nullptr, nullptr);
-  list->DataChanged();
+void VExplorer::BuildFormsPageList() {
+  VObjectsLists* shared = VObjectsLists::Get(fDatabase, true);
+  auto list = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+  list->SetEditableByUser(true);
+  AddHeading(list.Get(), "exploListProjectForms", nullptr, shared->GetProjectFormsList(), true);
+  AddHeading(list.Get(), "exploListTableForms", kHeadingOwner, shared->GetTableFormsList(), false);
+  fLists[kExplorerPageForms] = list;
 }
 
-std::vector<sLONG> VExplorer::CollectStructureStamps() const {
-  std::vector<sLONG> stamps;
-  const CDBQzBase* engine = fDatabase->GetEngineDatabase();
-  stamps.push_back(engine ? engine->GetStructureStamp() : 0);
-  for (sLONG t = GetDatabaseFirstTableNumber(fDatabase); t > 0; t = GetNextTableNumber(fDatabase, t)) {
-    VDBQzTableProxy* proxy = fDatabase->GetTableProxy(t);
-    VRefPtr<CDBQzTable> table = proxy ? proxy->RetainEngineTable() : nullptr;
-    stamps.push_back(t);
-    stamps.push_back(table ? table->GetStamp() : 0);
+void VExplorer::BuildMethodsPageList() {
+  VObjectsLists* shared = VObjectsLists::Get(fDatabase, true);
+  auto list = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+  list->SetEditableByUser(true);
+  AddHeading(list.Get(), "exploListProjectMethods", nullptr, shared->GetProjectMethodsList(), true);
+  auto databaseMethods = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+  for (const sLONG kind : kDatabaseMethodOrder) {
+    VString name;
+    GetLocalizedStringOrDefault(name, VString(("DBM_" + std::string(GetDatabaseMethodName(kind))).c_str()), "");
+    VRefPtr<VTreeItem> item =
+        VRefPtr<VTreeItem>::Adopt(databaseMethods->AddNewItem(name, kind, kDatabaseMethodIcon, kDatabaseMethodOwner, 0));
+    item->SetEnterable(false);
+    item->SetCollapsed(false);
+    item->SetLongProperty(kKeyX, kind);
   }
-  return stamps;
+  AddHeading(list.Get(), "EXP_DatabaseMethodTitle", kDatabaseMethodOwner, databaseMethods.Get(), false);
+  AddHeading(list.Get(), "exploListTriggers", kHeadingOwner, shared->GetTablesList(), false);
+  AddHeading(list.Get(), "exploListProjectFormMethods", kHeadingOwner, shared->GetProjectFormsList(), false);
+  AddHeading(list.Get(), "exploListTableFormMethods", kHeadingOwner, shared->GetTableFormMethodsList(), false);
+  AddHeading(list.Get(), "exploListRESTMethods", kHeadingOwner, shared->GetRESTMethodsList(), false);
+  fLists[kExplorerPageMethods] = list;
+}
+
+ObjectQz* VExplorer::ObjectOfItem(const VTreeItem* item) const {
+  GroupMgr* groups = Groups();
+  if (!item || !groups) return nullptr;
+  const sLONG key = item->GetLongProperty(kKeyX);
+  switch (fPage) {
+    case kExplorerPageTables:
+    case kExplorerPageTablesToo: {
+      // A table's own item, not one of its fields.
+      auto* table = static_cast<VDBQzTableProxy*>(item->GetUserData());
+      const bool top = item->GetParentTree() == GetPageList(kExplorerPageTables);
+      return table && top && key == 0 ? groups->FindTableObject(table->GetTableNumber()) : nullptr;
+    }
+    case kExplorerPageForms:
+      return item->GetIconRef() == kObjectsFormIcon && key != 0 ? groups->FindFormObject(key) : nullptr;
+    case kExplorerPageMethods:
+      // A project method of the host: no owner, not a form.
+      return !item->GetUserData() && key != 0 && item->GetIconRef() != kObjectsFormIcon &&
+                     item->GetLongProperty(VString("Xl")) == 0
+                 ? groups->FindMethodObject(key)
+                 : nullptr;
+    case kExplorerPageHome:
+    case kExplorerPageTrash: return static_cast<ObjectQz*>(item->GetUserData());
+    default: return nullptr;
+  }
 }
 
 bool VExplorer::RefreshStructureLists() {
-  if (CollectStructureStamps() == fFilledStamps) return false;
+  VObjectsLists* shared = fPagesAttached ? VObjectsLists::Get(fDatabase, false) : nullptr;
+  if (!shared || !shared->RefreshStructureLists(nullptr)) return false;
   RefreshLists();
   return true;
 }
 
-void VExplorer::FillCommands() {
-  VTree* list = GetPageList(kExplorerPageCommands);
-  list->RemoveAllItems(true, false, false, false, 1);
-  const VLegacyLanguage& language = VLegacyLanguage::Get();
-  // The catalog's theme order, not the names'.
-  for (sLONG theme = 1; theme <= language.CountThemes(); ++theme) {
-    VString name;
-    language.GetSortedThemeName(theme, name);
-    std::vector<sLONG> commands;
-    language.GetThemeCommands(theme, commands);
-    VRefPtr<VTreeItem> themeItem = AddFixedItem(list, name, 0, kCommandThemeIcon, false);
-    themeItem->SetLongProperty(VString("Xl"), 0);
-    auto sub = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
-    for (const sLONG command : commands) {
-      VString commandName;
-      language.GetCommandName(command, commandName);
-      VRefPtr<VTreeItem> item = AddFixedItem(sub.Get(), commandName, command, kCommandIcon, true);
-      item->SetUserValue(theme);
-      item->SetLongProperty(VString("Xl"), 0);
-      VString tip = CommandPreviewText(command).text;
-      std::u16string units = tip.ToU16();
-      for (char16_t& c : units)
-        if (c == u'\n') c = u'\r';
-      item->SetTextProperty(VString("Qz_tip"), VString(std::u16string_view(units)));
-    }
-    AttachFolded(themeItem.Get(), sub.Get());
-  }
-  list->DataChanged();
-}
-
-void VExplorer::FillPlugins() {
-  VTree* list = GetPageList(kExplorerPagePlugins);
-  list->RemoveAllItems(true, false, false, false, 1);
-  VQzPluginList* plugins = GetHostPluginList();
-  for (sLONG i = 1; plugins && i <= plugins->CountPlugins(); ++i) {
-    const VQzPlugin* plugin = plugins->GetPlugin(i);
-    if (!plugin || plugin->fID == kHiddenPluginID) continue;
-    VRefPtr<VTreeItem> item = AddFixedItem(list, plugin->fName, i, kPluginIcon, true);
-    item->SetLongProperty(VString("Xl"), 0);
-    auto themes = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
-    for (sLONG b = 1; b <= sLONG(plugin->fThemeLists.size()); ++b)
-      AddFixedItem(themes.Get(), plugin->GetThemeName(b), b, kPluginThemeIcon, true)->SetLongProperty(VString("Xl"), 0);
-    themes->SortItems(true, nullptr, nullptr);
-    AttachFolded(item.Get(), themes.Get());
-  }
-  list->SortItems(true, nullptr, nullptr);
-  list->DataChanged();
-}
-
 void VExplorer::BuildLists() {
-  fFilledStamps = CollectStructureStamps();
   if (GroupMgr* groups = Groups()) groups->SyncWithDatabase();
-  FillTables();
-  FillForms();
-  FillMethods();
-  // The language's constants and commands and the loaded plug-ins stay as they are while the
-  // program runs: filled once, not at every refresh.
-  if (!fLanguageListsFilled) {
-    FillConstants();
-    FillCommands();
-    FillPlugins();
-    fLanguageListsFilled = true;
+  VObjectsLists* shared = VObjectsLists::Get(fDatabase, true);
+  if (!fPagesAttached) {
+    fLists[kExplorerPageTables] = VRefPtr<VTree>(shared->GetTablesAndFieldsList());
+    fLists[kExplorerPageTables]->SetEditableByUser(true);
+    BuildFormsPageList();
+    BuildMethodsPageList();
+    fLists[kExplorerPageConstants] = VRefPtr<VTree>(shared->GetConstantsList());
+    fLists[kExplorerPageCommands] = VRefPtr<VTree>(shared->GetCommandsByThemeList());
+    fLists[kExplorerPagePlugins] = VRefPtr<VTree>(shared->GetPluginsList());
+    fPagesAttached = true;
   }
+  // The shared lists follow item by item: what is selected or expanded in them stays so.
+  shared->SyncStructureLists(nullptr, true);
+  shared->SyncProjectLists();
   if (GroupMgr* groups = Groups()) {
     groups->FillHomeList(GetPageList(kExplorerPageHome));
     groups->FillTrashList(GetPageList(kExplorerPageTrash));
@@ -419,10 +333,11 @@ void VExplorer::RefreshLists() {
   // The selection is the same object after a refresh, on its new item, and what was expanded
   // stays so.
   ObjectQz* selected = IsOpen() ? GetSelectedObject() : nullptr;
+  // The home and trash lists are filled anew: what was expanded there is again.
   std::set<const void*> expanded;
-  for (const auto& [page, list] : fLists) CollectExpanded(list.Get(), expanded);
+  for (sLONG page : {kExplorerPageHome, kExplorerPageTrash}) CollectExpanded(GetPageList(page), expanded);
   BuildLists();
-  for (const auto& [page, list] : fLists) ExpandAgain(list.Get(), expanded);
+  for (sLONG page : {kExplorerPageHome, kExplorerPageTrash}) ExpandAgain(GetPageList(page), expanded);
   if (!fDialog) return;
   if (selected) SelectObject(selected);
   fDialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
@@ -542,26 +457,25 @@ void VExplorer::SelectItem(VTreeItem* item) {
 ObjectQz* VExplorer::GetSelectedFieldTable(sLONG* outField) const {
   if (fPage != kExplorerPageTables && fPage != kExplorerPageTablesToo) return nullptr;
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
-  if (!item || item->GetUserData()) return nullptr;
-  // A field: its table is the object of the item it shows under.
-  VRefPtr<VTreeItem> parent = VRefPtr<VTreeItem>::Adopt(item->RetainParentItem());
-  auto* table = parent ? static_cast<ObjectQz*>(parent->GetUserData()) : nullptr;
-  if (!table || table->GetKind() != kExplorerTable || item->GetLongProperty(VString("X")) < 1) return nullptr;
-  if (outField) *outField = item->GetLongProperty(VString("X"));
+  // A field's item has its table as owner and its number as key.
+  auto* proxy = item ? static_cast<VDBQzTableProxy*>(item->GetUserData()) : nullptr;
+  GroupMgr* groups = Groups();
+  if (!proxy || !groups || item->GetParentTree() == GetPageList(kExplorerPageTables) || item->GetLongProperty(kKeyX) < 1)
+    return nullptr;
+  ObjectQz* table = groups->FindTableObject(proxy->GetTableNumber());
+  if (table && outField) *outField = item->GetLongProperty(kKeyX);
   return table;
 }
 
 ObjectQz* VExplorer::GetSelectedObject() const {
   if (!PageHoldsObjects(fPage)) return nullptr;
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
-  // The items of the explorer's objects carry them; a table's fields carry nothing.
-  return item ? static_cast<ObjectQz*>(item->GetUserData()) : nullptr;
+  return ObjectOfItem(item.Get());
 }
 
-namespace {
-VTreeItem* FindItemOfObject(VTree* list, const ObjectQz* object) {
+VTreeItem* VExplorer::FindItemOfObject(VTree* list, const ObjectQz* object) const {
   for (VTreeItemIterator it(list); VTreeItem* item = it.Next();) {
-    if (item->GetUserData() == object) return item;
+    if (ObjectOfItem(item) == object) return item;
     if (VTree* sub = item->GetSubList())
       if (VTreeItem* found = FindItemOfObject(sub, object)) {
         item->SetCollapsed(false);
@@ -570,7 +484,6 @@ VTreeItem* FindItemOfObject(VTree* list, const ObjectQz* object) {
   }
   return nullptr;
 }
-}  // namespace
 
 bool VExplorer::SelectObject(const ObjectQz* object) {
   VTree* list = GetPageList(fPage);
@@ -658,7 +571,7 @@ void VExplorer::UpdatePreview() {
   }
   if (!fPreviewText.IsEmpty() && !picture) picture.reset(NewTextPreviewPicture(GetPreviewBounds(), fPreviewText));
   // The plug-ins page shows what the host knows of the selected plug-in.
-  const bool plugin = item && fPage == kExplorerPagePlugins && item->GetIconRef() == kPluginIcon;
+  const bool plugin = item && fPage == kExplorerPagePlugins && item->GetIconRef() == kObjectsPluginIcon;
   SetPluginInfoFields(fDialog, plugin ? item->GetLongProperty(VString("X")) : 0);
   fDialog->SetPictureVariable(kPreviewPane, picture ? *picture : VPicture());
   fDialog->MarkVariablesChanged();

@@ -146,13 +146,13 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
  private:
   GroupMgr* Groups() const;
   void BuildLists();
-  void FillTables();
-  void FillForms();
-  void FillMethods();
-  void FillConstants();
-  void FillCommands();
-  void FillPlugins();
-  std::vector<nexa::sLONG> CollectStructureStamps() const;
+  void BuildFormsPageList();
+  void BuildMethodsPageList();
+  // The explorer object an item of the current page stands for; null for headings, fields,
+  // the language's items.
+  ObjectQz* ObjectOfItem(const VTreeItem* item) const;
+  // Depth first; the items above the one found are expanded.
+  VTreeItem* FindItemOfObject(VTree* list, const ObjectQz* object) const;
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
@@ -163,9 +163,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRefPtr<VComment> fComment;
   nexa::VString fShownText;  // the pane's text as the comment gave it
   ExplorerPreviewText fPreviewText;
-  std::vector<nexa::sLONG> fFilledStamps;  // the structure's and each table's, as last filled
   std::map<nexa::sLONG, nexa::VRefPtr<VTree>> fLists;  // by page
   nexa::sLONG fRefreshConnection = 0;
   bool fClosing = false;
-  bool fLanguageListsFilled = false;
+  bool fPagesAttached = false;  // the pages show the shared lists
 };

@@ -44,6 +44,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "resources/VQzUserLockManager.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "forms/records/VFormList.h"
+#include "lists/VTreeWalks.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/fenestra/VApplication.h"
@@ -317,7 +318,10 @@ TEST_F(ExplorerWindow, AFormMadeElsewhereShowsAndTheSelectionStays) {
   EXPECT_EQ(gNoticesSent, 1);
   std::vector<std::string> names;
   VTree* list = Explorer()->GetPageList(kExplorerPageForms);
-  for (sLONG i = 1; i <= list->GetItemCount(); ++i) names.push_back(list->GetItemAt(i)->GetTextRef().ToUTF8());
+  WalkTreeItems(list, false, [&](VTreeItem* item, sLONG) {
+    names.push_back(item->GetTextRef().ToUTF8());
+    return true;
+  });
   EXPECT_NE(std::find(names.begin(), names.end(), "Later"), names.end());
   EXPECT_EQ(Explorer()->GetSelectedObject(), start);
 }
@@ -361,7 +365,10 @@ TEST_F(ExplorerWindow, AFormChangedInAnotherProcessIsPostedToTheDesignProcess) {
   EXPECT_EQ(taken[2], 9002);
   std::vector<std::string> names;
   VTree* list = Explorer()->GetPageList(kExplorerPageForms);
-  for (sLONG i = 1; i <= list->GetItemCount(); ++i) names.push_back(list->GetItemAt(i)->GetTextRef().ToUTF8());
+  WalkTreeItems(list, false, [&](VTreeItem* item, sLONG) {
+    names.push_back(item->GetTextRef().ToUTF8());
+    return true;
+  });
   EXPECT_NE(std::find(names.begin(), names.end(), "Elsewhere"), names.end());
   SetDesignProcessNumber(-1);
   EXPECT_EQ(GetDesignProcessNumber(), -1);
@@ -451,9 +458,10 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
   EXPECT_FALSE(explorer->RefreshStructureLists());
   EXPECT_EQ(list->GetItemAt(2), before);
   // Renamed behind the explorer's back: the next refresh follows, keeping what the user had.
-  ASSERT_EQ(SetTableName(shop->GetTable(), VString("Depot"), db->Database(), nullptr), VE_OK);
+  ASSERT_EQ(SetTableName(shop->GetTable(), VString("Warehouse"), db->Database(), nullptr), VE_OK);
   EXPECT_TRUE(explorer->RefreshStructureLists());
-  EXPECT_EQ(list->GetItemAt(2)->GetTextRef().ToUTF8(), "Depot");
+  EXPECT_EQ(list->GetItemAt(2), before);
+  EXPECT_EQ(list->GetItemAt(2)->GetTextRef().ToUTF8(), "Warehouse");
   EXPECT_FALSE(list->GetItemAt(2)->IsCollapsed());
   EXPECT_EQ(explorer->GetSelectedObject(), shop);
   EXPECT_FALSE(explorer->RefreshStructureLists());

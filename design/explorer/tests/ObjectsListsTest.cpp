@@ -1,0 +1,221 @@
+// The design tools' shared lists: built once on first use, then kept in step with the structure
+// item by item, so that what a view shows of them (selection, expansion) survives a change.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/StructureProperties.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "design/VMethodList.h"
+#include "design/explorer/VObjectsLists.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kSharedListsStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000000000000000D1B1">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/><field name="price" type="1"/></table>
+  <table name="Shop"><field name="town" type="10" limiting_length="40"/></table>
+</base>)";
+
+class ObjectsLists : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(kSharedListsStructure, {{"methods/Alpha.txt", "$0:=1"},
+                                   {"methods/Beta.txt", "$0:=2"},
+                                   {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"},
+                                   {"tables/Item/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}});
+  }
+  void TearDown() override {
+    VObjectsLists::Forget(db->Database());
+    CloseDialogSession();
+  }
+  VObjectsLists* Lists() { return VObjectsLists::Get(db->Database(), true); }
+  static std::string Text(const VTree* list, sLONG position) { return list->GetItemAt(position)->GetTextRef().ToUTF8(); }
+  static sLONG X(const VTreeItem* item) { return item->GetLongProperty(VString("X"), -99); }
+};
+
+TEST_F(ObjectsLists, AListIsBuiltOnceAtItsFirstUseAndItsItemsNameTheirObjects) {
+  VObjectsLists* lists = Lists();
+  // Nothing is known of a table's fields before the list was first asked for.
+  EXPECT_EQ(lists->GetFieldsListOfTable(1), nullptr);
+  EXPECT_EQ(lists->GetHolder(kObjectsListTablesAndFields).useCount, 0);
+  VTree* list = lists->GetTablesAndFieldsList();
+  EXPECT_EQ(lists->GetTablesAndFieldsList(), list);
+  EXPECT_EQ(lists->GetHolder(kObjectsListTablesAndFields).useCount, 2);
+  EXPECT_EQ(lists->GetHolder(kObjectsListTablesAndFields).generation, 1);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  VTreeItem* item = list->GetItemAt(1);
+  VDBQzTableProxy* proxy = db->Database()->GetTableProxy(1);
+  EXPECT_EQ(Text(list, 1), "Item");
+  EXPECT_EQ(item->GetUserData(), proxy);
+  EXPECT_EQ(X(item), 0);
+  EXPECT_EQ(item->GetIconRef(), kObjectsTableIcon);
+  EXPECT_TRUE(item->IsEnterable());
+  // Its fields, sorted, each under the table as its owner with its number.
+  VTree* fields = lists->GetFieldsListOfTable(1);
+  ASSERT_NE(fields, nullptr);
+  EXPECT_EQ(fields, item->GetSubList());
+  ASSERT_EQ(fields->GetItemCount(), 2);
+  EXPECT_EQ(Text(fields, 1), "name");
+  EXPECT_EQ(Text(fields, 2), "price");
+  EXPECT_EQ(fields->GetItemAt(2)->GetUserData(), proxy);
+  EXPECT_EQ(X(fields->GetItemAt(2)), 2);
+  EXPECT_EQ(fields->GetItemAt(2)->GetLongProperty(VString("Xl"), -99), 0);
+  EXPECT_EQ(lists->GetFieldsListOfTable(0), nullptr);
+  EXPECT_EQ(lists->GetFieldsListOfTable(3), nullptr);
+  // The references count the items made for the list, tables and fields alike.
+  EXPECT_EQ(lists->GetHolder(kObjectsListTablesAndFields).lastReference, 5);
+}
+
+TEST_F(ObjectsLists, ARenamedTableKeepsItsItemsAndASecondRefreshDoesNothing) {
+  VObjectsLists* lists = Lists();
+  VTree* list = lists->GetTablesAndFieldsList();
+  VTree* tables = lists->GetTablesList();
+  VTreeItem* shop = list->GetItemAt(2);
+  VTreeItem* town = shop->GetSubList()->GetItemAt(1);
+  VTreeItem* item = list->GetItemAt(1);
+  shop->SetCollapsed(false);
+  list->SetCurrentItem(shop);
+  const sLONG generation = lists->GetHolder(kObjectsListTablesAndFields).generation;
+  EXPECT_FALSE(lists->RefreshStructureLists(nullptr));  // nothing moved since it was built
+
+  ASSERT_EQ(SetTableName(db->Database()->GetTableProxy(2), VString("Zone"), db->Database(), nullptr), VE_OK);
+  EXPECT_TRUE(lists->RefreshStructureLists(nullptr));
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemAt(2), shop);
+  EXPECT_EQ(list->GetItemAt(1), item);
+  EXPECT_EQ(Text(list, 2), "Zone");
+  EXPECT_EQ(shop->GetSubList()->GetItemAt(1), town);
+  EXPECT_FALSE(shop->IsCollapsed());
+  VRefPtr<VTreeItem> current = VRefPtr<VTreeItem>::Adopt(list->RetainCurrentItem());
+  EXPECT_EQ(current.Get(), shop);
+  EXPECT_EQ(Text(tables, 2), "Zone");
+  EXPECT_GT(lists->GetHolder(kObjectsListTablesAndFields).generation, generation);
+
+  // The same stamp again: nothing is touched.
+  const sLONG after = lists->GetHolder(kObjectsListTablesAndFields).generation;
+  EXPECT_FALSE(lists->RefreshStructureLists(nullptr));
+  EXPECT_EQ(lists->GetHolder(kObjectsListTablesAndFields).generation, after);
+
+  // Named first in the order now: the items move, they are not made again.
+  ASSERT_EQ(SetTableName(db->Database()->GetTableProxy(2), VString("Atelier"), db->Database(), nullptr), VE_OK);
+  EXPECT_TRUE(lists->RefreshStructureLists(db->Database()->GetTableProxy(2)));
+  EXPECT_EQ(list->GetItemAt(1), shop);
+  EXPECT_EQ(list->GetItemAt(2), item);
+  EXPECT_EQ(Text(list, 1), "Atelier");
+}
+
+TEST_F(ObjectsLists, AMethodRenamedOrTrashedIsFollowedOnItsOwnItem) {
+  VObjectsLists* lists = Lists();
+  VTree* list = lists->GetProjectMethodsList();
+  const sLONG count = list->GetItemCount();  // the session's own error method besides
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(Text(list, 1), "Alpha");
+  EXPECT_EQ(Text(list, 2), "Beta");
+  VMethodList* methods = db->Database()->GetMethodList();
+  const sLONG beta = methods->FindIdByName(VString("Beta"));
+  VTreeItem* item = list->GetItemAt(2);
+  EXPECT_EQ(X(item), beta);
+  EXPECT_EQ(item->GetUserData(), nullptr);
+  EXPECT_TRUE(item->IsEnterable());
+
+  ASSERT_TRUE(methods->RenameMethod(beta, VString("Aardvark")));
+  lists->RefreshProjectMethodInLists(beta);
+  ASSERT_EQ(list->GetItemCount(), count);
+  EXPECT_EQ(list->GetItemAt(1), item);
+  EXPECT_EQ(Text(list, 1), "Aardvark");
+
+  // In the trash the method is no longer usable: its item goes.
+  uBYTE record[kMethodRecordSize];
+  std::memcpy(record, methods->GetRecordById(beta), kMethodRecordSize);
+  record[kMethodRecordTrashed] = 1;
+  ASSERT_TRUE(methods->SetMethodRecord(beta, record));
+  lists->RefreshProjectMethodInLists(beta);
+  ASSERT_EQ(list->GetItemCount(), count - 1);
+  EXPECT_EQ(Text(list, 1), "Alpha");
+}
+
+TEST_F(ObjectsLists, FormsAreListedByTableAndAsProjectFormsOnOneCounter) {
+  VObjectsLists* lists = Lists();
+  VTree* project = lists->GetProjectFormsList();
+  ASSERT_EQ(project->GetItemCount(), 1);
+  EXPECT_EQ(Text(project, 1), "Start");
+  EXPECT_EQ(project->GetItemAt(1)->GetUserData(), nullptr);
+  EXPECT_EQ(X(project->GetItemAt(1)), db->Database()->GetProjectFormList()->GetKeyAtIndex(1));
+  EXPECT_EQ(project->GetItemAt(1)->GetIconRef(), kObjectsFormIcon);
+
+  VTree* byTable = lists->GetTableFormsList();
+  ASSERT_EQ(byTable->GetItemCount(), 2);
+  VTreeItem* item = byTable->GetItemAt(1);
+  EXPECT_EQ(Text(byTable, 1), "Item");
+  EXPECT_FALSE(item->IsEnterable());
+  ASSERT_NE(item->GetSubList(), nullptr);
+  ASSERT_EQ(item->GetSubList()->GetItemCount(), 1);
+  VTreeItem* entry = item->GetSubList()->GetItemAt(1);
+  EXPECT_EQ(entry->GetTextRef().ToUTF8(), "Entry");
+  EXPECT_EQ(entry->GetUserData(), db->Database()->GetTableProxy(1));
+  // The methods' twin shows the same forms under another table icon.
+  VTree* methods = lists->GetTableFormMethodsList();
+  EXPECT_EQ(methods->GetItemAt(1)->GetIconRef(), kObjectsTableFormMethodsIcon);
+  EXPECT_EQ(methods->GetItemAt(1)->GetSubList()->GetItemAt(1)->GetTextRef().ToUTF8(), "Entry");
+
+  // A form renamed: its item follows in every list, the same item.
+  VFormList* forms = db->Database()->GetTableProxy(1)->GetFormList();
+  ASSERT_TRUE(forms->RenameByKey(X(entry), VString("Input")));
+  lists->RefreshFormInLists(db->Database()->GetTableProxy(1), X(entry));
+  EXPECT_EQ(item->GetSubList()->GetItemAt(1), entry);
+  EXPECT_EQ(entry->GetTextRef().ToUTF8(), "Input");
+  EXPECT_EQ(methods->GetItemAt(1)->GetSubList()->GetItemAt(1)->GetTextRef().ToUTF8(), "Input");
+}
+
+TEST_F(ObjectsLists, CommandsKeepTheCatalogsThemeOrderAndTheFlatListIsSorted) {
+  VObjectsLists* lists = Lists();
+  const VLegacyLanguage& language = VLegacyLanguage::Get();
+  VTree* themes = lists->GetCommandsByThemeList();
+  ASSERT_EQ(themes->GetItemCount(), language.CountThemes());
+  for (sLONG theme = 1; theme <= language.CountThemes(); ++theme) {
+    VString name;
+    language.GetSortedThemeName(theme, name);
+    EXPECT_EQ(themes->GetItemAt(theme)->GetTextRef().ToUTF8(), name.ToUTF8());
+  }
+  VTree* commands = lists->GetCommandsList();
+  ASSERT_GT(commands->GetItemCount(), 1);
+  // Sorted by name: sorting it again moves no name.
+  std::vector<std::string> names;
+  for (sLONG i = 1; i <= commands->GetItemCount(); ++i) names.push_back(Text(commands, i));
+  commands->SortItems(true, nullptr, nullptr);
+  for (sLONG i = 1; i <= commands->GetItemCount(); ++i) EXPECT_EQ(Text(commands, i), names[i - 1]);
+  VTreeItem* first = commands->GetItemAt(1);
+  EXPECT_GT(X(first), 0);
+  VString tip;
+  EXPECT_TRUE(first->GetTip(tip));
+  EXPECT_NE(tip.ToUTF8().find("(" + std::to_string(X(first)) + ")"), std::string::npos);
+}
+
+TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
+  VObjectsLists* lists = Lists();
+  EXPECT_EQ(lists->FindPluginNumber(VString("anything")), 0);
+  ObjectsListHolder& tables = const_cast<ObjectsListHolder&>(lists->GetHolder(kObjectsListTables));
+  lists->RebuildList(tables);
+  EXPECT_EQ(tables.useCount, 0);
+  EXPECT_FALSE(tables.list->HasItems());
+  VTree* list = lists->GetTablesList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(tables.lastReference, 2);
+  const sLONG generation = tables.generation;
+  lists->RebuildList(tables);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(tables.lastReference, 2);
+  EXPECT_EQ(list->GetItemAt(1)->GetRef() + list->GetItemAt(2)->GetRef(), 3);
+  EXPECT_EQ(tables.generation, generation + 2);  // the whole synchronisation and the rebuild
+  EXPECT_FALSE(list->GetItemAt(1)->IsEnterable());
+}
+
+}  // namespace
