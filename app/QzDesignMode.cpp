@@ -502,7 +502,6 @@ void InstallDesignCommands(bool install) {
   if (install == gDesignCommandsInstalled) return;
   gDesignCommandsInstalled = install;
   if (install) {
-    SetToolboxDesignProcess(CurrentProcessNumber());
     // The design tools' process from now on, for every process that changes what they show.
     SetDesignProcessNumber(CurrentProcessNumber());
     if (taskuser* record = GetCurrentTaskUser()) {

@@ -31,7 +31,6 @@ namespace {
 ToolKit* gCurrentPage = nullptr;
 sLONG gLastPage = 0;
 sLONG gRequestedPage = -1;
-sLONG gDesignProcess = 0;
 sLONG gCheckedMenuItem = 0;
 constexpr OsType kToolboxWindowTag = MakeOsType('T', 'l', 'K', 't');
 constexpr OsType kToolboxCommand = MakeOsType('T', 'O', 'O', 'L');
@@ -153,7 +152,7 @@ void ToolKit::DialogAttached(VQzDialog* dialog) {
   gLastPage = GetPageNumber();
   gRequestedPage = -1;
   dialog->SetLongVariable(VString("bat_init_toolkit"), 1);
-  dialog->SetLongVariable(VString("bat_mode_context"), CurrentProcessNumber() == gDesignProcess ? 1 : 2);
+  dialog->SetLongVariable(VString("bat_mode_context"), CurrentProcessNumber() == GetDesignProcessNumber() ? 1 : 2);
   dialog->SetLongVariable(VString("bat_Call_From_Language"), fOpenedFromLanguage ? 1 : 0);
   gCheckedMenuItem = 0;
 }
@@ -181,7 +180,7 @@ void ToolKit::CancelDialog(VQzDialog* dialog) {
     dialog->Cancel();
   } else {
     // Closed by the design process once this click is over: the dialog is in the middle of it.
-    PostCommandToProcess(gDesignProcess, kToolboxCommand, -1, 0);
+    PostCommandToProcess(GetDesignProcessNumber(), kToolboxCommand, -1, 0);
   }
 }
 
@@ -197,7 +196,7 @@ void ToolKit::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     gRequestedPage = page;
     dialog->Cancel();
   } else {
-    PostCommandToProcess(gDesignProcess, kToolboxCommand, page, 0);
+    PostCommandToProcess(GetDesignProcessNumber(), kToolboxCommand, page, 0);
   }
 }
 
@@ -205,8 +204,6 @@ void ToolKit::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
 
 sLONG GetLastToolboxPage() { return gLastPage; }
 sLONG GetRequestedToolboxPage() { return gRequestedPage; }
-void SetToolboxDesignProcess(sLONG process) { gDesignProcess = process; }
-sLONG GetToolboxDesignProcess() { return gDesignProcess; }
 void RegisterToolboxPage(sLONG page, ToolboxPageMaker maker) { PageMakers()[page] = maker; }
 
 void CloseToolbox() {
@@ -245,8 +242,8 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
   if (page == 0) page = gLastPage == 0 ? 1 : gLastPage;
   ToolKit* toolkit = NewPage(page);
   if (!toolkit) return nullptr;
-  // Without a design environment every page is opened from a method.
-  toolkit->SetOpenerProcess(process, gDesignProcess == 0 || process != gDesignProcess);
+  // Without a design process (or from any other process) every page is opened from a method.
+  toolkit->SetOpenerProcess(process, GetDesignProcessNumber() < 0 || process != GetDesignProcessNumber());
   toolkit->SetArgument(adopted.release());
   VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), FormNameOfPage(page), toolkit, false);
   if (!dialog) {

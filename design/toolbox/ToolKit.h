@@ -123,11 +123,6 @@ void RunToolboxModally();
 // Command 281 runs RunToolboxModally; called once at start-up.
 void InstallToolbox();
 
-// The process of the design environment: a page opened from any other process is opened from
-// the language. 0: none (every page is).
-void SetToolboxDesignProcess(nexa::sLONG process);
-nexa::sLONG GetToolboxDesignProcess();
-
 // Makers of the pages of other folders (the picture library, the Resources folder).
 using ToolboxPageMaker = ToolKit* (*)();
 void RegisterToolboxPage(nexa::sLONG page, ToolboxPageMaker maker);
