@@ -240,6 +240,11 @@ void VExplorer::BuildMethodsPageList() {
   auto list = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
   list->SetEditableByUser(true);
   AddHeading(list.Get(), "exploListProjectMethods", nullptr, shared->GetProjectMethodsList(), true);
+  if (fDatabase->CountSubDatabases() > 0) {
+    VTree* components = shared->GetComponentMethodsList();
+    components->SortItems(true, nullptr, nullptr);
+    AddHeading(list.Get(), "exploListComponentMethods", kHeadingOwner, components, false);
+  }
   auto databaseMethods = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
   for (const sLONG kind : kDatabaseMethodOrder) {
     VString name;

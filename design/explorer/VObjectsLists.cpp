@@ -17,6 +17,7 @@
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
+#include "lists/VEnumManager.h"
 #include "lists/VTreeWalks.h"
 #include "platform/storex/CDBQzBase.h"
 #include "plugins/host/VQzPluginList.h"
@@ -196,6 +197,7 @@ void VObjectsLists::Build(ObjectsListHolder& holder) {
     case kObjectsListProjectMethods: SyncProjectMethodsList(0); break;
     case kObjectsListRESTMethods: SyncRESTMethodsList(); break;
     case kObjectsListChoiceLists: BuildChoiceListsList(); break;
+    case kObjectsListComponentMethods: BuildComponentMethodsList(); break;
     default: break;  // filled elsewhere, or by nothing this program has
   }
   // What a first build saw of the structure is what the next refresh compares with.
@@ -262,7 +264,6 @@ void VObjectsLists::RebuildList(ObjectsListHolder& holder) {
   switch (holder.kind) {
     case kObjectsListNoRebuild:
     case kObjectsListMacros:
-    case kObjectsListComponentMethods:
     case kObjectsListSQLNames1:
     case kObjectsListSQLNames2:
     case kObjectsListFolders: break;
@@ -636,7 +637,42 @@ void VObjectsLists::RefreshProjectMethodInLists(sLONG id) {
 
 // --- the lists rebuilt whole ---
 
-void VObjectsLists::BuildChoiceListsList() {}
+void VObjectsLists::BuildChoiceListsList() {
+  VTree* list = Holder(kObjectsListChoiceLists).list.Get();
+  VEnumIterator lists(fDatabase);
+  while (VEnumInfo* info = lists.Next()) {
+    VString name;
+    info->GetName(name);
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListChoiceLists, name, kObjectsChoiceListIcon, nullptr, true));
+    SetKeys(item.Get(), info->GetID(), 0);
+  }
+  Sort(list);
+}
+
+void VObjectsLists::BuildComponentMethodsList() {
+  VTree* list = Holder(kObjectsListComponentMethods).list.Get();
+  // Component items and their methods are marked as neither the host's nor a table's.
+  void* const componentOwner = reinterpret_cast<void*>(intptr_t(-3));
+  for (sLONG i = 1; fDatabase && i <= fDatabase->CountSubDatabases(); ++i) {
+    VQzDatabase* component = fDatabase->GetSubDatabase(i);
+    VMethodList* methods = component ? component->GetMethodList() : nullptr;
+    if (!methods) continue;
+    VString name;
+    component->GetName(name, true);
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
+        AddItem(list, kObjectsListComponentMethods, name, kObjectsComponentIcon, componentOwner, false));
+    SetKeys(item.Get(), 0, i);
+    VTree* sub = SubListOf(item.Get());
+    for (VMethodListIterator it(component, false); VMethodInfo* info = it.GetCurrent(); it.Next()) {
+      if (!methods->IsShared(info->GetIdentifier()) || !info->IsUsable(true)) continue;
+      VString method;
+      info->GetName(method);
+      VRefPtr<VTreeItem> entry = VRefPtr<VTreeItem>::Adopt(
+          AddItem(sub, kObjectsListComponentMethods, method, info->GetIconId(), componentOwner, false));
+      SetKeys(entry.Get(), info->GetIdentifier(), i);
+    }
+  }
+}
 
 void VObjectsLists::BuildConstantsList() {
   VTree* list = fConstants.list.Get();

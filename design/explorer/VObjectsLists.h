@@ -60,6 +60,7 @@ enum : nexa::sLONG {
   kObjectsPluginThemeIcon = 610,
   kObjectsPluginCommandIcon = 609,
   kObjectsChoiceListIcon = 924,
+  kObjectsComponentIcon = 606,
 };
 
 class VObjectsLists : public nexa::VObject {
@@ -157,6 +158,7 @@ class VObjectsLists : public nexa::VObject {
   void UpdateFormItem(VTreeItem* item, nexa::sLONG key, const VFormList* forms);
   void UpdateMethodItem(VTreeItem* item, nexa::sLONG id);
   void BuildChoiceListsList();
+  void BuildComponentMethodsList();
   void BuildConstantsList();
   void BuildCommandsByThemeList();
   void BuildCommandsList();

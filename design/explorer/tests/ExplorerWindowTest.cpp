@@ -116,6 +116,53 @@ TEST_F(ExplorerWindow, ARenamedMethodStaysSelectedAndATakenNameIsRefused) {
   EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
 }
 
+TEST_F(ExplorerWindow, TheFormsAndMethodsPagesGroupTheirListsUnderBoldHeadings) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
+  VTree* forms = Explorer()->GetPageList(kExplorerPageForms);
+  ASSERT_EQ(forms->GetItemCount(), 2);
+  EXPECT_EQ(forms->GetItemAt(1)->GetTextRef().ToUTF8(), "Project Forms");
+  EXPECT_EQ(forms->GetItemAt(2)->GetTextRef().ToUTF8(), "Table Forms");
+  for (sLONG i = 1; i <= 2; ++i) {
+    EXPECT_EQ(forms->GetItemAt(i)->GetStyle(), 1);
+    EXPECT_FALSE(forms->GetItemAt(i)->IsEnterable());
+  }
+  EXPECT_EQ(forms->GetItemAt(1)->GetUserData(), nullptr);
+  EXPECT_EQ(forms->GetItemAt(2)->GetUserData(), reinterpret_cast<void*>(intptr_t(-2)));
+  ASSERT_NE(forms->GetItemAt(1)->GetSubList(), nullptr);
+  EXPECT_EQ(forms->GetItemAt(1)->GetSubList()->GetItemAt(1)->GetTextRef().ToUTF8(), "Start");
+  // A heading is no object: nothing to trash or rename.
+  Explorer()->SelectItem(forms->GetItemAt(1));
+  EXPECT_EQ(Explorer()->GetSelectedObject(), nullptr);
+  EXPECT_FALSE(Explorer()->TrashOrPutBackSelected());
+
+  Explorer()->ShowPage(kExplorerPageMethods);
+  VTree* methods = Explorer()->GetPageList(kExplorerPageMethods);
+  std::vector<std::string> headings;
+  for (sLONG i = 1; i <= methods->GetItemCount(); ++i) headings.push_back(methods->GetItemAt(i)->GetTextRef().ToUTF8());
+  // No component: no heading for their methods.
+  EXPECT_EQ(headings, (std::vector<std::string>{"Project Methods", "Database Methods", "Triggers", "Project Form Methods",
+                                                "Table Form Methods", "REST Methods"}));
+  VTree* database = methods->GetItemAt(2)->GetSubList();
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(database->GetItemCount(), 16);
+  const sLONG kinds[] = {1, 3, 11, 14, 6, 8, 13, 9, 10, 2, 4, 5, 7, 12, 16, 15};
+  for (sLONG i = 1; i <= 16; ++i) {
+    VTreeItem* item = database->GetItemAt(i);
+    EXPECT_EQ(item->GetLongProperty(VString("X")), kinds[i - 1]) << i;
+    EXPECT_EQ(item->GetIconRef(), 622);
+    EXPECT_EQ(item->GetUserData(), reinterpret_cast<void*>(intptr_t(-1)));
+  }
+  EXPECT_EQ(database->GetItemAt(1)->GetTextRef().ToUTF8(), "On Startup");
+  EXPECT_EQ(database->GetItemAt(3)->GetTextRef().ToUTF8(), "On Drop");
+  // The triggers are the tables'; a method under its heading is the explorer's method object.
+  EXPECT_EQ(methods->GetItemAt(3)->GetSubList()->GetItemAt(1)->GetTextRef().ToUTF8(), "Item");
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(Explorer()->SelectObject(beta));
+  EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
+  Explorer()->SelectItem(database->GetItemAt(1));
+  EXPECT_EQ(Explorer()->GetSelectedObject(), nullptr);
+}
+
 // The methods' "exploRename" hands the selected method to the rename dialog installed above.
 std::vector<sLONG> gRenameAsked;
 void AskRename(VQzDatabase*, sLONG id) { gRenameAsked.push_back(id); }

@@ -20,6 +20,7 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
+#include "design/explorer/tests/TestComponents.h"
 #include "tools/QzStructureBuilder.h"
 
 using namespace nexa;
@@ -211,17 +212,7 @@ std::vector<std::string> Walk(VQzDatabase* start) {
 
 TEST_F(StoredMethodList, AWalkGoesOnWithTheSharedMethodsOfTheComponentsOrOfTheHost) {
   const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "walked_components";
-  std::filesystem::remove_all(folder);
-  for (const char* component : {"One", "Two"}) {
-    const std::filesystem::path source = folder / component;
-    std::filesystem::create_directories(source / "methods");
-    std::ofstream(source / "structure.xml") << "<base><table name=\"Note\"><field name=\"text\" type=\"10\"/></table></base>";
-    std::ofstream(source / "methods" / (std::string(component) + "_shared.txt")) << "//%attributes = {\"shared\":true}\n$0:=1\n";
-    std::ofstream(source / "methods" / (std::string(component) + "_own.txt")) << "$0:=2\n";
-    std::vector<std::string> problems;
-    ASSERT_TRUE(BuildStructure(source.string(), (folder / (std::string(component) + ".QZB")).string(), problems));
-    ASSERT_TRUE(db->Database()->AddComponentFile(30, (folder / (std::string(component) + ".QZB")).string()));
-  }
+  AddTestComponents(db->Database(), folder, {"One", "Two"});
   ASSERT_EQ(db->Database()->CountSubDatabases(), 2);
   std::vector<std::string> fromHost = Walk(db->Database());
   ASSERT_EQ(sLONG(fromHost.size()), List()->CountMethods() + 2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include "design/explorer/VObjectsLists.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "lists/VEnumManager.h"
+#include "design/explorer/tests/TestComponents.h"
+#include "platform/pictor/VPicture.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
@@ -197,6 +202,59 @@ TEST_F(ObjectsLists, CommandsKeepTheCatalogsThemeOrderAndTheFlatListIsSorted) {
   VString tip;
   EXPECT_TRUE(first->GetTip(tip));
   EXPECT_NE(tip.ToUTF8().find("(" + std::to_string(X(first)) + ")"), std::string::npos);
+}
+
+TEST_F(ObjectsLists, ChoiceListsAreListedByNameAndRebuiltWhenTheyChange) {
+  VObjectsLists* lists = Lists();
+  EXPECT_FALSE(lists->IsChoiceListsListInUse());
+  VEnumManager_resource* manager = GetDatabaseEnumManager(db->Database());
+  ASSERT_NE(manager, nullptr);
+  auto content = VRefPtr<VTree>::Adopt(new VTree(db->Database()));
+  content->AppendItem(VString("red"), 1);
+  sLONG towns = 0, colours = 0;
+  ASSERT_EQ(manager->SaveList(content.Get(), VString("Towns"), nullptr, &towns), 0);
+  VTree* list = lists->GetChoiceListsList();
+  EXPECT_TRUE(lists->IsChoiceListsListInUse());
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(Text(list, 1), "Towns");
+  EXPECT_EQ(X(list->GetItemAt(1)), towns);
+  EXPECT_EQ(list->GetItemAt(1)->GetIconRef(), kObjectsChoiceListIcon);
+  // A new list shows once the lists are rebuilt, in name order.
+  ASSERT_EQ(manager->SaveList(content.Get(), VString("Colours"), nullptr, &colours), 0);
+  EXPECT_EQ(list->GetItemCount(), 1);
+  lists->RebuildChoiceListsList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(Text(list, 1), "Colours");
+  EXPECT_EQ(X(list->GetItemAt(1)), colours);
+}
+
+TEST_F(ObjectsLists, FieldItemsShowTheIconOfTheirType) {
+  VObjectsLists* lists = Lists();
+  std::unique_ptr<VPicture> alpha(lists->NewFieldTypeIcon(0));
+  ASSERT_NE(alpha, nullptr) << "the structure editor's field pictures are the dialog database's";
+  EXPECT_FALSE(alpha->IsEmpty());
+  EXPECT_EQ(std::unique_ptr<VPicture>(lists->NewFieldTypeIcon(5)), nullptr);  // no type 5
+  VTree* fields = lists->GetTablesAndFieldsList()->GetItemAt(1)->GetSubList();
+  ASSERT_NE(fields->GetItemAt(1)->GetIconPicture(), nullptr);
+  EXPECT_FALSE(fields->GetItemAt(1)->GetIconPicture()->IsEmpty());
+}
+
+TEST_F(ObjectsLists, EachComponentListsItsSharedMethodsInItsOwnOrder) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "listed_components";
+  AddTestComponents(db->Database(), folder, {"Zeta", "Able"});
+  VTree* list = Lists()->GetComponentMethodsList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(Text(list, 1), "Zeta");  // the components' order, not the names'
+  EXPECT_EQ(list->GetItemAt(2)->GetLongProperty(VString("Xl"), -99), 2);
+  EXPECT_EQ(X(list->GetItemAt(2)), 0);
+  EXPECT_FALSE(list->GetItemAt(1)->IsEnterable());
+  VTree* shared = list->GetItemAt(2)->GetSubList();
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(shared->GetItemCount(), 1);
+  EXPECT_EQ(Text(shared, 1), "Able_shared");
+  EXPECT_EQ(X(shared->GetItemAt(1)), db->Database()->GetSubDatabase(2)->GetMethodList()->FindIdByName(VString("Able_shared")));
+  EXPECT_EQ(shared->GetItemAt(1)->GetLongProperty(VString("Xl"), -99), 2);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
