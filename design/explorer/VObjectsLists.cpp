@@ -21,6 +21,8 @@
 #include "lists/VTreeWalks.h"
 #include "platform/storex/CDBQzBase.h"
 #include "plugins/host/VQzPluginList.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 
 using namespace nexa;
@@ -198,6 +200,7 @@ void VObjectsLists::Build(ObjectsListHolder& holder) {
     case kObjectsListRESTMethods: SyncRESTMethodsList(); break;
     case kObjectsListChoiceLists: BuildChoiceListsList(); break;
     case kObjectsListComponentMethods: BuildComponentMethodsList(); break;
+    case kObjectsListPictures: BuildPicturesList(); break;
     default: break;  // filled elsewhere, or by nothing this program has
   }
   // What a first build saw of the structure is what the next refresh compares with.
@@ -672,6 +675,22 @@ void VObjectsLists::BuildComponentMethodsList() {
       SetKeys(entry.Get(), info->GetIdentifier(), i);
     }
   }
+}
+
+void VObjectsLists::BuildPicturesList() {
+  VTree* list = Holder(kObjectsListPictures).list.Get();
+  VQzPictureManager* manager = fDatabase ? fDatabase->GetPictureLibrary() : nullptr;
+  VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+  if (!library) return;
+  sLONG position = 0;
+  for (const auto& [number, name] : library->GetPictures()) {
+    // The item stands for the picture's number; its key is its place in the library.
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
+        AddItem(list, kObjectsListPictures, name, kObjectsPictureIcon, reinterpret_cast<void*>(intptr_t(number)), true));
+    item->SetAdditionalText(VString(std::to_string(number).c_str()));
+    SetKeys(item.Get(), position++, 0);
+  }
+  Sort(list);
 }
 
 void VObjectsLists::BuildConstantsList() {

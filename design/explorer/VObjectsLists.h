@@ -61,6 +61,7 @@ enum : nexa::sLONG {
   kObjectsPluginCommandIcon = 609,
   kObjectsChoiceListIcon = 924,
   kObjectsComponentIcon = 606,
+  kObjectsPictureIcon = 925,
 };
 
 class VObjectsLists : public nexa::VObject {
@@ -113,6 +114,7 @@ class VObjectsLists : public nexa::VObject {
   // Empties a list somebody asked for and fills it again; a list never built stays so.
   void RebuildList(ObjectsListHolder& holder);
   void RebuildChoiceListsList() { RebuildList(Holder(kObjectsListChoiceLists)); }
+  void RebuildPicturesList() { RebuildList(Holder(kObjectsListPictures)); }
 
   // The structure lists follow a change of the structure (of one table, or of any): nothing when
   // the structure's stamp did not move since the last call. False then.
@@ -159,6 +161,7 @@ class VObjectsLists : public nexa::VObject {
   void UpdateMethodItem(VTreeItem* item, nexa::sLONG id);
   void BuildChoiceListsList();
   void BuildComponentMethodsList();
+  void BuildPicturesList();
   void BuildConstantsList();
   void BuildCommandsByThemeList();
   void BuildCommandsList();

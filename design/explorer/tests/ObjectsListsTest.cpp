@@ -18,6 +18,8 @@
 #include "lists/VEnumManager.h"
 #include "design/explorer/tests/TestComponents.h"
 #include "platform/pictor/VPicture.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
@@ -255,6 +257,39 @@ TEST_F(ObjectsLists, EachComponentListsItsSharedMethodsInItsOwnOrder) {
   EXPECT_EQ(X(shared->GetItemAt(1)), db->Database()->GetSubDatabase(2)->GetMethodList()->FindIdByName(VString("Able_shared")));
   EXPECT_EQ(shared->GetItemAt(1)->GetLongProperty(VString("Xl"), -99), 2);
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(ObjectsLists, PicturesAreKeyedByTheirPlaceAndShowTheirNumber) {
+  VObjectsLists* lists = Lists();
+  VPictureLibrary* library = db->Database()->GetPictureLibrary()->GetPictureLibrary();
+  ASSERT_NE(library, nullptr);
+  std::unique_ptr<VPicture> picture(lists->NewFieldTypeIcon(0));
+  ASSERT_NE(picture, nullptr);
+  sLONG numbers[] = {40, 12};
+  ASSERT_EQ(library->SetPicture(numbers[0], VString("Alpha"), *picture, 0), VE_OK);
+  ASSERT_EQ(library->SetPicture(numbers[1], VString("Beta"), *picture, 0), VE_OK);
+  VTree* list = lists->GetPicturesList();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  struct {
+    const char* name;
+    sLONG number, position;
+  } const cases[] = {{"Alpha", numbers[0], 1}, {"Beta", numbers[1], 0}};
+  for (const auto& c : cases) {
+    VTreeItem* item = list->GetItemAt(c.name[0] == 'A' ? 1 : 2);
+    EXPECT_EQ(item->GetTextRef().ToUTF8(), c.name);
+    EXPECT_EQ(item->GetUserData(), reinterpret_cast<void*>(intptr_t(c.number)));
+    EXPECT_EQ(X(item), c.position) << c.name;
+    VString text;
+    ASSERT_TRUE(item->GetAdditionalText(text));
+    EXPECT_EQ(text.ToUTF8(), std::to_string(c.number));
+    EXPECT_EQ(item->GetIconRef(), kObjectsPictureIcon);
+  }
+  // Removed: it goes at the next rebuild, which numbers the items again.
+  ASSERT_EQ(library->RemovePicture(numbers[1]), VE_OK);
+  lists->RebuildPicturesList();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(X(list->GetItemAt(1)), 0);
+  EXPECT_EQ(list->GetItemAt(1)->GetRef(), 1);
 }
 
 TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
