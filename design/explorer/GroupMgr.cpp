@@ -620,7 +620,15 @@ void GroupMgr::SendNotice(sLONG action, sLONG id, sLONG table, sLONG group, sLON
 }
 
 void GroupMgr::HandleStructureChange(const VStructInfo& notice) {
-  if (!IsClientOfServer() || notice.action < 0x60000 || notice.action > 0x6FFFF) return;
+  if (!IsClientOfServer()) return;
+  // Another client changed a table, a form or a method: what the explorer lists is read again.
+  if ((notice.action & 0xFFFF0000) == 0x30000 || (notice.action & 0xFFFF0000) == 0x40000) {
+    if (VMethodList* methods = fDatabase ? fDatabase->GetMethodList() : nullptr) methods->RefreshIfChanged();
+    SyncWithDatabase();
+    RefreshLists();
+    return;
+  }
+  if (notice.action < 0x60000 || notice.action > 0x6FFFF) return;
   switch (notice.action) {
     case 0x60000: {
       // A notice of our own change, or one heard twice, finds the stamp it knows.

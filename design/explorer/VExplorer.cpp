@@ -148,6 +148,20 @@ void RefreshTableInExplorerLists(VQzDatabase* database, sLONG table, sLONG formK
   if (notify && groups && groups->IsClientOfServer()) VStructInfo(0x30000, formKey, table).Send();
 }
 
+void RefreshProjectItemsInExplorerLists(VQzDatabase* database, sLONG methodID, bool notify) {
+  const sLONG design = GetDesignProcessNumber();
+  if (design <= 0 || design == CurrentProcessNumber()) {
+    if (VObjectsLists* shared = VObjectsLists::Get(database, false)) shared->RefreshProjectMethodInLists(methodID);
+    if (VExplorer* explorer = VExplorer::Get(database, false)) explorer->RefreshLists();
+    RetitleMethodEditor(database, methodID);
+  }
+  GroupMgr* groups = GetGroupMgr(database);
+  if (!notify || !groups || !groups->IsClientOfServer()) return;
+  VStructInfo notice(0x40000, methodID, 0);
+  notice.parameter = 2;  // a project method
+  notice.Send();
+}
+
 sLONG GetExplorerPageMenuItem(sLONG page) {
   const PageInfo* info = FindPage(page);
   return info ? info->menuItem : 0;
@@ -673,8 +687,8 @@ bool VExplorer::RenameSelected(const VString& typed) {
         break;
       }
       renamed = object->SetName(name, true) == VE_OK;
-      // Its editor, when one is open, shows the new name.
-      if (renamed) RetitleMethodEditor(fDatabase, object->GetID());
+      // Its editor, when one is open, shows the new name; the other clients hear of it.
+      if (renamed) RefreshProjectItemsInExplorerLists(fDatabase, object->GetID(), true);
       break;
     }
     case kExplorerGroup:
@@ -700,6 +714,7 @@ bool VExplorer::TrashOrPutBackSelected() {
     done = groups->MoveObjectToGroupAndSave(object, groups->GetTrash(), true, false, false);
   }
   if (!done) RefreshLists();
+  if (done && object->GetKind() == kExplorerMethod) RefreshProjectItemsInExplorerLists(fDatabase, object->GetID(), true);
   return done;
 }
 

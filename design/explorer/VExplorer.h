@@ -45,6 +45,10 @@ void SetPluginInfoFields(VQzDialog* dialog, nexa::sLONG plugin);
 // Outside the design process (when there is one) it posts 'UPFL' (table, form key) to it, which
 // calls it again there without notify; the notice goes from the caller's process.
 void RefreshTableInExplorerLists(VQzDatabase* database, nexa::sLONG table, nexa::sLONG formKey, bool notify);
+// A project method was made, renamed or moved to or from the trash: the shared lists and the
+// explorer follow (in the design process, or where there is none), its editor is retitled; with
+// notify, a client of a server tells the other clients (action 0x40000, parameter 2).
+void RefreshProjectItemsInExplorerLists(VQzDatabase* database, nexa::sLONG methodID, bool notify);
 constexpr nexa::uLONG kExplorerRefreshFormsCommand = nexa::MakeOsType('U', 'P', 'F', 'L');
 
 // The copy, duplicate and paste of the explorer's objects: the database object mover, above this

@@ -375,6 +375,41 @@ TEST_F(ExplorerWindow, AFormMadeElsewhereShowsAndTheSelectionStays) {
 
 // The explorer's lists are the design process's: a form changed in another process is posted to
 // it ('UPFL', the table and the form key), which refreshes them when it takes the command.
+// A method's change: the other clients are told with its code id; what they tell is followed.
+TEST_F(ExplorerWindow, AMethodChangeIsToldToTheOtherClientsAndTheirsAreFollowed) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  const sLONG beta = db->Database()->GetMethodList()->FindIdByName(VString("Beta"));
+  static std::vector<VStructInfo> sent;
+  sent.clear();
+  SetStructInfoSender([](const VStructInfo& notice) {
+    sent.push_back(notice);
+    return VE_OK;
+  });
+  RefreshProjectItemsInExplorerLists(db->Database(), beta, true);
+  EXPECT_TRUE(sent.empty()) << "a standalone database tells nobody";
+  db->Database()->GetEngineDatabase()->SetRemote(true);
+  RefreshProjectItemsInExplorerLists(db->Database(), beta, false);
+  EXPECT_TRUE(sent.empty());
+  RefreshProjectItemsInExplorerLists(db->Database(), beta, true);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].action, 0x40000);
+  EXPECT_EQ(sent[0].id, beta);
+  EXPECT_EQ(sent[0].parameter, 2);
+  EXPECT_EQ(sent[0].table_id, 0);
+  // Heard from another client: the lists are read again; a notice of another kind is left alone.
+  int refreshes = 0;
+  const sLONG connection = Groups()->GetRefreshSignal().Connect([&] { ++refreshes; });
+  for (const auto& [action, expected] : std::vector<std::pair<sLONG, int>>{{0x40000, 1}, {0x30000, 2}, {0x50000, 2}}) {
+    VValueBag bag;
+    VStructInfo(action, beta, 0).WriteToBag(bag);
+    EXPECT_TRUE(ApplyStructureNotice(db->Database(), bag));
+    EXPECT_EQ(refreshes, expected) << std::hex << action;
+  }
+  Groups()->GetRefreshSignal().Disconnect(connection);
+  db->Database()->GetEngineDatabase()->SetRemote(false);
+  SetStructInfoSender(nullptr);
+}
+
 TEST_F(ExplorerWindow, AFormChangedInAnotherProcessIsPostedToTheDesignProcess) {
   InstallScheduler();
   ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
