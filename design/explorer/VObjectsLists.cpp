@@ -20,6 +20,7 @@
 #include "lists/VEnumManager.h"
 #include "lists/VTreeWalks.h"
 #include "platform/storex/CDBQzBase.h"
+#include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
@@ -225,8 +226,9 @@ VTree* VObjectsLists::GetCommandsByThemeList() { return Use(fCommandsByTheme); }
 VTree* VObjectsLists::GetCommandsList() { return Use(fCommands); }
 VTree* VObjectsLists::GetPluginsList() { return Use(fPlugins); }
 
-VTreeItem* VObjectsLists::AddItem(VTree* list, sLONG kind, const VString& text, sLONG icon, void* owner, bool enterable) {
-  VTreeItem* item = list->AddNewItem(text, NextReference(kind), icon, owner, 0);
+VTreeItem* VObjectsLists::AddItem(VTree* list, ObjectsListHolder& counter, const VString& text, sLONG icon, void* owner,
+                                  bool enterable) {
+  VTreeItem* item = list->AddNewItem(text, ++counter.lastReference, icon, owner, 0);
   item->SetEnterable(enterable);
   return item;
 }
@@ -336,7 +338,7 @@ void VObjectsLists::SyncTableItems(sLONG kind, VDBQzTableProxy* table, bool forc
     for (sLONG t = GetDatabaseFirstTableNumber(fDatabase); t > 0; t = GetNextTableNumber(fDatabase, t)) {
       VDBQzTableProxy* proxy = GetDatabaseTableProxy(fDatabase, t);
       if (seen.count(t) || TableGone(proxy)) continue;
-      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kind, VString(), icon, proxy, enterable));
+      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kind), VString(), icon, proxy, enterable));
       SetKeys(item.Get(), 0, 0);
       fill(item.Get(), proxy, true);
       if (added) added(item.Get(), t);
@@ -396,7 +398,7 @@ void VObjectsLists::SyncFieldItems(VTree* list, VDBQzTableProxy* table) {
   }
   for (sLONG field = 1; field <= slots; ++field) {
     if (seen[field] || !FieldExists(table, field)) continue;
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListTablesAndFields, VString(), 0, table, true));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kObjectsListTablesAndFields), VString(), 0, table, true));
     SetKeys(item.Get(), field, 0);
     UpdateFieldItem(item.Get(), table, field);
   }
@@ -431,7 +433,7 @@ void VObjectsLists::FillTableFields(VDBQzTableProxy* table, VTree* list) {
   list->RemoveAllItems(true, false, false, false, 1);
   for (sLONG field = 1; table && field <= table->CountSlots(); ++field) {
     if (!FieldExists(table, field)) continue;
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListTablesAndFields, VString(), 0, table, true));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kObjectsListTablesAndFields), VString(), 0, table, true));
     UpdateFieldItem(item.Get(), table, field);
     if (VDBQzTableProxy* subtable = IsSubtableField(table, field) ? GetSubtableProxyOfField(table, field) : nullptr)
       FillTableFields(subtable, SubListOf(item.Get()));
@@ -485,7 +487,7 @@ void VObjectsLists::SyncTableFormsItems(VTree* list, VDBQzTableProxy* table) {
   }
   for (sLONG field : subtables) {
     if (seen.count(field)) continue;
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListTableForms, VString(), kObjectsSubtableIcon, nullptr, false));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kObjectsListTableForms), VString(), kObjectsSubtableIcon, nullptr, false));
     SetKeys(item.Get(), -field, 0);
     fill(item.Get(), field);
   }
@@ -514,7 +516,7 @@ void VObjectsLists::SyncFormItems(VTree* list, VDBQzTableProxy* owner, const VFo
   for (sLONG key : keys) {
     if (seen.count(key)) continue;
     // Forms of every list are numbered from the table forms' counter.
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListTableForms, VString(), kObjectsFormIcon, owner, true));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kObjectsListTableForms), VString(), kObjectsFormIcon, owner, true));
     SetKeys(item.Get(), key, 0);
     UpdateFormItem(item.Get(), key, forms);
   }
@@ -599,7 +601,7 @@ void VObjectsLists::SyncProjectMethodsList(sLONG id) {
   }
   for (sLONG key : ids) {
     if (seen.count(key)) continue;
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListProjectMethods, VString(), 0, nullptr, true));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kObjectsListProjectMethods), VString(), 0, nullptr, true));
     SetKeys(item.Get(), key, 0);
     UpdateMethodItem(item.Get(), key);
   }
@@ -646,7 +648,7 @@ void VObjectsLists::BuildChoiceListsList() {
   while (VEnumInfo* info = lists.Next()) {
     VString name;
     info->GetName(name);
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListChoiceLists, name, kObjectsChoiceListIcon, nullptr, true));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, Holder(kObjectsListChoiceLists), name, kObjectsChoiceListIcon, nullptr, true));
     SetKeys(item.Get(), info->GetID(), 0);
   }
   Sort(list);
@@ -663,7 +665,7 @@ void VObjectsLists::BuildComponentMethodsList() {
     VString name;
     component->GetName(name, true);
     VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
-        AddItem(list, kObjectsListComponentMethods, name, kObjectsComponentIcon, componentOwner, false));
+        AddItem(list, Holder(kObjectsListComponentMethods), name, kObjectsComponentIcon, componentOwner, false));
     SetKeys(item.Get(), 0, i);
     VTree* sub = SubListOf(item.Get());
     for (VMethodListIterator it(component, false); VMethodInfo* info = it.GetCurrent(); it.Next()) {
@@ -671,7 +673,7 @@ void VObjectsLists::BuildComponentMethodsList() {
       VString method;
       info->GetName(method);
       VRefPtr<VTreeItem> entry = VRefPtr<VTreeItem>::Adopt(
-          AddItem(sub, kObjectsListComponentMethods, method, info->GetIconId(), componentOwner, false));
+          AddItem(sub, Holder(kObjectsListComponentMethods), method, info->GetIconId(), componentOwner, false));
       SetKeys(entry.Get(), info->GetIdentifier(), i);
     }
   }
@@ -686,7 +688,7 @@ void VObjectsLists::BuildPicturesList() {
   for (const auto& [number, name] : library->GetPictures()) {
     // The item stands for the picture's number; its key is its place in the library.
     VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
-        AddItem(list, kObjectsListPictures, name, kObjectsPictureIcon, reinterpret_cast<void*>(intptr_t(number)), true));
+        AddItem(list, Holder(kObjectsListPictures), name, kObjectsPictureIcon, reinterpret_cast<void*>(intptr_t(number)), true));
     item->SetAdditionalText(VString(std::to_string(number).c_str()));
     SetKeys(item.Get(), position++, 0);
   }
@@ -702,12 +704,12 @@ void VObjectsLists::BuildConstantsList() {
     std::vector<const VQzConstant*> members;
     if (!constants->GetGroupConstantsByName(theme, members) || members.empty()) continue;
     VRefPtr<VTreeItem> themeItem = VRefPtr<VTreeItem>::Adopt(
-        AddItem(list, kObjectsListNoRebuild, theme, kObjectsConstantThemeIcon, nullptr, false));
+        AddItem(list, fConstants, theme, kObjectsConstantThemeIcon, nullptr, false));
     themeItem->SetCollapsed(true);
     VTree* sub = SubListOf(themeItem.Get());
     for (const VQzConstant* constant : members) {
       VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
-          AddItem(sub, kObjectsListNoRebuild, constant->fName, ConstantIcon(constant->fValue.get()), const_cast<VQzConstant*>(constant), false));
+          AddItem(sub, fConstants, constant->fName, ConstantIcon(constant->fValue.get()), const_cast<VQzConstant*>(constant), false));
       item->SetLongProperty(kX, constant->fIdentifier);
       VString tip(constant->fName);
       tip += VString(" = ");
@@ -728,7 +730,7 @@ void VObjectsLists::BuildCommandsByThemeList() {
     std::vector<sLONG> commands;
     language.GetThemeCommands(theme, commands);
     VRefPtr<VTreeItem> themeItem = VRefPtr<VTreeItem>::Adopt(
-        AddItem(list, kObjectsListNoRebuild, name, kObjectsCommandThemeIcon, nullptr, false));
+        AddItem(list, fCommandsByTheme, name, kObjectsCommandThemeIcon, nullptr, false));
     themeItem->SetLongProperty(kXl, 0);
     themeItem->SetCollapsed(true);
     VTree* sub = SubListOf(themeItem.Get());
@@ -736,7 +738,7 @@ void VObjectsLists::BuildCommandsByThemeList() {
       VString commandName;
       language.GetCommandName(command, commandName);
       VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
-          AddItem(sub, kObjectsListNoRebuild, commandName, kObjectsCommandIcon, nullptr, false));
+          AddItem(sub, fCommandsByTheme, commandName, kObjectsCommandIcon, nullptr, false));
       item->SetUserValue(theme);
       SetKeys(item.Get(), command, 0);
       item->SetTip(CommandTip(command));
@@ -756,7 +758,7 @@ void VObjectsLists::BuildCommandsList() {
   for (const sLONG command : commands) {
     VString name;
     language.GetCommandName(command, name);
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListNoRebuild, name, kObjectsCommandIcon, nullptr, false));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, fCommands, name, kObjectsCommandIcon, nullptr, false));
     SetKeys(item.Get(), command, 0);
     item->SetTip(CommandTip(command));
   }
@@ -769,14 +771,25 @@ void VObjectsLists::BuildPluginsList() {
   for (sLONG i = 1; plugins && i <= plugins->CountPlugins(); ++i) {
     const VQzPlugin* plugin = plugins->GetPlugin(i);
     if (!plugin || plugin->fID == kHiddenPluginID) continue;
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, kObjectsListNoRebuild, plugin->fName, kObjectsPluginIcon, nullptr, false));
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(AddItem(list, fPlugins, plugin->fName, kObjectsPluginIcon, nullptr, false));
     SetKeys(item.Get(), i, 0);
     item->SetCollapsed(true);
     VTree* themes = SubListOf(item.Get());
     for (sLONG b = 1; b <= sLONG(plugin->fThemeLists.size()); ++b) {
       VRefPtr<VTreeItem> theme = VRefPtr<VTreeItem>::Adopt(
-          AddItem(themes, kObjectsListNoRebuild, plugin->GetThemeName(b), kObjectsPluginThemeIcon, nullptr, false));
+          AddItem(themes, fPlugins, plugin->GetThemeName(b), kObjectsPluginThemeIcon, nullptr, false));
       SetKeys(theme.Get(), b, 0);
+      // Its commands, named as the host's command table has them, keyed by their place in it.
+      const std::vector<sWORD>& members = plugin->fThemeLists[size_t(b - 1)];
+      VTree* commands = members.empty() ? nullptr : SubListOf(theme.Get());
+      for (size_t c = 0; c < members.size(); ++c) {
+        VString name;
+        sLONG owner = 0, number = 0;
+        if (!VQzPluginHost::Get().GetCommand(members[c], name, owner, number)) continue;
+        VRefPtr<VTreeItem> command =
+            VRefPtr<VTreeItem>::Adopt(AddItem(commands, fPlugins, name, kObjectsPluginCommandIcon, nullptr, false));
+        SetKeys(command.Get(), sLONG(c + 1), 0);
+      }
     }
     Sort(themes);
   }

@@ -135,8 +135,8 @@ class VObjectsLists : public nexa::VObject {
   ObjectsListHolder& Holder(nexa::sLONG kind);
   VTree* Use(ObjectsListHolder& holder);
   void Build(ObjectsListHolder& holder);
-  nexa::sLONG NextReference(nexa::sLONG kind) { return ++Holder(kind).lastReference; }
-  VTreeItem* AddItem(VTree* list, nexa::sLONG kind, const nexa::VString& text, nexa::sLONG icon, void* owner,
+  // Numbered from the holder's counter.
+  VTreeItem* AddItem(VTree* list, ObjectsListHolder& counter, const nexa::VString& text, nexa::sLONG icon, void* owner,
                      bool enterable);  // retained
 
   nexa::sLONG CurrentStructureStamp() const;

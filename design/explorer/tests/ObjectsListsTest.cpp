@@ -18,6 +18,8 @@
 #include "lists/VEnumManager.h"
 #include "design/explorer/tests/TestComponents.h"
 #include "platform/pictor/VPicture.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -290,6 +292,45 @@ TEST_F(ObjectsLists, PicturesAreKeyedByTheirPlaceAndShowTheirNumber) {
   ASSERT_EQ(list->GetItemCount(), 1);
   EXPECT_EQ(X(list->GetItemAt(1)), 0);
   EXPECT_EQ(list->GetItemAt(1)->GetRef(), 1);
+}
+
+TEST_F(ObjectsLists, PluginsListTheirThemesWithTheCommandsOfEach) {
+  VQzPluginHost& host = VQzPluginHost::Get();
+  host.Clear();
+  auto plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  auto hidden = std::make_unique<VQzPlugin>();
+  hidden->fName = VString("Inner");
+  hidden->fID = 14900;
+  auto charts = std::make_unique<VQzPlugin>();
+  charts->fName = VString("Charts");
+  charts->fIndex = 2;
+  for (const char* syntax : {"Draw(&L)", "Axis(&L)", "Clear"}) host.RegisterPluginCommand(VString(syntax), *charts, 7, sWORD(host.CountCommands() + 1));
+  charts->fThemeLists = {{2, 1}, {3}};
+  plugins->Append(std::move(hidden));
+  plugins->Append(std::move(charts));
+  SetHostPluginList(plugins.Get());
+  VObjectsLists* lists = Lists();
+  EXPECT_EQ(lists->FindPluginNumber(VString("Charts")), 0) << "not built yet";
+  VTree* list = lists->GetPluginsList();
+  ASSERT_EQ(list->GetItemCount(), 1);  // the program's own is not listed
+  EXPECT_EQ(Text(list, 1), "Charts");
+  EXPECT_EQ(lists->FindPluginNumber(VString("Charts")), 2);
+  VTree* themes = lists->GetPluginThemesList(2);
+  ASSERT_NE(themes, nullptr);
+  EXPECT_EQ(lists->GetPluginThemesList(1), nullptr);
+  ASSERT_EQ(themes->GetItemCount(), 2);
+  // The first theme's commands, sorted, each keyed by its place in the theme.
+  VTreeItem* first = X(themes->GetItemAt(1)) == 1 ? themes->GetItemAt(1) : themes->GetItemAt(2);
+  VTree* commands = first->GetSubList();
+  ASSERT_NE(commands, nullptr);
+  ASSERT_EQ(commands->GetItemCount(), 2);
+  EXPECT_EQ(Text(commands, 1), "Axis");
+  EXPECT_EQ(X(commands->GetItemAt(1)), 1);
+  EXPECT_EQ(Text(commands, 2), "Draw");
+  EXPECT_EQ(X(commands->GetItemAt(2)), 2);
+  EXPECT_EQ(commands->GetItemAt(1)->GetIconRef(), kObjectsPluginCommandIcon);
+  SetHostPluginList(nullptr);
+  host.Clear();
 }
 
 TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
