@@ -557,7 +557,9 @@ bool FormRun::Close(bool keepWindow) {
     fWindow.Update();
   }
   const bool accepted = !controller->cancelled;
-  // The controller may outlive its form (a dialog record keeps it): it forgets the form.
+  // The controller may outlive its form (a dialog record keeps it): it forgets the form, and
+  // every object of it it still points at, before the subforms inside go one by one.
+  controller->ForgetObjectsOf(fForm.get());
   controller->SetFormContext(nullptr);
   controller->SetCurrentObject(nullptr);
   controller->currentHitObject = nullptr;

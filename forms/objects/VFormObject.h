@@ -411,8 +411,8 @@ void PutObjectDragData(nexa::VScrap* scrap, const VFormObject& object);
 // bits share none of them.
 void PutDragContent(nexa::VScrap* scrap, nexa::sLONG content);
 nexa::sLONG GetDragContent(const nexa::VScrap* scrap);
-// The record of the form's object whose drag the scrap carries (by its unique id); null for a
-// drag of something else or of another form's object.
+// The record of the form's object whose drag the scrap carries (by its unique id), looked for in
+// the subforms the form shows too; null for a drag of something else or of another form's object.
 VObjectRecord* FindDraggedObjectRecord(const nexa::VScrap* scrap, const VFormContext* form);
 
 // The form object built for a record; null when the record has none.

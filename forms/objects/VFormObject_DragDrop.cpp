@@ -56,18 +56,31 @@ void PutObjectDragData(VScrap* scrap, const VFormObject& object) {
   if (object.GetDragText(text)) scrap->PutText(text);
 }
 
+namespace {
+
+// The object of that unique id in the form or in the subforms it shows, at any depth.
+VObjectRecord* FindObjectRecordById(const VFormContext* form, const VString& id) {
+  for (VFormObjectIterator it(form); it.GetCurrent(); it.Next()) {
+    VFormObject* object = GetRecordFormObject(it.GetCurrent());
+    if (!object) continue;
+    VString own;
+    object->GetUniqueId().GetString(own);
+    if (own.EqualToStringRaw(id)) return it.GetCurrent();
+    const VFormContext* inner = object->GetSubformContext();
+    if (inner && inner != form)
+      if (VObjectRecord* found = FindObjectRecordById(inner, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 VObjectRecord* FindDraggedObjectRecord(const VScrap* scrap, const VFormContext* form) {
   std::vector<uint8_t> bytes;
   if (!scrap || !form || !scrap->GetData(ObjectDragKind(), bytes) || bytes.empty()) return nullptr;
   VString id;
   id.FromUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  for (VFormObjectIterator it(form); it.GetCurrent(); it.Next()) {
-    VFormObject* object = GetRecordFormObject(it.GetCurrent());
-    VString own;
-    if (object) object->GetUniqueId().GetString(own);
-    if (object && own.EqualToStringRaw(id)) return it.GetCurrent();
-  }
-  return nullptr;
+  return FindObjectRecordById(form, id);
 }
 
 bool VFormObject::IsDroppable() const {

@@ -12,7 +12,9 @@
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 
@@ -60,6 +62,16 @@ const std::map<std::string, std::string> kSubformsFiles = {
         {"class": "variable", "name": "vPageTwo", "rect": [10, 10, 30, 200], "variable": "vPageTwo", "type": "text"}]}]})j"},
     {"forms/Paged.txt", "vLog:=vLog+\"paged:\"+String(Form event code)+\" \"\r"},
     {"forms/Paged.bNext.txt", "Go to page(2)\rGo to page(9)\rGo to page(2)\r"},
+    // A card showing a form inside a middle subform: its note lies two subforms deep.
+    {"forms/Outer.json", R"j({"name": "Outer", "width": 340, "height": 260, "pages": [{"objects": [
+        {"class": "variable", "name": "vTarget", "rect": [10, 20, 30, 320], "variable": "vTarget", "type": "text",
+         "droppable": true, "events": ["drop"]},
+        {"class": "subform", "name": "Mid", "rect": [40, 10, 250, 330], "detailForm": "Middle"}]}]})j"},
+    {"forms/Outer.vTarget.txt",
+     "If (Form event code=16)\r  Drag source($source;$element;$process)\r  vFound:=$source->\r"
+     "  vFoundProcess:=$process\rEnd if\r"},
+    {"forms/Middle.json", R"j({"name": "Middle", "width": 320, "height": 200, "pages": [{"objects": [
+        {"class": "subform", "name": "In", "rect": [10, 10, 190, 310], "detailForm": "Other"}]}]})j"},
     {"forms/Other.json", R"j({"name": "Other", "width": 300, "height": 110, "pages": [{"objects": [
         {"class": "variable", "name": "vNote", "rect": [10, 80, 30, 290], "variable": "vNote", "type": "text"}]}]})j"},
 };
@@ -207,6 +219,51 @@ TEST_F(Subforms, ASubformsMethodTurnsTheSubformsPageAtTheNextUpdate) {
   EXPECT_TRUE(pageTwoShown);
   EXPECT_NE(db->Text("vLog").find("paged:1 "), std::string::npos) << db->Text("vLog");
   EXPECT_NE(db->Text("vLog").find("paged:56 "), std::string::npos) << db->Text("vLog");
+}
+
+// A drag from an object two subforms deep carries its description: a drop on the card finds the
+// object again, and the drop method reads its variable and process.
+TEST_F(Subforms, AnObjectTwoSubformsDeepIsFoundAgainFromItsDrag) {
+  bool foundDeep = false, foundFromInner = false, foundElsewhere = true, accepted = false;
+  actions.push_back([&] {
+    present = false;
+    saisierec* card = GetWindowFormController(Front());
+    ASSERT_NE(card, nullptr);
+    VFormContext* outer = card->GetFormContext();
+    VObjectRecord* mid = outer->FindObjectRecordByName(VString("Mid"));
+    VFormContext* middle = mid ? GetRecordFormObject(mid)->GetSubformContext() : nullptr;
+    ASSERT_NE(middle, nullptr);
+    VObjectRecord* in = middle->FindObjectRecordByName(VString("In"));
+    VFormContext* part = in ? GetRecordFormObject(in)->GetSubformContext() : nullptr;
+    ASSERT_NE(part, nullptr);
+    VObjectRecord* street = part->FindObjectRecordByName(VString("vNote"));
+    ASSERT_NE(street, nullptr);
+    auto scrap = VRefPtr<VScrap>::Adopt(new VScrap);
+    PutObjectDragData(scrap.Get(), *GetRecordFormObject(street));
+    foundDeep = FindDraggedObjectRecord(scrap.Get(), outer) == street;
+    foundFromInner = FindDraggedObjectRecord(scrap.Get(), middle) == street;
+    // The card's own objects alone do not hold it.
+    VObjectRecord* target = outer->FindObjectRecordByName(VString("vTarget"));
+    ASSERT_NE(target, nullptr);
+    auto other = VRefPtr<VScrap>::Adopt(new VScrap);
+    PutObjectDragData(other.Get(), *GetRecordFormObject(target));
+    foundElsewhere = FindDraggedObjectRecord(other.Get(), part) != nullptr;
+    VFormObject* drop = GetRecordFormObject(target);
+    accepted = drop->DoCanAcceptDrag(scrap.Get(), true);
+    sLONG answer = 1;
+    drop->DoDragEnter(scrap.Get(), &answer);
+    drop->DoDragOver(scrap.Get(), &answer);
+    drop->DoReceiveDrag(scrap.Get(), &answer);
+  });
+  ASSERT_EQ(db->Run("vNote:=\"Deep lane\"\rvFound:=\"\"\rvFoundProcess:=-1\rForm dialog(\"Outer\")\r"
+                    "vOwnProcess:=Current process"),
+            0) << db->Problems();
+  EXPECT_TRUE(foundDeep);
+  EXPECT_TRUE(foundFromInner);
+  EXPECT_FALSE(foundElsewhere);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(db->Text("vFound"), "Deep lane");
+  EXPECT_EQ(db->Number("vFoundProcess"), db->Number("vOwnProcess"));
 }
 
 }  // namespace
