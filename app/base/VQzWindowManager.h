@@ -75,6 +75,9 @@ class VQzWindowManager {
   // The kind and parent window of the next dialog window.
   nexa::sLONG TakePendingWindowKind();
   void SetPendingWindowKind(nexa::sLONG kind) { fPendingKind = kind; }
+  // Whether the next dialog window floats; it stays as set until set again.
+  void SetPendingWindowFloating(bool floating) { fPendingFloating = floating; }
+  bool IsPendingWindowFloating() const { return fPendingFloating; }
   void SetPendingParentWindow(QzWindowRef window) { fPendingParent = window; }
   QzWindowRef GetPendingParentWindow() const { return fPendingParent; }
 
@@ -86,6 +89,7 @@ class VQzWindowManager {
   QzWindowRef fMouseWindow = 0;
   QzWindowRef fFocusWindow = 0;
   nexa::sLONG fPendingKind = 0;
+  bool fPendingFloating = false;
   QzWindowRef fPendingParent = 0;
 };
 

@@ -4,12 +4,17 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <vector>
 
+#include "app/base/VQzWindowManager.h"
+#include "app/base/VWindowStack.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fenestra/VWindow.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
+#include "runtime/QzProcessAPI.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -123,6 +128,38 @@ WindowFlags* FlagsOf(const VWindow& window, bool make) {
   return make ? &Flags()[window.GetNativeWindow()] : nullptr;
 }
 
+// 408: what the toolbox tells every window around a modal dialog of its own, each value in the
+// flag the selectors of one flag set from the same place: B from byte 8 (as 418), C from 272 (as
+// 600), A, the window manager's own, from 276.
+void ApplyFlagsToEveryWindow(const QzHostCallBlock& b) {
+  std::vector<VWindow> windows;
+  nexa::VWindowMgr::Get()->GetWindows(windows);
+  for (const VWindow& window : windows)
+    if (WindowFlags* flags = FlagsOf(window, true)) {
+      flags->flagA = b.long2 != 0 ? 1 : 0;
+      flags->flagB = b.flag;
+      flags->flagC = b.long1 != 0;
+    }
+}
+
+// 357: the code's kind for the next dialog window, and whether it floats (codes 2 and 8 only); a
+// code outside the table changes neither.
+void SetNextWindowKind(int32_t code) {
+  static constexpr int8_t kKinds[] = {0, 1, 2, 4, 4, 4, 5, 3, 7, 8, 6, 9};
+  if (code < 0 || code >= int32_t(std::size(kKinds))) return;
+  VQzWindowManager& manager = VQzWindowManager::Get();
+  manager.SetPendingWindowKind(kKinds[code]);
+  manager.SetPendingWindowFloating(code == 2 || code == 8);
+}
+
+// 68: a window of the calling process closes as its close box closes it; another process's
+// window, or one of no process, stays.
+void CloseOwnWindow(const QzHostCallBlock& b) {
+  VWindow window = WindowAtHandle(b);
+  if (window.IsNull() || VWindowStack::FindProcessOfWindow(window) != CurrentProcessNumber()) return;
+  window.HandleCloseRequest();
+}
+
 }  // namespace
 
 bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
@@ -167,6 +204,9 @@ bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
     case 379: NewWindow(b); return true;
     case 66: SetTitle(b); return true;
     case 67: OpenAreaWindow(b); return true;
+    case 68: CloseOwnWindow(b); return true;
+    case 357: SetNextWindowKind(b.long1); return true;
+    case 408: ApplyFlagsToEveryWindow(b); return true;
     default: return false;
   }
 }

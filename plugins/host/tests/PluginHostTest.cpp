@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzWindowManager.h"
+#include "app/base/VWindowStack.h"
 #include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
@@ -26,6 +28,7 @@
 #include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/tests/PluginHostFixture.h"
+#include "runtime/QzProcessAPI.h"
 
 TEST(PluginInterface, BlocksKeepTheirFieldOrderWithPointerSizedHandles) {
   struct Field {
@@ -704,6 +707,94 @@ TEST_F(PluginHost, WindowsByTheirNumber) {
   refused.handle = const_cast<int16_t*>(empty);
   EXPECT_EQ(WindowCall(379, refused), -1);
   EXPECT_EQ(refused.handle, nullptr);
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
+}
+
+// The kind of the next dialog window by the toolbox's codes, and whether it floats; a code
+// outside the table leaves both.
+TEST(PluginWindowKinds, TheNextWindowsKindAndFloatingByCode) {
+  struct Case {
+    int32_t code, kind;
+    bool floating;
+  };
+  const Case cases[] = {{0, 0, false}, {1, 1, false}, {2, 2, true},  {3, 4, false}, {4, 4, false}, {5, 4, false},
+                        {6, 5, false}, {8, 7, true},  {7, 3, false}, {9, 8, false}, {10, 6, false}, {11, 9, false}};
+  VQzWindowManager& manager = VQzWindowManager::Get();
+  for (const Case& c : cases) {
+    QzHostCallBlock b = WindowBlock(0);
+    b.long1 = c.code;
+    EXPECT_EQ(WindowCall(357, b), 0);
+    EXPECT_EQ(manager.TakePendingWindowKind(), c.kind) << c.code;
+    EXPECT_EQ(manager.IsPendingWindowFloating(), c.floating) << c.code;
+  }
+  QzHostCallBlock floating = WindowBlock(0);
+  floating.long1 = 2;
+  WindowCall(357, floating);
+  manager.SetPendingWindowKind(5);
+  for (int32_t code : {-1, 12, 1000}) {
+    QzHostCallBlock b = WindowBlock(0);
+    b.long1 = code;
+    WindowCall(357, b);
+    EXPECT_TRUE(manager.IsPendingWindowFloating()) << code;
+  }
+  EXPECT_EQ(manager.TakePendingWindowKind(), 5);
+  manager.SetPendingWindowFloating(false);
+}
+
+// Around a modal dialog the toolbox marks every window at once (408); 68 closes a window of the
+// calling process only.
+TEST_F(PluginHost, EveryWindowsFlagsAtOnceAndClosingOnlyTheCallersWindow) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  const int16_t rect[4] = {40, 30, 240, 330};
+  auto make = [&] {
+    QzHostCallBlock made = WindowBlock(0, "W");
+    made.handle = const_cast<int16_t*>(rect);
+    WindowCall(379, made);
+    return nexa::WindowID(reinterpret_cast<intptr_t>(made.handle));
+  };
+  const nexa::WindowID own = make(), other = make();
+  ASSERT_NE(own, 0u);
+  ASSERT_NE(other, 0u);
+  auto read = [](nexa::WindowID window, int16_t selector) {
+    QzHostCallBlock b = WindowBlock(window);
+    b.flag = 9;
+    return WindowCall(selector, b) == 0 ? int(b.flag) : -1;
+  };
+  QzHostCallBlock all = WindowBlock(0);
+  all.flag = 1;
+  all.long2 = 77;
+  EXPECT_EQ(WindowCall(408, all), 0);
+  for (nexa::WindowID window : {own, other}) {
+    EXPECT_EQ(read(window, 419), 1);
+    EXPECT_EQ(read(window, 422), 1);
+  }
+  all.flag = 0;
+  all.long2 = 0;
+  WindowCall(408, all);
+  for (nexa::WindowID window : {own, other}) {
+    EXPECT_EQ(read(window, 419), 0);
+    EXPECT_EQ(read(window, 422), 0);
+  }
+  nexa::VWindow ownWindow = nexa::VWindow::FindByNativeWindow(own);
+  nexa::VWindow otherWindow = nexa::VWindow::FindByNativeWindow(other);
+  VWindowStack::Entry entry;
+  entry.window = ownWindow;
+  VWindowStack::OfProcess(CurrentProcessNumber()).Push(entry);
+  entry.window = otherWindow;
+  VWindowStack::OfProcess(CurrentProcessNumber() + 7).Push(entry);
+  for (nexa::WindowID window : {other, nexa::WindowID(0), nexa::WindowID(own + 1000)}) {
+    QzHostCallBlock close = WindowBlock(window);
+    EXPECT_EQ(WindowCall(68, close), 0);
+  }
+  EXPECT_FALSE(nexa::VWindow::FindByNativeWindow(other).IsNull());
+  EXPECT_FALSE(nexa::VWindow::FindByNativeWindow(own).IsNull());
+  QzHostCallBlock close = WindowBlock(own);
+  WindowCall(68, close);
+  EXPECT_TRUE(nexa::VWindow::FindByNativeWindow(own).IsNull());
+  VWindowStack::ForgetProcess(CurrentProcessNumber());
+  VWindowStack::ForgetProcess(CurrentProcessNumber() + 7);
   nexa::VWindowMgr::Get()->CloseAll();
   nexa::SetWindowServer(nullptr);
 }
