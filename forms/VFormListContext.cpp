@@ -32,7 +32,7 @@ constexpr sLONG kEventRowEntered = 40;
 constexpr uLONG kTypeAheadTicks = 45;
 const VColor kHighlight(181, 213, 255);
 
-VFormListContext::DetailRunner gDetailRunner = nullptr;
+VFormListContext::RowEditor gRowEditor = nullptr;
 
 bool InBand(const VFormContext& context, const VObjectRecord& record, sLONG band) {
   return static_cast<const VFormListContext&>(context).GetBandOf(record) == band;
@@ -53,7 +53,7 @@ VFormListContext::VFormListContext(VQzDatabase* database, VDBLanguageContext* co
 
 VFormListContext::~VFormListContext() = default;
 
-void VFormListContext::SetDetailRunner(DetailRunner runner) { gDetailRunner = runner; }
+void VFormListContext::SetRowEditor(RowEditor editor) { gRowEditor = editor; }
 
 sLONG VFormListContext::GetDoubleClickTicks() {
   // The toolkit keeps the time in milliseconds; the list counts in ticks like the rest.
@@ -858,21 +858,36 @@ bool VFormListContext::PrepareNewRecord() {
 }
 
 bool VFormListContext::OpenRow(sLONG row, bool modify) {
-  if (row < 0 || row >= GetRecordCount() || !LeaveRow(true) || !PrepareRowRecord(row, modify)) return false;
-  const bool accepted = gDetailRunner && gDetailRunner(*this, false, modify);
-  if (fTableContext) fTableContext->UnloadRecord(true);
-  DeliverListEvent(kEventCloseDetail);
-  fUnloadable.clear();
-  InvalidateRect(VFormContext::GetFrameRect());
-  return accepted;
+  if (row < 0 || row >= GetRecordCount()) return false;
+  return EditRow(row, modify, 0);
 }
 
-bool VFormListContext::AddRecordInDetail() {
-  if (!LeaveRow(true) || !PrepareNewRecord()) return false;
-  const bool accepted = gDetailRunner && gDetailRunner(*this, true, true);
+bool VFormListContext::AddRecordInDetail() { return AddRow(0); }
+
+bool VFormListContext::GotoRow(sLONG row, bool modeFlag, bool refresh) {
+  if (row < 0 || row >= GetRecordCount()) return false;
+  // Refreshed, the list lets go of the row entered in place first (saving it).
+  if (refresh && !LeaveRow(true)) return false;
+  return PrepareRowRecord(row, modeFlag);
+}
+
+bool VFormListContext::NewRow(bool refresh) {
+  if (refresh && !LeaveRow(true)) return false;
+  return PrepareNewRecord();
+}
+
+bool VFormListContext::EditRow(sLONG row, bool modeFlag, sLONG option) {
+  return gRowEditor && gRowEditor(*this, false, row, modeFlag, 0, option);
+}
+
+bool VFormListContext::AddRow(sLONG option) { return gRowEditor && gRowEditor(*this, true, -1, true, 0, option); }
+
+void VFormListContext::DetailClosed(bool added) {
   if (fTableContext) fTableContext->UnloadRecord(true);
   DeliverListEvent(kEventCloseDetail);
-  SyncWithSelection();
+  if (added)
+    SyncWithSelection();
+  else
+    fUnloadable.clear();
   InvalidateRect(VFormContext::GetFrameRect());
-  return accepted;
 }

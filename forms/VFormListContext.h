@@ -12,6 +12,7 @@
 #include <set>
 
 #include "design/VCurrentForm.h"
+#include "forms/IListContext.h"
 #include "forms/VFormContext.h"
 #include "platform/pictor/VPoint.h"
 
@@ -26,7 +27,7 @@ struct VListMouse {
   bool control = false;
 };
 
-class VFormListContext : public VFormContext {
+class VFormListContext : public VFormContext, public IListContext {
  public:
   VFormListContext(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table,
                    nexa::sLONG flags = 1);
@@ -151,15 +152,29 @@ class VFormListContext : public VFormContext {
   bool DeleteSelection(bool ask);
   void AfterDelete();
   bool AddRecordInList();
-  // The row's record (or a new one) in the detail form: whether its entry was accepted.
+  // The row's record (or a new one) in the detail form: whether a detail form shows it (one
+  // run over the list: whether its entry was accepted).
   bool OpenRow(nexa::sLONG row, bool modify);
   bool AddRecordInDetail();
   // The record of a row (a new record) made ready for the detail form.
   virtual bool PrepareRowRecord(nexa::sLONG row, bool modify);
   virtual bool PrepareNewRecord();
-  // Runs the detail form of the list for the prepared record: the input forms install it.
-  using DetailRunner = bool (*)(VFormListContext& list, bool add, bool modify);
-  static void SetDetailRunner(DetailRunner runner);
+  // What the list takes back once a detail form run over it closed.
+  void DetailClosed(bool added);
+  // How a row reaches the detail form (a detail form already open over the list, else a new
+  // one): the input forms install it.
+  using RowEditor = bool (*)(IListContext& list, bool add, nexa::sLONG row, bool modeFlag, nexa::sLONG optionA,
+                             nexa::sLONG optionB);
+  static void SetRowEditor(RowEditor editor);
+
+  // --- the list's side of the row editing ---
+  bool GotoRow(nexa::sLONG row, bool modeFlag, bool refresh) override;
+  bool NewRow(bool refresh) override;
+  saisierec* GetListInputController() override { return GetInputController(); }
+  VDBTableContext* GetListTableContext() override { return fTableContext; }
+  VCurrentForm* GetRecordForm() override { return detailForm.Get(); }
+  bool EditRow(nexa::sLONG row, bool modeFlag, nexa::sLONG option) override;
+  bool AddRow(nexa::sLONG option) override;
   // Events 4, 13, 25, 26 and 31 go through the input controller; the status.
   nexa::sLONG DeliverListEvent(nexa::sLONG code);
 

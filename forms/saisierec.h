@@ -8,6 +8,8 @@
 #include "platform/fundus/VString.h"
 
 class calcblock;
+class IListContext;
+class VCurrentForm;
 class VDBLanguageContext;
 class VDBQzTableProxy;
 class VDBTableContext;
@@ -306,6 +308,18 @@ class saisierec : public nexa::VObject {
   // again, a new record it saved joins its table's selection, a cancelled record is unloaded.
   // Nothing without a nested entry. Always true.
   bool EndNestedEntry();
+  // --- a list's rows in the record form over it ---
+  // The focus object lets its entry go (checked).
+  bool ValidateCurrentEntry();
+  // The record the nested entry shows is kept (saved, when it is a record of its own that the
+  // entry may modify): false, with nothing changed, when it cannot be.
+  bool AcceptOpenRecord();
+  // The nested entry shows the record now current (a new one when added).
+  bool ReloadOpenRecord(bool add);
+  // The list's current record in its record form, run over this form until it closes: whether
+  // its entry was accepted.
+  bool OpenRecordForm(VDBTableContext* table, IListContext& list, VCurrentForm* recordForm, bool add, bool modeFlag,
+                      nexa::sLONG optionA, nexa::sLONG optionB);
   // The mode the form's plug-in areas are released with as its entry ends (1: only the areas of
   // a list's rows; the others otherwise).
   nexa::sLONG pluginAreaState = 0;

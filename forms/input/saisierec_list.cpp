@@ -12,6 +12,7 @@
 #include "database/VNamedSet.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormListContext.h"
+#include "forms/input/EditListRow.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/objects/FormObjectEvents.h"
@@ -178,38 +179,9 @@ class VListFormContentView : public VContentView {
   VFormListContext* fList;
 };
 
-// A row's record, or a new one, in the list's detail form, over the list.
-bool RunListDetail(VFormListContext& list, bool add, bool modify) {
-  saisierec* controller = list.GetInputController();
-  VDBTableContext* table = list.GetTableContext();
-  if (!list.detailForm || !list.detailForm->HasForm() || !table) return false;
-  // Subrecords are written with their parent's record; others are saved on accept, while the
-  // form still shows, so that a refused save keeps it open.
-  std::function<bool()> save;
-  if (!table->IsSubTable() && modify) save = [table] { return !table->HasCurrentRecord() || table->SaveCurrentRecord(0); };
-  const bool isNew = add || (table->HasCurrentRecord() && table->IsCurrentRecordNew());
-  if (!controller) {
-    // No form around the list to nest in: the record is settled here.
-    const bool accepted =
-        RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm, EFormRunKind::kRecord, save);
-    SettleEnteredRecord(table, !accepted, isNew);
-    return accepted;
-  }
-  // The detail form is the list's form's nested entry, which settles its record as it ends.
-  controller->suspended = true;
-  VDBTableContext* previousTable = std::exchange(controller->nestedTable, table);
-  const bool previousNew = std::exchange(controller->nestedNewRecord, isNew);
-  const bool accepted = RunFormModal(list.GetDatabase(), list.GetLanguageContext(), *list.detailForm,
-                                     EFormRunKind::kRecord, save, controller);
-  controller->nestedTable = previousTable;
-  controller->nestedNewRecord = previousNew;
-  controller->suspended = false;
-  return accepted;
-}
-
 }  // namespace
 
-void InstallListForms() { VFormListContext::SetDetailRunner(RunListDetail); }
+void InstallListForms() { VFormListContext::SetRowEditor(EditListRow); }
 
 bool RunSelectionList(VQzDatabase* database, VDBLanguageContext* language, VDBTableContext* tableContext,
                       const VCurrentForm& listForm, const VCurrentForm& inputForm, bool modify, sLONG selectionMode) {

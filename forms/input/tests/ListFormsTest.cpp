@@ -1063,3 +1063,92 @@ TEST_F(FamilyCards, ANumbersFieldRefusesLettersAsTheyAreTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Invoices whose total may not pass 1000: their trigger refuses the save.
+const char* kGuardedInvoices = R"(<base name="GuardedInvoices" uuid="5A1E0C0DE0000000000000000000F1F9">
+  <table name="Customer"><field name="id" type="4" unique="true"/><field name="name" type="10" limiting_length="40"/></table>
+  <table name="Invoice"><table_extra trigger_insert="true" trigger_update="true"/>
+    <field name="number" type="4"/><field name="customer" type="4"/><field name="total" type="6"/></table>
+  <relation name_Nto1="customer" name_1toN="invoices">
+    <related_field kind="source"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
+  </relation>
+</base>)";
+
+class GuardedInvoiceLists : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kGuardedInvoices,
+                std::map<std::string, std::string>{{"tables/Customer/forms/Card.json", kCustomerCard},
+                                                   {"tables/Invoice/forms/Rows.json", kInvoiceRows},
+                                                   {"tables/Invoice/forms/Detail.json", kInvoiceDetail},
+                                                   {"tables/Invoice/trigger.txt", "If ([Invoice]total>1000)\r$0:=7\rEnd if"},
+                                                   {"methods/Noted.txt", "vErrors:=vErrors+1"}});
+  }
+  void TearDown() override { CloseSession(); }
+};
+
+}  // namespace
+
+// A row opened while a record form is open over the list: that form goes on with the row's record
+// once its own record is saved; while its record cannot be saved, nothing changes.
+TEST_F(GuardedInvoiceLists, ARowOpenedOverAnOpenRecordFormWaitsUntilItsRecordCanBeSaved) {
+  ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=1\rSave record([Customer])\r"
+                    "For ($i;4;5)\r  Create record([Invoice])\r  [Invoice]number:=$i\r  [Invoice]customer:=1\r"
+                    "  [Invoice]total:=$i*10\r  Save record([Invoice])\rEnd for\r"
+                    "Set input form([Customer];\"Card\")\rQuery([Customer];[Customer]id;=;1)"),
+            0);
+  sousrec* rows = nullptr;
+  saisierec* detail = nullptr;
+  bool refused = true, reused = false, sameForm = false, sameFormAfter = false;
+  double shownWhenRefused = 0, shownWhenReused = 0;
+  actions.push_back([&] {
+    saisierec* card = GetWindowFormController(Front());
+    VObjectRecord* record = card ? card->GetFormContext()->FindObjectRecordByName(VString("Invoices")) : nullptr;
+    auto* object = record ? dynamic_cast<VFormObject_Subform_list*>(GetRecordFormObject(record)) : nullptr;
+    rows = object ? object->GetSubformContext() : nullptr;
+    server.InjectClick(Front(), 50, 40 + 5, kWSButtonLeft, 2);  // invoice 4 in its detail form
+  });
+  actions.push_back([&] {
+    detail = GetWindowFormController(Front());
+    server.InjectKey(kKeyTab, 0);
+    server.InjectText("4000");  // past what the trigger takes
+  });
+  actions.push_back([&] {
+    ASSERT_NE(rows, nullptr);
+    refused = rows->OpenRow(1, true);
+    sameForm = GetWindowFormController(Front()) == detail;
+    ASSERT_EQ(db->Run("vShown:=[Invoice]number"), 0);
+    shownWhenRefused = db->Number("vShown");
+    server.InjectKey(kKeyA, kWSModControl);
+    server.InjectText("401");
+  });
+  actions.push_back([&] {
+    reused = rows->OpenRow(1, true);
+    sameFormAfter = GetWindowFormController(Front()) == detail;
+    ASSERT_EQ(db->Run("vShown:=[Invoice]number"), 0);
+    shownWhenReused = db->Number("vShown");
+    server.InjectKey(kKeyEnter, 0);  // invoice 5 accepted as it is
+  });
+  actions.push_back([&] {
+    server.InjectClick(Front(), 50, 20);
+    server.InjectKey(kKeyEnter, 0);
+  });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vErrors:=0\rOn error call(\"Noted\")\rModify record([Customer])\rvOK:=OK\rOn error call(\"\")"), 0);
+  ASSERT_EQ(db->Run("Query([Invoice];[Invoice]number;=;4)\rvFour:=[Invoice]total\r"
+                    "Query([Invoice];[Invoice]number;=;5)\rvFive:=[Invoice]total"),
+            0);
+  EXPECT_FALSE(refused);
+  EXPECT_TRUE(sameForm);
+  EXPECT_EQ(shownWhenRefused, 4);
+  EXPECT_TRUE(reused);
+  EXPECT_TRUE(sameFormAfter);
+  EXPECT_EQ(shownWhenReused, 5);
+  EXPECT_EQ(db->Number("vFour"), 401);
+  EXPECT_EQ(db->Number("vFive"), 50);
+  EXPECT_EQ(db->Number("vErrors"), 1) << "the refused save";
+  EXPECT_EQ(db->Number("vOK"), 1);
+}
