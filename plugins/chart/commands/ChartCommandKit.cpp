@@ -13,6 +13,7 @@
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/ObjectGeometry.h"
+#include "plugins/chart/commands/ChartMenus.h"
 
 namespace qzchart {
 
@@ -352,12 +353,14 @@ void BeginSessionArea(ChartArea& area) {
   area.document->rec[doc::kShowMenuBar] = area.document->rec[doc::kShowToolButtons] = 1;
   area.document->rec[doc::kMouseEnabled] = 1;
   RebuildSelection(area);
+  ShowSessionMenuBar(&area);
 }
 
 void EndSessionArea(ChartArea& area) {
   ChartArea* source = FindArea(area.sessionFor);
   area.sessionFor = 0;
   if (Globals()) Globals()->sessionArea = 0;
+  ShowSessionMenuBar(nullptr);
   if (!source || !area.modified) return;
   EndUndo(source->edit);
   source->document->objects.clear();

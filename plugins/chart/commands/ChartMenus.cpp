@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/area/ObjectAttributes.h"
@@ -394,42 +396,100 @@ void UpdateAreaMenus(ChartArea& area) {
   }
 }
 
-std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
-  if (MenuItems(menu).empty() || !IsMenuItemEnabled(area, menu, 0)) return {0, 0};
-  // The menu first, then the menus its items open (once each), in the order they are met.
-  std::vector<int> menus{menu};
-  for (size_t m = 0; m < menus.size() && menus.size() < 26; ++m)
-    for (const MenuItemDef& item : MenuItems(menus[m]))
-      if (item.sub > 0 && std::find(menus.begin(), menus.end(), item.sub) == menus.end()) menus.push_back(item.sub);
-  std::vector<std::vector<QzPopupItem>> items(menus.size());
-  std::vector<std::vector<std::string>> texts(menus.size());
+namespace {
+
+// Menus as the host shows them: the first ones given, then the menus their items open (once
+// each, in the order they are met), each item's text, state and sub-menu by its place here.
+struct HostMenus {
+  std::vector<int> menus;
+  std::vector<std::vector<std::string>> texts;
+  std::vector<std::vector<QzPopupItem>> items;
   std::vector<int32_t> counts;
   std::vector<const QzPopupItem*> lists;
-  for (size_t m = 0; m < menus.size(); ++m) {
-    const std::vector<MenuItemDef>& defs = MenuItems(menus[m]);
-    for (size_t i = 0; i < defs.size(); ++i) texts[m].push_back(MenuItemText(area, menus[m], int(i) + 1));
+  QzPopupMenu Popup() const { return {int32_t(menus.size()), counts.data(), lists.data()}; }
+};
+
+void CollectHostMenus(const ChartArea& area, std::vector<int> first, HostMenus& out) {
+  out.menus = std::move(first);
+  for (size_t m = 0; m < out.menus.size() && out.menus.size() < 26; ++m)
+    for (const MenuItemDef& item : MenuItems(out.menus[m]))
+      if (item.sub > 0 && std::find(out.menus.begin(), out.menus.end(), item.sub) == out.menus.end())
+        out.menus.push_back(item.sub);
+  out.texts.assign(out.menus.size(), {});
+  out.items.assign(out.menus.size(), {});
+  for (size_t m = 0; m < out.menus.size(); ++m) {
+    const std::vector<MenuItemDef>& defs = MenuItems(out.menus[m]);
+    for (size_t i = 0; i < defs.size(); ++i) out.texts[m].push_back(MenuItemText(area, out.menus[m], int(i) + 1));
     for (size_t i = 0; i < defs.size(); ++i) {
       const int item = int(i) + 1;
       const bool separator = std::string(defs[i].text) == "-";
-      const auto at = std::find(menus.begin(), menus.end(), defs[i].sub);
-      const int16_t sub = defs[i].sub > 0 && at != menus.end() ? int16_t(at - menus.begin() + 1) : 0;
-      items[m].push_back({texts[m][i].c_str(),
-                          uint8_t(!separator && IsMenuItemEnabled(area, menus[m], item) &&
-                                  (defs[i].sub == 0 || IsMenuItemEnabled(area, defs[i].sub, 0))),
-                          uint8_t(IsMenuItemMarked(area, menus[m], item)), sub});
+      const auto at = std::find(out.menus.begin(), out.menus.end(), defs[i].sub);
+      const int16_t sub = defs[i].sub > 0 && at != out.menus.end() ? int16_t(at - out.menus.begin() + 1) : 0;
+      out.items[m].push_back({out.texts[m][i].c_str(),
+                              uint8_t(!separator && IsMenuItemEnabled(area, out.menus[m], item) &&
+                                      (defs[i].sub == 0 || IsMenuItemEnabled(area, defs[i].sub, 0))),
+                              uint8_t(IsMenuItemMarked(area, out.menus[m], item)), sub});
     }
-    counts.push_back(int32_t(items[m].size()));
+    out.counts.push_back(int32_t(out.items[m].size()));
   }
-  for (const auto& list : items) lists.push_back(list.data());
-  const QzPopupMenu popup{int32_t(menus.size()), counts.data(), lists.data()};
+  for (const auto& list : out.items) out.lists.push_back(list.data());
+}
+
+// The menus of the bar last handed to the host, by their place there.
+std::vector<int>& SessionBarMenus() {
+  static std::vector<int> menus;
+  return menus;
+}
+
+void ChooseFromSessionBar(void*, int32_t menu, int32_t item) {
+  ChartGlobals* g = Globals();
+  ChartArea* area = g ? FindArea(g->sessionArea) : nullptr;
+  const std::vector<int>& menus = SessionBarMenus();
+  if (!area || menu < 1 || size_t(menu) > menus.size()) return;
+  DispatchMenuCommand(*area, menus[size_t(menu - 1)], item);
+  // Chosen outside the area's events: the host draws it again, and the bar follows what changed.
+  QzHostCallBlock redraw{};
+  redraw.handle = reinterpret_cast<QzHandle>(intptr_t(area->reference));
+  CallHost(716, redraw);
+  if (FindArea(g->sessionArea) == area) ShowSessionMenuBar(area);
+}
+
+}  // namespace
+
+std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
+  if (MenuItems(menu).empty() || !IsMenuItemEnabled(area, menu, 0)) return {0, 0};
+  HostMenus shown;
+  CollectHostMenus(area, {menu}, shown);
+  const QzPopupMenu popup = shown.Popup();
   QzHostCallBlock b{};
   b.handle = const_cast<QzPopupMenu*>(&popup);
   b.long1 = v;
   b.long2 = h;
   if (CallHost(QZ_HOST_POPUP_MENU, b) != 0) return {0, 0};
   const int32_t level = b.longValue >> 16, item = b.longValue & 0xFFFF;
-  if (level < 1 || level > int32_t(menus.size()) || item < 1) return {0, 0};
-  return {menus[size_t(level - 1)], item};
+  if (level < 1 || level > int32_t(shown.menus.size()) || item < 1) return {0, 0};
+  return {shown.menus[size_t(level - 1)], item};
+}
+
+void ShowSessionMenuBar(ChartArea* area) {
+  QzHostCallBlock b{};
+  if (!area) {
+    SessionBarMenus().clear();
+    CallHost(QZ_HOST_MENU_BAR, b);
+    return;
+  }
+  UpdateAreaMenus(*area);
+  // The strip's menus, and the graph types its type button offers: with the menus their items
+  // open, all 25.
+  static const std::vector<int> kTitled{1, 2, 3, 4, 5, 6, 7, 13, 14};
+  HostMenus shown;
+  CollectHostMenus(*area, kTitled, shown);
+  std::vector<const char*> titles;
+  for (int m : kTitled) titles.push_back(MenuTitle(m));
+  const QzMenuBar bar{int32_t(titles.size()), titles.data(), shown.Popup(), &ChooseFromSessionBar, nullptr, nullptr};
+  b.handle = const_cast<QzMenuBar*>(&bar);
+  SessionBarMenus() = shown.menus;
+  CallHost(QZ_HOST_MENU_BAR, b);
 }
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {

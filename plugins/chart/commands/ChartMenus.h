@@ -48,6 +48,10 @@ std::string MenuItemText(const ChartArea& area, int menu, int item);
 // open: the menu and item chosen (0, 0 for none).
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);
 
+// The chart's menus in the application's menu bar while the area is edited in a window of its
+// own, their choices going to it; null: the bar goes.
+void ShowSessionMenuBar(ChartArea* area);
+
 // A key of the area (message: the character, modifiers as the area events give them); false
 // when the area does not take it.
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers);

@@ -1498,6 +1498,11 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
   FormArea own{*this};
   // The host's design tool bar, shown: hidden around the session (179 with 0, then 1).
   std::vector<std::string> toolBar;
+  // The chart's menus join the application's bar for the session (its titles and menus), and go
+  // with it.
+  std::vector<std::string> bars;
+  void (*choose)(void*, int32_t, int32_t) = nullptr;
+  size_t selectedByBar = 0, redrawsAsked = 0;
   // The host opens the window: its area is made, edited and closed before the session ends.
   fHost.services = [&](int16_t s, QzHostCallBlock* b) {
     if (s == 178) {
@@ -1507,6 +1512,22 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
     }
     if (s == 179) {
       toolBar.push_back(std::to_string(b->long1));
+      return;
+    }
+    if (s == QZ_HOST_MENU_BAR) {
+      const auto* bar = static_cast<const QzMenuBar*>(b->handle);
+      if (!bar) {
+        bars.push_back("gone");
+        return;
+      }
+      std::string shown;
+      for (int32_t t = 0; t < bar->titleCount; ++t) shown += std::string(bar->titles[t]) + " ";
+      bars.push_back(shown + std::to_string(bar->menus.menuCount));
+      choose = bar->choose;
+      return;
+    }
+    if (s == 716) {
+      ++redrawsAsked;
       return;
     }
     if (s == QZ_HOST_AREA_SESSION) {
@@ -1526,6 +1547,10 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
       auto o = NewChartObject(kOval);
       o->SetBounds(fArea->document->objects.front()->Bounds());
       AddObject(*window, std::move(o));
+      // Edit's Select All chosen from the application's bar reaches the window's area.
+      ASSERT_NE(choose, nullptr);
+      choose(nullptr, 3, 9);
+      selectedByBar = window->selection.size();
       own.Send(QZ_AREA_CLOSE);
       return;
     }
@@ -1535,6 +1560,10 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
   EXPECT_EQ(DispatchMenuCommand(*fArea, 2, 14), 0);
   EXPECT_EQ(sessions, 1);
   EXPECT_EQ(toolBar, (std::vector<std::string>{"0", "session", "1"}));
+  const std::string full = "Chart File Edit Text Graph Draw Page 2D Types 3D Types 25";
+  EXPECT_EQ(bars, (std::vector<std::string>{full, full, "gone"}));
+  EXPECT_EQ(selectedByBar, 2u);
+  EXPECT_EQ(redrawsAsked, 1u);
   // What the window held came back, and into the field.
   ASSERT_EQ(fArea->document->objects.size(), 2u);
   EXPECT_EQ(fArea->document->objects.back()->Kind(), kOval);
