@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/DrawingObjects.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
@@ -173,6 +174,27 @@ bool ScaleFormBy(LayoutEditor& editor, sLONG ratio) {
   editor.menusDirty = true;
   editor.InvalidateAll(false);
   return true;
+}
+
+bool FillMatrix(LayoutEditor& editor, bool columnOrder, const DuplicateManyHooks& hooks) {
+  const MatrixObject* matrix = nullptr;
+  for (LayoutObject* o : editor.GetSelectedObjects(false))
+    if (o->IsMatrix()) {
+      matrix = static_cast<const MatrixObject*>(o);
+      break;
+    }
+  if (!matrix || matrix->columnCount < 1 || matrix->rowCount < 1) return false;
+  DuplicateManyParameters& p = GetDuplicateManyParameters();
+  const DuplicateManyParameters kept = p;
+  const LegacyRect b = matrix->bounds.Normalized();
+  p.hCopies = matrix->columnCount;
+  p.vCopies = matrix->rowCount;
+  p.hOffset = sWORD((sLONG(b.right) - b.left) / matrix->columnCount);
+  p.vOffset = sWORD((sLONG(b.bottom) - b.top) / matrix->rowCount);
+  p.numbering = columnOrder ? 2 : 1;
+  const bool made = DuplicateMany(editor, true, hooks);
+  p = kept;
+  return made;
 }
 
 DuplicateManyParameters& GetDuplicateManyParameters() {

@@ -46,6 +46,11 @@ struct DuplicateManyHooks {
 // The selection duplicated by the parameters in force (the matrix path skips matrices); whether
 // copies were made. A refused confirmation or an interruption leaves the form as it was.
 bool DuplicateMany(LayoutEditor& editor, bool matrixPath, const DuplicateManyHooks& hooks);
+// The other selected objects copied into every cell of the first selected matrix (its columns
+// across and its lines down, a cell's size apart), numbered row by row or, with columnOrder,
+// column by column; one action. The duplicate-many parameters are left as they were. Whether
+// copies were made.
+bool FillMatrix(LayoutEditor& editor, bool columnOrder, const DuplicateManyHooks& hooks);
 // A long run's progress as the editor's window shows it: a bar in the box, filled as far as done
 // goes of total, with the title and the count.
 void DrawProgressStrip(nexa::VGraphicContext& gc, const nexa::VRect& box, const nexa::VString& title, nexa::sLONG done,

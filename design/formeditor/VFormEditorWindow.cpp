@@ -120,6 +120,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"-", 0, 0, 0},
         {"Duplicate Many...", kCommandDuplicateMany, 0, 0},
         {"Number Variables...", kCommandNumberVariables, 0, 0},
+        {"Fill Matrix", kCommandFillMatrix, 0, 0},
         {"Insert Object Area", kCommandInsertObjectArea, 0, 0}}},
       {"Style",
        {{"Plain", kCommandStyle + 1, 0, 0},
@@ -1367,6 +1368,7 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandBringForward: enabled = e.menuStatus.canBringForward && selection; break;
     case kCommandSendBackward: enabled = e.menuStatus.canSendBackward && selection; break;
     case kCommandGroup: enabled = e.menuStatus.canGroup; break;
+    case kCommandFillMatrix: enabled = e.menuStatus.canFillMatrix; break;
     case kCommandUngroup: enabled = e.menuStatus.hasGroupSelected; break;
     case kCommandLayers: checked = IsLayerPaletteOpen(); break;
     case kCommandPropertyList: checked = IsPropertyListPaletteShown(); break;
@@ -1511,11 +1513,12 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandInsertObjectArea:
       if (!InsertObjectArea(e)) Beep();
       break;
-    case kCommandDuplicateMany: {
+    case kCommandDuplicateMany:
+    case kCommandFillMatrix: {
       // Numbering is offered when a variable is among the selection.
       bool variable = false;
       for (LayoutObject* o : e.GetSelectedObjects(false)) variable = variable || o->IsVariable();
-      if (!RunDuplicateManyDialog(variable)) break;
+      if (code == kCommandDuplicateMany && !RunDuplicateManyDialog(variable)) break;
       // Above a hundred copies the run is a progress activity the user can stop.
       std::unique_ptr<nexa::StProgressActivity> activity;
       VString title;
@@ -1530,8 +1533,9 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         if (fArea && (done == total || done % std::max<sLONG>(total / 100, 1) == 0)) fArea->ShowProgress(title, done, total);
         return !nexa::VProgressManager::IsUserAborted(activity->GetActivity());
       };
-      const bool made =
-          DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, progress});
+      const DuplicateManyHooks hooks{[](const VString& question) { return AskConfirmation(0, question); }, progress};
+      // A matrix's cells are filled row by row.
+      const bool made = code == kCommandFillMatrix ? FillMatrix(e, false, hooks) : DuplicateMany(e, false, hooks);
       if (fArea && activity) fArea->ShowProgress(title, 0, 0);
       if (!made) Beep();
       break;

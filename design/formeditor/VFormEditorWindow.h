@@ -28,7 +28,7 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8),
                       kCommandPrint = EditorCommand(1400, 20);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15),
-                      kCommandInsertObjectArea = EditorCommand(288, 25);
+                      kCommandInsertObjectArea = EditorCommand(288, 25), kCommandFillMatrix = EditorCommand(288, 14);
 // The object order (front, back, one up, one down) and grouping.
 constexpr nexa::uLONG kCommandBringToFront = EditorCommand(288, 1), kCommandSendToBack = EditorCommand(288, 2),
                       kCommandBringForward = EditorCommand(288, 3), kCommandSendBackward = EditorCommand(288, 4),

@@ -152,6 +152,43 @@ TEST(FormEditorScale, AScaleBeyondTheFormsCoordinatesChangesNothing) {
   }
 }
 
+// An object in a matrix's first cell copied into each of its cells, a cell's size apart, as one
+// action of its own; the duplicate-many parameters stay what they were.
+TEST(FormEditorDuplicateMany, FillingAMatrixCopiesTheObjectIntoEachCell) {
+  Copies kept(4, 5, 7, 9, 0);
+  EditedPage page;
+  auto* matrix = new MatrixObject(page.d);
+  matrix->name = VString("grid");
+  matrix->bounds = {100, 10, 140, 100};  // 3 columns of 30, 2 lines of 20
+  matrix->columnCount = 3;
+  matrix->rowCount = 2;
+  matrix->selected = 1;
+  page.d->AppendObject(matrix);
+  RectObject* mark = page.Add("mark", {102, 12, 110, 30}, true);
+  page.editor->UpdateMenus();
+  ASSERT_TRUE(page.editor->menuStatus.canFillMatrix);
+  ASSERT_TRUE(FillMatrix(*page.editor, false, {}));
+  EXPECT_EQ(UndoId(page.d), 18);
+  std::vector<LegacyRect> places;
+  for (LayoutObject* o = page.d->GetPageFirstObject(-1); o; o = o->GetNext())
+    if (o != matrix) places.push_back(o->bounds);
+  // (Each copy goes right after its source in the chain.)
+  std::sort(places.begin(), places.end(),
+            [](const LegacyRect& a, const LegacyRect& b) { return std::pair(a.top, a.left) < std::pair(b.top, b.left); });
+  const std::vector<LegacyRect> expected = {{102, 12, 110, 30}, {102, 42, 110, 60}, {102, 72, 110, 90},
+                                            {122, 12, 130, 30}, {122, 42, 130, 60}, {122, 72, 130, 90}};
+  EXPECT_EQ(places, expected);
+  const DuplicateManyParameters& p = GetDuplicateManyParameters();
+  EXPECT_EQ(std::vector<sWORD>({p.hCopies, p.vCopies, p.hOffset, p.vOffset, p.numbering}),
+            std::vector<sWORD>({4, 5, 7, 9, 0}));
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(page.d->CountObjects(-1), 2);
+  EXPECT_EQ(mark->bounds, (LegacyRect{102, 12, 110, 30}));
+  // Without a matrix selected there is nothing to fill.
+  matrix->selected = 0;
+  EXPECT_FALSE(FillMatrix(*page.editor, false, {}));
+}
+
 TEST(FormEditorDuplicateMany, OneByOneDoesNothingAndAGridMakesItsCopiesAsOneAction) {
   EditedPage page;
   page.Add("r1", {10, 10, 20, 30}, true);

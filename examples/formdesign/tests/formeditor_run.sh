@@ -12,7 +12,8 @@
 # list with nothing selected, a form name already taken and a marker that is no number are
 # refused and said, and the form is then renamed (the rename undone and redone in the editor).
 # With the property list not following the editing, a matrix drawn asks its columns and lines
-# (none refused, 3 by 4 taken) and is stored so; the form scaled to 50 % is stored so.
+# (none refused, 3 by 4 taken) and is stored so, a rectangle in its first cell fills every cell;
+# the form scaled to 50 % is stored so.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -180,7 +181,7 @@ A form of that name already exists.
   XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
     "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" matrix-made matrix-scaled
+  expect_snapshots "$2" matrix-made matrix-filled matrix-scaled
   same_box "$2" matrix-made matrix-scaled 0 60 600 600 && { echo "the scale changed nothing in the view"; exit 1; }
   "$qzbuild" --write-forms "$grid" "$work/$2-matrix-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
   python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
@@ -190,6 +191,12 @@ made = [(o.get("columns", 2), o.get("rows", 2)) for o in objects if o["class"] =
 # The form's own 3 by 2 grid, and the one drawn.
 if sorted(made) != [(3, 2), (3, 4)]:
     sys.exit("the matrices' columns and lines are %s" % made)
+# The rectangle drawn in its first cell, copied into each of the 12 cells (numbered).
+grid = [o["rect"] for o in objects if o["class"] == "matrix" and o.get("rows") == 4][0]
+inside = [o for o in objects if o["class"] == "rectangle" and grid[0] <= o["rect"][0] and o["rect"][2] <= grid[2]
+          and grid[1] <= o["rect"][1] and o["rect"][3] <= grid[3]]
+if len(inside) != 12 or len({tuple(o["rect"]) for o in inside}) != 12:
+    sys.exit("the matrix's cells hold %s" % [(o["name"], o["rect"]) for o in inside])
 # Scaled to 50 %: fName from [430, 10, 450, 200].
 name = [o["rect"] for o in objects if o["name"] == "fName"]
 if name != [[215, 5, 225, 100]]:
