@@ -143,7 +143,13 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Layers", kCommandLayers, 0, 0},
         {"-", 0, 0, 0},
         {"Scale...", kCommandScale, 0, 0},
-        {"Ruler Definition...", kCommandRulerUnit, 0, 0}}},
+        {"Ruler Definition...", kCommandRulerUnit, 0, 0},
+        {"-", 0, 0, 0},
+        {"Add Page", kCommandAddPage, 0, 0},
+        {"Insert Page", kCommandInsertPage, 0, 0},
+        {"Delete Page", kCommandDeletePage, 0, 0}}},
+      // Its items are the form's pages, made again as it opens (page 0 is always there).
+      {"Page", {{"0", kCommandPage + 1, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
         {"Master Page", kCommandPageZero, 0, 0},
@@ -1046,6 +1052,7 @@ class FormEditorMenuDelegate : public IMenuDelegate {
   void DoMenuWillShow(VMenu* menu) override {
     // The selection's state, once for every item.
     if (fOwner.GetEditor()) fOwner.GetEditor()->UpdateMenus();
+    if (menu->GetTitle() == VString("Page")) ListPages(*menu);
     for (sLONG i = 0; i < menu->CountItems(); ++i) {
       VMenuItem* item = menu->GetItem(i);
       if (item->IsSeparator()) continue;
@@ -1059,6 +1066,18 @@ class FormEditorMenuDelegate : public IMenuDelegate {
   }
 
  private:
+  // One item a page, page 0 first.
+  void ListPages(VMenu& menu) {
+    VLayoutDocument* document = fOwner.GetEditor() ? fOwner.GetEditor()->GetDocument() : nullptr;
+    menu.RemoveAllItems();
+    for (sLONG page = 0; document && page <= document->CountPages(); ++page) {
+      VString title, id;
+      title.FromLong(page);
+      id.FromLong(sLONG(kCommandPage + 1 + uLONG(page)));
+      menu.AppendItem(title, id, this);
+    }
+  }
+
   VFormEditorWindow& fOwner;
 };
 
@@ -1369,6 +1388,9 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandSendBackward: enabled = e.menuStatus.canSendBackward && selection; break;
     case kCommandGroup: enabled = e.menuStatus.canGroup; break;
     case kCommandFillMatrix: enabled = e.menuStatus.canFillMatrix; break;
+    case kCommandAddPage: enabled = editable; break;
+    case kCommandInsertPage: enabled = editable && document->GetCurrentPage() > 0; break;
+    case kCommandDeletePage: enabled = editable && document->GetCurrentPage() > 0 && document->CountPages() >= 2; break;
     case kCommandUngroup: enabled = e.menuStatus.hasGroupSelected; break;
     case kCommandLayers: checked = IsLayerPaletteOpen(); break;
     case kCommandPropertyList: checked = IsPropertyListPaletteShown(); break;
@@ -1391,6 +1413,8 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
       if (code > kCommandStyle && code <= kCommandStyle + 20) GetStyleMenuItemState(e, code - kCommandStyle, enabled, checked);
       if (code >= kCommandDisplayItem && code <= kCommandDisplayItem + 10)
         checked = DisplayItemOfIndex(sLONG(code - kCommandDisplayItem)) == e.displayItems;
+      if (document && code > kCommandPage && code <= kCommandPage + 1 + uLONG(document->CountPages()))
+        checked = sLONG(code - kCommandPage - 1) == document->GetCurrentPage();
       break;
   }
 }
@@ -1498,6 +1522,26 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         ShowLayerPalette(fEditor.get());
       break;
     case kCommandPropertyList: TogglePropertyListPalette(fEditor.get()); break;
+    case kCommandAddPage:
+    case kCommandInsertPage:
+    case kCommandDeletePage: {
+      static const char* const kQuestions[] = {nullptr, "Insert a new page before this one?",
+                                               "Delete this page and all its objects?"};
+      const uLONG which = code - kCommandAddPage;
+      const bool agreed = which == 0 ? AskIndexedConfirmation(0, 132, 1) : AskConfirmation(0, VString(kQuestions[which]));
+      if (!agreed) break;
+      EndTextEdit();
+      if (e.enteredObject) LeaveEnteredObject(e, nullptr);
+      e.ClearSelection(nullptr);
+      if (which == 0)
+        document->MovePage(1000);
+      else if (which == 1)
+        document->InsertPage(document->GetCurrentPage(), true);
+      else if (!document->DeletePage(document->GetCurrentPage(), true))
+        Beep();
+      e.InvalidateAll(false);
+      break;
+    }
     case kCommandScale:
       if (!e.CheckModifiable()) {
         Beep();
@@ -1554,6 +1598,16 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       e.limitsMargin = e.showLimits ? 20 : 0;
       break;
     default:
+      if (code > kCommandPage && code <= kCommandPage + 1 + uLONG(document->CountPages())) {
+        const sLONG page = sLONG(code - kCommandPage - 1);
+        if (page == document->GetCurrentPage()) break;
+        EndTextEdit();
+        if (e.enteredObject) LeaveEnteredObject(e, nullptr);
+        e.ClearSelection(nullptr);
+        document->SetCurrentPage(page, true);
+        e.InvalidateAll(false);
+        break;
+      }
       if (code >= kCommandDisplayItem && code <= kCommandDisplayItem + 10) {
         const sLONG index = sLONG(code - kCommandDisplayItem);
         SetVariable("fe_visu_item", index);

@@ -38,6 +38,10 @@ constexpr nexa::uLONG kCommandBringToFront = EditorCommand(288, 1), kCommandSend
 constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4),
                       kCommandPropertyList = EditorCommand(289, 2), kCommandScale = EditorCommand(289, 6),
                       kCommandRulerUnit = EditorCommand(289, 7);
+// A new page after the last, a new page before the current one, the current page deleted; the
+// Page menu's items are kCommandPage + 1 + the page number (0 to the last page).
+constexpr nexa::uLONG kCommandAddPage = EditorCommand(289, 11), kCommandInsertPage = EditorCommand(289, 12),
+                      kCommandDeletePage = EditorCommand(289, 13), kCommandPage = EditorCommand(106, 0);
 // The Style menu's items are kCommandStyle + 1 (plain), + 2 to 6 (a style bit each), + 8 to 11
 // (justifications) and + 13 to 19 (sizes).
 constexpr nexa::uLONG kCommandStyle = EditorCommand(107, 0);

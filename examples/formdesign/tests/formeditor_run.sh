@@ -13,6 +13,7 @@
 # refused and said, and the form is then renamed (the rename undone and redone in the editor).
 # With the property list not following the editing, a matrix drawn asks its columns and lines
 # (none refused, 3 by 4 taken) and is stored so, a rectangle in its first cell fills every cell;
+# a page is added, left from the Page menu and deleted again;
 # the form scaled to 50 % is stored so.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -181,12 +182,19 @@ A form of that name already exists.
   XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
     "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" matrix-made matrix-filled matrix-scaled
+  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted matrix-scaled
+  # A page added is shown empty; the Page menu goes back to page 1; the page deleted again leaves
+  # page 1 shown as before.
+  same_box "$2" page-added page-back 0 60 600 600 && { echo "the page added shows page 1's objects"; exit 1; }
+  same_box "$2" page-back page-deleted 0 60 600 600 || { echo "page 1 is not shown after the deletion"; exit 1; }
   same_box "$2" matrix-made matrix-scaled 0 60 600 600 && { echo "the scale changed nothing in the view"; exit 1; }
   "$qzbuild" --write-forms "$grid" "$work/$2-matrix-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
-  python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
+  python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" "$sample/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
 import json, sys
-objects = [o for p in json.load(open(sys.argv[1]))["pages"] for o in p["objects"]]
+pages = json.load(open(sys.argv[1]))["pages"]
+if len(pages) != len(json.load(open(sys.argv[2]))["pages"]):
+    sys.exit("the page added and deleted left %d pages" % len(pages))
+objects = [o for p in pages for o in p["objects"]]
 made = [(o.get("columns", 2), o.get("rows", 2)) for o in objects if o["class"] == "matrix"]
 # The form's own 3 by 2 grid, and the one drawn.
 if sorted(made) != [(3, 2), (3, 4)]:
