@@ -161,6 +161,8 @@ class IE : public nexa::VObject {
   // Reads the records first to first + count - 1 into the buffer (the preview's or a run's):
   // 0, or the code of the read that ended it.
   nexa::sWORD FillImportBuffer(nexa::sLONG first, nexa::sLONG count);
+  // The same for the records an export writes (the preview's rows).
+  nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
 
   // --- shared helpers ----------------------------------------------------------------------
   // 1 real, 6 boolean, 11 time, 4 date, else 0 (alpha).
@@ -182,7 +184,6 @@ class IE : public nexa::VObject {
   // row end it too, the padding that follows included.
   bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
                       const std::string& recordDelimiter, bool padded);
-  nexa::sWORD FillExportBuffer(nexa::sLONG first, nexa::sLONG count);
   // False when the record could not be saved (the database or an error refused it); true when
   // saved or when the form's validation refused it.
   bool StoreImportRecord(nexa::sLONG n);

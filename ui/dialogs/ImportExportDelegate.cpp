@@ -34,6 +34,9 @@
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/IE_PaneView.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using nexa::sLONG;
@@ -201,7 +204,35 @@ ImportExportDelegate::ImportExportDelegate(IE_Settings* settings, bool restoring
 }
 
 ImportExportDelegate::~ImportExportDelegate() {
+  if (fView) fView->Forget();
   if (gCurrentDelegate == this) gCurrentDelegate = nullptr;
+}
+
+static const char* ItemPaneAreaName(bool import) { return import ? "ImportView" : "ExportView"; }
+
+oldbox::VPlugIn* ImportExportDelegate::CreateAreaView(VQzDialog*, const VString& area, oldbox::VAreaRecord* record) {
+  // A legacy toolbox view: without the toolbox's memory the pane is not shown (the dialog's
+  // buttons and lists still edit the items).
+  if (area != VString(ItemPaneAreaName(IsImport())) || fView || !oldbox::VMemoryMgr::Get()) return nullptr;
+  oldbox::VStr<40> name;
+  name.SetCString(ItemPaneAreaName(IsImport()), oldbox::kCharSetAnsi);
+  fView = new IE_PaneView(this, name, record);
+  return fView;
+}
+
+void ImportExportDelegate::PaneViewGone(IE_PaneView* view) {
+  if (fView == view) fView = nullptr;
+}
+
+void ImportExportDelegate::PaneEdited() {
+  if (!fDialog) return;
+  UpdateFormatPopups();
+  UpdateOKButton();
+}
+
+void ImportExportDelegate::PageShown(VQzDialog* dialog, sLONG) {
+  fDialog = dialog;
+  dialog->InstallAreaViews(VString(ItemPaneAreaName(IsImport())));
 }
 
 ImportExportDelegate* GetCurrentImportExportDelegate() { return gCurrentDelegate; }
@@ -262,6 +293,7 @@ void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
   if (!fSettings->GetFilePath().IsEmpty()) dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
   RebuildItems(true);
   fRestoring = false;
+  dialog->InstallAreaViews(VString(ItemPaneAreaName(IsImport())));
 }
 
 void ImportExportDelegate::DialogClosing(VQzDialog* dialog) {
@@ -495,17 +527,7 @@ void ImportExportDelegate::DelimitersChanged() {
 }
 
 void ImportExportDelegate::ShowItems() {
-  // One line an item: its place, its length in fixed-length text, what feeds it or what it feeds.
-  VString text;
-  for (size_t i = 0; i < fPane->CountItems(); ++i) {
-    const IE_ItemView* item = fPane->GetItem(i);
-    VString name;
-    item->GetItem().GetDisplayName(name, false, false);
-    if (i > 0) text.AppendCString("\r");
-    text.AppendLong(sLONG(i + 1)).AppendCString(". ").AppendString(name);
-    if (fPane->HasFixedLengthLayout()) text.AppendCString(" (").AppendLong(item->GetLength()).AppendCString(")");
-  }
-  fDialog->SetTextVariable(VString("v_Items"), text);
+  if (fView) fView->Refresh();
   UpdateFormatPopups();
 }
 

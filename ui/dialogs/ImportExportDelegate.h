@@ -14,6 +14,7 @@
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class DialogEventWatcher;
+class IE_PaneView;
 class VDBLanguageContext;
 class VQzDialog;
 
@@ -37,6 +38,13 @@ class ImportExportDelegate : public IQzDialogDelegate {
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void PageShown(VQzDialog* dialog, nexa::sLONG page) override;
+  // The item pane's view in the plug-in area "ImportView" or "ExportView".
+  oldbox::VPlugIn* CreateAreaView(VQzDialog* dialog, const nexa::VString& area, oldbox::VAreaRecord* record) override;
+  void PaneViewGone(IE_PaneView* view);
+  IE_PaneView* GetPaneView() const { return fView; }
+  // The user changed the items in the pane: the format pop-ups and the OK button follow.
+  void PaneEdited();
 
   IE_Settings* GetSettings() const { return fSettings; }
   IE_PlugIn* GetItemPane() const { return fPane.get(); }
@@ -133,6 +141,7 @@ class ImportExportDelegate : public IQzDialogDelegate {
   IE_Settings* fSettings;
   bool fRestoring;
   std::unique_ptr<IE_PlugIn> fPane;
+  IE_PaneView* fView = nullptr;  // owned by its area; tells the delegate when it goes
   nexa::VRefPtr<VTree> fFields;
   nexa::VRefPtr<VTree> fForms;
   std::vector<uint8_t> fPlatformCodes;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the import/export sample and plays the import and export dialogs in the user mode as a
 # user would, headless, and under X11 when a display is there (scripts/with-xvfb): a tab text file
-# is imported (its delimiters shown in decimal, its line ends following the delimiter typed), its
+# is imported (its delimiters shown in decimal, its line ends following the delimiter typed, its
+# items in the pane selected by clicks and one widened by a drag of its edge), its
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
 # the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
 # character set and with the paddings chosen, over ODBC into a table of an SQLite data source, and
@@ -38,7 +39,7 @@ run() {  # MODE FOLDER
   # Alerts are written out too: the one refusing a table name taken is all the run may show.
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import fixedformat windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
+  expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened delimiters query orderby sorted options exportfields encoding paddings \
     formats odbcsource odbcfields xmloptions textoptions modetabs formmode takenname newtable replace xmlimport
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
@@ -125,6 +126,15 @@ print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{tab
     # shellcheck disable=SC2086
     has_pixel "$2" textoptions $box 'r < 128' || { echo "the $1 text options show nothing at $box"; exit 1; }
   done
+  # The item pane: a selected item is darker than the others; the widened name pushed the score's
+  # left edge (its white line) from 365 to 405.
+  local dark='r < 200' light='r > 200'
+  has_pixel "$2" selectone 280 98 290 100 "$dark" && { echo "the $1 click selected the name too"; exit 1; }
+  has_pixel "$2" selectone 380 98 390 100 "$dark" || { echo "the $1 click did not select the score"; exit 1; }
+  has_pixel "$2" selecttwo 280 98 290 100 "$dark" || { echo "the $1 Control-click did not add the name"; exit 1; }
+  has_pixel "$2" selecttwo 380 98 390 100 "$light" && { echo "the $1 Control-click lost the score"; exit 1; }
+  has_pixel "$2" widened 366 98 400 100 "$light" && { echo "the $1 drag did not widen the name"; exit 1; }
+  has_pixel "$2" widened 405 98 406 100 'r == 255' || { echo "the $1 drag did not move the score"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0

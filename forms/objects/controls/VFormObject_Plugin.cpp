@@ -522,7 +522,8 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   down.when = VSystem::GetCurrentTicks();
   down.v = sWORD(event.where.v);
   down.h = sWORD(event.where.h);
-  down.modifiers = event.shiftKey ? 0x200 : 0;
+  // Shift and Control as the legacy toolbox has them (Control makes its context clicks).
+  down.modifiers = uint16_t((event.shiftKey ? 0x200 : 0) | (event.controlKey ? 0x1000 : 0));
   const bool tracked = GetInputController() && GetInputController()->SetTrackingObject(this);
   fPress = event.native;
   SendAreaEvent(down);

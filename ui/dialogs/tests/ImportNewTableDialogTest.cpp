@@ -14,6 +14,11 @@
 #include "data/IE_Field.h"
 #include "data/IE_PlugIn.h"
 #include "data/IE_Settings.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "ui/dialogs/IE_PaneView.h"
 #include "platform/fundus/VValueBag.h"
 #include "ui/dialogs/ImportExportDelegate.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -163,6 +168,123 @@ TEST_F(ImportNewTableDialog, AWithheldNewTableStaysHiddenAfterTheFormatChanges) 
   delegate.ChangeImportFormat(kIE_FixedText);
   EXPECT_FALSE(Shown("ck_Create"));
   EXPECT_FALSE(settings.fCreateTable);
+}
+
+// --- the item pane's view --------------------------------------------------------------------
+
+TEST(ImportExportPaneView, PointsOfAnItemFallInItsZones) {
+  // (x, y) in an item 100 wide with names 12 high -> the zone.
+  const struct {
+    nexa::sLONG x, y;
+    int zone;
+  } cases[] = {{0, 10, 0}, {3, 10, 0}, {4, 10, 4}, {97, 10, 1}, {96, 10, 4}, {20, 4, 2}, {79, 15, 2},
+               {50, 16, 4}, {50, 3, 4}, {80, 4, 3}, {95, 19, 3}, {80, 20, 4}, {19, 8, 4}};
+  for (const auto& c : cases) EXPECT_EQ(IE_ItemHitZone(c.x, c.y, 100, 12), c.zone) << c.x << "," << c.y;
+}
+
+// The view over the dialog's pane, as its plug-in area makes it, pressed and typed on.
+class ImportPaneViewTest : public ImportNewTableDialog {
+ protected:
+  void SetUp() override {
+    ImportNewTableDialog::SetUp();
+    memoryBefore = oldbox::VMemoryMgr::Install(&memory);
+    oldbox::CreateLookHandlers();
+  }
+  void TearDown() override {
+    delete view;
+    ImportNewTableDialog::TearDown();
+    oldbox::DeleteLookHandlers();
+    oldbox::VMemoryMgr::Install(memoryBefore);
+  }
+  IE_PaneView& View() {
+    oldbox::VStr<40> name;
+    view = new IE_PaneView(delegate.get(), name, nullptr);
+    view->SetSize(400, 200, 0);
+    return *view;
+  }
+  std::string Selected() const {
+    std::string out;
+    IE_PlugIn* pane = delegate->GetItemPane();
+    for (size_t i = 0; i < pane->CountItems(); ++i) out += pane->GetItem(i)->IsSelected() ? "x" : "-";
+    return out;
+  }
+  IE_PlugIn& Pane() const { return *delegate->GetItemPane(); }
+  void Click(nexa::sLONG x, nexa::sLONG y, bool shift = false, bool control = false) {
+    view->Press(x, y, shift, control);
+    view->Release(x, y);
+  }
+
+  oldbox::VMemoryMgr_Mac memory;
+  oldbox::VMemoryMgr* memoryBefore = nullptr;
+  IE_PaneView* view = nullptr;
+};
+
+TEST_F(ImportPaneViewTest, ClicksSelectDragsWidenAndForwardDeleteRemoves) {
+  Open<IE_ImportDelegate>();
+  ASSERT_TRUE(dialog);
+  delegate->DialogOpened(dialog);
+  IE_PaneView& pane = View();
+  ASSERT_EQ(Pane().CountItems(), 3u);
+  ASSERT_EQ(Pane().GetItem(1)->GetX(), 100);
+  Click(150, 10);
+  EXPECT_EQ(Selected(), "-x-");
+  Click(250, 10, false, true);
+  EXPECT_EQ(Selected(), "-xx");
+  Click(150, 10, false, true);
+  EXPECT_EQ(Selected(), "--x");
+  Click(50, 10, true);
+  EXPECT_EQ(Selected(), "xxx") << "Shift extends from the anchor";
+  EXPECT_EQ(Pane().GetCurrentItem(), Pane().GetItem(1)) << "the range ends on its last item";
+  // The first item's right edge dragged 40 pixels: it widens and the others follow.
+  pane.Press(98, 10, false, false);
+  pane.Release(138, 10);
+  EXPECT_EQ(Pane().GetItem(0)->GetWidth(), 140);
+  EXPECT_EQ(Pane().GetItem(1)->GetX(), 140);
+  EXPECT_EQ(Pane().GetItem(2)->GetX(), 240);
+  // A press at the left edge of the first item drags nothing.
+  pane.Press(2, 10, false, false);
+  pane.Release(60, 10);
+  EXPECT_EQ(Pane().GetItem(0)->GetWidth(), 140);
+  // A press in the preview deselects every item.
+  Click(50, 150);
+  EXPECT_EQ(Selected(), "---");
+  Click(190, 10);
+  EXPECT_FALSE(pane.Key(oldbox::kKeyBackspace, 0)) << "Backspace leaves the items";
+  EXPECT_EQ(Pane().CountItems(), 3u);
+  EXPECT_TRUE(pane.Key(oldbox::kKeyForwardDelete, 0));
+  ASSERT_EQ(Pane().CountItems(), 2u);
+  EXPECT_EQ(Pane().GetItem(1)->GetX(), 140);
+}
+
+TEST_F(ImportPaneViewTest, TypedLengthsSplitTheLastItemOrAreRefused) {
+  WithheldImport& import = Open<WithheldImport>();
+  ASSERT_TRUE(dialog);
+  import.ChangeImportFormat(kIE_FixedText);
+  IE_PaneView& pane = View();
+  ASSERT_TRUE(Pane().HasFixedLengthLayout());
+  ASSERT_GE(Pane().CountItems(), 1u);
+  const size_t before = Pane().CountItems();
+  IE_ItemView* last = Pane().GetItem(before - 1);
+  const nexa::sLONG length = last->GetLength();
+  ASSERT_GE(length, 5);
+  // The length box of the last item, 22 pixels down: "4" and Return split it.
+  const nexa::sLONG x = last->GetX() + 5;
+  Click(x, 25);
+  ASSERT_EQ(pane.GetEditedItem(), last);
+  EXPECT_TRUE(pane.Key(0, '4'));
+  EXPECT_TRUE(pane.Key(oldbox::kKeyReturn, 0));
+  ASSERT_EQ(Pane().CountItems(), before + 1);
+  EXPECT_EQ(Pane().GetItem(before - 1)->GetLength(), 4);
+  EXPECT_EQ(Pane().GetItem(before)->GetLength(), length - 4);
+  // On the new last item a length not below its own is refused: the box shows it again.
+  IE_ItemView* split = Pane().GetItem(before);
+  Click(split->GetX() + 5, 25);
+  EXPECT_TRUE(pane.Key(0, '9'));
+  EXPECT_TRUE(pane.Key(0, '9'));
+  EXPECT_TRUE(pane.Key(oldbox::kKeyReturn, 0));
+  EXPECT_EQ(Pane().CountItems(), before + 1);
+  EXPECT_EQ(split->GetLength(), length - 4);
+  EXPECT_EQ(split->GetLengthBoxText().ToUTF8(), std::to_string(length - 4));
 }
 
 }  // namespace
