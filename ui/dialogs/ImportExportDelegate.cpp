@@ -17,6 +17,7 @@
 #include "database/StructureProperties.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFilterManager_resource.h"
+#include "forms/FormPreviewPicture.h"
 #include "forms/records/VFormList.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/input/DialQzRec.h"
@@ -761,8 +762,26 @@ void ImportExportDelegate::ShowModeControls() {
     fDialog->SetObjectVisible(VString(name), false, !form);
   // A new table has no fields to default to.
   fDialog->SetObjectVisible(VString("b_DefaultFields"), false, !form && !ListNamesNewFields());
+  fDialog->SetObjectVisible(VString("PictDfltField"), false, !form && !ListNamesNewFields());
   fDialog->SetObjectVisible(VString("l_Form"), false, form);
+  fDialog->SetObjectVisible(VString("Preview"), false, form);
   if (IsImport()) fDialog->SetObjectVisible(VString("ck_Create"), false, !form && CreateTableOffered());
+  ShowFormPreview();
+}
+
+void ImportExportDelegate::ShowFormPreview() {
+  // The chosen form's first page, drawn from its definition (no record, no method run).
+  std::unique_ptr<nexa::VPicture> preview;
+  VDBQzTableProxy* table = GetTable();
+  VFormList* forms = table && VQzDatabase::GetCurrentDatabase()
+                         ? VQzDatabase::GetCurrentDatabase()->GetTableFormList(table)
+                         : nullptr;
+  const sLONG index = forms && InFormMode() ? forms->FindFormByName(fSettings->fFormName) : 0;
+  sLONG key = 0;
+  VString name;
+  if (index > 0 && forms->GetFormAt(index, &key, &name))
+    preview.reset(NewFormPreviewPicture(VQzDatabase::GetCurrentDatabase(), GetContext(), table, key));
+  SetDialogPicture(fDialog->GetRecord(), VString("Preview"), preview.get());
 }
 
 void ImportExportDelegate::FillFormList() {
@@ -809,6 +828,7 @@ void ImportExportDelegate::FormChosen() {
   fSettings->fFormName = selected->GetTextRef();
   if (IsImport()) fPane->ItemsChanged();
   RebuildItems(false);
+  ShowFormPreview();
 }
 
 void ImportExportDelegate::ShowSettingsControls() {

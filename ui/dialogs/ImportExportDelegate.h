@@ -97,6 +97,8 @@ class ImportExportDelegate : public IQzDialogDelegate {
   bool InFormMode() const;
   void FillModeTabs();
   void ShowModeControls();
+  // The picture of the form the run takes its columns from ("Preview"), none outside form mode.
+  void ShowFormPreview();
   void FillFormList();
   void ModeTabChosen();
   void FormChosen();

@@ -135,6 +135,9 @@ print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{tab
   has_pixel "$2" selecttwo 380 98 390 100 "$light" && { echo "the $1 Control-click lost the score"; exit 1; }
   has_pixel "$2" widened 366 98 400 100 "$light" && { echo "the $1 drag did not widen the name"; exit 1; }
   has_pixel "$2" widened 405 98 406 100 'r == 255' || { echo "the $1 drag did not move the score"; exit 1; }
+  # The form mode shows the chosen form under the list of forms: its fields' frames.
+  has_pixel "$2" formmode 25 220 245 300 'r < 128' || { echo "the $1 form mode shows no picture of the form"; exit 1; }
+  has_pixel "$2" modetabs 25 220 245 300 'r < 128' && { echo "the $1 fields mode shows a form's picture"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
