@@ -18,6 +18,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFilterManager_resource.h"
 #include "forms/FormPreviewPicture.h"
+#include "platform/pictor/VPicture.h"
 #include "forms/records/VFormList.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/input/DialQzRec.h"
@@ -33,6 +34,7 @@
 #include "runtime/QzStringLists.h"
 #include "platform/fundus/VTextConverters.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/IE_PaneView.h"
@@ -101,32 +103,10 @@ const DelimiterEntry* EntriesOf(const char* menu, size_t& count) {
   return kRecordDelimiters;
 }
 
-nexa::VRefPtr<VDataSource_variable> DialogVariable(VQzDialog* dialog, const char* name) {
-  return nexa::VRefPtr<VDataSource_variable>::Adopt(
-      new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
-}
-
-// A pop-up menu's text array filled anew.
-void FillTextArray(VQzDialog* dialog, const char* name, const std::vector<VString>& texts, sWORD selected) {
-  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
-  VDataSource_array array(variable.Get());
-  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
-  array.DeleteElements(1, array.GetCount());
-  for (const VString& text : texts) array.AppendText(text);
-  array.SetSelectedElement(selected);
-}
-
-sWORD SelectedElement(VQzDialog* dialog, const char* name) {
-  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
-  VDataSource_array array(variable.Get());
-  return array.GetSelectedElement();
-}
-
-void SelectElement(VQzDialog* dialog, const char* name, sWORD element) {
-  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
-  VDataSource_array array(variable.Get());
-  array.SetSelectedElement(element);
-}
+using dialogarrays::DialogVariable;
+using dialogarrays::FillTextArray;
+using dialogarrays::SelectedElement;
+using dialogarrays::SelectElement;
 
 constexpr char kSettingsRoot[] = "settings-import-export";
 

@@ -24,6 +24,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
+#include "ui/dialogs/LegacyQueryEditor.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using nexa::sLONG;
@@ -58,13 +59,16 @@ void SetProcessVariable(VDBLanguageContext* context, const char* name, Set set) 
 
 }  // namespace
 
-bool HasQueryEditorForm() {
+static bool HasDialogForm(const char* name) {
   VQzDatabase* dialogs = GetDialogDatabase();
-  VFormInfo* form = dialogs ? FindDialogForm(dialogs, VString(kQueryForm), false) : nullptr;
+  VFormInfo* form = dialogs ? FindDialogForm(dialogs, VString(name), false) : nullptr;
   if (!form) return false;
   form->Release();
   return true;
 }
+
+bool HasQueryEditorForm() { return HasDialogForm(kQueryForm); }
+bool HasLegacyQueryEditorForm() { return HasDialogForm("Search Form"); }
 
 sLONG QueryDestinationChoice(uBYTE searchIn) { return searchIn <= kSearchIn_TableAddedToSelection ? searchIn + 1 : 1; }
 
@@ -171,7 +175,11 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
 
 bool RunQueryEditor(VDBQzTableProxy* table, VQueryLines& lines, VQuerySettings& settings, sLONG flags,
                     QzWindowRef parent, const char* lineEditorForm) {
-  if (!HasQueryEditorForm()) return RunQueryLineEditor(lineEditorForm, table, &lines);
+  if (!HasQueryEditorForm()) {
+    // Without the form "Query", the line editor of the program's dialogs, else the one-criterion one.
+    if (HasLegacyQueryEditorForm()) return RunLegacyQueryEditor(table, lines, settings, flags, parent);
+    return RunQueryLineEditor(lineEditorForm, table, &lines);
+  }
   Handle formula = nullptr;
   if (!RunQueryFormDialog(table, &formula, settings, flags, parent)) return false;
   // Accepted without a formula that reads: the lines stay and no search runs.

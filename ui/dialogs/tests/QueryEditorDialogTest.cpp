@@ -3,6 +3,10 @@
 // that does not read runs nothing, and the form's check routine tells why a query does not read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -12,6 +16,7 @@
 #include "database/VQueryLines.h"
 #include "database/VQuerySettings.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
+#include "ui/dialogs/LegacyQueryEditor.h"
 #include "ui/dialogs/QueryEditorDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -156,6 +161,133 @@ TEST_F(QueryEditorDialog, EachOpenQueryDialogChecksAgainstItsOwnTable) {
     EXPECT_EQ(StQueryFormState::Find(db->LanguageContext()), nullptr);
   }
   EXPECT_EQ(StQueryFormState::Find(other), nullptr);
+}
+
+// --- the line editor of "Search Form" ------------------------------------------------------
+
+std::string Columns(const QueryLinesEditor& editor) {
+  std::string out;
+  for (sLONG n = 1; n <= editor.CountLines(); ++n) {
+    if (n > 1) out += " | ";
+    out += editor.ConjunctionText(n).ToUTF8() + ":" + editor.FieldText(n).ToUTF8() + ":" +
+           editor.ComparisonText(n).ToUTF8() + ":" + editor.ValueText(n).ToUTF8();
+  }
+  return out;
+}
+
+TEST_F(QueryEditorDialog, TheLineEditorStartsOnOneEmptyLineAndAcceptsOnceItHasAFieldAndAComparison) {
+  VQueryLines none;
+  QueryLinesEditor editor(Person(), none);
+  ASSERT_EQ(editor.CountLines(), 1);
+  EXPECT_EQ(editor.GetCurrentLine(), 1);
+  EXPECT_FALSE(editor.CanAccept());
+  EXPECT_FALSE(editor.SetField(0));
+  EXPECT_FALSE(editor.SetField(9)) << "no such field";
+  ASSERT_TRUE(editor.SetField(2));
+  EXPECT_FALSE(editor.CanAccept()) << "no comparison yet";
+  editor.SetComparison(3);
+  editor.SetValueText(VString("40"));
+  EXPECT_TRUE(editor.CanAccept());
+  EXPECT_EQ(Columns(editor), ":[Person]age:is greater than:40");
+  // Handed over, the value is the field's kind: the search finds Bruno.
+  VQueryLines lines;
+  lines.AddLine(Person(), 1, 1, 0, DBQzValue::String(VString("kept until now")));
+  editor.HandOver(lines);
+  ASSERT_EQ(lines.CountLines(), 1);
+  VDBQzTableProxy* table = nullptr;
+  sWORD field = 0;
+  sLONG comparison = 0, conjunction = 9;
+  DBQzValue value;
+  ASSERT_TRUE(lines.GetLine(1, &table, &field, &comparison, &conjunction, &value));
+  EXPECT_EQ(field, 2);
+  EXPECT_EQ(comparison, 3);
+  EXPECT_EQ(conjunction, 0);
+  EXPECT_NE(value.GetKind(), DBQzValue::kString);
+  VQuerySettings settings;
+  ASSERT_TRUE(db->Table(1)->QueryByFormula(db->LanguageContext(), &lines, &settings));
+  EXPECT_EQ(db->Table(1)->GetSelectionCount(), 1);
+}
+
+TEST_F(QueryEditorDialog, TheLineEditorAddsInsertsAndDeletesLinesKeepingTheFirstUnjoined) {
+  VQueryLines lines;
+  lines.AddLine(Person(), 1, 1, 0, DBQzValue::String(VString("Ada")));
+  lines.AddLine(Person(), 2, 5, 2, DBQzValue::Integer(40));
+  QueryLinesEditor editor(Person(), lines);
+  EXPECT_EQ(Columns(editor), ":[Person]name:is equal to:Ada | Or:[Person]age:is less than:40");
+  editor.AddLine();
+  EXPECT_EQ(editor.GetCurrentLine(), 3);
+  EXPECT_EQ(editor.ConjunctionText(3).ToUTF8(), "And");
+  editor.InsertLine(1);
+  EXPECT_EQ(editor.GetCurrentLine(), 1);
+  EXPECT_EQ(editor.ConjunctionText(1).ToUTF8(), "");
+  EXPECT_EQ(editor.ConjunctionText(2).ToUTF8(), "And") << "the old first line is joined now";
+  editor.InsertLine(9);
+  EXPECT_EQ(editor.CountLines(), 5) << "past the lines: added at the end";
+  editor.DeleteLine(1);
+  EXPECT_EQ(editor.ConjunctionText(1).ToUTF8(), "") << "the new first line is unjoined";
+  editor.DeleteLine(4);
+  EXPECT_EQ(editor.CountLines(), 3);
+  EXPECT_EQ(editor.GetCurrentLine(), 3);
+  editor.DeleteLine(7);
+  EXPECT_EQ(editor.CountLines(), 3);
+  editor.ClearAll();
+  EXPECT_EQ(Columns(editor), ":::");
+}
+
+TEST_F(QueryEditorDialog, TheLineEditorSavesAndLoadsQueryFiles) {
+  const std::string dir = testing::TempDir() + "/qz-legacy-query-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  VQueryLines lines;
+  lines.AddLine(Person(), 1, 7, 0, DBQzValue::String(VString("Br")));
+  lines.AddLine(Person(), 2, 4, 3, DBQzValue::Integer(50));
+  QueryLinesEditor saved(Person(), lines);
+  ASSERT_TRUE(saved.Save(dir + "/q.qdf"));
+  std::ifstream in(dir + "/q.qdf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 4u + 2 * 270 + 2 * 12);
+  EXPECT_EQ(uint8_t(bytes[0]), 0x27);
+  EXPECT_EQ(uint8_t(bytes[1]), 0x0F);
+  VQueryLines none;
+  QueryLinesEditor loaded(Person(), none);
+  ASSERT_TRUE(loaded.Load(dir + "/q.qdf"));
+  EXPECT_EQ(Columns(loaded), Columns(saved));
+  // A truncated file changes nothing.
+  std::ofstream(dir + "/cut.qdf", std::ios::binary) << bytes.substr(0, 100);
+  EXPECT_FALSE(loaded.Load(dir + "/cut.qdf"));
+  EXPECT_EQ(Columns(loaded), Columns(saved));
+  EXPECT_FALSE(loaded.Load(dir + "/missing.qdf"));
+  std::filesystem::remove_all(dir);
+}
+
+// Through the dialog: the editor's value entry read at the accept, the button within the
+// selection giving the destination; a cancel leaves the caller's lines.
+TEST_F(QueryEditorDialog, TheSearchFormRunsWithinTheSelectionOrLeavesTheLinesOnACancel) {
+  ASSERT_TRUE(HasLegacyQueryEditorForm());
+  for (const char* hit : {"bOK2", "bCancel"}) {
+    SCOPED_TRACE(hit);
+    QzDialogAnswer answer;
+    answer.hit = hit;
+    answer.values = {{"rechval", VString("45")}};
+    db->Responder().Push(answer);
+    VQueryLines lines;
+    lines.AddLine(Person(), 2, 3, 0, DBQzValue::Integer(40));
+    VQuerySettings settings;
+    const bool accepted = RunLegacyQueryEditor(Person(), lines, settings, 0, 0);
+    EXPECT_EQ(db->Responder().GetRequests().back().form, "Search Form");
+    ASSERT_EQ(lines.CountLines(), 1);
+    DBQzValue value;
+    ASSERT_TRUE(lines.GetLine(1, nullptr, nullptr, nullptr, nullptr, &value));
+    if (std::string(hit) == "bOK2") {
+      EXPECT_TRUE(accepted);
+      EXPECT_EQ(value.GetInteger(), 45);
+      EXPECT_EQ(settings.GetSearchIn(), kSearchIn_Selection);
+      EXPECT_EQ(settings.GetChangeCount(), 1);
+    } else {
+      EXPECT_FALSE(accepted);
+      EXPECT_EQ(value.GetInteger(), 40);
+      EXPECT_EQ(settings.GetChangeCount(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,511 @@
+#include "ui/dialogs/LegacyQueryEditor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "database/QzValueTypes.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQueryLines.h"
+#include "database/VQuerySettings.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormList.h"
+#include "language/values/ValueCell.h"
+#include "lists/VTree.h"
+#include "platform/fundus/VTextConverters.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/DBQzValue.h"
+#include "runtime/QzFileDialog.h"
+#include "runtime/QzStringLists.h"
+#include "ui/dialogs/DialogArrays.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+constexpr char kSearchForm[] = "Search Form";
+constexpr size_t kPayload = kQueryCellPayload;
+
+// String list 37 from item 2: the comparisons by code; an empty item keeps its code unused.
+const char* const kComparisonWords[] = {"is equal to",   "is not equal to", "is greater than",
+                                        "is greater than or equal to", "is less than",
+                                        "is less than or equal to",    "contains", "does not contain", "",
+                                        "contains the keyword"};
+// String list 38 from item 2: the conjunctions 1 to 3.
+const char* const kConjunctionWords[] = {"And", "Or", "Except"};
+
+VString ListText(sLONG list, sLONG item, const char* fallback) {
+  VString text;
+  if (!LookupIndexedString(text, list, item) || text.IsEmpty()) text = VString(fallback);
+  return text;
+}
+
+VDBQzTableProxy* RootOf(VDBQzTableProxy* table) {
+  while (table && table->GetParent()) table = table->GetParent();
+  return table;
+}
+
+void SetTextCell(QueryLine& line, const VString& text) {
+  std::memset(line.cell, 0, sizeof line.cell);
+  line.cell[0] = VT_STRING;
+  std::vector<char> mac;
+  nexa::VTextConverters::Get()->ConvertFromVString(text, nexa::VTC_MAC_ROMAN, mac);
+  const size_t length = std::min<size_t>(mac.size(), 255);
+  line.cell[kPayload] = uint8_t(length);
+  std::memcpy(line.cell + kPayload + 1, mac.data(), length);
+}
+
+void SetBooleanCell(QueryLine& line, bool value) {
+  std::memset(line.cell, 0, sizeof line.cell);
+  line.cell[0] = VT_BOOLEAN;
+  const uint16_t word = value ? 1 : 0;
+  std::memcpy(line.cell + kPayload, &word, sizeof word);
+}
+
+bool CellBoolean(const QueryLine& line) {
+  uint16_t word = 0;
+  std::memcpy(&word, line.cell + kPayload, sizeof word);
+  return word != 0;
+}
+
+}  // namespace
+
+std::vector<VString> QueryComparisonTexts() {
+  std::vector<VString> texts;
+  for (size_t i = 0; i < std::size(kComparisonWords); ++i) texts.push_back(ListText(37, sLONG(i + 2), kComparisonWords[i]));
+  return texts;
+}
+
+QueryLinesEditor::QueryLinesEditor(VDBQzTableProxy* table, const VQueryLines& lines) : fTable(RootOf(table)) {
+  for (sLONG n = 1; n <= lines.CountLines(); ++n) {
+    VDBQzTableProxy* lineTable = nullptr;
+    sWORD field = 0;
+    sLONG comparison = 0, conjunction = 0;
+    nexa::DBQzValue value;
+    if (!lines.GetLine(n, &lineTable, &field, &comparison, &conjunction, &value)) continue;
+    QueryLine line = EmptyQueryLine(uint8_t(n == 1 ? 0 : conjunction));
+    line.field = field;
+    line.table = sWORD(lineTable && lineTable != fTable ? lineTable->GetTableNumber() : 0);
+    line.comparison = uint8_t(comparison);
+    if (value.GetKind() == nexa::DBQzValue::kBoolean) {
+      SetBooleanCell(line, value.GetBoolean());
+    } else if (!value.IsNull()) {
+      SetTextCell(line, value.GetText());
+    }
+    fLines.push_back(line);
+    fPaths.push_back(QueryLinePath{});
+  }
+  if (fLines.empty()) {
+    fLines.push_back(EmptyQueryLine(0));
+    fPaths.push_back(QueryLinePath{});
+  }
+  fCurrent = 1;
+}
+
+void QueryLinesEditor::SelectLine(sLONG line) { fCurrent = line >= 1 && line <= CountLines() ? line : 0; }
+
+void QueryLinesEditor::AddLine() {
+  fLines.push_back(EmptyQueryLine(fLines.empty() ? 0 : 1));
+  fPaths.push_back(QueryLinePath{});
+  fCurrent = CountLines();
+}
+
+void QueryLinesEditor::InsertLine(sLONG line) {
+  if (line < 1 || line > CountLines()) return AddLine();
+  fLines.insert(fLines.begin() + (line - 1), EmptyQueryLine(line == 1 ? 0 : 1));
+  fPaths.insert(fPaths.begin() + (line - 1), QueryLinePath{});
+  // The line moved down keeps its conjunction unless it became the second after a new first.
+  if (line == 1 && fLines.size() > 1 && fLines[1].conjunction == 0) fLines[1].conjunction = 1;
+  fCurrent = line;
+}
+
+void QueryLinesEditor::DeleteLine(sLONG line) {
+  if (line < 1 || line > CountLines()) return;
+  fLines.erase(fLines.begin() + (line - 1));
+  fPaths.erase(fPaths.begin() + (line - 1));
+  if (!fLines.empty()) fLines[0].conjunction = 0;
+  fCurrent = std::min<sLONG>(CountLines(), line);
+}
+
+void QueryLinesEditor::ClearAll() {
+  fLines.clear();
+  fPaths.clear();
+  AddLine();
+}
+
+uint8_t QueryLinesEditor::FieldValueType(const QueryLine& line) const {
+  if (!fTable || line.field <= 0) return VT_UNDEFINED;
+  const QzValueType kind = GetFieldValueType(fTable, line.field, nullptr, 0);
+  if (kind == kQzType_Picture || kind == kQzType_PictureCell) return VT_STRING;
+  return uint8_t(kind);
+}
+
+bool QueryLinesEditor::SetField(sWORD field) {
+  if (fCurrent == 0 || !fTable || field <= 0) return false;
+  const QzValueType kind = GetFieldValueType(fTable, field, nullptr, 0);
+  if (kind == kQzType_Subtable || kind == kQzType_Undefined) return false;
+  QueryLine& line = fLines[size_t(fCurrent - 1)];
+  const VString text = ValueText(fCurrent);
+  const bool wasBoolean = line.cell[0] == VT_BOOLEAN;
+  line.field = field;
+  line.table = 0;
+  fPaths[size_t(fCurrent - 1)] = QueryLinePath{};
+  // The value follows the field's kind: a boolean's from then on is true or false.
+  if (kind == kQzType_Boolean && !wasBoolean) {
+    SetBooleanCell(line, true);
+  } else if (kind != kQzType_Boolean && wasBoolean) {
+    line.cell[0] = VT_UNDEFINED;
+  } else if (!text.IsEmpty()) {
+    SetValueText(text);
+  }
+  return true;
+}
+
+void QueryLinesEditor::SetComparison(uint8_t comparison) {
+  if (fCurrent > 0) fLines[size_t(fCurrent - 1)].comparison = comparison;
+}
+
+void QueryLinesEditor::SetConjunction(uint8_t conjunction) {
+  if (fCurrent > 1) fLines[size_t(fCurrent - 1)].conjunction = conjunction;
+}
+
+void QueryLinesEditor::SetValueText(const VString& text) {
+  if (fCurrent == 0) return;
+  QueryLine& line = fLines[size_t(fCurrent - 1)];
+  if (IsBooleanLine(fCurrent)) return;
+  if (text.IsEmpty()) {
+    std::memset(line.cell, 0, sizeof line.cell);
+    line.cell[0] = VT_UNDEFINED;
+    return;
+  }
+  SetTextCell(line, text);
+}
+
+void QueryLinesEditor::SetBooleanValue(bool value) {
+  if (fCurrent > 0 && IsBooleanLine(fCurrent)) SetBooleanCell(fLines[size_t(fCurrent - 1)], value);
+}
+
+bool QueryLinesEditor::IsBooleanLine(sLONG line) const {
+  return line >= 1 && line <= CountLines() && FieldValueType(GetLine(line)) == VT_BOOLEAN;
+}
+
+VString QueryLinesEditor::FieldText(sLONG line) const {
+  const QueryLine& record = GetLine(line);
+  VString text;
+  if (!fTable || record.field <= 0) return text;
+  VString table, field;
+  GetTableName(fTable, table);
+  GetFieldName(fTable, record.field, field);
+  text.AppendCString("[").AppendString(table).AppendCString("]").AppendString(field);
+  return text;
+}
+
+VString QueryLinesEditor::ConjunctionText(sLONG line) const {
+  const uint8_t conjunction = GetLine(line).conjunction;
+  if (conjunction < 1 || conjunction > std::size(kConjunctionWords)) return VString();
+  return ListText(38, conjunction + 1, kConjunctionWords[conjunction - 1]);
+}
+
+VString QueryLinesEditor::ComparisonText(sLONG line) const {
+  const uint8_t comparison = GetLine(line).comparison;
+  if (comparison < 1 || comparison > std::size(kComparisonWords)) return VString();
+  return ListText(37, comparison + 1, kComparisonWords[comparison - 1]);
+}
+
+VString QueryLinesEditor::ValueText(sLONG line) const {
+  const QueryLine& record = GetLine(line);
+  if (record.cell[0] == VT_BOOLEAN) return ListText(1060, CellBoolean(record) ? 15 : 16, CellBoolean(record) ? "True" : "False");
+  return QueryLineValueText(record);
+}
+
+bool QueryLinesEditor::CanAccept() const {
+  return CountLines() > 0 && !FieldText(1).IsEmpty() && !ComparisonText(1).IsEmpty();
+}
+
+void QueryLinesEditor::HandOver(VQueryLines& out) const {
+  out.Clear();
+  for (sLONG n = 1; n <= CountLines(); ++n) {
+    const QueryLine& line = GetLine(n);
+    if (line.field <= 0 || line.comparison == 0 || !fTable) continue;
+    nexa::DBQzValue value;
+    if (line.cell[0] == VT_BOOLEAN) {
+      value = nexa::DBQzValue::Boolean(CellBoolean(line));
+    } else {
+      // Typed as the field's values, or kept as text when it does not read as one.
+      const VString text = QueryLineValueText(line);
+      nexa::VRefPtr<nexa::CDBQzField> field = fTable->RetainField(line.field);
+      if (!field || !nexa::DBQzValue::String(text).ConvertTo(field->GetKind(), value))
+        value = nexa::DBQzValue::String(text);
+    }
+    out.AddLine(fTable, line.field, line.comparison, out.CountLines() == 0 ? 0 : line.conjunction, value);
+  }
+}
+
+bool QueryLinesEditor::Save(const std::string& path) const {
+  const sWORD main = fTable ? fTable->GetTableNumber() : 0;
+  const std::string bytes = WriteQueryFile(fLines, fPaths, main, [this](sWORD, sWORD field) {
+    return fTable && field > 0 && GetFieldValueType(fTable, field, nullptr, 0) != kQzType_Undefined;
+  });
+  return WriteFileReplacing(path, bytes);
+}
+
+bool QueryLinesEditor::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::vector<QueryLine> lines;
+  std::vector<QueryLinePath> paths;
+  const sWORD main = fTable ? fTable->GetTableNumber() : 0;
+  if (!ReadQueryFile(bytes.str(), main,
+                     [this](sWORD, sWORD field) {
+                       return fTable && field > 0 && GetFieldValueType(fTable, field, nullptr, 0) != kQzType_Undefined;
+                     },
+                     lines, paths, nullptr))
+    return false;
+  fLines = std::move(lines);
+  fPaths = std::move(paths);
+  fPaths.resize(fLines.size());
+  fCurrent = fLines.empty() ? 0 : 1;
+  return true;
+}
+
+// --- the dialog ------------------------------------------------------------------------------
+
+namespace {
+
+using dialogarrays::FillTextArray;
+using dialogarrays::SelectedElement;
+
+// The list kind chosen stays for the program's run.
+sLONG gListKind = 2;
+
+class QueryLinesDelegate : public IQzDialogDelegate {
+ public:
+  QueryLinesDelegate(QueryLinesEditor& editor, bool inSelection) : fEditor(editor), fInSelection(inSelection) {}
+  bool EndedInSelection() const { return fEndedInSelection; }
+
+  void DialogCreated(VQzDialog* dialog) override {
+    fDialog = dialog;
+    fFields = nexa::VRefPtr<VTree>::Adopt(new VTree);
+    fComparisons = nexa::VRefPtr<VTree>::Adopt(new VTree);
+    std::vector<VString> kinds;
+    for (sLONG i = 1; i <= 3; ++i)
+      kinds.push_back(ListText(868, i, i == 1 ? "Fields of the table" : i == 2 ? "Fields of the table and its related tables" : "All tables"));
+    FillTextArray(dialog, "tListKind", kinds, sWORD(gListKind));
+    FillFieldList();
+    const std::vector<VString> comparisons = QueryComparisonTexts();
+    for (size_t i = 0; i < comparisons.size(); ++i)
+      if (!comparisons[i].IsEmpty()) fComparisons->AppendItem(comparisons[i], sLONG(i + 1));
+    dialog->SetLongVariable(VString("lcomp"), fComparisons->GetListRef());
+    std::vector<VString> conjunctions;
+    for (size_t i = 0; i < std::size(kConjunctionWords); ++i) conjunctions.push_back(ListText(38, sLONG(i + 2), kConjunctionWords[i]));
+    FillTextArray(dialog, "llogic", conjunctions, 1);
+    ShowLines();
+  }
+  void DialogOpened(VQzDialog* dialog) override {
+    fDialog = dialog;
+    ShowLine(1);
+    UpdateButtons();
+  }
+  bool CanAccept(VQzDialog*) override { return fEditor.CanAccept(); }
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override {
+    VString name;
+    if (object) object->GetName(name);
+    ObjectClicked(dialog, 0, name);
+  }
+  void ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) override {
+    fDialog = dialog;
+    auto is = [&](const char* text) { return name.EqualToString(VString(text), true); };
+    if (is("tListKind")) {
+      gListKind = std::clamp<sLONG>(SelectedElement(dialog, "tListKind"), 1, 3);
+      FillFieldList();
+    } else if (is("bClearAll")) {
+      fEditor.ClearAll();
+      ShowLines();
+      ShowLine(1);
+    } else if (is("badd") || is("bins")) {
+      StoreValue();
+      if (is("badd")) fEditor.AddLine();
+      else fEditor.InsertLine(fEditor.GetCurrentLine());
+      ShowLines();
+      ShowLine(fEditor.GetCurrentLine());
+    } else if (is("bdel")) {
+      fEditor.DeleteLine(fEditor.GetCurrentLine());
+      ShowLines();
+      ShowLine(fEditor.GetCurrentLine());
+    } else if (is("bsave")) {
+      StoreValue();
+      SaveLines();
+    } else if (is("bload")) {
+      LoadLines();
+    } else if (is("lfields")) {
+      StoreValue();
+      nexa::VRefPtr<VTreeItem> chosen = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fFields.Get(), dialog->GetRecord()));
+      if (chosen && fEditor.SetField(sWORD(chosen->GetRef()))) {
+        if (fEditor.GetLine(fEditor.GetCurrentLine()).comparison == 0) fEditor.SetComparison(SelectedComparison());
+        ShowLines();
+        ShowLine(fEditor.GetCurrentLine());
+      }
+    } else if (is("lcomp")) {
+      StoreValue();
+      fEditor.SetComparison(SelectedComparison());
+      ShowLines();
+    } else if (is("llogic")) {
+      StoreValue();
+      fEditor.SetConjunction(uint8_t(std::clamp<sLONG>(SelectedElement(dialog, "llogic"), 1, 3)));
+      ShowLines();
+    } else if (is("rechval") || is("xboolrechval1") || is("xboolrechval2")) {
+      StoreValue();
+      ShowLines();
+    } else if (is("sfields") || is("lLines")) {
+      StoreValue();
+      ShowLine(SelectedElement(dialog, "sfields"));
+    } else if (is("bOK") || is("bOK2")) {
+      StoreValue();
+      fEndedInSelection = is("bOK2");
+    }
+    UpdateButtons();
+  }
+
+ private:
+  uint8_t SelectedComparison() {
+    nexa::VRefPtr<VTreeItem> chosen =
+        nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fComparisons.Get(), fDialog->GetRecord()));
+    return chosen ? uint8_t(chosen->GetRef()) : uint8_t(1);
+  }
+  void FillFieldList() {
+    fFields->RemoveAllItems(true, false, true, false, 1);
+    VDBQzTableProxy* table = fEditor.GetTable();
+    std::vector<std::pair<VString, sWORD>> fields;
+    for (sWORD field = table ? table->GetFirstFieldNumber() : 0; field > 0; field = table->GetNextFieldNumber(field)) {
+      const QzValueType kind = GetFieldValueType(table, field, nullptr, 0);
+      if (kind == kQzType_Subtable || kind == kQzType_Undefined) continue;
+      VString name;
+      GetFieldName(table, field, name);
+      fields.emplace_back(name, field);
+    }
+    // The third kind lists the fields by name.
+    if (gListKind == 3)
+      std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first.CompareTo(b.first) < 0; });
+    for (const auto& [name, field] : fields) fFields->AppendItem(name, field);
+    fDialog->SetLongVariable(VString("lfields"), fFields->GetListRef());
+  }
+  void ShowLines() {
+    std::vector<VString> fields, logic, comparisons, values;
+    for (sLONG n = 1; n <= fEditor.CountLines(); ++n) {
+      fields.push_back(fEditor.FieldText(n));
+      logic.push_back(fEditor.ConjunctionText(n));
+      comparisons.push_back(fEditor.ComparisonText(n));
+      values.push_back(fEditor.ValueText(n));
+    }
+    const sWORD current = sWORD(fEditor.GetCurrentLine());
+    FillTextArray(fDialog, "sfields", fields, current);
+    FillTextArray(fDialog, "slogic", logic, current);
+    FillTextArray(fDialog, "scomp", comparisons, current);
+    FillTextArray(fDialog, "sval", values, current);
+    fDialog->MarkVariablesChanged();
+  }
+  // The line's entries shown: its value in the entry its field takes, its conjunction.
+  void ShowLine(sLONG line) {
+    fEditor.SelectLine(line);
+    for (const char* column : {"sfields", "slogic", "scomp", "sval"})
+      dialogarrays::SelectElement(fDialog, column, sWORD(fEditor.GetCurrentLine()));
+    const sLONG current = fEditor.GetCurrentLine();
+    const bool boolean = fEditor.IsBooleanLine(current);
+    fDialog->SetObjectVisible(VString("rechval"), false, !boolean);
+    for (const char* radio : {"xboolrechval1", "xboolrechval2"}) fDialog->SetObjectVisible(VString(radio), false, boolean);
+    if (current == 0) {
+      fDialog->SetTextVariable(VString("rechval"), VString());
+      dialogarrays::SelectElement(fDialog, "llogic", 1);
+      return;
+    }
+    const QueryLine& record = fEditor.GetLine(current);
+    if (boolean) {
+      const bool value = record.cell[0] != VT_BOOLEAN || CellBoolean(record);
+      fDialog->SetLongVariable(VString("xboolrechval1"), value ? 1 : 0);
+      fDialog->SetLongVariable(VString("xboolrechval2"), value ? 0 : 1);
+    } else {
+      fDialog->SetTextVariable(VString("rechval"), fEditor.ValueText(current));
+    }
+    dialogarrays::SelectElement(fDialog, "llogic", sWORD(std::max<uint8_t>(record.conjunction, 1)));
+    fDialog->MarkVariablesChanged();
+  }
+  void StoreValue() {
+    const sLONG current = fEditor.GetCurrentLine();
+    if (current == 0) return;
+    if (fEditor.IsBooleanLine(current)) {
+      fEditor.SetBooleanValue(fDialog->GetLongVariable(VString("xboolrechval1")) != 0);
+    } else {
+      VString text;
+      fDialog->GetTextVariable(VString("rechval"), text);
+      fEditor.SetValueText(text);
+    }
+  }
+  void UpdateButtons() {
+    const bool ok = fEditor.CanAccept();
+    fDialog->SetObjectEnabled(VString("bOK2"), false, ok);
+    // Opened to query within the selection, the whole table is not offered.
+    fDialog->SetObjectEnabled(VString("bOK"), false, ok && !fInSelection);
+  }
+  void SaveLines() {
+    std::vector<nexa::VFilePath> paths;
+    VString name;
+    GetLocalizedStringOrDefault(name, VString("MyQuery"), "My Query");
+    name.AppendCString(".qdf");
+    if (!ShowFileDialog(nexa::VFilePath(), name, VString("qdf"), VString(), kFileDialogSave, paths, 0) || paths.empty())
+      return;
+    std::string path = paths[0].GetPath().ToUTF8();
+    // Saved as a query file whatever the extension typed.
+    const size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
+    std::string extension = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension != ".qdf") path = (extension.empty() ? path : path.substr(0, dot)) + ".qdf";
+    fEditor.Save(path);
+  }
+  void LoadLines() {
+    std::vector<nexa::VFilePath> paths;
+    if (!ShowFileDialog(nexa::VFilePath(), VString(), VString("qdf"), VString(), 0, paths, 0) || paths.empty()) return;
+    if (!fEditor.Load(paths[0].GetPath().ToUTF8())) return;
+    ShowLines();
+    ShowLine(fEditor.CountLines() > 0 ? 1 : 0);
+  }
+
+  QueryLinesEditor& fEditor;
+  bool fInSelection;
+  bool fEndedInSelection = false;
+  VQzDialog* fDialog = nullptr;
+  nexa::VRefPtr<VTree> fFields;
+  nexa::VRefPtr<VTree> fComparisons;
+};
+
+}  // namespace
+
+bool RunLegacyQueryEditor(VDBQzTableProxy* table, VQueryLines& lines, VQuerySettings& settings, sLONG, QzWindowRef) {
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!dialogs || !table) return false;
+  QueryLinesEditor editor(table, lines);
+  QueryLinesDelegate delegate(editor, settings.GetSearchIn() == kSearchIn_Selection);
+  VQzDialog* dialog = NewDialogFromForm(dialogs, VString(kSearchForm), &delegate, false);
+  if (!dialog) return false;
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  const bool accepted = dialog->IsAccepted();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  if (!accepted) return false;
+  settings.SetSearchIn(delegate.EndedInSelection() ? kSearchIn_Selection : kSearchIn_Table);
+  settings.IncrementChangeCount();
+  editor.HandOver(lines);
+  return true;
+}
