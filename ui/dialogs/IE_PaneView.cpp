@@ -233,6 +233,8 @@ bool IE_PaneView::DispatchClick(oldbox::VClic& click) {
     Release(click.GetX(), click.GetY());
   } else {
     // Control comes as the legacy context modifier.
+    fScreenX = click.fScreenX;
+    fScreenY = click.fScreenY;
     Press(click.GetX(), click.GetY(), click.fShift, click.fContext || click.fCommand);
   }
   return true;
@@ -286,6 +288,8 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
       pane->ClickItem(item);
       if (fixedImport && !fEdited && (zone == 2 || zone == 4)) fSplitOnDrag = item;
     }
+    // The pop-up triangle: what the item stands for.
+    if (zone == 3 && !control && !shift) fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
   }
   Edited();
 }

@@ -61,6 +61,7 @@ class IE_PaneView : public oldbox::VPlugIn {
   ImportExportDelegate* fDelegate;  // not owned; outlives the view unless it forgets it first
   std::unique_ptr<IE_SplitFrameDragger> fDragger;
   oldbox::sLONG fPressX = 0;
+  oldbox::sLONG fScreenX = 0, fScreenY = 0;  // of the last press, for the pop-ups
   IE_ItemView* fSplitOnDrag = nullptr;  // fixed-length import: a press on a body splits when dragged
   IE_ItemView* fEdited = nullptr;       // the item whose length box takes the keys
   nexa::VString fEditText;

@@ -38,6 +38,7 @@
 #include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/IE_PaneView.h"
+#include "platform/fenestra/VMenu.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -209,6 +210,77 @@ void ImportExportDelegate::PaneEdited() {
   if (!fDialog) return;
   UpdateFormatPopups();
   UpdateOKButton();
+}
+
+namespace {
+
+// The entries shown at the point, the chosen one's 1-based position returned (0 for none).
+sLONG PopUpTexts(const std::vector<VString>& texts, sLONG selected, sLONG screenX, sLONG screenY) {
+  auto menu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu);
+  std::vector<nexa::VMenuItem*> items;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    items.push_back(menu->AppendItem(texts[i]));
+    items.back()->SetChecked(sLONG(i + 1) == selected);
+  }
+  nexa::VRefPtr<nexa::VMenuItem> chosen =
+      menu->TrackPopup(nexa::VPoint(nexa::GReal(screenX), nexa::GReal(screenY)), nexa::WindowID(0), false);
+  const auto at = std::find(items.begin(), items.end(), chosen.Get());
+  return chosen && at != items.end() ? sLONG(at - items.begin() + 1) : 0;
+}
+
+// The kinds a new table's column may take, in the order of the field type menu.
+// Their texts are the strings of that number in the dialogs' group "FieldType".
+const struct {
+  const char* text;
+  uint8_t kind;
+  uint8_t string;
+} kNewColumnKinds[] = {{"Alpha", 0, 1},           {"Text", 2, 2},   {"Real", 1, 3},  {"Float", 35, 12},
+                       {"Integer", 8, 4},         {"Long Integer", 9, 5}, {"Integer 64 bits", 25, 13},
+                       {"Date", 4, 6},            {"Time", 11, 7},  {"Boolean", 6, 8}, {"Picture", 3, 9},
+                       {"BLOB", 30, 11}};
+
+}  // namespace
+
+void ImportExportDelegate::ChooseItemSource(IE_ItemView* item, sLONG screenX, sLONG screenY) {
+  if (!item || !fDialog || InFormMode()) return;
+  if (IsImport() && fSettings->fCreateTable) {
+    std::vector<VString> group, texts;
+    if (VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager())
+      manager->GetOrderedStringsOfGroup(VString("FieldType"), group);
+    sLONG current = 1;
+    for (size_t i = 0; i < std::size(kNewColumnKinds); ++i) {
+      const size_t string = kNewColumnKinds[i].string;
+      texts.push_back(string <= group.size() && !group[string - 1].IsEmpty() ? group[string - 1]
+                                                                             : VString(kNewColumnKinds[i].text));
+      if (kNewColumnKinds[i].kind == item->GetColumnKind()) current = sLONG(i + 1);
+    }
+    const sLONG chosen = PopUpTexts(texts, current, screenX, screenY);
+    if (chosen > 0 && item->GetColumn()) {
+      item->GetColumn()->SetKind(kNewColumnKinds[chosen - 1].kind);
+      FillFieldList();
+    }
+  } else {
+    // Import offers no field first: the column then feeds nothing.
+    std::vector<VString> texts;
+    if (IsImport()) texts.push_back(IEListText(440, 12, "(no field)"));
+    for (sLONG i = 1; i <= fFields->GetItemCount(); ++i) texts.push_back(fFields->GetItemAt(i)->GetTextRef());
+    const sLONG chosen = PopUpTexts(texts, 0, screenX, screenY);
+    const sLONG position = IsImport() ? chosen - 1 : chosen;
+    if (position > 0) {
+      AssignListFieldToItem(position, item);
+      if (IsImport() && item->GetColumn() && item->GetItem().NamesField())
+        item->GetColumn()->SetKind(item->GetItem().GetValueKind());
+      if (!IsImport() && fSettings->GetFormat() != kIE_FixedText) fPane->ItemsChanged();
+    } else if (IsImport() && chosen == 1) {
+      IE_Item unbound;
+      const VString name = IEListText(440, 10, "Item");
+      unbound.Set(nullptr, 0, &name);
+      item->SetItem(unbound);
+      item->SetColumn(item->GetColumn());
+    }
+  }
+  UpdateFormatPopups();
+  if (fView) fView->Refresh();
 }
 
 void ImportExportDelegate::PageShown(VQzDialog* dialog, sLONG) {

@@ -45,6 +45,9 @@ class ImportExportDelegate : public IQzDialogDelegate {
   IE_PaneView* GetPaneView() const { return fView; }
   // The user changed the items in the pane: the format pop-ups and the OK button follow.
   void PaneEdited();
+  // The pop-up of an item (at that point of the screen): the field it is bound to, or, for a
+  // new table, its column's kind. Nothing while the items come from a form.
+  void ChooseItemSource(IE_ItemView* item, nexa::sLONG screenX, nexa::sLONG screenY);
 
   IE_Settings* GetSettings() const { return fSettings; }
   IE_PlugIn* GetItemPane() const { return fPane.get(); }
