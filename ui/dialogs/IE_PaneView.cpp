@@ -6,6 +6,7 @@
 #include "data/IE.h"
 #include "data/IE_Field.h"
 #include "data/IE_PlugIn.h"
+#include "data/ODBC_IE.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -23,6 +24,7 @@ constexpr sLONG kNameLeft = 20;       // right of the icon's place
 constexpr sLONG kPopupInset = 20;     // the pop-up triangle's place from the right edge
 constexpr sLONG kMaxCellText = 2048;  // characters of a preview cell drawn at most
 constexpr sLONG kWheelRows = 3;
+constexpr sLONG kMaxPreviewRows = 50;
 constexpr oldbox::uLONG kThemeSystemFont = 5;
 
 void ToLegacy(const VString& text, oldbox::VStr<255>& out) {
@@ -183,9 +185,20 @@ void IE_PaneView::DrawPreview(oldbox::VPainter& painter) {
   if (!engine || top >= fHeight) return;
   UsePreviewFont(painter);
   fRowHeight = std::max<sLONG>(painter.GetLineHeight(), 8);
+  // An ODBC run shows its rows once the data source's table is chosen.
+  if (auto* odbc = dynamic_cast<CODBC_IE*>(engine); odbc && !odbc->HasTableName()) {
+    UseNameFont(painter);
+    painter.SetTextRGB3(0, 0, 0);
+    const VString hint = IEListText(1095, 59, "Choose a table");
+    DrawTextAt(painter, hint, std::max<sLONG>((fWidth - sLONG(WidthOf(painter, hint))) / 2, 0),
+               top + (fHeight - top) / 2);
+    return;
+  }
   const sLONG count = engine->GetRecordCountMagnitude();
   const sLONG shown = (fHeight - top) / fRowHeight + 2;
-  fTopRow = std::clamp<sLONG>(fTopRow, 0, std::max<sLONG>(count - 1, 0));
+  // The preview scrolls over its first 50 rows at most.
+  const sLONG rows = std::min<sLONG>(count, kMaxPreviewRows);
+  fTopRow = std::clamp<sLONG>(fTopRow, 0, std::max<sLONG>(rows - (fHeight - top) / fRowHeight, 0));
   if (count == 0) return;
   const bool import = fDelegate->GetSettings()->IsImport();
   if (import) {
@@ -197,7 +210,7 @@ void IE_PaneView::DrawPreview(oldbox::VPainter& painter) {
   const sLONG descent = painter.GetFontDescent();
   painter.SaveClip(false);
   painter.SetClipRect(oldbox::VRect(0, top, fWidth, fHeight - top), true);
-  for (sLONG row = fTopRow, y = top; row < count && y < fHeight; ++row, y += fRowHeight) {
+  for (sLONG row = fTopRow, y = top; row < rows && y < fHeight; ++row, y += fRowHeight) {
     const sLONG bufferRow = row - engine->GetBufferStart();
     for (size_t i = 0; i < pane->CountItems(); ++i) {
       const IE_ItemView* item = pane->GetItem(i);
