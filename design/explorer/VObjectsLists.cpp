@@ -17,11 +17,14 @@
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
+#include "ui/VMenuList.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTreeWalks.h"
 #include "platform/storex/CDBQzBase.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
@@ -202,6 +205,7 @@ void VObjectsLists::Build(ObjectsListHolder& holder) {
     case kObjectsListChoiceLists: BuildChoiceListsList(); break;
     case kObjectsListComponentMethods: BuildComponentMethodsList(); break;
     case kObjectsListPictures: BuildPicturesList(); break;
+    case kObjectsListMenus: BuildMenusList(); break;
     default: break;  // filled elsewhere, or by nothing this program has
   }
   // What a first build saw of the structure is what the next refresh compares with.
@@ -691,6 +695,22 @@ void VObjectsLists::BuildPicturesList() {
         AddItem(list, Holder(kObjectsListPictures), name, kObjectsPictureIcon, reinterpret_cast<void*>(intptr_t(number)), true));
     item->SetAdditionalText(VString(std::to_string(number).c_str()));
     SetKeys(item.Get(), position++, 0);
+  }
+  Sort(list);
+}
+
+void VObjectsLists::BuildMenusList() {
+  VTree* list = Holder(kObjectsListMenus).list.Get();
+  VMenuList* menus = fDatabase ? fDatabase->GetMenuList() : nullptr;
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  CPseudoResContainer* container = resources ? resources->GetMainContainer() : nullptr;
+  for (sLONG i = 1; menus && i <= menus->CountMenus(); ++i) {
+    // A bar is named by its stored resource.
+    VString name;
+    if (container) container->GetResourceName(kResType_MenuBar, menus->FindEntry(menus->GetMenuRefAt(i)), name);
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
+        AddItem(list, Holder(kObjectsListMenus), name, kObjectsMenuBarIcon, reinterpret_cast<void*>(intptr_t(i)), true));
+    SetKeys(item.Get(), i, 0);
   }
   Sort(list);
 }

@@ -62,6 +62,7 @@ enum : nexa::sLONG {
   kObjectsChoiceListIcon = 924,
   kObjectsComponentIcon = 606,
   kObjectsPictureIcon = 925,
+  kObjectsMenuBarIcon = 923,
 };
 
 class VObjectsLists : public nexa::VObject {
@@ -115,6 +116,7 @@ class VObjectsLists : public nexa::VObject {
   void RebuildList(ObjectsListHolder& holder);
   void RebuildChoiceListsList() { RebuildList(Holder(kObjectsListChoiceLists)); }
   void RebuildPicturesList() { RebuildList(Holder(kObjectsListPictures)); }
+  void RebuildMenusList() { RebuildList(Holder(kObjectsListMenus)); }
 
   // The structure lists follow a change of the structure (of one table, or of any): nothing when
   // the structure's stamp did not move since the last call. False then.
@@ -162,6 +164,7 @@ class VObjectsLists : public nexa::VObject {
   void BuildChoiceListsList();
   void BuildComponentMethodsList();
   void BuildPicturesList();
+  void BuildMenusList();
   void BuildConstantsList();
   void BuildCommandsByThemeList();
   void BuildCommandsList();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/StructureProperties.h"
+#include "database/VDatabaseServices.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
@@ -22,6 +23,7 @@
 #include "plugins/host/VQzPluginList.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
+#include "ui/VMenuList.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
@@ -36,16 +38,22 @@ const char* kSharedListsStructure = R"(<base name="Lists" uuid="5A1E0C0DE0000000
 class ObjectsLists : public DialogSessionTest {
  protected:
   void SetUp() override {
+    fServices = GetDatabaseServices();
+    InstallMenuServices();  // the database reads its menu bars as it opens
     OpenDialogSession(kSharedListsStructure, {{"methods/Alpha.txt", "$0:=1"},
                                    {"methods/Beta.txt", "$0:=2"},
                                    {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"},
-                                   {"tables/Item/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}});
+                                   {"tables/Item/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+                                   {"menus/Tools.json", R"({"number": 1, "menus": [{"title": "Tools", "items": [{"text": "Quit", "action": 27}]}]})"}});
   }
   void TearDown() override {
     VObjectsLists::Forget(db->Database());
     CloseDialogSession();
+    GetDatabaseServices().newMenuList = fServices.newMenuList;
+    GetDatabaseServices().deleteMenuList = fServices.deleteMenuList;
   }
   VObjectsLists* Lists() { return VObjectsLists::Get(db->Database(), true); }
+  VDatabaseServices fServices;
   static std::string Text(const VTree* list, sLONG position) { return list->GetItemAt(position)->GetTextRef().ToUTF8(); }
   static sLONG X(const VTreeItem* item) { return item->GetLongProperty(VString("X"), -99); }
 };
@@ -331,6 +339,16 @@ TEST_F(ObjectsLists, PluginsListTheirThemesWithTheCommandsOfEach) {
   EXPECT_EQ(commands->GetItemAt(1)->GetIconRef(), kObjectsPluginCommandIcon);
   SetHostPluginList(nullptr);
   host.Clear();
+}
+
+TEST_F(ObjectsLists, MenuBarsAreListedByTheirStoredNames) {
+  VTree* list = Lists()->GetMenusList();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(Text(list, 1), "Tools");
+  EXPECT_EQ(X(list->GetItemAt(1)), 1);
+  EXPECT_EQ(list->GetItemAt(1)->GetUserData(), reinterpret_cast<void*>(intptr_t(1)));
+  EXPECT_EQ(list->GetItemAt(1)->GetIconRef(), kObjectsMenuBarIcon);
+  EXPECT_TRUE(list->GetItemAt(1)->IsEnterable());
 }
 
 TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
