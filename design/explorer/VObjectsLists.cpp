@@ -26,6 +26,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VResListeners.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 
@@ -124,6 +125,14 @@ VString CommandTip(sLONG command) {
 
 }  // namespace
 
+// A menu bar or a picture stored anew: the lists of them are built again wherever they were.
+void RebuildMenusOnChange(OsType, sLONG, sWORD) {
+  for (const auto& [database, store] : Stores()) store->RebuildMenusList();
+}
+void RebuildPicturesOnChange(OsType, sLONG, sWORD) {
+  for (const auto& [database, store] : Stores()) store->RebuildPicturesList();
+}
+
 // --- life ---
 
 VObjectsLists* VObjectsLists::Get(VQzDatabase* database, bool create) {
@@ -204,8 +213,15 @@ void VObjectsLists::Build(ObjectsListHolder& holder) {
     case kObjectsListRESTMethods: SyncRESTMethodsList(); break;
     case kObjectsListChoiceLists: BuildChoiceListsList(); break;
     case kObjectsListComponentMethods: BuildComponentMethodsList(); break;
-    case kObjectsListPictures: BuildPicturesList(); break;
-    case kObjectsListMenus: BuildMenusList(); break;
+    case kObjectsListPictures:
+      if (holder.useCount == 0) AddResourceListener(MakeOsType('P', 'I', 'C', '#'), RebuildPicturesOnChange);
+      BuildPicturesList();
+      break;
+    case kObjectsListMenus:
+      if (holder.useCount == 0)
+        for (OsType type : {MakeOsType('N', 'A', 'M', '#'), kResType_MenuBar}) AddResourceListener(type, RebuildMenusOnChange);
+      BuildMenusList();
+      break;
     default: break;  // filled elsewhere, or by nothing this program has
   }
   // What a first build saw of the structure is what the next refresh compares with.

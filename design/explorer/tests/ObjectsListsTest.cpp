@@ -22,6 +22,7 @@
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "resources/VPictureLibrary.h"
+#include "resources/VResListeners.h"
 #include "resources/VQzPictureManager.h"
 #include "ui/VMenuList.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -296,7 +297,8 @@ TEST_F(ObjectsLists, PicturesAreKeyedByTheirPlaceAndShowTheirNumber) {
   }
   // Removed: it goes at the next rebuild, which numbers the items again.
   ASSERT_EQ(library->RemovePicture(numbers[1]), VE_OK);
-  lists->RebuildPicturesList();
+  NotifyResourceChange(MakeOsType('P', 'I', 'C', '#'), 0, kResChange_Data);
+  DispatchResourceMessages();
   ASSERT_EQ(list->GetItemCount(), 1);
   EXPECT_EQ(X(list->GetItemAt(1)), 0);
   EXPECT_EQ(list->GetItemAt(1)->GetRef(), 1);
@@ -349,6 +351,12 @@ TEST_F(ObjectsLists, MenuBarsAreListedByTheirStoredNames) {
   EXPECT_EQ(list->GetItemAt(1)->GetUserData(), reinterpret_cast<void*>(intptr_t(1)));
   EXPECT_EQ(list->GetItemAt(1)->GetIconRef(), kObjectsMenuBarIcon);
   EXPECT_TRUE(list->GetItemAt(1)->IsEnterable());
+  // A bar stored anew is heard of in this process: the list is built again.
+  const sLONG generation = Lists()->GetHolder(kObjectsListMenus).generation;
+  NotifyResourceChange(kResType_MenuBar, 1, kResChange_Data);
+  DispatchResourceMessages();
+  EXPECT_EQ(Lists()->GetHolder(kObjectsListMenus).generation, generation + 1);
+  EXPECT_EQ(list->GetItemCount(), 1);
 }
 
 TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
