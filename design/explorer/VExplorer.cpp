@@ -650,7 +650,11 @@ bool MayChangeMethod(VQzDatabase* database, const ObjectQz& method) {
 bool VExplorer::RenameSelected(const VString& typed) {
   ObjectQz* object = GetSelectedObject();
   GroupMgr* groups = Groups();
-  if (!object || !groups || fPage == kExplorerPageTrash || object->IsTrashed()) return false;
+  if (!object || !groups || fPage == kExplorerPageTrash || object->IsTrashed()) {
+    // Typed over an item that takes no name here (a field): it shows its own again.
+    RefreshLists();
+    return false;
+  }
   const VString name = CleanTypedName(typed, fPage != kExplorerPageHome);
   bool renamed = false;
   switch (object->GetKind()) {

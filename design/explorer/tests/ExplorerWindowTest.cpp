@@ -549,6 +549,19 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
   EXPECT_FALSE(explorer->RefreshStructureLists());
 }
 
+TEST_F(ExplorerTables, ANameTypedOverAFieldIsNotKeptByItsItem) {
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageTables));
+  VTree* list = explorer->GetPageList(kExplorerPageTables);
+  VTreeItem* town = list->GetItemAt(2)->GetSubList()->GetItemAt(1);
+  ASSERT_EQ(town->GetTextRef().ToUTF8(), "town");
+  explorer->SelectItem(town);
+  town->SetText(VString("city"));  // as the list's editor leaves it
+  EXPECT_FALSE(explorer->RenameSelected(VString("city")));
+  EXPECT_EQ(list->GetItemAt(2)->GetSubList()->GetItemAt(1), town);
+  EXPECT_EQ(town->GetTextRef().ToUTF8(), "town");
+}
+
 TEST_F(ExplorerTables, AFieldShowsItsTypeAndKeepsTheCommentTypedForIt) {
   VExplorer* explorer = VExplorer::Get(db->Database(), true);
   ASSERT_TRUE(explorer->Open(kExplorerPageTables));
