@@ -416,6 +416,8 @@ thread_local int32_t tAskCount = 0;
         LogBlock("in", 180, drag);
         if (gHost) gHost(-180, &drag);
         LogBlock("out", 180, drag);
+      } else if (e.what == QZ_AREA_KEY) {
+        Log("area key %ld modifiers %ld", long(e.message), long(e.modifiers));
       } else if (e.what == QZ_AREA_UPDATE) {
         Log("area %ld update", long(reinterpret_cast<intptr_t>(*block->areaSlot)), 0);
       } else if (e.what == QZ_AREA_CLOSE) {

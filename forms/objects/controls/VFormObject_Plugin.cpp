@@ -557,7 +557,8 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   if (fBlockArea) {
     // Control keys as the plug-in reads them (the arrows 28 to 31, Enter 3, delete 127).
     const uint32_t code = uint32_t(PluginKeyCharacter(uint32_t(event.keyCode), uint32_t(event.character)));
-    const uint16_t modifiers = uint16_t(ModifiersOf(event.shiftKey) | (event.native && event.native->IsControlKeyDown() ? QZ_AREA_MOD_CONTROL : 0));
+    // Control plays the command key's part here too, as in an area's window of its own.
+    const uint16_t modifiers = event.native ? PluginModifiers(event.native->GetModifiers()) : ModifiersOf(event.shiftKey);
     const QzAreaEvent key = fBlockArea->Send(QZ_AREA_KEY, 0, 0, modifiers, code);
     if (key.message == QZ_AREA_NOT_HANDLED) return false;
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);

@@ -28,6 +28,8 @@ run() {  # MODE FOLDER
   # The click dragged nothing (error -1); the drag ran (error 0).
   grep -q 'QzTest out 180: .* error -1$' "$work/$2.log" || { echo "the $1 run's click started a drag:"; cat "$work/$2.log"; exit 1; }
   grep -q 'QzTest out 180: .* error 0$' "$work/$2.log" || { echo "the $1 run dragged nothing:"; cat "$work/$2.log"; exit 1; }
+  # Control-B reached the area as the letter with the command and control bits (0x1100).
+  grep -q 'QzTest area key 98 modifiers 4352$' "$work/$2.log" || { echo "the $1 run's area heard no command key:"; cat "$work/$2.log"; exit 1; }
   # The area's updates reach the plug-in as it is drawn.
   grep -q 'QzTest area [0-9]* update$' "$work/$2.log" || { echo "the $1 run never updated the area:"; cat "$work/$2.log"; exit 1; }
   [ -s "$work/$2/dropped.png" ] || { echo "the $1 run wrote no dropped.png"; ls "$work/$2"; exit 1; }
