@@ -1093,7 +1093,8 @@ class GuardedInvoiceLists : public FormSessionTest {
 }  // namespace
 
 // A row opened while a record form is open over the list: that form goes on with the row's record
-// once its own record is saved; while its record cannot be saved, nothing changes.
+// once its own record is saved; while its record cannot be saved, nothing changes. A record added
+// meanwhile is made in the same form.
 TEST_F(GuardedInvoiceLists, ARowOpenedOverAnOpenRecordFormWaitsUntilItsRecordCanBeSaved) {
   ASSERT_EQ(db->Run("Create record([Customer])\r[Customer]id:=1\rSave record([Customer])\r"
                     "For ($i;4;5)\r  Create record([Invoice])\r  [Invoice]number:=$i\r  [Invoice]customer:=1\r"
@@ -1102,7 +1103,8 @@ TEST_F(GuardedInvoiceLists, ARowOpenedOverAnOpenRecordFormWaitsUntilItsRecordCan
             0);
   sousrec* rows = nullptr;
   saisierec* detail = nullptr;
-  bool refused = true, reused = false, sameForm = false, sameFormAfter = false;
+  bool refused = true, reused = false, sameForm = false, sameFormAfter = false, added = false, addedInSameForm = false;
+  sLONG rowsBeforeAdding = -1, rowsWhileAdding = -1;
   double shownWhenRefused = 0, shownWhenReused = 0;
   actions.push_back([&] {
     saisierec* card = GetWindowFormController(Front());
@@ -1130,7 +1132,15 @@ TEST_F(GuardedInvoiceLists, ARowOpenedOverAnOpenRecordFormWaitsUntilItsRecordCan
     sameFormAfter = GetWindowFormController(Front()) == detail;
     ASSERT_EQ(db->Run("vShown:=[Invoice]number"), 0);
     shownWhenReused = db->Number("vShown");
-    server.InjectKey(kKeyEnter, 0);  // invoice 5 accepted as it is
+  });
+  actions.push_back([&] {
+    // Added through the same form: invoice 5 is kept, the new record shows there at once, and the
+    // list is not refreshed before it is accepted.
+    rowsBeforeAdding = rows->GetRecordCount();
+    added = rows->AddRecordInDetail();
+    rowsWhileAdding = rows->GetRecordCount();
+    addedInSameForm = GetWindowFormController(Front()) == detail && detail->GetEditedRecord() == -3;
+    server.InjectKey(kKeyEnter, 0);  // the new invoice accepted
   });
   actions.push_back([&] {
     server.InjectClick(Front(), 50, 20);
@@ -1139,8 +1149,14 @@ TEST_F(GuardedInvoiceLists, ARowOpenedOverAnOpenRecordFormWaitsUntilItsRecordCan
   actions.push_back([&] { present = false; });
   ASSERT_EQ(db->Run("vErrors:=0\rOn error call(\"Noted\")\rModify record([Customer])\rvOK:=OK\rOn error call(\"\")"), 0);
   ASSERT_EQ(db->Run("Query([Invoice];[Invoice]number;=;4)\rvFour:=[Invoice]total\r"
-                    "Query([Invoice];[Invoice]number;=;5)\rvFive:=[Invoice]total"),
+                    "Query([Invoice];[Invoice]number;=;5)\rvFive:=[Invoice]total\r"
+                    "Query([Invoice];[Invoice]customer;=;1)\rvInvoices:=Records in selection([Invoice])"),
             0);
+  EXPECT_TRUE(added);
+  EXPECT_TRUE(addedInSameForm);
+  EXPECT_EQ(rowsBeforeAdding, 2);
+  EXPECT_EQ(rowsWhileAdding, 2);
+  EXPECT_EQ(db->Number("vInvoices"), 3);
   EXPECT_FALSE(refused);
   EXPECT_TRUE(sameForm);
   EXPECT_EQ(shownWhenRefused, 4);
