@@ -27,4 +27,6 @@ class IListContext {
   virtual bool EditRow(nexa::sLONG row, bool modeFlag, nexa::sLONG option) = 0;
   // A new record in the record form.
   virtual bool AddRow(nexa::sLONG option) = 0;
+  // What the list takes back once a record form run over it closed (a record added or not).
+  virtual void RecordFormClosed(bool added) = 0;
 };

@@ -882,7 +882,7 @@ bool VFormListContext::EditRow(sLONG row, bool modeFlag, sLONG option) {
 
 bool VFormListContext::AddRow(sLONG option) { return gRowEditor && gRowEditor(*this, true, -1, true, 0, option); }
 
-void VFormListContext::DetailClosed(bool added) {
+void VFormListContext::RecordFormClosed(bool added) {
   if (fTableContext) fTableContext->UnloadRecord(true);
   DeliverListEvent(kEventCloseDetail);
   if (added)

@@ -159,8 +159,6 @@ class VFormListContext : public VFormContext, public IListContext {
   // The record of a row (a new record) made ready for the detail form.
   virtual bool PrepareRowRecord(nexa::sLONG row, bool modify);
   virtual bool PrepareNewRecord();
-  // What the list takes back once a detail form run over it closed.
-  void DetailClosed(bool added);
   // How a row reaches the detail form (a detail form already open over the list, else a new
   // one): the input forms install it.
   using RowEditor = bool (*)(IListContext& list, bool add, nexa::sLONG row, bool modeFlag, nexa::sLONG optionA,
@@ -175,6 +173,7 @@ class VFormListContext : public VFormContext, public IListContext {
   VCurrentForm* GetRecordForm() override { return detailForm.Get(); }
   bool EditRow(nexa::sLONG row, bool modeFlag, nexa::sLONG option) override;
   bool AddRow(nexa::sLONG option) override;
+  void RecordFormClosed(bool added) override;
   // Events 4, 13, 25, 26 and 31 go through the input controller; the status.
   nexa::sLONG DeliverListEvent(nexa::sLONG code);
 

@@ -8,6 +8,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "database/VNamedSetOperations.h"
 #include "forms/RecordEntryForms.h"
+#include "forms/input/EditListRow.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueCellToolboxValues.h"
 #include "language/values/VDataSource.h"
@@ -121,6 +122,61 @@ void VFormGrid_Field::SetCurrentElement(sLONG row) {
   if (!selection->IsValid()) return;
   VDBTableContext* table = selection->GetTableContext();
   if (row != table->GetSelectedRecordIndex() + 1) table->GotoSelectedRecord(row - 1, kLoad_ManyToOne | kLoad_PositionOnly);
+}
+
+// ---- Records in the record form
+
+VDBTableContext* VFormGrid_Field::GetListTableContext() {
+  // A named selection is no selection of the table context: its rows open no record form.
+  if (fSourceMode != 0) return nullptr;
+  VRefPtr<VGridSelectionContext> selection = VRefPtr<VGridSelectionContext>::Adopt(NewSelectionContext());
+  return selection->IsValid() ? selection->GetTableContext() : nullptr;
+}
+
+bool VFormGrid_Field::GotoRow(sLONG row, bool modeFlag, bool refresh) {
+  VDBTableContext* table = GetListTableContext();
+  if (!table || row < 0 || row >= GetRowCount()) return false;
+  // Refreshed, a cell being typed into is written first.
+  if (refresh) SaveEditedRow(fEditingPosition + 1, true);
+  table->UnloadRecord(true);
+  if (!table->GotoSelectedRecord(row, modeFlag ? kLoad_OneToMany | kLoad_ManyToOne
+                                               : kLoad_OneToMany | kLoad_ManyToOne | kLoad_ReadOnly))
+    return false;
+  RaiseGridEvent(kGridEventOpenDetail, 0, row + 1);
+  return true;
+}
+
+bool VFormGrid_Field::NewRow(bool refresh) {
+  VDBTableContext* table = GetListTableContext();
+  if (!table) return false;
+  if (refresh) SaveEditedRow(fEditingPosition + 1, true);
+  table->UnloadRecord(true);
+  if (!table->CreateRecord(kLoad_OneToMany | kLoad_ManyToOne)) return false;
+  RaiseGridEvent(kGridEventOpenDetail, 0, 0);
+  return true;
+}
+
+bool VFormGrid_Field::EditRow(sLONG row, bool modeFlag, sLONG option) {
+  return EditListRow(*this, false, row, modeFlag, 0, option);
+}
+
+bool VFormGrid_Field::AddRow(sLONG option) { return EditListRow(*this, true, -1, true, 0, option); }
+
+void VFormGrid_Field::RecordFormClosed(bool) {
+  if (VDBTableContext* table = GetListTableContext()) table->UnloadRecord(true);
+  RaiseGridEvent(kGridEventCloseDetail, 0, 0);
+  // What the record form changed, or added to the selection, shows at the next synchronisation.
+  MarkRowsStale();
+  RequestRedraw();
+}
+
+void VFormGrid_Field::SelectionHook() {
+  constexpr sLONG kModify = 12, kDisplay = 30, kAdd = 14;
+  if (fDoubleClickAction == kModify || fDoubleClickAction == kDisplay) {
+    if (GetCurrentRow() >= 1) EditRow(GetCurrentRow() - 1, fDoubleClickAction == kModify, 1);
+  } else if (fDoubleClickAction == kAdd) {
+    AddRow(1);
+  }
 }
 
 // ---- The windows

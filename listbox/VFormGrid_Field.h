@@ -7,8 +7,12 @@
 // field cell loads the row's record for writing, saves it and lets it go.
 //
 // Rows are 1-based; positions are 0-based selection positions (row = position + 1).
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "forms/IListContext.h"
 
 #include "listbox/VFormGrid.h"
 #include "listbox/VGridDataCache.h"
@@ -26,7 +30,7 @@ enum : nexa::sLONG {
   kGridEventCloseDetail = 26,
 };
 
-class VFormGrid_Field : public VFormGrid {
+class VFormGrid_Field : public VFormGrid, public IListContext {
  public:
   VFormGrid_Field(VDBLanguageContext* context, IQzDatabase* structure);
   ~VFormGrid_Field() override;
@@ -100,6 +104,23 @@ class VFormGrid_Field : public VFormGrid {
   bool ComputeFooter(nexa::sLONG col);
   // Deletes the highlighted records, after asking when confirm is set.
   bool DeleteHighlighted(bool confirm);
+  // ---- Records in the record form (the table's current selection only): a double click runs
+  // the double-click action (12 modify, 30 display), 14 adds a record.
+  bool GotoRow(nexa::sLONG row, bool modeFlag, bool refresh) override;
+  bool NewRow(bool refresh) override;
+  saisierec* GetListInputController() override { return fControllerOf ? fControllerOf() : nullptr; }
+  VDBTableContext* GetListTableContext() override;
+  VCurrentForm* GetRecordForm() override { return nullptr; }
+  bool EditRow(nexa::sLONG row, bool modeFlag, nexa::sLONG option) override;
+  bool AddRow(nexa::sLONG option) override;
+  void RecordFormClosed(bool added) override;
+  void SelectionHook() override;
+  // The controller of the form that shows the list box.
+  void SetInputControllerSource(std::function<saisierec*()> source) { fControllerOf = std::move(source); }
+  // The action a double click on a row runs (0 none).
+  nexa::sLONG GetDoubleClickAction() const { return fDoubleClickAction; }
+  void SetDoubleClickAction(nexa::sLONG action) { fDoubleClickAction = action; }
+
   // -255 when neither the column's nor the list box's row data give a value.
   nexa::sLONG GetRowPropertyValue(nexa::sLONG kind, nexa::sLONG row, nexa::sLONG col) const override;
 
@@ -137,4 +158,5 @@ class VFormGrid_Field : public VFormGrid {
   std::unique_ptr<VGridDataCache> fValueWindow;
   nexa::sLONG fPendingReload = 0;
   std::unique_ptr<VGridSetCache> fSetWindow;
+  std::function<saisierec*()> fControllerOf;
 };

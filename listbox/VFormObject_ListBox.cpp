@@ -239,6 +239,7 @@ VFormObject_ListBox::VFormObject_ListBox(VFormContext* context, VObjectRecord* r
     auto* grid = new VFormGrid_Field(language, fStructure.get());
     if (listRecord && listRecord->bag && !measureOnly)
       if (const VValueBag* source = listRecord->bag->GetElement("database")) grid->LoadSourceDefinition(*source);
+    grid->SetInputControllerSource([this] { return GetInputController(); });
     fGrid.reset(grid);
   }
   VRect bounds;

@@ -9,6 +9,7 @@
 #include "database/VDBTableContext.h"
 #include "design/VCurrentForm.h"
 #include "forms/IListContext.h"
+#include "forms/RecordEntryForms.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/InputForms.h"
@@ -54,14 +55,14 @@ bool EditListRow(IListContext& list, bool add, sLONG row, bool modeFlag, sLONG o
     VCurrentForm* form = list.GetRecordForm();
     if (!own) return false;
     if (!form || !form->HasForm() || !table) {
-      own->DetailClosed(add);
+      list.RecordFormClosed(add);
       return false;
     }
     const bool isNew = add || (table->HasCurrentRecord() && table->IsCurrentRecordNew());
     const bool accepted = RunFormModal(own->GetDatabase(), own->GetLanguageContext(), *form, EFormRunKind::kRecord,
                                        RecordSaver(table, modeFlag));
     SettleEnteredRecord(table, !accepted, isNew);
-    own->DetailClosed(add);
+    list.RecordFormClosed(add);
     return accepted;
   }
   return controller->OpenRecordForm(table, list, list.GetRecordForm(), add, modeFlag, optionA, optionB);
@@ -96,20 +97,25 @@ bool saisierec::ReloadOpenRecord(bool add) {
 
 bool saisierec::OpenRecordForm(VDBTableContext* table, IListContext& list, VCurrentForm* recordForm, bool add,
                                bool modeFlag, sLONG, sLONG) {
-  VFormListContext* own = dynamic_cast<VFormListContext*>(&list);
-  if (!own || !recordForm || !recordForm->HasForm() || !table) {
-    if (own) own->DetailClosed(add);
+  // No form of the list's own: the table's input form.
+  nexa::VRefPtr<VCurrentForm> tableForm;
+  if (!recordForm && table) {
+    tableForm = TableFormOfSlot(table, 0);
+    recordForm = tableForm.Get();
+  }
+  if (!recordForm || !recordForm->HasForm() || !table) {
+    list.RecordFormClosed(add);
     return false;
   }
   // The record form is this form's nested entry, which settles its record as it ends.
   suspended = true;
   VDBTableContext* previousTable = std::exchange(nestedTable, table);
   const bool previousNew = std::exchange(nestedNewRecord, add || (table->HasCurrentRecord() && table->IsCurrentRecordNew()));
-  const bool accepted = RunFormModal(own->GetDatabase(), own->GetLanguageContext(), *recordForm, EFormRunKind::kRecord,
+  const bool accepted = RunFormModal(GetDatabase(), GetLanguageContext(), *recordForm, EFormRunKind::kRecord,
                                      RecordSaver(table, modeFlag), this);
   nestedTable = previousTable;
   nestedNewRecord = previousNew;
   suspended = false;
-  own->DetailClosed(add);
+  list.RecordFormClosed(add);
   return accepted;
 }

@@ -15,7 +15,9 @@
 #include "language/values/VDataSource.h"
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VValue.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "listbox/VFormGrid.h"
+#include "listbox/VFormGrid_Field.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
@@ -331,4 +333,90 @@ TEST_F(ListBoxCommands, HeadersAndFootersKeepTheirHelpTips) {
   VString tip;
   List()->GetGridView()->GetColumnAt(1)->GetHeader()->GetTip(tip);
   EXPECT_EQ(tip.ToUTF8(), "") << "a header without the name keeps no tip";
+}
+
+namespace {
+
+// People whose name may not be "Bad": their trigger refuses the save.
+const char* kGuardedPeople = R"(<base name="GuardedPeople" uuid="5A1E0C0DE0000000000000000000B0BC">
+  <table name="Person"><table_extra trigger_insert="true" trigger_update="true"/>
+    <field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+const char* kPeopleForm = R"j({"name": "People", "width": 400, "height": 300, "pages": [{"objects": [
+  {"class": "listBox", "name": "lb", "rect": [10, 10, 210, 310], "kind": "selection", "table": "Person",
+   "columns": [{"name": "colName", "variable": "[Person]name"}]}]}]})j";
+const char* kPersonEntry = R"({"name": "Entry",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
+
+class SelectionListBoxRecords : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kGuardedPeople,
+                std::map<std::string, std::string>{{"forms/People.json", kPeopleForm},
+                                                   {"tables/Person/forms/Entry.json", kPersonEntry},
+                                                   {"tables/Person/trigger.txt", "If ([Person]name=\"Bad\")\r$0:=7\rEnd if"},
+                                                   {"methods/Noted.txt", "vErrors:=vErrors+1"}});
+    InstallListBoxServices();
+  }
+  void TearDown() override { CloseSession(); }
+};
+
+}  // namespace
+
+// A selection list box sends its rows to the table's input form: the row's record opens there,
+// and a row asked for while that form's record cannot be saved changes nothing; once it can, the
+// same form goes on with the row's record.
+TEST_F(SelectionListBoxRecords, ARowsRecordOpensInTheInputFormAndWaitsWhileItCannotBeSaved) {
+  ASSERT_EQ(db->Run("For ($i;1;2)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                    "  Save record([Person])\rEnd for\rAll records([Person])\rSet input form([Person];\"Entry\")"),
+            0);
+  VFormGrid_Field* grid = nullptr;
+  saisierec* entry = nullptr;
+  bool opened = false, refused = true, reused = false, sameForm = false;
+  std::string shownWhenRefused, shownWhenReused;
+  actions.push_back([&] {
+    VWindow front = VWindowMgr::Get()->GetFrontWindow();
+    saisierec* controller = GetWindowFormController(front.GetNativeWindow());
+    VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+    auto* object = form ? dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(form->FindObjectRecordByName(VString("lb"))))
+                        : nullptr;
+    grid = object ? dynamic_cast<VFormGrid_Field*>(object->GetGrid()) : nullptr;
+    ASSERT_NE(grid, nullptr);
+    grid->SetDoubleClickAction(12);
+    // The record form runs over the list until it is accepted.
+    opened = grid->EditRow(0, true, 1);
+  });
+  actions.push_back([&] {
+    entry = GetWindowFormController(Front());
+    server.InjectKey(kKeyA, kWSModControl);
+    server.InjectText("Bad");
+  });
+  actions.push_back([&] {
+    refused = grid->EditRow(1, true, 0);
+    ASSERT_EQ(db->Run("vShown:=[Person]name"), 0);
+    shownWhenRefused = db->Text("vShown");
+    server.InjectKey(kKeyA, kWSModControl);
+    server.InjectText("Ada");
+  });
+  actions.push_back([&] {
+    reused = grid->EditRow(1, true, 0);
+    sameForm = GetWindowFormController(Front()) == entry;
+    ASSERT_EQ(db->Run("vShown:=[Person]name"), 0);
+    shownWhenReused = db->Text("vShown");
+    server.InjectKey(kKeyEnter, 0);
+  });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vErrors:=0\rOn error call(\"Noted\")\rForm dialog(\"People\")\rOn error call(\"\")"), 0);
+  ASSERT_EQ(db->Run("All records([Person])\rOrder by([Person];[Person]name;>)\rFirst record([Person])\r"
+                    "vFirst:=[Person]name\rNext record([Person])\rvSecond:=[Person]name"),
+            0);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(shownWhenRefused, "Bad") << "still the first person, as typed";
+  EXPECT_TRUE(reused);
+  EXPECT_TRUE(sameForm);
+  EXPECT_EQ(shownWhenReused, "P2");
+  EXPECT_EQ(db->Text("vFirst"), "Ada");
+  EXPECT_EQ(db->Text("vSecond"), "P2");
 }
