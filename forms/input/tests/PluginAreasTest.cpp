@@ -22,6 +22,7 @@
 #include "forms/saisierec.h"
 #include "legacy/compat/LegacyRect.h"
 #include "legacy/compat/VDragDropSettings.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -577,4 +578,43 @@ TEST_F(PluginAreas, TheToolboxHandsTheFocusToItsAreaByItsFlag) {
     present = false;
   });
   ASSERT_EQ(db->Run("Form dialog(\"Focus\")"), 0);
+}
+
+// While the plug-in hears of a drag, the drag's reference names it to the host: its scrap is the
+// drag's, and the action the plug-in sets is the drag's answer, passing and at the drop.
+TEST_F(PluginAreas, APlugInSetsTheActionOfADragItHears) {
+  std::vector<int32_t> scrapsFound;
+  sLONG overAnswer = 0, dropAnswer = 0;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    void* form = area->GetFormContext();
+    auto text = VRefPtr<VScrap>::Adopt(new VScrap);
+    text->PutText(VString("hello"));
+    area->SetAreaHandler([&, form](void* const parameters[7]) {
+      auto* event = static_cast<QzAreaCommandEvent*>(parameters[0]);
+      const auto* drag = static_cast<const QzAreaCommandDrag*>(parameters[6]);
+      if (!drag || (event->what != QZ_AREA_CMD_DRAG_PHASE && event->what != QZ_AREA_CMD_DROP)) return;
+      QzHostCallBlockUni u{};
+      u.objects[1] = reinterpret_cast<void*>(intptr_t(drag->dragReference));
+      scrapsFound.push_back(FormBlockCall(form, 631, u) == 0 && u.objects[2] == text.Get() ? 1 : 0);
+      u.objects[1] = reinterpret_cast<void*>(intptr_t(drag->dragReference));
+      u.legacy.long2 = event->what == QZ_AREA_CMD_DROP ? 2 : 1;  // alias at the drop, else copy
+      FormBlockCall(form, 634, u);
+    });
+    sLONG answer = kDragEffectMove;
+    area->DoDragEnter(text.Get(), &answer);
+    answer = kDragEffectMove;
+    area->DoDragOver(text.Get(), &answer);
+    overAnswer = answer;
+    area->DoReceiveDrag(text.Get(), &answer);
+    dropAnswer = answer;
+    area->SetAreaHandler(nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Board\")"), 0);
+  ASSERT_GE(scrapsFound.size(), 3u);
+  EXPECT_EQ(std::count(scrapsFound.begin(), scrapsFound.end(), 0), 0) << "the host knows each drag by its reference";
+  EXPECT_EQ(overAnswer, kDragEffectCopy);
+  EXPECT_EQ(dropAnswer, kDragEffectLink);
 }

@@ -678,12 +678,14 @@ void VFormObject_Plugin::TrackDragPosition(const VPoint& global) {
   fDragH = sWORD(local.GetX());
 }
 
-QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag, uint32_t when) {
+QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag, uint32_t when, sLONG* ioAnswer) {
   std::string text;
   VString dragged;
   if (drag && drag->GetText(dragged)) text = dragged.ToUTF8();
-  // The plug-in may ask the host about the drag while it hears of it: its scrap, its action.
-  VDragContext context(what == QZ_AREA_CMD_DROP ? kFormEventDrop : kFormEventDragOver, drag, 0, this);
+  // The plug-in may ask the host about the drag while it hears of it: its scrap, and its action,
+  // which the drag gets back.
+  VDragContext context(what == QZ_AREA_CMD_DROP ? kFormEventDrop : kFormEventDragOver, drag, ioAnswer ? *ioAnswer : 0,
+                       this);
   QzAreaCommandDrag block{drag && drag->HasText() ? text.data() : nullptr, int32_t(text.size()), fDragV, fDragH,
                           context.GetReference()};
   QzAreaCommandEvent event{};
@@ -692,6 +694,7 @@ QzAreaCommandEvent VFormObject_Plugin::SendDragEvent(uint16_t what, VScrap* drag
   event.v = fDragV;
   event.h = fDragH;
   SendAreaEvent(event, &block);
+  if (ioAnswer) *ioAnswer = context.GetUserValue();
   return event;
 }
 
@@ -712,7 +715,7 @@ bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
   return answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED || answer.modifiers == 0;
 }
 
-bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase) {
+bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase, sLONG* ioAnswer) {
   if (fBlockArea) {
     const bool taken = phase != 1 && SendBlockDrag(QZ_AREA_DRAG, drag);
     if (SetDropHighlight(taken)) Invalidate(false, false);
@@ -723,11 +726,11 @@ bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase) {
   bool accepted = fInitialised && IsDroppable() && DragOverEvent(drag, &box) == 0;
   bool highlight = accepted;
   if (accepted) {
-    const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, phase);
+    const QzAreaCommandEvent answer = SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, phase, ioAnswer);
     if (answer.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED) {
       highlight = false;  // the plug-in shows its own feedback
     } else {
-      const QzAreaCommandEvent feedback = SendDragEvent(QZ_AREA_CMD_DRAG_FEEDBACK, drag, phase);
+      const QzAreaCommandEvent feedback = SendDragEvent(QZ_AREA_CMD_DRAG_FEEDBACK, drag, phase, ioAnswer);
       highlight = feedback.modifiers == 0;
     }
   }
@@ -736,12 +739,12 @@ bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase) {
 }
 
 void VFormObject_Plugin::DoDragEnter(VScrap* drag, sLONG* ioAnswer) {
-  fDragTaken = DragPhase(drag, 0);
+  fDragTaken = DragPhase(drag, 0, ioAnswer);
   if (!fDragTaken && ioAnswer) *ioAnswer = 0;
 }
 
 void VFormObject_Plugin::DoDragOver(VScrap* drag, sLONG* ioAnswer) {
-  fDragTaken = DragPhase(drag, 2);
+  fDragTaken = DragPhase(drag, 2, ioAnswer);
   if (!fDragTaken && ioAnswer) *ioAnswer = 0;
 }
 
@@ -756,7 +759,7 @@ void VFormObject_Plugin::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
     SendBlockDrag(QZ_AREA_DROP, drag);
     Invalidate(true, false);
   } else if (fInitialised && fDragTaken) {
-    SendDragEvent(QZ_AREA_CMD_DROP, drag, 0);
+    SendDragEvent(QZ_AREA_CMD_DROP, drag, 0, ioAnswer);
     sLONG answer = ioAnswer ? *ioAnswer : 0;
     DropEvent(drag, &answer);
     Invalidate(true, false);

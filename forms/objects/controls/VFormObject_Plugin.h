@@ -119,13 +119,14 @@ class VFormObject_Plugin : public VFormObject_Control {
   // The mouse over the area, for an area driven by the event block.
   void Hover(const VFormPoint& point);
   void InitializeBlockArea();
-  // One drag event with what the drag carries; the event's answer.
-  QzAreaCommandEvent SendDragEvent(uint16_t what, nexa::VScrap* drag, uint32_t when);
+  // One drag event with what the drag carries; the event's answer. The drag's answer (its
+  // effect), when given, is the plug-in's to change.
+  QzAreaCommandEvent SendDragEvent(uint16_t what, nexa::VScrap* drag, uint32_t when, nexa::sLONG* ioAnswer = nullptr);
   // A drag event for an area of the event block, with the first file the drag carries: whether
   // the plug-in takes it (for the drop, whether it was sent).
   bool SendBlockDrag(uint16_t what, nexa::VScrap* drag);
   // A drag phase (0 enter, 2 over, 1 leave): whether it is accepted; the highlight follows.
-  bool DragPhase(nexa::VScrap* drag, uint32_t phase);
+  bool DragPhase(nexa::VScrap* drag, uint32_t phase, nexa::sLONG* ioAnswer);
 
   // The press the plug-in handles (not owned, set during its event), the release that ended it
   // while a drag was waited for, and whether a drag ran from it.
