@@ -89,6 +89,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
   static const std::vector<MenuDefinition> menus = {
       {"File",
        {{"Save", kCommandSave, 'S', kWSModControl},
+        {"Revert to Saved", kCommandRevert, 0, 0},
         {"Print...", kCommandPrint, 'P', kWSModControl},
         {"Close", kCommandClose, 'W', kWSModControl}}},
       {"Edit",
@@ -139,8 +140,10 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Foreground Color...", kCommandStyle + 21, 0, 0},
         {"Background Color...", kCommandStyle + 22, 0, 0}}},
       {"Form",
-       {{"Property List", kCommandPropertyList, 0, 0},
+       {{"Entry Order", kCommandEntryOrder, 0, 0},
+        {"Property List", kCommandPropertyList, 0, 0},
         {"Layers", kCommandLayers, 0, 0},
+        {"Magnetism", kCommandMagnetism, 0, 0},
         {"-", 0, 0, 0},
         {"Scale...", kCommandScale, 0, 0},
         {"Ruler Definition...", kCommandRulerUnit, 0, 0},
@@ -1402,6 +1405,12 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
       break;
     }
     case kCommandSave: enabled = editable; break;
+    case kCommandRevert: enabled = editable && document->CanUndo(); break;
+    case kCommandEntryOrder:
+      enabled = editable;
+      checked = e.currentTool == kEntryOrderTool;
+      break;
+    case kCommandMagnetism: checked = IsMagnetismOn(); break;
     case kCommandInheritedForm: checked = e.showInheritedForm; break;
     case kCommandPageZero: checked = e.showPage0; break;
     case kCommandPaper: checked = e.showPaper; break;
@@ -1522,6 +1531,9 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         ShowLayerPalette(fEditor.get());
       break;
     case kCommandPropertyList: TogglePropertyListPalette(fEditor.get()); break;
+    case kCommandRevert: RevertToSaved(); break;
+    case kCommandEntryOrder: SetTool(e.currentTool == kEntryOrderTool ? kArrowTool : kEntryOrderTool); break;
+    case kCommandMagnetism: SetMagnetism(!IsMagnetismOn()); break;
     case kCommandAddPage:
     case kCommandInsertPage:
     case kCommandDeletePage: {
@@ -1677,6 +1689,25 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
   if (fArea) fArea->TakeFocus();
 }
 
+void VFormEditorWindow::RevertToSaved() {
+  LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  // Back to what was last saved, once the user agrees.
+  if (!document || !e.CheckModifiable() || !document->CanUndo()) {
+    Beep();
+    return;
+  }
+  EndTextEdit();
+  VString question;
+  if (!LookupIndexedString(question, 374, 147) || question.IsEmpty())
+    question = VString("Go back to the form as it was last saved?");
+  if (!AskConfirmation(0, question)) return;
+  if (e.enteredObject) LeaveEnteredObject(e, nullptr);
+  document->RevertToSaved();
+  e.InvalidateAll(false);
+  if (fArea) fArea->Invalidate();
+}
+
 void VFormEditorWindow::UserToolbarClicked(sLONG n) {
   LayoutEditor& e = *fEditor;
   VLayoutDocument* document = e.GetDocument();
@@ -1686,22 +1717,7 @@ void VFormEditorWindow::UserToolbarClicked(sLONG n) {
     return;
   }
   switch (n) {
-    case 8: {
-      // Back to what was last saved, once the user agrees.
-      if (!e.CheckModifiable() || !document->CanUndo()) {
-        Beep();
-        break;
-      }
-      EndTextEdit();
-      VString question;
-      if (!LookupIndexedString(question, 374, 147) || question.IsEmpty())
-        question = VString("Go back to the form as it was last saved?");
-      if (!AskConfirmation(0, question)) break;
-      document->RevertToSaved();
-      e.InvalidateAll(false);
-      if (fArea) fArea->Invalidate();
-      break;
-    }
+    case 8: RevertToSaved(); break;
     case 9:
       if (!e.CheckModifiable()) {
         Beep();

@@ -26,7 +26,7 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
                       kCommandPaste = EditorCommand(1500, 6), kCommandClear = EditorCommand(1500, 7),
                       kCommandSelectAll = EditorCommand(1500, 8), kCommandDuplicate = EditorCommand(1500, 9);
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8),
-                      kCommandPrint = EditorCommand(1400, 20);
+                      kCommandRevert = EditorCommand(1400, 10), kCommandPrint = EditorCommand(1400, 20);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15),
                       kCommandInsertObjectArea = EditorCommand(288, 25), kCommandFillMatrix = EditorCommand(288, 14);
 // The object order (front, back, one up, one down) and grouping.
@@ -37,7 +37,8 @@ constexpr nexa::uLONG kCommandBringToFront = EditorCommand(288, 1), kCommandSend
 // down, distributed down and across), + 11 the alignment dialog.
 constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4),
                       kCommandPropertyList = EditorCommand(289, 2), kCommandScale = EditorCommand(289, 6),
-                      kCommandRulerUnit = EditorCommand(289, 7);
+                      kCommandRulerUnit = EditorCommand(289, 7), kCommandEntryOrder = EditorCommand(289, 1),
+                      kCommandMagnetism = EditorCommand(289, 8);
 // A new page after the last, a new page before the current one, the current page deleted; the
 // Page menu's items are kCommandPage + 1 + the page number (0 to the last page).
 constexpr nexa::uLONG kCommandAddPage = EditorCommand(289, 11), kCommandInsertPage = EditorCommand(289, 12),
@@ -144,6 +145,8 @@ class VFormEditorWindow {
   void RefreshTitle();
   // A click on the end user's toolbar button "U"n.
   void UserToolbarClicked(nexa::sLONG n);
+  // Back to the form as last saved, once the user agrees; a beep when nothing changed since.
+  void RevertToSaved();
 
   VDBQzTableProxy* fTable;
   nexa::sLONG fFormKey;

@@ -13,7 +13,7 @@
 # refused and said, and the form is then renamed (the rename undone and redone in the editor).
 # With the property list not following the editing, a matrix drawn asks its columns and lines
 # (none refused, 3 by 4 taken) and is stored so, a rectangle in its first cell fills every cell;
-# a page is added, left from the Page menu and deleted again;
+# a page is added, left from the Page menu and deleted again; a move after the save is reverted;
 # the form scaled to 50 % is stored so.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -182,7 +182,13 @@ A form of that name already exists.
   XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
     "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted matrix-scaled
+  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted matrix-scaled matrix-saved \
+    entry-order moved-after-save reverted
+  same_box "$2" matrix-saved entry-order 0 60 600 600 && { echo "Form/Entry Order shows no entry order"; exit 1; }
+  # fName (scaled to 5..100 across, 215..225 down; its text, clear of the knobs the revert leaves
+  # on it) moved after the save, and put back by the revert.
+  same_box "$2" matrix-saved moved-after-save 10 268 45 276 && { echo "fName was not moved"; exit 1; }
+  same_box "$2" matrix-saved reverted 10 268 45 276 || { echo "the revert did not put fName back"; exit 1; }
   # A page added is shown empty; the Page menu goes back to page 1; the page deleted again leaves
   # page 1 shown as before.
   same_box "$2" page-added page-back 0 60 600 600 && { echo "the page added shows page 1's objects"; exit 1; }
