@@ -921,6 +921,41 @@ TEST_F(FormEditorWindowTest, TheDisplayMenuPicksTheMarksTheEditorShows) {
   EXPECT_EQ(IndexOfDisplayItem(3), -1) << "two marks at once are no item of the menu";
 }
 
+// The page commands (each confirmed: the default answer here): a page added after the last one
+// becomes current, the Page menu goes back and forth, the current page deleted; each one undo
+// step. Page 0 cannot be deleted, nor the only page.
+TEST_F(FormEditorWindowTest, PagesAreAddedShownAndDeletedFromTheMenus) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  const sLONG pages = document->CountPages();
+  ASSERT_EQ(document->GetCurrentPage(), 1);
+  auto state = [&](uLONG code) {
+    w->GetEditor()->UpdateMenus();
+    bool enabled = false, checked = false;
+    w->GetCommandState(code, enabled, checked);
+    return std::pair<bool, bool>(enabled, checked);
+  };
+  EXPECT_FALSE(state(kCommandDeletePage).first) << "the only page";
+  ASSERT_TRUE(w->RunCommand(kCommandAddPage));
+  EXPECT_EQ(document->CountPages(), pages + 1);
+  EXPECT_EQ(document->GetCurrentPage(), pages + 1);
+  EXPECT_TRUE(state(kCommandPage + 1 + uLONG(pages + 1)).second);
+  ASSERT_TRUE(w->RunCommand(kCommandPage + 2));
+  EXPECT_EQ(document->GetCurrentPage(), 1);
+  EXPECT_TRUE(state(kCommandPage + 2).second);
+  ASSERT_TRUE(w->RunCommand(kCommandPage + 1));
+  EXPECT_EQ(document->GetCurrentPage(), 0);
+  EXPECT_FALSE(state(kCommandDeletePage).first) << "page 0";
+  EXPECT_FALSE(state(kCommandInsertPage).first) << "page 0";
+  ASSERT_TRUE(w->RunCommand(kCommandPage + 1 + uLONG(pages + 1)));
+  EXPECT_TRUE(state(kCommandDeletePage).first);
+  ASSERT_TRUE(w->RunCommand(kCommandDeletePage));
+  EXPECT_EQ(document->CountPages(), pages);
+  ASSERT_TRUE(w->RunCommand(kCommandUndo));
+  EXPECT_EQ(document->CountPages(), pages + 1) << "the deletion undone";
+}
+
 TEST(FormEditorPaletteKeys, TheKeyTableIsReadAsEightByteRecordsAndACutRecordIsLeftOut) {
   const std::vector<uBYTE> stored = {0, 'F', 0, 0, 0, 2, 0xFF, 0xFF, 0, 'Z', 0, 9, 0, 15, 0, 0, 0, 'X', 0};
   const std::vector<PaletteKey> keys = ParsePaletteKeyTable(stored);
