@@ -36,6 +36,7 @@
 #include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -954,6 +955,35 @@ TEST_F(FormEditorWindowTest, PagesAreAddedShownAndDeletedFromTheMenus) {
   EXPECT_EQ(document->CountPages(), pages);
   ASSERT_TRUE(w->RunCommand(kCommandUndo));
   EXPECT_EQ(document->CountPages(), pages + 1) << "the deletion undone";
+}
+
+// The Font menu: a font chosen goes to the selection, and is then the one checked; with nothing
+// selected that shows a text (a shape alone) its items are disabled.
+TEST_F(FormEditorWindowTest, TheFontMenuChecksTheSelectionsFontAndSetsIt) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  std::vector<VString> fonts;
+  VFont::GetFontNameList(fonts);
+  ASSERT_GE(fonts.size(), 2u);
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  ASSERT_TRUE(name && name->HasFontSpec());
+  name->selected = 1;
+  ASSERT_TRUE(w->RunCommand(kCommandFont + 2));
+  EXPECT_EQ(name->GetFontSpec()->fontName, fonts[1]);
+  auto state = [&](uLONG code) {
+    w->GetEditor()->UpdateMenus();
+    bool enabled = false, checked = false;
+    w->GetCommandState(code, enabled, checked);
+    return std::pair<bool, bool>(enabled, checked);
+  };
+  EXPECT_EQ(state(kCommandFont + 2), std::pair(true, true));
+  EXPECT_EQ(state(kCommandFont + 1), std::pair(true, false));
+  name->selected = 0;
+  LayoutObject* shape = document->FindObjectByName(VString("shapeRect"));
+  ASSERT_NE(shape, nullptr);
+  shape->selected = 1;
+  EXPECT_FALSE(state(kCommandFont + 2).first);
 }
 
 TEST(FormEditorPaletteKeys, TheKeyTableIsReadAsEightByteRecordsAndACutRecordIsLeftOut) {

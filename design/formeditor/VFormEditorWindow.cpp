@@ -51,6 +51,7 @@
 #include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fundus/VProgressManager.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -151,6 +152,8 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Add Page", kCommandAddPage, 0, 0},
         {"Insert Page", kCommandInsertPage, 0, 0},
         {"Delete Page", kCommandDeletePage, 0, 0}}},
+      // Its items are the system's fonts, listed as it opens.
+      {"Font", {{"Fonts", kCommandFont + 1, 0, 0}}},
       // Its items are the form's pages, made again as it opens (page 0 is always there).
       {"Page", {{"0", kCommandPage + 1, 0, 0}}},
       {"Display",
@@ -187,6 +190,13 @@ std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
 }
 
 void Beep() { vuzorere::SysBeep(5); }
+
+// The fonts the Font menu lists, in its order.
+std::vector<VString> FontNames() {
+  std::vector<VString> names;
+  VFont::GetFontNameList(names);
+  return names;
+}
 
 }  // namespace
 
@@ -1056,6 +1066,7 @@ class FormEditorMenuDelegate : public IMenuDelegate {
     // The selection's state, once for every item.
     if (fOwner.GetEditor()) fOwner.GetEditor()->UpdateMenus();
     if (menu->GetTitle() == VString("Page")) ListPages(*menu);
+    if (menu->GetTitle() == VString("Font")) ListFonts(*menu);
     for (sLONG i = 0; i < menu->CountItems(); ++i) {
       VMenuItem* item = menu->GetItem(i);
       if (item->IsSeparator()) continue;
@@ -1069,6 +1080,16 @@ class FormEditorMenuDelegate : public IMenuDelegate {
   }
 
  private:
+  void ListFonts(VMenu& menu) {
+    menu.RemoveAllItems();
+    const std::vector<VString> names = FontNames();
+    for (size_t i = 0; i < names.size(); ++i) {
+      VString id;
+      id.FromLong(sLONG(kCommandFont + 1 + uLONG(i)));
+      menu.AppendItem(names[i], id, this);
+    }
+  }
+
   // One item a page, page 0 first.
   void ListPages(VMenu& menu) {
     VLayoutDocument* document = fOwner.GetEditor() ? fOwner.GetEditor()->GetDocument() : nullptr;
@@ -1424,6 +1445,13 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
         checked = DisplayItemOfIndex(sLONG(code - kCommandDisplayItem)) == e.displayItems;
       if (document && code > kCommandPage && code <= kCommandPage + 1 + uLONG(document->CountPages()))
         checked = sLONG(code - kCommandPage - 1) == document->GetCurrentPage();
+      if (code > kCommandFont && code < kCommandFont + 0x8000) {
+        // As the Style menu: while something shows a text; the selection's common font checked.
+        enabled = e.selectionSummary[kSummaryFontSize] != 32000;
+        const std::vector<VString> names = FontNames();
+        const size_t index = code - kCommandFont - 1;
+        checked = index < names.size() && !e.fontNameSummary.IsEmpty() && names[index] == e.fontNameSummary;
+      }
       break;
   }
 }
@@ -1618,6 +1646,11 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         e.ClearSelection(nullptr);
         document->SetCurrentPage(page, true);
         e.InvalidateAll(false);
+        break;
+      }
+      if (code > kCommandFont && code < kCommandFont + 0x8000) {
+        const std::vector<VString> names = FontNames();
+        if (const size_t index = code - kCommandFont - 1; index < names.size()) SetSelectionFontName(e, names[index]);
         break;
       }
       if (code >= kCommandDisplayItem && code <= kCommandDisplayItem + 10) {

@@ -46,6 +46,8 @@ constexpr nexa::uLONG kCommandAddPage = EditorCommand(289, 11), kCommandInsertPa
 // The Style menu's items are kCommandStyle + 1 (plain), + 2 to 6 (a style bit each), + 8 to 11
 // (justifications) and + 13 to 19 (sizes).
 constexpr nexa::uLONG kCommandStyle = EditorCommand(107, 0);
+// The Font menu's items are kCommandFont + 1 + the font's place in the system's sorted list.
+constexpr nexa::uLONG kCommandFont = EditorCommand(110, 0);
 constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPageZero = EditorCommand(105, 2),
                       kCommandPaper = EditorCommand(105, 4), kCommandRulers = EditorCommand(105, 5),
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),

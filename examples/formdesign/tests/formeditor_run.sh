@@ -13,7 +13,8 @@
 # refused and said, and the form is then renamed (the rename undone and redone in the editor).
 # With the property list not following the editing, a matrix drawn asks its columns and lines
 # (none refused, 3 by 4 taken) and is stored so, a rectangle in its first cell fills every cell;
-# a page is added, left from the Page menu and deleted again; a move after the save is reverted;
+# a page is added, left from the Page menu and deleted again; fName takes a font from the Font
+# menu; a move after the save is reverted;
 # the form scaled to 50 % is stored so.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -182,7 +183,7 @@ A form of that name already exists.
   XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
     "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted matrix-scaled matrix-saved \
+  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted font-chosen matrix-scaled matrix-saved \
     entry-order moved-after-save reverted
   same_box "$2" matrix-saved entry-order 0 60 600 600 && { echo "Form/Entry Order shows no entry order"; exit 1; }
   # fName (scaled to 5..100 across, 215..225 down; its text, clear of the knobs the revert leaves
@@ -211,6 +212,9 @@ inside = [o for o in objects if o["class"] == "rectangle" and grid[0] <= o["rect
           and grid[1] <= o["rect"][1] and o["rect"][3] <= grid[3]]
 if len(inside) != 12 or len({tuple(o["rect"]) for o in inside}) != 12:
     sys.exit("the matrix's cells hold %s" % [(o["name"], o["rect"]) for o in inside])
+# The font chosen in the Font menu.
+if [o.get("font", {}).get("name") for o in objects if o["name"] == "fName"] != ["DejaVu Serif"]:
+    sys.exit("fName's font is %s" % [o.get("font") for o in objects if o["name"] == "fName"])
 # Scaled to 50 %: fName from [430, 10, 450, 200].
 name = [o["rect"] for o in objects if o["name"] == "fName"]
 if name != [[215, 5, 225, 100]]:
