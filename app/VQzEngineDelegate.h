@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/VQzHostPictures.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
@@ -98,7 +99,27 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
                              oldbox::VNativeMessage* outSecond, oldbox::uBYTE* outFlag) override;
   bool GetNativeEventRecord(void* event, oldbox::VEventRecord* outRecord) override;
 
+  // The toolbox's host pictures (VQzHostPictures).
+  oldbox::uLONG NewHostPicture(const void* data, oldbox::sLONG size) override { return fPictures.New(data, size); }
+  void DisposeHostPicture(oldbox::uLONG picture) override { fPictures.Dispose(picture); }
+  oldbox::VHandle FlattenHostPicture(oldbox::uLONG picture) override { return fPictures.Flatten(picture); }
+  void SetHostPictureData(oldbox::uLONG picture, const void* data, oldbox::sLONG size) override {
+    fPictures.SetData(picture, data, size);
+  }
+  void GetHostPictureSize(oldbox::uLONG picture, oldbox::sLONG* outWidth, oldbox::sLONG* outHeight) override {
+    fPictures.GetSize(picture, outWidth, outHeight);
+  }
+  oldbox::sLONG DrawHostPicture(oldbox::uLONG picture, win32::DeviceContext* dc, const win32::RECT& rect,
+                                oldbox::sWORD mode, oldbox::sWORD flags, bool) override {
+    return fPictures.Draw(picture, dc, rect, mode, flags);
+  }
+  // Enhanced metafiles only: this platform has no Windows metafiles.
+  void* ConvertPictToMetafile(oldbox::VHandle pict, oldbox::uLONG targetType) override {
+    return targetType == oldbox::MakeFourCharCode('E', 'M', 'F', ' ') ? VQzHostPictures::PictToEmf(pict) : nullptr;
+  }
+
  private:
+  VQzHostPictures fPictures;
   std::unique_ptr<VQzResourceFile> fResourceFile;
   std::string fTableFolder;
   std::string fKeyboardMappingFile;

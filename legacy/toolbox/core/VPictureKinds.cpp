@@ -3,6 +3,7 @@
 #include <new>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/NEXA_VPictureData.h"
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/streams/VStream.h"
@@ -56,6 +57,7 @@ VValue* NewPictureData(sLONG kind) {
     case 1: return new (std::nothrow) VPictData;
     case 2: return new (std::nothrow) VEmfData;
     case 3: return new (std::nothrow) VWmfData;
+    case 109: return new (std::nothrow) NEXA_VPictureData;
     default: return nullptr;
   }
 }

@@ -9,6 +9,11 @@ namespace nexa {
 class VScrap;
 }
 
+namespace win32 {
+struct DeviceContext;
+struct RECT;
+}  // namespace win32
+
 namespace oldbox {
 
 class VResourceFile;
@@ -179,6 +184,27 @@ class IEngineDelegate {
   }
   // The legacy record of an event of those two; false for any other value.
   virtual bool GetNativeEventRecord(void* /*event*/, VEventRecord* /*outRecord*/) { return false; }
+
+  // --- the host's pictures, each named by a reference (0: none); without a host there are none ---
+  // A new picture of the bytes (a picture in the host's stored form, or a QuickDraw picture with
+  // its header in the machine's order as FlattenHostPicture gives it); null data and size 0 make
+  // an empty one.
+  virtual uLONG NewHostPicture(const void* /*data*/, sLONG /*size*/) { return 0; }
+  virtual void DisposeHostPicture(uLONG /*picture*/) {}
+  // A new memory handle (the caller's) holding the picture as a QuickDraw picture, its header in
+  // the machine's order; null when the host cannot make one.
+  virtual VHandle FlattenHostPicture(uLONG /*picture*/) { return nullptr; }
+  virtual void SetHostPictureData(uLONG /*picture*/, const void* /*data*/, sLONG /*size*/) {}
+  virtual void GetHostPictureSize(uLONG /*picture*/, sLONG* outWidth, sLONG* outHeight) { *outWidth = *outHeight = 0; }
+  // Draws the picture into the device context in the rectangle (device pixels) with the legacy
+  // draw mode (1 to 6) and flags (8: white is transparent); 0 when drawn.
+  virtual sLONG DrawHostPicture(uLONG /*picture*/, win32::DeviceContext* /*dc*/, const win32::RECT& /*rect*/,
+                                sWORD /*mode*/, sWORD /*flags*/, bool /*printing*/) {
+    return -1;
+  }
+  // The host's picture conversion: a QuickDraw picture handle (header in the machine's order,
+  // left the caller's) as a new metafile of the target type ('EMF ' an enhanced metafile), or null.
+  virtual void* ConvertPictToMetafile(VHandle /*pict*/, uLONG /*targetType*/) { return nullptr; }
 };
 
 }  // namespace oldbox

@@ -9,6 +9,7 @@
 namespace win32 {
 struct DeviceContext;
 using HDC = DeviceContext*;
+struct RECT;
 }  // namespace win32
 
 namespace oldbox {
@@ -240,6 +241,25 @@ class VEngine {
   // failure.
   static sLONG CompressBlock(sLONG method, const void* source, sLONG size, void* destination);
   static sLONG ExpandBlock(sLONG method, const void* source, sLONG size, void* destination, sLONG destinationSize);
+
+  // The host's pictures (IEngineDelegate), through the delegate: nothing without one. A null
+  // block with size 0 makes an empty picture.
+  static uLONG NewPicture(const void* data, sLONG size);
+  static void DisposePicture(uLONG picture);
+  // A new memory handle (the caller's) of the picture as a QuickDraw picture, or null.
+  static VHandle FlattenPicture(uLONG picture);
+  static void SetPictureData(uLONG picture, const void* data, sLONG size);
+  // One question to the host answers both.
+  static void GetPictureSize(uLONG picture, sLONG* outWidth, sLONG* outHeight);
+  static sLONG GetPictureWidth(uLONG picture);
+  static sLONG GetPictureHeight(uLONG picture);
+  // The rectangle is in device pixels; the host's answer (-1 without a host).
+  static sLONG DrawPicture(uLONG picture, win32::HDC dc, const win32::RECT& rect, sWORD mode, sWORD flags,
+                           bool printing);
+  // The host's conversion of a QuickDraw picture handle (left the caller's) into a new enhanced
+  // metafile ('EMF ') or Windows metafile ('WMF '), null when it makes none.
+  static void* PictToEmf(VHandle pict);
+  static void* PictToWmf(VHandle pict);
 
   // The host's print job, through its entry point. Request 556 (exclusive) or 558 (shared): the
   // host grants by leaving 'PJOB' in the block's longValue, or reports the process that holds

@@ -141,9 +141,22 @@ class VEmfData : public VImageData {
   bool fOwns = false;
 };
 
+// A picture value whose bytes are not its own to set: loading, hexadecimal forms and data size
+// do nothing.
+class VImageDataWithoutBytes : public VImageData {
+ public:
+  void SetHandle(void*, bool) override {}
+  void FromBlock(const void*, sLONG) override {}
+  void FromPicture(const VImageData&) override {}
+  void FromFile(VFile&) override {}
+  void WriteHex(VStream*) override {}
+  void ReadHex(VStream*, UniChar, sLONG) override {}
+  sLONG GetDataSize() const override { return 0; }
+};
+
 // A Windows metafile made from a QuickDraw picture; this platform converts none, so it holds
 // nothing and does little.
-class VWmfData : public VImageData {
+class VWmfData : public VImageDataWithoutBytes {
  public:
   VWmfData() = default;
   explicit VWmfData(const VImageData&) {}
@@ -155,13 +168,6 @@ class VWmfData : public VImageData {
   void GetSize(sLONG& width, sLONG& height) const override { width = height = 0; }
   void* GetHandle() const override { return nullptr; }
   void* DetachHandle() override { return nullptr; }
-  void SetHandle(void*, bool) override {}
-  void FromBlock(const void*, sLONG) override {}
-  void FromPicture(const VImageData&) override {}
-  void FromFile(VFile&) override {}
-  void WriteHex(VStream*) override {}
-  void ReadHex(VStream*, UniChar, sLONG) override {}
-  sLONG GetDataSize() const override { return 0; }
 };
 
 // A shape that carries a picture value to the painter.

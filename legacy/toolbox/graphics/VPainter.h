@@ -348,6 +348,8 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   static win32::COLORREF BlendColors(win32::COLORREF a, win32::COLORREF b, uBYTE alpha, bool keepOnWhite);
   // Where the picture's image goes by its draw mode, and its frame, in device pixels.
   void GetPictureRects(const VPicture& picture, win32::RECT& image, win32::RECT& frame, double factor) const;
+  // A host picture (kind 109) is drawn by the host in the picture's bounds, clipped to them; a
+  // QuickDraw picture plays the metafile cached in it, made from its pixels or by the host.
   void DrawPicture(VPicture& picture, double factor);
   void CopyBitsToPainter(const VShape& source, VPainter& destination, const VShape& target, sWORD mode);
   // The source's pixels onto a frame's window through its port, clipped to what of the frame is
@@ -357,6 +359,7 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   void FillRectTranslucentObject(const VShape& rect, uBYTE alpha, uLONG colorIndex);
 
  protected:
+  void DrawHostPicture(VPicture& picture, double factor);
   // The copy of both: rectangles already moved to the device.
   void CopyBitsTo(win32::HDC to, const VShape& source, sLONG dx, sLONG dy, const VShape& target, sWORD mode);
   win32::COLORREF PaletteFlagged(win32::COLORREF c) const;

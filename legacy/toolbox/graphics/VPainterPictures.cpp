@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/NEXA_VPictureData.h"
 #include "legacy/toolbox/graphics/MacPackBits.h"
 #include "legacy/toolbox/graphics/VColorIcon.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
@@ -342,14 +344,8 @@ void VPainter::GetPictureRects(const VPicture& picture, win32::RECT& image, win3
 
 namespace {
 
-// A QuickDraw picture of one pixel map (an imported file, an off-screen drawing) that has no
-// rendition yet gets a metafile of its pixels, made once and kept in the picture.
-VImageData* PixelMapRendition(VPictData& picture) {
-  auto handle = static_cast<VHandle>(picture.GetHandle());
-  VMemoryMgr* memory = VMemoryMgr::Get();
-  if (!handle || !memory || !*handle) return nullptr;
-  win32::HENHMETAFILE metafile =
-      NewMetafileOfPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle));
+// The metafile as the picture's rendition, kept in it from then on; null without one.
+VImageData* KeepRendition(VPictData& picture, win32::HENHMETAFILE metafile) {
   if (!metafile) return nullptr;
   auto* rendition = new (std::nothrow) VEmfData(metafile, true);
   if (!rendition) {
@@ -360,17 +356,55 @@ VImageData* PixelMapRendition(VPictData& picture) {
   return rendition;
 }
 
+// A QuickDraw picture of one pixel map (an imported file, an off-screen drawing) that has no
+// rendition yet gets a metafile of its pixels, made once and kept in the picture.
+VImageData* PixelMapRendition(VPictData& picture) {
+  auto handle = static_cast<VHandle>(picture.GetHandle());
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!handle || !memory || !*handle) return nullptr;
+  return KeepRendition(picture,
+                       NewMetafileOfPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle)));
+}
+
+// Any other QuickDraw picture gets the host's conversion to a metafile, made once and kept.
+VImageData* HostRendition(VPictData& picture) {
+  auto handle = static_cast<VHandle>(picture.GetHandle());
+  if (!handle) return nullptr;
+  return KeepRendition(picture, static_cast<win32::HENHMETAFILE>(VEngine::PictToEmf(handle)));
+}
+
 }  // namespace
+
+void VPainter::DrawHostPicture(VPicture& picture, double factor) {
+  VRect bounds(picture);
+  if (factor != 1) bounds.SetSize(Trunc(bounds.GetWidth() * factor), Trunc(bounds.GetHeight() * factor));
+  SaveClip(false);
+  SetClipRect(bounds, true);
+  // A printer painter's origin is in zoomed units: the host draws in the printer's own.
+  const sLONG dx = IsPrinting() && fZoomX != 0 ? Trunc(fOriginX / fZoomX) : fOriginX;
+  const sLONG dy = IsPrinting() && fZoomY != 0 ? Trunc(fOriginY / fZoomY) : fOriginY;
+  win32::RECT device;
+  device.left = paint::Add(bounds.GetLeft(), dx);
+  device.top = paint::Add(bounds.GetTop(), dy);
+  device.right = paint::Add(device.left, bounds.GetWidth());
+  device.bottom = paint::Add(device.top, bounds.GetHeight());
+  auto* host = static_cast<NEXA_VPictureData*>(picture.GetPictureData());
+  VEngine::DrawPicture(host->GetPictureReference(), fCurrentDC, device, picture.GetDrawMode(), picture.GetDrawFlags(),
+                       IsPrinting());
+  RestoreClip();
+}
 
 void VPainter::DrawPicture(VPicture& picture, double factor) {
   VImageData* value = picture.GetPictureData();
   if (!value || !fCurrentDC) return;
+  if (value->GetPictureKind() == 109) return DrawHostPicture(picture, factor);
   // Only metafiles play here; a QuickDraw picture plays through the rendition cached in it.
   VImageData* playable = value;
   if (value->GetPictureKind() == 1) {
     auto* pict = static_cast<VPictData*>(value);
     playable = pict->GetCachedRendition();
     if (!playable) playable = PixelMapRendition(*pict);
+    if (!playable) playable = HostRendition(*pict);
   }
   if (!playable || playable->GetPictureKind() != 2 || !playable->GetHandle()) return;
   auto metafile = static_cast<win32::HENHMETAFILE>(playable->GetHandle());

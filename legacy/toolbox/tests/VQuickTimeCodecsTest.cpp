@@ -21,6 +21,7 @@
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/graphics/VPictWriter.h"
+#include "legacy/toolbox/graphics/VQT_IEComponentInfo.h"
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -784,4 +785,43 @@ TEST_F(QuickTimeCodecsTest, PictureFilesAreCompressedWhole) {
   EXPECT_TRUE(read(from).empty()) << "the picture file is gone";
   QTShutdown();
   std::remove(jpegPath.c_str());
+}
+
+// The toolbox's list of formats: empty until QuickTime starts, then one entry per exporter with
+// its name, file type, creator and extension.
+TEST_F(QuickTimeCodecsTest, TheToolboxListsTheFormatsOnceQuickTimeStarted) {
+  QTShutdown();
+  VArrayListPtrOf<VObject*>* none = GetQTImportExportComponents(kQTExporterType);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->GetCount(), 0);
+  none->SetCount(0, false);
+  delete none;
+
+  ASSERT_EQ(QTStartup(), 0x07008000);
+  VArrayListPtrOf<VObject*>* list = GetQTImportExportComponents(kQTExporterType);
+  ASSERT_NE(list, nullptr);
+  const sLONG expected = HasPictureCodec(MakeFourCharCode('G', 'I', 'F', 'f'), true) ? 5 : 4;
+  ASSERT_EQ(list->GetCount(), expected);
+  auto* jpeg = static_cast<VQT_IEComponentInfo*>(list->GetAt(2));
+  EXPECT_EQ(jpeg->GetComponentType(), kQTExporterType);
+  EXPECT_EQ(jpeg->GetComponentSubType(), kJPEG);
+  VStr<255> name;
+  name.SetCString("JPEG", kCharSetAnsi);
+  EXPECT_EQ(jpeg->GetName().Compare(name, 0), 0);
+  EXPECT_EQ(jpeg->GetFileType(), kJPEG);
+  EXPECT_EQ(jpeg->GetCreator(), MakeFourCharCode('o', 'g', 'l', 'e'));
+  const uLONG extension = jpeg->GetExtension();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&extension), 4), "jpg ");
+  // Importers answer no exporter's calls: their file fields stay 0.
+  VArrayListPtrOf<VObject*>* importers = GetQTImportExportComponents(kQTImporterType);
+  ASSERT_EQ(importers->GetCount(), 5);
+  auto* png = static_cast<VQT_IEComponentInfo*>(importers->GetAt(1));
+  EXPECT_EQ(png->GetComponentSubType(), kPNG);
+  EXPECT_EQ(png->GetFileType(), 0u);
+  EXPECT_EQ(png->GetExtension(), 0u);
+  for (auto* l : {list, importers}) {
+    l->SetCount(0, false);
+    delete l;
+  }
+  QTShutdown();
 }

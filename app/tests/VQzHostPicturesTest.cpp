@@ -1,0 +1,98 @@
+// The program's pictures as the legacy toolbox's host pictures: made from the QuickDraw pictures
+// the toolbox hands over, sized, flattened back, drawn by a painter in their draw mode, and
+// converted to metafiles for the toolbox's own QuickDraw pictures.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/QzLegacyToolbox.h"
+#include "legacy/compat/VPictureQDBridge.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/NEXA_VPictureData.h"
+#include "legacy/toolbox/graphics/VImageData.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/win32/gdi/Gdi.h"
+
+namespace {
+
+using oldbox::sLONG;
+
+class HostPicturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallPictureQDBridge();
+    ASSERT_TRUE(StartProgramLegacyToolbox(std::string(QZ_SOURCE_DIR) + "app/Resources"));
+  }
+  void TearDown() override { StopProgramLegacyToolbox(); }
+};
+
+// A QuickDraw picture of 20 x 10 pixels, red on the left half and blue on the right, as a
+// legacy handle holds it (header in the machine's order).
+std::vector<nexa::uBYTE> RedBlueHandleBytes() {
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(20, 10));
+  nexa::uBYTE* bits = surface->GetPixelsForWrite();
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      nexa::uBYTE* px = bits + y * surface->GetStride() + x * 4;
+      px[0] = x < 10 ? 0 : 255, px[1] = 0, px[2] = x < 10 ? 255 : 0, px[3] = 255;
+    }
+  surface->MarkDirty();
+  std::vector<nexa::uBYTE> handle;
+  EXPECT_TRUE(VPictureQDBridge::CreatePictFromBitmap(*surface, handle));
+  return handle;
+}
+
+}  // namespace
+
+TEST_F(HostPicturesTest, AHostPictureIsSizedFlattenedAndDrawnInItsMode) {
+  const std::vector<nexa::uBYTE> pict = RedBlueHandleBytes();
+  ASSERT_FALSE(pict.empty());
+  const oldbox::uLONG reference = oldbox::VEngine::NewPicture(pict.data(), sLONG(pict.size()));
+  ASSERT_NE(reference, 0u);
+  auto* value = new oldbox::NEXA_VPictureData(reference, true);
+  EXPECT_EQ(value->GetWidth(), 20);
+  EXPECT_EQ(value->GetHeight(), 10);
+  // Flattened, it is a QuickDraw picture of the same frame, header in the machine's order.
+  oldbox::VHandle flat = oldbox::VEngine::FlattenPicture(reference);
+  ASSERT_NE(flat, nullptr);
+  oldbox::sWORD frame[5];
+  std::memcpy(frame, *flat, 10);
+  EXPECT_EQ(frame[3] - frame[1], 10);
+  EXPECT_EQ(frame[4] - frame[2], 20);
+  oldbox::VMemoryMgr::Get()->DisposeHandle(flat);
+
+  // Stretched to 40 x 20 at (2, 3) with the origin moved by (5, 0).
+  oldbox::VOffscreenPainter painter(60, 30, 32);
+  win32::PatBlt(painter.GetDC(), 0, 0, 60, 30, win32::WHITENESS);
+  painter.PushOrigin(5, 0);
+  oldbox::VPicture picture(value);
+  picture.SetOrigin(2, 3);
+  picture.SetSize(40, 20);
+  picture.SetDrawMode(5);
+  painter.DrawPicture(picture, 1.0);
+  win32::HDC dc = painter.GetDC();
+  EXPECT_EQ(win32::GetPixel(dc, 8, 5), win32::RGB(255, 0, 0));
+  EXPECT_EQ(win32::GetPixel(dc, 45, 21), win32::RGB(0, 0, 255));
+  EXPECT_EQ(win32::GetPixel(dc, 6, 5), win32::RGB(255, 255, 255)) << "nothing left of the bounds";
+  EXPECT_EQ(win32::GetPixel(dc, 47, 10), win32::RGB(255, 255, 255)) << "nothing right of the bounds";
+}
+
+TEST_F(HostPicturesTest, TheToolboxsQuickDrawPicturesPlayThroughTheHostsMetafile) {
+  const std::vector<nexa::uBYTE> pict = RedBlueHandleBytes();
+  oldbox::VHandle handle = oldbox::VMemoryMgr::Get()->NewHandleFromData(reinterpret_cast<const char*>(pict.data()),
+                                                                         sLONG(pict.size()));
+  auto metafile = static_cast<win32::HENHMETAFILE>(oldbox::VEngine::PictToEmf(handle));
+  EXPECT_EQ(oldbox::VEngine::PictToWmf(handle), nullptr) << "no Windows metafiles here";
+  oldbox::VMemoryMgr::Get()->DisposeHandle(handle);
+  ASSERT_NE(metafile, nullptr);
+  oldbox::VOffscreenPainter painter(20, 10, 32);
+  const win32::RECT at{0, 0, 20, 10};
+  win32::PlayEnhMetaFile(painter.GetDC(), metafile, &at);
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 3, 3), win32::RGB(255, 0, 0));
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 15, 7), win32::RGB(0, 0, 255));
+  win32::DeleteEnhMetaFile(metafile);
+}
