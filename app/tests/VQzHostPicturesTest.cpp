@@ -7,15 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "app/QzLegacyPrinting.h"
 #include "app/QzLegacyToolbox.h"
+#include "app/base/VQzDialogResponder.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/graphics/NEXA_VPictureData.h"
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/win32/Winspool.h"
 #include "platform/win32/gdi/Gdi.h"
+#include "plugins/host/PluginHostPrinting.h"
 
 namespace {
 
@@ -95,4 +101,44 @@ TEST_F(HostPicturesTest, TheToolboxsQuickDrawPicturesPlayThroughTheHostsMetafile
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 3, 3), win32::RGB(255, 0, 0));
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 15, 7), win32::RGB(0, 0, 255));
   win32::DeleteEnhMetaFile(metafile);
+}
+
+// QuickTime's image settings in the program are its "SpatialSettings" form, answered here by the
+// scripted responder; an export without a path asks the toolkit's save dialog, which nobody
+// answers here: nothing is written and the picture stays as it was.
+TEST_F(HostPicturesTest, QuickTimesSettingsAreTheProgramsFormAndAnExportAsksForItsFile) {
+  InstallLegacyPrinting();
+  ASSERT_EQ(oldbox::QTStartup(), 0x07008000);
+  VQzScriptedDialogResponder responder;
+  QzDialogAnswer settings;
+  settings.hit = "bOK";
+  settings.values = {{"vCodec", nexa::VString("png")}, {"vQuality", nexa::VString("high")}};
+  responder.Push(settings);
+  StDialogResponderInstaller installed(&responder);
+
+  oldbox::VQTPictureParams params;
+  params.codecType = oldbox::MakeFourCharCode('j', 'p', 'e', 'g');
+  params.quality = 512;
+  EXPECT_TRUE(oldbox::RunQTImageSettingsDialog(&params));
+  EXPECT_EQ(params.codecType, oldbox::MakeFourCharCode('p', 'n', 'g', ' '));
+  const sLONG quality = params.quality;
+  EXPECT_EQ(quality, 768);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  const QzDialogRequest& form = responder.GetRequests()[0];
+  EXPECT_EQ(form.form, "SpatialSettings");
+  EXPECT_EQ(form.Text("vCodec").ToUTF8(), "jpeg");
+  EXPECT_EQ(form.Text("vQuality").ToUTF8(), "normal");
+
+  const std::vector<nexa::uBYTE> pict = RedBlueHandleBytes();
+  oldbox::VHandle picture =
+      oldbox::VMemoryMgr::Get()->NewHandleFromData(reinterpret_cast<const char*>(pict.data()), sLONG(pict.size()));
+  oldbox::VFile* made = nullptr;
+  EXPECT_EQ(oldbox::QTExportPicture(nullptr, picture, oldbox::MakeFourCharCode('P', 'N', 'G', 'f'), 0, true, &made), -128);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(std::string(*picture, pict.size()), std::string(pict.begin(), pict.end())) << "the picture as it was";
+  oldbox::VMemoryMgr::Get()->DisposeHandle(picture);
+  oldbox::QTShutdown();
+  win32::SetPrintDocumentPathProc(nullptr);
+  win32::SetDialogFormProc(nullptr);
+  SetHostLegacyPrintJob(nullptr);
 }

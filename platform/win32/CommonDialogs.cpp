@@ -97,7 +97,13 @@ DEVMODEA* LockSettings(HGLOBAL& settings, HGLOBAL& names) {
 
 }  // namespace
 
-void SetDialogFormProc(DialogFormProc proc) { gDialogForm = proc; }
+DialogFormProc SetDialogFormProc(DialogFormProc proc) {
+  const DialogFormProc previous = gDialogForm;
+  gDialogForm = proc;
+  return previous;
+}
+
+bool RunDialogForm(const char* form, std::vector<DialogText>& texts) { return gDialogForm && gDialogForm(form, texts); }
 
 std::string PaperCodeName(int code) {
   for (const auto& p : kPaperNames)
@@ -131,7 +137,7 @@ BOOL PrintDlgA(PRINTDLGA* d) {
       {"vCopies", std::to_string(devmodeCopies ? mode->dmCopies : d->nCopies)},
       {"ck_ToFile", d->Flags & PD_PRINTTOFILE ? "1" : "0"}};
   GlobalUnlock(d->hDevMode);
-  if (!gDialogForm || !gDialogForm("PrintDialog", texts)) return false;
+  if (!RunDialogForm("PrintDialog", texts)) return false;
   mode = static_cast<DEVMODEA*>(GlobalLock(d->hDevMode));
   long v = 0;
   const std::string* range = TextOf(texts, "vRange");
@@ -180,7 +186,7 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* d) {
                                    {"vMarginRight", Millimetres(d->rtMargin.right)},
                                    {"vMarginBottom", Millimetres(d->rtMargin.bottom)}};
   GlobalUnlock(d->hDevMode);
-  if (!gDialogForm || !gDialogForm("PageSetup", texts)) return false;
+  if (!RunDialogForm("PageSetup", texts)) return false;
   mode = static_cast<DEVMODEA*>(GlobalLock(d->hDevMode));
   long v = 0;
   if (const std::string* t = TextOf(texts, "vPaper"))

@@ -143,7 +143,10 @@ struct DialogText {
   std::string name, value;
 };
 using DialogFormProc = bool (*)(const char* form, std::vector<DialogText>& texts);
-void SetDialogFormProc(DialogFormProc proc);
+// The previous one comes back.
+DialogFormProc SetDialogFormProc(DialogFormProc proc);
+// The program's form of that name over the texts; false when cancelled or without a runner.
+bool RunDialogForm(const char* form, std::vector<DialogText>& texts);
 // "PrintDialog": vPrinter, vRange ("all" or "pages"), vFrom, vTo, vCopies, ck_ToFile. Without
 // settings the printer's defaults are made; hDevMode and hDevNames are the dialog's afterwards.
 BOOL PrintDlgA(PRINTDLGA* dialog);

@@ -1,5 +1,7 @@
 #include "legacy/toolbox/graphics/VQuickTime.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
+#include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/vuzorere/FileDialogs.h"
+#include "platform/win32/Winspool.h"
 
 namespace oldbox {
 
@@ -109,19 +113,6 @@ sWORD ConvertPictureFileWithQuickTime(const char* sourcePath, const char* destin
 }
 
 sWORD ImportPictureFileWithQuickTime(const char*, sLONG, QTHandle, QTProgressProc, sLONG) { return kQuickTimeMissing; }
-sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG) {
-  if (!path255 || !picture) return 0;
-  // Choosing the file is the caller's dialog: without a path there is nothing to export to.
-  if (!path255[0]) return kQuickTimeMissing;
-  QTHandle file = QTExportPictureToHandle(picture, exporterSubtype);
-  if (!file) return kQuickTimeCannotExport;
-  const bool written = WritePictureFileWhole(std::string(path255, strnlen(path255, 255)), LockQuickTimeHandle(file),
-                                             size_t(GetQuickTimeHandleSize(file)));
-  UnlockQuickTimeHandle(file);
-  FreeQuickTimeHandle(file);
-  return written ? 0 : kQuickTimeCannotWrite;
-}
-
 void ChooseFileWithQuickTime(char* buffer, sLONG capacity) {
   if (!buffer || capacity <= 0) return;
   buffer[0] = 0;
@@ -138,7 +129,50 @@ void ChooseFileWithQuickTime(char* buffer, sLONG capacity) {
   buffer[capacity - 1] = 0;
 }
 
-bool RunImageSettingsDialogWithQuickTime(void*) { return false; }
+namespace {
+
+// QuickTime's quality levels by the names the settings form shows.
+constexpr struct {
+  sLONG quality;
+  const char* name;
+} kQualityNames[] = {{0, "least"}, {256, "low"}, {512, "normal"}, {768, "high"}, {1023, "best"}, {1024, "lossless"}};
+
+constexpr struct {
+  uLONG codec;
+  const char* name;
+} kCodecNames[] = {{MakeFourCharCode('j', 'p', 'e', 'g'), "jpeg"}, {MakeFourCharCode('p', 'n', 'g', ' '), "png"}};
+
+const std::string* FormText(const std::vector<win32::DialogText>& texts, const char* name) {
+  for (const win32::DialogText& text : texts)
+    if (text.name == name) return &text.value;
+  return nullptr;
+}
+
+}  // namespace
+
+bool RunImageSettingsDialogWithQuickTime(void* settings) {
+  if (!settings) return false;
+  auto* params = static_cast<VQTPictureParams*>(settings);
+  // The record is packed: its fields are read and written through copies.
+  uLONG codec = params->codecType;
+  sLONG quality = QuantizeSpatialQuality(params->quality);
+  std::vector<win32::DialogText> texts = {{"vCodec", "jpeg"}, {"vQuality", "normal"}};
+  for (const auto& row : kCodecNames)
+    if (row.codec == codec) texts[0].value = row.name;
+  for (const auto& row : kQualityNames)
+    if (row.quality == quality) texts[1].value = row.name;
+  if (!win32::RunDialogForm("SpatialSettings", texts)) return false;
+  // A word the form does not offer leaves that setting as it was.
+  if (const std::string* chosen = FormText(texts, "vCodec"))
+    for (const auto& row : kCodecNames)
+      if (strcasecmp(chosen->c_str(), row.name) == 0) codec = row.codec;
+  if (const std::string* chosen = FormText(texts, "vQuality"))
+    for (const auto& row : kQualityNames)
+      if (strcasecmp(chosen->c_str(), row.name) == 0) quality = row.quality;
+  params->codecType = codec;
+  params->quality = quality;
+  return true;
+}
 
 sWORD InitializeQTML(sLONG) { return kQuickTimeMissing; }
 void TerminateQTML() {}
@@ -416,6 +450,50 @@ sWORD QTCopyAtomDataToPtr(QTAtomContainer container, QTAtom atom, bool sizeOrLes
   }
   if (outSize) *outSize = copied;
   return 0;
+}
+
+namespace {
+
+constexpr sWORD kQuickTimeUserCancelled = -128;
+
+// The save dialog over the exporters' formats, the one asked for first; false when cancelled.
+bool ChooseExportFile(char* path255, uLONG format) {
+  std::string filter, name = "picture";
+  std::vector<const VQuickTimeComponent*> rows;
+  for (const VQuickTimeComponent& row : gComponents) {
+    if (row.type != kQTExporterType || !IsOffered(row)) continue;
+    rows.insert(row.subtype == format ? rows.begin() : rows.end(), &row);
+  }
+  for (const VQuickTimeComponent* row : rows) filter += std::string(row->info) + '\0' + "*." + row->extension + '\0';
+  filter += '\0';
+  if (!rows.empty()) name += std::string(".") + rows.front()->extension;
+  char chosen[256] = {};
+  std::memcpy(chosen, name.c_str(), name.size() + 1);
+  vuzorere::OpenFileName request;
+  request.filter = filter.c_str();
+  request.file = chosen;
+  request.maxFile = sizeof chosen;
+  request.flags = vuzorere::kOFNHideReadOnly;
+  if (!vuzorere::GetSaveFileNameA(&request) || !chosen[0]) return false;
+  std::memcpy(path255, chosen, 255);
+  path255[255] = 0;
+  return true;
+}
+
+}  // namespace
+
+sWORD ExportPictureWithQuickTime(char* path255, QTHandle picture, uLONG exporterSubtype, sLONG) {
+  if (!path255 || !picture) return 0;
+  // Without a path the toolkit's save dialog chooses the file, proposed with the format's
+  // extension; the picture itself is left as it is. The path chosen is the caller's to read.
+  if (!path255[0] && !ChooseExportFile(path255, exporterSubtype)) return kQuickTimeUserCancelled;
+  QTHandle file = QTExportPictureToHandle(picture, exporterSubtype);
+  if (!file) return kQuickTimeCannotExport;
+  const bool written = WritePictureFileWhole(std::string(path255, strnlen(path255, 255)), LockQuickTimeHandle(file),
+                                             size_t(GetQuickTimeHandleSize(file)));
+  UnlockQuickTimeHandle(file);
+  FreeQuickTimeHandle(file);
+  return written ? 0 : kQuickTimeCannotWrite;
 }
 
 }  // namespace oldbox

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ToolboxTestSupport.h"
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
+#include "platform/win32/Winspool.h"
 
 using namespace oldbox;
 
@@ -196,4 +198,54 @@ TEST_F(VQuickTimeBridgeTest, APictureFileWithoutJpegOrWithTheNameTakenStaysAsItW
   EXPECT_EQ(QTRewritePictureFileAsJPEG(shortFile, false), kQTRewriteFailed);
   EXPECT_EQ(ReadToolboxTestFile(folder / "short.pct"), shortData);
   EXPECT_EQ(access((folder / "short.jpg").c_str(), F_OK), -1);
+}
+
+namespace {
+
+std::vector<win32::DialogText> gSettingsAsked;
+std::vector<win32::DialogText> gSettingsAnswer;
+bool gSettingsConfirmed = true;
+
+bool AnswerSettingsForm(const char* form, std::vector<win32::DialogText>& texts) {
+  if (std::string(form) != "SpatialSettings") return false;
+  gSettingsAsked = texts;
+  for (win32::DialogText& text : texts)
+    for (const win32::DialogText& answer : gSettingsAnswer)
+      if (answer.name == text.name) text.value = answer.value;
+  return gSettingsConfirmed;
+}
+
+}  // namespace
+
+// The image settings are the program's "SpatialSettings" form: the record's codec and quality
+// level shown by name, read back when confirmed; a word the form does not offer leaves that
+// setting as it was, and a cancel leaves the record.
+TEST_F(VQuickTimeBridgeTest, TheImageSettingsAreAFormOfCodecAndQuality) {
+  const win32::DialogFormProc before = win32::SetDialogFormProc(AnswerSettingsForm);
+  ASSERT_EQ(QTStartup(), 0x07008000);
+  VQTPictureParams params;
+  params.codecType = MakeFourCharCode('j', 'p', 'e', 'g');
+  params.quality = 700;
+  gSettingsAnswer = {{"vCodec", "PNG"}, {"vQuality", "best"}};
+  ASSERT_TRUE(RunQTImageSettingsDialog(&params));
+  ASSERT_EQ(gSettingsAsked.size(), 2u);
+  EXPECT_EQ(gSettingsAsked[0].value, "jpeg");
+  EXPECT_EQ(gSettingsAsked[1].value, "normal") << "700 is on the normal step";
+  EXPECT_EQ(params.codecType, MakeFourCharCode('p', 'n', 'g', ' '));
+  sLONG quality = params.quality;
+  EXPECT_EQ(quality, 1023);
+  gSettingsAnswer = {{"vCodec", "gif"}, {"vQuality", "lossless"}};
+  ASSERT_TRUE(RunQTImageSettingsDialog(&params));
+  EXPECT_EQ(gSettingsAsked[0].value, "png");
+  EXPECT_EQ(gSettingsAsked[1].value, "best");
+  EXPECT_EQ(params.codecType, MakeFourCharCode('p', 'n', 'g', ' ')) << "no gif codec: kept";
+  quality = params.quality;
+  EXPECT_EQ(quality, 1024);
+  gSettingsConfirmed = false;
+  gSettingsAnswer = {{"vCodec", "jpeg"}};
+  EXPECT_FALSE(RunQTImageSettingsDialog(&params));
+  EXPECT_EQ(params.codecType, MakeFourCharCode('p', 'n', 'g', ' '));
+  gSettingsConfirmed = true;
+  EXPECT_FALSE(RunQTImageSettingsDialog(nullptr));
+  win32::SetDialogFormProc(before);
 }
