@@ -24,6 +24,9 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "platform/win32/gdi/Gdi.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
@@ -96,6 +99,32 @@ TEST(ProgramLegacyToolbox, TheToolboxReadsItsOwnResourcesThroughTheDelegate) {
   ASSERT_TRUE(StartProgramLegacyToolbox(std::string(QZ_SOURCE_DIR) + "app/Resources"));
   ASSERT_TRUE(oldbox::GetLanguageDisplayName(1031, name));
   EXPECT_EQ(ToolboxStartText(name), "German");
+  StopProgramLegacyToolbox();
+}
+
+// The control parts' icons come from the toolbox's resource file, written from their PNG sources:
+// their sizes, their colours, and what lies out of their mask left as it was.
+TEST(ProgramLegacyToolbox, TheControlPartsIconsComeFromTheToolboxsFile) {
+  ASSERT_TRUE(StartProgramLegacyToolbox(std::string(QZ_SOURCE_DIR) + "app/Resources"));
+  {
+    oldbox::VIcon check(nullptr, nullptr, "WinCheckChecked"), radio(nullptr, nullptr, "CopRadioMixed");
+    oldbox::VIcon arrow(nullptr, nullptr, "ArrowBottom"), mac(nullptr, nullptr, "ArrowLeftMac");
+    EXPECT_EQ((std::vector<oldbox::sLONG>{check.GetWidth(), check.GetHeight(), radio.GetWidth(), radio.GetHeight(),
+                                          arrow.GetWidth(), arrow.GetHeight(), mac.GetWidth(), mac.GetHeight()}),
+              (std::vector<oldbox::sLONG>{13, 13, 12, 12, 7, 4, 5, 9}));
+    oldbox::VOffscreenPainter painter(20, 20, 32);
+    win32::HDC dc = painter.GetDC();
+    painter.SetFillRGB(win32::RGB(255, 0, 0));
+    painter.FillRect(0, 0, 20, 20);
+    painter.DrawIcon(check, 0);
+    EXPECT_EQ(win32::GetPixel(dc, 0, 0), win32::RGB(128, 128, 128)) << "the sunken edge";
+    EXPECT_EQ(win32::GetPixel(dc, 3, 5), win32::RGB(0, 0, 0)) << "the check mark";
+    EXPECT_EQ(win32::GetPixel(dc, 4, 3), win32::RGB(255, 255, 255)) << "the box";
+    painter.FillRect(0, 0, 20, 20);
+    painter.DrawIcon(arrow, 0);
+    EXPECT_EQ(win32::GetPixel(dc, 3, 3), win32::RGB(0, 0, 0));
+    EXPECT_EQ(win32::GetPixel(dc, 0, 3), win32::RGB(255, 0, 0)) << "out of the mask";
+  }
   StopProgramLegacyToolbox();
 }
 

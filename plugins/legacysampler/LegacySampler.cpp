@@ -42,6 +42,9 @@ namespace {
 
 QzHostCallbackProc gHost = nullptr;
 bool gStarted = false;
+// The visual-style look on any system, themed and not: made on first use and gone with the
+// toolbox, whose icons it holds.
+std::unique_ptr<VXPLookHandler> gVisualStyle;
 std::string gOutputFolder;
 std::string gErrorMethod;
 std::string gLastPrinted;
@@ -208,11 +211,10 @@ void DrawLooks(VPainter& p, sLONG width, sLONG height) {
   } rows[] = {{1, u"Mac", -1},         {2, u"Classic", -1}, {4, u"Cop", -1},
               {6, u"Plain", 0},     {6, u"Themed", 1}, {7, u"Printing", -1}};
   VHeaderPartInfo ascending(1);
-  // The visual-style look on any system, themed and not.
-  static VXPLookHandler visualStyle;
+  if (!gVisualStyle) gVisualStyle = std::make_unique<VXPLookHandler>();
   sLONG y = 4;
   for (const Row& row : rows) {
-    VLookHandler* look = row.themed >= 0 ? &visualStyle : GetLookHandlerEntry(row.look);
+    VLookHandler* look = row.themed >= 0 ? gVisualStyle.get() : GetLookHandlerEntry(row.look);
     if (!look) continue;
     std::unique_ptr<nexa::StWinLookProfile> profile;
     if (row.themed >= 0) profile = std::make_unique<nexa::StWinLookProfile>(row.themed == 1, nexa::kWindows7);
@@ -458,6 +460,7 @@ extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t select
     case -2:
       // The windows go before the toolbox that holds them.
       gWindows.clear();
+      gVisualStyle.reset();
       if (gStarted) legacysampler::UnregisterEditorNote();
       if (gStarted) StopLegacyToolbox();
       gStarted = false;

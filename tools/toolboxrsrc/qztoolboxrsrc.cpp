@@ -10,9 +10,14 @@
 // ([language, name] rows), "themeList" (theme ids), "theme" (title, picture, menu and
 // [property, editor kind, template] rows), "kind" (name and property ids), "longs" (32-bit
 // values), "commands" ([number, title] rows), "fields" ([width "L", "W" or "B", value] rows),
-// "patterns" (8-byte patterns in hexadecimal) or "text" (one string). Texts are written in the
+// "patterns" (8-byte patterns in hexadecimal), "text" (one string) or "icon" (a PNG file, its
+// path from the source's folder, written as an 8-bit colour icon: white, then each other opaque
+// colour in the colour table, pixels half transparent or more left out of the mask and white). Texts are written in the
 // Mac character set.
+#include <png.h>
+
 #include <cstdio>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/graphics/VColorIcon.h"
 #include "resources/VLegacyResourceFile.h"
 
 namespace {
@@ -69,7 +75,42 @@ void PutName32(Bytes& out, const std::string& utf8) {
   out.insert(out.end(), name.begin(), name.end());
 }
 
-Bytes ContentsOf(const nlohmann::json& entry) {
+// The PNG as a colour icon: at most 256 colours, at most 256 pixels a side, as the toolbox reads.
+Bytes IconOf(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("cannot read the PNG " + path);
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 256 || image.height > 256) {
+    png_image_free(&image);
+    throw std::runtime_error(path + " is not 1 to 256 pixels a side");
+  }
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) throw std::runtime_error("cannot read the PNG " + path);
+  const int w = int(image.width), h = int(image.height);
+  std::vector<oldbox::uBYTE> indexes(size_t(w) * size_t(h), 0);
+  std::vector<bool> mask(indexes.size(), false);
+  // Pixels out of the mask are white: the icon's colours are ANDed over the white its mask leaves.
+  std::vector<std::vector<oldbox::uWORD>> table = {{0, 0xFFFF, 0xFFFF, 0xFFFF}};
+  std::map<uint32_t, oldbox::uBYTE> seen = {{0xFFFFFF, 0}};
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const uint8_t* px = &rgba[i * 4];
+    if (px[3] < 128) continue;
+    mask[i] = true;
+    const uint32_t rgb = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+    auto found = seen.find(rgb);
+    if (found == seen.end()) {
+      if (table.size() == 256) throw std::runtime_error(path + " has more than 256 colours");
+      found = seen.emplace(rgb, oldbox::uBYTE(table.size())).first;
+      table.push_back({oldbox::uWORD(table.size()), oldbox::uWORD(px[0] * 257), oldbox::uWORD(px[1] * 257),
+                       oldbox::uWORD(px[2] * 257)});
+    }
+    indexes[i] = found->second;
+  }
+  return oldbox::MakeColorIconData(w, h, indexes, mask, table);
+}
+
+Bytes ContentsOf(const nlohmann::json& entry, const std::string& folder) {
   Bytes out;
   if (entry.contains("strings")) {
     PutWord(out, int32_t(entry["strings"].size()));
@@ -149,6 +190,8 @@ Bytes ContentsOf(const nlohmann::json& entry) {
     }
   } else if (entry.contains("text")) {
     PutPString(out, entry["text"].get<std::string>());
+  } else if (entry.contains("icon")) {
+    out = IconOf(folder + entry["icon"].get<std::string>());
   } else {
     throw std::runtime_error("an entry without contents");
   }
@@ -166,13 +209,15 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[1]);
     if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);
     const nlohmann::json source = nlohmann::json::parse(in);
+    const std::string given = argv[1];
+    const std::string folder = given.find('/') == std::string::npos ? "" : given.substr(0, given.rfind('/') + 1);
     auto file = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
     file->SetReadOnly(false);
     for (const auto& entry : source.at("resources")) {
       const uint32_t type = FourCharCode(entry.at("type").get<std::string>());
       const int id = entry.at("id").get<int>();
       if (id < -32768 || id > 32767) throw std::runtime_error("an id out of the 16-bit range");
-      const Bytes data = ContentsOf(entry);
+      const Bytes data = ContentsOf(entry, folder);
       const nexa::VString name(entry.value("name", std::string()).c_str());
       if (file->AddResource(type, nexa::sWORD(id), name, data.data(), data.size()) != 0)
         throw std::runtime_error("resource " + entry.at("type").get<std::string>() + " " + std::to_string(id) + " refused");

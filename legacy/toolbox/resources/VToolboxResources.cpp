@@ -1,6 +1,8 @@
 #include "legacy/toolbox/resources/VToolboxResources.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -9,6 +11,10 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VColorIcon.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/resources/VMacRsrcFork.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -169,6 +175,42 @@ std::vector<uBYTE> MakeDragCursor() {
   return out;
 }
 
+// The control parts' icons, written from their PNG sources into the program's own resource file
+// (Resources/Toolbox.rsrc beside the program), copied in by name: every copy of the toolbox in
+// the process, a plug-in's too, draws the same ones. Without that file there are none.
+void AddProgramIcons(VMemResFile& file) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const std::filesystem::path path = program.parent_path() / "Resources" / "Toolbox.rsrc";
+  if (!std::filesystem::is_regular_file(path, error)) return;
+  auto* source = new VFile(Utf8ToPathText(path.string()));
+  if (source->Open(1) != kFileOK) {
+    delete source;
+    return;
+  }
+  auto* fork = new VMacRsrcFork(source, -3);  // takes the file
+  sLONG count = 0;
+  if (fork->IsLoaded() && fork->CountResources(kColorIconType, &count) == 0) {
+    VMemoryMgr* memory = VMemoryMgr::Get();
+    for (sLONG i = 1; i <= count; ++i) {
+      VHandle icon = nullptr;
+      if (fork->GetIndResource(kColorIconType, i, &icon) != 0 || !icon) continue;
+      uLONG type = 0;
+      sWORD id = 0;
+      uBYTE name[256] = {};
+      if (fork->GetResInfo(icon, &type, &id, name) == 0) {
+        VStr<255> text;
+        text.SetPString(name, kCharSetMac);
+        file.AddResource(kColorIconType, id, &text, memory->LockHandle(icon), memory->GetHandleSize(icon));
+        memory->UnlockHandle(icon);
+      }
+      fork->ReleaseResource(icon);
+    }
+  }
+  fork->Release();
+}
+
 }  // namespace
 
 void OpenToolboxResources() {
@@ -211,6 +253,7 @@ void OpenToolboxResources() {
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9000, nullptr, floating.data(), sLONG(floating.size()));
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9001, nullptr, docked.data(), sLONG(docked.size()));
   AddMarkIcons(*gToolboxFile);
+  AddProgramIcons(*gToolboxFile);
   const std::vector<uBYTE> dragCursor = MakeDragCursor();
   gToolboxFile->AddResource(MakeFourCharCode('C', 'U', 'R', 'S'), 601, nullptr, dragCursor.data(), sLONG(dragCursor.size()));
 }
