@@ -15,6 +15,7 @@
 #include "legacy/toolbox/collections/VStacks.h"
 #include "legacy/toolbox/core/VObject.h"
 #include "legacy/toolbox/graphics/VFontBuffer.h"
+#include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/win32/gdi/Gdi.h"
 
@@ -348,6 +349,18 @@ class VPainter : public VObject, public VFontBuffer::Measurer {
   static win32::COLORREF BlendColors(win32::COLORREF a, win32::COLORREF b, uBYTE alpha, bool keepOnWhite);
   // Where the picture's image goes by its draw mode, and its frame, in device pixels.
   void GetPictureRects(const VPicture& picture, win32::RECT& image, win32::RECT& frame, double factor) const;
+  // A picture container of the host (the compatibility layer's oldbox::VPictureContainer) drawn
+  // into the painter's device in the shape's bounds moved by the origin, neither scaled nor
+  // zoomed, in the scale mode; told for this drawing whether the device prints.
+  template <class Container>
+  void DrawObjectInRect(Container& container, const VShape& shape, sWORD mode) {
+    VRect rect(shape);
+    rect.SetOrigin(sLONG(int64_t(rect.GetLeft()) + fOriginX), sLONG(int64_t(rect.GetTop()) + fOriginY));
+    container.SetScaleMode(mode);
+    container.SetDevicePrinter(IsPrinting());
+    container.DrawInPort(fCurrentDC, rect);
+    container.SetDevicePrinter(false);
+  }
   // A host picture (kind 109) is drawn by the host in the picture's bounds, clipped to them; a
   // QuickDraw picture plays the metafile cached in it, made from its pixels or by the host.
   void DrawPicture(VPicture& picture, double factor);

@@ -244,3 +244,38 @@ TEST_F(HostPictureTest, AVectorPictureDrawsTheHostsMetafileMadeOnce) {
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 5, 5), win32::RGB(255, 255, 255));
   VEngine::SetEngineDelegate(&fHost);
 }
+
+namespace {
+
+// What the painter asks of a picture container of the host, noted.
+struct NotingContainer {
+  sWORD mode = 0;
+  std::vector<bool> printing;
+  win32::HDC dc = nullptr;
+  VRect rect;
+  void SetScaleMode(sWORD m) { mode = m; }
+  void SetDevicePrinter(bool p) { printing.push_back(p); }
+  void DrawInPort(win32::HDC d, const VRect& r) {
+    dc = d;
+    rect = r;
+  }
+};
+
+}  // namespace
+
+// A container draws in the shape's bounds moved by the origin alone (the origin in device pixels,
+// which the scale moved to (14, 6); the shape itself not scaled), in the scale mode given, told for
+// that drawing whether the device prints.
+TEST_F(HostPictureTest, APictureContainerDrawsInTheShapeMovedByTheOriginOnly) {
+  VOffscreenPainter painter(50, 50, 32);
+  painter.PushOrigin(7, 3);
+  painter.PushScale(2.0, 2.0);
+  NotingContainer container;
+  painter.DrawObjectInRect(container, VRect(1, 2, 30, 20), 4);
+  EXPECT_EQ(container.mode, 4);
+  EXPECT_EQ(container.dc, painter.GetDC());
+  EXPECT_EQ((std::vector<sLONG>{container.rect.GetLeft(), container.rect.GetTop(), container.rect.GetWidth(),
+                                container.rect.GetHeight()}),
+            (std::vector<sLONG>{15, 8, 30, 20}));
+  EXPECT_EQ(container.printing, (std::vector<bool>{false, false}));
+}
