@@ -90,7 +90,20 @@ IE_PaneView::~IE_PaneView() {
 
 IE_PlugIn* IE_PaneView::Pane() const { return fDelegate ? fDelegate->GetItemPane() : nullptr; }
 
-void IE_PaneView::Refresh() { InvalidateLaterRect(oldbox::VRect(fWindowX, fWindowY, fWidth, fHeight)); }
+void IE_PaneView::Refresh() {
+  KeepCurrentItemShown();
+  InvalidateLaterRect(oldbox::VRect(fWindowX, fWindowY, fWidth, fHeight));
+}
+
+void IE_PaneView::KeepCurrentItemShown() {
+  IE_PlugIn* pane = Pane();
+  if (!pane || fWidth <= 0) return;
+  const IE_ItemView* current = pane->GetCurrentItem();
+  if (current && current->GetRight() > fScrollX + fWidth) fScrollX = current->GetRight() - fWidth;
+  if (current && current->GetX() < fScrollX) fScrollX = current->GetX();
+  const IE_ItemView* last = pane->CountItems() ? pane->GetItem(pane->CountItems() - 1) : nullptr;
+  fScrollX = std::clamp<sLONG>(fScrollX, 0, std::max<sLONG>(last ? last->GetRight() - fWidth : 0, 0));
+}
 
 sLONG IE_PaneView::GetBandHeight() const {
   const IE_PlugIn* pane = Pane();
@@ -101,7 +114,7 @@ IE_ItemView* IE_PaneView::ItemAt(sLONG x) const {
   IE_PlugIn* pane = Pane();
   for (size_t i = 0; pane && i < pane->CountItems(); ++i) {
     IE_ItemView* item = pane->GetItem(i);
-    if (x >= item->GetX() && x < item->GetRight()) return item;
+    if (x + fScrollX >= item->GetX() && x + fScrollX < item->GetRight()) return item;
   }
   return nullptr;
 }
@@ -128,8 +141,8 @@ void IE_PaneView::Draw(oldbox::VPainter& painter) {
 
 void IE_PaneView::DrawItem(oldbox::VPainter& painter, const IE_ItemView& item, bool last) {
   (void)last;
-  const sLONG x = item.GetX(), w = item.GetWidth(), h = GetBandHeight() - 2;
-  if (w <= 0) return;
+  const sLONG x = item.GetX() - fScrollX, w = item.GetWidth(), h = GetBandHeight() - 2;
+  if (w <= 0 || x >= fWidth || x + w <= 0) return;
   // A selected item in the buttons' shadow, the others in their light.
   if (item.IsSelected()) {
     painter.SetFillRGB3(160, 160, 160);
@@ -214,9 +227,9 @@ void IE_PaneView::DrawPreview(oldbox::VPainter& painter) {
     const sLONG bufferRow = row - engine->GetBufferStart();
     for (size_t i = 0; i < pane->CountItems(); ++i) {
       const IE_ItemView* item = pane->GetItem(i);
-      const sLONG x = item->GetX(), w = item->GetWidth();
+      const sLONG x = item->GetX() - fScrollX, w = item->GetWidth();
       if (x > fWidth) break;
-      if (w <= 0) continue;
+      if (w <= 0 || x + w <= 0) continue;
       VString text;
       if (IE_Field* column = item->GetColumn()) {
         if (item->HasLengthBox()) {
@@ -272,7 +285,7 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
     Edited();
     return;
   }
-  const sLONG lx = x - item->GetX(), ly = y - 1;
+  const sLONG lx = x + fScrollX - item->GetX(), ly = y - 1;
   const bool fixedImport = pane->HasFixedLengthLayout() && fDelegate->GetSettings()->IsImport();
   auto dragger = [&](IE_ItemView* on) -> std::unique_ptr<IE_SplitFrameDragger> {
     if (!pane->HasFixedLengthLayout()) return std::make_unique<IE_SplitFrameDragger>(pane, on);

@@ -48,6 +48,7 @@ class IE_PaneView : public oldbox::VPlugIn {
   oldbox::sLONG GetBandHeight() const;
   oldbox::sLONG GetRowHeight() const { return fRowHeight; }
   const IE_ItemView* GetEditedItem() const { return fEdited; }
+  oldbox::sLONG GetScrollX() const { return fScrollX; }
 
  private:
   IE_PlugIn* Pane() const;
@@ -57,6 +58,8 @@ class IE_PaneView : public oldbox::VPlugIn {
   void DrawPreview(oldbox::VPainter& painter);
   void Edited();
   void CommitLength();
+  // Scrolled sideways so that the current item shows.
+  void KeepCurrentItemShown();
 
   ImportExportDelegate* fDelegate;  // not owned; outlives the view unless it forgets it first
   std::unique_ptr<IE_SplitFrameDragger> fDragger;
@@ -68,4 +71,5 @@ class IE_PaneView : public oldbox::VPlugIn {
   oldbox::sLONG fLineHeight = 12;  // of the names' font
   oldbox::sLONG fRowHeight = 15;   // of the preview's font
   oldbox::sLONG fTopRow = 0;
+  oldbox::sLONG fScrollX = 0;  // the band and the rows scroll sideways together
 };

@@ -40,7 +40,7 @@ run() {  # MODE FOLDER
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened rebound boundagain delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields xmloptions textoptions modetabs formmode takenname newtable replace xmlimport
+    formats odbcsource odbcfields xmloptions xmlfields textoptions modetabs formmode takenname newtable replace xmlimport
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -74,7 +74,8 @@ for r in sqlite3.connect(sys.argv[1]).execute('SELECT name, score FROM People OR
   [ "$read" = "Bruno 52.0
 Ada 36.0" ] || { echo "the $1 run exported over ODBC:"; echo "$read"; exit 1; }
   # The XML export holds its DTD, which its records follow.
-  grep -q '<!DOCTYPE' "$work/copy.xml" && grep -q 'Bruno' "$work/copy.xml" && xmllint --valid --noout "$work/copy.xml" ||
+  grep -q '<!DOCTYPE' "$work/copy.xml" && grep -q 'Bruno' "$work/copy.xml" && grep -q '<member>' "$work/copy.xml" &&
+    ! grep -q '<born>' "$work/copy.xml" && xmllint --valid --noout "$work/copy.xml" ||
     { echo "the $1 run exported this XML:"; head -c 1500 "$work/copy.xml"; exit 1; }
   # The tab text of all three records: the title, the titles of the line number and the columns,
   # then the numbered lines, each ended by a carriage return alone.

@@ -256,6 +256,27 @@ TEST_F(ImportPaneViewTest, ClicksSelectDragsWidenAndForwardDeleteRemoves) {
   EXPECT_EQ(Pane().GetItem(1)->GetX(), 140);
 }
 
+TEST_F(ImportPaneViewTest, ThePaneScrollsSidewaysToShowTheCurrentItem) {
+  Open<IE_ImportDelegate>();
+  ASSERT_TRUE(dialog);
+  delegate->DialogOpened(dialog);
+  IE_PaneView& pane = View();
+  pane.SetSize(150, 200, 0);
+  ASSERT_EQ(Pane().CountItems(), 3u);
+  Pane().ClickItem(Pane().GetItem(2));
+  pane.Refresh();
+  EXPECT_EQ(pane.GetScrollX(), 150) << "the third item's right edge at the view's";
+  // A press lands on the item under it as scrolled: x 60 is 210 in the band, the third item.
+  Click(60, 10);
+  EXPECT_EQ(Selected(), "--x");
+  Click(10, 10);
+  EXPECT_EQ(Selected(), "-x-");
+  EXPECT_EQ(pane.GetScrollX(), 100) << "the part hidden on the left brought into view";
+  Pane().ClickItem(Pane().GetItem(0));
+  pane.Refresh();
+  EXPECT_EQ(pane.GetScrollX(), 0);
+}
+
 TEST_F(ImportPaneViewTest, TypedLengthsSplitTheLastItemOrAreRefused) {
   WithheldImport& import = Open<WithheldImport>();
   ASSERT_TRUE(dialog);
