@@ -52,6 +52,7 @@
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindowActivation.h"
 #include "platform/fundus/VFile.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
@@ -203,6 +204,8 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   // The type-ahead list under the word: a pop-up of its own, owned by the editor's window, that
   // never takes the focus, so that typing goes on in the code and the list follows the word.
   VWindow tipsWindow;
+  // Cleared as the editor goes, for what may still call it back.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   void PlaceTipsWindow();
   void CloseTipsWindow() {
     if (tipsWindow.IsNull()) return;
@@ -1531,7 +1534,9 @@ MethodEditorWindow::MethodEditorWindow(std::unique_ptr<Impl> impl) : fImpl(std::
 
 MethodEditorWindow::~MethodEditorWindow() {
   fImpl->CloseTipsWindow();
+  *fImpl->alive = false;
   if (!fImpl->window.IsNull()) {
+    SetWindowActivationHandler(fImpl->window.GetNativeWindow(), nullptr);
     VWindow window = fImpl->window;
     fImpl->window = VWindow();
     window.SetCloseHandler(nullptr);
@@ -2063,6 +2068,13 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
     const Outcome outcome = self->CloseAndStore(&kept);
     if (closed) closed(outcome, kept);
   });
+  // Another window taking the activation closes the type-ahead, as leaving the word does.
+  // An activation change that comes after the editor went calls nothing.
+  Impl* shown = editor->fImpl.get();
+  SetWindowActivationHandler(editor->fImpl->window.GetNativeWindow(),
+                             [shown, alive = shown->alive](VWindow&, bool active) {
+                               if (!active && *alive) shown->CloseTips();
+                             });
   editor->fImpl->window.Show();
   editor->fImpl->view->TakeFocus();
   return editor;

@@ -18,6 +18,8 @@
 #include "design/MethodText.h"
 #include "design/VCodeDescriptor.h"
 #include "design/explorer/GroupMgr.h"
+#include "design/debugger/VDebugStop.h"
+#include "design/debugger/VDebugger.h"
 #include "design/methodeditor/AutoCompleteSymbolTable.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
@@ -31,7 +33,9 @@
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "ui/dialogs/ExecuteMethodDialog.h"
 
 using namespace nexa;
 
@@ -282,6 +286,13 @@ TEST_F(MethodEditorWindowSession, TheTypeAheadIsAPopUpUnderTheWordThatLeavesTheT
   VString text;
   editor->GetDocument().GetText(text);
   EXPECT_EQ(text.ToUTF8(), "$b:=2\r$bbcd:=$bb");
+  // Shown again, it goes when another window takes the activation.
+  Type("\r$bb");
+  ASSERT_FALSE(typeAhead().IsNull());
+  NotifyWindowActivation(editor->GetWindow().GetNativeWindow(), false);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_TRUE(typeAhead().IsNull());
   editor->CloseAndStore();
   EXPECT_TRUE(typeAhead().IsNull());
 }
@@ -349,6 +360,40 @@ TEST_F(MethodEditorWindowSession, RunStoresTheMethodThenAsksTheApplicationToRunI
   EXPECT_TRUE(posted().empty());
   other->CloseAndStore();
   SetMethodRunRequester(nullptr);
+}
+
+namespace {
+// Counts the stops and runs on from each.
+class CountingDebugWindow : public IDebugWindow {
+ public:
+  void RunModalLoop(VDebugStop& stop) override {
+    ++stops;
+    stop.Run(false);
+  }
+  int stops = 0;
+};
+
+// A session whose database has the debugger, as the program's do.
+class DebuggedEditorSession : public MethodEditorWindowSession {
+ protected:
+  void SetUp() override {
+    InstallDebugger();
+    MethodEditorWindowSession::SetUp();
+  }
+};
+}  // namespace
+
+// Executed in the debugger in the current process, a method stops before its first line; executed
+// plainly, it does not.
+TEST_F(DebuggedEditorSession, AMethodExecutedInTheDebuggerStopsAtItsFirstLine) {
+  CountingDebugWindow window;
+  SetDebugWindow(&window);
+  const sLONG greet = Database()->FindProjectMethod(VString("Greet"));
+  ASSERT_TRUE(ExecuteMethodAsChosen(Database(), greet, false, false, 0, false, VString()));
+  EXPECT_EQ(window.stops, 0);
+  ASSERT_TRUE(ExecuteMethodAsChosen(Database(), greet, true, false, 0, false, VString()));
+  EXPECT_EQ(window.stops, 1);
+  SetDebugWindow(nullptr);
 }
 
 // The project's methods reach the open editor through two routines: one inserts at the caret (a
