@@ -427,6 +427,8 @@ void VExplorer::Close() {
     VQzDialog* dialog = fDialog;
     dialog->Close(false);
   }
+  // The next opening makes its page lists anew.
+  fPagesAttached = false;
   fClosing = false;
   if (closeOthers) CloseDesignWindowsOfProcess(CurrentProcessNumber());
 }

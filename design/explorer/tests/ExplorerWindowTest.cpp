@@ -161,6 +161,13 @@ TEST_F(ExplorerWindow, TheFormsAndMethodsPagesGroupTheirListsUnderBoldHeadings) 
   EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
   Explorer()->SelectItem(database->GetItemAt(1));
   EXPECT_EQ(Explorer()->GetSelectedObject(), nullptr);
+  // Opened again: new page lists over the same shared ones.
+  VRefPtr<VTree> before(methods);
+  VTree* shared = methods->GetItemAt(1)->GetSubList();
+  Explorer()->Close();
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  EXPECT_NE(Explorer()->GetPageList(kExplorerPageMethods), before.Get());
+  EXPECT_EQ(Explorer()->GetPageList(kExplorerPageMethods)->GetItemAt(1)->GetSubList(), shared);
 }
 
 // The methods' "exploRename" hands the selected method to the rename dialog installed above.
