@@ -170,7 +170,7 @@ char** NewKeyboardMappingRecord(const std::string& mappingFile, const std::vecto
     const auto dialect = nexa::sLONG(nexa::GetKeyboardLayoutLanguage(displayLayouts[group], &languageName));
     if (dialect == 0 || std::find(mapped.begin(), mapped.end(), dialect) != mapped.end()) continue;
     mapped.push_back(dialect);
-    const nexa::VString layout(std::string_view(displayLayouts[group]));
+    const nexa::VString layout{std::string_view(displayLayouts[group])};
     nexa::VString source("xkb:");
     source += layout;
     AppendKeyboardEntry(entries, layout, nexa::sLONG(group), dialect, nexa::VString().FromUTF8(languageName),

@@ -25,7 +25,7 @@
 # (cmake/QzPrecompiled.cmake). A file still includes what it uses: `-DQZ_PCH=OFF` builds without
 # them, which is how to check it does.
 function(qz_library)
-  cmake_parse_arguments(QZ "" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE;TESTS_EXCLUDE;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(QZ "OPTIMISED_WITH_SANITIZERS" "NAME" "DEPS;TEST_DEPS;EXCLUDE;ALONE;TESTS_ALONE;TESTS_EXCLUDE;SUBFOLDERS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(_sub ${QZ_SUBFOLDERS})
     file(GLOB _subsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_sub}/*.cpp)
@@ -39,7 +39,14 @@ function(qz_library)
   set_property(GLOBAL APPEND PROPERTY QZ_PROGRAM_LIBRARIES ${QZ_NAME})
   target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
-  qz_precompiled_headers(${QZ_NAME} LIBRARY)
+  # OPTIMISED_WITH_SANITIZERS: compiled at -O1 in clang's sanitizer build, without the precompiled
+  # header (built at -O0, which clang refuses to mix).
+  if(QZ_OPTIMISED_WITH_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND QZ_SANITIZE
+     AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${QZ_NAME} PRIVATE -O1)
+  else()
+    qz_precompiled_headers(${QZ_NAME} LIBRARY)
+  endif()
   qz_layers_library(${QZ_NAME} "${QZ_DEPS}")
   qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS} ALONE ${QZ_TESTS_ALONE}
            EXCLUDE ${QZ_TESTS_EXCLUDE})
@@ -89,7 +96,9 @@ function(qz_unity_sources OUT NAME SOURCES ALONE)
         file(CONFIGURE OUTPUT ${_unit} CONTENT "${_batch}" @ONLY)
         # A class of a .cpp that holds a member of its file's own types is fine; GCC warns only
         # because in a batch that .cpp is no longer the main file.
-        set_source_files_properties(${_unit} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+          set_source_files_properties(${_unit} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+        endif()
         list(APPEND _result ${_unit})
       endif()
       set(_batch "")
@@ -277,5 +286,5 @@ function(qz_test_program)
   file(CONFIGURE OUTPUT ${_stub} CONTENT "// The program's libraries, shared by the test executables (cmake/QzLibrary.cmake).\n")
   add_library(qz_test_program SHARED ${_stub})
   target_link_libraries(qz_test_program PRIVATE -Wl,--whole-archive ${_archives} -Wl,--no-whole-archive ${_libs})
-  target_link_options(qz_test_program PRIVATE -Wl,--no-undefined)
+  target_link_options(qz_test_program PRIVATE ${QZ_NO_UNDEFINED})
 endfunction()

@@ -561,7 +561,7 @@ class VQzDatabase_application_impl : public VQzDatabase {
   nexa::sLONG fOpenState = 1;
   std::vector<nexa::sLONG> fRecentTables;  // most recent first, at most 16
   nexa::sLONG fTimeoutSeconds = 120;
-  bool fAutoRegisterClients = true;
+  [[maybe_unused]] bool fAutoRegisterClients = true;
   bool fRadioButtonGroups = true;
   bool fFieldsEnterableInDialogs = true;
   std::vector<nexa::sLONG> fOrphanedFormLists;

@@ -19,7 +19,7 @@ class VMessage_CheckForStructureUpdate final : public nexa::VMessage {
   void DoExecute() override;
 
  private:
-  VQzControllerTask* fController;
+  [[maybe_unused]] VQzControllerTask* fController;
   nexa::uBYTE fMode;  // 0 a local check, 1 after a change the server reported
   nexa::VRefPtr<nexa::VRefCountable> fStamp;
   bool fUpdated = false;

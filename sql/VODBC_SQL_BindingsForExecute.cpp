@@ -240,7 +240,8 @@ constexpr sLONG kKeptTextCapacity = 1024;
 void KeepReusableValues(SQLValueList& values) {
   for (auto& value : values) {
     if (!value) continue;
-    const std::type_info& kind = typeid(*value);
+    const nexa::VValue& held = *value;
+    const std::type_info& kind = typeid(held);
     if (kind == typeid(nexa::VString)) {
       auto& text = static_cast<nexa::VString&>(*value);
       const sLONG length = text.GetLength();

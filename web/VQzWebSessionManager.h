@@ -28,7 +28,7 @@ class VQzWebSession : public VQzWebProcess {
   void DoEnd() override;
 
  private:
-  nexa::sLONG fSessionTimeout;
+  [[maybe_unused]] nexa::sLONG fSessionTimeout;
   int64_t fExpiry = 0;
   int64_t fCreated = 0;
   std::string fClientAddress;

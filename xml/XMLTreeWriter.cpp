@@ -245,15 +245,15 @@ class TreeWriterPass {
 
   static constexpr EscapeTable MakeEscapeTable(bool attribute) {
     EscapeTable table{};
-    table.escapes['&'] = "&amp;";
-    table.escapes['<'] = "&lt;";
-    table.escapes['\r'] = "&#xD;";
+    table.escapes[static_cast<unsigned char>('&')] = "&amp;";
+    table.escapes[static_cast<unsigned char>('<')] = "&lt;";
+    table.escapes[static_cast<unsigned char>('\r')] = "&#xD;";
     if (attribute) {
-      table.escapes['"'] = "&quot;";
-      table.escapes['\t'] = "&#x9;";
-      table.escapes['\n'] = "&#xA;";
+      table.escapes[static_cast<unsigned char>('"')] = "&quot;";
+      table.escapes[static_cast<unsigned char>('\t')] = "&#x9;";
+      table.escapes[static_cast<unsigned char>('\n')] = "&#xA;";
     } else {
-      table.escapes['>'] = "&gt;";
+      table.escapes[static_cast<unsigned char>('>')] = "&gt;";
     }
     return table;
   }

@@ -90,7 +90,7 @@ class LockedDialog : public DialogSessionTest {
 
   // Reads the front dialog as it stands, when the queue reaches it.
   void Look(Seen& seen, const HeldElsewhere& manager) {
-    actions.push_back([this, &seen, &manager] {
+    actions.push_back([&seen, &manager] {
       VWindow front = VWindowMgr::Get()->GetFrontWindow();
       seen.title = front.GetTitle().ToUTF8();
       seen.attemptsBefore = manager.attempts.size();

@@ -384,8 +384,8 @@ TEST(MethodTextCommands, ACompiledDatabaseRefusesItsMethodsText) {
   db.Database()->SetCompiledMode(true);
   const char* const refused[] = {
       "Set method text(\"Compute\";\"$0:=5\")",
-      "Text array(aPaths;1)\raPaths{1}:=\"Compute\"\rText array(aCodes;1)\raCodes{1}:=\"$0:=5\"\r"
-      "Set method text(aPaths;aCodes)",
+      ("Text array(aPaths;1)\raPaths{1}:=\"Compute\"\rText array(aCodes;1)\raCodes{1}:=\"$0:=5\"\r"
+       "Set method text(aPaths;aCodes)"),
       "vText:=\"unchanged\"\rMethod text(\"Compute\";vText)",
       "Set method attributes(\"Compute\";5;True)",
       "Set method comments(\"Compute\";\"a comment\")",

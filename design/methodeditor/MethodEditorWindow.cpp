@@ -106,7 +106,7 @@ MethodRunRequester gRunRequester = PostRunToApplication;
 
 void SetMethodRunRequester(MethodRunRequester requester) { gRunRequester = requester ? requester : PostRunToApplication; }
 
-struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
+struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
   MethodEditorWindow* owner = nullptr;
   VQzDatabase* database = nullptr;
   sLONG methodID = 0;

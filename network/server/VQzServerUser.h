@@ -64,7 +64,7 @@ class VQzServerUser : public nexa::VRefCountable {
 
  private:
   mutable std::mutex fLock;
-  VQzServer* fServer;  // not retained
+  [[maybe_unused]] VQzServer* fServer;  // not retained
   nexa::VUUID fIdentity;
   nexa::VUUID fUUID;
   nexa::sLONG fClientNumber = 0;

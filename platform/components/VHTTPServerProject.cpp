@@ -842,7 +842,6 @@ void VHTTPServerProject::Impl::Stop() {
     std::unique_lock<std::shared_mutex> noMoreDispatch(dispatchLock);
     listening = false;
   }
-  beast::error_code ec;
   net::post(*io, [this] {
     beast::error_code e;
     if (acceptor) acceptor->close(e);

@@ -112,7 +112,7 @@ class VString : public VValueSingle {
   UniChar* GetCPointerForWrite(sLONG capacity);
   bool EnsureSize(sLONG capacity);
   bool Validate(sLONG length);  // sets the length after writing through GetCPointerForWrite
-  void Clear();
+  void Clear() override;
 
   // Shared buffer access for the language's text cells.
   UniChar* RetainBuffer(sLONG* outLength, sLONG* outCapacity) const;

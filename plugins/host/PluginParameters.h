@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct PluginCommandEntry;
 struct ValueCell;
@@ -76,14 +77,17 @@ class VPluginCallParameters {
 
  private:
   struct Slot {
+    // Every byte cleared: `{}` sets only a union's first member, and a text or block left with
+    // stray bytes would be freed as the plug-in's answer.
+    Slot() { std::memset(&area, 0, sizeof area); }
     uint8_t code = 0;
-    Area area{};
+    Area area;
   };
   void Fill(Slot& slot, void* source);
   void Drain(Slot& slot, void* target);
   void Free(Slot& slot);
 
-  const PluginCommandEntry& fEntry;
+  [[maybe_unused]] const PluginCommandEntry& fEntry;
   bool fExtended;
   std::vector<Slot> fSlots;
   Slot fResult;

@@ -1000,7 +1000,7 @@ TEST_F(QuickReportEditorDialogs, TheViewerButtonShowsTheReportInTheViewer) {
             0);
   VDBTableContext* table = area->GetDocument().GetTableContext();
   ASSERT_NE(table, nullptr);
-  actions.push_back([this] { FrontEditor()->InsertColumn(0, VString("[Sale]region")); });
+  actions.push_back([] { FrontEditor()->InsertColumn(0, VString("[Sale]region")); });
   // In "DAZ_Dialog": Viewer at 47,371; then the viewer's window is closed and Done clicked.
   Click(47, 371);
   std::string title;

@@ -40,7 +40,7 @@ class VODBCBind : public nexa::VObject {
   nexa::sWORD Flush();
 
  private:
-  VODBCConnection* fConnection;
+  [[maybe_unused]] VODBCConnection* fConnection;
   VDataSource_field* fField;
   VDataSource* fSource;
   bool fParameter;

@@ -716,7 +716,12 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
 
 }  // namespace
 
-// The entry's name holds an '@': the assembler takes it quoted.
-extern "C" __attribute__((visibility("default"))) IQzCompiler* DQzCInit(IQzCtoQz* host, void*) __asm__("\"_DQzC_Init@8\"");
+// The entry's name holds an '@': GCC's assembler takes it quoted, clang's names the symbol as given.
+#ifdef __clang__
+#define QZ_DQZC_INIT_NAME "_DQzC_Init@8"
+#else
+#define QZ_DQZC_INIT_NAME "\"_DQzC_Init@8\""
+#endif
+extern "C" __attribute__((visibility("default"))) IQzCompiler* DQzCInit(IQzCtoQz* host, void*) __asm__(QZ_DQZC_INIT_NAME);
 
 extern "C" IQzCompiler* DQzCInit(IQzCtoQz* host, void*) { return host ? new StandinCompiler(host) : nullptr; }

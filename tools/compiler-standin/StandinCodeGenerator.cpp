@@ -31,7 +31,7 @@ constexpr uint8_t kGenLongintConstant = 9;
 // Service slots and the miscellaneous operations the generated code calls.
 constexpr int kGenSlotPower = 52;
 constexpr int kGenSlotMisc = 54;
-constexpr int kGenMiscYield = 2067;
+[[maybe_unused]] constexpr int kGenMiscYield = 2067;
 constexpr int kGenMiscComparisonLevel = 2068;
 // Loop rounds between two offers of the processor to the other processes.
 constexpr int kGenRoundsPerYield = 1024;

@@ -7,6 +7,7 @@
 class DialogEventWatcher : public IFormDialogObserver {
  public:
   explicit DialogEventWatcher(IFormDialogObserver* next) : fNext(next) {}
+  virtual ~DialogEventWatcher() = default;
   void FormEventDelivered(nexa::sLONG code, VObjectRecord* object) override {
     const nexa::sLONG outer = fCode;
     fCode = code;

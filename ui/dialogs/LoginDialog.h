@@ -13,7 +13,7 @@ class VDatabaseStartupParameters;
 class VQzDatabase;
 
 constexpr nexa::sWORD kLoginCancelled = -128;
-constexpr nexa::sWORD kLoginRefused = 55558;
+constexpr nexa::sWORD kLoginRefused = static_cast<nexa::sWORD>(55558);
 
 // The login settings of a database (its user-interface preferences).
 struct QzLoginPreferences {
@@ -38,7 +38,7 @@ class PassDelegate : public IQzDialogDelegate {
  public:
   PassDelegate(VQzDatabase* database, const nexa::VString& userName, bool nameEditable, bool showList,
                VDatabaseStartupParameters* parameters);
-  ~PassDelegate();
+  virtual ~PassDelegate();
   PassDelegate(const PassDelegate&) = delete;
   PassDelegate& operator=(const PassDelegate&) = delete;
 

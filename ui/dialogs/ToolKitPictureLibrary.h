@@ -30,7 +30,7 @@ struct PictureLibraryInfo {
   nexa::sWORD lines = 1, columns = 1;
 };
 
-class ToolKitPictureLibrary : public IQzDialogDelegate {
+class ToolKitPictureLibrary final : public IQzDialogDelegate {
  public:
   explicit ToolKitPictureLibrary(VQzDatabase* host);
   ~ToolKitPictureLibrary();

@@ -65,7 +65,7 @@ class VUserModeWindow {
 
  private:
   void FitList();
-  nexa::sLONG fProcess;
+  [[maybe_unused]] nexa::sLONG fProcess;
   nexa::VWindow fWindow;
   nexa::WindowID fNative = 0;
   nexa::VRefPtr<VUserModeContentView> fView;

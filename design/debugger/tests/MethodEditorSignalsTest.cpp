@@ -42,7 +42,7 @@ using namespace nexa;
 namespace {
 
 // Writes down each call with the task it ran on.
-struct RecordingTarget : IMethodEditorSignalTarget {
+struct RecordingTarget final : IMethodEditorSignalTarget {
   std::vector<std::string> calls;
   std::vector<VTask*> tasks;
   bool tipsShown = false;

@@ -137,7 +137,7 @@ class VWebAreaPage {
   // never held while the engine is asked something, which would wait for that thread.
   mutable std::recursive_mutex fMutex;
   const std::string fFolder;
-  IWebAreaBridgeHost* fHost;  // not owned
+  [[maybe_unused]] IWebAreaBridgeHost* fHost;  // not owned
   std::function<void()> fWake;
   std::unique_ptr<nexa::VWebEngineView> fView;
   std::vector<WebAreaFilter> fFilters;

@@ -35,7 +35,7 @@ class VControl : public VView {
   bool IsControl() const override { return true; }
 
   // A copy in another parent sharing the source's command; the caller owns it.
-  virtual VControl* Clone(VView* newParent, VPainter* painter);
+  VControl* Clone(VView* newParent, VPainter* painter) override;
   virtual void CopyFrom(VView* newParent, const VControl& source, VPainter* painter);
   virtual sLONG GetSecondaryCommandID() const { return 0; }
   virtual void EnsureCommandValue();

@@ -69,7 +69,7 @@ class NativeTextStyleRun {
   double fSize = -1.0;
   sLONG fBold = -2, fItalic = -2, fUnderline = -2, fStrikeout = -2;
   sLONG fTextColor = -1, fBackColor = -1;
-  sLONG fFurther = 0;
+  [[maybe_unused]] sLONG fFurther = 0;
   sLONG fStart = 0, fEnd = 0;
 };
 

@@ -51,7 +51,7 @@ class VFocusMgr : public VObject {
   void TellListeners(VFrame* oldFocus, VFrame* newFocus);
   static void Forget(std::vector<VFrame*>& list, VFrame* frame);
 
-  VWindow* fOwner = nullptr;
+  [[maybe_unused]] VWindow* fOwner = nullptr;
   sLONG fUsers = 1;
   VFrame* fFocus = nullptr;
   VFrame* fDefaultFocus = nullptr;

@@ -252,7 +252,7 @@ TEST_F(MenuTest, TheOpenMenuLooksAsItShould) {
     tracker->GetMenu(0)->CheckCommand(VString("open"), true);
     fServer.InjectKey(kKeyDown, 0);
   });
-  Then([this] {
+  Then([] {
     VWindow menu = VMenuTracker::GetCurrent()->GetWindow(0);
     ExpectMatchesGolden(*menu.GetBackSurface(), QZ_TEST_DATA_DIR, "menu_file", 40, 20);
   });

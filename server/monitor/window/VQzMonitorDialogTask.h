@@ -26,7 +26,7 @@ class VQzMonitorDialogTask : public nexa::VRefCountable {
   nexa::sLONG fProcess = 0;
   VQzMonitorDialog* fDialog = nullptr;  // one reference
   bool fClosing = false;
-  bool fEnded = false;
+  [[maybe_unused]] bool fEnded = false;
 };
 
 constexpr nexa::sLONG kMonitorWindowProcessKind = -30;

@@ -730,7 +730,9 @@ TEST_F(FormControls, DescriptionAndDuplicatesOfObjects) {
     copy->GetName(name);
     EXPECT_EQ(name.ToUTF8(), c.copy);
     EXPECT_EQ(Object(c.copy), copy);
-    EXPECT_EQ(typeid(*copy), typeid(*Object(c.source))) << c.source;
+    const auto& made = *copy;
+    const auto& source = *Object(c.source);
+    EXPECT_EQ(typeid(made), typeid(source)) << c.source;
   }
   // A name already used is refused.
   VDuplicateFromObjectParam taken(VString("cCheck"), nullptr, nullptr, nullptr);

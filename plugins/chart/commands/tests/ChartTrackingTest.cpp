@@ -958,7 +958,7 @@ TEST_F(ChartTracking, AFarPageAtTheMostZoomScrollsToItsEndAndFramesThePartShown)
   const int32_t height = LayOutArea(*fArea).content.Height();
   const auto [low, high] = AreaScrollRange(*fArea, false);
   ASSERT_EQ(high - low, 64000 - height);
-  auto top = [&] { return fArea->scrollPixelsV - low; };
+  auto top = [&, low = low] { return fArea->scrollPixelsV - low; };
   Send(QZ_AREA_KEY, 0, 0, 0, 4);
   EXPECT_EQ(top(), 64000 - height);
   Call c;
