@@ -188,7 +188,7 @@ function(qz_layers_library NAME DEPS)
   add_library(${_check} SHARED ${_empty})
   set_target_properties(${_check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${_dir} OUTPUT_NAME ${NAME})
   add_dependencies(${_check} ${NAME})
-  target_link_options(${_check} PRIVATE ${QZ_NO_UNDEFINED})
+  target_link_options(${_check} PRIVATE -Wl,--no-undefined)
   target_link_libraries(${_check} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${NAME}> -Wl,--no-whole-archive)
   foreach(_dep ${DEPS})
     # A library of the program has its own shared object here; other targets link as they are.

@@ -251,8 +251,8 @@ endfunction()
 #
 # The sanitizer runtime reads its default options from the executable alone, where the shared
 # program's own (platform/webengine/VWebEngineView.cpp: the leak check crashes at exit on libraries
-# opened after start-up) no longer are: each test executable repeats them, weakly, so that a test
-# file may still give its own.
+# opened after start-up) no longer are: each test executable repeats them. Not weakly: clang links
+# its runtime into the executable, with a weak default of its own that would win.
 function(qz_link_test_program TARGET)
   if(NOT QZ_SHARED_TESTS)
     return()
@@ -260,8 +260,8 @@ function(qz_link_test_program TARGET)
   if(NOT TARGET qz_test_program_options)
     # Compiled once for every test executable.
     set(_options ${PROJECT_BINARY_DIR}/testprogram/QzTestProgramOptions.cpp)
-    file(CONFIGURE OUTPUT ${_options} CONTENT "#if defined(__SANITIZE_ADDRESS__)
-extern \"C\" __attribute__((weak)) const char* __asan_default_options() { return \"intercept_tls_get_addr=0\"; }
+    file(CONFIGURE OUTPUT ${_options} CONTENT "#if defined(QZ_SANITIZE)
+extern \"C\" const char* __asan_default_options() { return \"intercept_tls_get_addr=0\"; }
 #endif
 ")
     add_library(qz_test_program_options OBJECT ${_options})

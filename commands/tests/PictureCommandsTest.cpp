@@ -20,7 +20,7 @@
 #include "language/values/ValueCell.h"
 #include "runtime/VQzLegacyGlobals.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QZ_SANITIZE)
 #include <sanitizer/lsan_interface.h>
 #else
 #include <malloc.h>
@@ -232,7 +232,7 @@ TEST(PictureStores, APictureARefusedStoreWouldHoldIsFreed) {
       c.command(commandCall, 0);
       SetPendingLanguageErrorCode(0);
     };
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QZ_SANITIZE)
     run();
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << c.what;
 #else

@@ -100,8 +100,8 @@ bool Open() {
 
 }  // namespace nexa
 
-#if defined(__SANITIZE_ADDRESS__) && defined(QZ_WEBENGINE)
-// GCC 12's sanitizer runtime misreads the dynamic thread-local blocks of libraries opened after
+#if defined(QZ_SANITIZE) && defined(QZ_WEBENGINE)
+// The sanitizer runtimes of GCC 12 and clang 14 misread the dynamic thread-local blocks of libraries opened after
 // start-up on this glibc, and the leak check at exit then crashes: the engine's libraries are such.
 // Without its own record of them the check still sees every thread's stack and static blocks (a
 // root it misses could only report a leak too many, never hide one). ASAN_OPTIONS still sets it.
