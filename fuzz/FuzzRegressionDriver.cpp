@@ -6,6 +6,9 @@
 //   qz_fuzz_regressions NAME...        the stored inputs of those targets (all when none)
 //   qz_fuzz_regressions NAME FILE...   only those files
 //   qz_fuzz_regressions --write-seeds FOLDER   seeds for the corpora (FuzzSeedWriter.cpp)
+//   qz_fuzz_regressions --fuzz NAME [LIBFUZZER ARGUMENTS...]
+//                                      fuzzes target NAME with libFuzzer's engine, in a build whose
+//                                      units count their edges (clang's sanitizer build)
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -50,9 +53,39 @@ QzFuzzRegistration::QzFuzzRegistration(const char* name, QzFuzzSetupFunction set
 
 int QzFuzzWriteSeeds(const char* folder);
 
+#ifdef QZ_FUZZ_ENGINE
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*target)(const uint8_t* data, size_t size));
+#endif
+
+namespace {
+
+// The engine takes the arguments after the target's name, as a libFuzzer program its own.
+int Fuzz(int argc, char** argv) {
+  const auto found = Registry().find(argv[2]);
+  if (found == Registry().end() || !found->second.target) {
+    std::fprintf(stderr, "no fuzz target named %s\n", argv[2]);
+    return 1;
+  }
+#ifdef QZ_FUZZ_ENGINE
+  if (found->second.setup) found->second.setup();
+  std::vector<char*> arguments{argv[0]};
+  arguments.insert(arguments.end(), argv + 3, argv + argc);
+  arguments.push_back(nullptr);
+  int count = int(arguments.size()) - 1;
+  char** values = arguments.data();
+  return LLVMFuzzerRunDriver(&count, &values, found->second.target);
+#else
+  std::fprintf(stderr, "this build has no fuzzing engine (clang's sanitizer build has)\n");
+  return 1;
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   if (argc == 3 && std::string(argv[1]) == "--write-seeds") return QzFuzzWriteSeeds(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "--fuzz") return Fuzz(argc, argv);
   const fs::path root = fs::path(QZ_SOURCE_DIR) / "fuzz";
   std::vector<std::string> names;
   std::vector<fs::path> files;
