@@ -75,6 +75,7 @@ int Fuzz(int argc, char** argv) {
   char** values = arguments.data();
   return LLVMFuzzerRunDriver(&count, &values, found->second.target);
 #else
+  (void)argc;
   std::fprintf(stderr, "this build has no fuzzing engine (clang's sanitizer build has)\n");
   return 1;
 #endif
