@@ -260,6 +260,11 @@ class VEngine {
   // metafile ('EMF ') or Windows metafile ('WMF '), null when it makes none.
   static void* PictToEmf(VHandle pict);
   static void* PictToWmf(VHandle pict);
+  // A picture value as a QuickDraw picture handle (the caller's): a QuickDraw picture's own
+  // handle, a copy with `copy` else detached from the value; an enhanced metafile played over
+  // white into an off-screen bitmap of its size (with or without `render`: this platform records
+  // no QuickDraw pictures); null for other kinds, without data, or past 32767 pixels a side.
+  static VHandle PictureValueToPictHandle(VValue& value, bool copy, bool render);
 
   // The host's print job, through its entry point. Request 556 (exclusive) or 558 (shared): the
   // host grants by leaving 'PJOB' in the block's longValue, or reports the process that holds

@@ -1,5 +1,12 @@
-#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
+
+#include <cstdint>
+
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/graphics/VImageData.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "platform/win32/gdi/Gdi.h"
 
 namespace oldbox {
 
@@ -62,6 +69,33 @@ void* VEngine::PictToEmf(VHandle pict) {
 void* VEngine::PictToWmf(VHandle pict) {
   IEngineDelegate* host = GetEngineDelegate();
   return host && pict ? host->ConvertPictToMetafile(pict, kWmfType) : nullptr;
+}
+
+VHandle VEngine::PictureValueToPictHandle(VValue& value, bool copy, bool) {
+  if (value.GetValueKind() != 10) return nullptr;
+  auto& picture = static_cast<VImageData&>(value);
+  if (!picture.HasData()) return nullptr;
+  if (picture.GetPictureKind() == 1) {
+    auto handle = static_cast<VHandle>(picture.GetHandle());
+    VMemoryMgr* memory = VMemoryMgr::Get();
+    if (!handle || !memory) return nullptr;
+    return copy ? memory->DuplicateHandle(handle) : static_cast<VHandle>(picture.DetachHandle());
+  }
+  if (picture.GetPictureKind() != 2 || !picture.GetHandle()) return nullptr;
+  sLONG width = 0, height = 0;
+  picture.GetSize(width, height);
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || int64_t(width) * height > 64 * 1024 * 1024)
+    return nullptr;
+  VOffscreenPainter painter(sWORD(width), sWORD(height), 32);
+  if (!painter.GetDC()) return nullptr;
+  win32::PatBlt(painter.GetDC(), 0, 0, width, height, win32::WHITENESS);
+  const win32::RECT all{0, 0, width, height};
+  win32::PlayEnhMetaFile(painter.GetDC(), static_cast<win32::HENHMETAFILE>(picture.GetHandle()), &all);
+  VPictData* pict = painter.GetPictData();
+  if (!pict) return nullptr;
+  auto handle = static_cast<VHandle>(pict->DetachHandle());
+  delete pict;
+  return handle;
 }
 
 }  // namespace oldbox

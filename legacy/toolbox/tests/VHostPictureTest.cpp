@@ -17,6 +17,7 @@
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/streams/VStream.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "platform/win32/gdi/Gdi.h"
 
 using namespace oldbox;
@@ -278,4 +279,47 @@ TEST_F(HostPictureTest, APictureContainerDrawsInTheShapeMovedByTheOriginOnly) {
                                 container.rect.GetHeight()}),
             (std::vector<sLONG>{15, 8, 30, 20}));
   EXPECT_EQ(container.printing, (std::vector<bool>{false, false}));
+}
+
+// A picture value as a QuickDraw picture handle: a QuickDraw picture's own bytes, copied or
+// taken from the value; a metafile drawn into a picture of its pixels; other values give none.
+TEST_F(HostPictureTest, PictureValuesBecomeQuickDrawPictureHandles) {
+  const std::string header("\x0E\x00\x00\x00\x00\x00\x0A\x00\x14\x00\x00\x11\x02\xFF", 14);
+  VPictData pict(header.data(), sLONG(header.size()));
+  VHandle copy = VEngine::PictureValueToPictHandle(pict, true, false);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(static_cast<void*>(copy), pict.GetHandle());
+  EXPECT_EQ(std::string(*copy, 14), header);
+  Memory()->DisposeHandle(copy);
+  VHandle taken = VEngine::PictureValueToPictHandle(pict, false, false);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_FALSE(pict.HasData()) << "detached from the value";
+  EXPECT_EQ(VEngine::PictureValueToPictHandle(pict, true, false), nullptr) << "nothing left";
+  Memory()->DisposeHandle(taken);
+
+  // A blue metafile of 20 x 10 pixels (its frame in hundredths of a millimetre at 96 dpi).
+  const win32::RECT frame{0, 0, 529, 264};
+  win32::HDC recorder = win32::CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+  win32::HBRUSH blue = win32::CreateSolidBrush(win32::RGB(0, 0, 255));
+  const win32::RECT all{0, 0, 20, 10};
+  win32::FillRect(recorder, &all, blue);
+  win32::DeleteObject(blue);
+  VEmfData emf(win32::CloseEnhMetaFile(recorder), true);
+  VHandle drawn = VEngine::PictureValueToPictHandle(emf, false, true);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(emf.HasData()) << "the metafile stays the value's";
+  VPicture picture(new VPictData(drawn, true));
+  sLONG w = 0, h = 0;
+  picture.GetPictureData()->GetSize(w, h);
+  EXPECT_GE(w, 20);
+  EXPECT_GE(h, 10);
+  picture.SetSize(w, h);
+  VOffscreenPainter painter(40, 30, 32);
+  win32::PatBlt(painter.GetDC(), 0, 0, 40, 30, win32::BLACKNESS);
+  painter.DrawPicture(picture, 1.0);
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 5, 5), win32::RGB(0, 0, 255));
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 35, 25), win32::RGB(0, 0, 0));
+
+  VStr<31> text;
+  EXPECT_EQ(VEngine::PictureValueToPictHandle(text, true, false), nullptr);
 }
