@@ -253,6 +253,7 @@ void IE_PlugIn::DeleteItem(IE_ItemView* item) {
   if (index >= fItems.size()) return;
   if (fCurrent == item) fCurrent = nullptr;
   if (fAnchor == item) fAnchor = nullptr;
+  if (fItemGoing) fItemGoing(item);
   fItems.erase(fItems.begin() + ptrdiff_t(index));
   PlaceItemsFrom(index);
 }

@@ -8,6 +8,7 @@
 // Geometry is in pixels. A fixed length n (characters) stands for trunc(character width * n + 8)
 // pixels; an item without a column counts as length 10.
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,8 @@ class IE_PlugIn {
   nexa::sWORD GetNextCommandNumber() const { return fNextCommand; }
   IE_Settings* GetSettings() const { return fSettings; }
   IE* GetEngine() const { return fSettings ? fSettings->GetEngine() : nullptr; }
+  // Called with each item just before it is freed, so that whoever holds it lets it go.
+  void SetItemGoing(std::function<void(const IE_ItemView*)> going) { fItemGoing = std::move(going); }
 
  protected:
   IE_ItemView* InsertItem(const IE_Item& item, IE_ItemView* after);
@@ -146,6 +149,7 @@ class IE_PlugIn {
   double fCharacterWidth;
   nexa::sWORD fNextCommand = 1000;
   nexa::sLONG fContentWidth = 1500;
+  std::function<void(const IE_ItemView*)> fItemGoing;
 };
 
 class IE_ExportPlugIn : public IE_PlugIn {
@@ -201,6 +205,7 @@ class IE_SplitFrameDragger {
   // The drag ends (the button released).
   virtual void End() {}
   nexa::sLONG GetPending() const { return fPending; }
+  const IE_ItemView* GetItem() const { return fItem; }
 
  protected:
   // The change the 25-pixel floor allows, the rest left pending.

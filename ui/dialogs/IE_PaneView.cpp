@@ -337,6 +337,15 @@ void IE_PaneView::Release(sLONG x, sLONG) {
   Edited();
 }
 
+void IE_PaneView::ItemGoing(const IE_ItemView* item) {
+  if (fEdited == item) {
+    fEdited = nullptr;
+    fEditText.Clear();
+  }
+  if (fSplitOnDrag == item) fSplitOnDrag = nullptr;
+  if (fDragger && fDragger->GetItem() == item) fDragger.reset();
+}
+
 void IE_PaneView::CommitLength() {
   IE_ItemView* item = fEdited;
   fEdited = nullptr;

@@ -44,6 +44,8 @@ class IE_PaneView : public oldbox::VPlugIn {
   void Refresh();
   // The dialog lets the view go (the view then draws nothing of it).
   void Forget() { fDelegate = nullptr; }
+  // The pane frees that item: the view keeps nothing pointing at it.
+  void ItemGoing(const IE_ItemView* item);
 
   oldbox::sLONG GetBandHeight() const;
   oldbox::sLONG GetRowHeight() const { return fRowHeight; }

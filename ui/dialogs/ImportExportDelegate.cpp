@@ -314,6 +314,9 @@ void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
   } else {
     fPane = std::make_unique<IE_ExportPlugIn>(fSettings, kPaneCharacterWidth);
   }
+  fPane->SetItemGoing([this](const IE_ItemView* item) {
+    if (fView) fView->ItemGoing(item);
+  });
   fFields = nexa::VRefPtr<VTree>::Adopt(new VTree);
   fForms = nexa::VRefPtr<VTree>::Adopt(new VTree);
   for (const char* menu : {"a_EndField", "a_EndRec", "a_EndFile", "a_PadAlpha", "a_PadNum", "a_PadDate"}) {

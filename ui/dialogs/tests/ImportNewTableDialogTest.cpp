@@ -191,14 +191,20 @@ class ImportPaneViewTest : public ImportNewTableDialog {
     oldbox::CreateLookHandlers();
   }
   void TearDown() override {
-    delete view;
+    owned.reset();
     ImportNewTableDialog::TearDown();
     oldbox::DeleteLookHandlers();
     oldbox::VMemoryMgr::Install(memoryBefore);
   }
   IE_PaneView& View() {
-    oldbox::VStr<40> name;
-    view = new IE_PaneView(delegate.get(), name, nullptr);
+    // The one its area made, or one made as the area would: the delegate tells it of the items
+    // the pane frees.
+    view = delegate->GetPaneView();
+    if (!view) {
+      owned.reset(static_cast<IE_PaneView*>(delegate->CreateAreaView(dialog, VString("ImportView"), nullptr)));
+      view = owned.get();
+    }
+    EXPECT_TRUE(view);
     view->SetSize(400, 200, 0);
     return *view;
   }
@@ -217,6 +223,7 @@ class ImportPaneViewTest : public ImportNewTableDialog {
   oldbox::VMemoryMgr_Mac memory;
   oldbox::VMemoryMgr* memoryBefore = nullptr;
   IE_PaneView* view = nullptr;
+  std::unique_ptr<IE_PaneView> owned;  // when the dialog's area made none
 };
 
 TEST_F(ImportPaneViewTest, ClicksSelectDragsWidenAndForwardDeleteRemoves) {
@@ -306,6 +313,71 @@ TEST_F(ImportPaneViewTest, TypedLengthsSplitTheLastItemOrAreRefused) {
   EXPECT_EQ(Pane().CountItems(), before + 1);
   EXPECT_EQ(split->GetLength(), length - 4);
   EXPECT_EQ(split->GetLengthBoxText().ToUTF8(), std::to_string(length - 4));
+}
+
+// A length being typed into an item's box, then the item freed by another route of the dialog:
+// the view lets the item go, so the next click or Return writes into no freed item.
+TEST_F(ImportPaneViewTest, ALengthBeingTypedOutlivesNoItemTheDialogFrees) {
+  const struct {
+    const char* route;
+    bool byKey;  // the typing ended by Return rather than a click in the pane
+  } cases[] = {{"b_DelAll", false}, {"b_DelField", false}, {"b_DelField", true}, {"b_DefaultFields", false},
+               {"format", true}, {"pane", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + (c.byKey ? " then Return" : " then a click"));
+    owned.reset();
+    if (dialog) VQzDialog::CloseAndReleaseDialog(&dialog);
+    // The columns the previous case removed come back from the file.
+    ASSERT_TRUE(settings.SetImportFile(db->LanguageContext(), VString(source), false));
+    WithheldImport& import = Open<WithheldImport>();
+    ASSERT_TRUE(dialog);
+    import.ChangeImportFormat(kIE_FixedText);
+    IE_PaneView& pane = View();
+    ASSERT_GE(Pane().CountItems(), 1u);
+    // A first typed length splits the last item, so that "Delete" may remove one.
+    Click(Pane().GetItem(Pane().CountItems() - 1)->GetX() + 5, 25);
+    EXPECT_TRUE(pane.Key(0, '4'));
+    EXPECT_TRUE(pane.Key(oldbox::kKeyReturn, 0));
+    ASSERT_GE(Pane().CountItems(), 2u);
+    IE_ItemView* last = Pane().GetItem(Pane().CountItems() - 1);
+    // The click on the length box also selects the item, which "Delete" then removes.
+    Click(last->GetX() + 5, 25);
+    ASSERT_EQ(pane.GetEditedItem(), last);
+    EXPECT_TRUE(pane.Key(0, '2'));
+    const std::string route = c.route;
+    if (route == "format") {
+      import.ChangeImportFormat(kIE_Text);
+      import.ChangeImportFormat(kIE_FixedText);
+    } else if (route == "pane") {
+      Pane().RemoveAllItems();
+    } else {
+      delegate->ObjectClicked(dialog, 0, VString(c.route));
+    }
+    EXPECT_EQ(pane.GetEditedItem(), nullptr);
+    const size_t after = Pane().CountItems();
+    if (c.byKey) {
+      EXPECT_FALSE(pane.Key(oldbox::kKeyReturn, 0)) << "no box takes the key";
+    } else {
+      Click(10, 150);
+    }
+    EXPECT_EQ(Pane().CountItems(), after) << "the typed length split nothing";
+  }
+}
+
+// A press on a body of a fixed-length import arms a split for the drag; the item freed before
+// the release, the release splits nothing.
+TEST_F(ImportPaneViewTest, ADragSplitOutlivesNoItemTheDialogFrees) {
+  WithheldImport& import = Open<WithheldImport>();
+  ASSERT_TRUE(dialog);
+  import.ChangeImportFormat(kIE_FixedText);
+  IE_PaneView& pane = View();
+  ASSERT_GE(Pane().CountItems(), 1u);
+  const nexa::sLONG x = Pane().GetItem(0)->GetX() + Pane().GetItem(0)->GetWidth() / 2;
+  pane.Press(x, 8, false, false);
+  delegate->ObjectClicked(dialog, 0, VString("b_DelAll"));
+  ASSERT_EQ(Pane().CountItems(), 0u);
+  pane.Release(x + 20, 8);
+  EXPECT_EQ(Pane().CountItems(), 0u);
 }
 
 }  // namespace
