@@ -21,6 +21,7 @@
 #include "platform/fundus/VTextConverters.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/DBQzValue.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/DialogArrays.h"
@@ -144,9 +145,21 @@ void QueryLinesEditor::ClearAll() {
   AddLine();
 }
 
+VDBQzTableProxy* QueryLinesEditor::TableOf(sWORD table) const {
+  if (!fTable || table < 0) return nullptr;
+  if (table == 0 || table == fTable->GetTableNumber()) return fTable;
+  return table <= CountTables() ? GetTableProxy(table) : nullptr;
+}
+
+bool QueryLinesEditor::FieldKnown(sWORD table, sWORD field) const {
+  VDBQzTableProxy* proxy = TableOf(table);
+  return proxy && field > 0 && GetFieldValueType(proxy, field, nullptr, 0) != kQzType_Undefined;
+}
+
 uint8_t QueryLinesEditor::FieldValueType(const QueryLine& line) const {
-  if (!fTable || line.field <= 0) return VT_UNDEFINED;
-  const QzValueType kind = GetFieldValueType(fTable, line.field, nullptr, 0);
+  VDBQzTableProxy* table = LineTable(line);
+  if (!table || line.field <= 0) return VT_UNDEFINED;
+  const QzValueType kind = GetFieldValueType(table, line.field, nullptr, 0);
   if (kind == kQzType_Picture || kind == kQzType_PictureCell) return VT_STRING;
   return uint8_t(kind);
 }
@@ -203,10 +216,11 @@ bool QueryLinesEditor::IsBooleanLine(sLONG line) const {
 VString QueryLinesEditor::FieldText(sLONG line) const {
   const QueryLine& record = GetLine(line);
   VString text;
-  if (!fTable || record.field <= 0) return text;
+  VDBQzTableProxy* proxy = LineTable(record);
+  if (!proxy || record.field <= 0) return text;
   VString table, field;
-  GetTableName(fTable, table);
-  GetFieldName(fTable, record.field, field);
+  GetTableName(proxy, table);
+  GetFieldName(proxy, record.field, field);
   text.AppendCString("[").AppendString(table).AppendCString("]").AppendString(field);
   return text;
 }
@@ -237,43 +251,48 @@ void QueryLinesEditor::HandOver(VQueryLines& out) const {
   out.Clear();
   for (sLONG n = 1; n <= CountLines(); ++n) {
     const QueryLine& line = GetLine(n);
-    if (line.field <= 0 || line.comparison == 0 || !fTable) continue;
+    // A line's table is known: the caller's lines name real tables and a file naming another is
+    // refused.
+    VDBQzTableProxy* table = LineTable(line);
+    if (line.field <= 0 || line.comparison == 0 || !table) continue;
     nexa::DBQzValue value;
     if (line.cell[0] == VT_BOOLEAN) {
       value = nexa::DBQzValue::Boolean(CellBoolean(line));
     } else {
       // Typed as the field's values, or kept as text when it does not read as one.
       const VString text = QueryLineValueText(line);
-      nexa::VRefPtr<nexa::CDBQzField> field = fTable->RetainField(line.field);
+      nexa::VRefPtr<nexa::CDBQzField> field = table->RetainField(line.field);
       if (!field || !nexa::DBQzValue::String(text).ConvertTo(field->GetKind(), value))
         value = nexa::DBQzValue::String(text);
     }
-    out.AddLine(fTable, line.field, line.comparison, out.CountLines() == 0 ? 0 : line.conjunction, value);
+    out.AddLine(table, line.field, line.comparison, out.CountLines() == 0 ? 0 : line.conjunction, value);
   }
 }
 
 bool QueryLinesEditor::Save(const std::string& path) const {
   const sWORD main = fTable ? fTable->GetTableNumber() : 0;
-  const std::string bytes = WriteQueryFile(fLines, fPaths, main, [this](sWORD, sWORD field) {
-    return fTable && field > 0 && GetFieldValueType(fTable, field, nullptr, 0) != kQzType_Undefined;
-  });
+  const std::string bytes =
+      WriteQueryFile(fLines, fPaths, main, [this](sWORD table, sWORD field) { return FieldKnown(table, field); });
   return WriteFileReplacing(path, bytes);
 }
 
-bool QueryLinesEditor::Load(const std::string& path) {
+bool QueryLinesEditor::Load(const std::string& path, VString* outError) {
+  auto fail = [&](const char* why) {
+    if (outError) *outError = VString(why);
+    return false;
+  };
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return fail("The query file could not be opened.");
   std::ostringstream bytes;
   bytes << in.rdbuf();
   std::vector<QueryLine> lines;
   std::vector<QueryLinePath> paths;
   const sWORD main = fTable ? fTable->GetTableNumber() : 0;
-  if (!ReadQueryFile(bytes.str(), main,
-                     [this](sWORD, sWORD field) {
-                       return fTable && field > 0 && GetFieldValueType(fTable, field, nullptr, 0) != kQzType_Undefined;
-                     },
-                     lines, paths, nullptr))
-    return false;
+  if (!ReadQueryFile(bytes.str(), main, [this](sWORD table, sWORD field) { return FieldKnown(table, field); }, lines,
+                     paths, nullptr))
+    return fail("The file is not a query file, or it is damaged.");
+  for (const QueryLine& line : lines)
+    if (!LineTable(line)) return fail("A line of the query file is on a table this database does not have.");
   fLines = std::move(lines);
   fPaths = std::move(paths);
   fPaths.resize(fLines.size());
@@ -477,7 +496,11 @@ class QueryLinesDelegate : public IQzDialogDelegate {
   void LoadLines() {
     std::vector<nexa::VFilePath> paths;
     if (!ShowFileDialog(nexa::VFilePath(), VString(), VString("qdf"), VString(), 0, paths, 0) || paths.empty()) return;
-    if (!fEditor.Load(paths[0].GetPath().ToUTF8())) return;
+    VString error;
+    if (!fEditor.Load(paths[0].GetPath().ToUTF8(), &error)) {
+      ShowAlert(error, QzWindowRef());
+      return;
+    }
     ShowLines();
     ShowLine(fEditor.CountLines() > 0 ? 1 : 0);
   }

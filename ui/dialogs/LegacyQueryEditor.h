@@ -60,9 +60,14 @@ class QueryLinesEditor {
 
   // Query files: false, the lines kept, when the file cannot be written or read.
   bool Save(const std::string& path) const;
-  bool Load(const std::string& path);
+  // A line on a table the database does not have refuses the file, saying so in the error.
+  bool Load(const std::string& path, nexa::VString* outError = nullptr);
 
  private:
+  // The table of that number, 0 the main one; null for none.
+  VDBQzTableProxy* TableOf(nexa::sWORD table) const;
+  VDBQzTableProxy* LineTable(const QueryLine& line) const { return TableOf(line.table); }
+  bool FieldKnown(nexa::sWORD table, nexa::sWORD field) const;
   uint8_t FieldValueType(const QueryLine& line) const;
 
   VDBQzTableProxy* fTable;

@@ -26,6 +26,7 @@ namespace {
 
 const char* kQueryEditorStructure = R"(<base name="Queries" uuid="5A1E0C0DE0000000000000000000D1C7">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+  <table name="City"><field name="title" type="10" limiting_length="40"/><field name="size" type="4"/><field name="big" type="1"/></table>
 </base>)";
 
 class QueryEditorDialog : public DialogSessionTest {
@@ -52,6 +53,7 @@ SAVE RECORD([Person]))"),
     db->Responder().Push(answer);
   }
   VDBQzTableProxy* Person() { return db->Table(1)->GetTableProxy(); }
+  VDBQzTableProxy* City() { return db->Table(2)->GetTableProxy(); }
 };
 
 TEST_F(QueryEditorDialog, TheQueryTypedComesBackAsAFormulaThatTheSearchRuns) {
@@ -256,6 +258,65 @@ TEST_F(QueryEditorDialog, TheLineEditorSavesAndLoadsQueryFiles) {
   EXPECT_FALSE(loaded.Load(dir + "/cut.qdf"));
   EXPECT_EQ(Columns(loaded), Columns(saved));
   EXPECT_FALSE(loaded.Load(dir + "/missing.qdf"));
+  std::filesystem::remove_all(dir);
+}
+
+// Lines on another table than the main one keep it: shown, typed, saved and handed over as
+// that table's fields, never as the main table's fields of the same numbers.
+TEST_F(QueryEditorDialog, TheLineEditorKeepsTheTableOfALineOnAnotherTable) {
+  VQueryLines lines;
+  lines.AddLine(City(), 1, 1, 0, DBQzValue::String(VString("Paris")));
+  lines.AddLine(City(), 3, 1, 1, DBQzValue::Boolean(true));
+  lines.AddLine(Person(), 2, 3, 1, DBQzValue::Integer(40));
+  QueryLinesEditor editor(Person(), lines);
+  EXPECT_EQ(Columns(editor), ":[City]title:is equal to:Paris | And:[City]big:is equal to:True | "
+                             "And:[Person]age:is greater than:40");
+  EXPECT_TRUE(editor.IsBooleanLine(2)) << "[City]big, where [Person] has no field 3";
+  editor.SelectLine(2);
+  editor.SetValueText(VString("x"));
+  EXPECT_EQ(editor.ValueText(2).ToUTF8(), "True") << "a boolean line takes no text";
+  VQueryLines out;
+  editor.HandOver(out);
+  ASSERT_EQ(out.CountLines(), 3);
+  const struct {
+    VDBQzTableProxy* table;
+    sWORD field;
+    DBQzValue::Kind kind;
+  } expected[] = {{City(), 1, DBQzValue::kString}, {City(), 3, DBQzValue::kBoolean}, {Person(), 2, DBQzValue::kInteger}};
+  for (sLONG n = 1; n <= 3; ++n) {
+    VDBQzTableProxy* table = nullptr;
+    sWORD field = 0;
+    DBQzValue value;
+    ASSERT_TRUE(out.GetLine(n, &table, &field, nullptr, nullptr, &value));
+    EXPECT_EQ(table, expected[n - 1].table) << n;
+    EXPECT_EQ(field, expected[n - 1].field) << n;
+    EXPECT_EQ(value.GetKind(), expected[n - 1].kind) << n;
+  }
+
+  // Saved: the second line names table 2 and its boolean is stored big-endian, as a known field's.
+  const std::string dir = testing::TempDir() + "/qz-legacy-query-tables-" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(editor.Save(dir + "/q.qdf"));
+  std::ifstream in(dir + "/q.qdf", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 4u + 3 * 270 + 3 * 12);
+  const size_t second = 4 + 270;
+  EXPECT_EQ(bytes.substr(second, 4), std::string("\0\3\0\2", 4)) << "field 3 of table 2";
+  EXPECT_EQ(bytes.substr(second + 8, 2), std::string("\0\1", 2));
+  VQueryLines none;
+  QueryLinesEditor loaded(Person(), none);
+  ASSERT_TRUE(loaded.Load(dir + "/q.qdf"));
+  EXPECT_EQ(Columns(loaded), Columns(editor));
+  EXPECT_TRUE(loaded.IsBooleanLine(2));
+  EXPECT_EQ(loaded.GetLine(1).table, 2);
+
+  // A line on a table the database lacks refuses the file, the lines kept.
+  bytes[4 + 3] = 9;
+  std::ofstream(dir + "/other.qdf", std::ios::binary) << bytes;
+  VString error;
+  EXPECT_FALSE(loaded.Load(dir + "/other.qdf", &error));
+  EXPECT_EQ(error.ToUTF8(), "A line of the query file is on a table this database does not have.");
+  EXPECT_EQ(Columns(loaded), Columns(editor));
   std::filesystem::remove_all(dir);
 }
 
