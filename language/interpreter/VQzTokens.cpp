@@ -99,6 +99,8 @@ void ConvertLineStrings(Handle line) {
                                          sLONG(size) - kTokenLineHeaderSize);
     if (position >= length) return;
     const uint8_t* token = Bytes(line) + kTokenLineHeaderSize + position;
+    // A constant's kind, which both reads below take, lies past a line cut inside it.
+    if (token[0] == kTokenConstant && position + 3 > length) return;
     const sLONG offset = ConvertedStringOffset(token);
     const bool sized = !(token[0] == kTokenConstant && token[2] == kTokenDeclaredString);
     if (offset != 0 && position + offset < length) {
@@ -132,7 +134,9 @@ void ConvertLineStrings(Handle line) {
       }
     }
     if (!sized) return;  // no size rule: nothing after it can be found
-    const sLONG current = GetTokenDataLength(Bytes(line), size_t(GetHandleSizeOrZero(line)));
+    // As above, no further than the bytes there are, whatever the line's header declares.
+    const size_t now = size_t(GetHandleSizeOrZero(line));
+    const sLONG current = std::min<sLONG>(GetTokenDataLength(Bytes(line), now), sLONG(now) - kTokenLineHeaderSize);
     const sLONG tokenSize =
         TokenSizeWithin(Bytes(line) + kTokenLineHeaderSize + position, current - position);
     if (tokenSize == 0) return;
