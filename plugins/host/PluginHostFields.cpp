@@ -144,10 +144,25 @@ void QueryByLines(QzHostCallBlock& b, calcblock* calc, VDBTableContext* table) {
   if (language) language->SetOK(done);
 }
 
+// 412: the table at +2 takes the one records of the selection of the table at +0 related to it,
+// as the language's relating of one selection does; byte 8 tells whether it did. No error: a
+// table that is not there gives a plain 0.
+void RelateOneSelectionOf(QzHostCallBlock& b, calcblock* calc) {
+  VDBTableContext* one = PluginTableContext(calc, b.param2);
+  b.flag = 0;
+  if (!one || !PluginTableContext(calc, b.param1)) return;
+  VQuerySettings settings;
+  b.flag = one->RelateOneSelection(calc->GetLanguageContext(), b.param1, &settings) ? 1 : 0;
+}
+
 }  // namespace
 
 bool DispatchFieldSelector(int16_t s, QzHostCallBlock* block, calcblock* calc, QzHostCallBlockUni* unicode) {
   QzHostCallBlock& b = *block;
+  if (s == 412) {
+    RelateOneSelectionOf(b, calc);
+    return true;
+  }
   if (s != 13 && s != 14 && s != 353 && s != 131) return false;
   VDBTableContext* table = PluginTableContext(calc, b.param1);
   if (!table) {

@@ -10,8 +10,11 @@
 
 #include "app/base/VQzWindowManager.h"
 #include "app/base/VWindowStack.h"
+#include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/VQzPictureContainer.h"
 #include "platform/fenestra/VWindow.h"
+#include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "runtime/QzProcessAPI.h"
@@ -160,7 +163,49 @@ void CloseOwnWindow(const QzHostCallBlock& b) {
   window.HandleCloseRequest();
 }
 
+struct PictureContainers {
+  std::map<int32_t, std::unique_ptr<VQzPictureContainer>> held;
+  int32_t last = 0;
+};
+
+PictureContainers& Containers() {
+  static PictureContainers containers;
+  return containers;
+}
+
+// 610: a container of the picture in the block at the handle (its stored form or an encoded
+// image), known by a number of the host's in the first long; 0 for no block.
+void NewPictureContainer(QzHostCallBlock& b) {
+  b.long1 = 0;
+  const auto* block = static_cast<const QzBlock*>(b.handle);
+  if (!block) return;
+  ValueCell cell{};
+  BlockToPicture(*block, cell);
+  auto container = std::make_unique<VQzPictureContainer>(cell.u.picture);
+  ClearValueCell(&cell);
+  PictureContainers& containers = Containers();
+  // Numbers are not given twice while the host runs; 0 stays "none".
+  do {
+    containers.last = containers.last == INT32_MAX ? 1 : containers.last + 1;
+  } while (containers.held.contains(containers.last));
+  containers.held[containers.last] = std::move(container);
+  b.long1 = containers.last;
+}
+
 }  // namespace
+
+VQzPictureContainer* FindPluginPictureContainer(int32_t number) {
+  auto found = Containers().held.find(number);
+  return found == Containers().held.end() ? nullptr : found->second.get();
+}
+
+std::unique_ptr<VQzPictureContainer> TakePluginPictureContainer(int32_t number) {
+  auto found = Containers().held.find(number);
+  if (found == Containers().held.end()) return nullptr;
+  std::unique_ptr<VQzPictureContainer> taken = std::move(found->second);
+  Containers().held.erase(found);
+  return taken;
+}
 
 bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
   QzHostCallBlock& b = *block;
@@ -207,6 +252,7 @@ bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
     case 68: CloseOwnWindow(b); return true;
     case 357: SetNextWindowKind(b.long1); return true;
     case 408: ApplyFlagsToEveryWindow(b); return true;
+    case 610: NewPictureContainer(b); return true;
     default: return false;
   }
 }

@@ -4,7 +4,17 @@
 // never as an address: each service looks the number up among the open windows and does nothing
 // for one that is not there. Numbers travel in the handle field where the interface's block has a
 // window at 266 and in the first long where it has one at 272.
+#include <memory>
+
 #include "plugins/sdk/QzPluginInterface.h"
+
+class VQzPictureContainer;
 
 // True when the selector is one of these services (the block then holds the answer).
 bool DispatchWindowSelector(int16_t selector, QzHostCallBlock* block);
+
+// The picture containers service 610 made for the toolbox, by the 32-bit number it answered in
+// the first long: a 64-bit container does not fit there. Find lends the container; Take hands it
+// over and forgets the number. Null for a number the host does not hold.
+VQzPictureContainer* FindPluginPictureContainer(int32_t number);
+std::unique_ptr<VQzPictureContainer> TakePluginPictureContainer(int32_t number);

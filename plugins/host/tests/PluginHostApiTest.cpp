@@ -1132,9 +1132,8 @@ TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
   EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
 }
 
-// What a field is related to and its attribute flags; a field there is not answers 4003.
-TEST_F(PluginHostApi, AFieldsRelationAndAttributes) {
-  DatabaseCommandRunner related(R"(<base name="Related">
+// Invoices, each of one customer (a mandatory field).
+const char* const kInvoicesOfCustomers = R"(<base name="Related">
   <table name="Customer"><field name="id" type="4"/></table>
   <table name="Invoice"><field name="customer" type="4"><field_extra mandatory="true"/></field>
     <field name="total" type="6"/></table>
@@ -1142,7 +1141,11 @@ TEST_F(PluginHostApi, AFieldsRelationAndAttributes) {
     <related_field kind="source"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></related_field>
     <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
   </relation>
-</base>)");
+</base>)";
+
+// What a field is related to and its attribute flags; a field there is not answers 4003.
+TEST_F(PluginHostApi, AFieldsRelationAndAttributes) {
+  DatabaseCommandRunner related(kInvoicesOfCustomers);
   ASSERT_TRUE(related.IsOpen()) << related.Problems();
   struct Case {
     int16_t field;
@@ -1160,6 +1163,38 @@ TEST_F(PluginHostApi, AFieldsRelationAndAttributes) {
     EXPECT_EQ(b.long2, c.relatedField) << c.field;
     EXPECT_EQ((b.long4 >> 13) & 1, c.mandatory ? 1 : 0) << c.field;
     EXPECT_EQ(b.name[0], 0) << "no choice list";
+  }
+}
+
+// 412: the customers of the selected invoices become the customers' selection; a table that is
+// not there relates nothing, leaves the selection and answers 0 without an error.
+TEST_F(PluginHostApi, RelatingTheOneRecordsOfAnotherTablesSelection) {
+  DatabaseCommandRunner related(kInvoicesOfCustomers);
+  ASSERT_TRUE(related.IsOpen()) << related.Problems();
+  ASSERT_EQ(related.Run("For ($i;1;4)\nCreate record([Customer])\n[Customer]id:=$i\nSave record([Customer])\nEnd for\n"
+                        "For ($i;1;3)\nCreate record([Invoice])\n[Invoice]customer:=2\nIf ($i=2)\n[Invoice]customer:=4\nEnd if\n"
+                        "[Invoice]total:=$i\nSave record([Invoice])\nEnd for\n"
+                        "Query([Invoice];[Invoice]total;<;3)\nAll records([Customer])"),
+            0)
+      << related.ParseErrors();
+  struct Case {
+    int16_t many, one;
+    uint8_t flag;
+    const char* customers;  // the customers' selection afterwards, by id
+  } cases[] = {{2, 3, 0, "1234"}, {9, 1, 0, "1234"}, {2, 1, 1, "24"}};
+  for (const Case& c : cases) {
+    QzHostCallBlock b{};
+    b.param1 = c.many;
+    b.param2 = c.one;
+    b.flag = 7;
+    EXPECT_EQ(HostCall(related, 412, b), 0) << c.many << " " << c.one;
+    EXPECT_EQ(b.flag, c.flag) << c.many << " " << c.one;
+    ASSERT_EQ(related.Run("vIds:=\"\"\nOrder by([Customer];[Customer]id;>)\nFirst record([Customer])\n"
+                          "For ($i;1;Records in selection([Customer]))\nvIds:=vIds+String([Customer]id)\n"
+                          "Next record([Customer])\nEnd for"),
+              0)
+        << related.ParseErrors();
+    EXPECT_EQ(related.Text("vIds"), c.customers) << c.many << " " << c.one;
   }
 }
 

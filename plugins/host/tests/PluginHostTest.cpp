@@ -12,16 +12,21 @@
 #include "app/base/VQzWindowManager.h"
 #include "app/base/VWindowStack.h"
 #include "app/base/taskuser.h"
+#include "legacy/compat/VQzPictureContainer.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostMenuBar.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/PluginHostWindows.h"
 #include "plugins/host/PluginHostTracking.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
@@ -797,6 +802,45 @@ TEST_F(PluginHost, EveryWindowsFlagsAtOnceAndClosingOnlyTheCallersWindow) {
   VWindowStack::ForgetProcess(CurrentProcessNumber() + 7);
   nexa::VWindowMgr::Get()->CloseAll();
   nexa::SetWindowServer(nullptr);
+}
+
+// 610: the toolbox's container of a plug-in's picture, known by a number of the host's: each call
+// a new number for its own container; no block gives 0 and nothing held.
+TEST_F(PluginHost, APictureContainerIsKnownByANumberTheHostKeeps) {
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(5, 3));
+  ASSERT_TRUE(surface);
+  auto data = nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  std::vector<nexa::uBYTE> stored;
+  ASSERT_EQ(nexa::VPicture(data.Get()).SaveToBlob(stored), nexa::VE_OK);
+  QzBlock picture{stored.data(), int64_t(stored.size())};
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < 2; ++i) {
+    QzHostCallBlock b = WindowBlock(0);
+    b.handle = &picture;
+    EXPECT_EQ(WindowCall(610, b), 0);
+    numbers.push_back(b.long1);
+  }
+  ASSERT_NE(numbers[0], 0);
+  ASSERT_NE(numbers[0], numbers[1]);
+  ASSERT_NE(FindPluginPictureContainer(numbers[0]), FindPluginPictureContainer(numbers[1]));
+  for (int32_t number : numbers) {
+    const VQzPictureContainer* container = FindPluginPictureContainer(number);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->GetPictureWidth(), 5);
+    EXPECT_EQ(container->GetPictureHeight(), 3);
+  }
+  std::unique_ptr<VQzPictureContainer> taken = TakePluginPictureContainer(numbers[0]);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->GetPictureWidth(), 5);
+  EXPECT_EQ(FindPluginPictureContainer(numbers[0]), nullptr);
+  EXPECT_EQ(TakePluginPictureContainer(numbers[0]), nullptr);
+  TakePluginPictureContainer(numbers[1]);
+
+  QzHostCallBlock none = WindowBlock(0);
+  none.long1 = 77;
+  EXPECT_EQ(WindowCall(610, none), 0);
+  EXPECT_EQ(none.long1, 0);
+  EXPECT_EQ(FindPluginPictureContainer(0), nullptr);
 }
 
 // The plug-in's call for the area in a window of its own (top 10, left 20, bottom 110, right 220,
