@@ -331,6 +331,50 @@ TEST_F(FormEditorWindowTest, QuittingSavesTheChangesOfEveryEditorAndNamesWhatCou
   EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, 13);
 }
 
+// The program quits (another process closing every editor) while a command of the editor asks
+// its question: the command stops there, the window is deleted once it returned, and the form
+// is stored as the close left it.
+TEST_F(FormEditorWindowTest, ACommandWhoseWindowClosesUnderItsQuestionStopsThere) {
+  class ClosingResponder : public IQzDialogResponder {
+   public:
+    QzDialogAnswer Answer(const QzDialogRequest&) override {
+      VFormEditorMgr::CloseAll();
+      return QzDialogAnswer();  // the default button: agreed
+    }
+  };
+  for (const uLONG code : {kCommandAddPage, kCommandInsertPage, kCommandRevert}) {
+    SCOPED_TRACE(code);
+    VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+    ASSERT_NE(w, nullptr);
+    LayoutEditor& e = *w->GetEditor();
+    const sLONG pages = e.GetDocument()->CountPages();
+    LayoutObject* name = e.GetDocument()->FindObjectByName(VString("fName"));
+    ASSERT_NE(name, nullptr);
+    const sWORD left = name->bounds.left;
+    // Something to revert.
+    name->selected = 1;
+    ASSERT_TRUE(NudgeSelection(e, 3, 0, false));
+    ClosingResponder closing;
+    StDialogResponderInstaller installed(&closing);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(w->RunCommand(code));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+    VFormEditorMgr::DeleteClosedWindows();
+    VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetEditor()->GetDocument()->CountPages(), pages);
+    // Saved by the close with the nudge, and not reverted after it.
+    EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, left + 3);
+    // Put back for the next case.
+    LayoutObject* moved = again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"));
+    moved->selected = 1;
+    ASSERT_TRUE(NudgeSelection(*again->GetEditor(), -3, 0, false));
+    ASSERT_TRUE(again->CloseEditor(true));
+    VFormEditorMgr::DeleteClosedWindows();
+  }
+}
+
 TEST_F(FormEditorWindowTest, AClickWithACreationToolLeavesNeitherAnObjectNorAnUndoAction) {
   VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
   ASSERT_NE(w, nullptr);

@@ -526,6 +526,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   }
 
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
+    const VFormEditorWindow::StBusy busy(fOwner);
     // A click beside the text being typed ends the typing.
     EndTextEdit(true);
     TakeFocus();
@@ -675,6 +676,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   }
 
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override {
+    const VFormEditorWindow::StBusy busy(fOwner);
     DoMouseMoved(pos, event);
     LayoutEditor& e = Editor();
     if (fMarkerSlot >= 0) {
@@ -736,6 +738,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   }
 
   bool DoKeyDown(VKeyEvent* event) override {
+    const VFormEditorWindow::StBusy busy(fOwner);
     LayoutEditor& e = Editor();
     VLayoutDocument* document = e.GetDocument();
     if (!document) return false;
@@ -847,6 +850,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     answer = kDragEffectNone;
     const DropKind kind = KindOfDrop(drag);
     if (kind == DropKind::kNone || !event) return;
+    const VFormEditorWindow::StBusy busy(fOwner);
     LayoutEditor& e = Editor();
     VLayoutDocument* document = e.GetDocument();
     EndTextEdit(true);
@@ -1473,7 +1477,10 @@ bool VFormEditorWindow::StartTextEdit(LayoutObject* object) { return fArea && fA
 bool VFormEditorWindow::RunCommand(uLONG code) {
   LayoutEditor& e = *fEditor;
   VLayoutDocument* document = e.GetDocument();
-  if (!document) return false;
+  if (!document || fClosing) return false;
+  // Many commands ask first: the window may close while they do (the program quitting), and
+  // each stops then.
+  const StBusy busy(*this);
   // Undo and the edit commands act on the text being typed; everything else ends the typing.
   if (e.editInPlaceObject) {
     LayoutObject* typed = e.editInPlaceObject;
@@ -1549,7 +1556,7 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       return true;
     case kCommandNumberVariables: {
       sLONG first = 1, step = 1;
-      if (gNumberingAsker && gNumberingAsker(first, step)) IncrementVariableNames(e, first, step);
+      if (gNumberingAsker && gNumberingAsker(first, step) && !fClosing) IncrementVariableNames(e, first, step);
       break;
     }
     case kCommandLayers:
@@ -1569,7 +1576,7 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
                                                "Delete this page and all its objects?"};
       const uLONG which = code - kCommandAddPage;
       const bool agreed = which == 0 ? AskIndexedConfirmation(0, 132, 1) : AskConfirmation(0, VString(kQuestions[which]));
-      if (!agreed) break;
+      if (!agreed || fClosing) break;
       EndTextEdit();
       if (e.enteredObject) LeaveEnteredObject(e, nullptr);
       e.ClearSelection(nullptr);
@@ -1589,10 +1596,11 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       }
       // Cancelled, nothing changes; a scale that would take the form beyond its coordinates
       // neither.
-      if (const sLONG ratio = ChooseFormScale(); ratio > 0 && !ScaleFormBy(e, ratio)) Beep();
+      if (const sLONG ratio = ChooseFormScale(); ratio > 0 && !fClosing && !ScaleFormBy(e, ratio)) Beep();
       break;
     case kCommandRulerUnit:
-      if (const sLONG unit = ChooseRulerUnit(e.rulerUnit); unit >= 0 && SetRulerUnit(e, unit) && fArea) fArea->Invalidate();
+      if (const sLONG unit = ChooseRulerUnit(e.rulerUnit); unit >= 0 && !fClosing && SetRulerUnit(e, unit) && fArea)
+        fArea->Invalidate();
       break;
     case kCommandInsertObjectArea:
       if (!InsertObjectArea(e)) Beep();
@@ -1602,7 +1610,7 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       // Numbering is offered when a variable is among the selection.
       bool variable = false;
       for (LayoutObject* o : e.GetSelectedObjects(false)) variable = variable || o->IsVariable();
-      if (code == kCommandDuplicateMany && !RunDuplicateManyDialog(variable)) break;
+      if (code == kCommandDuplicateMany && (!RunDuplicateManyDialog(variable) || fClosing)) break;
       // Above a hundred copies the run is a progress activity the user can stop.
       std::unique_ptr<nexa::StProgressActivity> activity;
       VString title;
@@ -1615,9 +1623,10 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         nexa::VProgressManager::SetOperation(activity->GetActivity(), 1, step);
         // In the window too, a step in a hundred (each redraw is the whole view).
         if (fArea && (done == total || done % std::max<sLONG>(total / 100, 1) == 0)) fArea->ShowProgress(title, done, total);
-        return !nexa::VProgressManager::IsUserAborted(activity->GetActivity());
+        return !fClosing && !nexa::VProgressManager::IsUserAborted(activity->GetActivity());
       };
-      const DuplicateManyHooks hooks{[](const VString& question) { return AskConfirmation(0, question); }, progress};
+      const DuplicateManyHooks hooks{[this](const VString& question) { return AskConfirmation(0, question) && !fClosing; },
+                                     progress};
       // A matrix's cells are filled row by row.
       const bool made = code == kCommandFillMatrix ? FillMatrix(e, false, hooks) : DuplicateMany(e, false, hooks);
       if (fArea && activity) fArea->ShowProgress(title, 0, 0);
@@ -1674,7 +1683,8 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         else if (StyleMenuFontSize(item) > 0)
           SetSelectionFontSize(e, StyleMenuFontSize(item));
         else if (item == 20)
-          if (const sLONG size = ChooseFontSize(SelectionFontSize(e)); size != -1000) SetSelectionFontSize(e, sWORD(size));
+          if (const sLONG size = ChooseFontSize(SelectionFontSize(e)); size != -1000 && !fClosing)
+            SetSelectionFontSize(e, sWORD(size));
         break;
       }
       if (code == kCommandAlign + 11) {
@@ -1697,13 +1707,15 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       }
       return false;
   }
+  if (fClosing) return true;
   if (fArea) fArea->Invalidate();
   RefreshToolbar();
   return true;
 }
 
 void VFormEditorWindow::ObjectClicked(const std::string& name) {
-  if (name.size() < 2 || name.size() > 3) return;
+  if (name.size() < 2 || name.size() > 3 || fClosing) return;
+  const StBusy busy(*this);
   const sLONG n = std::atoi(name.c_str() + 1);
   if (name[0] == 'U' && IsUserEditor()) {
     UserToolbarClicked(n);
@@ -1734,7 +1746,7 @@ void VFormEditorWindow::RevertToSaved() {
   VString question;
   if (!LookupIndexedString(question, 374, 147) || question.IsEmpty())
     question = VString("Go back to the form as it was last saved?");
-  if (!AskConfirmation(0, question)) return;
+  if (!AskConfirmation(0, question) || fClosing) return;
   if (e.enteredObject) LeaveEnteredObject(e, nullptr);
   document->RevertToSaved();
   e.InvalidateAll(false);
@@ -2006,7 +2018,10 @@ void VFormEditorMgr::Forget(VFormEditorWindow* window) {
   ClosedWindows().emplace_back(window);
 }
 
-void VFormEditorMgr::DeleteClosedWindows() { ClosedWindows().clear(); }
+void VFormEditorMgr::DeleteClosedWindows() {
+  // One whose command still runs (it closed under that command's dialog) waits for the next time.
+  std::erase_if(ClosedWindows(), [](const std::unique_ptr<VFormEditorWindow>& w) { return w->fBusy == 0; });
+}
 
 bool VFormEditorMgr::LocateScriptPoint(WindowID native, const std::string& what, sLONG& x, sLONG& y) {
   if (what.rfind("prop:", 0) == 0) {

@@ -139,6 +139,21 @@ class VFormEditorWindow {
   // The designer's session number in the settings record's type.
   static constexpr nexa::sLONG kSettingsSession = 1;
 
+  // Held while an event or a command of the window runs: a window closed meanwhile (by another
+  // process, during one of its dialogs) is deleted only once nothing of it runs any more.
+  class StBusy {
+   public:
+    explicit StBusy(VFormEditorWindow& window) : fWindow(window) { ++fWindow.fBusy; }
+    ~StBusy() { --fWindow.fBusy; }
+    StBusy(const StBusy&) = delete;
+    StBusy& operator=(const StBusy&) = delete;
+
+   private:
+    VFormEditorWindow& fWindow;
+  };
+  // Whether the window closed (its dialogs' callers stop there).
+  bool IsClosed() const { return fClosing; }
+
  private:
   void BuildContent(const nexa::VRect& bounds);
   // The window's place and the view toggles into the form's settings record.
@@ -162,6 +177,7 @@ class VFormEditorWindow {
   std::map<std::string, nexa::sLONG> fVariables;
   bool fClosing = false;
   bool fCloseRequested = false;
+  int fBusy = 0;
   nexa::sLONG fUserCopyId = 0;
   nexa::VString fVariantName;
   bool fSaved = false;
@@ -210,7 +226,8 @@ class VFormEditorMgr {
   // the design tools above can reach it; null: none.
   using EditorListener = void (*)(VFormEditorWindow* window, bool opened);
   static void SetEditorListener(EditorListener listener);
-  // Called by the window as it closes; it is deleted by DeleteClosedWindows.
+  // Called by the window as it closes; it is deleted by DeleteClosedWindows (once no event or
+  // command of it runs).
   static void Forget(VFormEditorWindow* window);
   static void DeleteClosedWindows();
 };

@@ -228,10 +228,13 @@ x11_was_played || exit 0
 # The editor's window open and nothing happening: (almost) no processor time.
 idle="$work/idle.QZB"
 "$qzbuild" "$sample" "$idle" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+mkdir -p "$work/idle"
 (cd "$work" && exec "$qzdeskrun" --x11 --design --form-editor "[Customers]Input" \
-  --events "$sample/tests/formeditor_idle.events" "$idle" --data "$work/idle.QZD" >/dev/null 2>&1) &
+  --events "$sample/tests/formeditor_idle.events" --snapshots "$work/idle" "$idle" --data "$work/idle.QZD" >/dev/null 2>&1) &
 pid=$!
-for _ in $(seq 1 300); do xdotool search --name '^Form: \[Customers\]Input$' >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool search --name '^Form: \[Customers\]Input$' >/dev/null 2>&1 || { echo "the idle run showed no editor window"; exit 1; }
-sleep 1
+# Measured once the script has drawn the editor's window and stepped into its last wait (it
+# snapshots the window first): on a loaded machine that may take a while, and no fixed pause
+# would know how long.
+for _ in $(seq 1 1200); do [ -s "$work/idle/idle-ready.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+[ -s "$work/idle/idle-ready.png" ] || { echo "the idle run showed no editor window"; exit 1; }
 expect_idle "$pid" "an idle editor window"
