@@ -5,6 +5,7 @@
 #include "forms/input/VFormScroller.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/records/VFormRecords.h"
@@ -131,6 +132,8 @@ bool VSaisierecContentView::DoComposition(const VString& text, sLONG caret) {
     DrawInvalidRegion();
     return shown;
   }
+  if (auto* area = dynamic_cast<VFormObject_CPlugin*>(GetRecordFormObject(fController->GetCurrentObject())))
+    return area->DoComposition(text, caret);
   auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(fController->GetCurrentObject()));
   if (!entry || !entry->IsEditing() || !entry->GetTextView()) return false;
   const bool shown = entry->GetTextView()->DoComposition(text, caret);

@@ -23,6 +23,7 @@
 #include "forms/objects/static/VFormObject_StaticText.h"
 #include "forms/objects/static/VFromObject_StaticPicture.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
@@ -169,14 +170,15 @@ nexa::VObject* CreateFormObject(VFormContext& context, VObjectRecord& record, sL
     case kRecordLibraryPicture: return new VFromObject_StaticPicture(&context, &record, page);
     case kRecordWebArea:
     case kRecordComponentArea: {
-      // The areas of the web engine; other components have no object yet.
+      // The areas of the web engine, the monitor's graphs ("!mogr", or an area without a name),
+      // and the areas of the program's other components.
       auto* area = dynamic_cast<VComponentAreaRecord*>(&record);
-      if (area && (record.kind == kRecordWebArea || area->kindName.ToUTF8().rfind("!web", 0) == 0))
+      if (!area) return nullptr;
+      if (record.kind == kRecordWebArea || area->kindName.ToUTF8().rfind("!web", 0) == 0)
         return new VFormObject_WebView(&context, &record, page, nullptr);
-      // The monitor's graphs: "!mogr", or an area without a name.
-      if (area && (area->kindName.IsEmpty() || area->kindName.ToUTF8() == "!mogr"))
+      if (area->kindName.IsEmpty() || area->kindName.ToUTF8() == "!mogr")
         return new VFormObject_MonitorGraph(&context, &record, page);
-      return nullptr;
+      return new VFormObject_CPlugin(&context, &record, page);
     }
     // Subforms and list boxes are made by their own factories.
     default: return nullptr;
