@@ -379,23 +379,14 @@ SearchList_Delegate* FindSearchResultsWindow(sLONG number, VQzDialog** outDialog
 
 sLONG CountSearchResultsWindows() { return sLONG(OpenWindows().size()); }
 
-namespace {
-
-// The process whose loop gives the results windows their slices; -1 while there is none.
-sLONG gSearchDesignProcess = -1;
-
-}  // namespace
-
 VSearchListMessage::VSearchListMessage(VQzDatabase* database, VSRParams* params) : fDatabase(database), fParams(params) {}
 
 VSearchListMessage::~VSearchListMessage() = default;
 
 void VSearchListMessage::DoExecute() { ShowSearchResults(fDatabase.Get(), fParams.Get()); }
 
-sLONG GetSearchDesignProcess() { return gSearchDesignProcess; }
-
 bool PostSearchResults(VQzDatabase* database, VSRParams* params) {
-  const sLONG design = gSearchDesignProcess;
+  const sLONG design = GetDesignProcessNumber();
   nexa::VTask* task = design >= 0 && design != CurrentProcessNumber() ? ProcessTask(design) : nullptr;
   if (!task) {
     ShowSearchResults(database, params);
@@ -407,7 +398,6 @@ bool PostSearchResults(VQzDatabase* database, VSRParams* params) {
 }
 
 void RunSearchResultsSlices() {
-  gSearchDesignProcess = CurrentProcessNumber();
   std::vector<VQzDialog*> dialogs;
   for (auto& [number, dialog] : OpenWindows()) dialogs.push_back(dialog);
   for (VQzDialog* dialog : dialogs) {
@@ -419,7 +409,6 @@ void RunSearchResultsSlices() {
 }
 
 void CloseAllSearchResults() {
-  gSearchDesignProcess = -1;
   while (!OpenWindows().empty()) {
     VQzDialog* dialog = OpenWindows().begin()->second;
     OpenWindows().erase(OpenWindows().begin());

@@ -84,8 +84,6 @@ class VSearchListMessage : public nexa::VMessage {
   nexa::VRefPtr<VQzDatabase> fDatabase;
   nexa::VRefPtr<VSRParams> fParams;
 };
-// The design process (the one whose loop gives the results windows their slices), -1 when none.
-nexa::sLONG GetSearchDesignProcess();
 // From another process the search is posted to the design process (true); in the design process,
 // or with none, it is shown at once.
 bool PostSearchResults(VQzDatabase* database, VSRParams* params);

@@ -26,6 +26,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/VQzScheduler.h"
 #include "security/VSecurityManager.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
@@ -407,14 +408,26 @@ TEST_F(SearchResultsWindow, TheRenameDialogRenamesAMethodUnlessItsNameIsTaken) {
 // again searches again in the window it has.
 TEST_F(SearchResultsWindow, ASearchFromAnotherProcessOpensInTheDesignProcess) {
   InstallScheduler();
-  RunSearchResultsSlices();  // this process gives the windows their slices: the design process
-  ASSERT_EQ(GetSearchDesignProcess(), CurrentProcessNumber());
   static VQzDatabase* database;
   static VSRParams* params;
-  static bool posted;
+  static bool posted, stop;
+  static sLONG shownIn;
   database = Database();
   auto search = VariableSearch("vName");
   params = search.Get();
+  stop = false;
+  shownIn = -1;
+  // The design session's process: what is posted to it runs between its events, and it gives
+  // the results windows their slices.
+  const sLONG design = NewProcess(VString("design"), [](void*) {
+    while (!stop) {
+      WaitNextProcessEvent(1, 0);
+      if (shownIn < 0 && CountSearchResultsWindows() > 0) shownIn = CurrentProcessNumber();
+      RunSearchResultsSlices();
+    }
+  }, 1, 256 * 1024, 0, nullptr);
+  ASSERT_GT(design, 0);
+  SetDesignProcessNumber(design);
   auto ask = [&] {
     posted = false;
     const sLONG n = NewProcess(VString("asker"), [](void*) { posted = PostSearchResults(database, params); }, 1,
@@ -429,9 +442,16 @@ TEST_F(SearchResultsWindow, ASearchFromAnotherProcessOpensInTheDesignProcess) {
   ask();
   for (int i = 0; i < 20; ++i) SchedulerRound(false, true);
   EXPECT_EQ(CountSearchResultsWindows(), 1);
+  EXPECT_EQ(shownIn, design);
+  stop = true;
+  for (int i = 0; i < 200 && ProcessExists(design); ++i) {
+    clock.AdvanceTicks(2);  // its wait ends
+    SchedulerRound(false, true);
+  }
+  EXPECT_FALSE(ProcessExists(design));
   // Without a design process the asking process shows it itself.
+  SetDesignProcessNumber(-1);
   CloseAllSearchResults();
-  EXPECT_EQ(GetSearchDesignProcess(), -1);
   EXPECT_FALSE(PostSearchResults(database, params));
   EXPECT_EQ(CountSearchResultsWindows(), 1);
   UninstallScheduler();
