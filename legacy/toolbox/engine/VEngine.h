@@ -186,7 +186,8 @@ class VEngine {
 
   // A new legacy value of the record's type, owned by the caller; null for a type without a
   // counterpart, an array whose count does not fit its handle, or memory running out. With
-  // consume, the text and BLOB handles the record holds are disposed and cleared.
+  // consume, the text and BLOB handles the record holds are disposed and cleared. A picture the
+  // host lends (type 10) becomes a host picture of the value's own, holding a copy.
   static VValue* ToLegacyValue(VHostValueRecord& record, bool consume);
   // The record takes the value's type and payload; a kind without a counterpart leaves it as
   // it was.

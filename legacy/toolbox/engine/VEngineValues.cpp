@@ -9,8 +9,10 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/NEXA_VPictureData.h"
 #include "legacy/toolbox/graphics/VariableNames.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "platform/pictor/VPicture.h"
 
 namespace oldbox {
 
@@ -187,6 +189,20 @@ void DisposeHostRecordHandle(VHostValueRecord& record) {
   record.handle = nullptr;
 }
 
+// The host lends its picture (a variable's, a field's): the value gets a host picture of its own
+// holding a copy, so that it outlives the loan and changes nothing of the original. No picture
+// gives an empty one; a picture that cannot be stored or copied gives none.
+VValue* HostPictureValue(const nexa::VPicture* picture) {
+  if (!picture || picture->IsEmpty()) return new (std::nothrow) NEXA_VPictureData;
+  std::vector<uint8_t> bytes;
+  if (picture->SaveToBlob(bytes) != nexa::VE_OK || bytes.size() > 0x7FFFFFFF) return nullptr;
+  const uLONG copy = VEngine::NewPicture(bytes.data(), sLONG(bytes.size()));
+  if (copy == 0) return nullptr;
+  auto* value = new (std::nothrow) NEXA_VPictureData(copy, true);
+  if (!value) VEngine::DisposePicture(copy);
+  return value;
+}
+
 VValue* MakeLegacyValueOfRecord(VHostValueRecord& record) {
   switch (record.type) {
     case 0:
@@ -245,6 +261,8 @@ VValue* MakeLegacyValueOfRecord(VHostValueRecord& record) {
     }
     case 32:
       return NumericArrayFromHost<VArrayHour, sLONG>(record);
+    case 10:
+      return HostPictureValue(static_cast<const nexa::VPicture*>(record.picture));
     default:
       return nullptr;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/win32/gdi/Gdi.h"
 
 using namespace oldbox;
@@ -322,4 +324,36 @@ TEST_F(HostPictureTest, PictureValuesBecomeQuickDrawPictureHandles) {
 
   VStr<31> text;
   EXPECT_EQ(VEngine::PictureValueToPictHandle(text, true, false), nullptr);
+}
+
+// The host lends its picture in a value record: the legacy value holds a host picture of its own,
+// a copy of the picture's stored form, and the loan is left as it was.
+TEST_F(HostPictureTest, APictureRecordOfTheHostBecomesAHostPictureOfItsOwn) {
+  const uBYTE pict[] = {0, 20, 0, 0, 0, 0, 0, 3, 0, 4, 0x11, 0x01, 0xFF};
+  nexa::VPicture lent;
+  lent.FromPtr(pict, sizeof pict);
+  std::vector<uint8_t> stored;
+  ASSERT_EQ(lent.SaveToBlob(stored), nexa::VE_OK);
+  VHostValueRecord record;
+  record.type = 10;
+  record.picture = &lent;
+  {
+    std::unique_ptr<VValue> value(VEngine::ToLegacyValue(record, true));
+    auto* picture = dynamic_cast<NEXA_VPictureData*>(value.get());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->OwnsPicture());
+    ASSERT_EQ(fHost.fPictures.count(picture->GetPictureReference()), 1u);
+    EXPECT_EQ(fHost.fPictures[picture->GetPictureReference()], std::string(stored.begin(), stored.end()));
+    EXPECT_EQ(record.picture, &lent) << "the loan stays the host's";
+    EXPECT_EQ(lent.GetData().size(), sizeof pict);
+  }
+  EXPECT_TRUE(fHost.fPictures.empty()) << "the value's own picture goes with it";
+
+  VHostValueRecord none;
+  none.type = 10;
+  none.picture = nullptr;
+  std::unique_ptr<VValue> empty(VEngine::ToLegacyValue(none, false));
+  auto* emptyPicture = dynamic_cast<NEXA_VPictureData*>(empty.get());
+  ASSERT_NE(emptyPicture, nullptr);
+  EXPECT_EQ(fHost.fPictures[emptyPicture->GetPictureReference()], "") << "no picture lent: an empty one";
 }
