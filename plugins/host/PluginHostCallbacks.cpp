@@ -34,6 +34,7 @@
 #include "plugins/host/PluginHostPopupMenus.h"
 #include "plugins/host/PluginHostMenuBar.h"
 #include "plugins/host/PluginHostTracking.h"
+#include "plugins/host/PluginHostToolboxObjects.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
@@ -103,6 +104,8 @@ bool IsToolboxSelector(int16_t s) {
     if (s >= low && s <= high) return true;
   return false;
 }
+
+bool IsEngineWorkObjectSelector(int16_t s) { return s >= 625 && s <= 629; }
 
 // 16-bit negation: -32768 stays itself and ends in the default case.
 int16_t Normalise(int16_t selector) { return selector < 0 && selector != -32768 ? int16_t(-selector) : selector; }
@@ -514,6 +517,10 @@ extern "C" int32_t PluginEntryPoint(int16_t selector, QzHostCallBlockUni* block)
       block->legacy.error = kErrRefused;
       return 0;
     }
+    if (IsEngineWorkObjectSelector(frame.selector)) {
+      RunEngineWorkObjectSelector(frame.selector, *block, frame.calc);
+      return 0;
+    }
     DispatchEngineSelector(&frame);
   } catch (...) {
     block->legacy.error = kErrRefused;
@@ -587,6 +594,10 @@ extern "C" int32_t EngineEntryPoint(int16_t selector, QzHostCallBlockUni* block)
     }
     HostCallFrame frame = MakeFrame(block, selector, true);
     frame.pluginNumber = 0;
+    if (IsEngineWorkObjectSelector(frame.selector)) {
+      block->legacy.error = kErrRefused;  // the plug-ins' entry alone serves them
+      return kErrRefused;
+    }
     DispatchEngineSelector(&frame);
     return block->legacy.error;
   } catch (...) {

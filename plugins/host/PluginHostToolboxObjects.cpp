@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -301,5 +303,34 @@ bool DispatchToolboxObjectSelector(int16_t selector, QzHostCallBlockUni& u, calc
     case 661: HandOverFocus(u, calc); return true;
     case 718: SetAreaFlag(u, calc); return true;
     default: return false;
+  }
+}
+
+void RunEngineWorkObjectSelector(int16_t selector, QzHostCallBlockUni& u, calcblock* calc) {
+  QzHostCallBlock& b = u.legacy;
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  const bool database = (base && base->GetDatabase()) || VQzDatabase::GetCurrentDatabase();
+  const auto isFlag = [](int32_t value) { return value == 0 || value == 1; };
+  constexpr int16_t kNoDatabase = -1, kNoObject = -2, kEngineFailed = -4;
+  switch (selector) {
+    case 625:
+      b.handle = nullptr;
+      b.error = kNoDatabase;  // the engine makes no work object
+      return;
+    case 626:
+      // Only an object the host handed out could be released, and it hands none out.
+      b.error = kNoDatabase;
+      return;
+    case 627:
+    case 628: b.error = database ? kNoObject : kNoDatabase; return;
+    case 629:
+      b.handle = nullptr;
+      if (!database) b.error = kNoDatabase;
+      else if (!isFlag(b.long1)) b.error = -2;
+      else if (!isFlag(b.long2)) b.error = -3;
+      else b.error = kEngineFailed;
+      return;
+    default: b.error = kNoDatabase; return;
   }
 }

@@ -32,3 +32,10 @@ const ToolboxFormObjectActions& GetToolboxFormObjectActions();
 
 // True when the selector is one of these services (the answer in the block).
 bool DispatchToolboxObjectSelector(int16_t selector, QzHostCallBlockUni& block, calcblock* calc);
+
+// 625-629, the work objects of the calling database's engine, which only the plug-ins' Unicode
+// entry serves. The engine under the program's databases has no such objects, no operations on
+// them and no file entries to list: 625 makes none (-1), 626 releases none (-1), 627 and 628
+// find no object (-2), 629 checks its two flags (-2, -3) and answers the engine's failure (-4);
+// each answers -1 without a database first. No address the plug-in gives is followed.
+void RunEngineWorkObjectSelector(int16_t selector, QzHostCallBlockUni& block, calcblock* calc);

@@ -1283,3 +1283,34 @@ TEST_F(ToolboxServices, TheInternationalSettingsInTheToolboxsRecord) {
   PluginEntryPoint(-660, plugin.get());
   EXPECT_EQ(plugin->legacy.error, -1);
 }
+
+// The engine's work objects: the engine under the program's databases has none, so each
+// selector answers as for a missing object (or a failing engine), after its own checks; a
+// handle the plug-in gives is never followed; only the plug-ins' entry serves them.
+TEST_F(ToolboxServices, TheEnginesWorkObjectsAreAnsweredAsMissing) {
+  calcblock call(db->LanguageContext(), nullptr);
+  int dummy = 0;
+  struct Case {
+    int16_t selector;
+    void* handle;
+    int32_t long1, long2;
+    int16_t error;
+  } cases[] = {{625, &dummy, 0, 0, -1}, {626, nullptr, 0, 0, -1}, {626, &dummy, 0, 0, -1},
+               {627, &dummy, 1, 0, -2}, {628, &dummy, 0, 0, -2},  {629, nullptr, 2, 0, -2},
+               {629, nullptr, 0, -1, -3}, {629, nullptr, 1, 1, -4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selector << " " << c.long1 << " " << c.long2);
+    fBlock->legacy.handle = c.handle;
+    fBlock->legacy.long1 = c.long1;
+    fBlock->legacy.long2 = c.long2;
+    fBlock->legacy.error = 0;
+    RunEngineWorkObjectSelector(c.selector, *fBlock, &call);
+    EXPECT_EQ(fBlock->legacy.error, c.error);
+    if (c.selector == 625 || c.selector == 629) EXPECT_EQ(fBlock->legacy.handle, nullptr) << "no object, no list";
+  }
+  EXPECT_EQ(dummy, 0);
+  // The toolbox's own entry does not serve them.
+  fBlock->legacy.handle = nullptr;
+  EXPECT_EQ(EngineEntryPoint(627, fBlock.get()), -1);
+  EXPECT_EQ(fBlock->legacy.error, -1);
+}
