@@ -142,7 +142,7 @@ bool VLegacyResourceFile::GetResource(OsType type, sLONG id, std::vector<uBYTE>&
   if (const Type* t = FindType(type))
     for (const Entry& e : t->entries)
       if (e.id == id) {
-        out = e.data;
+        CopyOut(type, e.data, out);
         if (outName) *outName = e.name;
         return true;
       }
@@ -154,7 +154,7 @@ bool VLegacyResourceFile::GetNamedResource(OsType type, const VString& name, std
   if (const Type* t = FindType(type))
     for (const Entry& e : t->entries)
       if (!e.name.IsEmpty() && e.name.EqualToString(name, false)) {
-        out = e.data;
+        CopyOut(type, e.data, out);
         if (outID) *outID = e.id;
         return true;
       }
@@ -182,7 +182,7 @@ sWORD VLegacyResourceFile::CountResources(OsType type) const {
 bool VLegacyResourceFile::GetIndexedResource(OsType type, sLONG index, std::vector<uBYTE>& out, sWORD* outID,
                                              VString* outName) const {
   if (!GetIndexedResourceInfo(type, index, outID, outName)) return false;
-  out = FindType(type)->entries[size_t(index - 1)].data;
+  CopyOut(type, FindType(type)->entries[size_t(index - 1)].data, out);
   return true;
 }
 
@@ -213,6 +213,7 @@ sWORD VLegacyResourceFile::AddResource(OsType type, sWORD id, const VString& nam
   it->name = name;
   const uBYTE* bytes = static_cast<const uBYTE*>(data);
   it->data.assign(bytes, bytes + size);
+  if (fSwapProc && !it->data.empty()) fSwapProc(0, type, int32_t(it->data.size()), it->data.data());
   fChanged = true;
   return 0;
 }
@@ -298,6 +299,24 @@ sWORD VLegacyResourceFile::OpenRef(VLegacyResourceFile* file) {
     return ref;
   }
   return -1;
+}
+
+void VLegacyResourceFile::CopyOut(OsType type, const std::vector<uBYTE>& data, std::vector<uBYTE>& out) const {
+  out = data;
+  if (fSwapProc && !out.empty()) fSwapProc(1, type, int32_t(out.size()), out.data());
+}
+
+bool VLegacyResourceFile::SetSwapProc(sWORD ref, SwapProc proc) {
+  VLegacyResourceFile* file = FromRefNum(ref);
+  if (!file) return false;
+  file->fSwapProc = proc;
+  return true;
+}
+
+void VLegacyResourceFile::ForgetSwapProc(SwapProc proc) {
+  if (!proc) return;
+  for (auto& [ref, file] : Files().byRef)
+    if (file->fSwapProc == proc) file->fSwapProc = nullptr;
 }
 
 VLegacyResourceFile* VLegacyResourceFile::FromRefNum(sWORD ref) {

@@ -9,6 +9,7 @@
 //   data    per resource: length (32-bit), then the bytes
 // Open files get a reference number, as the compatibility layer numbers them; changes stay in
 // memory until Update writes the whole file anew (a crash leaves the old or the new file).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,17 @@ class VLegacyResourceFile : public nexa::VRefCountable {
   // Writes the pending changes; 0 when there were none.
   nexa::sWORD Update();
 
+  // A file's own resource types between the file's big-endian order and the machine's:
+  // (direction 1 file to machine, 0 machine to file; type; size; data) -> true when it knew the
+  // type. The procedure registered on an open file is called on the copy of every resource read
+  // from it and on every resource added to it before it is kept; null removes it. False when no
+  // open file has that reference number.
+  using SwapProc = bool (*)(int32_t direction, uint32_t type, int32_t size, void* data);
+  static bool SetSwapProc(nexa::sWORD ref, SwapProc proc);
+  // Removes the procedure from every file it was registered on (its code is going away).
+  static void ForgetSwapProc(SwapProc proc);
+  SwapProc GetSwapProc() const { return fSwapProc; }
+
   // The process's open resource files, by reference number (never 0 or -1).
   nexa::sWORD GetRefNum() const { return fRefNum; }
   static nexa::sWORD OpenRef(VLegacyResourceFile* file);
@@ -104,6 +116,8 @@ class VLegacyResourceFile : public nexa::VRefCountable {
 
  private:
   Entry* FindEntry(nexa::OsType type, nexa::sWORD id);
+  // The copy handed out, turned to the machine's order by the file's procedure.
+  void CopyOut(nexa::OsType type, const std::vector<nexa::uBYTE>& data, std::vector<nexa::uBYTE>& out) const;
   Type* FindType(nexa::OsType type);
   const Type* FindType(nexa::OsType type) const;
 
@@ -112,4 +126,5 @@ class VLegacyResourceFile : public nexa::VRefCountable {
   nexa::sWORD fRefNum = -1;
   bool fReadOnly = true;
   bool fChanged = false;
+  SwapProc fSwapProc = nullptr;
 };

@@ -95,6 +95,16 @@ bool LoadPluginLibrary(VQzPlugin& plugin, const fs::path& pluginPath, const fs::
   return plugin.fEntry != nullptr;
 }
 
+// A library that byte-swaps its own resource types has its procedure called on its most recently
+// opened resource file (the one searched first) whenever the program reads or adds a resource
+// there.
+void RegisterPluginSwapProc(VQzPlugin& plugin, sWORD resourceFile) {
+  void* proc = plugin.fLibrary ? ::dlsym(plugin.fLibrary, "SwapRsrcProc") : nullptr;
+  if (!proc || resourceFile == -1) return;
+  plugin.fSwapProc = reinterpret_cast<VLegacyResourceFile::SwapProc>(proc);
+  if (!VLegacyResourceFile::SetSwapProc(resourceFile, plugin.fSwapProc)) plugin.fSwapProc = nullptr;
+}
+
 // A plug-in whose code will not run is told once, when it is loaded; its calls repeat it.
 void LogPluginProblem(const VQzPlugin& plugin) {
   std::cerr << "qzdeskrun: plug-in " << plugin.fName.ToUTF8() << ": " << plugin.fLoadProblem.ToUTF8()
@@ -147,6 +157,7 @@ VQzPlugin::VQzPlugin() = default;
 VQzPlugin::~VQzPlugin() {
   // Its forms go before its code.
   fDialogs = nullptr;
+  VLegacyResourceFile::ForgetSwapProc(fSwapProc);
   if (fLibrary) ::dlclose(fLibrary);
 }
 
@@ -300,6 +311,7 @@ bool LoadPlugin(VQzPluginList& list, const fs::path& path, int kind, const fs::p
     std::string problem;
     const bool bound = LoadPluginLibrary(*plugin, path, root, problem);
     if (!bound) plugin->fLoadProblem.FromUTF8(problem);
+    else if (resources) RegisterPluginSwapProc(*plugin, resourceFile);
     // The constants the method editor offers for its commands' parameters: a bundle's in its
     // resources, a loose library's beside it.
     const fs::path constants = IsPluginBundle(path) ? path / "Contents" / "Resources" / VLegacyLanguage::kSmartConstantsFileName

@@ -50,6 +50,8 @@ class VQzPlugin {
   nexa::VString fLoadProblem;
   nexa::sLONG fOrigin = 2;
   void* fLibrary = nullptr;
+  // The library's own swap procedure for its resource types, registered on its resource file.
+  VLegacyResourceFile::SwapProc fSwapProc = nullptr;
   std::unique_ptr<VQzPluginManifest> fManifest;  // or the description read from its resources
   nexa::VRefPtr<VResourceChain> fResources;       // its resource files; null when it has none
   nexa::sWORD fResourceFile = -1;  // the one of them current while the plug-in is called

@@ -531,6 +531,18 @@ extern "C" __attribute__((visibility("default"))) void QZ_TEST_ENTRY_NAME(int32_
   if (*data) static_cast<Globals*>(*data)->calls++;
   Command(selector, static_cast<void**>(params), result);
 }
+
+// Its own resource type 'QzSw' holds 32-bit numbers: turned between big-endian and the machine's
+// order in place, whichever the direction.
+extern "C" __attribute__((visibility("default"))) bool SwapRsrcProc(int32_t, uint32_t type, int32_t size, void* data) {
+  if (type != 0x517A5377 || !data) return false;  // 'QzSw'
+  auto* bytes = static_cast<uint8_t*>(data);
+  for (int32_t i = 0; i + 4 <= size; i += 4) {
+    std::swap(bytes[i], bytes[i + 3]);
+    std::swap(bytes[i + 1], bytes[i + 2]);
+  }
+  return true;
+}
 #else
 // A library without an entry point.
 extern "C" __attribute__((visibility("default"))) int QzTestNotAnEntry() { return 1; }

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/storex/tests/StorexTestSupport.h"
@@ -83,6 +84,57 @@ TEST(ResourceChain, TheFileAddedLastWins) {
   ASSERT_TRUE(files.chain->GetNamedResource(kChainText, VString("FIRST"), data, &id));
   EXPECT_EQ(id, 1);
   EXPECT_EQ(Text(data), "a-1");
+}
+
+// A procedure that knows one type of 32-bit numbers, and notes each call.
+constexpr OsType kSwapped = MakeOsType('Q', 'z', 'S', 'w');
+std::vector<std::pair<int32_t, uint32_t>> gSwapCalls;
+bool SwapNumbers(int32_t direction, uint32_t type, int32_t size, void* data) {
+  gSwapCalls.push_back({direction, type});
+  if (type != kSwapped) return false;
+  auto* bytes = static_cast<uBYTE*>(data);
+  for (int32_t i = 0; i + 4 <= size; i += 4) {
+    std::swap(bytes[i], bytes[i + 3]);
+    std::swap(bytes[i + 1], bytes[i + 2]);
+  }
+  return true;
+}
+
+// The swap procedure a file's owner registers turns what is read from the file and what is added
+// to it; the file keeps its own order, and other files and the procedure's unknown types are not
+// turned.
+TEST(ResourceChain, AFilesSwapProcedureTurnsItsResourcesBothWays) {
+  TwoFiles files;
+  const std::vector<uBYTE> stored = {0x00, 0x00, 0x01, 0x02};
+  ASSERT_EQ(VLegacyResourceFile::FromRefNum(files.b)->IsReadOnly(), false);
+  ASSERT_EQ(files.chain->AddResourceToFile(files.b, stored.data(), stored.size(), kSwapped, 7, VString()), 0);
+  EXPECT_FALSE(VLegacyResourceFile::SetSwapProc(-5, SwapNumbers)) << "no such open file";
+  ASSERT_TRUE(VLegacyResourceFile::SetSwapProc(files.b, SwapNumbers));
+  gSwapCalls.clear();
+  std::vector<uBYTE> data;
+  ASSERT_TRUE(files.chain->GetResource(kSwapped, 7, data));
+  EXPECT_EQ(data, (std::vector<uBYTE>{0x02, 0x01, 0x00, 0x00})) << "the machine's order";
+  ASSERT_TRUE(files.chain->GetIndexedResource(kSwapped, 1, data));
+  EXPECT_EQ(data, (std::vector<uBYTE>{0x02, 0x01, 0x00, 0x00}));
+  ASSERT_TRUE(files.chain->GetResource(kChainText, 5, data));
+  EXPECT_EQ(Text(data), "b-5") << "a type it does not know stays";
+  ASSERT_TRUE(files.chain->GetResource(kChainText, 1, data));
+  EXPECT_EQ(Text(data), "a-1");
+  EXPECT_EQ(gSwapCalls, (std::vector<std::pair<int32_t, uint32_t>>{{1, kSwapped}, {1, kSwapped}, {1, kChainText}}))
+      << "only the file it was registered on";
+  // Added in the machine's order, kept in the file's.
+  const std::vector<uBYTE> native = {0x04, 0x03, 0x00, 0x00};
+  ASSERT_EQ(files.chain->AddResourceToFile(files.b, native.data(), native.size(), kSwapped, 8, VString()), 0);
+  ASSERT_EQ(files.chain->UpdateResourceFile(files.b), 0);
+  VRefPtr<VLegacyResourceFile> reread;
+  ASSERT_EQ(VLegacyResourceFile::Open(files.dir.File("b.rsrc"), reread), 0);
+  ASSERT_TRUE(reread->GetResource(kSwapped, 8, data));
+  EXPECT_EQ(data, (std::vector<uBYTE>{0x00, 0x00, 0x03, 0x04}));
+  // Its code going away, the procedure is called no more.
+  VLegacyResourceFile::ForgetSwapProc(SwapNumbers);
+  EXPECT_EQ(VLegacyResourceFile::FromRefNum(files.b)->GetSwapProc(), nullptr);
+  ASSERT_TRUE(files.chain->GetResource(kSwapped, 7, data));
+  EXPECT_EQ(data, stored);
 }
 
 TEST(ResourceChain, IndexesRunOverTheFiles) {

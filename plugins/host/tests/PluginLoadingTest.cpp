@@ -353,8 +353,11 @@ TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright)
   described[2].id = 14990;
   described[3].id = 14990;
   described.push_back({"STR ", 1, "", {4, 'b', 'a', 's', 'e'}});
+  // The library's own type of 32-bit numbers, which its swap procedure turns.
+  described.push_back({"QzSw", 2, "", {0, 0, 0, 9}});
   WriteResourceFile(contents / "Linux64" / "QzLoc.rsr", described);
-  WriteResourceFile(contents / "Resources" / "en.lproj" / "Localized.rsrc", {{"STR ", 1, "", {3, 'l', 'o', 'c'}}});
+  WriteResourceFile(contents / "Resources" / "en.lproj" / "Localized.rsrc",
+                    {{"STR ", 1, "", {3, 'l', 'o', 'c'}}, {"QzSw", 1, "", {0, 0, 1, 2}}});
   std::ofstream(contents / "Resources" / "en.lproj" / "InfoPList.strings")
       << "/* texts */\n\"CFBundleName\" = \"Loc\";\n\"NSHumanReadableCopyright\" = \"\xC2\xA9 Localized\";\n";
   std::ofstream(contents / "Resources" / "smart constants.xml")
@@ -372,6 +375,18 @@ TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright)
   EXPECT_EQ(std::string(text.begin() + 1, text.end()), "loc");
   EXPECT_EQ(p->fResourceFile,
             VLegacyResourceFile::FindOpenPath((contents / "Resources" / "en.lproj" / "Localized.rsrc").string()));
+  // The library's swap procedure is registered on that file, the most recently opened: its type
+  // reads in the machine's order there, as stored in the other file.
+  const nexa::OsType kSwapped = nexa::MakeOsType('Q', 'z', 'S', 'w');
+  ASSERT_NE(p->fSwapProc, nullptr);
+  EXPECT_EQ(VLegacyResourceFile::FromRefNum(p->fResourceFile)->GetSwapProc(), p->fSwapProc);
+  std::vector<nexa::uBYTE> number;
+  ASSERT_TRUE(p->fResources->GetResource(kSwapped, 1, number));
+  EXPECT_EQ(number, (std::vector<nexa::uBYTE>{2, 1, 0, 0}));
+  ASSERT_TRUE(p->fResources->GetResource(kSwapped, 2, number));
+  EXPECT_EQ(number, (std::vector<nexa::uBYTE>{0, 0, 0, 9}));
+  ASSERT_TRUE(p->fResources->GetResource(nexa::MakeOsType('S', 'T', 'R', ' '), 1, text));
+  EXPECT_EQ(std::string(text.begin() + 1, text.end()), "loc") << "the types it does not know stay";
   // The previous current file again after a call.
   const nexa::sWORD before = VLegacyResourceFile::CurResFile();
   int32_t value = 2, doubled = 0, result = 0;
