@@ -35,7 +35,7 @@ OpenFiles& Files() {
   return *files;
 }
 
-constexpr size_t kHeaderSize = 256, kMapHeader = 28;
+constexpr size_t kHeaderSize = 256;
 
 }  // namespace
 
