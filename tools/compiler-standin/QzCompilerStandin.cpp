@@ -456,8 +456,18 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     initial[i].slot = int32_t(kStandinServiceSlots + i);
     initial[i].generated = !lines[i].empty();
     initial[i].returnsNumber = StandinAssignsResult(lines[i]);
-    initial[i].parameterKinds =
-        qzstandin::StandinParameterKinds(lines[i], options->GetOption(kStandinUnicodeOption) != 0);
+  }
+  // A parameter passed on to another method takes that one's kind: found again until no method's
+  // kinds change (each round finds a kind of a longer chain of calls).
+  for (size_t round = 0; round <= count; ++round) {
+    bool changed = false;
+    for (size_t i = 0; i < count; ++i) {
+      std::string kinds =
+          qzstandin::StandinParameterKinds(lines[i], options->GetOption(kStandinUnicodeOption) != 0, i, initial);
+      changed = changed || kinds != initial[i].parameterKinds;
+      initial[i].parameterKinds = std::move(kinds);
+    }
+    if (!changed) break;
   }
   // The database and object methods are never generated, but what they give the variables counts.
   std::vector<std::vector<uint8_t>> databaseCodes;

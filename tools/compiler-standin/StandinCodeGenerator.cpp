@@ -621,6 +621,9 @@ class MethodGenerator {
   std::string Checking() const { return fRangeChecking ? "1" : "0"; }
 
   bool FindParameterEvidence();
+  // The kind of the parameter of another generated method that token i of the line is given
+  // whole as ('n', 't' or 'T'), else 0.
+  char PassedOnKind(const StandinLine& line, size_t i) const;
   bool InferLocals();
   bool Statement(size_t lineIndex);
   bool Expression(size_t& i, GenValue& out);
@@ -723,11 +726,15 @@ bool MethodGenerator::FindParameterEvidence() {
       // converted or refused before the call (the signature says so).
       if (!line.empty() && line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText)
         fTextParameters.insert(n);
+      // Passed on whole to a parameter of another generated method, it is what that one takes:
+      // given anything else, the runtime would refuse it at this method's call.
+      const char passedOn = PassedOnKind(line, i);
+      if (passedOn == 'n') evidence = true;
       if (evidence) fNumericParameters.insert(n);
       // Joined with a text constant by + on either side, it is a text wherever the line runs
       // without an error (operators go left to right: a number there raises one).
       if ((i > 1 && plus(line[i - 1]) && textConstant(line[i - 2])) ||
-          (i + 2 < line.size() && plus(line[i + 1]) && textConstant(line[i + 2])))
+          (i + 2 < line.size() && plus(line[i + 1]) && textConstant(line[i + 2])) || passedOn == 'T')
         joined.insert(n);
     }
   }
@@ -749,6 +756,35 @@ bool MethodGenerator::FindParameterEvidence() {
     fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : 'n';
   }
   return true;
+}
+
+char MethodGenerator::PassedOnKind(const StandinLine& line, size_t i) const {
+  auto ends = [&](size_t k) { return k < line.size() && (line[k].kind == kGenSeparator || line[k].kind == kGenClose); };
+  if (i == 0 || !ends(i + 1) || (line[i - 1].kind != kGenSeparator && line[i - 1].kind != kGenOpen)) return 0;
+  // Back to the parenthesis that opens the list it is in, counting the parameters before it.
+  size_t position = 0;
+  int depth = 0;
+  size_t k = i;
+  while (k-- > 0) {
+    const uint8_t kind = line[k].kind;
+    if (kind == kGenClose || kind == kGenCloseBrace) {
+      ++depth;
+    } else if (kind == kGenOpenBrace) {
+      if (depth-- == 0) return 0;
+    } else if (kind == kGenOpen) {
+      if (depth-- == 0) break;
+    } else if (kind == kGenSeparator && depth == 0) {
+      ++position;
+    }
+  }
+  if (k == 0 || k > line.size() || line[k - 1].kind != kGenMethod) return 0;
+  const StandinToken& t = line[k - 1];
+  const std::string name = StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]));
+  auto callee = std::find_if(fMethods.begin(), fMethods.end(),
+                             [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
+  // The method's own parameters are what is being found.
+  if (callee == fMethods.end() || size_t(callee - fMethods.begin()) == fSelf || !callee->generated) return 0;
+  return position < callee->parameterKinds.size() ? callee->parameterKinds[position] : 0;
 }
 
 // Locals declared by a typed declaration or an array command take that type first.
@@ -2215,11 +2251,11 @@ std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<St
   return MethodGenerator(lines, self, methods, false, texts, &globals).Writes();
 }
 
-std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode) {
-  const std::vector<GeneratedMethodInfo> none;
+std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode, size_t self,
+                                  const std::vector<GeneratedMethodInfo>& methods) {
   StandinTextPool texts;
   texts.unicode = unicode;
-  return MethodGenerator(lines, 0, none, false, texts, nullptr).ParameterKinds();
+  return MethodGenerator(lines, self, methods, false, texts, nullptr).ParameterKinds();
 }
 
 std::string StandinUpper(const std::string& name) {

@@ -122,8 +122,11 @@ std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<St
                                                             const std::vector<GeneratedMethodInfo>& methods,
                                                             StandinTextPool& texts, const StandinGlobals& globals);
 
-// By parameter of a method, 't' for one declared a text, else 'n' (what its callers must give).
-std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode);
+// By parameter of a method, 'n', 't' or 'T' as GeneratedMethodInfo::parameterKinds (what its callers
+// must give); a parameter passed on whole to another method takes the kind `methods` give that
+// one's (`self` indexes `methods`, or is past it).
+std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode, size_t self = SIZE_MAX,
+                                  const std::vector<GeneratedMethodInfo>& methods = {});
 
 std::string StandinUpper(const std::string& name);
 

@@ -1178,3 +1178,60 @@ TEST(StandinCodeGenerator, AParameterJoinedWithATextConstantIsAText) {
     EXPECT_EQ(StandinParameterKinds(m.Lines(), true), c.kinds) << c.line;
   }
 }
+
+// A parameter given whole to a parameter of another generated method takes that one's kind; given
+// within an expression, to a method left interpreted, to one that takes any value, or to the method
+// itself, it is not known from the call.
+TEST(StandinCodeGenerator, AParameterPassedOnTakesTheKindOfTheParameterItIsGivenTo) {
+  struct Case {
+    const char* line;
+    std::vector<uint8_t> arguments;  // the tokens within Down( )
+    const char* downKinds;
+    bool downGenerated;
+    const char* kinds;
+  };
+  auto tokens = [](std::initializer_list<std::function<void(std::vector<uint8_t>&)>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& part : parts) part(out);
+    return out;
+  };
+  auto one = [](std::vector<uint8_t>& out) { GenParameter(out, 1); };
+  auto two = [](std::vector<uint8_t>& out) { GenParameter(out, 2); };
+  auto three = [](std::vector<uint8_t>& out) { GenNumber(out, 3); };
+  auto next = [](std::vector<uint8_t>& out) { GenAppend(out, {6, 0}); };
+  auto plus = [](std::vector<uint8_t>& out) { GenOperator(out, 0); };
+  auto open = [](std::vector<uint8_t>& out) { GenAppend(out, {4, 0}); };
+  auto close = [](std::vector<uint8_t>& out) { GenAppend(out, {5, 0}); };
+  const Case cases[] = {
+      {"Down($1), Down takes a number", tokens({one}), "n", true, "n"},
+      {"Down($1), Down takes texts only", tokens({one}), "T", true, "T"},
+      {"Down($1), Down takes any value as a text", tokens({one}), "t", true, ""},
+      {"Down($1), Down interpreted", tokens({one}), "n", false, ""},
+      {"Down(3;$1), Down takes a number then a text", tokens({three, next, one}), "nT", true, "T"},
+      {"Down($1;3), Down takes one parameter", tokens({one, next, three}), "T", true, "T"},
+      {"Down(3;$1), Down takes one parameter", tokens({three, next, one}), "n", true, ""},
+      {"Down($1;$2), both numbers", tokens({one, next, two}), "nn", true, "nn"},
+      {"Down($1+$2), an expression", tokens({one, plus, two}), "n", true, ""},
+      {"Down(($1)), within parentheses", tokens({open, one, close}), "n", true, ""},
+  };
+  for (const Case& c : cases) {
+    GenTestMethod m;
+    m.tokens.resize(1);
+    // $0:=Down(...)
+    GenParameter(m.tokens[0], 0);
+    GenAppend(m.tokens[0], {7, 0, 11, 0, 4, 'D', 'o', 'w', 'n', 0, 4, 0});
+    m.tokens[0].insert(m.tokens[0].end(), c.arguments.begin(), c.arguments.end());
+    GenAppend(m.tokens[0], {5, 0});
+    std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Caller");
+    methods.resize(2);
+    methods[1].name = "Down";
+    methods[1].upperName = "DOWN";
+    methods[1].slot = 62;
+    methods[1].generated = c.downGenerated;
+    methods[1].parameterKinds = c.downKinds;
+    EXPECT_EQ(StandinParameterKinds(m.Lines(), true, 0, methods), c.kinds) << c.line;
+    // The method itself: its parameters are what is being found.
+    methods[0].parameterKinds = c.downKinds;
+    EXPECT_EQ(StandinParameterKinds(m.Lines(), true, 1, methods), "") << c.line << ", called as itself";
+  }
+}
