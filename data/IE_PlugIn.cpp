@@ -164,6 +164,24 @@ IE_FormatPopupState IE_PlugIn::GetFormatPopupState() const {
   return CommonFormats(fItems, fSettings && fSettings->GetFormat() == kIE_XML);
 }
 
+bool FormatMenuLeadsWithNoFormat(IE_FormatPopup popup) {
+  return popup == IE_FormatPopup::Alpha || popup == IE_FormatPopup::Numeric;
+}
+
+bool ApplyFormatMenuEntry(IE_Field& column, IE_FormatPopup popup, sLONG entry, const std::vector<VString>& elements) {
+  if (entry < 1) return false;
+  if (FormatsByNumber(popup)) {
+    if (entry > sLONG(elements.size())) return false;
+    column.SetFormatNumber(sWORD(entry));
+    return true;
+  }
+  // Past the "no format" entry and the separator, the elements.
+  const sLONG element = FormatMenuLeadsWithNoFormat(popup) ? entry - 2 : entry;
+  if (element > sLONG(elements.size())) return false;
+  column.SetDisplayFormat(element < 1 ? VString() : elements[size_t(element - 1)]);
+  return true;
+}
+
 void IE_PlugIn::ApplyFormatFromPopup(IE_FormatPopup popup, sWORD element, const VString& text) {
   for (const auto& item : fItems) {
     IE_FormatPopup kind;

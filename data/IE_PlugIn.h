@@ -25,6 +25,13 @@ const char* FormatPopupName(IE_FormatPopup popup);
 // The pop-up formatting columns of that kind; false for kinds none formats.
 bool FormatPopupOfKind(uint8_t kind, IE_FormatPopup& out);
 
+// An export item's own format menu (a right click on it): the elements of its kind's pop-up,
+// after a "no format" entry and a separator for the texts' and the numbers' formats. Entry `entry`
+// (1-based) applied to the column: false when the kind has no formats or the entry is none.
+bool FormatMenuLeadsWithNoFormat(IE_FormatPopup popup);
+bool ApplyFormatMenuEntry(IE_Field& column, IE_FormatPopup popup, nexa::sLONG entry,
+                          const std::vector<nexa::VString>& elements);
+
 // What the pop-ups show for the selected items: enabled when a selected item is of their group;
 // the format the group's items share (empty, or 0, when they differ).
 struct IE_FormatPopupState {

@@ -340,6 +340,44 @@ TEST(ImportExportFormats, PopupsShowWhatTheSelectedItemsShareAndChangeOnlyTheirG
   EXPECT_EQ(in.GetImportColumns()[1]->GetDisplayFormat().ToUTF8(), "Yes;No");
 }
 
+// An export item's own format menu: for texts and numbers a "no format" entry and a separator
+// come before the pop-up's elements; booleans, dates and times list the elements from entry 1.
+TEST(ImportExportFormats, TheRightClickMenuEntryChosenBecomesTheColumnsFormat) {
+  const std::vector<nexa::VString> elements{nexa::VString("E1"), nexa::VString("E2"), nexa::VString("E3")};
+  struct Case {
+    IE_FormatPopup popup;
+    nexa::sLONG entry;
+    bool applied;
+    const char* text;  // the column's format afterwards
+    nexa::sWORD number;
+  } cases[] = {
+      {IE_FormatPopup::Alpha, 1, true, "", 0},      // no format
+      {IE_FormatPopup::Alpha, 2, true, "", 0},      // the separator
+      {IE_FormatPopup::Alpha, 3, true, "E1", 0},
+      {IE_FormatPopup::Alpha, 5, true, "E3", 0},
+      {IE_FormatPopup::Alpha, 6, false, "old", 0},  // past the elements
+      {IE_FormatPopup::Numeric, 4, true, "E2", 0},
+      {IE_FormatPopup::Boolean, 1, true, "E1", 0},
+      {IE_FormatPopup::Boolean, 3, true, "E3", 0},
+      {IE_FormatPopup::Boolean, 4, false, "old", 0},
+      {IE_FormatPopup::Date, 2, true, "", 2},
+      {IE_FormatPopup::Time, 3, true, "", 3},
+      {IE_FormatPopup::Time, 4, false, "old", 0},
+      {IE_FormatPopup::Date, 0, false, "old", 0},  // the menu dismissed
+  };
+  for (const Case& c : cases) {
+    IE_Settings settings(0, false);
+    IE_ExportPlugIn pane(&settings, 7.0);
+    const nexa::VString name("v");
+    IE_Field* column = pane.AddItem(nullptr, 0, &name);
+    ASSERT_TRUE(column);
+    column->SetDisplayFormat(nexa::VString("old"));
+    EXPECT_EQ(ApplyFormatMenuEntry(*column, c.popup, c.entry, elements), c.applied) << int(c.popup) << " " << c.entry;
+    EXPECT_EQ(column->GetDisplayFormat().ToUTF8(), c.text) << int(c.popup) << " " << c.entry;
+    EXPECT_EQ(column->GetFormatNumber(), c.number) << int(c.popup) << " " << c.entry;
+  }
+}
+
 // Leaving XML for text, the pictures and BLOBs a text cannot hold go; the other items stay.
 TEST(ImportExportFormats, PicturesAndBlobsLeaveWithTheFormatsThatCarryThem) {
   const char* structure = R"(<base name="Binaries" uuid="5A1E0C0DE000000000000000000D0E04">

@@ -82,7 +82,10 @@ int IE_ItemHitZone(sLONG x, sLONG y, sLONG width, sLONG nameHeight) {
 }
 
 IE_PaneView::IE_PaneView(ImportExportDelegate* delegate, const oldbox::VString& name, oldbox::VAreaRecord* area)
-    : VPlugIn(nullptr, name, area), fDelegate(delegate) {}
+    : VPlugIn(nullptr, name, area), fDelegate(delegate) {
+  // Enabled, the area takes the form's focus on a click: the keys then come here.
+  SetEnabled(true);
+}
 
 IE_PaneView::~IE_PaneView() {
   if (fDelegate) fDelegate->PaneViewGone(this);
@@ -257,6 +260,10 @@ void IE_PaneView::DrawPreview(oldbox::VPainter& painter) {
 bool IE_PaneView::DispatchClick(oldbox::VClic& click) {
   if (click.fButtonUp) {
     Release(click.GetX(), click.GetY());
+  } else if (click.fRightButton) {
+    fScreenX = click.fScreenX;
+    fScreenY = click.fScreenY;
+    RightPress(click.GetX(), click.GetY());
   } else {
     // Control comes as the legacy context modifier.
     fScreenX = click.fScreenX;
@@ -318,6 +325,15 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
     if (zone == 3 && !control && !shift) fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
   }
   Edited();
+}
+
+void IE_PaneView::RightPress(sLONG x, sLONG y) {
+  IE_PlugIn* pane = Pane();
+  if (!pane) return;
+  if (fEdited) CommitLength();
+  fDragger.reset();
+  fSplitOnDrag = nullptr;
+  if (IE_ItemView* item = y < GetBandHeight() ? ItemAt(x) : nullptr) fDelegate->ChooseItemFormat(item, fScreenX, fScreenY);
 }
 
 void IE_PaneView::Release(sLONG x, sLONG) {

@@ -37,6 +37,8 @@ class IE_PaneView : public oldbox::VPlugIn {
   // length box the box takes the keys typed; in the preview every item is deselected.
   void Press(oldbox::sLONG x, oldbox::sLONG y, bool shift, bool control);
   void Release(oldbox::sLONG x, oldbox::sLONG y);
+  // A right press on an item: the formats of its column to choose from (export).
+  void RightPress(oldbox::sLONG x, oldbox::sLONG y);
   // Keys: forward delete removes the selected items; digits, Backspace and Return edit the
   // focused length box.
   bool Key(oldbox::sWORD code, oldbox::UniChar character);

@@ -214,11 +214,13 @@ void ImportExportDelegate::PaneEdited() {
 
 namespace {
 
-// The entries shown at the point, the chosen one's 1-based position returned (0 for none).
-sLONG PopUpTexts(const std::vector<VString>& texts, sLONG selected, sLONG screenX, sLONG screenY) {
+// The entries shown at the point: the chosen one, from 1 (a separator, at `separator` when given,
+// counts as one); 0 for none.
+sLONG PopUpTexts(const std::vector<VString>& texts, sLONG selected, sLONG screenX, sLONG screenY, sLONG separator = 0) {
   auto menu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu);
   std::vector<nexa::VMenuItem*> items;
   for (size_t i = 0; i < texts.size(); ++i) {
+    if (sLONG(items.size() + 1) == separator) items.push_back(menu->AppendSeparator());
     items.push_back(menu->AppendItem(texts[i]));
     items.back()->SetChecked(sLONG(i + 1) == selected);
   }
@@ -260,26 +262,51 @@ void ImportExportDelegate::ChooseItemSource(IE_ItemView* item, sLONG screenX, sL
       FillFieldList();
     }
   } else {
-    // Import offers no field first: the column then feeds nothing.
+    // Import offers no field first, the default item's name, and a separator: the column then
+    // feeds nothing.
     std::vector<VString> texts;
-    if (IsImport()) texts.push_back(IEListText(440, 12, "(no field)"));
+    const VString unboundName = IEListText(440, 10, "Item");
+    if (IsImport()) texts.push_back(unboundName);
     for (sLONG i = 1; i <= fFields->GetItemCount(); ++i) texts.push_back(fFields->GetItemAt(i)->GetTextRef());
-    const sLONG chosen = PopUpTexts(texts, 0, screenX, screenY);
-    const sLONG position = IsImport() ? chosen - 1 : chosen;
+    const sLONG chosen = PopUpTexts(texts, 0, screenX, screenY, IsImport() ? 2 : 0);
+    const sLONG position = IsImport() ? chosen - 2 : chosen;
     if (position > 0) {
       AssignListFieldToItem(position, item);
       if (IsImport() && item->GetColumn() && item->GetItem().NamesField())
         item->GetColumn()->SetKind(item->GetItem().GetValueKind());
       if (!IsImport() && fSettings->GetFormat() != kIE_FixedText) fPane->ItemsChanged();
-    } else if (IsImport() && chosen == 1) {
+    } else if (IsImport()) {
+      // The first entry, or none chosen: the item stands for no field.
       IE_Item unbound;
-      const VString name = IEListText(440, 10, "Item");
-      unbound.Set(nullptr, 0, &name);
+      unbound.Set(nullptr, 0, &unboundName);
       item->SetItem(unbound);
       item->SetColumn(item->GetColumn());
     }
   }
   UpdateFormatPopups();
+  if (fView) fView->Refresh();
+}
+
+void ImportExportDelegate::ChooseItemFormat(IE_ItemView* item, sLONG screenX, sLONG screenY) {
+  IE_FormatPopup popup;
+  if (!item || !fDialog || IsImport() || InFormMode() || !item->GetColumn() ||
+      !FormatPopupOfKind(item->GetColumnKind(), popup))
+    return;
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(fDialog, FormatPopupName(popup));
+  VDataSource_array array(variable.Get());
+  std::vector<VString> elements;
+  for (sLONG n = 1; n <= array.GetCount(); ++n) {
+    VString text;
+    array.GetTextElement(n, text);
+    elements.push_back(text);
+  }
+  std::vector<VString> texts;
+  const bool none = FormatMenuLeadsWithNoFormat(popup);
+  if (none) texts.push_back(IEListText(440, 11, "No format"));
+  texts.insert(texts.end(), elements.begin(), elements.end());
+  const sLONG chosen = PopUpTexts(texts, 0, screenX, screenY, none ? 2 : 0);
+  if (!ApplyFormatMenuEntry(*item->GetColumn(), popup, chosen, elements)) return;
+  PaneEdited();
   if (fView) fView->Refresh();
 }
 

@@ -48,6 +48,10 @@ class ImportExportDelegate : public IQzDialogDelegate {
   // The pop-up of an item (at that point of the screen): the field it is bound to, or, for a
   // new table, its column's kind. Nothing while the items come from a form.
   void ChooseItemSource(IE_ItemView* item, nexa::sLONG screenX, nexa::sLONG screenY);
+  // The right click on an export item: the formats of its column's kind in a menu; the one
+  // chosen becomes the column's. Nothing on import, while the items come from a form, or for a
+  // kind without formats.
+  void ChooseItemFormat(IE_ItemView* item, nexa::sLONG screenX, nexa::sLONG screenY);
 
   IE_Settings* GetSettings() const { return fSettings; }
   IE_PlugIn* GetItemPane() const { return fPane.get(); }

@@ -5,7 +5,7 @@
 # items in the pane selected by clicks and one widened by a drag of its edge), its
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
 # the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
-# character set and with the paddings chosen, over ODBC into a table of an SQLite data source, and
+# character set and with the paddings chosen (a number format chosen by a right click on its item), over ODBC into a table of an SQLite data source, and
 # as XML with its DTD inside, which xmllint validates, all its records as text under a title, and
 # through a form of the table chosen in the form mode;
 # the export's settings are saved in a settings document; the file is imported again into a new
@@ -40,7 +40,7 @@ run() {  # MODE FOLDER
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened rebound boundagain delimiters query orderby sorted options exportfields encoding paddings \
-    formats odbcsource odbcfields xmloptions xmlfields textoptions modetabs formmode takenname newtable replace xmlimport
+    scoreformat formats odbcsource odbcfields xmloptions xmlfields textoptions modetabs formmode takenname newtable replace xmlimport
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -63,6 +63,9 @@ Ada 0 36.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
   # The fixed-length export pads its text with zeros and its numbers with the "*" typed as 2A.
   head -c 40 "$work/copy.txt" | grep -q '^Bruno00000' && grep -q '\*52' "$work/copy.txt" ||
     { echo "the $1 run padded the fixed-length export so:"; head -c 200 "$work/copy.txt" | od -c | head; exit 1; }
+  # Its scores in the number format chosen by a right click on their item.
+  grep -q '\*52\.00' "$work/copy.txt" && grep -q '\*36\.00' "$work/copy.txt" ||
+    { echo "the $1 run wrote the scores so:"; head -c 200 "$work/copy.txt" | od -c | head; exit 1; }
   # Its booleans in the words of the format chosen for them.
   [ "$(tr -d '\r' <"$work/copy.txt" | grep -c 'No *$')" = 2 ] && ! grep -q False "$work/copy.txt" ||
     { echo "the $1 run wrote the booleans so:"; od -c "$work/copy.txt" | head; exit 1; }

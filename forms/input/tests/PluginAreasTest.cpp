@@ -356,6 +356,34 @@ TEST_F(PluginAreas, APlugInDragsItsTextFromThePressOntoAnObjectThatTakesItsConte
   EXPECT_EQ(db->Text("vAfter"), "carried");
 }
 
+// A press tells the area which button went down: the right one comes as a bit of its own, apart
+// from Control's.
+TEST_F(PluginAreas, APressTellsTheAreaTheRightButton) {
+  std::vector<uint16_t> presses;
+  const auto press = [this](sLONG button, uLONG modifiers) {
+    actions.push_back([=, this] {
+      server.InjectMouseButton(Front(), 30, 30, button, true, modifiers);
+      server.InjectMouseButton(Front(), 30, 30, button, false, modifiers);
+    });
+  };
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    area->SetAreaHandler([&](void* const parameters[7]) {
+      auto* event = static_cast<QzAreaCommandEvent*>(parameters[0]);
+      if (event->what == QZ_AREA_CMD_MOUSE_DOWN) presses.push_back(event->modifiers);
+    });
+  });
+  press(kWSButtonRight, 0);
+  press(kWSButtonLeft, 0);
+  actions.push_back([&] {
+    Area("area")->SetAreaHandler(nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vTarget:=\"\"\rForm dialog(\"Drags\")"), 0);
+  EXPECT_EQ(presses, (std::vector<uint16_t>{QZ_AREA_CMD_MOD_RIGHT_BUTTON, 0}));
+}
+
 // The drag settings of an area as its plug-in reads and sets them (540-543, 546, 597), kept by
 // the area's object, which the form's drags then go by.
 TEST_F(PluginAreas, APlugInSetsAndReadsItsAreasDragSettings) {

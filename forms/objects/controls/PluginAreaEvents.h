@@ -118,6 +118,8 @@ enum {
   QZ_AREA_CMD_COMPOSITION = 90, QZ_AREA_CMD_ANSWER_NOT_HANDLED = 112,
   /* The key's modifiers: Control, which plays the command key's part for shortcuts, comes as both. */
   QZ_AREA_CMD_MOD_COMMAND = 0x100, QZ_AREA_CMD_MOD_SHIFT = 0x200, QZ_AREA_CMD_MOD_CONTROL = 0x1000,
+  /* A press of the right button (a bit the legacy record leaves unused). */
+  QZ_AREA_CMD_MOD_RIGHT_BUTTON = 0x2,
   /* Answers in the message. */
   QZ_AREA_CMD_ANSWER_HANDLES_CLICKS = 101, QZ_AREA_CMD_ANSWER_RAISE_EVENT = 301, QZ_AREA_CMD_NOT_CALLED = 4444
 };

@@ -523,7 +523,8 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   down.v = sWORD(event.where.v);
   down.h = sWORD(event.where.h);
   // Shift and Control as the legacy toolbox has them (Control makes its context clicks).
-  down.modifiers = uint16_t((event.shiftKey ? 0x200 : 0) | (event.controlKey ? 0x1000 : 0));
+  down.modifiers = uint16_t((event.shiftKey ? 0x200 : 0) | (event.controlKey ? 0x1000 : 0) |
+                            (event.rightButton ? QZ_AREA_CMD_MOD_RIGHT_BUTTON : 0));
   const bool tracked = GetInputController() && GetInputController()->SetTrackingObject(this);
   fPress = event.native;
   SendAreaEvent(down);

@@ -1,6 +1,7 @@
 // How a plug-in view answers the events of its host's area.
 #include <cstring>
 
+#include "forms/objects/controls/PluginAreaEvents.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
@@ -114,6 +115,7 @@ VClic VPlugIn::ClickOf(const VAreaEvent& event) const {
   click.fOption = event.modifiers & vuzorere::optionKey;
   click.fShift = event.modifiers & vuzorere::shiftKey;
   click.fContext = (event.modifiers & vuzorere::controlKey) != 0;
+  click.fRightButton = (event.modifiers & QZ_AREA_CMD_MOD_RIGHT_BUTTON) != 0;
   return click;
 }
 

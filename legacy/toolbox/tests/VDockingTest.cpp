@@ -566,6 +566,15 @@ class TestPlugIn : public VPlugIn {
     std::memcpy(&dropH, static_cast<const uBYTE*>(record) + kAreaDragPointH, 2);
   }
   void DragEnded(VDragger&) override { ++dragsEnded; }
+  bool DispatchClick(VClic& click) override {
+    clicks.push_back({click.fButtonUp, click.fRightButton, click.fContext});
+    return VPlugIn::DispatchClick(click);
+  }
+  struct Click {
+    bool up, right, context;
+    bool operator==(const Click&) const = default;
+  };
+  std::vector<Click> clicks;
   sLONG drops = 0, dragsEnded = 0;
   sWORD dropV = 0, dropH = 0;
   std::u16string dropText;
@@ -1278,6 +1287,38 @@ TEST_F(DockingTest, AreaHostHandsAFormsDropToTheViewInARecordOfItsOwn) {
   // A block handed with another event is no drag record: the view must not read one from it.
   Command(QZ_AREA_CMD_IDLE, reference, "vProbe", &drag);
   EXPECT_EQ(view->messageData, nullptr) << "other events carry no drag";
+  Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
+  VPlugInAreaHost::UnregisterClass("vProbe");
+}
+
+// A form's press of the right button reaches the view as a click of that button; Control makes
+// the toolbox's context click, as before.
+TEST_F(DockingTest, AreaHostTellsTheViewWhichButtonAndModifierPressed) {
+  StAreaHost host;
+  VPlugInAreaHost::RegisterClass("vProbe", &NewProbeView);
+  int32_t reference = 0;
+  Command(QZ_AREA_CMD_INIT, reference, "vProbe");
+  auto* view = static_cast<TestPlugIn*>(VPlugInAreaHost::FindView(reference));
+  ASSERT_NE(view, nullptr);
+  const auto press = [&](uint16_t what, uint16_t modifiers) {
+    QzAreaCommandEvent event{};
+    event.what = what;
+    event.v = 30;
+    event.h = 40;
+    event.modifiers = modifiers;
+    QzAreaCommandRect rect{20, 30, 60, 90};
+    const uint8_t name[] = {6, 'v', 'P', 'r', 'o', 'b', 'e'};
+    int32_t second = 0;
+    void* parameters[7] = {&event, &rect, const_cast<uint8_t*>(name), &reference, &second, const_cast<uint8_t*>(name), nullptr};
+    VPlugInAreaHost::HandleAreaCommand(parameters);
+  };
+  press(QZ_AREA_CMD_MOUSE_DOWN, QZ_AREA_CMD_MOD_RIGHT_BUTTON);
+  press(QZ_AREA_CMD_MOUSE_UP, 0);
+  press(QZ_AREA_CMD_MOUSE_DOWN, QZ_AREA_CMD_MOD_CONTROL);
+  press(QZ_AREA_CMD_MOUSE_DOWN, 0);
+  using Click = TestPlugIn::Click;
+  EXPECT_EQ(view->clicks, (std::vector<Click>{{false, true, false}, {true, false, false}, {false, false, true},
+                                              {false, false, false}}));
   Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
   VPlugInAreaHost::UnregisterClass("vProbe");
 }
