@@ -173,6 +173,8 @@ VQzMenuBar* UpdateMenuBarIfCurrent() {
   return bar;
 }
 
+VQzMenuBar* GetCurrentProcessMenuBar() { return gCurrentBar ? gCurrentBar() : nullptr; }
+
 void HiliteCurrentMenu(sWORD menuID) {
   VQzMenuBar* bar = gCurrentBar ? gCurrentBar() : nullptr;
   if (bar && bar->IsInstalled()) vz::HiliteMenu(menuID);

@@ -66,6 +66,8 @@ inline MenuCommand MakeMenuCommand(nexa::sWORD menuID, nexa::sLONG item) { retur
 
 // The bar of the current process (set by the scheduler's callers), made current with the layer.
 VQzMenuBar* UpdateMenuBarIfCurrent();
+// That bar, left as it is; null for none.
+VQzMenuBar* GetCurrentProcessMenuBar();
 void SetCurrentProcessMenuBarProvider(VQzMenuBar* (*provider)());
 void HiliteCurrentMenu(nexa::sWORD menuID);
 vuzorere::MenuHandle GetCurrentProcessMenu(nexa::sWORD menuID);

@@ -13,6 +13,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzMenuBar.h"
 #include "database/VQzDatabase.h"
 #include "database/StructureProperties.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -1569,11 +1570,31 @@ bool RunImportExportForm(ImportExportDelegate& delegate, const char* form) {
   // The form's variables live in the language of the run's process.
   VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), delegate.GetContext(), VString(form), &delegate, false);
   if (!dialog) return false;
+  SetMenusForDialog(false);
   dialog->OpenWindow(1, 4);
   dialog->RunModalLoop();
   const bool accepted = dialog->IsAccepted();
   VQzDialog::CloseAndReleaseDialog(&dialog);
+  SetMenusForDialog(true);
   return accepted;
+}
+
+void SetMenusForDialog(bool enabled) {
+  VQzMenuBar* bar = GetCurrentProcessMenuBar();
+  if (!bar) return;
+  if (!enabled) HiliteCurrentMenu(0);
+  constexpr sLONG kDialogMenus = 9;
+  for (sLONG n = 1; n <= std::min(bar->CountMenus(), kDialogMenus); ++n) {
+    vuzorere::MenuHandle menu = bar->GetMenuAt(n);
+    if (enabled) {
+      vuzorere::EnableMenuItem(menu, 0);
+    } else if (n == 2) {
+      for (sLONG item = 1; item <= kDialogMenus; ++item) vuzorere::EnableMenuItem(menu, item);
+    } else {
+      vuzorere::DisableMenuItem(menu, 0);
+    }
+  }
+  UpdateMenuBarIfCurrent();
 }
 
 namespace {

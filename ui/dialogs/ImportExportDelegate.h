@@ -213,6 +213,10 @@ bool IsFieldKindSuitedToColumn(uint8_t fieldKind, uint8_t columnKind);
 
 // Runs the delegate on that form of the program's dialogs: true when it was accepted.
 bool RunImportExportForm(ImportExportDelegate& delegate, const char* form);
+// Around a modal import or export dialog, on the first nine menus of the current process's legacy
+// menu bar: false (before it opens) leaves only the second menu's first nine items usable, true
+// (after it closes) enables every one of the nine again. Nothing without a bar.
+void SetMenusForDialog(bool enabled);
 
 // Shows the dialog: true when it was accepted.
 bool ShowImportDialog(IE_Settings& settings, bool restoring);

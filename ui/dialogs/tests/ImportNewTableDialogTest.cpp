@@ -7,10 +7,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/VQzMenuBar.h"
 #include "data/IE_Field.h"
 #include "data/IE_PlugIn.h"
 #include "data/IE_Settings.h"
@@ -171,6 +173,48 @@ TEST_F(ImportNewTableDialog, AWithheldNewTableStaysHiddenAfterTheFormatChanges) 
 }
 
 // --- the item pane's view --------------------------------------------------------------------
+
+// While an import or export dialog runs, only the second menu's first nine items stay usable of
+// the legacy bar's first nine menus; after it, the nine menus are enabled again as wholes (an item
+// disabled in its own right stays so) and a tenth menu is never touched.
+TEST(ImportExportMenus, TheDialogLeavesOnlyTheSecondMenuUsableAndGivesTheMenusBack) {
+  namespace vz = vuzorere;
+  static VQzMenuBar* current = nullptr;
+  SetCurrentProcessMenuBarProvider([] { return current; });
+  vz::Handle saved = vz::GetInstalledMenuList();
+  SetMenusForDialog(false);  // no bar: nothing to do
+  auto* bar = new VQzMenuBar(VQzMenuBar::kEmpty);
+  std::vector<vz::MenuHandle> menus;
+  for (nexa::sWORD id = 1; id <= 10; ++id) {
+    menus.push_back(NewLegacyMenu(id, VString("M")));
+    AppendLegacyMenuItems(menus.back(), VString("1;2;3;4;5;6;7;8;9;10"));
+    bar->AddMenu(menus.back(), 0, true);
+  }
+  vz::DisableMenuItem(menus[1], 4);
+  vz::DisableMenuItem(menus[1], 10);
+  vz::DisableMenuItem(menus[2], 2);
+  current = bar;
+  bar->Install(1);
+  vz::HiliteMenu(3);
+  const auto draws = vz::GetMenuBarDrawCount();
+  SetMenusForDialog(false);
+  EXPECT_EQ(vz::GetHilitedMenu(), 0);
+  EXPECT_GT(vz::GetMenuBarDrawCount(), draws);
+  EXPECT_FALSE(vz::IsMenuItemEnabled(menus[0], 0));
+  EXPECT_TRUE(vz::IsMenuItemEnabled(menus[1], 0));
+  for (int item = 1; item <= 9; ++item) EXPECT_TRUE(vz::IsMenuItemEnabled(menus[1], item)) << item;
+  EXPECT_FALSE(vz::IsMenuItemEnabled(menus[1], 10)) << "past the ninth item";
+  for (size_t n = 2; n < 9; ++n) EXPECT_FALSE(vz::IsMenuItemEnabled(menus[n], 0)) << n;
+  EXPECT_TRUE(vz::IsMenuItemEnabled(menus[9], 1)) << "the tenth menu";
+  SetMenusForDialog(true);
+  for (size_t n = 0; n < 10; ++n) EXPECT_TRUE(vz::IsMenuItemEnabled(menus[n], 0)) << n;
+  EXPECT_FALSE(vz::IsMenuItemEnabled(menus[2], 2)) << "an item's own state is kept";
+  EXPECT_TRUE(vz::IsMenuItemEnabled(menus[2], 3));
+  SetCurrentProcessMenuBarProvider(nullptr);
+  current = nullptr;
+  vz::InstallMenuList(saved);
+  VQzMenuBar::Release(bar);
+}
 
 TEST(ImportExportPaneView, PointsOfAnItemFallInItsZones) {
   // (x, y) in an item 100 wide with names 12 high -> the zone.
