@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "data/IE.h"
 #include "data/IE_Field.h"
 #include "data/IE_PlugIn.h"
 #include "data/ODBC_IE.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "legacy/compat/VQzPictureContainer.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "resources/VQzPictureManager.h"
+#include "resources/VQzPictureProxy.h"
 #include "ui/dialogs/ImportExportDelegate.h"
 
 using oldbox::sLONG;
@@ -69,6 +76,29 @@ VString Elided(oldbox::VPainter& painter, VString text, float width) {
 void DrawPopupTriangle(oldbox::VPainter& painter, sLONG x, sLONG y) {
   painter.SetFillRGB3(0, 0, 0);
   for (sLONG row = 0; row < 4; ++row) painter.FillRect(x + 2 + row, y + 4 + row, 7 - 2 * row, 1);
+}
+
+// The field kinds' icons, as the structure editor shows them: the picture file of each kind.
+constexpr std::pair<uint8_t, int> kKindIconFiles[] = {{0, 1},  {1, 9},  {2, 2},   {3, 12},  {4, 3},  {6, 5},
+                                                      {8, 6},  {9, 7},  {10, 12}, {11, 4},  {24, 1}, {25, 8},
+                                                      {30, 11}, {33, 2}, {35, 10}};
+
+// The icon of a column's kind from the dialogs' pictures, loaded once; null when it has none.
+VQzPictureContainer* KindIcon(uint8_t kind) {
+  static std::map<uint8_t, std::unique_ptr<VQzPictureContainer>> icons;
+  if (const auto found = icons.find(kind); found != icons.end()) return found->second.get();
+  std::unique_ptr<VQzPictureContainer>& icon = icons[kind];
+  const auto file = std::find_if(std::begin(kKindIconFiles), std::end(kKindIconFiles),
+                                 [kind](const auto& entry) { return entry.first == kind; });
+  VQzDatabase* dialogs = GetDialogDatabase();
+  VQzPictureManager* pictures = dialogs ? dialogs->GetPictureLibrary() : nullptr;
+  if (file == std::end(kKindIconFiles) || !pictures) return nullptr;
+  const std::string reference = "file:Images/StructureEditor/Field_" + std::to_string(file->second) + ".png";
+  std::unique_ptr<VQzPictureProxy> proxy(NewPictureProxyFromReference(pictures, VString(reference.c_str())));
+  if (!proxy) return nullptr;
+  proxy->Update();
+  if (!proxy->GetPicture().IsEmpty()) icon = std::make_unique<VQzPictureContainer>(proxy->GetPicture());
+  return icon.get();
 }
 
 }  // namespace
@@ -158,6 +188,9 @@ void IE_PaneView::DrawItem(oldbox::VPainter& painter, const IE_ItemView& item, b
   painter.DrawTwoLines(x, 1 + h - 1, x, 1, x + w - 1, 1);
   painter.SetLineRGB3(96, 96, 96);
   painter.DrawTwoLines(x, 1 + h - 1, x + w - 1, 1 + h - 1, x + w - 1, 1);
+  // The kind of the field the item stands for, else its column's.
+  if (VQzPictureContainer* icon = KindIcon(item.GetItem().NamesField() ? item.GetItem().GetValueKind() : item.GetColumnKind()))
+    icon->DrawWithPainter(painter, x + 4, 1 + 4);
   IE_Settings* settings = fDelegate->GetSettings();
   const bool fromForm = settings && settings->SupportsForm() && !settings->fFormName.IsEmpty();
   if (!fromForm && w > kPopupInset + 8) DrawPopupTriangle(painter, x + w - kPopupInset, 1);

@@ -133,10 +133,12 @@ print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{tab
   # The item pane: a selected item is darker than the others; the widened name pushed the score's
   # left edge (its white line) from 365 to 405.
   local dark='r < 200' light='r > 200'
-  has_pixel "$2" selectone 280 98 290 100 "$dark" && { echo "the $1 click selected the name too"; exit 1; }
-  has_pixel "$2" selectone 380 98 390 100 "$dark" || { echo "the $1 click did not select the score"; exit 1; }
-  has_pixel "$2" selecttwo 280 98 290 100 "$dark" || { echo "the $1 Control-click did not add the name"; exit 1; }
-  has_pixel "$2" selecttwo 380 98 390 100 "$light" && { echo "the $1 Control-click lost the score"; exit 1; }
+  has_pixel "$2" selectone 280 97 290 99 "$dark" && { echo "the $1 click selected the name too"; exit 1; }
+  has_pixel "$2" selectone 380 97 390 99 "$dark" || { echo "the $1 click did not select the score"; exit 1; }
+  has_pixel "$2" selecttwo 280 97 290 99 "$dark" || { echo "the $1 Control-click did not add the name"; exit 1; }
+  has_pixel "$2" selecttwo 380 97 390 99 "$light" && { echo "the $1 Control-click lost the score"; exit 1; }
+  # Each item shows the icon of its kind left of its name.
+  has_pixel "$2" selectone 270 100 285 114 'r < 128' || { echo "the $1 item shows no icon"; exit 1; }
   has_pixel "$2" widened 366 98 400 100 "$light" && { echo "the $1 drag did not widen the name"; exit 1; }
   has_pixel "$2" widened 405 98 406 100 'r == 255' || { echo "the $1 drag did not move the score"; exit 1; }
   # The form mode shows the chosen form under the list of forms: its fields' frames.
