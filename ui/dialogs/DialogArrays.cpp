@@ -35,4 +35,18 @@ void SelectElement(VQzDialog* dialog, const char* name, sWORD element) {
   array.SetSelectedElement(element);
 }
 
+VString TextElement(VQzDialog* dialog, const char* name, sWORD element) {
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
+  VDataSource_array array(variable.Get());
+  VString text;
+  if (array.GetTextElement(element, text) != 0) text.Clear();
+  return text;
+}
+
+void SetTextElement(VQzDialog* dialog, const char* name, sWORD element, const VString& text) {
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
+  VDataSource_array array(variable.Get());
+  array.SetTextElement(element, text);
+}
+
 }  // namespace dialogarrays

@@ -16,5 +16,8 @@ nexa::VRefPtr<VDataSource_variable> DialogVariable(VQzDialog* dialog, const char
 void FillTextArray(VQzDialog* dialog, const char* name, const std::vector<nexa::VString>& texts, nexa::sWORD selected);
 nexa::sWORD SelectedElement(VQzDialog* dialog, const char* name);
 void SelectElement(VQzDialog* dialog, const char* name, nexa::sWORD element);
+// An element's text (0 is the element a pop-up shows before any is chosen); empty outside.
+nexa::VString TextElement(VQzDialog* dialog, const char* name, nexa::sWORD element);
+void SetTextElement(VQzDialog* dialog, const char* name, nexa::sWORD element, const nexa::VString& text);
 
 }  // namespace dialogarrays

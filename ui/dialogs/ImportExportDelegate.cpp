@@ -155,12 +155,6 @@ std::vector<VString> NamedFilterFormats() {
   return texts;
 }
 
-void SetTextElementZero(VQzDialog* dialog, const char* name, const VString& text) {
-  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
-  VDataSource_array array(variable.Get());
-  array.SetTextElement(0, text);
-}
-
 bool Named(const VString& name, const char* expected) { return name.EqualToString(VString(expected)); }
 
 VString ObjectName(VFormObject* object) {
@@ -652,7 +646,7 @@ void ImportExportDelegate::UpdateFormatPopups() {
     if (IE_FormatPopup(popup) == IE_FormatPopup::Date || IE_FormatPopup(popup) == IE_FormatPopup::Time) {
       SelectElement(fDialog, name, state.commonNumber[popup]);
     } else {
-      SetTextElementZero(fDialog, name, state.commonText[popup]);
+      dialogarrays::SetTextElement(fDialog, name, 0, state.commonText[popup]);
     }
   }
   fDialog->MarkVariablesChanged();

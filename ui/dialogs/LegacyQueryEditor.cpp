@@ -16,7 +16,15 @@
 #include "forms/input/DialQzRec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "language/values/ValueCell.h"
+#include "database/StructureProperties.h"
+#include "database/VQzDatabase.h"
+#include "lists/VEnumManager.h"
 #include "lists/VTree.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/storex/CDBQzField.h"
@@ -164,15 +172,36 @@ uint8_t QueryLinesEditor::FieldValueType(const QueryLine& line) const {
   return uint8_t(kind);
 }
 
-bool QueryLinesEditor::SetField(sWORD field) {
-  if (fCurrent == 0 || !fTable || field <= 0) return false;
-  const QzValueType kind = GetFieldValueType(fTable, field, nullptr, 0);
+void QueryLinesEditor::GoToNextLine() {
+  if (fCurrent >= CountLines()) {
+    AddLine();
+  } else {
+    ++fCurrent;
+  }
+}
+
+std::vector<VString> QueryLinesEditor::ChoiceTexts(sLONG line) const {
+  std::vector<VString> texts;
+  if (line < 1 || line > CountLines()) return texts;
+  VDBQzTableProxy* table = LineTable(GetLine(line));
+  sLONG id = 0;
+  VEnumManager_resource* lists = GetDatabaseEnumManager(VQzDatabase::GetCurrentDatabase());
+  if (!table || GetLine(line).field <= 0 || !GetFieldEnumeration(table, GetLine(line).field, &id) || !lists) return texts;
+  nexa::VRefPtr<VTree> list = nexa::VRefPtr<VTree>::Adopt(lists->LoadList(id));
+  for (sLONG i = 1; list && i <= list->GetItemCount(); ++i) texts.push_back(list->GetItemAt(i)->GetTextRef());
+  return texts;
+}
+
+bool QueryLinesEditor::SetField(sWORD field, sWORD tableNumber) {
+  VDBQzTableProxy* table = TableOf(tableNumber);
+  if (fCurrent == 0 || !table || field <= 0) return false;
+  const QzValueType kind = GetFieldValueType(table, field, nullptr, 0);
   if (kind == kQzType_Subtable || kind == kQzType_Undefined) return false;
   QueryLine& line = fLines[size_t(fCurrent - 1)];
   const VString text = ValueText(fCurrent);
   const bool wasBoolean = line.cell[0] == VT_BOOLEAN;
   line.field = field;
-  line.table = 0;
+  line.table = sWORD(table == fTable ? 0 : table->GetTableNumber());
   fPaths[size_t(fCurrent - 1)] = QueryLinePath{};
   // The value follows the field's kind: a boolean's from then on is true or false.
   if (kind == kQzType_Boolean && !wasBoolean) {
@@ -300,6 +329,35 @@ bool QueryLinesEditor::Load(const std::string& path, VString* outError) {
   return true;
 }
 
+void FillSearchFieldList(VTree* list, VDBQzTableProxy* main, sLONG kind) {
+  list->RemoveAllItems(true, false, true, false, 1);
+  const auto fillFields = [main](VTree* into, VDBQzTableProxy* table, bool comparable) {
+    const sLONG high = table == main ? 0 : sLONG(table->GetTableNumber()) << 16;
+    for (sWORD field = table->GetFirstFieldNumber(); field > 0; field = table->GetNextFieldNumber(field)) {
+      const QzValueType type = GetFieldValueType(table, field, nullptr, 0);
+      if (type == kQzType_Subtable || type == kQzType_Undefined) continue;
+      if (comparable && (type == kQzType_Picture || type == kQzType_PictureCell || type == kQzType_Blob)) continue;
+      VString name;
+      GetFieldName(table, field, name);
+      into->AppendItem(name, high | field);
+    }
+  };
+  if (kind == 3) {
+    for (sLONG number = 1; number <= CountTables(); ++number) {
+      VDBQzTableProxy* table = GetTableProxy(number);
+      if (!table) continue;
+      VString name;
+      GetTableName(table, name);
+      list->AppendItem(name, 0);
+      auto fields = nexa::VRefPtr<VTree>::Adopt(new VTree);
+      fillFields(fields.Get(), table, false);
+      if (VTreeItem* item = list->GetItemAt(list->GetItemCount())) item->SetSubList(fields.Get());
+    }
+  } else if (main) {
+    fillFields(list, main, kind == 2);
+  }
+}
+
 // --- the dialog ------------------------------------------------------------------------------
 
 namespace {
@@ -372,7 +430,9 @@ class QueryLinesDelegate : public IQzDialogDelegate {
     } else if (is("lfields")) {
       StoreValue();
       nexa::VRefPtr<VTreeItem> chosen = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fFields.Get(), dialog->GetRecord()));
-      if (chosen && fEditor.SetField(sWORD(chosen->GetRef()))) {
+      // A field's item: its table in the high word (0 the main one), the field in the low.
+      const sLONG ref = chosen ? chosen->GetRef() : 0;
+      if (ref > 0 && fEditor.SetField(sWORD(ref & 0xFFFF), sWORD(ref >> 16))) {
         if (fEditor.GetLine(fEditor.GetCurrentLine()).comparison == 0) fEditor.SetComparison(SelectedComparison());
         ShowLines();
         ShowLine(fEditor.GetCurrentLine());
@@ -381,13 +441,16 @@ class QueryLinesDelegate : public IQzDialogDelegate {
       StoreValue();
       fEditor.SetComparison(SelectedComparison());
       ShowLines();
+      if (fEditor.GetCurrentLine() > 0) dialog->GotoObject(VString(ValueEntry()));
     } else if (is("llogic")) {
       StoreValue();
       fEditor.SetConjunction(uint8_t(std::clamp<sLONG>(SelectedElement(dialog, "llogic"), 1, 3)));
       ShowLines();
-    } else if (is("rechval") || is("xboolrechval1") || is("xboolrechval2")) {
+    } else if (is("rechval") || is("enumrechval") || is("xboolrechval1") || is("xboolrechval2")) {
       StoreValue();
       ShowLines();
+      // The value chosen in the list shows as the entry's own.
+      if (fEnumerated) dialogarrays::SetTextElement(dialog, "enumrechval", 0, fEditor.ValueText(fEditor.GetCurrentLine()));
     } else if (is("sfields") || is("lLines")) {
       StoreValue();
       ShowLine(SelectedElement(dialog, "sfields"));
@@ -398,27 +461,38 @@ class QueryLinesDelegate : public IQzDialogDelegate {
     UpdateButtons();
   }
 
+  // Return in the value entry: the value taken, the next line selected (a new one after the
+  // last). False when the focus is elsewhere.
+  bool ReturnInValue() {
+    saisierec* controller = fDialog ? fDialog->GetFormController() : nullptr;
+    const VObjectRecord* focused = controller ? controller->GetCurrentObject() : nullptr;
+    if (!focused || (!focused->name.EqualToString(VString("rechval"), true) &&
+                     !focused->name.EqualToString(VString("enumrechval"), true)))
+      return false;
+    // What was typed reaches the entry's variable; the entry keeps the focus (the lists take none).
+    controller->ValidateCurrentEntry();
+    StoreValue();
+    fEditor.GoToNextLine();
+    ShowLines();
+    ShowLine(fEditor.GetCurrentLine());
+    UpdateButtons();
+    fDialog->RefreshIfChanged();
+    return true;
+  }
+
  private:
+  // The entry the current line's value is typed or chosen in.
+  const char* ValueEntry() const {
+    if (fEditor.IsBooleanLine(fEditor.GetCurrentLine())) return "xboolrechval1";
+    return fEnumerated ? "enumrechval" : "rechval";
+  }
   uint8_t SelectedComparison() {
     nexa::VRefPtr<VTreeItem> chosen =
         nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fComparisons.Get(), fDialog->GetRecord()));
     return chosen ? uint8_t(chosen->GetRef()) : uint8_t(1);
   }
   void FillFieldList() {
-    fFields->RemoveAllItems(true, false, true, false, 1);
-    VDBQzTableProxy* table = fEditor.GetTable();
-    std::vector<std::pair<VString, sWORD>> fields;
-    for (sWORD field = table ? table->GetFirstFieldNumber() : 0; field > 0; field = table->GetNextFieldNumber(field)) {
-      const QzValueType kind = GetFieldValueType(table, field, nullptr, 0);
-      if (kind == kQzType_Subtable || kind == kQzType_Undefined) continue;
-      VString name;
-      GetFieldName(table, field, name);
-      fields.emplace_back(name, field);
-    }
-    // The third kind lists the fields by name.
-    if (gListKind == 3)
-      std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first.CompareTo(b.first) < 0; });
-    for (const auto& [name, field] : fields) fFields->AppendItem(name, field);
+    FillSearchFieldList(fFields.Get(), fEditor.GetTable(), gListKind);
     fDialog->SetLongVariable(VString("lfields"), fFields->GetListRef());
   }
   void ShowLines() {
@@ -443,10 +517,15 @@ class QueryLinesDelegate : public IQzDialogDelegate {
       dialogarrays::SelectElement(fDialog, column, sWORD(fEditor.GetCurrentLine()));
     const sLONG current = fEditor.GetCurrentLine();
     const bool boolean = fEditor.IsBooleanLine(current);
-    fDialog->SetObjectVisible(VString("rechval"), false, !boolean);
+    // A field with a choice list takes its value from the list's items, the line's own first.
+    const std::vector<VString> choices = boolean ? std::vector<VString>() : fEditor.ChoiceTexts(current);
+    fEnumerated = !choices.empty();
+    fDialog->SetObjectVisible(VString("rechval"), false, !boolean && !fEnumerated);
+    fDialog->SetObjectVisible(VString("enumrechval"), false, fEnumerated);
     for (const char* radio : {"xboolrechval1", "xboolrechval2"}) fDialog->SetObjectVisible(VString(radio), false, boolean);
     if (current == 0) {
       fDialog->SetTextVariable(VString("rechval"), VString());
+      dialogarrays::FillTextArray(fDialog, "enumrechval", {}, 0);
       dialogarrays::SelectElement(fDialog, "llogic", 1);
       return;
     }
@@ -455,6 +534,9 @@ class QueryLinesDelegate : public IQzDialogDelegate {
       const bool value = record.cell[0] != VT_BOOLEAN || CellBoolean(record);
       fDialog->SetLongVariable(VString("xboolrechval1"), value ? 1 : 0);
       fDialog->SetLongVariable(VString("xboolrechval2"), value ? 0 : 1);
+    } else if (fEnumerated) {
+      dialogarrays::FillTextArray(fDialog, "enumrechval", choices, 0);
+      dialogarrays::SetTextElement(fDialog, "enumrechval", 0, fEditor.ValueText(current));
     } else {
       fDialog->SetTextVariable(VString("rechval"), fEditor.ValueText(current));
     }
@@ -466,6 +548,9 @@ class QueryLinesDelegate : public IQzDialogDelegate {
     if (current == 0) return;
     if (fEditor.IsBooleanLine(current)) {
       fEditor.SetBooleanValue(fDialog->GetLongVariable(VString("xboolrechval1")) != 0);
+    } else if (fEnumerated) {
+      // The item chosen, else the line's value the list shows first.
+      fEditor.SetValueText(dialogarrays::TextElement(fDialog, "enumrechval", SelectedElement(fDialog, "enumrechval")));
     } else {
       VString text;
       fDialog->GetTextVariable(VString("rechval"), text);
@@ -508,9 +593,29 @@ class QueryLinesDelegate : public IQzDialogDelegate {
   QueryLinesEditor& fEditor;
   bool fInSelection;
   bool fEndedInSelection = false;
+  bool fEnumerated = false;  // the current line's value comes from its field's choice list
   VQzDialog* fDialog = nullptr;
   nexa::VRefPtr<VTree> fFields;
   nexa::VRefPtr<VTree> fComparisons;
+};
+
+// The dialog's keys before the form's own handling: Return in the value entry would otherwise
+// press the default button.
+class SearchFormKeys : public nexa::IEventDispatcher {
+ public:
+  SearchFormKeys(QueryLinesDelegate& delegate, VQzDialog& dialog) : fDelegate(delegate), fDialog(dialog) {}
+  bool DispatchEvent(nexa::VEvent* event) override {
+    if (event && event->GetKind() == nexa::kEventKeyDown &&
+        event->GetNativeWindow() == fDialog.GetWindow().GetNativeWindow()) {
+      auto* key = static_cast<nexa::VKeyEvent*>(event);
+      if (key->GetKeyCode() == nexa::kKeyReturn && fDelegate.ReturnInValue()) return true;
+    }
+    return nexa::VApplication::PassEventBelow(this, event);
+  }
+
+ private:
+  QueryLinesDelegate& fDelegate;
+  VQzDialog& fDialog;
 };
 
 }  // namespace
@@ -523,7 +628,11 @@ bool RunLegacyQueryEditor(VDBQzTableProxy* table, VQueryLines& lines, VQuerySett
   VQzDialog* dialog = NewDialogFromForm(dialogs, VString(kSearchForm), &delegate, false);
   if (!dialog) return false;
   dialog->OpenWindow(1, 0);
-  dialog->RunModalLoop();
+  {
+    SearchFormKeys keys(delegate, *dialog);
+    nexa::StEventDispatcher inFront(&keys);
+    dialog->RunModalLoop();
+  }
   const bool accepted = dialog->IsAccepted();
   VQzDialog::CloseAndReleaseDialog(&dialog);
   if (!accepted) return false;

@@ -14,6 +14,7 @@
 class VDBQzTableProxy;
 class VQueryLines;
 class VQuerySettings;
+class VTree;
 
 // The lines of one run of the editor, with the line selected. Line numbers are 1-based.
 class QueryLinesEditor {
@@ -37,8 +38,11 @@ class QueryLinesEditor {
   // Every line gone, then one empty line.
   void ClearAll();
 
-  // The selected line's field: false (nothing changed) for no field, a subtable field or no line.
-  bool SetField(nexa::sWORD field);
+  // The selected line's field, of that table (0 the main one): false (nothing changed) for no
+  // field, a subtable field, an unknown table or no line.
+  bool SetField(nexa::sWORD field, nexa::sWORD table = 0);
+  // Return in the value: the line after the selected one, a new line after the last.
+  void GoToNextLine();
   void SetComparison(uint8_t comparison);
   void SetConjunction(uint8_t conjunction);
   // The value typed, as a value of the line's field (a boolean field takes true or false).
@@ -52,6 +56,8 @@ class QueryLinesEditor {
   nexa::VString ValueText(nexa::sLONG line) const;
   // Whether the selected line's field is boolean.
   bool IsBooleanLine(nexa::sLONG line) const;
+  // The texts of the top-level items of the choice list of the line's field; none without one.
+  std::vector<nexa::VString> ChoiceTexts(nexa::sLONG line) const;
 
   // The query may run: the first line names a field and a comparison.
   bool CanAccept() const;
@@ -75,6 +81,11 @@ class QueryLinesEditor {
   std::vector<QueryLinePath> fPaths;
   nexa::sLONG fCurrent = 0;
 };
+
+// The fields list of that kind: 1 the main table's fields; 2 those of them a value compares with
+// (no picture, no BLOB); 3 every table, each with its fields under it. An item's reference is its
+// field's number, with the field's table in the high word when it is not the main one.
+void FillSearchFieldList(VTree* list, VDBQzTableProxy* main, nexa::sLONG kind);
 
 // The comparisons the editor offers (string list 37 from its second item): code i for item i + 1.
 std::vector<nexa::VString> QueryComparisonTexts();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,16 @@
 #include "database/VDBTableContext.h"
 #include "database/VQueryLines.h"
 #include "database/VQuerySettings.h"
+#include "forms/VFormContext.h"
+#include "forms/input/VQzEventDispatcher.h"
+#include "forms/records/VFormRecords.h"
+#include "database/VDBQzTableProxy.h"
+#include "lists/VEnumManager.h"
+#include "platform/storex/CDBQzField.h"
+#include "lists/VTree.h"
+#include "lists/view/VTreeView.h"
+#include "forms/saisierec.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
 #include "ui/dialogs/LegacyQueryEditor.h"
 #include "ui/dialogs/QueryEditorDialog.h"
@@ -26,7 +37,8 @@ namespace {
 
 const char* kQueryEditorStructure = R"(<base name="Queries" uuid="5A1E0C0DE0000000000000000000D1C7">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
-  <table name="City"><field name="title" type="10" limiting_length="40"/><field name="size" type="4"/><field name="big" type="1"/></table>
+  <table name="City"><field name="title" type="10" limiting_length="40"/><field name="size" type="4"/><field name="big" type="1"/>
+    <field name="photo" type="12"/><field name="kind" type="10" limiting_length="20"/></table>
 </base>)";
 
 class QueryEditorDialog : public DialogSessionTest {
@@ -322,6 +334,130 @@ TEST_F(QueryEditorDialog, TheLineEditorKeepsTheTableOfALineOnAnotherTable) {
 
 // Through the dialog: the editor's value entry read at the accept, the button within the
 // selection giving the destination; a cancel leaves the caller's lines.
+// Played as a user: Return in the value entry takes the value typed and goes on to a new line
+// (the default button is not pressed); a field and a comparison clicked in their lists go to that
+// new line, and the comparison sends the focus on to the value entry.
+TEST_F(QueryEditorDialog, ReturnInTheSearchFormsValueGoesOnToANewLineAndTheFocusFollows) {
+  ASSERT_TRUE(HasLegacyQueryEditorForm());
+  InstallTreeViewServices();  // the lists show in their views
+  present = true;
+  std::vector<std::string> focused;
+  const auto noteFocus = [&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VObjectRecord* current = controller ? controller->GetCurrentObject() : nullptr;
+    focused.push_back(current ? current->name.ToUTF8() : std::string());
+  };
+
+  // The entries' places in the form (left + 20, top + 8).
+  actions.push_back([&] { server.InjectClick(Front(), 450, 70, kWSButtonLeft, 1); });
+  actions.push_back([&] { server.InjectText("45"); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back(noteFocus);
+  actions.push_back([&] { server.InjectClick(Front(), 30, 42, kWSButtonLeft, 1); });   // the first field
+  actions.push_back([&] { server.InjectClick(Front(), 280, 60, kWSButtonLeft, 1); });  // a comparison
+  actions.push_back(noteFocus);
+  actions.push_back([&] { server.InjectClick(Front(), 400, 375, kWSButtonLeft, 1); });  // "In selection"
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });  // only if the dialog stayed
+  VQueryLines lines;
+  lines.AddLine(Person(), 2, 3, 0, DBQzValue::Integer(40));
+  VQuerySettings settings;
+  ASSERT_TRUE(RunLegacyQueryEditor(Person(), lines, settings, 0, 0));
+  actions.clear();
+  EXPECT_EQ(focused, (std::vector<std::string>{"rechval", "rechval"}));
+  ASSERT_EQ(lines.CountLines(), 2);
+  sWORD field = 0;
+  sLONG comparison = 0, conjunction = 0;
+  DBQzValue value;
+  ASSERT_TRUE(lines.GetLine(1, nullptr, &field, &comparison, nullptr, &value));
+  EXPECT_EQ(field, 2);
+  EXPECT_EQ(comparison, 3);
+  EXPECT_EQ(value.GetInteger(), 45);
+  ASSERT_TRUE(lines.GetLine(2, nullptr, &field, &comparison, &conjunction, nullptr));
+  EXPECT_EQ(field, 1);
+  EXPECT_EQ(comparison, 2);
+  EXPECT_EQ(conjunction, 1);
+  EXPECT_EQ(settings.GetSearchIn(), kSearchIn_Selection);
+}
+
+// The fields list of each kind the form offers, as "name=reference" with a table's fields in
+// brackets after it: the main table's; those a value compares with; every table's.
+TEST_F(QueryEditorDialog, TheSearchFormsFieldListsOfEachKind) {
+  const auto describe = [](const VTree& list) {
+    std::string out;
+    const std::function<void(const VTree&)> walk = [&](const VTree& tree) {
+      for (sLONG i = 1; i <= tree.GetItemCount(); ++i) {
+        const VTreeItem* item = tree.GetItemAt(i);
+        out += item->GetTextRef().ToUTF8() + "=" + std::to_string(item->GetRef());
+        if (item->HasSubList()) {
+          out += "[";
+          walk(*item->GetSubList());
+          out += "]";
+        }
+        out += " ";
+      }
+    };
+    walk(list);
+    return out;
+  };
+  auto list = VRefPtr<VTree>::Adopt(new VTree);
+  FillSearchFieldList(list.Get(), City(), 1);
+  EXPECT_EQ(describe(*list), "title=1 size=2 big=3 photo=4 kind=5 ");
+  FillSearchFieldList(list.Get(), City(), 2);
+  EXPECT_EQ(describe(*list), "title=1 size=2 big=3 kind=5 ") << "no picture";
+  FillSearchFieldList(list.Get(), Person(), 3);
+  EXPECT_EQ(describe(*list), "Person=0[name=1 age=2 ] City=0[title=131073 size=131074 big=131075 photo=131076 kind=131077 ] ");
+}
+
+// A line on a field with a choice list takes its value from the list's items.
+TEST_F(QueryEditorDialog, TheLineEditorOffersTheChoiceListOfALinesField) {
+  ASSERT_EQ(db->Run(R"(vKinds:=New list
+Append list item(vKinds;"small";1)
+Append list item(vKinds;"big";2)
+Save choice list(vKinds;"Kinds"))"),
+            0)
+      << db->ParseErrors();
+  sLONG id = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db->Database())->FindIdByName(VString("Kinds"), &id));
+  VRefPtr<DBQzBag> extra = DBQzBag::New();
+  extra->SetLong("enumeration_id", id);
+  ASSERT_EQ(City()->RetainField(5)->SetExtraProperties(extra.Get(), nullptr), VE_OK);
+  VQueryLines lines;
+  lines.AddLine(City(), 5, 1, 0, DBQzValue::String(VString("big")));
+  lines.AddLine(City(), 1, 1, 1, DBQzValue::String(VString("Paris")));
+  QueryLinesEditor editor(City(), lines);
+  const std::vector<VString> texts = editor.ChoiceTexts(1);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].ToUTF8(), "small");
+  EXPECT_EQ(texts[1].ToUTF8(), "big");
+  EXPECT_TRUE(editor.ChoiceTexts(2).empty()) << "a field without a list";
+  EXPECT_TRUE(editor.ChoiceTexts(3).empty()) << "no such line";
+
+  // In the form: the list's pop-up stands for the value entry, the line's value shown first; the
+  // second item chosen becomes the line's value.
+  present = true;
+  std::string shown;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+    for (const char* name : {"rechval", "enumrechval"}) {
+      VObjectRecord* record = form ? form->FindObjectRecordByName(VString(name)) : nullptr;
+      VFormObject* object = record ? GetRecordFormObject(record) : nullptr;
+      shown += std::string(name) + (object && !object->IsHidden() ? "+ " : "- ");
+    }
+    ASSERT_EQ(db->Run("vFirst:=enumrechval{0}\renumrechval:=1"), 0);
+  });
+  actions.push_back([&] { server.InjectClick(Front(), 400, 375, kWSButtonLeft, 1); });  // "In selection"
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  VQuerySettings settings;
+  ASSERT_TRUE(RunLegacyQueryEditor(City(), lines, settings, 0, 0));
+  actions.clear();
+  EXPECT_EQ(shown, "rechval- enumrechval+ ");
+  EXPECT_EQ(db->Text("vFirst"), "big");
+  DBQzValue value;
+  ASSERT_TRUE(lines.GetLine(1, nullptr, nullptr, nullptr, nullptr, &value));
+  EXPECT_EQ(value.GetText().ToUTF8(), "small");
+}
+
 TEST_F(QueryEditorDialog, TheSearchFormRunsWithinTheSelectionOrLeavesTheLinesOnACancel) {
   ASSERT_TRUE(HasLegacyQueryEditorForm());
   for (const char* hit : {"bOK2", "bCancel"}) {
