@@ -12,13 +12,19 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "legacy/compat/VQzPictureContainer.h"
+#include "legacy/toolbox/dragdrop/VCursor.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/graphics/VControlParts.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VToolTipsManager.h"
+#include "platform/fenestra/VWindow.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 #include "ui/dialogs/ImportExportDelegate.h"
+#include "ui/dialogs/VQzDialog.h"
 
 using oldbox::sLONG;
 using oldbox::sWORD;
@@ -33,6 +39,8 @@ constexpr sLONG kMaxCellText = 2048;  // characters of a preview cell drawn at m
 constexpr sLONG kWheelRows = 3;
 constexpr sLONG kMaxPreviewRows = 50;
 constexpr oldbox::uLONG kThemeSystemFont = 5;
+constexpr oldbox::uLONG kLookLight = 19, kLookButtonShadow = 21;  // the look's colours
+constexpr oldbox::sLONG kResizeCursor = 13;  // the platform's column resize
 
 void ToLegacy(const VString& text, oldbox::VStr<255>& out) {
   out.FromUniBlock(text.GetCPointer(), 0, std::min<sLONG>(text.GetLength(), 255));
@@ -118,6 +126,7 @@ IE_PaneView::IE_PaneView(ImportExportDelegate* delegate, const oldbox::VString& 
 }
 
 IE_PaneView::~IE_PaneView() {
+  HideNameTip();
   if (fDelegate) fDelegate->PaneViewGone(this);
 }
 
@@ -164,10 +173,7 @@ void IE_PaneView::Draw(oldbox::VPainter& painter) {
   painter.FillRect(0, 0, fWidth, band);
   for (size_t i = 0; i < pane->CountItems(); ++i) DrawItem(painter, *pane->GetItem(i), i + 1 == pane->CountItems());
   // The band's etched line.
-  painter.SetLineRGB3(128, 128, 128);
-  painter.DrawLine(0, band - 1, fWidth, band - 1);
-  painter.SetLineRGB3(255, 255, 255);
-  painter.DrawLine(0, band, fWidth, band);
+  painter.DrawThemeFrame(oldbox::kPartSeparator, 0, 0, band - 1, fWidth, 0, nullptr, nullptr);
   DrawPreview(painter);
   painter.SetThemeFont(kThemeSystemFont);
 }
@@ -176,18 +182,10 @@ void IE_PaneView::DrawItem(oldbox::VPainter& painter, const IE_ItemView& item, b
   (void)last;
   const sLONG x = item.GetX() - fScrollX, w = item.GetWidth(), h = GetBandHeight() - 2;
   if (w <= 0 || x >= fWidth || x + w <= 0) return;
-  // A selected item in the buttons' shadow, the others in their light.
-  if (item.IsSelected()) {
-    painter.SetFillRGB3(160, 160, 160);
-  } else {
-    painter.SetFillRGB3(224, 224, 224);
-  }
+  // A selected item in the look's button shadow, the others in its 3-D light, in its raised frame.
+  painter.SetFillColor(item.IsSelected() ? kLookButtonShadow : kLookLight);
   painter.FillRect(x, 1, w, h);
-  // Raised: light above and left, dark below and right.
-  painter.SetLineRGB3(255, 255, 255);
-  painter.DrawTwoLines(x, 1 + h - 1, x, 1, x + w - 1, 1);
-  painter.SetLineRGB3(96, 96, 96);
-  painter.DrawTwoLines(x, 1 + h - 1, x + w - 1, 1 + h - 1, x + w - 1, 1);
+  painter.DrawThemeFrame(oldbox::kPartRaisedFrame, 0, x, 1, w, h, nullptr, nullptr);
   // The kind of the field the item stands for, else its column's.
   if (VQzPictureContainer* icon = KindIcon(item.GetItem().NamesField() ? item.GetItem().GetValueKind() : item.GetColumnKind()))
     icon->DrawWithPainter(painter, x + 4, 1 + 4);
@@ -314,6 +312,7 @@ void IE_PaneView::DispatchWheel(oldbox::VClic& click) {
 void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
   IE_PlugIn* pane = Pane();
   if (!pane) return;
+  HideNameTip();
   if (fEdited) CommitLength();
   fDragger.reset();
   fSplitOnDrag = nullptr;
@@ -386,7 +385,58 @@ void IE_PaneView::Release(sLONG x, sLONG) {
   Edited();
 }
 
+void IE_PaneView::MouseMove(oldbox::VClic& click) { Hover(click.GetX(), click.GetY()); }
+void IE_PaneView::UpdateCursor(oldbox::VClic& click) { Hover(click.GetX(), click.GetY()); }
+
+void IE_PaneView::MouseLeave() {
+  // Told by the toolbox, which asks the window standing for the dialog's where the mouse is: the
+  // dialog's own window says whether it really left.
+  VQzDialog* dialog = fDelegate ? fDelegate->GetDialog() : nullptr;
+  if (dialog && !dialog->GetWindow().IsNull()) {
+    nexa::VPoint mouse;
+    nexa::VEventMgr::GetMousePosition(mouse);
+    dialog->GetWindow().GlobalToLocal(mouse);
+    const sLONG x = sLONG(mouse.GetX()) - fWindowX, y = sLONG(mouse.GetY()) - fWindowY;
+    if (x >= 0 && x < fWidth && y >= 0 && y < fHeight) return;
+  }
+  HideNameTip();
+}
+
+void IE_PaneView::Hover(sLONG x, sLONG y) {
+  IE_PlugIn* pane = Pane();
+  IE_ItemView* item = pane && y >= 0 && y < GetBandHeight() ? ItemAt(x) : nullptr;
+  const int zone = item ? IE_ItemHitZone(x + fScrollX - item->GetX(), y - 1, item->GetWidth(), fLineHeight) : -1;
+  // The edges between items resize; the left edge of the first item is no edge.
+  const bool edge = zone == 1 || (zone == 0 && pane->Previous(item));
+  if (oldbox::VCursor* cursor = oldbox::VCursor::GetProcessCursor()) cursor->Set(edge ? kResizeCursor : 0, false);
+  if (zone == 2 || zone == 4) {
+    if (fTipItem != item) ShowNameTip(*item);
+  } else {
+    HideNameTip();
+  }
+}
+
+void IE_PaneView::ShowNameTip(const IE_ItemView& item) {
+  VQzDialog* dialog = fDelegate ? fDelegate->GetDialog() : nullptr;
+  if (!dialog) return;
+  VString text;
+  item.GetItem().GetDisplayName(text, true, true);
+  const sLONG x = fWindowX + item.GetX() - fScrollX;
+  nexa::VToolTipsManager::CreateTip(dialog->GetWindow(), text,
+                                    nexa::VRect(nexa::GReal(x), nexa::GReal(fWindowY + 1), nexa::GReal(item.GetWidth()),
+                                                nexa::GReal(GetBandHeight() - 2)),
+                                    true, 0, 0);
+  fTipItem = &item;
+}
+
+void IE_PaneView::HideNameTip() {
+  if (!fTipItem) return;
+  fTipItem = nullptr;
+  nexa::VToolTipsManager::CloseTip();
+}
+
 void IE_PaneView::ItemGoing(const IE_ItemView* item) {
+  if (fTipItem == item) HideNameTip();
   if (fEdited == item) {
     fEdited = nullptr;
     fEditText.Clear();

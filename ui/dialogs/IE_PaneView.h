@@ -31,6 +31,12 @@ class IE_PaneView : public oldbox::VPlugIn {
   bool DispatchClick(oldbox::VClic& click) override;
   void DispatchWheel(oldbox::VClic& click) override;
   oldbox::sLONG KeyDown(oldbox::VKeySwitch& key) override;
+  // The mouse over the view: the cursor of the zone under it, an item's name with its length in
+  // a tip over its name or body.
+  void MouseMove(oldbox::VClic& click) override;
+  void UpdateCursor(oldbox::VClic& click) override;
+  void MouseLeave() override;
+  void Hover(oldbox::sLONG x, oldbox::sLONG y);
 
   // A press and a release at points of the view: on an item's edge a drag of that edge (applied
   // at the release), on its body a selection (Shift extends it, Control toggles the item), on its
@@ -64,6 +70,8 @@ class IE_PaneView : public oldbox::VPlugIn {
   void CommitLength();
   // Scrolled sideways so that the current item shows.
   void KeepCurrentItemShown();
+  void ShowNameTip(const IE_ItemView& item);
+  void HideNameTip();
 
   ImportExportDelegate* fDelegate;  // not owned; outlives the view unless it forgets it first
   std::unique_ptr<IE_SplitFrameDragger> fDragger;
@@ -71,6 +79,7 @@ class IE_PaneView : public oldbox::VPlugIn {
   oldbox::sLONG fScreenX = 0, fScreenY = 0;  // of the last press, for the pop-ups
   IE_ItemView* fSplitOnDrag = nullptr;  // fixed-length import: a press on a body splits when dragged
   IE_ItemView* fEdited = nullptr;       // the item whose length box takes the keys
+  const IE_ItemView* fTipItem = nullptr;  // whose name the tip shows
   nexa::VString fEditText;
   oldbox::sLONG fLineHeight = 12;  // of the names' font
   oldbox::sLONG fRowHeight = 15;   // of the preview's font

@@ -54,6 +54,7 @@ class ImportExportDelegate : public IQzDialogDelegate {
   void ChooseItemFormat(IE_ItemView* item, nexa::sLONG screenX, nexa::sLONG screenY);
 
   IE_Settings* GetSettings() const { return fSettings; }
+  VQzDialog* GetDialog() const { return fDialog; }
   IE_PlugIn* GetItemPane() const { return fPane.get(); }
   VTree* GetFieldsList() const { return fFields.Get(); }
   // A field of the fields list double-clicked: export adds it, import binds it to the current item.

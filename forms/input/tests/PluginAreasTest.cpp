@@ -384,6 +384,28 @@ TEST_F(PluginAreas, APressTellsTheAreaTheRightButton) {
   EXPECT_EQ(presses, (std::vector<uint16_t>{QZ_AREA_CMD_MOD_RIGHT_BUTTON, 0}));
 }
 
+// An area the program serves itself hears the mouse pass over it, at the mouse's place in the
+// window.
+TEST_F(PluginAreas, AnAreaTheProgramServesHearsTheMouseOverIt) {
+  std::vector<std::pair<int, int>> moves;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    area->SetAreaHandler([&](void* const parameters[7]) {
+      auto* event = static_cast<QzAreaCommandEvent*>(parameters[0]);
+      if (event->what == QZ_AREA_CMD_CURSOR) moves.emplace_back(event->h, event->v);
+    });
+  });
+  actions.push_back([this] { server.InjectMouseMove(Front(), 40, 50); });
+  actions.push_back([&] {
+    Area("area")->SetAreaHandler(nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vTarget:=\"\"\rForm dialog(\"Drags\")"), 0);
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back(), std::make_pair(40, 50));
+}
+
 // The drag settings of an area as its plug-in reads and sets them (540-543, 546, 597), kept by
 // the area's object, which the form's drags then go by.
 TEST_F(PluginAreas, APlugInSetsAndReadsItsAreasDragSettings) {

@@ -101,6 +101,8 @@ enum {
 
 enum {
   QZ_AREA_CMD_IDLE = 0, QZ_AREA_CMD_MOUSE_DOWN = 1, QZ_AREA_CMD_MOUSE_UP = 2, QZ_AREA_CMD_KEY_DOWN = 3, QZ_AREA_CMD_DRAW = 6,
+  /* The mouse over the area (or just out of it), at v, h. */
+  QZ_AREA_CMD_CURSOR = 18,
   QZ_AREA_CMD_INIT = 16, QZ_AREA_CMD_DEINIT = 17, QZ_AREA_CMD_AFTER_INIT = 20, QZ_AREA_CMD_PAGE = 71,
   /* Printing: the height the area needs (the message, left as sent: no limit), then the area
    * printed into the offscreen of the rectangle given. */

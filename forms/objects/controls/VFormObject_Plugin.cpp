@@ -628,7 +628,18 @@ void VFormObject_Plugin::MouseLeave(const VFormPoint& point) {
 }
 
 void VFormObject_Plugin::Hover(const VFormPoint& point) {
-  if (!fInitialised || !fBlockArea || fCallDepth > 0) return;
+  if (!fInitialised || fCallDepth > 0) return;
+  if (!fBlockArea) {
+    // A legacy view the program hosts follows the mouse over it (its cursor, its tips).
+    if (!fAreaHandler) return;
+    QzAreaCommandEvent cursor{};
+    cursor.what = QZ_AREA_CMD_CURSOR;
+    cursor.when = VSystem::GetCurrentTicks();
+    cursor.v = sWORD(point.v);
+    cursor.h = sWORD(point.h);
+    SendAreaEvent(cursor);
+    return;
+  }
   fBlockArea->SetRect(RectArray(GetAreaRect()));
   fBlockArea->Hover(sWORD(point.v), sWORD(point.h));
 }
