@@ -436,6 +436,7 @@ class QueryLinesDelegate : public IQzDialogDelegate {
         if (fEditor.GetLine(fEditor.GetCurrentLine()).comparison == 0) fEditor.SetComparison(SelectedComparison());
         ShowLines();
         ShowLine(fEditor.GetCurrentLine());
+        dialog->GotoObject(VString("lcomp"));
       }
     } else if (is("lcomp")) {
       StoreValue();
@@ -469,9 +470,10 @@ class QueryLinesDelegate : public IQzDialogDelegate {
     if (!focused || (!focused->name.EqualToString(VString("rechval"), true) &&
                      !focused->name.EqualToString(VString("enumrechval"), true)))
       return false;
-    // What was typed reaches the entry's variable; the entry keeps the focus (the lists take none).
+    // What was typed reaches the entry's variable; the fields list takes the focus.
     controller->ValidateCurrentEntry();
     StoreValue();
+    fDialog->GotoObject(VString("lfields"));
     fEditor.GoToNextLine();
     ShowLines();
     ShowLine(fEditor.GetCurrentLine());

@@ -335,8 +335,8 @@ TEST_F(QueryEditorDialog, TheLineEditorKeepsTheTableOfALineOnAnotherTable) {
 // Through the dialog: the editor's value entry read at the accept, the button within the
 // selection giving the destination; a cancel leaves the caller's lines.
 // Played as a user: Return in the value entry takes the value typed and goes on to a new line
-// (the default button is not pressed); a field and a comparison clicked in their lists go to that
-// new line, and the comparison sends the focus on to the value entry.
+// (the default button is not pressed), the focus in the fields list; a field and a comparison
+// clicked in their lists go to that new line, each sending the focus on to the next entry.
 TEST_F(QueryEditorDialog, ReturnInTheSearchFormsValueGoesOnToANewLineAndTheFocusFollows) {
   ASSERT_TRUE(HasLegacyQueryEditorForm());
   InstallTreeViewServices();  // the lists show in their views
@@ -354,6 +354,7 @@ TEST_F(QueryEditorDialog, ReturnInTheSearchFormsValueGoesOnToANewLineAndTheFocus
   actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
   actions.push_back(noteFocus);
   actions.push_back([&] { server.InjectClick(Front(), 30, 42, kWSButtonLeft, 1); });   // the first field
+  actions.push_back(noteFocus);
   actions.push_back([&] { server.InjectClick(Front(), 280, 60, kWSButtonLeft, 1); });  // a comparison
   actions.push_back(noteFocus);
   actions.push_back([&] { server.InjectClick(Front(), 400, 375, kWSButtonLeft, 1); });  // "In selection"
@@ -363,7 +364,7 @@ TEST_F(QueryEditorDialog, ReturnInTheSearchFormsValueGoesOnToANewLineAndTheFocus
   VQuerySettings settings;
   ASSERT_TRUE(RunLegacyQueryEditor(Person(), lines, settings, 0, 0));
   actions.clear();
-  EXPECT_EQ(focused, (std::vector<std::string>{"rechval", "rechval"}));
+  EXPECT_EQ(focused, (std::vector<std::string>{"lfields", "lcomp", "rechval"}));
   ASSERT_EQ(lines.CountLines(), 2);
   sWORD field = 0;
   sLONG comparison = 0, conjunction = 0;
