@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VLong.h"
 #include "platform/winsys/WindowServer.h"
@@ -203,9 +203,9 @@ void AddIntlTableResources(VResourceChain& chain, const std::string& tableFolder
   auto tables = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
   tables->SetReadOnly(false);  // filled here, never written to a file
   auto add = [&](const char* type, nexa::sWORD id) {
-    std::ifstream in(tableFolder + "/" + type + "-" + std::to_string(id) + ".table", std::ios::binary);
-    if (!in) return;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = tableFolder + "/" + type + "-" + std::to_string(id) + ".table";
+    std::vector<nexa::uBYTE> bytes;
+    if (nexa::VFile(nexa::VString(path.c_str())).GetContent(bytes) != nexa::VE_OK) return;
     // Written in the machine's order; resources are stored big-endian.
     const nexa::OsType code = nexa::MakeOsType(type[0], type[1], type[2], type[3]);
     oldbox::FlipResource(0, code, nexa::sLONG(bytes.size()), bytes.data());

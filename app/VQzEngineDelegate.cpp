@@ -1,7 +1,6 @@
 #include "app/VQzEngineDelegate.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VFile.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/winsys/ToolboxCursor.h"
 #include "platform/winsys/WindowServer.h"
@@ -56,9 +56,8 @@ bool VQzEngineDelegate::GetConverterTables(oldbox::sLONG script, oldbox::VConver
     fTablesRead[script] = true;
     char name[24];
     std::snprintf(name, sizeof name, "/Script%02d.ucvt", int(script));
-    std::ifstream in(fTableFolder + name, std::ios::binary);
-    if (in.is_open()) {
-      const std::vector<oldbox::uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<oldbox::uBYTE> bytes;
+    if (nexa::VFile(nexa::VString((fTableFolder + name).c_str())).GetContent(bytes) == nexa::VE_OK) {
       auto tables = std::make_unique<oldbox::VConverterTables>();
       if (oldbox::ReadConverterTableFile(bytes, script, *tables)) {
         fTables[script] = std::move(tables);

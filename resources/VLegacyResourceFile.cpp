@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <filesystem>
 #include <map>
@@ -40,9 +39,8 @@ constexpr size_t kHeaderSize = 256;
 }  // namespace
 
 sWORD VLegacyResourceFile::Open(const std::string& path, VRefPtr<VLegacyResourceFile>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return -43;
-  std::vector<uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uBYTE> bytes;
+  if (nexa::VFile(nexa::VString(path.c_str())).GetContent(bytes) != nexa::VE_OK) return -43;
   auto file = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
   if (!file->Parse(bytes)) return -39;
   file->fPath = path;
