@@ -1,5 +1,6 @@
 #include "legacy/toolbox/graphics/VXPTheme.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,21 +72,29 @@ bool DrawOnSurface(HTHEME theme, nexa::VDrawSurface* surface, sLONG part, sLONG 
 
 // A memory DC draws on its bitmap, which is no surface (the views' off-screen buffers are such
 // DCs): the part is drawn on a surface of its own over a copy of the bitmap's pixels there, then
-// copied back through the DC, within its clip.
+// copied back through the DC. The surface covers only what the DC can show of the part (its clip,
+// within the bitmap): a part rectangle a stored layout made huge costs no more than the bitmap.
 HRESULT DrawOnBitmap(HTHEME theme, win32::HDC dc, sLONG part, sLONG state, const win32::RECT& r) {
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return S_OK;
+  if (r.right <= r.left || r.bottom <= r.top) return S_OK;
+  // The rectangle is in the device's pixels; the copies and the clip box in the DC's logical units.
+  win32::POINT viewport{}, window{};
+  win32::GetViewportOrgEx(dc, &viewport);
+  win32::GetWindowOrgEx(dc, &window);
+  const sLONG8 dx = sLONG8(window.x) - viewport.x, dy = sLONG8(window.y) - viewport.y;
+  win32::RECT clip{};
+  if (win32::GetClipBox(dc, &clip) == win32::RGN_ERROR) return E_FAIL;
+  const sLONG8 left = std::max<sLONG8>(r.left + dx, clip.left), top = std::max<sLONG8>(r.top + dy, clip.top);
+  const sLONG8 right = std::min<sLONG8>(r.right + dx, clip.right), bottom = std::min<sLONG8>(r.bottom + dy, clip.bottom);
+  if (right <= left || bottom <= top) return S_OK;
+  const int width = int(right - left), height = int(bottom - top), x = int(left), y = int(top);
   if (width > 16384 || height > 16384) return E_FAIL;
   auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(width, height));
   win32::HDC buffer = surface ? win32::CreateSurfaceDC(surface.Get()) : nullptr;
   if (!buffer) return E_FAIL;
-  // The rectangle is in the device's pixels; the copies go in the DC's logical units.
-  win32::POINT viewport{}, window{};
-  win32::GetViewportOrgEx(dc, &viewport);
-  win32::GetWindowOrgEx(dc, &window);
-  const int x = r.left - viewport.x + window.x, y = r.top - viewport.y + window.y;
   win32::BitBlt(buffer, 0, 0, width, height, dc, x, y, win32::SRCCOPY);
-  const bool drawn = DrawOnSurface(theme, surface.Get(), part, state, win32::RECT{0, 0, width, height});
+  const win32::RECT onSurface{int(r.left + dx - left), int(r.top + dy - top), int(r.right + dx - left),
+                              int(r.bottom + dy - top)};
+  const bool drawn = DrawOnSurface(theme, surface.Get(), part, state, onSurface);
   if (drawn) win32::BitBlt(dc, x, y, width, height, buffer, 0, 0, win32::SRCCOPY);
   win32::DeleteDC(buffer);
   return drawn ? S_OK : E_FAIL;

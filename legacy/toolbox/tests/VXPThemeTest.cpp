@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "legacy/toolbox/graphics/VXPTheme.h"
 #include "platform/win32/gdi/Gdi.h"
@@ -129,5 +130,48 @@ TEST_F(ThemeTest, APartDrawnOnABitmapLandsInItWithinTheClip) {
   win32::SelectObject(memory, before);
   win32::DeleteObject(bitmap);
   win32::DeleteDC(memory);
+  theme.CloseClass();
+}
+
+// Only what the DC shows of a part is drawn: clipped, the shown piece is the same as that piece of
+// the whole part; a part far larger than any bitmap (a stored layout's) draws its piece, and fast.
+TEST_F(ThemeTest, APartDrawnOnABitmapIsDrawnOnlyWhereTheBitmapShowsIt) {
+  nexa::StWinLookProfile themed(true, nexa::kWindows7);
+  CXPTheme theme;
+  ASSERT_TRUE(theme.OpenClass(nullptr, 5));
+  const win32::COLORREF white = win32::RGB(255, 255, 255);
+  auto draw = [&](const win32::RECT& part, const win32::RECT* clipTo, std::vector<win32::COLORREF>& pixels) {
+    win32::HDC memory = win32::CreateCompatibleDC(nullptr);
+    win32::HBITMAP bitmap = win32::CreateCompatibleBitmap(memory, 60, 40);
+    win32::HGDIOBJ before = win32::SelectObject(memory, bitmap);
+    win32::HBRUSH brush = win32::CreateSolidBrush(white);
+    const win32::RECT all{0, 0, 60, 40};
+    win32::FillRect(memory, &all, brush);
+    win32::DeleteObject(brush);
+    if (clipTo) {
+      win32::HRGN clip = win32::CreateRectRgn(clipTo->left, clipTo->top, clipTo->right, clipTo->bottom);
+      win32::SelectClipRgn(memory, clip);
+      win32::DeleteObject(clip);
+    }
+    const HRESULT result = theme.DrawThemeBackground(memory, 3, 1, part);
+    win32::SelectClipRgn(memory, nullptr);
+    pixels.clear();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) pixels.push_back(win32::GetPixel(memory, x, y));
+    win32::SelectObject(memory, before);
+    win32::DeleteObject(bitmap);
+    win32::DeleteDC(memory);
+    return result;
+  };
+  std::vector<win32::COLORREF> whole, clipped;
+  const win32::RECT part{10, 5, 50, 35}, left{0, 0, 30, 40};
+  ASSERT_EQ(draw(part, nullptr, whole), S_OK);
+  ASSERT_EQ(draw(part, &left, clipped), S_OK);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(clipped[size_t(y * 60 + x)], x < 30 ? whole[size_t(y * 60 + x)] : white) << x << "," << y;
+  std::vector<win32::COLORREF> huge;
+  EXPECT_EQ(draw(win32::RECT{-20000, 10, 30000, 30}, nullptr, huge), S_OK);
+  EXPECT_NE(huge[size_t(20 * 60 + 30)], white) << "the piece inside the bitmap is drawn";
   theme.CloseClass();
 }
