@@ -174,7 +174,7 @@ struct StrokeArea {
   nexa::VRect bounds;
   bool Misses(const nexa::VRect& piece) const { return !bounds.Overlaps(piece); }
   void AddOval(nexa::VRegion& out, const nexa::VRect& oval) const {
-    if (!Misses(oval)) out.Union(nexa::VRegion::FromOval(oval));
+    if (!Misses(oval)) out.Union(nexa::VRegion::FromOval(oval, &bounds));
   }
   // A convex outline, cut to the area first (each side of the area in turn).
   void AddConvex(nexa::VRegion& out, const nexa::VPolygon& shape) const {

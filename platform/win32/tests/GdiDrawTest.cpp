@@ -154,6 +154,27 @@ TEST(GdiDraw, WideStrokesFarOffTheSurfacePaintTheirVisiblePartAlike) {
   }
 }
 
+// The discs of a pen far wider than the surface (its round caps and joins) are rasterised only
+// over the rows that can show, and those rows are what a surface large enough for the whole
+// stroke gets.
+TEST(GdiDraw, RoundCapsAndJoinsOfAPenWiderThanTheSurfaceAreCutExactly) {
+  LOGBRUSH lb{BS_SOLID, kBlack, 0};
+  auto draw = [&](Canvas& c) {
+    Selected pen(c.dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 301, &lb, 0, nullptr));
+    const POINT points[] = {{-150, 190}, {60, 175}, {20, 330}};
+    Polyline(c.dc, points, 3);
+  };
+  Canvas small(40, 40), large(400, 400);
+  draw(small);
+  draw(large);
+  int differ = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) differ += small.At(x, y) != large.At(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(small.Count(kBlack), 0);
+  EXPECT_GT(small.Count(kWhite), 0);
+}
+
 TEST(GdiDraw, LinesLeaveOutTheirLastPixel) {
   Canvas c(20, 20);
   MoveToEx(c.dc, 2, 5, nullptr);
