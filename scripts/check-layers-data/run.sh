@@ -32,5 +32,13 @@ grep -q "^undeclared  *qz_fixture_upper -> qz_fixture_base: FixtureBase()" <<<"$
 run declared -DQZ_FIXTURE_DECLARE_UP=ON
 [ "$status" = 1 ] || fail "a declared dependency above passed"
 grep -q "qz_fixture_lower declares qz_fixture_upper, which is not below it" <<<"$out" || fail "the configuration did not say which declaration goes up"
+# In an optimised build folder of its own making (as CI checks in the optimised test build), the
+# check adds its links only, and still fails the call up.
+cmake -S "$here" -B "$scratch/in" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_PCH=OFF -DQZ_FIXTURE_CALL_UP=ON >/dev/null &&
+  cmake --build "$scratch/in" >/dev/null || { out=""; fail "the optimised fixture did not build"; }
+out=$(QZ_JOBS=2 python3 "$check" --in "$scratch/in" 2>&1)
+[ "$?" = 1 ] || fail "a call up passed in an existing build folder"
+grep -Eq "undefined (symbol: |reference to .)FixtureUpper\(\)" <<<"$out" || fail "the link in an existing build folder did not name the function called up"
+grep -q "^up  *qz_fixture_lower -> qz_fixture_upper: " <<<"$out" || fail "the listing of an existing build folder did not name the pair"
 rm -rf "$scratch"
 echo "check-layers: the fixtures passed"
