@@ -34,8 +34,16 @@ bool VQzAuthenticationManager::IsProtected(const std::string& url) const {
   return false;
 }
 
+// Only onWebAuthentication runs the language, and a password is only looked up when one came;
+// anything else is answered from the settings at once.
 bool VQzAuthenticationManager::MayBlock(nexa::VHTTPResponse* response) {
-  return response && IsProtected(response->GetRequest()->GetURLPath());
+  if (!response || !IsProtected(response->GetRequest()->GetURLPath())) return false;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database || database->HasDatabaseMethod(kWebMethod_OnWebAuthentication)) return true;
+  std::string user, password;
+  sLONG kind = 0;
+  response->GetRequest()->GetAuthenticationInfo(user, password, kind);
+  return !user.empty();
 }
 
 std::string GetWebRealm() {

@@ -80,10 +80,27 @@ VError VQzURLHTTPRequestHandler::PostWebMessage(VWebMessage* message, VQzWebProc
   return process->ExecuteMessage(message);
 }
 
-VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
-  if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+namespace {
+
+// The path the dispatch tests: one ending in "/" names the home page.
+std::string WorkingPath(const nexa::VHTTPResponse* response) {
   std::string path = response->GetRequest()->GetURLPath();
   if (!path.empty() && path.back() == '/') path += GetDefaultHomePage();
+  return path;
+}
+
+}  // namespace
+
+// The pages made here without the language are answered on the connection's own thread.
+bool VQzURLHTTPRequestHandler::MayBlock(nexa::VHTTPResponse* response) {
+  if (!response) return false;
+  const std::string path = WorkingPath(response);
+  return !(EqualsNoCase(path, "/qzblank") || EqualsNoCase(path, "/qzwebtest") || StartsWithNoCase(path, "/qzlangcmd/"));
+}
+
+VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
+  if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  const std::string path = WorkingPath(response);
   if (StartsWithNoCase(path, "/qzaction/")) return HandleActionURL(response);
   if (EqualsNoCase(path, "/qzwebtest")) {
     const nexa::VHTTPRequest* request = response->GetRequest();

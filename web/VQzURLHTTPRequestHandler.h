@@ -16,6 +16,7 @@ class VQzURLHTTPRequestHandler : public nexa::VRefCountedImpl<nexa::IHTTPRequest
  public:
   nexa::VError GetPatterns(std::vector<std::string>* patterns) const override;
   nexa::VError HandleRequest(nexa::VHTTPResponse* response) override;
+  bool MayBlock(nexa::VHTTPResponse* response) override;
   bool GetEnable() const override { return fEnabled; }
   void SetEnable(bool enabled) override { fEnabled = enabled; }
 

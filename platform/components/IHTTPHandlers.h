@@ -20,6 +20,9 @@ class IHTTPRequestHandler : public IRefCountable {
   virtual VError GetPatterns(std::vector<std::string>* patterns) const = 0;
   // 0 when the answer is made; an 'HTTP' error asks the engine to answer with that status.
   virtual VError HandleRequest(VHTTPResponse* response) = 0;
+  // Whether answering this request may block (wait for the language); only such requests leave
+  // the connection's thread for a handler thread.
+  virtual bool MayBlock(VHTTPResponse*) { return true; }
   virtual bool GetEnable() const { return true; }
   virtual void SetEnable(bool) {}
 };

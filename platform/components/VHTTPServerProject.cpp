@@ -9,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
@@ -140,11 +141,14 @@ struct VHTTPServerProject::Impl {
 
   // Running state.
   std::mutex runLock;
-  std::unique_ptr<net::io_context> io;
+  // One I/O context per I/O thread, the connections dealt out in turn: a connection's work stays on
+  // its thread instead of waking the others for each event. The first also holds the acceptors.
+  std::vector<std::unique_ptr<net::io_context>> ios;
+  std::atomic<uint32_t> nextContext{0};
   // Keeps the I/O threads running while the stop waits for the handlers: with the acceptors
   // closed and every connection waiting for its answer, they would otherwise have no work and
   // leave, and the answers posted to them once the handlers return would never be written.
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> ioWork;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> ioWork;
   std::unique_ptr<net::thread_pool> handlerPool;
   std::vector<std::thread> ioThreads;
   std::unique_ptr<tcp::acceptor> acceptor, sslAcceptor;
@@ -291,7 +295,8 @@ struct VHTTPServerProject::Impl {
 
   void Dispatch(const std::shared_ptr<Exchange>& ex, std::function<void()> done) {
     Route route = TakeRoute(ex->request.GetURLPath());
-    if (route.handler || (route.auth && route.auth->MayBlock(ex->response.get()))) {
+    VHTTPResponse* response = ex->response.get();
+    if ((route.handler && route.handler->MayBlock(response)) || (route.auth && route.auth->MayBlock(response))) {
       PostToHandlers(ex, std::move(done), [this, ex, route] { Run(*ex, route, true); });
       return;
     }
@@ -607,7 +612,9 @@ class Connection : public LiveConnection {
     fHost = host;  // keeps it alive while the exchange uses it
     auto self = Self().shared_from_this();
     auto executor = beast::get_lowest_layer(Self().Stream()).get_executor();
-    fProject->Dispatch(ex, [self, ex, executor] { net::post(executor, [self, ex] { self->WriteAnswer(ex); }); });
+    // Answered here on the strand, the answer is written at once; from a handler thread it goes
+    // back to the strand.
+    fProject->Dispatch(ex, [self, ex, executor] { net::dispatch(executor, [self, ex] { self->WriteAnswer(ex); }); });
   }
 
   void WriteAnswer(const std::shared_ptr<Exchange>& ex) {
@@ -731,7 +738,8 @@ class SecureConnection : public Connection<SecureConnection>, public std::enable
 }  // namespace
 
 void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
-  a->async_accept(net::make_strand(*io), [this, a, secure](beast::error_code ec, tcp::socket socket) {
+  net::io_context& next = *ios[nextContext.fetch_add(1) % ios.size()];
+  a->async_accept(net::make_strand(next), [this, a, secure](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || !a->is_open()) return;
       return Accept(a, secure);
@@ -800,11 +808,12 @@ VError VHTTPServerProject::Impl::Start() {
     virtualHost->SetCache(settings.useCache, settings.cacheMaxSize, settings.cacheObjectMaxSize);
   }
   int32_t ioCount = IOThreadCount(settings.ioThreads);
-  io = std::make_unique<net::io_context>(ioCount);
+  ios.clear();
+  for (int32_t i = 0; i < ioCount; ++i) ios.push_back(std::make_unique<net::io_context>(1));
   beast::error_code ec;
-  acceptor = OpenAcceptor(*io, settings.listeningAddress, settings.port, ec);
+  acceptor = OpenAcceptor(*ios[0], settings.listeningAddress, settings.port, ec);
   if (!acceptor) {
-    io.reset();
+    ios.clear();
     return MakeHTTPError(ec == net::error::address_in_use ? 1020 : 1021);
   }
   port = acceptor->local_endpoint().port();
@@ -815,7 +824,7 @@ VError VHTTPServerProject::Impl::Start() {
     SSL_CTX_set_min_proto_version(sslContext->native_handle(), TLS1_2_VERSION);
     sslContext->use_certificate_chain_file(settings.certificateFile, ec);
     if (!ec) sslContext->use_private_key_file(settings.keyFile, ssl::context::pem, ec);
-    if (!ec) sslAcceptor = OpenAcceptor(*io, settings.listeningAddress, settings.sslPort, ec);
+    if (!ec) sslAcceptor = OpenAcceptor(*ios[0], settings.listeningAddress, settings.sslPort, ec);
     if (!sslAcceptor) sslContext.reset();
     else sslPort = sslAcceptor->local_endpoint().port();
   }
@@ -825,11 +834,11 @@ VError VHTTPServerProject::Impl::Start() {
   startTime = int64_t(std::time(nullptr));
   Accept(acceptor.get(), false);
   if (sslAcceptor) Accept(sslAcceptor.get(), true);
-  ioWork.emplace(io->get_executor());
-  for (int32_t i = 0; i < ioCount; ++i)
-    ioThreads.emplace_back([this] {
+  for (const auto& context : ios) ioWork.emplace_back(context->get_executor());
+  for (const auto& context : ios)
+    ioThreads.emplace_back([context = context.get()] {
       DescribeCurrentThread(MakeOsType('H', 'T', 'L', 'S'), "HTTP listener");
-      io->run();
+      context->run();
     });
   if (startedCallback) startedCallback();
   return VE_OK;
@@ -842,7 +851,7 @@ void VHTTPServerProject::Impl::Stop() {
     std::unique_lock<std::shared_mutex> noMoreDispatch(dispatchLock);
     listening = false;
   }
-  net::post(*io, [this] {
+  net::post(*ios[0], [this] {
     beast::error_code e;
     if (acceptor) acceptor->close(e);
     if (sslAcceptor) sslAcceptor->close(e);
@@ -869,8 +878,8 @@ void VHTTPServerProject::Impl::Stop() {
   if (!EndConnections(within))
     Note("stopping: " + std::to_string(connections.load()) + " connection(s) cut after " + std::to_string(within.count()) +
          " ms");
-  ioWork.reset();
-  io->stop();
+  ioWork.clear();
+  for (const auto& context : ios) context->stop();
   for (std::thread& t : ioThreads) t.join();
   ioThreads.clear();
   // What is left of a connection (an answer not written in time, a request handed to the
@@ -878,7 +887,7 @@ void VHTTPServerProject::Impl::Stop() {
   handlerPool.reset();
   acceptor.reset();
   sslAcceptor.reset();
-  io.reset();
+  ios.clear();
   sslContext.reset();
   port = 0;
   sslPort = 0;

@@ -362,6 +362,12 @@ for method in no yes; do
   expect "$name: a protected platform page" "401" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzstats)")"
   expect "$name: a protected platform page with a password" "200" \
     "$(curl -s -o /dev/null -w '%{http_code}' --digest -u alice:secret "$(URL /qzstats)")"
+  # The blank page is made on the connection's thread unless a password or the method is to be checked.
+  expect "$name: the blank page without credentials" "401" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzblank)")"
+  expect "$name: the blank page, Basic, right password" "200 54" \
+    "$(curl -s -o /dev/null -w '%{http_code} %{size_download}' --basic -u alice:secret "$(URL /qzblank)")"
+  expect "$name: the blank page, Basic, wrong password" "401" \
+    "$(curl -s -o /dev/null -w '%{http_code}' --basic -u alice:wrong "$(URL /qzblank)")"
   call=$(envelope soap_add '<Quaz_arg1>1</Quaz_arg1><Quaz_arg2>2</Quaz_arg2>')
   for credentials in "none 401" "alice:secret 200" "alice:wrong 403"; do
     read -r who status <<< "$credentials"

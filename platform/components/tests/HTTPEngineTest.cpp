@@ -711,3 +711,50 @@ TEST_F(HTTPEngineTest, StoppingOverHTTPSAnswersTheHeldRequestAndClosesTheRest) {
   EXPECT_EQ(answer, "slow answer");
   EXPECT_EQ(ReadUntilClosed(handshaking), "");
 }
+
+namespace {
+
+// "/quick/now" says it never blocks; "/quick/later" may, like any handler.
+class QuickHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("^/quick/");
+    return VE_OK;
+  }
+  bool MayBlock(VHTTPResponse* response) override { return response->GetRequest()->GetURLPath() != "/quick/now"; }
+  VError HandleRequest(VHTTPResponse* response) override {
+    response->SetBody("quick " + response->GetRequest()->GetURLPath());
+    response->SetContentTypeHeader("text/plain", "UTF-8");
+    return VE_OK;
+  }
+};
+
+}  // namespace
+
+// With the only handler thread held, a request whose handler says it does not block is still
+// answered, on the connection's thread; one that may block waits for the thread.
+TEST_F(HTTPEngineTest, RequestsThatDoNotBlockAreAnsweredWhileEveryHandlerThreadIsBusy) {
+  fProject->StopListening();
+  fProject->GetSettings().handlerThreads = 1;
+  auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
+  auto quick = VRefPtr<QuickHandler>::Adopt(new QuickHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
+  ASSERT_EQ(fProject->AddRequestHandler(quick.Get()), VE_OK);
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const std::string base = "http://127.0.0.1:" + std::to_string(fProject->GetListeningPort());
+  std::string slow, later;
+  std::thread holder([&] { slow = Curl("-m 20 " + base + "/slow"); });
+  AtScopeEnd letGo([&] {
+    held->LetGo();
+    if (holder.joinable()) holder.join();
+  });
+  ASSERT_TRUE(held->WaitEntered());
+  EXPECT_EQ(Curl("-m 5 " + base + "/quick/now"), "quick /quick/now");
+  // Queued behind the held request: curl gives up first.
+  later = Curl("-m 1 -o /dev/null -w '%{http_code}' " + base + "/quick/later");
+  EXPECT_EQ(later, "000");
+  held->LetGo();
+  holder.join();
+  EXPECT_EQ(slow, "slow answer");
+  EXPECT_EQ(Curl("-m 5 " + base + "/quick/later"), "quick /quick/later");
+}
