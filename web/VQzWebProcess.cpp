@@ -6,7 +6,9 @@
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "platform/components/IHTTPHandlers.h"
+#include "platform/fundus/VMessage.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
@@ -23,6 +25,12 @@ namespace {
 
 constexpr size_t kWebProcessStack = 1024 * 1024;
 constexpr sLONG kCreationTimeoutMs = 15000;
+
+// Has a process that waits for its next message look at its state at once.
+class VWakeMessage : public nexa::VMessage {
+ protected:
+  void DoExecute() override {}
+};
 
 }  // namespace
 
@@ -63,9 +71,15 @@ bool VQzWebProcess::HasIdleDeadlinePassed() const {
   return sLONG(nexa::VSystem::GetCurrentTicks() - fIdleDeadline.load()) > 0;
 }
 
+// A process waiting for work would only see the mark at its next look, half a second on: those
+// marked meanwhile (a session per request without cookies) pile up, each a process the
+// scheduler visits at every round. Woken, it ends now.
 void VQzWebProcess::MarkToEnd() {
   fIdleTimeout = -2;
   fIdleDeadline = 0;
+  nexa::VRefPtr<nexa::VTask> task = RetainTask();
+  if (task && task.Get() != nexa::VTask::GetCurrent() && !task->IsDying())
+    nexa::VRefPtr<VWakeMessage>::Adopt(new VWakeMessage())->PostTo(task.Get());
 }
 
 nexa::VRefPtr<nexa::VTask> VQzWebProcess::RetainTask() const {
@@ -168,7 +182,8 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
     if (executed) {
       process->RenewIdleDeadline();
       ranOne = true;
-      continue;
+      // Marked while it ran the message: it ends as soon as the message returns.
+      if (process->fIdleTimeout != -2) continue;
     }
     // A process marked to end goes, even one that never had a message.
     if (process->fIdleTimeout == -2) break;

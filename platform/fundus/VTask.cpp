@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <boost/context/fiber.hpp>
+#include <cstddef>
+#include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
@@ -43,9 +46,49 @@ struct GuardedStack {
   size_t Size() const { return mapSize - PageSize(); }
 };
 
+// Stacks of ended fibers, kept for the next ones of the same size: mapping a stack, faulting its
+// first pages in and unmapping it again cost more than a short process's whole run (a web
+// request's). Only small stacks are kept, and a few: what their pages hold stays committed.
+class StackCache {
+ public:
+  bool Take(size_t mapSize, GuardedStack& out) {
+    std::lock_guard<std::mutex> lock(fLock);
+    for (size_t i = fFree.size(); i-- > 0;)
+      if (fFree[i].mapSize == mapSize) {
+        out = fFree[i];
+        fFree.erase(fFree.begin() + std::ptrdiff_t(i));
+        return true;
+      }
+    return false;
+  }
+  // False when the stack is not kept; a full cache hands back its oldest in `evicted`.
+  bool Give(const GuardedStack& stack, GuardedStack& evicted) {
+    if (stack.mapSize > kLargest) return false;
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fFree.size() >= kKept) {
+      evicted = fFree.front();
+      fFree.erase(fFree.begin());
+    }
+    fFree.push_back(stack);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kLargest = size_t(2) << 20;
+  static constexpr size_t kKept = 16;
+  std::mutex fLock;
+  std::vector<GuardedStack> fFree;
+};
+
+StackCache& Stacks() {
+  static StackCache* cache = new StackCache();  // lives for the whole run: fibers end until the last moment
+  return *cache;
+}
+
 bool AllocateGuardedStack(size_t size, GuardedStack& out) {
   size_t page = PageSize();
   size = (size + page - 1) / page * page;
+  if (Stacks().Take(size + page, out)) return true;
   // Reserved, not committed: a stack sized for deep recursion costs only the pages it touches.
   void* p = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
@@ -81,11 +124,14 @@ void UnpoisonStack(const GuardedStack& stack) {
 }
 #endif
 
-void FreeGuardedStack(const GuardedStack& stack) {
+// The stack of a fiber that ended may serve the next one; one dropped while suspended is unmapped.
+void FreeGuardedStack(const GuardedStack& stack, bool reuse) {
 #ifdef QZ_SANITIZE
   UnpoisonStack(stack);
 #endif
-  ::munmap(stack.mapBase, stack.mapSize);
+  GuardedStack evicted;
+  if (!reuse || !Stacks().Give(stack, evicted)) evicted = stack;
+  if (evicted.mapBase) ::munmap(evicted.mapBase, evicted.mapSize);
 }
 
 // Hands boost the stack the task has already mapped; boost gives it back when the fiber ends.
@@ -97,7 +143,7 @@ struct PreparedStackAllocator {
     sctx.sp = stack.mapBase + stack.mapSize;
     return sctx;
   }
-  void deallocate(boost::context::stack_context&) noexcept { FreeGuardedStack(stack); }
+  void deallocate(boost::context::stack_context&) noexcept { FreeGuardedStack(stack, true); }
 };
 
 void QueryThreadStack(char*& base, size_t& size) {
@@ -278,7 +324,7 @@ VTask::VTask(bool) : fState(TS_RUNNING), fStyle(eTaskStylePreemptive), fAdopted(
 
 VTask::~VTask() {
   VTaskMgr::Get()->UnregisterTask(fID);
-  if (fFiber && fFiber->stackLive) FreeGuardedStack(fFiber->stack);
+  if (fFiber && fFiber->stackLive) FreeGuardedStack(fFiber->stack, false);
 }
 
 VTask* VTask::GetCurrent() {
@@ -456,14 +502,14 @@ void VTask::PostMessage(VMessage* message) {
   {
     std::lock_guard<std::mutex> lock(fMessagesMutex);
     fMessages.emplace_back(message);
+    fPendingMessages.store(fMessages.size(), std::memory_order_release);
   }
   // From another thread the target's thread may be asleep in its event wait.
   if (fThreadKey != CurrentThreadKey()) VTaskMgr::Get()->WakeForMessage();
 }
 
 bool VTask::HasPendingMessages() const {
-  std::lock_guard<std::mutex> lock(fMessagesMutex);
-  return !fMessages.empty();
+  return fPendingMessages.load(std::memory_order_acquire) != 0;
 }
 
 void VTask::ExecuteMessages(bool idle) {
@@ -479,6 +525,7 @@ void VTask::ExecuteMessages(bool idle) {
       if (fMessages.empty()) break;
       message = std::move(fMessages.front());
       fMessages.pop_front();
+      fPendingMessages.store(fMessages.size(), std::memory_order_release);
     }
     if (budget > 0) --budget;
     message->Execute();

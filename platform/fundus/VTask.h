@@ -141,6 +141,9 @@ class VTask : public VRefCountable {
   mutable std::mutex fClockLock;
   mutable std::mutex fMessagesMutex;
   std::deque<VRefPtr<VMessage>> fMessages;
+  // The size of fMessages, written under its lock: the scheduler asks every process at every
+  // round, without taking each one's lock.
+  std::atomic<size_t> fPendingMessages{0};
   std::vector<VRefPtr<VErrorContext>> fErrorContexts;
 };
 

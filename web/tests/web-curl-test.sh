@@ -26,6 +26,7 @@ expect_not_in() {
 build_app() {
   local name=$1 kind=$2 users=$3 method=$4 sessions=${5:-true} processes=100
   [ "$sessions" = true ] || processes=10
+  processes=${6:-$processes}
   rm -rf "src-$name" "$name" && cp -r "$SAMPLE" "src-$name" && mkdir "$name"
   PORT=$(free_port)
   SSL_PORT=$(free_port)
@@ -43,6 +44,7 @@ XML
   if [ "$method" = yes ]; then
     printf '// Accepts alice whatever the password it is told about.\n$0:=($5="alice")\n' > "src-$name/database-methods/onWebAuthentication.txt"
   fi
+  printf '//%%attributes = {"publishedWeb":true}\nSend web text(String(Count processes);"text/plain")\n' > "src-$name/methods/web_processes.txt"
   cat > "src-$name/methods/web_body.txt" <<'M'
 //%attributes = {"publishedWeb":true}
 Web request body($text)
@@ -346,6 +348,18 @@ codes=$(for _ in $(seq 1 120); do curl -s -o /dev/null -w '%{http_code}\n' "$(UR
   sort | uniq -c | awk '{printf "%s:%s ", $2, $1}')
 expect "without sessions: 120 method requests one after another, 10 processes at most" "200:120 " "$codes"
 stop_server nosessions
+
+# --- a session per request (clients that keep no cookie), ten at most ------------------------------
+# Each request makes room by ending the oldest session: the process ends then, not half a second
+# later, so the process numbers in use stay few.
+build_app burst 0 no no true 10
+start_server burst
+urls=(); for _ in $(seq 1 200); do urls+=(-o /dev/null "$(URL '/qzaction/web_hello?name=ada')"); done
+curl -s -Z --parallel-max 8 "${urls[@]}"
+highest=$(curl -s "$(URL /qzaction/web_processes)")
+expect "200 requests without cookies, 8 at a time: few process numbers used" "yes" \
+  "$([ "${highest:-999}" -le 40 ] && echo yes || echo "no: $highest")"
+stop_server burst
 
 # --- Basic and Digest, without and with onWebAuthentication ---------------------------------------
 for method in no yes; do

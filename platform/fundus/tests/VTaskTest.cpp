@@ -222,6 +222,36 @@ TEST(VTask, ATaskDroppedWhileSuspendedFreesItsStack) {
   EXPECT_EQ(PermissionsAt(base), "");
 }
 
+namespace {
+sLONG ReturnAtOnce(VTask*) { return 0; }
+}  // namespace
+
+// A fiber that ended hands its stack, guard page and all, to the next one of its size; stacks of
+// other sizes and large ones are not kept.
+TEST(VTask, AnEndedFibersStackServesTheNextFiberOfItsSize) {
+  auto run = [](size_t size) {
+    auto* t = new VTask(nullptr, size, eTaskStyleFiber, ReturnAtOnce);
+    EXPECT_TRUE(t->Run());
+    EXPECT_EQ(t->GetState(), TS_DEAD);
+    char* base = t->GetStackBase();
+    t->Release();
+    return base;
+  };
+  const size_t size = 160 * 1024;
+  char* first = run(size);
+  EXPECT_EQ(PermissionsAt(first).substr(0, 2), "rw") << "the ended fiber's stack was not kept";
+  char* again = run(size);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(PermissionsAt(again - 1).substr(0, 3), "---");
+  auto* live = new StepTask("r", 1);
+  ASSERT_TRUE(live->Run());
+  EXPECT_NE(live->GetStackBase(), first);  // another size
+  VTask::YieldToFiber(live);
+  live->Release();
+  char* large = run(16 * 1024 * 1024);
+  EXPECT_EQ(PermissionsAt(large), "") << "a large stack stayed mapped";
+}
+
 #ifdef QZ_SANITIZE
 namespace {
 std::vector<const char*> gPoisoned;
