@@ -75,7 +75,7 @@ class StackCache {
 
  private:
   static constexpr size_t kLargest = size_t(2) << 20;
-  static constexpr size_t kKept = 16;
+  static constexpr size_t kKept = 64;
   std::mutex fLock;
   std::vector<GuardedStack> fFree;
 };
