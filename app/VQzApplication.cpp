@@ -55,6 +55,7 @@
 #include "sql/SQLServerControl.h"
 #include "platform/components/VZipComponent.h"
 #include "platform/components/VSVGComponent.h"
+#include "platform/components/VCodeEditorComponent.h"
 #include "app/QzLegacyToolbox.h"
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -209,6 +210,7 @@ bool VQzApplication::Init() {
   InstallCommandDispatcher();
   nexa::RegisterZipComponent();
   nexa::RegisterSVGComponent();
+  nexa::RegisterCodeEditorComponent();
   InstallPluginHost();
   BuildFileExtensionTable();
   VQzPluginHost::Get().SetPluginMenuListener(SetPluginMenuItems);

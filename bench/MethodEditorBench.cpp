@@ -8,7 +8,7 @@
 
 #include "bench/BenchTimer.h"
 #include "design/CParser.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/tests/ParserTestSupport.h"
 

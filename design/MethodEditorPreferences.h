@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/components/IStyleReceiver.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VColor.h"
@@ -16,16 +17,6 @@ namespace nexa {
 class VPreferences;
 class VTask;
 }  // namespace nexa
-
-// What a syntax style table is written into: one call per style index.
-class IStyleReceiver {
- public:
-  virtual void SetStyle(nexa::sLONG index, bool bold, bool italic, bool underline, nexa::uBYTE red,
-                        nexa::uBYTE green, nexa::uBYTE blue) = 0;
-
- protected:
-  virtual ~IStyleReceiver() = default;
-};
 
 class MethodEditorPreferences : public nexa::VObject {
  public:

@@ -4,7 +4,7 @@
 #include "design/CParser.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodListIterator.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "language/interpreter/TokenLine.h"
 #include "platform/storex/CDBQzBase.h"

@@ -6,7 +6,7 @@
 #include "design/VCodeDescriptor.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 
 using nexa::sLONG;

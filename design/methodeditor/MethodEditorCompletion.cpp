@@ -12,7 +12,7 @@
 #include "design/CParser.h"
 #include "design/VMethodList.h"
 #include "design/methodeditor/AutoCompleteSymbolTable.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorMacros.h"
 #include "design/methodeditor/VSQLSyntaxServices.h"
 #include "language/interpreter/SyntaxState.h"

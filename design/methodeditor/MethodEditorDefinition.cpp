@@ -10,7 +10,7 @@
 #include "design/CodeEditorArea.h"
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
 #include "legacy/toolbox/strings/VUniString.h"

@@ -4,7 +4,7 @@
 
 #include <unicode/uchar.h>
 
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 
 using namespace nexa;

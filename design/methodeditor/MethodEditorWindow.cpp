@@ -15,10 +15,12 @@
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
+#include "design/MethodEditorPreferences.h"
 #include "design/MethodText.h"
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/components/CodeEditorPainting.h"
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
@@ -71,17 +73,15 @@ using namespace nexa;
 
 namespace {
 
-constexpr GReal kGutterWidth = 52;   // break points, line numbers, fold marks
-constexpr GReal kBreakZone = 16;     // a click left of it sets or removes a break point
-constexpr GReal kFoldLeft = 38;      // a click right of it, in the gutter, folds
+constexpr GReal kGutterWidth = CodeEditorMetrics::kGutterWidth;
+constexpr GReal kBreakZone = CodeEditorMetrics::kBreakZone;
+constexpr GReal kFoldLeft = CodeEditorMetrics::kFoldLeft;
 constexpr GReal kStatusHeight = 20;
 constexpr GReal kFindBarHeight = 30;
 // The design menus' bar of the method editor, across the top of its window.
 constexpr sLONG kMethodEditorMenuBar = 4;
 const char kMenuItemPrefix[] = "methodeditor:";
 constexpr GReal kToolbarHeight = 28;
-constexpr GReal kTextInset = 4;
-constexpr sLONG kTabColumns = 2;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
 constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
 constexpr uLONG kKeyGoToDefinition = kKeyF1 + 11;  // F12
@@ -129,8 +129,9 @@ struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
   std::unique_ptr<oldbox::VPrintSession> printSession;
   // What the last command did, in the status line until the next key.
   VString notice;
-  VRefPtr<VFont> font;
-  GReal charWidth = 8, lineHeight = 16, ascent = 12;
+  CodeEditorMetrics metrics;
+  VRefPtr<VFont>& font = metrics.font;
+  GReal &charWidth = metrics.charWidth, &lineHeight = metrics.lineHeight, &ascent = metrics.ascent;
   sLONG topRow = 0;
   // The type-ahead tips of the word being typed.
   std::vector<CompletionTip> tips;
@@ -294,9 +295,7 @@ struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
   // The find bar's buttons: the texts typed are taken as the search's, then it runs.
   void Find(bool replace, bool all);
   // Where the line's text starts: lines show at their nesting depth.
-  GReal TextLeft(sLONG line) const {
-    return kGutterWidth + kTextInset + charWidth * kTabColumns * std::max<sLONG>(document->GetLine(line).level, 0);
-  }
+  GReal TextLeft(sLONG line) const { return GetCodeTextLeft(*document, metrics, line); }
   // The marks of the break points the debugger keeps for the method.
   void ShowBreakPoints();
   void Replace(const VString& text);
@@ -361,107 +360,21 @@ class StatusFrame : public VFrame {
 };
 
 void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
-  const CodeEditorDocument& document = *fOwner.document;
-  const VRect bounds = GetBounds();
-  const GReal width = bounds.GetWidth(), height = bounds.GetHeight();
-  gc->SetFillColor(fOwner.syntax->GetSettings().GetColor(MethodEditorPreferences::kBackground));
-  gc->FillRect(VRect(0, 0, width, height));
-  gc->SetFillColor(VColor(240, 240, 240));
-  gc->FillRect(VRect(0, 0, kGutterWidth, height));
-  gc->SetFont(fOwner.font.Get());
-
-  sLONG caretLine = 0, caretPosition = 0, startLine = 0, startPosition = 0;
-  document.GetSelection(startPosition, caretPosition, startLine, caretLine);
-  const std::vector<sLONG> visible = fOwner.VisibleLines();
-  GReal y = 0;
-  GReal caretX = -1, caretY = 0;
-  for (size_t row = size_t(std::max<sLONG>(fOwner.topRow, 0)); row < visible.size() && y < height; ++row) {
-    const sLONG line = visible[row];
-    const CodeEditorDocument::Line& l = document.GetLine(line);
-    if (line == caretLine) {
-      gc->SetFillColor(fOwner.syntax->GetSettings().GetColor(MethodEditorPreferences::kCursorLineBackground));
-      gc->FillRect(VRect(kGutterWidth, y, width - kGutterWidth, fOwner.lineHeight));
-    }
-    // The gutter: break point, number, fold mark.
-    if (document.GetBreakMark(line) != 0) {
-      gc->SetFillColor(VColor(210, 30, 30));
-      gc->FillOval(VRect(3, y + (fOwner.lineHeight - 10) / 2, 10, 10));
-    }
-    VString number;
-    number.AppendLong(line + 1);
-    gc->SetTextColor(VColor(150, 150, 150));
-    gc->DrawText(number, VPoint(kFoldLeft - 2 - fOwner.charWidth * number.GetLength(), y + fOwner.ascent));
-    if (l.opensBlock && l.foldRange > 0) {
-      const GReal top = y + (fOwner.lineHeight - 9) / 2;
-      gc->SetLineColor(VColor(120, 120, 120));
-      gc->FrameRect(VRect(kFoldLeft + 2, top, 9, 9));
-      gc->DrawLine(kFoldLeft + 4, top + 4.5, kFoldLeft + 9, top + 4.5);
-      if (document.IsLineFolded(line)) gc->DrawLine(kFoldLeft + 6.5, top + 2, kFoldLeft + 6.5, top + 7);
-    }
-    // The text, run by run of one style, at its nesting depth.
-    const GReal left = fOwner.TextLeft(line);
-    const sLONG length = l.text.GetLength();
-    // Selection.
-    if (!document.IsSelectionEmpty() && line >= startLine && line <= caretLine) {
-      const sLONG from = line == startLine ? startPosition : 0;
-      const sLONG to = line == caretLine ? caretPosition : length;
-      gc->SetFillColor(fOwner.syntax->GetSettings().GetColor(MethodEditorPreferences::kHighlightBackground));
-      gc->FillRect(VRect(left + fOwner.charWidth * fOwner.Column(line, from), y,
-                         fOwner.charWidth * (fOwner.Column(line, to) - fOwner.Column(line, from)), fOwner.lineHeight));
-    }
-    // The text a method asked to mark, everywhere.
-    if (const MethodEditorSearch* marks = fOwner.highlight.get()) {
+  const MethodEditorPreferences& settings = fOwner.syntax->GetSettings();
+  CodeEditorColors colors;
+  colors.background = settings.GetColor(MethodEditorPreferences::kBackground);
+  colors.caretLine = settings.GetColor(MethodEditorPreferences::kCursorLineBackground);
+  colors.selection = settings.GetColor(MethodEditorPreferences::kHighlightBackground);
+  CodeEditorPaint paint;
+  paint.topRow = fOwner.topRow;
+  // The text a method asked to mark, everywhere.
+  if (const MethodEditorSearch* marks = fOwner.highlight.get())
+    paint.marks = [marks](const VString& text, std::vector<std::pair<sLONG, sLONG>>& out) {
       const sLONG count = marks->GetFindText().GetLength();
-      gc->SetFillColor(VColor(255, 236, 140));
-      for (sLONG at = marks->FindInLine(l.text, 0, false); at >= 0 && count > 0;
-           at = marks->FindInLine(l.text, at + count, false))
-        gc->FillRect(VRect(left + fOwner.charWidth * fOwner.Column(line, at), y,
-                           fOwner.charWidth * (fOwner.Column(line, at + count) - fOwner.Column(line, at)),
-                           fOwner.lineHeight));
-    }
-    for (sLONG at = 0; at < length;) {
-      const uBYTE style = l.styles[size_t(at)];
-      sLONG end = at;
-      VString run;
-      while (end < length && l.styles[size_t(end)] == style) {
-        if (l.text[end] == u'\t')
-          for (sLONG c = 0; c < kTabColumns; ++c) run.AppendUniChar(u' ');
-        else
-          run.AppendUniChar(l.text[end]);
-        ++end;
-      }
-      bool bold = false, italic = false, underline = false;
-      document.GetStyleFlags(style, bold, italic, underline);
-      const uLONG face = (bold ? uLONG(KFS_BOLD) : 0u) | (italic ? uLONG(KFS_ITALIC) : 0u) |
-                         (underline ? uLONG(KFS_UNDERLINE) : 0u);
-      VRefPtr<VFont> styled = VRefPtr<VFont>::Adopt(fOwner.font->DeriveFontFace(face));
-      gc->SetFont(styled.Get());
-      gc->SetTextColor(StyleColor(document, style));
-      gc->DrawText(run, VPoint(left + fOwner.charWidth * fOwner.Column(line, at), y + fOwner.ascent));
-      at = end;
-    }
-    gc->SetFont(fOwner.font.Get());
-    if (!l.errorText.IsEmpty()) {
-      gc->SetLineColor(VColor(220, 0, 0));
-      const GReal under = y + fOwner.lineHeight - 1;
-      gc->DrawLine(left, under, left + std::max<GReal>(fOwner.charWidth * fOwner.Column(line, length), 8), under);
-    }
-    if (document.IsLineFolded(line)) {
-      VString shown("  ... ");
-      shown.AppendString(l.closingText);
-      gc->SetTextColor(VColor(128, 128, 128));
-      gc->DrawText(shown, VPoint(left + fOwner.charWidth * fOwner.Column(line, length), y + fOwner.ascent));
-    }
-    if (line == caretLine) {
-      caretX = left + fOwner.charWidth * fOwner.Column(line, caretPosition);
-      caretY = y;
-    }
-    y += fOwner.lineHeight;
-  }
-  if (caretX >= 0 && !document.IsReadOnly()) {
-    gc->SetFillColor(VColor(0, 0, 0));
-    gc->FillRect(VRect(caretX, caretY + 1, 1.5, fOwner.lineHeight - 2));
-  }
+      for (sLONG at = marks->FindInLine(text, 0, false); at >= 0 && count > 0; at = marks->FindInLine(text, at + count, false))
+        out.emplace_back(at, count);
+    };
+  DrawCodeLines(gc, *fOwner.document, fOwner.metrics, colors, paint, GetBounds().GetWidth(), GetBounds().GetHeight());
 }
 
 // The rows of the type-ahead pop-up: the tips in their styles, the chosen one marked; a click
@@ -774,34 +687,12 @@ void MethodEditorWindow::Impl::PlaceTipsWindow() {
   tipsWindow.Invalidate();
 }
 
-std::vector<sLONG> MethodEditorWindow::Impl::VisibleLines() const {
-  std::vector<sLONG> lines;
-  sLONG hiddenUntil = -1;
-  for (sLONG i = 0; i < document->GetLineCount(); ++i) {
-    if (i <= hiddenUntil) continue;
-    lines.push_back(i);
-    const CodeEditorDocument::Line& l = document->GetLine(i);
-    if (document->IsLineFolded(i)) hiddenUntil = std::max(hiddenUntil, i + l.foldRange);
-  }
-  return lines;
-}
+std::vector<sLONG> MethodEditorWindow::Impl::VisibleLines() const { return GetVisibleCodeLines(*document); }
 
-sLONG MethodEditorWindow::Impl::Column(sLONG line, sLONG position) const {
-  const VString& text = document->GetLine(line).text;
-  sLONG column = 0;
-  for (sLONG i = 0; i < position && i < text.GetLength(); ++i) column += text[i] == u'\t' ? kTabColumns : 1;
-  return column;
-}
+sLONG MethodEditorWindow::Impl::Column(sLONG line, sLONG position) const { return GetCodeColumn(*document, line, position); }
 
 sLONG MethodEditorWindow::Impl::PositionAtColumn(sLONG line, sLONG column) const {
-  const VString& text = document->GetLine(line).text;
-  sLONG at = 0;
-  for (sLONG i = 0; i < text.GetLength(); ++i) {
-    const sLONG next = at + (text[i] == u'\t' ? kTabColumns : 1);
-    if (next > column) return i;
-    at = next;
-  }
-  return text.GetLength();
+  return GetCodePositionAtColumn(*document, line, column);
 }
 
 void MethodEditorWindow::Impl::Replace(const VString& text) {
@@ -1195,11 +1086,7 @@ void MethodEditorWindow::Impl::GoToLine(sLONG target) {
 
 void MethodEditorWindow::Impl::ApplyFont() {
   const MethodEditorPreferences& settings = syntax->GetSettings();
-  font = VRefPtr<VFont>::Adopt(VFont::RetainFont(settings.GetFontName(), 0, GReal(settings.GetFontSize())));
-  VFontMetrics metrics(font.Get());
-  charWidth = std::max<GReal>(1, metrics.GetCharWidth(u'M'));
-  ascent = metrics.GetAscent();
-  lineHeight = std::max<GReal>(metrics.GetTextHeight() + 2, 8);
+  metrics.SetFont(settings.GetFontName(), settings.GetFontSize());
 }
 
 bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {

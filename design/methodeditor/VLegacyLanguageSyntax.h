@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/VCodeDescriptor.h"
-#include "design/methodeditor/ICodeEditorDocument.h"
+#include "platform/components/ICodeEditorDocument.h"
 #include "platform/fundus/VObject.h"
 
 class IQzDatabase;

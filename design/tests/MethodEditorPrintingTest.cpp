@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "design/MethodEditorPreferences.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/tests/ParserTestSupport.h"

@@ -7,7 +7,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "design/CParser.h"
 #include "design/MethodEditorPreferences.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"

@@ -12,7 +12,7 @@
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorFiles.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/methodeditor/MethodEditorSearch.h"

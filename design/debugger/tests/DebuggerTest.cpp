@@ -35,7 +35,7 @@
 #include "design/debugger/watch/AWatchInformation.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodBreakList.h"
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzLocalizationManager.h"

@@ -21,7 +21,7 @@
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
 #include "design/methodeditor/AutoCompleteSymbolTable.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorCompletion.h"

@@ -14,7 +14,7 @@
 #include "design/explorer/GroupMgr.h"
 #include "design/MethodText.h"
 #include "design/MethodEditorPreferences.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorDefinition.h"

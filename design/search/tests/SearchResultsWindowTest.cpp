@@ -14,7 +14,7 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/records/VFormList.h"
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"

@@ -6,7 +6,9 @@
 #include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "forms/objects/controls/tests/FormControlsFixture.h"
+#include "platform/components/CodeEditorDocument.h"
 #include "platform/components/VAreaComponent.h"
+#include "platform/components/VCodeEditorComponent.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -277,4 +279,43 @@ TEST_F(ComponentArea, ThePressOfAnAreaNobodyTracksIsReleasedAtOnceAndTheComponen
   }
   // Going, it lets its view go, then the component.
   EXPECT_EQ(calls, (std::vector<std::string>{"SaveState", "DetachView", "CloseView", "EndUse"}));
+}
+
+TEST(CodeEditorArea, TheCodeEditorsAreaEditsItsTextInAForm) {
+  RegisterCodeEditorComponent();
+  VFormContext bare(nullptr, nullptr, nullptr, 0);
+  std::unique_ptr<VComponentAreaRecord> record(NewComponentAreaRecord());
+  record->bounds = LegacyRect{10, 10, 110, 310};
+  record->kindName = VString("!cecm");
+  {
+    VFormObject_CPlugin area(&bare, record.get(), 0);
+    area.Loaded(0);
+    area.Attach(0);
+    auto* code = dynamic_cast<ICodeEditorArea*>(area.GetAreaInstance());
+    ASSERT_NE(code, nullptr);
+    for (UniChar c : std::u16string(u"Alert")) {
+      VFormKeyEvent key;
+      key.character = c;
+      EXPECT_TRUE(area.KeyDown(key));
+    }
+    VString text;
+    code->GetDocument().GetText(text);
+    EXPECT_EQ(text.ToUTF8(), "Alert");
+    // The form's edit commands reach the text.
+    EXPECT_TRUE(area.SelectAll());
+    EXPECT_TRUE(area.Cut());
+    code->GetDocument().GetText(text);
+    EXPECT_EQ(text.ToUTF8(), "");
+    EXPECT_TRUE(area.Paste());
+    code->GetDocument().GetText(text);
+    EXPECT_EQ(text.ToUTF8(), "Alert");
+    // Read-only, the keys change nothing.
+    code->GetDocument().SetReadOnly(true);
+    VFormKeyEvent key;
+    key.character = u'x';
+    area.KeyDown(key);
+    code->GetDocument().GetText(text);
+    EXPECT_EQ(text.ToUTF8(), "Alert");
+  }
+  RegisterCodeEditorComponent(false);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "design/MethodEditorPreferences.h"
+#include "platform/components/IStyleReceiver.h"
 #include "platform/fundus/VString.h"
 
 // The per-document context the syntax services find their method, database and table through.

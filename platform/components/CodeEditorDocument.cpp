@@ -1,4 +1,4 @@
-#include "design/methodeditor/CodeEditorDocument.h"
+#include "platform/components/CodeEditorDocument.h"
 
 #include <algorithm>
 #include <utility>

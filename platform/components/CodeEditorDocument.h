@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "design/methodeditor/ICodeEditorDocument.h"
+#include "platform/components/ICodeEditorDocument.h"
 
 class CodeEditorDocument : public ICodeEditorDocument {
  public:

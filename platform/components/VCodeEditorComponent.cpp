@@ -1,0 +1,430 @@
+#include "platform/components/VCodeEditorComponent.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VFrame.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+namespace nexa {
+
+namespace {
+
+class VCodeEditorArea;
+
+// The area's view: draws the document and edits it.
+class VCodeEditorView : public VFrame {
+ public:
+  explicit VCodeEditorView(VCodeEditorArea& area) : fArea(area) { SetAcceptsFocus(true); }
+  void DoDraw(VGraphicContext* gc, const VRect& updateRect) override;
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
+  bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override;
+  bool DoMouseWheel(VMouseEvent* event) override;
+  bool DoKeyDown(VKeyEvent* event) override;
+  void DoFocusChanged(bool focused) override {
+    fFocused = focused;
+    Invalidate();
+  }
+  bool IsShowingFocus() const { return fFocused; }
+
+ private:
+  VCodeEditorArea& fArea;
+  bool fFocused = false;
+};
+
+class VCodeEditorArea final : public ICodeEditorArea {
+ public:
+  VCodeEditorArea() : fView(VRefPtr<VCodeEditorView>::Adopt(new VCodeEditorView(*this))) {
+    fMetrics.SetFont(VString("Courier New"), 12);
+  }
+
+  // CAreaInstance
+  VFrame* GetView() override { return fView.Get(); }
+  void GetEditState(bool& cut, bool& copy, bool& paste, bool& selectAll, bool& clear, bool& undo, bool& redo) override {
+    const bool selected = !fDocument.IsSelectionEmpty(), editable = !fDocument.IsReadOnly();
+    copy = selected;
+    cut = clear = selected && editable;
+    paste = editable && VScrap::GetPublicScrap() && VScrap::GetPublicScrap()->HasText();
+    selectAll = true;
+    undo = editable && !fUndo.empty();
+    redo = editable && !fRedo.empty();
+  }
+  void Undo() override { StepBack(fUndo, fRedo); }
+  void Redo() override { StepBack(fRedo, fUndo); }
+  void Cut(VScrap* scrap) override {
+    Copy(scrap);
+    Clear();
+  }
+  void Copy(VScrap* scrap) override {
+    if (!scrap || fDocument.IsSelectionEmpty()) return;
+    VString text;
+    fDocument.GetSelectedText(text, true);
+    scrap->PutText(text);
+  }
+  void Paste(VScrap* scrap) override {
+    VString text;
+    if (scrap && scrap->GetText(text)) Replace(text);
+  }
+  void SelectAll() override {
+    const sLONG last = fDocument.GetLineCount() - 1;
+    fDocument.SelectRange(0, fDocument.GetLine(last).text.GetLength(), 0, last, true);
+    Changed(false);
+  }
+  void Clear() override {
+    if (!fDocument.IsSelectionEmpty()) Replace(VString());
+  }
+  void GetTip(const VPoint& point, VRect& outArea, VString& outText) override {
+    outText.Clear();
+    sLONG line = 0, position = 0;
+    if (!fTips || !HitText(point, line, position) || !fTips(line, position, outText)) return;
+    const sLONG row = RowOf(line);
+    outArea = VRect(GetCodeTextLeft(fDocument, fMetrics, line), (row - fTopRow) * fMetrics.lineHeight,
+                    fMetrics.charWidth * std::max<sLONG>(GetCodeColumn(fDocument, line, fDocument.GetLine(line).text.GetLength()), 1),
+                    fMetrics.lineHeight);
+  }
+  sLONG8 DoCommand(sLONG code, sLONG8 first, sLONG8) override {
+    const sLONG line = sLONG(std::clamp<sLONG8>(first, 0, fDocument.GetLineCount() - 1));
+    switch (code) {
+      case kCodeAreaSelectAll: SelectAll(); return 1;
+      case kCodeAreaFoldAll:
+      case kCodeAreaUnfoldAll:
+        for (sLONG i = 0; i < fDocument.GetLineCount(); ++i)
+          if (fDocument.GetLine(i).opensBlock) fDocument.SetLineFolded(i, code == kCodeAreaFoldAll);
+        Changed(false);
+        return 1;
+      case kCodeAreaGoToLine:
+        for (sLONG i = 0; i < line; ++i)
+          if (fDocument.IsLineFolded(i) && i + fDocument.GetLine(i).foldRange >= line) fDocument.SetLineFolded(i, false);
+        fDocument.SelectRange(0, 0, line, line, true);
+        ScrollToLine(line);
+        Changed(true);
+        return 1;
+      case kCodeAreaToggleBookmark:
+        fDocument.ToggleBookmark(line);
+        Changed(false);
+        return 1;
+      case kCodeAreaNextBookmark: return fDocument.FindBookmark(line, true);
+      default: return 0;
+    }
+  }
+
+  // ICodeEditorArea
+  CodeEditorDocument& GetDocument() override { return fDocument; }
+  Signals& GetSignals() override { return fSignals; }
+  void SetFont(const VString& name, sLONG size) override {
+    fMetrics.SetFont(name, size);
+    fView->Invalidate();
+  }
+  void SetColors(const CodeEditorColors& colors) override {
+    fColors = colors;
+    fView->Invalidate();
+  }
+  void ShowLineNumbers(bool show) override {
+    fPaint.showLineNumbers = show;
+    fView->Invalidate();
+  }
+  void SetMarkedLine(sLONG line, bool topLevel) override {
+    fPaint.markedLine = line;
+    fPaint.markerOfTopLevel = topLevel;
+    if (line >= 0) ScrollToLine(line);
+    fView->Invalidate();
+  }
+  sLONG GetMarkedLine() const override { return fPaint.markedLine; }
+  void SetSearchHighlight(const VString& text) override {
+    if (text.IsEmpty()) {
+      fPaint.marks = nullptr;
+    } else {
+      fPaint.marks = [text](const VString& line, std::vector<std::pair<sLONG, sLONG>>& out) {
+        const auto shown = line.View(), sought = text.View();
+        for (size_t at = shown.find(sought); at != shown.npos; at = shown.find(sought, at + sought.size()))
+          out.emplace_back(sLONG(at), sLONG(sought.size()));
+      };
+    }
+    fView->Invalidate();
+  }
+  void SetInsertMode(sLONG mode) override {
+    if (mode == 0 || mode == 1) fInsertMode = mode;
+  }
+  sLONG GetInsertMode() const override { return fInsertMode; }
+  void BeginUndoGroup() override {
+    if (fGroupDepth++ == 0) fGroupStarted = false;
+  }
+  void EndUndoGroup() override {
+    if (fGroupDepth > 0) --fGroupDepth;
+  }
+  void ScrollToLine(sLONG line) override {
+    const sLONG row = RowOf(line);
+    const sLONG rows = std::max<sLONG>(1, sLONG(fView->GetBounds().GetHeight() / fMetrics.lineHeight));
+    if (row < fTopRow) fTopRow = row;
+    if (row >= fTopRow + rows) fTopRow = row - rows + 1;
+    fPaint.topRow = fTopRow;
+  }
+  sLONG GetTopRow() const override { return fTopRow; }
+  void SetTipProvider(TipProvider provider) override { fTips = std::move(provider); }
+
+  // What the view does.
+  void Draw(VGraphicContext* gc) {
+    fPaint.showCaret = fView->IsShowingFocus();
+    DrawCodeLines(gc, fDocument, fMetrics, fColors, fPaint, fView->GetBounds().GetWidth(), fView->GetBounds().GetHeight());
+  }
+  void Press(const VPoint& pos, bool shift, bool context) {
+    if (context) {
+      fSignals.contextMenuRequested.Trigger(sLONG(pos.GetX()), sLONG(pos.GetY()), false);
+      return;
+    }
+    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
+    if (row < 0 || row >= sLONG(visible.size())) return;
+    const sLONG line = visible[size_t(row)];
+    using M = CodeEditorMetrics;
+    if (pos.GetX() < M::kBreakZone) {
+      fSignals.breakPointClicked.Trigger(line);
+    } else if (pos.GetX() < M::kFoldLeft) {
+      // The marker is taken where it is, and let go on another line.
+      if (line == fPaint.markedLine) fDraggingFrom = line;
+    } else if (pos.GetX() < M::kGutterWidth) {
+      if (fDocument.GetLine(line).opensBlock && fDocument.GetLine(line).foldRange > 0)
+        fDocument.SetLineFolded(line, !fDocument.IsLineFolded(line));
+    } else {
+      sLONG hitLine = 0, position = 0;
+      HitText(pos, hitLine, position);
+      sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+      fDocument.GetSelection(startPosition, endPosition, startLine, endLine);
+      if (shift)
+        SelectOrdered(startLine, startPosition, hitLine, position);
+      else
+        fDocument.SelectRange(position, position, hitLine, hitLine, false);
+      Changed(true);
+    }
+    fView->Invalidate();
+  }
+  void Release(const VPoint& pos) {
+    if (fDraggingFrom < 0) return;
+    const sLONG from = fDraggingFrom;
+    fDraggingFrom = -1;
+    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
+    if (row >= 0 && row < sLONG(visible.size()) && visible[size_t(row)] != from)
+      fSignals.markerDragged.Trigger(from, visible[size_t(row)]);
+  }
+  void Wheel(GReal steps) {
+    const sLONG rows = sLONG(GetVisibleCodeLines(fDocument).size());
+    fTopRow = std::clamp<sLONG>(fTopRow + sLONG(steps * 3), 0, std::max<sLONG>(rows - 1, 0));
+    fPaint.topRow = fTopRow;
+    fView->Invalidate();
+  }
+  bool Key(VKeyEvent* event);
+
+ private:
+  struct Snapshot {
+    VString text;
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  };
+
+  sLONG RowOf(sLONG line) const {
+    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    auto at = std::upper_bound(visible.begin(), visible.end(), line);
+    return std::max<sLONG>(sLONG(at - visible.begin()) - 1, 0);
+  }
+  bool HitText(const VPoint& pos, sLONG& outLine, sLONG& outPosition) const {
+    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
+    if (row < 0 || row >= sLONG(visible.size())) return false;
+    outLine = visible[size_t(row)];
+    const sLONG column = sLONG((pos.GetX() - GetCodeTextLeft(fDocument, fMetrics, outLine)) / fMetrics.charWidth + 0.5);
+    outPosition = GetCodePositionAtColumn(fDocument, outLine, std::max<sLONG>(column, 0));
+    return pos.GetX() >= CodeEditorMetrics::kGutterWidth;
+  }
+  void SelectOrdered(sLONG anchorLine, sLONG anchorPosition, sLONG line, sLONG position) {
+    if (line < anchorLine || (line == anchorLine && position < anchorPosition)) {
+      std::swap(line, anchorLine);
+      std::swap(position, anchorPosition);
+    }
+    fDocument.SelectRange(anchorPosition, position, anchorLine, line, false);
+  }
+  Snapshot Take() const {
+    Snapshot shot;
+    fDocument.GetText(shot.text);
+    fDocument.GetSelection(shot.startPosition, shot.endPosition, shot.startLine, shot.endLine);
+    return shot;
+  }
+  void Restore(const Snapshot& shot) {
+    const bool readOnly = fDocument.IsReadOnly();
+    fDocument.SetReadOnly(false);
+    fDocument.SetText(shot.text);
+    fDocument.SetReadOnly(readOnly);
+    fDocument.SelectRange(shot.startPosition, shot.endPosition, shot.startLine, shot.endLine, true);
+  }
+  // One step of undo before a change, unless the open group has one already.
+  void RememberForUndo() {
+    if (fGroupDepth > 0 && fGroupStarted) return;
+    fGroupStarted = fGroupDepth > 0;
+    fUndo.push_back(Take());
+    fRedo.clear();
+  }
+  void StepBack(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+    if (from.empty() || fDocument.IsReadOnly()) return;
+    to.push_back(Take());
+    Restore(from.back());
+    from.pop_back();
+    fSignals.textChanged.Trigger(0, 0);
+    Changed(true);
+  }
+  // The selection replaced by the text, as one step of undo; nothing in a read-only area.
+  void Replace(const VString& text) {
+    if (fDocument.IsReadOnly()) return;
+    RememberForUndo();
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+    fDocument.GetSelection(startPosition, endPosition, startLine, endLine);
+    const sLONG before = fDocument.GetLineCount();
+    fDocument.ReplaceSelection(text, false);
+    // The document keeps the changed lines for the host's syntax services to take.
+    fSignals.textChanged.Trigger(startLine, fDocument.GetLineCount() - before);
+    Changed(true);
+  }
+  void Changed(bool caret) {
+    if (caret) {
+      sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+      fDocument.GetSelection(startPosition, endPosition, startLine, endLine);
+      ScrollToLine(endLine);
+      fSignals.caretChanged.Trigger();
+    }
+    fView->Invalidate();
+  }
+
+  CodeEditorDocument fDocument;
+  Signals fSignals;
+  CodeEditorMetrics fMetrics;
+  CodeEditorColors fColors;
+  CodeEditorPaint fPaint;
+  VRefPtr<VCodeEditorView> fView;
+  TipProvider fTips;
+  sLONG fTopRow = 0;
+  sLONG fInsertMode = 0;
+  sLONG fDraggingFrom = -1;
+  sLONG fGroupDepth = 0;
+  bool fGroupStarted = false;
+  std::vector<Snapshot> fUndo, fRedo;
+};
+
+bool VCodeEditorArea::Key(VKeyEvent* event) {
+  sLONG startPosition = 0, position = 0, startLine = 0, line = 0;
+  fDocument.GetSelection(startPosition, position, startLine, line);
+  const sLONG length = fDocument.GetLine(line).text.GetLength();
+  const bool shift = event->IsShiftKeyDown();
+  auto moveTo = [&](sLONG toLine, sLONG toPosition) {
+    if (shift)
+      SelectOrdered(startLine, startPosition, toLine, toPosition);
+    else
+      fDocument.SelectRange(toPosition, toPosition, toLine, toLine, true);
+    Changed(true);
+  };
+  if (event->IsControlKeyDown()) {
+    const VString& text = event->GetText();
+    const uLONG key = event->GetKeyCode();
+    const UniChar c = text.IsEmpty() ? UniChar(key) : UniChar(text[0] | 0x20);
+    if (c == u'a') return SelectAll(), true;
+    if (c == u'c') return Copy(VScrap::GetPublicScrap()), true;
+    if (c == u'x') return Cut(VScrap::GetPublicScrap()), true;
+    if (c == u'v') return Paste(VScrap::GetPublicScrap()), true;
+    if (c == u'z') return shift ? Redo() : Undo(), true;
+    return false;
+  }
+  switch (event->GetKeyCode()) {
+    case kKeyLeft:
+      if (position > 0) moveTo(line, position - 1);
+      else if (line > 0) moveTo(line - 1, fDocument.GetLine(line - 1).text.GetLength());
+      return true;
+    case kKeyRight:
+      if (position < length) moveTo(line, position + 1);
+      else if (line + 1 < fDocument.GetLineCount()) moveTo(line + 1, 0);
+      return true;
+    case kKeyUp:
+    case kKeyDown: {
+      const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+      auto at = std::find(visible.begin(), visible.end(), line);
+      if (at == visible.end()) return true;
+      if (event->GetKeyCode() == kKeyUp && at != visible.begin()) --at;
+      if (event->GetKeyCode() == kKeyDown && at + 1 != visible.end()) ++at;
+      moveTo(*at, GetCodePositionAtColumn(fDocument, *at, GetCodeColumn(fDocument, line, position)));
+      return true;
+    }
+    case kKeyHome: moveTo(line, 0); return true;
+    case kKeyEnd: moveTo(line, length); return true;
+    case kKeyInsert: fInsertMode = 1 - fInsertMode; return true;
+    case kKeyReturn:
+    case kKeyEnter: Replace(VString("\r")); return true;
+    case kKeyTab: Replace(VString("\t")); return true;
+    case kKeyBackspace:
+    case kKeyDelete: {
+      if (fDocument.IsReadOnly()) return true;
+      const bool back = event->GetKeyCode() == kKeyBackspace;
+      if (fDocument.IsSelectionEmpty()) {
+        if (back && position > 0) fDocument.SelectRange(position - 1, position, line, line, false);
+        else if (back && line > 0) fDocument.SelectRange(fDocument.GetLine(line - 1).text.GetLength(), 0, line - 1, line, false);
+        else if (!back && position < length) fDocument.SelectRange(position, position + 1, line, line, false);
+        else if (!back && line + 1 < fDocument.GetLineCount()) fDocument.SelectRange(position, 0, line, line + 1, false);
+        else return true;
+      }
+      Replace(VString());
+      return true;
+    }
+    case kKeyEscape: return false;
+    default: break;
+  }
+  const VString& text = event->GetText();
+  if (text.IsEmpty() || text[0] < 32) return false;
+  if (fDocument.IsReadOnly()) return true;
+  // Typing over takes the character under the caret with it, not the line's end.
+  if (fInsertMode == 1 && fDocument.IsSelectionEmpty() && position < length)
+    fDocument.SelectRange(position, std::min(position + text.GetLength(), length), line, line, false);
+  Replace(text);
+  fSignals.keyTyped.Trigger(uLONG(text[0]));
+  return true;
+}
+
+void VCodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) { fArea.Draw(gc); }
+
+bool VCodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
+  fArea.Press(pos, event && event->IsShiftKeyDown(), event && event->IsContextualMenuEvent());
+  return true;
+}
+
+bool VCodeEditorView::DoMouseUp(const VPoint& pos, VMouseEvent*) {
+  fArea.Release(pos);
+  return true;
+}
+
+bool VCodeEditorView::DoMouseWheel(VMouseEvent* event) {
+  if (!event || event->GetWheelDeltaY() == 0) return false;
+  fArea.Wheel(event->GetWheelDeltaY());
+  return true;
+}
+
+bool VCodeEditorView::DoKeyDown(VKeyEvent* event) { return event && fArea.Key(event); }
+
+class VCodeEditorComponent final : public CAreaComponent {
+ public:
+  OsType GetComponentType() const override { return kCodeEditorComponentType; }
+  // One kind: the code area.
+  sLONG CountAreaKinds() const override { return 2; }
+  void GetAreaKindName(sLONG kind, VString& out) const override { out = kind == 1 ? VString("code") : VString(); }
+  CAreaInstance* NewArea(const VString&, const VUUID&, const VUUID&, sLONG) override { return NewCodeEditorArea(); }
+};
+
+CComponent* CreateCodeEditorComponent() { return new VCodeEditorComponent(); }
+
+}  // namespace
+
+ICodeEditorArea* NewCodeEditorArea() { return new VCodeEditorArea(); }
+
+void RegisterCodeEditorComponent(bool registered) {
+  VComponentManager::RegisterComponentCreator(kCodeEditorComponentType, registered ? &CreateCodeEditorComponent : nullptr);
+}
+
+}  // namespace nexa

@@ -1,0 +1,206 @@
+// The code editor component: found by its type as an area component, its areas typing into and
+// over their text with undo by groups, refusing edits while read-only, telling their host about
+// gutter clicks and the marker dragged, and drawing styled text with the gutter's marks.
+#include "platform/components/VCodeEditorComponent.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VFrame.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+class CodeEditorComponent : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterCodeEditorComponent();
+    CComponent* component = VComponentManager::RetainComponent(kCodeEditorComponentType);
+    auto* areas = dynamic_cast<CAreaComponent*>(component);
+    ASSERT_NE(areas, nullptr);
+    ASSERT_EQ(areas->CountAreaKinds(), 2);
+    VString kind;
+    areas->GetAreaKindName(1, kind);
+    EXPECT_EQ(kind.ToUTF8(), "code");
+    area = VRefPtr<ICodeEditorArea>::Adopt(dynamic_cast<ICodeEditorArea*>(areas->NewArea(kind, VUUID(true), VUUID(), 0)));
+    component->Release();
+    ASSERT_TRUE(area);
+    ASSERT_NE(area->GetView(), nullptr);
+    area->GetView()->SetBoundsQuietly(VRect(0, 0, 300, 120));
+    area->GetSignals().textChanged.Connect(this, nullptr, [this](sLONG line, sLONG delta) {
+      changes.push_back(std::to_string(line) + ":" + std::to_string(delta));
+    });
+  }
+  void TearDown() override { RegisterCodeEditorComponent(false); }
+
+  CodeEditorDocument& Document() { return area->GetDocument(); }
+  std::string Text() {
+    VString text;
+    Document().GetText(text);
+    return text.ToUTF8();
+  }
+  void Type(const char* text, uLONG key = 0, uLONG modifiers = 0) {
+    auto event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, key, VString(text), modifiers));
+    area->GetView()->DoKeyDown(event.Get());
+  }
+  void Click(GReal x, GReal y, bool release = true) {
+    auto down = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseDown, VPoint(x, y), 1, 0, 1));
+    area->GetView()->MouseDown(VPoint(x, y), down.Get());
+    if (release) area->GetView()->DoMouseUp(VPoint(x, y), down.Get());
+  }
+  GReal Row(sLONG row) {
+    // The middle of a row: the area's rows are as high as its font's lines.
+    return row * RowHeight() + RowHeight() / 2;
+  }
+  GReal RowHeight() {
+    CodeEditorMetrics metrics;
+    metrics.SetFont(VString("Courier New"), 12);
+    return metrics.lineHeight;
+  }
+
+  VRefPtr<ICodeEditorArea> area;
+  std::vector<std::string> changes;
+};
+
+}  // namespace
+
+TEST_F(CodeEditorComponent, TypingInsertsOrTypesOverAndUndoTakesAGroupBack) {
+  Document().SetText(VString("abc\rdef"));
+  Document().SelectRange(1, 1, 0, 0, false);
+  Type("X");
+  EXPECT_EQ(Text(), "aXbc\rdef");
+  area->SetInsertMode(1);
+  Type("Y");
+  EXPECT_EQ(Text(), "aXYc\rdef");
+  // Over the line's end, typing over adds.
+  Type("", kKeyRight);
+  Type("Z");
+  EXPECT_EQ(Text(), "aXYcZ\rdef");
+  area->SetInsertMode(0);
+  area->SetInsertMode(7);
+  EXPECT_EQ(area->GetInsertMode(), 0) << "a mode other than 0 and 1 is refused";
+  Type("", kKeyReturn);
+  EXPECT_EQ(Text(), "aXYcZ\r\rdef");
+  EXPECT_EQ(changes.back(), "0:1");
+
+  // Three keys in a group are one step back; the step after it is its own.
+  area->BeginUndoGroup();
+  Type("1");
+  Type("2");
+  Type("3");
+  area->EndUndoGroup();
+  EXPECT_EQ(Text(), "aXYcZ\r123\rdef");
+  area->Undo();
+  EXPECT_EQ(Text(), "aXYcZ\r\rdef");
+  area->Undo();
+  EXPECT_EQ(Text(), "aXYcZ\rdef");
+  area->Redo();
+  area->Redo();
+  EXPECT_EQ(Text(), "aXYcZ\r123\rdef");
+
+  // Backspace at a line's start joins it to the line before.
+  Document().SelectRange(0, 0, 2, 2, false);
+  Type("", kKeyBackspace);
+  EXPECT_EQ(Text(), "aXYcZ\r123def");
+  EXPECT_EQ(changes.back(), "1:-1");
+}
+
+TEST_F(CodeEditorComponent, AReadOnlyAreaRefusesEveryEditButCopies) {
+  Document().SetText(VString("If (True)\rEnd if"));
+  Document().SetReadOnly(true);
+  Document().SelectRange(0, 2, 0, 0, false);
+  auto scrap = VRefPtr<VScrap>::Adopt(new VScrap());
+  scrap->PutText(VString("pasted"));
+  Type("X");
+  Type("", kKeyBackspace);
+  Type("", kKeyReturn);
+  area->Paste(scrap.Get());
+  area->Cut(scrap.Get());
+  EXPECT_EQ(Text(), "If (True)\rEnd if");
+  EXPECT_TRUE(changes.empty());
+  bool cut, copy, paste, selectAll, clear, undo, redo;
+  area->GetEditState(cut, copy, paste, selectAll, clear, undo, redo);
+  EXPECT_TRUE(copy && selectAll);
+  EXPECT_FALSE(cut || paste || clear || undo || redo);
+  area->Copy(scrap.Get());
+  VString copied;
+  scrap->GetText(copied);
+  EXPECT_EQ(copied.ToUTF8(), "If");
+}
+
+TEST_F(CodeEditorComponent, TheGutterTellsTheHostAndTheMarkerIsDraggedToAnotherLine) {
+  Document().SetText(VString("a\rb\rc\rd"));
+  std::vector<sLONG> clicked;
+  std::vector<std::pair<sLONG, sLONG>> dragged;
+  area->GetSignals().breakPointClicked.Connect(this, nullptr, [&](sLONG line) { clicked.push_back(line); });
+  area->GetSignals().markerDragged.Connect(this, nullptr, [&](sLONG from, sLONG to) { dragged.emplace_back(from, to); });
+  Click(5, Row(2));
+  EXPECT_EQ(clicked, std::vector<sLONG>{2});
+  // The marker is taken on its line only, and let go on another.
+  area->SetMarkedLine(1, true);
+  Click(20, Row(0));
+  EXPECT_TRUE(dragged.empty());
+  Click(20, Row(1), false);
+  area->GetView()->DoMouseUp(VPoint(20, Row(3)), nullptr);
+  EXPECT_EQ(dragged, (std::vector<std::pair<sLONG, sLONG>>{{1, 3}}));
+  // Let go on its own line, it stays.
+  Click(20, Row(1));
+  EXPECT_EQ(dragged.size(), 1u);
+  // A click in the text moves the caret there.
+  Click(CodeEditorMetrics::kGutterWidth + CodeEditorMetrics::kTextInset + 1, Row(3));
+  sLONG startPosition, endPosition, startLine, endLine;
+  Document().GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(endLine, 3);
+  EXPECT_EQ(endPosition, 0);
+
+  // The fold box folds the block under it; the lines it hides take no clicks.
+  Document().SetLineFoldMarker(0, true, false, false);
+  Document().SetFoldRange(0, 2);
+  Click(CodeEditorMetrics::kFoldLeft + 5, Row(0));
+  EXPECT_TRUE(Document().IsLineFolded(0));
+  Click(5, Row(1));
+  EXPECT_EQ(clicked.back(), 3) << "the second row shows the line after the fold";
+  area->DoCommand(kCodeAreaGoToLine, 1, 0);
+  EXPECT_FALSE(Document().IsLineFolded(0)) << "going to a hidden line opens its fold";
+}
+
+TEST_F(CodeEditorComponent, TheTextDrawsInItsStylesBesideTheGuttersMarks) {
+  Document().SetText(VString("Alert(\"x\")\rb"));
+  Document().SetStyle(5, false, false, false, 200, 0, 0);
+  Document().SetRunStyle(0, 0, 5, 5);
+  Document().SetBreakMark(1, 7);
+  area->SetMarkedLine(0, true);
+  CodeEditorColors colors;
+  colors.caretLine = VColor(255, 255, 255);
+  area->SetColors(colors);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(300, 120));
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  area->GetView()->Draw(gc.Get(), VRegion(VRect(0, 0, 300, 120)));
+  gc->EndUsingContext();
+  // Some ink of the style's red in the command's five characters, none past them.
+  const GReal left = CodeEditorMetrics::kGutterWidth + CodeEditorMetrics::kTextInset;
+  CodeEditorMetrics metrics;
+  metrics.SetFont(VString("Courier New"), 12);
+  sLONG red = 0, redPast = 0;
+  for (sLONG y = 0; y < sLONG(metrics.lineHeight); ++y)
+    for (sLONG x = sLONG(left); x < sLONG(left + metrics.charWidth * 10); ++x) {
+      const VColor c = surface->GetPixelColor(x, y);
+      const bool isRed = c.GetRed() > 150 && c.GetGreen() < 90 && c.GetBlue() < 90;
+      (x < left + metrics.charWidth * 5 ? red : redPast) += isRed ? 1 : 0;
+    }
+  EXPECT_GT(red, 10);
+  EXPECT_EQ(redPast, 0);
+  // The marker's arrow on line 1, the break point's dot on line 2.
+  EXPECT_EQ(surface->GetPixelColor(CodeEditorMetrics::kBreakZone + 8, sLONG(Row(0))), VColor(0, 150, 0));
+  EXPECT_EQ(surface->GetPixelColor(8, sLONG(Row(1))), VColor(210, 30, 30));
+  EXPECT_NE(surface->GetPixelColor(8, sLONG(Row(0))), VColor(210, 30, 30));
+}
