@@ -1,6 +1,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "forms/input/InputForms.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
@@ -36,7 +38,10 @@
 #include "lists/VTreeDisplayLink.h"
 #include "lists/view/VFormObject_listView.h"
 #include "lists/view/VTreeView.h"
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/components/VCodeEditorComponent.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
@@ -207,6 +212,13 @@ void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
   fCode->markerMoved = nullptr;
   fCode->tipAt = nullptr;
   fCode->pointer = nullptr;
+  if (nexa::ICodeEditorArea* area = GetCodeArea()) {
+    nexa::ICodeEditorArea::Signals& signals = area->GetSignals();
+    signals.breakPointClicked.Disconnect(this);
+    signals.markerDragged.Disconnect(this);
+    signals.caretChanged.Disconnect(this);
+    area->SetTipProvider(nullptr);
+  }
 }
 
 void VDebugWindowDelegate::ConnectCodeView() {
@@ -239,6 +251,89 @@ void VDebugWindowDelegate::ConnectCodeView() {
     y = sLONG(mouse.GetY() - bounds.GetY());
     return true;
   };
+  if (nexa::ICodeEditorArea* area = GetCodeArea()) ConnectCodeArea(*area);
+}
+
+nexa::ICodeEditorArea* VDebugWindowDelegate::GetCodeArea() const {
+  auto* object = fDialog ? dynamic_cast<VFormObject_CPlugin*>(fDialog->FindObject(kCodeView)) : nullptr;
+  return object ? dynamic_cast<nexa::ICodeEditorArea*>(object->GetAreaInstance()) : nullptr;
+}
+
+void VDebugWindowDelegate::ConnectCodeArea(nexa::ICodeEditorArea& area) {
+  const MethodEditorPreferences& settings = MethodEditorPreferences::Get();
+  settings.WriteStyles(area.GetDocument());
+  area.GetDocument().SetReadOnly(true);
+  area.SetFont(fCode->fontName.IsEmpty() ? settings.GetFontName() : fCode->fontName, fCode->fontSize);
+  area.SetLineHeight(nexa::GReal(fCode->lineHeight));
+  // The line the process is on shows by its marker, not by a band: the caret stays where it is.
+  CodeEditorColors colors;
+  colors.caretLine = colors.background;
+  area.SetColors(colors);
+  area.SetTipProvider([this](sLONG line, sLONG position, VString& out) { return CodeTipAt(line + 1, position, out); });
+  nexa::ICodeEditorArea::Signals& signals = area.GetSignals();
+  signals.breakPointClicked.Connect(this, nullptr, [this](sLONG line) {
+    if (fCode->toggleBreakPoint) fCode->toggleBreakPoint(line + 1);
+    SyncCodeArea();
+  });
+  signals.markerDragged.Connect(this, nullptr, [this](sLONG, sLONG to) {
+    if (fCode->markerMoved && fCode->markerMoved(to + 1)) fCode->marked = to + 1;
+    SyncCodeArea();
+  });
+  // A click selects the lines from the first one selected to the one clicked, as whole lines.
+  signals.caretChanged.Connect(this, nullptr, [this] {
+    nexa::ICodeEditorArea* shown = GetCodeArea();
+    if (!shown) return;
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+    shown->GetDocument().GetSelection(startPosition, endPosition, startLine, endLine);
+    fCode->Select(startLine + 1, endLine + 1);
+    SyncCodeArea();
+  });
+  fAreaLoads = -1;
+  SyncCodeArea();
+}
+
+void VDebugWindowDelegate::SyncCodeArea() {
+  nexa::ICodeEditorArea* area = GetCodeArea();
+  if (!area) return;
+  CodeEditorDocument& document = area->GetDocument();
+  if (fAreaLoads != fCodeLoads) {
+    fAreaLoads = fCodeLoads;
+    VString text;
+    for (size_t i = 0; i < fCode->lines.size(); ++i) {
+      if (i > 0) text.AppendUniChar(13);
+      text.AppendString(fCode->lines[i]);
+    }
+    document.SetReadOnly(false);
+    document.SetText(text);
+    document.SetReadOnly(true);
+    for (size_t line = 0; line < fCode->styles.size(); ++line) {
+      const std::vector<nexa::uBYTE>& styles = fCode->styles[line];
+      for (size_t at = 0; at < styles.size();) {
+        size_t end = at + 1;
+        while (end < styles.size() && styles[end] == styles[at]) ++end;
+        document.SetRunStyle(sLONG(line), sLONG(at), sLONG(end), styles[at]);
+        at = end;
+      }
+    }
+  }
+  // The break points as the debugger has them (off ones paler).
+  for (const auto& [line, identifier] : std::map<sLONG, sLONG>(document.GetBreakMarks())) document.ClearBreakMark(line);
+  std::vector<sLONG> breakLines;
+  std::vector<bool> breakOff;
+  if (fCode->breakPoints) fCode->breakPoints(breakLines, breakOff);
+  for (size_t i = 0; i < breakLines.size(); ++i)
+    if (breakLines[i] >= 1 && breakLines[i] <= document.GetLineCount())
+      document.SetBreakMark(breakLines[i] - 1, i < breakOff.size() && breakOff[i] ? -1 : 1);
+  if (fCode->selectionStart > 0) {
+    const sLONG last = std::min<sLONG>(fCode->selectionEnd, document.GetLineCount()) - 1;
+    document.SelectRange(0, document.GetLine(last).text.GetLength(), fCode->selectionStart - 1, last, false);
+  } else {
+    const sLONG at = std::max<sLONG>(fCode->marked - 1, 0);
+    document.SelectRange(0, 0, at, at, false);
+  }
+  area->SetMarkedLine(fCode->marked - 1, fCode->topLevel);
+  fCode->topLine = area->GetTopRow();
+  if (nexa::VFrame* view = area->GetView()) view->Invalidate();
 }
 
 oldbox::VPlugIn* VDebugWindowDelegate::CreateAreaView(VQzDialog*, const VString& area, oldbox::VAreaRecord* record) {
@@ -318,6 +413,7 @@ void VDebugWindowDelegate::MarkLine(sLONG line) {
 
 void VDebugWindowDelegate::RedrawCode() {
   if (fCode->view) fCode->view->Refresh();
+  SyncCodeArea();
   if (VFormObject* area = fDialog ? fDialog->FindObject(kCodeView) : nullptr) area->Invalidate(true, false);
 }
 
@@ -464,6 +560,7 @@ bool VDebugWindowDelegate::SelectCodeLineAt(const nexa::VPoint& where) {
   nexa::VRect bounds;
   object->GetWindowBounds(bounds);
   if (!bounds.HitTest(where)) return false;
+  if (nexa::ICodeEditorArea* area = GetCodeArea()) fCode->topLine = area->GetTopRow();
   const sLONG line = fCode->LineAt(sLONG(where.GetY() - bounds.GetY()));
   if (line > fCode->GetLineCount()) {
     fCode->Select(0, 0);

@@ -22,6 +22,7 @@ class VStackViewDelegate;
 class VWatchViewDelegate;
 struct InterpreterState;
 namespace nexa {
+class ICodeEditorArea;
 class VPoint;
 }
 
@@ -128,6 +129,13 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   void MarkLine(nexa::sLONG line);
   void ConnectCodeView();
   void RedrawCode();
+  // The code editor area the code view is, when the program has the component: it shows what
+  // fCode holds (SyncCodeArea) and tells the window what is done in it.
+  nexa::ICodeEditorArea* GetCodeArea() const;
+  void ConnectCodeArea(nexa::ICodeEditorArea& area);
+  void SyncCodeArea();
+  // The lines fCode held when the area last showed them.
+  nexa::sLONG fAreaLoads = -1;
   // The stop's command done: the panes let go of the level and the loop ends.
   void EndStop();
   AStackFrame* ShownFrame() const;

@@ -1,12 +1,14 @@
 #include "platform/components/VCodeEditorComponent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/components/CodeEditorDocument.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -25,6 +27,9 @@ class VCodeEditorView : public VFrame {
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override;
   bool DoMouseWheel(VMouseEvent* event) override;
+  bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override;
+  void DoMouseLeave() override;
+  void DoIdle() override;
   bool DoKeyDown(VKeyEvent* event) override;
   void DoFocusChanged(bool focused) override {
     fFocused = focused;
@@ -81,7 +86,7 @@ class VCodeEditorArea final : public ICodeEditorArea {
   void GetTip(const VPoint& point, VRect& outArea, VString& outText) override {
     outText.Clear();
     sLONG line = 0, position = 0;
-    if (!fTips || !HitText(point, line, position) || !fTips(line, position, outText)) return;
+    if (!fTips || !HitText(point, line, position, false) || !fTips(line, position, outText)) return;
     const sLONG row = RowOf(line);
     outArea = VRect(GetCodeTextLeft(fDocument, fMetrics, line), (row - fTopRow) * fMetrics.lineHeight,
                     fMetrics.charWidth * std::max<sLONG>(GetCodeColumn(fDocument, line, fDocument.GetLine(line).text.GetLength()), 1),
@@ -118,6 +123,17 @@ class VCodeEditorArea final : public ICodeEditorArea {
   Signals& GetSignals() override { return fSignals; }
   void SetFont(const VString& name, sLONG size) override {
     fMetrics.SetFont(name, size);
+    if (fLineHeight > 0) fMetrics.lineHeight = fLineHeight;
+    fView->Invalidate();
+  }
+  void SetLineHeight(GReal height) override {
+    fLineHeight = std::max<GReal>(height, 0);
+    const GReal measured = fMetrics.lineHeight;
+    if (fLineHeight > 0) {
+      // The text keeps its place in the middle of the taller or shorter line.
+      fMetrics.ascent += (fLineHeight - measured) / 2;
+      fMetrics.lineHeight = fLineHeight;
+    }
     fView->Invalidate();
   }
   void SetColors(const CodeEditorColors& colors) override {
@@ -129,9 +145,10 @@ class VCodeEditorArea final : public ICodeEditorArea {
     fView->Invalidate();
   }
   void SetMarkedLine(sLONG line, bool topLevel) override {
+    // Scrolled to when it moves; a scroll of the reader's own keeps it otherwise.
+    if (line >= 0 && line != fPaint.markedLine) ScrollToLine(line);
     fPaint.markedLine = line;
     fPaint.markerOfTopLevel = topLevel;
-    if (line >= 0) ScrollToLine(line);
     fView->Invalidate();
   }
   sLONG GetMarkedLine() const override { return fPaint.markedLine; }
@@ -170,9 +187,58 @@ class VCodeEditorArea final : public ICodeEditorArea {
   // What the view does.
   void Draw(VGraphicContext* gc) {
     fPaint.showCaret = fView->IsShowingFocus();
-    DrawCodeLines(gc, fDocument, fMetrics, fColors, fPaint, fView->GetBounds().GetWidth(), fView->GetBounds().GetHeight());
+    const GReal width = fView->GetBounds().GetWidth();
+    DrawCodeLines(gc, fDocument, fMetrics, fColors, fPaint, width, fView->GetBounds().GetHeight());
+    // The tip, in a box under its line.
+    const sLONG row = fTip.IsEmpty() ? -1 : RowOf(fTipLine) - fTopRow;
+    if (row < 0) return;
+    const GReal y = (row + 1) * fMetrics.lineHeight + 2;
+    const GReal boxWidth = std::min<GReal>(fTip.GetLength() * fMetrics.charWidth + 8, width - fTipX - 2);
+    gc->SetFillColor(VColor(255, 255, 225));
+    gc->FillRect(VRect(fTipX, y, boxWidth, fMetrics.lineHeight + 2));
+    gc->SetLineColor(VColor(0, 0, 0));
+    gc->FrameRect(VRect(fTipX, y, boxWidth, fMetrics.lineHeight + 2));
+    gc->SetFont(fMetrics.font.Get());
+    gc->SetTextColor(VColor(0, 0, 0));
+    gc->DrawText(fTip, VPoint(fTipX + 4, y + 1 + fMetrics.ascent));
+  }
+  // The pointer over the area: a tip once it rests; moving takes the tip away.
+  void PointerAt(const VPoint& pos) {
+    if (pos == fRestPoint) return;
+    fRestPoint = pos;
+    fRestSince = VSystem::GetCurrentTicks();
+    fRestTipped = false;
+    HideTip();
+  }
+  void PointerGone() {
+    fRestPoint = VPoint(-1, -1);
+    HideTip();
+  }
+  void Idle() {
+    if (fRestTipped || fDraggingFrom >= 0 || fRestPoint.GetX() < 0) return;
+    if (VSystem::GetCurrentTicks() - fRestSince < kTipDelay) return;
+    fRestTipped = true;
+    sLONG line = 0, position = 0;
+    VString tip;
+    if (!fTips || !HitText(fRestPoint, line, position, false) || !fTips(line, position, tip) || tip.IsEmpty()) return;
+    fTip = tip;
+    fTipLine = line;
+    fTipX = std::clamp<GReal>(fRestPoint.GetX(), CodeEditorMetrics::kGutterWidth,
+                              std::max<GReal>(fView->GetBounds().GetWidth() - 40, CodeEditorMetrics::kGutterWidth));
+    fView->Invalidate();
+  }
+  const VString& GetShownTip() const override { return fTip; }
+  void HideTip() {
+    if (fTip.IsEmpty()) return;
+    fTip.Clear();
+    fView->Invalidate();
   }
   void Press(const VPoint& pos, bool shift, bool context) {
+    // A press is where the pointer rests next.
+    fRestPoint = pos;
+    fRestSince = VSystem::GetCurrentTicks();
+    fRestTipped = false;
+    HideTip();
     if (context) {
       fSignals.contextMenuRequested.Trigger(sLONG(pos.GetX()), sLONG(pos.GetY()), false);
       return;
@@ -231,12 +297,15 @@ class VCodeEditorArea final : public ICodeEditorArea {
     auto at = std::upper_bound(visible.begin(), visible.end(), line);
     return std::max<sLONG>(sLONG(at - visible.begin()) - 1, 0);
   }
-  bool HitText(const VPoint& pos, sLONG& outLine, sLONG& outPosition) const {
+  // The line and position at a point: the caret's place nearest to it, or (`caret` false) the
+  // character under it.
+  bool HitText(const VPoint& pos, sLONG& outLine, sLONG& outPosition, bool caret = true) const {
     const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
     const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
     if (row < 0 || row >= sLONG(visible.size())) return false;
     outLine = visible[size_t(row)];
-    const sLONG column = sLONG((pos.GetX() - GetCodeTextLeft(fDocument, fMetrics, outLine)) / fMetrics.charWidth + 0.5);
+    const GReal columns = (pos.GetX() - GetCodeTextLeft(fDocument, fMetrics, outLine)) / fMetrics.charWidth;
+    const sLONG column = sLONG(std::floor(columns + (caret ? 0.5 : 0)));
     outPosition = GetCodePositionAtColumn(fDocument, outLine, std::max<sLONG>(column, 0));
     return pos.GetX() >= CodeEditorMetrics::kGutterWidth;
   }
@@ -304,6 +373,13 @@ class VCodeEditorArea final : public ICodeEditorArea {
   CodeEditorPaint fPaint;
   VRefPtr<VCodeEditorView> fView;
   TipProvider fTips;
+  VString fTip;
+  sLONG fTipLine = 0;
+  GReal fTipX = 0;
+  VPoint fRestPoint{-1, -1};
+  uLONG fRestSince = 0;
+  bool fRestTipped = false;
+  GReal fLineHeight = 0;
   sLONG fTopRow = 0;
   sLONG fInsertMode = 0;
   sLONG fDraggingFrom = -1;
@@ -407,6 +483,15 @@ bool VCodeEditorView::DoMouseWheel(VMouseEvent* event) {
 }
 
 bool VCodeEditorView::DoKeyDown(VKeyEvent* event) { return event && fArea.Key(event); }
+
+bool VCodeEditorView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
+  fArea.PointerAt(pos);
+  return true;
+}
+
+void VCodeEditorView::DoMouseLeave() { fArea.PointerGone(); }
+
+void VCodeEditorView::DoIdle() { fArea.Idle(); }
 
 class VCodeEditorComponent final : public CAreaComponent {
  public:

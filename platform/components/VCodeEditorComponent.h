@@ -43,6 +43,8 @@ class ICodeEditorArea : public CAreaInstance {
   virtual CodeEditorDocument& GetDocument() = 0;
   virtual Signals& GetSignals() = 0;
   virtual void SetFont(const VString& name, sLONG size) = 0;
+  // The height of a line, in pixels; 0 takes the font's.
+  virtual void SetLineHeight(GReal height) = 0;
   virtual void SetColors(const CodeEditorColors& colors) = 0;
   virtual void ShowLineNumbers(bool show) = 0;
   // The current-line marker on a line (from 0; -1 none), of the running level or of a caller.
@@ -59,9 +61,13 @@ class ICodeEditorArea : public CAreaInstance {
   // The first line shown moves so that the line shows.
   virtual void ScrollToLine(sLONG line) = 0;
   virtual sLONG GetTopRow() const = 0;
-  // The tip of a word of the text at a point of the area (line and position from 0), by the host.
+  // The tip of a word of the text at a point of the area (line and position from 0), by the host;
+  // the area shows it under the word once the pointer rests there a moment (kTipDelay ticks).
+  static constexpr uLONG kTipDelay = 30;
   using TipProvider = std::function<bool(sLONG line, sLONG position, VString& out)>;
   virtual void SetTipProvider(TipProvider provider) = 0;
+  // The tip shown now; empty none.
+  virtual const VString& GetShownTip() const = 0;
 };
 
 // Registers the component with the component manager (null: the type is removed).

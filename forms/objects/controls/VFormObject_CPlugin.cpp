@@ -42,7 +42,25 @@ void WithThrowAwayStream(CAreaInstance* instance, bool save) {
 }  // namespace
 
 VFormObject_CPlugin::VFormObject_CPlugin(VFormContext* context, VObjectRecord* record, sLONG page)
-    : VFormObject(context, record, page) {}
+    : VFormObject(context, record, page) {
+  fWantsIdle = true;
+}
+
+void VFormObject_CPlugin::PlaceViewInWindow() {
+  if (!fView || fView->GetParent()) return;
+  saisierec* controller = GetInputController();
+  VWindow window = controller ? VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow())) : VWindow();
+  if (VContentView* content = window.IsNull() ? nullptr : window.GetContentView()) content->AddChild(fView);
+}
+
+void VFormObject_CPlugin::Idle() {
+  if (!fView) return;
+  // A form attached before its window opened: the view goes into the window once it is there.
+  PlaceViewInWindow();
+  fView->DoIdle();
+  // What the view drew again on its own is shown now: no event of the form's follows to show it.
+  if (fView->GetParent()) fView->Update();
+}
 
 VFormObject_CPlugin::~VFormObject_CPlugin() {
   if (fView) Detach(0);
@@ -145,10 +163,8 @@ void VFormObject_CPlugin::Attach(sLONG) {
   bounds.NormalizeToInt();
   // In the form's window the view sits over the form's content, where the object lies; the
   // form hands it the events itself. Without a window it stays on its own and is drawn with the form.
-  saisierec* controller = GetInputController();
-  VWindow window = controller ? VWindow::FindByNativeWindow(WindowID(controller->GetNativeWindow())) : VWindow();
   fView->SetBoundsQuietly(bounds);
-  if (VContentView* content = window.IsNull() ? nullptr : window.GetContentView()) content->AddChild(fView);
+  PlaceViewInWindow();
   fAreaInstance->AttachView();
   WithThrowAwayStream(fAreaInstance, false);
   HiddenChanged(IsHidden(), false);

@@ -67,12 +67,16 @@ class VFormObject_CPlugin : public VFormObject {
   void HiddenChanged(bool hidden, bool notify) override;
   void BoundsChanged(const nexa::VRect& oldBounds, const nexa::VRect& newBounds) override;
   bool Update(bool force) override;
+  // The view's idle turn: what it times (a resting pointer's tip) happens there.
+  void Idle() override;
   // The instance's tip at a point of the window, and the part of the window it covers; false
   // without one.
   bool GetTip(const VFormPoint& point, nexa::VRect& outArea, nexa::VString& outText) const;
 
  private:
   VComponentAreaRecord* GetAreaRecord() const;
+  // The view into the form's window, over the form, when the window is there.
+  void PlaceViewInWindow();
   // An edit command for the instance while it takes them; false when it does not.
   bool ForwardEdit(void (nexa::CAreaInstance::*command)());
   bool ForwardScrapEdit(void (nexa::CAreaInstance::*command)(nexa::VScrap*));
