@@ -56,6 +56,7 @@
 #include "platform/components/VZipComponent.h"
 #include "platform/components/VSVGComponent.h"
 #include "platform/components/VCodeEditorComponent.h"
+#include "design/methodeditor/VSQLSyntaxServices.h"
 #include "app/QzLegacyToolbox.h"
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -211,6 +212,7 @@ bool VQzApplication::Init() {
   nexa::RegisterZipComponent();
   nexa::RegisterSVGComponent();
   nexa::RegisterCodeEditorComponent();
+  RegisterSQLSyntaxComponent();
   InstallPluginHost();
   BuildFileExtensionTable();
   VQzPluginHost::Get().SetPluginMenuListener(SetPluginMenuItems);

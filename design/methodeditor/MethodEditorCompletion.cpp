@@ -405,14 +405,16 @@ VString GetWordBefore(const VString& line, sLONG position, sLONG& outStart) {
 
 std::vector<CompletionTip> GetSQLCompletionTips(const CodeEditorDocument& document, const VString& before,
                                                 VQzDatabase* database, sLONG& outStart) {
-  VSQLSyntaxServices& services = VSQLSyntaxServices::Get();
-  // The services know SQL, not the database: they are told its names before each completion.
-  if (IAutoCompleteSymbolTable* symbols = NewAutoCompleteSymbolTable(document, database)) {
-    services.SetCompletionSymbols(symbols);
-    symbols->Release();
-  }
   std::vector<CompletionTip> tips;
-  services.GetCompletions(before, tips, outStart);
+  outStart = before.GetLength();
+  if (VSQLSyntaxServices* services = FindSQLSyntaxServices()) {
+    // The services know SQL, not the database: they are told its names before each completion.
+    if (IAutoCompleteSymbolTable* symbols = NewAutoCompleteSymbolTable(document, database)) {
+      services->SetCompletionSymbols(symbols);
+      symbols->Release();
+    }
+    services->GetCompletions(before, tips, outStart);
+  }
   const VString word = before.GetSubString(outStart + 1, before.GetLength() - outStart);
   if (word.GetLength() > 1)
     for (CompletionTip& tip : GatherWordTips(word, database, nullptr, true, true))

@@ -61,11 +61,9 @@ VLegacyLanguageSyntax::VLegacyLanguageSyntax(MethodEditorPreferences* settings)
 VLegacyLanguageSyntax::~VLegacyLanguageSyntax() = default;
 
 VLegacyLanguageSyntax& VLegacyLanguageSyntax::Get() {
-  static VLegacyLanguageSyntax* syntax = [] {
-    auto* made = new VLegacyLanguageSyntax;  // lives with the program
-    made->SetSQLServices(&VSQLSyntaxServices::Get());
-    return made;
-  }();
+  static VLegacyLanguageSyntax* syntax = new VLegacyLanguageSyntax;  // lives with the program
+  // The SQL services as the program has them now: the component may come or go.
+  syntax->SetSQLServices(FindSQLSyntaxServices());
   return *syntax;
 }
 

@@ -98,6 +98,22 @@ VSQLSyntaxServices& VSQLSyntaxServices::Get() {
   return services;
 }
 
+namespace {
+nexa::CComponent* CreateSQLSyntaxComponent() { return new VSQLSyntaxComponent(); }
+}  // namespace
+
+void RegisterSQLSyntaxComponent(bool registered) {
+  nexa::VComponentManager::RegisterComponentCreator(kSQLSyntaxComponentType, registered ? &CreateSQLSyntaxComponent : nullptr);
+}
+
+VSQLSyntaxServices* FindSQLSyntaxServices() {
+  nexa::CComponent* component = nexa::VComponentManager::RetainComponent(kSQLSyntaxComponentType);
+  auto* sql = dynamic_cast<VSQLSyntaxComponent*>(component);
+  VSQLSyntaxServices* services = sql ? &sql->GetServices() : nullptr;
+  if (component) component->Release();
+  return services;
+}
+
 void VSQLSyntaxServices::ColorizeLine(ICodeEditorDocument& document, sLONG line) {
   if (document.GetLineKind(line) != VLegacyLanguageSyntax::kSQLLineKind) return;
   VString text;

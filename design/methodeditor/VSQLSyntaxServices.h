@@ -6,6 +6,7 @@
 
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "platform/fundus/VObject.h"
+#include "platform/fundus_ipc/VComponentManager.h"
 
 class IAutoCompleteSymbolTable;
 struct CompletionTip;
@@ -41,3 +42,19 @@ class VSQLSyntaxServices : public ISQLSyntaxServices {
  private:
   nexa::VRefPtr<IAutoCompleteSymbolTable> fSymbols;
 };
+
+// The SQL syntax services are the program's component of type 'lscm': the method editor's
+// colouring and completion find them by that type, and SQL text goes uncoloured, completed from
+// nothing of theirs, in a program without it.
+constexpr nexa::OsType kSQLSyntaxComponentType = nexa::MakeOsType('l', 's', 'c', 'm');
+
+class VSQLSyntaxComponent final : public nexa::CComponent {
+ public:
+  nexa::OsType GetComponentType() const override { return kSQLSyntaxComponentType; }
+  VSQLSyntaxServices& GetServices() const { return VSQLSyntaxServices::Get(); }
+};
+
+// Registers the component with the component manager (false: the type is removed).
+void RegisterSQLSyntaxComponent(bool registered = true);
+// The services of the component; null when the program has none.
+VSQLSyntaxServices* FindSQLSyntaxServices();

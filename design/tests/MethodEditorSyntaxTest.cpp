@@ -248,6 +248,24 @@ TEST_F(MethodEditorSyntax, TheLineAfterBeginSQLIsSQLText) {
   EXPECT_FALSE(fSyntax.IsBlockLine(*document, 1));  // no SQL services here
 }
 
+// The program's syntax object finds the SQL services as the component of their type: without
+// it SQL text keeps the plain style, with it the SQL styles.
+TEST_F(MethodEditorSyntax, TheSQLServicesAreTheComponentOfTheirType) {
+  for (bool registered : {false, true}) {
+    RegisterSQLSyntaxComponent(registered);
+    EXPECT_EQ(FindSQLSyntaxServices() != nullptr, registered);
+    CodeEditorDocument document(new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, 0, &TestDatabase()));
+    document.SetText(VString("Begin SQL\rSELECT a FROM t\rEnd SQL"));
+    VLegacyLanguageSyntax& syntax = VLegacyLanguageSyntax::Get();
+    syntax.AttachDocument(document);
+    syntax.ColorizeAll(document);
+    ASSERT_EQ(document.GetLineKind(1), VLegacyLanguageSyntax::kSQLLineKind);
+    EXPECT_EQ(sLONG(document.GetLine(1).styles[7]) == VSQLSyntaxServices::kName, registered);
+  }
+  RegisterSQLSyntaxComponent(false);
+  VLegacyLanguageSyntax::Get();
+}
+
 TEST_F(MethodEditorSyntax, SQLTextIsColouredByWhatItsWordsAre) {
   fSyntax.SetSQLServices(&VSQLSyntaxServices::Get());
   const std::string sql = "SELECT COUNT(*) FROM [My T] WHERE name <= 'O''Brien' AND id > 12 INTO :$n";

@@ -156,6 +156,8 @@ namespace {
 class MethodEditorWindowSession : public FormSessionTest {
  protected:
   void SetUp() override {
+    // SQL text is coloured and completed as the program does it, through its component.
+    RegisterSQLSyntaxComponent();
     OpenSession(R"(<base name="Removal" uuid="5A1E0C0DE0000000000000000000D1AC">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
                 {{"methods/Greet.txt", "$a:=1"}, {"methods/Other.txt", "$b:=2"}});
@@ -163,6 +165,7 @@ class MethodEditorWindowSession : public FormSessionTest {
   void TearDown() override {
     Database()->SetGroupManager(nullptr);
     CloseSession();
+    RegisterSQLSyntaxComponent(false);
   }
   VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
   // The explorer's groups of the database, as the program builds them when it opens a database.
