@@ -151,8 +151,13 @@ void GotoDialogObject(DialQzRec* record, const VString& variable) {
   VFormContext* form = controller->GetFormContext();
   if (!form) return;
   for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
-    const auto* active = r->kind == kRecordActive ? static_cast<const VActiveObjectRecord*>(r) : nullptr;
-    if (!active || !active->variableName.EqualToString(variable)) continue;
+    // Active objects and component areas are found by their variable.
+    const VString* name = nullptr;
+    if (r->kind == kRecordActive)
+      name = &static_cast<const VActiveObjectRecord*>(r)->variableName;
+    else if (const auto* area = dynamic_cast<const VComponentAreaRecord*>(r))
+      name = &area->variableName;
+    if (!name || !name->EqualToString(variable)) continue;
     controller->BeginEventHandling(true);
     const bool moved = controller->SetFocusTo(r, 3);
     controller->LeaveEventHandling(true);

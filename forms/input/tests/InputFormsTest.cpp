@@ -229,6 +229,11 @@ const char* kEmptyForm = R"({"name": "Empty", "width": 200, "height": 100, "page
 const char* kTornForm = R"({"name": "Torn",
   "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Torn"}]}]})";
 
+// A text entry before a component area of the program's code editor.
+const char* kAreaForm = R"({"name": "Area", "pages": [{"objects": [
+    {"class": "variable", "name": "vText", "rect": [20, 20, 40, 200], "variable": "vText", "type": "text"},
+    {"class": "pluginArea", "name": "aCode", "rect": [50, 20, 150, 300], "variable": "vArea", "format": "!cecm"}]}]})";
+
 class InputForms : public FormSessionTest {
  protected:
   void SetUp() override {
@@ -240,6 +245,7 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Plain.json", kPlainForm},
                                                        {"forms/Notes.json", kNotesForm},
                                                        {"forms/Order.json", kOrderForm},
+                                                       {"forms/Area.json", kAreaForm},
                                                        {"tables/Person/forms/Entry.json", kPersonForm},
                                                        {"tables/Person/forms/Strict.json", kStrictForm},
                                                        {"tables/Person/forms/List.json", kPersonList},
@@ -1337,6 +1343,22 @@ TEST_F(InputForms, ADialogRecordReportsEachHitByItsVariableUntilItsEntryEnds) {
   GotoDialogObject(record, VString("vSecond"));  // after the end: nothing
   CloseDialog(record, false);
   EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
+}
+
+// A dialog's code gives the focus to a component area by its variable, as to an active object.
+TEST_F(InputForms, TheFocusGoesToAComponentAreaByItsVariable) {
+  DialQzRec* record = NewDialogRecord(db->Database(), db->LanguageContext());
+  ASSERT_EQ(OpenDialogByName(VString("Area"), 1, record), record);
+  ASSERT_FALSE(record->ended);
+  saisierec* controller = record->GetController();
+  ASSERT_NE(controller, nullptr);
+  GotoDialogObject(record, VString("vText"));
+  ASSERT_NE(controller->GetCurrentObject(), nullptr);
+  EXPECT_EQ(controller->GetCurrentObject()->name.ToUTF8(), "vText");
+  GotoDialogObject(record, VString("vArea"));
+  ASSERT_NE(controller->GetCurrentObject(), nullptr);
+  EXPECT_EQ(controller->GetCurrentObject()->name.ToUTF8(), "aCode");
+  CloseDialog(record, false);
 }
 
 TEST(DialogRecordChain, CallbacksRunOnTheRecordsStillOpenWhenTheirTurnComes) {
