@@ -9,6 +9,7 @@
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -203,4 +204,40 @@ TEST_F(CodeEditorComponent, TheTextDrawsInItsStylesBesideTheGuttersMarks) {
   EXPECT_EQ(surface->GetPixelColor(CodeEditorMetrics::kBreakZone + 8, sLONG(Row(0))), VColor(0, 150, 0));
   EXPECT_EQ(surface->GetPixelColor(8, sLONG(Row(1))), VColor(210, 30, 30));
   EXPECT_NE(surface->GetPixelColor(8, sLONG(Row(0))), VColor(210, 30, 30));
+}
+
+TEST_F(CodeEditorComponent, APointerRestingOnAWordShowsItsTipUntilItMoves) {
+  VVirtualClock clock;
+  StClockInstaller installed(&clock);
+  Document().SetText(VString("$a:=1\r$b:=$a+1"));
+  std::vector<std::pair<sLONG, sLONG>> asked;
+  area->SetTipProvider([&](sLONG line, sLONG position, VString& out) {
+    asked.emplace_back(line, position);
+    if (position > 1) return false;
+    out = VString("$a = 1");
+    return true;
+  });
+  CodeEditorMetrics metrics;
+  metrics.SetFont(VString("Courier New"), 12);
+  const GReal left = CodeEditorMetrics::kGutterWidth + CodeEditorMetrics::kTextInset;
+  // On the second character of line 2: the character under the pointer, not the caret's place.
+  const VPoint over(left + metrics.charWidth * 1.6, Row(1));
+  auto move = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseMoved, over, 0, 0, 0));
+  area->GetView()->DoMouseMoved(over, move.Get());
+  area->GetView()->DoIdle();
+  EXPECT_TRUE(asked.empty()) << "not before the pointer rested";
+  clock.AdvanceMilliseconds(1000 * ICodeEditorArea::kTipDelay / 60 + 20);
+  area->GetView()->DoIdle();
+  ASSERT_EQ(asked, (std::vector<std::pair<sLONG, sLONG>>{{1, 1}}));
+  EXPECT_EQ(area->GetShownTip().ToUTF8(), "$a = 1");
+  area->GetView()->DoIdle();
+  EXPECT_EQ(asked.size(), 1u) << "asked once per rest";
+  // Moved, the tip goes; over a word without one, none comes.
+  const VPoint elsewhere(left + metrics.charWidth * 4.5, Row(1));
+  area->GetView()->DoMouseMoved(elsewhere, move.Get());
+  EXPECT_TRUE(area->GetShownTip().IsEmpty());
+  clock.AdvanceMilliseconds(1000);
+  area->GetView()->DoIdle();
+  EXPECT_TRUE(area->GetShownTip().IsEmpty());
+  EXPECT_EQ(asked.back(), (std::pair<sLONG, sLONG>{1, 4}));
 }
