@@ -31,6 +31,8 @@
 #include "platform/fenestra/VWindow.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "legacy/compat/VDragContext.h"
+#include "legacy/compat/VDragDropSettings.h"
+#include "lists/VTreeDisplayLink.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/fundus/VValue.h"
@@ -359,6 +361,7 @@ void VExplorer::RefreshLists() {
   for (sLONG page : {kExplorerPageHome, kExplorerPageTrash}) ExpandAgain(GetPageList(page), expanded);
   if (!fDialog) return;
   if (selected) SelectObject(selected);
+  UpdateListDragPermission();
   fDialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
   fDialog->MarkVariablesChanged();
   fDialog->RefreshIfChanged();
@@ -371,10 +374,11 @@ void VExplorer::WriteListVariables() {
 
 // --- the window ---
 
-bool VExplorer::Open(sLONG page) {
+bool VExplorer::Open(sLONG page, const void* owner, sLONG key, sLONG subKey) {
   if (fDialog) {
     fDialog->BringToFront();
-    if (page) ShowPage(page);
+    if (page) ShowPage(page, false, owner, key, subKey);
+    UpdateListDragPermission();
     return true;
   }
   if (!page) {
@@ -386,12 +390,15 @@ bool VExplorer::Open(sLONG page) {
   if (!dialog) return false;
   fDialog = dialog;
   fPage = page;
+  fDeferredPending = false;
   dialog->SetWindowTag(kExplorerWindowTag);
   WriteListVariables();
   dialog->SetLongVariable(VString("vPage"), page);
   dialog->SetLongVariable(VString("popup_value2"), 0);
   dialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
-  ShowPage(page);
+  fUserPaneChoice = 1;
+  SetPreviewMode(1, true);
+  ShowPage(page, false, owner, key, subKey);
   if (!dialog->OpenWindow(0, 64)) {
     fDialog = nullptr;
     VQzDialog::CloseAndReleaseDialog(&dialog);
@@ -403,7 +410,43 @@ bool VExplorer::Open(sLONG page) {
   title += VString(" - ");
   title += label;
   dialog->SetTitle(title);
+  // Its list's view is made once the window is drawn: the item is selected there again then.
+  fDeferredPage = page;
+  fDeferredOwner = owner;
+  fDeferredKey = key;
+  if (owner || key || subKey) {
+    fDeferredPending = true;
+    dialog->SetTimer(10, 0);
+  }
+  UpdateListDragPermission();
   return true;
+}
+
+void VExplorer::RunDeferredSelection() {
+  if (!fDeferredPage) return;
+  ShowPage(fDeferredPage, false, fDeferredOwner, fDeferredKey, 0);
+  fDeferredPage = 0;
+  fDeferredOwner = nullptr;
+  fDeferredKey = 0;
+}
+
+void VExplorer::TimerEvent(VQzDialog* dialog) {
+  if (fDeferredPending) {
+    fDeferredPending = false;
+    RunDeferredSelection();
+    dialog->RefreshIfChanged();
+  }
+  dialog->StopTimer();
+}
+
+void VExplorer::SetPreviewMode(sLONG mode, bool force) {
+  if (mode == fPreviewMode && !force) return;
+  fPreviewMode = mode;
+  if (!fDialog) return;
+  fDialog->SetLongVariable(VString("cShowb1"), mode == 1 ? 1 : 0);
+  fDialog->SetLongVariable(VString("cShowb2"), mode == 0 ? 1 : 0);
+  fDialog->MarkVariablesChanged();
+  UpdatePreview();
 }
 
 void VExplorer::Close() {
@@ -433,7 +476,24 @@ void VExplorer::Close() {
   if (closeOthers) CloseDesignWindowsOfProcess(CurrentProcessNumber());
 }
 
-void VExplorer::ShowPage(sLONG page) {
+namespace {
+// The first item, sub-lists included, of that owner, "X" and "Xl"; the items above it are expanded.
+VTreeItem* FindItemWithKeys(VTree* list, const void* owner, sLONG key, sLONG subKey) {
+  for (VTreeItemIterator it(list); VTreeItem* item = it.Next();) {
+    if (item->GetUserData() == owner && item->GetLongProperty(VString("X")) == key &&
+        item->GetLongProperty(VString("Xl")) == subKey)
+      return item;
+    if (VTree* sub = item->GetSubList())
+      if (VTreeItem* found = FindItemWithKeys(sub, owner, key, subKey)) {
+        item->SetCollapsed(false);
+        return found;
+      }
+  }
+  return nullptr;
+}
+}  // namespace
+
+void VExplorer::ShowPage(sLONG page, bool quiet, const void* owner, sLONG key, sLONG subKey) {
   const PageInfo* info = FindPage(page);
   CommitComment();
   if (fDialog) MarkPageMenuItem(fPage, false);
@@ -442,16 +502,26 @@ void VExplorer::ShowPage(sLONG page) {
   MarkPageMenuItem(page, true);
   for (const PageInfo& other : kPages) fDialog->SetLongVariable(VString(other.button), &other == info ? 1 : 0);
   fDialog->SetLongVariable(VString("vPage"), page);
-  if (info) {
-    VTree* list = GetPageList(page);
+  VTree* list = info ? GetPageList(page) : nullptr;
+  if (list) {
     fDialog->SetLongVariable(VString(info->variable), list->GetListRef());
+    // The language's lists show in the user's order; the design objects' keep their own.
+    if (!quiet && (page == kExplorerPageConstants || page == kExplorerPageCommands || page == kExplorerPagePlugins))
+      list->SortItems(true, nullptr, nullptr);
   }
   fDialog->GotoPage(info ? info->page : page);
   fDialog->SetObjectTitle(VString("b_C_Del"), true, VString(page == kExplorerPageTrash ? "Restore" : "Trash"));
   // The page's list takes the keys, not the comment pane.
   if (info) fDialog->GotoObject(VString(info->variable));
+  if (list && !fDeferredPending && (owner || key || subKey)) {
+    if (VTreeItem* item = FindItemWithKeys(list, owner, key, subKey)) {
+      SelectItem(item);
+      if (IDisplayLink* view = DialogListView(list, fDialog->GetRecord())) view->ScrollToSelection();
+    }
+  }
   fDialog->MarkVariablesChanged();
   UpdateCommentPane();
+  if (!quiet) UpdateListDragPermission();
 }
 
 VTreeItem* VExplorer::RetainSelectedItem() const {
@@ -512,6 +582,38 @@ bool VExplorer::SelectObject(const ObjectQz* object) {
   if (!item) return false;
   SelectItem(item);
   return true;
+}
+
+void VExplorer::UpdateListDragPermission() {
+  const PageInfo* info = fDialog ? FindPage(fPage) : nullptr;
+  if (!info) return;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  const sLONG key = item ? item->GetLongProperty(kKeyX) : 0;
+  bool allowed = false;
+  switch (fPage) {
+    case kExplorerPageTables:
+    case kExplorerPageTablesToo: allowed = item && item->GetUserData() && key == 0; break;
+    case kExplorerPageForms:
+      allowed = item && item->GetIconRef() != kObjectsSubtableIcon && item->GetUserData() != kHeadingOwner && key != 0;
+      break;
+    case kExplorerPageMethods:
+      allowed = item && !item->GetUserData() && key != 0 && item->GetIconRef() != kObjectsFormIcon &&
+                item->GetLongProperty(VString("Xl")) == 0;
+      break;
+    case kExplorerPageHome: {
+      const ObjectQz* object = ObjectOfItem(item.Get());
+      const sLONG kind = object ? object->GetKind() : 0;
+      allowed = (kind == kExplorerForm || kind == kExplorerTable || kind == kExplorerMethod) && object->GetID() != 0;
+      break;
+    }
+    default: return;  // the other pages keep what they have
+  }
+  VFormObject* list = fDialog->FindObject(VString(info->variable));
+  VDragDropSettings* settings = list ? list->GetDragDropSettingsForEdit(true) : nullptr;
+  if (!settings) return;
+  settings->draggable = allowed;
+  settings->automaticDrag = allowed;
+  settings->automaticDrop = false;
 }
 
 // --- the comment pane ---
@@ -817,7 +919,10 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     dialog->RefreshIfChanged();
     return;
   }
-  if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
+  if (name.EqualToStringRaw(VString("cShowb1")) || name.EqualToStringRaw(VString("cShowb2"))) {
+    fUserPaneChoice = name.EqualToStringRaw(VString("cShowb1")) ? 1 : 0;
+    SetPreviewMode(fUserPaneChoice, false);
+  } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
     NewGroupFromHome();
   } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageMethods) {
     // The methods' action: their properties in batch.
@@ -839,6 +944,7 @@ void VExplorer::ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) {
   const PageInfo* info = FindPage(fPage);
   if (!info || !name.EqualToStringRaw(VString(info->variable))) return;
   UpdateCommentPane();
+  UpdateListDragPermission();
   dialog->RefreshIfChanged();
 }
 

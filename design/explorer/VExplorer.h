@@ -79,12 +79,33 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   explicit VExplorer(VQzDatabase* database);
   ~VExplorer() override;
 
-  // Opens the window (page 0: the remembered page), or brings it forward on the page.
-  bool Open(nexa::sLONG page);
+  // Opens the window (page 0: the remembered page), or brings it forward on the page (page 0:
+  // the one it shows). An item given by its owner (a table, null for the project's objects, a
+  // marker), its "X" and its "Xl" is selected; in a new window again once it is drawn.
+  bool Open(nexa::sLONG page, const void* owner = nullptr, nexa::sLONG key = 0, nexa::sLONG subKey = 0);
   void Close();
   bool IsOpen() const { return fDialog != nullptr; }
   VQzDialog* GetDialog() const { return fDialog; }
-  void ShowPage(nexa::sLONG page);
+  // Quiet: the page's list is not sorted (the lists of constants, commands and plug-ins are each
+  // time they show otherwise).
+  void ShowPage(nexa::sLONG page, bool quiet = false, const void* owner = nullptr, nexa::sLONG key = 0,
+                nexa::sLONG subKey = 0);
+  void GotoPage(nexa::sLONG page, bool quiet = false, const void* owner = nullptr, nexa::sLONG key = 0,
+                nexa::sLONG subKey = 0) {
+    ShowPage(page, quiet, owner, key, subKey);
+  }
+  // The selection asked for at the opening is made again (the window's first timer event).
+  void RunDeferredSelection();
+  bool IsDeferredSelectionPending() const { return fDeferredPending; }
+  void TimerEvent(VQzDialog* dialog) override;
+  // The pane the user chose: 1 the preview, 0 the comment. Forced, the pane is drawn again even
+  // when the mode stays.
+  void SetPreviewMode(nexa::sLONG mode, bool force);
+  nexa::sLONG GetPreviewMode() const { return fPreviewMode; }
+  void SetUserPaneChoice(nexa::sLONG choice) { fUserPaneChoice = choice; }
+  // The page's list may start a drag only from an item that stands for a table, a form or a
+  // project method of the host (on the home page: a table, form or method filed there).
+  void UpdateListDragPermission();
   nexa::sLONG GetPage() const { return fPage; }
   // The list of a page (null for a page without one).
   VTree* GetPageList(nexa::sLONG page) const;
@@ -171,4 +192,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fRefreshConnection = 0;
   bool fClosing = false;
   bool fPagesAttached = false;  // the pages show the shared lists
+  bool fDeferredPending = false;
+  nexa::sLONG fDeferredPage = 0;
+  const void* fDeferredOwner = nullptr;
+  nexa::sLONG fDeferredKey = 0;
+  nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
+  nexa::sLONG fUserPaneChoice = -1;
 };

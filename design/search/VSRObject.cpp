@@ -14,6 +14,7 @@
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VComment.h"
+#include "design/explorer/VExplorer.h"
 #include "design/search/VSREngine.h"
 #include "design/search/VSRParams.h"
 #include "forms/records/VFormList.h"
@@ -887,6 +888,35 @@ VRefPtr<VComment> VSRExplorerComment::FetchComment(bool create) const {
   }
   if (comment && comment->IsEmpty() && !create) return nullptr;
   return comment;
+}
+
+void VSRExplorerComment::OpenInEditor(VSRParams*) {
+  VQzDatabase* database = GetDatabase();
+  if (!database || database->IsComponent() || !fCommented || dynamic_cast<VSRTable*>(fCommented.Get())) return;
+  VExplorer* explorer = VExplorer::Get(database, true);
+  bool opened = false;
+  if (auto* method = dynamic_cast<VSRMethod*>(fCommented.Get())) {
+    const VCodeDescriptor* code = method->GetCodeDescriptor();
+    // A project method's item has no owner and its id as key; a database method's the owner -1
+    // and its kind.
+    const void* owner = nullptr;
+    sLONG key = 0;
+    if (code && code->GetKind() == kCodeProjectMethod) {
+      key = code->GetIdentifier();
+    } else if (auto* base = dynamic_cast<const VDatabaseMethodDesc*>(code)) {
+      owner = reinterpret_cast<const void*>(intptr_t(-1));
+      key = base->GetNumber();
+    }
+    opened = explorer->Open(kExplorerPageMethods, owner, key, 0);
+  } else if (fCommented->GetKindCode() == kSRKindForm) {
+    VFormInfo* info = fCommented->RetainFormInfo();
+    const sLONG key = info ? info->GetFormKey() : 0;
+    if (info) info->Release();
+    opened = explorer->Open(kExplorerPageForms, static_cast<VSRForm*>(fCommented.Get())->GetTable(), key, 0);
+  }
+  if (!opened) return;
+  explorer->SetUserPaneChoice(0);
+  explorer->SetPreviewMode(0, true);
 }
 
 bool VSRExplorerComment::StartReplace(VSREngine&) {

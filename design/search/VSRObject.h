@@ -397,6 +397,8 @@ class VSRExplorerComment : public VSRObject {
   }
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
+  // The explorer, on the commented method or form of the host, showing its comment.
+  void OpenInEditor(VSRParams* params) override;
 
   // The comment of the commented object (created when asked), null when it has none.
   nexa::VRefPtr<VComment> FetchComment(bool create) const;

@@ -35,6 +35,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/VComment.h"
 #include "design/explorer/ExplorerDrag.h"
 #include "design/explorer/VExplorerCollection.h"
+#include "forms/objects/VFormObject.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VScrap.h"
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
@@ -45,6 +47,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/explorer/DesignEditorWindows.h"
 #include "forms/records/VFormList.h"
 #include "lists/VTreeWalks.h"
+#include "lists/view/VTreeView.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/fenestra/VApplication.h"
@@ -322,6 +325,94 @@ TEST_F(ExplorerWindow, ADraggedMethodTravelsAsItsDescriptionAndItsNameAndIsTrust
   EXPECT_FALSE(ReadExplorerObjectsFromScrap(*other, dragged));
   other->PutData(VScrapKindManager::Get()->GetCode(VString(kExplorerCollectionScrapKind)), "<oops", 5);
   EXPECT_FALSE(ReadExplorerObjectsFromScrap(*other, dragged));
+}
+
+// Opened on an item (its owner, "X" and "Xl"), the explorer selects it, and again at its first
+// timer event, once the window is drawn.
+TEST_F(ExplorerWindow, OpenedOnAnItemItSelectsItAndAgainOnceDrawn) {
+  ObjectQz* alpha = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Alpha")));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(alpha && beta);
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods, nullptr, beta->GetID(), 0));
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageMethods);
+  EXPECT_EQ(explorer->GetSelectedObject(), beta);
+  EXPECT_TRUE(explorer->IsDeferredSelectionPending());
+  ASSERT_TRUE(explorer->SelectObject(alpha));
+  explorer->TimerEvent(explorer->GetDialog());
+  EXPECT_FALSE(explorer->IsDeferredSelectionPending());
+  EXPECT_EQ(explorer->GetSelectedObject(), beta);
+  // Done once: a later timer event leaves the user's selection.
+  ASSERT_TRUE(explorer->SelectObject(alpha));
+  explorer->TimerEvent(explorer->GetDialog());
+  EXPECT_EQ(explorer->GetSelectedObject(), alpha);
+
+  // The open window goes to the page and its item at once; page 0 changes neither.
+  VFormList* projectForms = db->Database()->GetProjectFormList();
+  const sLONG start = projectForms->GetKeyAtIndex(projectForms->FindFormByName(VString("Start")));
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms, nullptr, start, 0));
+  EXPECT_FALSE(explorer->IsDeferredSelectionPending());
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
+  ASSERT_NE(explorer->GetSelectedObject(), nullptr);
+  EXPECT_EQ(explorer->GetSelectedObject()->GetID(), start);
+  ASSERT_TRUE(explorer->Open(0, nullptr, beta->GetID(), 0));
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
+  EXPECT_EQ(explorer->GetSelectedObject()->GetID(), start);
+
+  // A database method by its marker and kind, under its collapsed heading.
+  const void* databaseMethod = reinterpret_cast<const void*>(intptr_t(-1));
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods, databaseMethod, 3, 0));
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->GetUserData(), databaseMethod);
+  EXPECT_EQ(item->GetLongProperty(VString("X")), 3);
+  EXPECT_FALSE(explorer->GetPageList(kExplorerPageMethods)->GetItemAt(2)->IsCollapsed());
+  // The owner counts: the same key under another owner is not that item.
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods, databaseMethod, beta->GetID(), 0));
+  EXPECT_NE(explorer->GetSelectedObject(), beta);
+}
+
+// A drag starts from a page's list only on an item that stands for a table, a form or a project
+// method; headings, fields, database methods and groups stay where they are.
+TEST_F(ExplorerWindow, EachPageLetsADragStartOnlyFromItsObjects) {
+  InstallTreeViewServices();  // the lists show in their views
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageTables));
+  VQzDialog* dialog = explorer->GetDialog();
+  const auto draggableAfterSelecting = [&](const char* variable, VTreeItem* item) {
+    VFormObject* list = dialog->FindObject(VString(variable));
+    EXPECT_NE(list, nullptr) << variable;
+    if (!list || !item) return false;
+    explorer->SelectItem(item);
+    explorer->ObjectSelectionChanged(dialog, list);
+    const VDragDropSettings* settings = list->GetDragDropSettings();
+    EXPECT_FALSE(settings && settings->automaticDrop);
+    return settings && settings->draggable && settings->automaticDrag;
+  };
+  VTree* tables = explorer->GetPageList(kExplorerPageTables);
+  EXPECT_TRUE(draggableAfterSelecting("explo_lh_file", tables->GetItemAt(1)));
+  EXPECT_FALSE(draggableAfterSelecting("explo_lh_file", tables->GetItemAt(1)->GetSubList()->GetItemAt(1)));
+
+  explorer->ShowPage(kExplorerPageForms);
+  VTree* forms = explorer->GetPageList(kExplorerPageForms);
+  EXPECT_TRUE(draggableAfterSelecting("explo_lh_form", forms->GetItemAt(1)->GetSubList()->GetItemAt(1)));
+  EXPECT_FALSE(draggableAfterSelecting("explo_lh_form", forms->GetItemAt(1)));
+  EXPECT_FALSE(draggableAfterSelecting("explo_lh_form", forms->GetItemAt(2)));
+
+  explorer->ShowPage(kExplorerPageMethods);
+  VTree* methods = explorer->GetPageList(kExplorerPageMethods);
+  EXPECT_TRUE(draggableAfterSelecting("explo_lh_method", methods->GetItemAt(1)->GetSubList()->GetItemAt(1)));
+  EXPECT_FALSE(draggableAfterSelecting("explo_lh_method", methods->GetItemAt(1)));
+  EXPECT_FALSE(draggableAfterSelecting("explo_lh_method", methods->GetItemAt(2)->GetSubList()->GetItemAt(1)));
+
+  explorer->ShowPage(kExplorerPageHome);
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(explorer->SelectObject(beta));
+  VRefPtr<VTreeItem> filed = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
+  EXPECT_TRUE(draggableAfterSelecting("explo_lh_group", filed.Get()));
+  ASSERT_NE(explorer->NewGroupFromHome(), nullptr);
+  VRefPtr<VTreeItem> group = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
+  EXPECT_FALSE(draggableAfterSelecting("explo_lh_group", group.Get()));
 }
 
 TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {

@@ -10,6 +10,10 @@
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
 #include "design/explorer/GroupMgr.h"
+#include "design/explorer/VExplorer.h"
+#include "design/search/VSRObject.h"
+#include "design/VCodeDescriptor.h"
+#include "database/TableProxyHelpers.h"
 #include "design/LayoutObject.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/VFormEditorWindow.h"
@@ -455,6 +459,29 @@ TEST_F(SearchResultsWindow, ASearchFromAnotherProcessOpensInTheDesignProcess) {
   EXPECT_FALSE(PostSearchResults(database, params));
   EXPECT_EQ(CountSearchResultsWindows(), 1);
   UninstallScheduler();
+}
+
+// A comment found opens the explorer on the commented method, its comment in the pane; a table's
+// comment opens nothing.
+TEST_F(SearchResultsWindow, ACommentFoundOpensTheExplorerOnItsMethod) {
+  const sLONG one = Database()->FindProjectMethod(VString("One"));
+  auto code = VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(Database(), one));
+  auto method = VRefPtr<VSRMethod>::Adopt(new VSRMethod(code.Get()));
+  auto table = VRefPtr<VSRTable>::Adopt(new VSRTable(GetDatabaseTableProxy(Database(), 1)));
+  VRefPtr<VSRExplorerComment>::Adopt(new VSRExplorerComment(table.Get(), 0))->OpenInEditor(nullptr);
+  VExplorer* explorer = VExplorer::Get(Database(), false);
+  EXPECT_FALSE(explorer && explorer->IsOpen());
+  VRefPtr<VSRExplorerComment>::Adopt(new VSRExplorerComment(method.Get()))->OpenInEditor(nullptr);
+  explorer = VExplorer::Get(Database(), false);
+  ASSERT_TRUE(explorer && explorer->IsOpen());
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageMethods);
+  EXPECT_EQ(explorer->GetPreviewMode(), 0);
+  EXPECT_EQ(explorer->GetDialog()->GetLongVariable(VString("cShowb2")), 1);
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->GetUserData(), nullptr);
+  EXPECT_EQ(item->GetLongProperty(VString("X")), one);
+  VExplorer::ForgetAll();
 }
 
 class FormReplace : public DialogSessionTest {
