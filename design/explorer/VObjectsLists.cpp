@@ -29,6 +29,7 @@
 #include "resources/VResListeners.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
+#include "platform/components/sqls/VSQLServer.h"
 
 using namespace nexa;
 
@@ -222,7 +223,9 @@ void VObjectsLists::Build(ObjectsListHolder& holder) {
         for (OsType type : {MakeOsType('N', 'A', 'M', '#'), kResType_MenuBar}) AddResourceListener(type, RebuildMenusOnChange);
       BuildMenusList();
       break;
-    default: break;  // filled elsewhere, or by nothing this program has
+    case kObjectsListSQLNames1:
+    case kObjectsListSQLNames2: BuildSQLNameList(holder.kind); break;
+    default: break;  // filled elsewhere
   }
   // What a first build saw of the structure is what the next refresh compares with.
   if (fStructureStamp == 0) fStructureStamp = CurrentStructureStamp();
@@ -241,6 +244,8 @@ VTree* VObjectsLists::GetMenusList() { return Use(Holder(kObjectsListMenus)); }
 VTree* VObjectsLists::GetPicturesList() { return Use(Holder(kObjectsListPictures)); }
 VTree* VObjectsLists::GetMacrosList() { return Use(Holder(kObjectsListMacros)); }
 VTree* VObjectsLists::GetFoldersList() { return Use(Holder(kObjectsListFolders)); }
+VTree* VObjectsLists::GetSQLNameList1() { return Use(Holder(kObjectsListSQLNames1)); }
+VTree* VObjectsLists::GetSQLNameList2() { return Use(Holder(kObjectsListSQLNames2)); }
 VTree* VObjectsLists::GetConstantsList() { return Use(fConstants); }
 VTree* VObjectsLists::GetCommandsByThemeList() { return Use(fCommandsByTheme); }
 VTree* VObjectsLists::GetCommandsList() { return Use(fCommands); }
@@ -289,8 +294,6 @@ void VObjectsLists::RebuildList(ObjectsListHolder& holder) {
   switch (holder.kind) {
     case kObjectsListNoRebuild:
     case kObjectsListMacros:
-    case kObjectsListSQLNames1:
-    case kObjectsListSQLNames2:
     case kObjectsListFolders: break;
     default: Build(holder); break;
   }
@@ -830,4 +833,15 @@ void VObjectsLists::BuildPluginsList() {
     Sort(themes);
   }
   Sort(list);
+}
+
+void VObjectsLists::BuildSQLNameList(sLONG kind) {
+  VRefPtr<VSQLServer> component = VSQLServer::RetainComponent();
+  if (!component) return;
+  std::vector<VString> names;
+  component->GetNameList(kind == kObjectsListSQLNames1 ? 1 : 2, names);
+  ObjectsListHolder& holder = Holder(kind);
+  for (const VString& name : names)
+    VRefPtr<VTreeItem>::Adopt(AddItem(holder.list.Get(), holder, name, kObjectsSQLNameIcon, nullptr, false));
+  Sort(holder.list.Get());
 }

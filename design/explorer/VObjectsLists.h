@@ -63,6 +63,7 @@ enum : nexa::sLONG {
   kObjectsComponentIcon = 606,
   kObjectsPictureIcon = 925,
   kObjectsMenuBarIcon = 923,
+  kObjectsSQLNameIcon = 604,
 };
 
 class VObjectsLists : public nexa::VObject {
@@ -94,6 +95,10 @@ class VObjectsLists : public nexa::VObject {
   VTree* GetPluginsList();
   VTree* GetMacrosList();
   VTree* GetFoldersList();
+  // The two name lists of the application's SQL component ('SQLS'): its keywords and its
+  // functions; empty without the component.
+  VTree* GetSQLNameList1();
+  VTree* GetSQLNameList2();
 
   // The holder of a kind (for the kind 0 lists, the first of them: the constants').
   const ObjectsListHolder& GetHolder(nexa::sLONG kind) const;
@@ -169,6 +174,7 @@ class VObjectsLists : public nexa::VObject {
   void BuildCommandsByThemeList();
   void BuildCommandsList();
   void BuildPluginsList();
+  void BuildSQLNameList(nexa::sLONG kind);
 
   VQzDatabase* fDatabase;  // not owned: the database outlives its lists
   std::map<nexa::sLONG, ObjectsListHolder> fHolders;  // by kind, the kind 0 ones below

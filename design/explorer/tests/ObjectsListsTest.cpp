@@ -2,6 +2,8 @@
 // item by item, so that what a view shows of them (selection, expansion) survives a change.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
 #include "design/explorer/VObjectsLists.h"
+#include "platform/components/sqls/VSQLServer.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "lists/VEnumManager.h"
@@ -376,6 +379,46 @@ TEST_F(ObjectsLists, ARebuildLeavesAListNobodyAskedForUnbuiltAndNumbersAnew) {
   EXPECT_EQ(list->GetItemAt(1)->GetRef() + list->GetItemAt(2)->GetRef(), 3);
   EXPECT_EQ(tables.generation, generation + 2);  // the whole synchronisation and the rebuild
   EXPECT_FALSE(list->GetItemAt(1)->IsEnterable());
+}
+
+// The SQL name lists are the application's SQL component's: empty without one; with it its
+// keywords and its functions, each once, sorted, not enterable and without keys.
+TEST_F(ObjectsLists, TheSQLNameListsAreTheSQLComponentsKeywordsAndFunctions) {
+  ASSERT_FALSE(nexa::VSQLServer::RetainComponent());
+  VObjectsLists* lists = Lists();
+  VTree* keywords = lists->GetSQLNameList1();
+  EXPECT_FALSE(keywords->HasItems());
+  auto component = VRefPtr<nexa::VSQLServer>::Adopt(new nexa::VSQLServer);
+  nexa::VSQLServer::RegisterComponent(component.Get());
+  // Built once: a component that came later shows at the next rebuild.
+  EXPECT_FALSE(lists->GetSQLNameList1()->HasItems());
+  lists->RebuildList(const_cast<ObjectsListHolder&>(lists->GetHolder(kObjectsListSQLNames1)));
+  VTree* functions = lists->GetSQLNameList2();
+  nexa::VSQLServer::RegisterComponent(nullptr);
+  for (VTree* list : {keywords, functions}) {
+    ASSERT_TRUE(list->HasItems());
+    std::set<std::string> names;
+    for (sLONG i = 1; i <= list->GetItemCount(); ++i) {
+      const VTreeItem* item = list->GetItemAt(i);
+      EXPECT_TRUE(names.insert(Text(list, i)).second) << Text(list, i);
+      EXPECT_EQ(item->GetIconRef(), kObjectsSQLNameIcon);
+      EXPECT_EQ(item->GetUserData(), nullptr);
+      EXPECT_FALSE(item->IsEnterable());
+      EXPECT_EQ(X(item), -99);
+    }
+    // Already in the list sort's order.
+    std::vector<std::string> built;
+    for (sLONG i = 1; i <= list->GetItemCount(); ++i) built.push_back(Text(list, i));
+    list->SortItems(true, nullptr, nullptr);
+    for (sLONG i = 1; i <= list->GetItemCount(); ++i) EXPECT_EQ(Text(list, i), built[size_t(i - 1)]);
+  }
+  const auto has = [](const VTree* list, const char* name) { return list->FindItemByText(VString(name)) != nullptr; };
+  EXPECT_TRUE(has(keywords, "SELECT"));
+  EXPECT_TRUE(has(keywords, "WHERE"));
+  EXPECT_FALSE(has(keywords, "UPPER"));
+  EXPECT_TRUE(has(functions, "UPPER"));
+  EXPECT_TRUE(has(functions, "COUNT"));
+  EXPECT_FALSE(has(functions, "SELECT"));
 }
 
 }  // namespace

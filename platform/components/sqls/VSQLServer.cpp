@@ -13,6 +13,11 @@
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzSelection.h"
 
+#include <sqlite3.h>
+
+#include <set>
+#include <string>
+
 namespace nexa {
 
 namespace {
@@ -80,6 +85,38 @@ void VSQLServer::RegisterComponent(VSQLServer* server) {
     gComponent.Set(server);
   }
   VComponentManager::RegisterComponentCreator(kSQLServerComponentType, server ? RetainRegisteredComponent : nullptr);
+}
+
+void VSQLServer::GetNameList(sLONG which, std::vector<VString>& outNames) {
+  outNames.clear();
+  std::set<std::string> seen;
+  const auto add = [&](const std::string& name) {
+    if (!name.empty() && seen.insert(name).second) outNames.push_back(VString(name.c_str()));
+  };
+  if (which == 1) {
+    for (int i = 0; i < sqlite3_keyword_count(); ++i) {
+      const char* name = nullptr;
+      int length = 0;
+      if (sqlite3_keyword_name(i, &name, &length) == SQLITE_OK && name) add(std::string(name, size_t(length)));
+    }
+    return;
+  }
+  if (which != 2) return;
+  // The engine's functions as a fresh connection has them (one line per argument count).
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_function_list", -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        if (const unsigned char* name = sqlite3_column_text(statement, 0)) {
+          std::string upper(reinterpret_cast<const char*>(name));
+          for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+          add(upper);
+        }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
 }
 
 std::shared_ptr<const VSQLCatalog> VSQLServer::GetCatalog(const CDBQzBase& base) {

@@ -125,6 +125,10 @@ class VSQLServer : public CComponent {
   void SetPolicyFileRequests(bool on) { fPolicyFileRequests = on; }
   bool GetPolicyFileRequests() const { return fPolicyFileRequests; }
 
+  // The names the design tools offer for SQL text: list 1 the keywords of the SQL the sessions
+  // read, list 2 its functions; each name once, in no particular order. Nothing for another list.
+  static void GetNameList(sLONG which, std::vector<VString>& outNames);
+
   // The catalog of a base under the current comparison setting, rebuilt when its structure
   // changes.
   std::shared_ptr<const VSQLCatalog> GetCatalog(const CDBQzBase& base);
