@@ -831,9 +831,11 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     const nexa::sLONG process = CurrentProcessNumber();
     while (opened && explorerOpen() && !IsQuitRequested()) {
       const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([&explorerOpen, process] {
-        // Between events the results windows of the search take their slices, and the form
-        // editors the File menu opened get their palette's events and their asked closes.
+        // Between events the results windows of the search take their slices, the explorer its
+        // timer, and the form editors the File menu opened get their palette's events and their
+        // asked closes.
         RunSearchResultsSlices();
+        VExplorer::RunDueTimers();
         RunRuntimeExplorerIdle();
         PumpPropertyListPalette();
         VFormEditorMgr::CloseRequestedEditors();

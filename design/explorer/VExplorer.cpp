@@ -377,8 +377,12 @@ void VExplorer::WriteListVariables() {
 bool VExplorer::Open(sLONG page, const void* owner, sLONG key, sLONG subKey) {
   if (fDialog) {
     fDialog->BringToFront();
+    // A selection asked for now replaces one that still waits for the window to be drawn.
+    if (page && (owner || key || subKey)) fDeferredPending = false;
     if (page) ShowPage(page, false, owner, key, subKey);
+    if (page && (owner || key || subKey)) DeferSelection(page, owner, key);
     UpdateListDragPermission();
+    fDialog->RefreshIfChanged();
     return true;
   }
   if (!page) {
@@ -411,15 +415,17 @@ bool VExplorer::Open(sLONG page, const void* owner, sLONG key, sLONG subKey) {
   title += label;
   dialog->SetTitle(title);
   // Its list's view is made once the window is drawn: the item is selected there again then.
+  if (owner || key || subKey) DeferSelection(page, owner, key);
+  UpdateListDragPermission();
+  return true;
+}
+
+void VExplorer::DeferSelection(sLONG page, const void* owner, sLONG key) {
   fDeferredPage = page;
   fDeferredOwner = owner;
   fDeferredKey = key;
-  if (owner || key || subKey) {
-    fDeferredPending = true;
-    dialog->SetTimer(10, 0);
-  }
-  UpdateListDragPermission();
-  return true;
+  fDeferredPending = true;
+  fDialog->SetTimer(10, 0);
 }
 
 void VExplorer::RunDeferredSelection() {
@@ -428,6 +434,14 @@ void VExplorer::RunDeferredSelection() {
   fDeferredPage = 0;
   fDeferredOwner = nullptr;
   fDeferredKey = 0;
+}
+
+void VExplorer::RunDueTimers() {
+  // The window is modeless, its form gets no idle turns of its own.
+  for (auto& [database, explorer] : Explorers()) {
+    saisierec* controller = explorer->fDialog ? explorer->fDialog->GetFormController() : nullptr;
+    if (explorer->fDeferredPending && controller && controller->HasDueTimer()) explorer->TimerEvent(explorer->fDialog);
+  }
 }
 
 void VExplorer::TimerEvent(VQzDialog* dialog) {

@@ -347,13 +347,23 @@ TEST_F(ExplorerWindow, OpenedOnAnItemItSelectsItAndAgainOnceDrawn) {
   explorer->TimerEvent(explorer->GetDialog());
   EXPECT_EQ(explorer->GetSelectedObject(), alpha);
 
-  // The open window goes to the page and its item at once; page 0 changes neither.
+  // The open window goes to the page and its item at once, and again once drawn; a request
+  // made meanwhile replaces the waiting one. Page 0 changes neither.
   VFormList* projectForms = db->Database()->GetProjectFormList();
   const sLONG start = projectForms->GetKeyAtIndex(projectForms->FindFormByName(VString("Start")));
   ASSERT_TRUE(explorer->Open(kExplorerPageForms, nullptr, start, 0));
-  EXPECT_FALSE(explorer->IsDeferredSelectionPending());
+  EXPECT_TRUE(explorer->IsDeferredSelectionPending());
   EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
   ASSERT_NE(explorer->GetSelectedObject(), nullptr);
+  EXPECT_EQ(explorer->GetSelectedObject()->GetID(), start);
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods, nullptr, beta->GetID(), 0));
+  EXPECT_EQ(explorer->GetSelectedObject(), beta);
+  explorer->TimerEvent(explorer->GetDialog());
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageMethods);
+  EXPECT_EQ(explorer->GetSelectedObject(), beta);
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms, nullptr, start, 0));
+  explorer->TimerEvent(explorer->GetDialog());
+  EXPECT_FALSE(explorer->IsDeferredSelectionPending());
   EXPECT_EQ(explorer->GetSelectedObject()->GetID(), start);
   ASSERT_TRUE(explorer->Open(0, nullptr, beta->GetID(), 0));
   EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);

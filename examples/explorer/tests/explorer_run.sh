@@ -4,7 +4,7 @@
 # the trash and back, the constants and commands listed, a comment typed for a method, a method
 # renamed in place, every method offered as a Web Service in batch and a group made on the home
 # page; opened again, the explorer shows the page it closed on, the group and the comment, and the
-# structure holds them.
+# structure holds them; the comment found by Find in Design opens the explorer on its method.
 #   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -20,12 +20,15 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" explorer.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
   expect_snapshots "$2" forms form-trashed in-trash home constants commands renamed batch group comment trash
   play_events "$1" "$2" reopen.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" reopened home-again comment-again
+  expect_snapshots "$2" reopened home-again comment-again comment-found comment-opened
   # The page it closed on, the group it made and the comment typed (the lists and the pane; the
   # buttons show where the clicks went).
   same_box "$2" trash reopened 133 13 547 297 || { echo "the $1 run did not open on the trash page again"; exit 1; }
   same_box "$2" group home-again 133 13 547 297 || { echo "the $1 run did not show its group again"; exit 1; }
   same_box "$2" comment comment-again 132 326 548 408 || { echo "the $1 run did not show the comment again"; exit 1; }
+  # The comment found opens the explorer on its method's page, the method selected, its comment shown.
+  same_box "$2" comment-again comment-opened 133 13 547 408 ||
+    { echo "the $1 run did not open the explorer on the method of the comment found"; exit 1; }
   # The structure keeps the comment (a 'HECO' blob of the method's 'CCHE'), the group's '#GRP'
   # data (the mark 251, no member, the end), the method's new name in the method list, and both
   # methods offered as Web Services.
