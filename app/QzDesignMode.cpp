@@ -33,6 +33,8 @@
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "database/VDBQzTableProxy.h"
+#include "forms/records/VFormList.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
@@ -736,6 +738,14 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   VFormEditorMgr::SetEditorListener(NoteFormEditor);
+  // The explorer opens its forms in the form editor.
+  SetFormEditorOpener([](VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG key) {
+    VFormList* forms = table ? table->GetFormList() : database ? database->GetProjectFormList() : nullptr;
+    nexa::VString name;
+    if (!forms || !forms->GetFormAt(forms->FindFormByKey(key), nullptr, &name)) return false;
+    PrepareFormEditors();
+    return VFormEditorMgr::OpenFormEditor(table, key, name) != nullptr;
+  });
   // The explorer's rename of a method asks its new name, and renames its calls too.
   SetExplorerMethodRenamer(&RunRenameMethodDialog);
   if (editor.rfind("method-editor:", 0) == 0) {
@@ -885,6 +895,7 @@ void EndDesignMode() {
   InstallDesignCommands(false);
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);
+  SetFormEditorOpener(nullptr);
   CloseDesignMenuWindow();
   CloseAllSearchResults();
   gDesignDatabase = nullptr;

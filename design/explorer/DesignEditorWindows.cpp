@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
 #include "design/VCodeDescriptor.h"
+#include "design/VMethodInfo.h"
+#include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
+#include "runtime/QzAlerts.h"
 
 using namespace nexa;
 
@@ -67,6 +73,50 @@ bool OpenCodeDescriptorEditor(const VCodeDescriptor* descriptor) {
   if (!descriptor) return false;
   if (OpenMethodEditor(descriptor, 0)) return true;
   return Opener() && Opener()(*descriptor);
+}
+
+namespace {
+FormEditorOpener& FormOpener() {
+  static FormEditorOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetFormEditorOpener(FormEditorOpener opener) { FormOpener() = std::move(opener); }
+
+bool EditFormOrFormMethod(VQzDatabase* database, VDBQzTableProxy* table, sLONG formKey, bool method) {
+  VFormList* forms = table ? table->GetFormList() : database ? database->GetProjectFormList() : nullptr;
+  if (!forms || forms->FindFormByKey(formKey) == 0) return false;
+  if (method) {
+    auto info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByKey(formKey));
+    IDesignEditorWindow* window = info && info->GetFormMethodID() != 0
+                                      ? FindMethodEditorWindow(database, info->GetFormMethodID())
+                                      : nullptr;
+    if (window) window->BringToFront();
+    return window != nullptr;
+  }
+  // A project form's list is the database's.
+  const void* owner = table ? static_cast<const void*>(table) : static_cast<const void*>(database);
+  if (IDesignEditorWindow* window = FindFormEditorWindow(owner, formKey)) {
+    window->BringToFront();
+    return true;
+  }
+  return FormOpener() && FormOpener()(database, table, formKey);
+}
+
+bool EditProjectMethod(VQzDatabase* database, sLONG methodID, bool alert, sLONG line) {
+  if (!database || methodID == 0) return false;
+  auto descriptor = VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(database, methodID));
+  if (OpenMethodEditor(descriptor.Get(), line)) return true;
+  VMethodList* methods = database->GetMethodList();
+  auto info = VRefPtr<VMethodInfo>::Adopt(methods ? methods->RetainMethodInfoById(methodID, database) : nullptr);
+  if (info && !info->CanModify()) {
+    if (alert) ShowIndexedAlert(QzWindowRef(0), 444, 1);
+    return false;
+  }
+  if (!Opener() || !Opener()(*descriptor)) return false;
+  if (line != 0) OpenMethodEditor(descriptor.Get(), line);
+  return true;
 }
 
 void RetitleMethodEditor(const IQzLanguageDatabase* database, sLONG methodID) {

@@ -9,6 +9,8 @@
 
 class IQzLanguageDatabase;
 class VCodeDescriptor;
+class VDBQzTableProxy;
+class VQzDatabase;
 
 // The commands an editor window takes.
 constexpr nexa::uLONG kEditorCommandSave = nexa::MakeOsType('S', 'A', 'V', 'E');
@@ -48,6 +50,17 @@ bool OpenMethodEditor(const VCodeDescriptor* descriptor, nexa::sLONG line);
 using CodeDescriptorEditorOpener = std::function<bool(const VCodeDescriptor& descriptor)>;
 void SetCodeDescriptorEditorOpener(CodeDescriptorEditorOpener opener);
 bool OpenCodeDescriptorEditor(const VCodeDescriptor* descriptor);
+// Opens a form (a table's, or with a null table the database's project form) in the form editor:
+// the window showing it comes forward, else the program's opener makes one. False when none
+// shows it, as without an opener.
+using FormEditorOpener = std::function<bool(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey)>;
+void SetFormEditorOpener(FormEditorOpener opener);
+// The form itself; with `method` its form method, which the editor windows reach only when one
+// is open on it already.
+bool EditFormOrFormMethod(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey, bool method);
+// A project method in an editor (at the line when not 0); a method the user may not change that
+// no editor shows is refused with its alert when asked.
+bool EditProjectMethod(VQzDatabase* database, nexa::sLONG methodID, bool alert, nexa::sLONG line);
 // After a rename: the editor's title is its method's name.
 void RetitleMethodEditor(const IQzLanguageDatabase* database, nexa::sLONG methodID);
 void RetitleFormEditor(const void* formListOwner, nexa::sLONG formKey, const nexa::VString& title);

@@ -27,6 +27,7 @@
 #include "network/protocol/QzChangeNotices.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -630,6 +631,23 @@ void VExplorer::UpdateListDragPermission() {
   settings->automaticDrop = false;
 }
 
+void VExplorer::EditSelection() {
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  if (!item) return;
+  const sLONG key = item->GetLongProperty(kKeyX);
+  void* owner = item->GetUserData();
+  const bool alt = (VEventMgr::GetCurrentModifiers() & kWSModAlt) != 0;
+  if (fPage == kExplorerPageForms) {
+    if (item->GetIconRef() != kObjectsSubtableIcon && key != 0 && owner != kHeadingOwner)
+      EditFormOrFormMethod(fDatabase, static_cast<VDBQzTableProxy*>(owner), key, alt);
+  } else if (fPage == kExplorerPageMethods && !owner && key != 0) {
+    if (item->GetIconRef() == kObjectsFormIcon)
+      EditFormOrFormMethod(fDatabase, nullptr, key, !alt);
+    else if (item->GetLongProperty(VString("Xl")) == 0)
+      EditProjectMethod(fDatabase, key, true, 0);
+  }
+}
+
 // --- the comment pane ---
 
 void VExplorer::CommitComment() {
@@ -944,6 +962,8 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     RefreshLists();
   } else if (name.EqualToStringRaw(VString("b_C_Del"))) {
     TrashOrPutBackSelected();
+  } else if (name.EqualToStringRaw(VString("bOpen"))) {
+    EditSelection();
   } else if (FindPage(fPage) && name.EqualToStringRaw(VString(FindPage(fPage)->variable))) {
     UpdateCommentPane();
     if (VEventMgr::GetLastPressedButton() == kWSButtonRight) ShowObjectsMenu();
@@ -998,9 +1018,20 @@ bool VExplorer::PutSelectionOnScrap(VScrap& scrap) const {
   return selected && PutExplorerObjectsOnScrap(scrap, {selected});
 }
 
-void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent* event) {
   if (!object) return;
   VString name;
   object->GetName(name);
+  const PageInfo* info = FindPage(fPage);
+  if (info && name.EqualToStringRaw(VString(info->variable))) {
+    // The form tells the click, the press its count.
+    const bool second = (event && event->IsDoubleClic()) ||
+                        (VEventMgr::GetLastPressedButton() == kWSButtonLeft && VEventMgr::GetLastPressClickCount() == 2);
+    if (second) {
+      EditSelection();
+      dialog->RefreshIfChanged();
+      return;
+    }
+  }
   ObjectClicked(dialog, 0, name);
 }

@@ -143,6 +143,11 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // level), its name given back. False when refused (an input or output form, a taken name).
   bool TrashOrPutBackSelected();
 
+  // "bOpen" and a double-click on a list: the selected form in the form editor (with Alt its form
+  // method), the selected project method in the method editor; a project form's item on the
+  // methods page opens its form method (with Alt the form).
+  void EditSelection();
+
   // The home page's action: a new group, filed in the selected group when there is one.
   ObjectQz* NewGroupFromHome();
   // "exploCopy", "exploDuplicate", "exploPaste" on the selected object of the forms, methods or

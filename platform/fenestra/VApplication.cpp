@@ -32,6 +32,7 @@ std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
 uLONG gButtonsDown = 0;   // bit n: button n held
 sLONG gLastPressedButton = 0;
+sLONG gLastPressClickCount = 0;
 VApplication::ModalWaitHook gModalWaitHook;
 std::function<bool(VTaskID)> gModalLoopCanRun;
 VApplication::HandToTaskHook gHandToTask;
@@ -351,6 +352,7 @@ void NoteInputState(const WSEvent& e) {
   if (e.type == EWSEventType::MouseDown && e.button > 0 && e.button < 32) {
     gButtonsDown |= 1u << e.button;
     gLastPressedButton = e.button;
+    gLastPressClickCount = e.clickCount;
   } else if (e.type == EWSEventType::MouseUp && e.button > 0 && e.button < 32) {
     gButtonsDown &= ~(1u << e.button);
   }
@@ -634,6 +636,7 @@ bool VEventMgr::IsAlternateKeyDown() { return gModifiers & kWSModAlt; }
 uLONG VEventMgr::GetCurrentModifiers() { return gModifiers; }
 bool VEventMgr::IsButtonDown(sLONG button) { return button > 0 && button < 32 && (gButtonsDown & (1u << button)); }
 sLONG VEventMgr::GetLastPressedButton() { return gLastPressedButton; }
+sLONG VEventMgr::GetLastPressClickCount() { return gLastPressClickCount; }
 uLONG8 VEventMgr::GetDoubleClickTime() { return VWindowServerBase::kDoubleClickMs; }
 
 }  // namespace nexa

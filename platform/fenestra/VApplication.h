@@ -126,6 +126,8 @@ class VEventMgr {
   // The buttons of the mouse events handled: the left one held now, the last one pressed.
   static bool IsButtonDown(sLONG button);
   static sLONG GetLastPressedButton();
+  // 2 when the last press made a double-click, 3 a triple one.
+  static sLONG GetLastPressClickCount();
   static uLONG8 GetDoubleClickTime();
 };
 

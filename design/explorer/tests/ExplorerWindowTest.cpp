@@ -33,6 +33,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VComment.h"
+#include "design/VCodeDescriptor.h"
 #include "design/explorer/ExplorerDrag.h"
 #include "design/explorer/VExplorerCollection.h"
 #include "forms/objects/VFormObject.h"
@@ -423,6 +424,51 @@ TEST_F(ExplorerWindow, EachPageLetsADragStartOnlyFromItsObjects) {
   ASSERT_NE(explorer->NewGroupFromHome(), nullptr);
   VRefPtr<VTreeItem> group = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
   EXPECT_FALSE(draggableAfterSelecting("explo_lh_group", group.Get()));
+}
+
+// "Open" opens the selection: a form in the form editor, a project method in the method editor;
+// a heading and a project form's item on the methods page (its form method, which no editor
+// shows) open nothing.
+TEST_F(ExplorerWindow, OpenEditsTheSelectedFormOrMethod) {
+  std::vector<sLONG> methodsOpened, formsOpened;
+  SetCodeDescriptorEditorOpener([&](const VCodeDescriptor& descriptor) {
+    methodsOpened.push_back(descriptor.GetIdentifier());
+    return true;
+  });
+  SetFormEditorOpener([&](VQzDatabase*, VDBQzTableProxy* table, sLONG key) {
+    EXPECT_EQ(table, nullptr);
+    formsOpened.push_back(key);
+    return true;
+  });
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  VQzDialog* dialog = explorer->GetDialog();
+  VTree* methods = explorer->GetPageList(kExplorerPageMethods);
+  const sLONG beta = db->Database()->GetMethodList()->FindIdByName(VString("Beta"));
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(beta)));
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  explorer->SelectItem(methods->GetItemAt(1));
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  VTree* formMethods = nullptr;
+  for (sLONG i = 1; i <= methods->GetItemCount(); ++i)
+    if (methods->GetItemAt(i)->GetTextRef().ToUTF8() == "Project Form Methods") formMethods = methods->GetItemAt(i)->GetSubList();
+  ASSERT_NE(formMethods, nullptr);
+  ASSERT_TRUE(formMethods->HasItems());
+  methods->GetItemAt(1)->SetCollapsed(true);
+  explorer->SelectItem(formMethods->GetItemAt(1));
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  EXPECT_EQ(methodsOpened, std::vector<sLONG>{beta});
+
+  explorer->ShowPage(kExplorerPageForms);
+  VTree* forms = explorer->GetPageList(kExplorerPageForms);
+  explorer->SelectItem(forms->GetItemAt(2));
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  explorer->SelectItem(forms->GetItemAt(1)->GetSubList()->GetItemAt(1));
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  VFormList* projectForms = db->Database()->GetProjectFormList();
+  EXPECT_EQ(formsOpened, std::vector<sLONG>{projectForms->GetKeyAtIndex(projectForms->FindFormByName(VString("Start")))});
+  SetCodeDescriptorEditorOpener(nullptr);
+  SetFormEditorOpener(nullptr);
 }
 
 TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {

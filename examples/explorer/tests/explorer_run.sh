@@ -4,7 +4,8 @@
 # the trash and back, the constants and commands listed, a comment typed for a method, a method
 # renamed in place, every method offered as a Web Service in batch and a group made on the home
 # page; opened again, the explorer shows the page it closed on, the group and the comment, and the
-# structure holds them; the comment found by Find in Design opens the explorer on its method.
+# structure holds them; the comment found by Find in Design opens the explorer on its method, and a
+# double-click opens that method in its editor.
 #   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -19,8 +20,9 @@ run() {  # MODE FOLDER
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" explorer.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
   expect_snapshots "$2" forms form-trashed in-trash home constants commands renamed batch group comment trash
-  play_events "$1" "$2" reopen.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" reopened home-again comment-again comment-found comment-opened
+  # The method the double-click opened is closed unchanged.
+  play_events "$1" "$2" reopen.events 'Method Double unchanged' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
+  expect_snapshots "$2" reopened home-again comment-again comment-found comment-opened method-opened
   # The page it closed on, the group it made and the comment typed (the lists and the pane; the
   # buttons show where the clicks went).
   same_box "$2" trash reopened 133 13 547 297 || { echo "the $1 run did not open on the trash page again"; exit 1; }
