@@ -61,10 +61,14 @@ bool OpenMethodEditor(const VCodeDescriptor* descriptor, sLONG line) {
 }
 
 namespace {
-CodeDescriptorEditorOpener& Opener() {
-  static CodeDescriptorEditorOpener opener;
+// The program's openers of new editor windows, one of each kind.
+template <class Opener>
+Opener& InstalledOpener() {
+  static Opener opener;
   return opener;
 }
+CodeDescriptorEditorOpener& Opener() { return InstalledOpener<CodeDescriptorEditorOpener>(); }
+FormEditorOpener& FormOpener() { return InstalledOpener<FormEditorOpener>(); }
 }  // namespace
 
 void SetCodeDescriptorEditorOpener(CodeDescriptorEditorOpener opener) { Opener() = std::move(opener); }
@@ -74,13 +78,6 @@ bool OpenCodeDescriptorEditor(const VCodeDescriptor* descriptor) {
   if (OpenMethodEditor(descriptor, 0)) return true;
   return Opener() && Opener()(*descriptor);
 }
-
-namespace {
-FormEditorOpener& FormOpener() {
-  static FormEditorOpener opener;
-  return opener;
-}
-}  // namespace
 
 void SetFormEditorOpener(FormEditorOpener opener) { FormOpener() = std::move(opener); }
 
