@@ -151,6 +151,15 @@ void RefreshTableInExplorerLists(VQzDatabase* database, sLONG table, sLONG formK
   if (notify && groups && groups->IsClientOfServer()) VStructInfo(0x30000, formKey, table).Send();
 }
 
+bool SetTableDefaultForm(VQzDatabase* database, VDBQzTableProxy* table, sLONG formKey, bool output) {
+  VFormList* forms = table ? table->GetFormList() : database ? database->GetProjectFormList() : nullptr;
+  if (!forms || forms->FindFormByKey(formKey) == 0) return false;
+  if ((output ? forms->GetSecondSelectedValue() : forms->GetFirstSelectedValue()) == formKey) return false;
+  if (!forms->SetSelectedForms(output ? &formKey : nullptr, output ? nullptr : &formKey)) return false;
+  RefreshTableInExplorerLists(database, table ? table->GetTableNumber() : 0, 0, true);
+  return true;
+}
+
 void RefreshProjectItemsInExplorerLists(VQzDatabase* database, sLONG methodID, bool notify) {
   const sLONG design = GetDesignProcessNumber();
   if (design <= 0 || design == CurrentProcessNumber()) {
@@ -889,8 +898,25 @@ ExplorerMethodRenamer gMethodRenamer = nullptr;
 void SetExplorerMoverHooks(const VExplorerMoverHooks& hooks) { gMoverHooks = hooks; }
 void SetExplorerMethodRenamer(ExplorerMethodRenamer renamer) { gMethodRenamer = renamer; }
 
+namespace {
+// A table's form on the forms page: its table, else null.
+VDBQzTableProxy* TableOfFormItem(const VTreeItem* item) {
+  if (!item || item->GetIconRef() == kObjectsSubtableIcon || item->GetLongProperty(VString("X")) == 0) return nullptr;
+  void* owner = item->GetUserData();
+  return owner == kHeadingOwner || owner == kDatabaseMethodOwner ? nullptr : static_cast<VDBQzTableProxy*>(owner);
+}
+}  // namespace
+
+bool VExplorer::SetSelectedFormAsInputOrOutput(bool output) {
+  if (fPage != kExplorerPageForms) return false;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  VDBQzTableProxy* table = TableOfFormItem(item.Get());
+  return table && SetTableDefaultForm(fDatabase, table, item->GetLongProperty(kKeyX), output);
+}
+
 bool VExplorer::RunObjectCommand(const VString& identifier) {
   const std::string command = identifier.ToUTF8();
+  if (command == "exploInput" || command == "exploOutput") return SetSelectedFormAsInputOrOutput(command == "exploOutput");
   const sLONG kind = fPage == kExplorerPageForms ? kExplorerForm
                      : fPage == kExplorerPageMethods ? kExplorerMethod
                      : fPage == kExplorerPageTables ? kExplorerTable
@@ -930,6 +956,16 @@ void VExplorer::ShowObjectsMenu() {
   menu->AppendItem(VString("Duplicate"), VString("exploDuplicate"));
   menu->AppendItem(VString("Paste"), VString("exploPaste"));
   if (kind == kExplorerMethod && gMethodRenamer) menu->AppendItem(VString("Rename..."), VString("exploRename"));
+  // A table's form is marked as its table's input or output form.
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  if (VDBQzTableProxy* table = kind == kExplorerForm ? TableOfFormItem(item.Get()) : nullptr) {
+    const sLONG key = item->GetLongProperty(kKeyX);
+    const VFormList* forms = table->GetFormList();
+    menu->AppendItem(VString("Input Form"), VString("exploInput"));
+    menu->AppendItem(VString("Output Form"), VString("exploOutput"));
+    menu->CheckCommand(VString("exploInput"), forms && forms->GetFirstSelectedValue() == key);
+    menu->CheckCommand(VString("exploOutput"), forms && forms->GetSecondSelectedValue() == key);
+  }
   ObjectQz* selected = GetSelectedObject();
   const bool onObject = selected && selected->GetKind() == kind;
   menu->EnableCommand(VString("exploRename"), onObject && selected->GetID() != 0 && !selected->IsTrashed());

@@ -15,6 +15,7 @@
 class GroupMgr;
 class ObjectQz;
 class VComment;
+class VDBQzTableProxy;
 class VQzDatabase;
 namespace nexa {
 class VScrap;
@@ -45,6 +46,10 @@ void SetPluginInfoFields(VQzDialog* dialog, nexa::sLONG plugin);
 // Outside the design process (when there is one) it posts 'UPFL' (table, form key) to it, which
 // calls it again there without notify; the notice goes from the caller's process.
 void RefreshTableInExplorerLists(VQzDatabase* database, nexa::sLONG table, nexa::sLONG formKey, bool notify);
+// The form of that key becomes its list's input form (or output form): a table's, or with a
+// null table a project form. False when it already was, or is no form of the list; else the
+// lists follow and the other clients hear of it.
+bool SetTableDefaultForm(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey, bool output);
 // A project method was made, renamed or moved to or from the trash: the shared lists and the
 // explorer follow (in the design process, or where there is none), its editor is retitled; with
 // notify, a client of a server tells the other clients (action 0x40000, parameter 2).
@@ -153,7 +158,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // "exploCopy", "exploDuplicate", "exploPaste" on the selected object of the forms, methods or
   // tables page, or the selected group of the home page; false when the command does nothing there.
   bool RunObjectCommand(const nexa::VString& identifier);
-  // The right-click menu of the forms, methods and home pages' lists: Copy, Duplicate, Paste.
+  // On the forms page, the selected form of a table becomes its input (or output) form.
+  bool SetSelectedFormAsInputOrOutput(bool output);
+  // The right-click menu of the forms, methods and home pages' lists: Copy, Duplicate, Paste;
+  // for a table's form its input and output marks.
   void ShowObjectsMenu();
 
   void DialogOpened(VQzDialog* dialog) override;

@@ -30,6 +30,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzEvent.h"
 #include "database/StructureProperties.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VComment.h"
@@ -1047,6 +1049,54 @@ TEST_F(ExplorerFormPreview, AFormPreviewsAsItsPictureInTheTrashToo) {
   ASSERT_TRUE(explorer->SelectObject(card));
   explorer->UpdateCommentPane();
   EXPECT_FALSE(preview().IsEmpty());
+}
+
+class ExplorerTableForms : public ExplorerSessionTest {
+ protected:
+  void SetUp() override {
+    OpenExplorerSession(kTablesStructure,
+                        {{"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"},
+                         {"tables/Item/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+                         {"tables/Item/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}});
+  }
+  VTreeItem* FormItem(VTree* list, const char* name) {
+    VTreeItem* found = nullptr;
+    WalkTreeItems(list, false, [&](VTreeItem* item, sLONG) {
+      if (item->GetTextRef().ToUTF8() == name && item->GetLongProperty(VString("X")) != 0) found = item;
+      return !found;
+    });
+    return found;
+  }
+};
+
+// A table's form is made its table's input or output form from the forms page; the mark it has
+// already, and a project form, change nothing.
+TEST_F(ExplorerTableForms, ATablesFormBecomesItsInputOrOutputForm) {
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VTree* page = explorer->GetPageList(kExplorerPageForms);
+  VFormList* forms = GetDatabaseTableProxy(db->Database(), 1)->GetFormList();
+  ASSERT_NE(forms, nullptr);
+  const sLONG entry = forms->GetKeyAtIndex(forms->FindFormByName(VString("Entry")));
+  const sLONG list = forms->GetKeyAtIndex(forms->FindFormByName(VString("List")));
+  ASSERT_TRUE(FormItem(page, "Entry") && FormItem(page, "List") && FormItem(page, "Start"));
+  explorer->SelectItem(FormItem(page, "List"));
+  EXPECT_TRUE(explorer->RunObjectCommand(VString("exploInput")));
+  EXPECT_EQ(forms->GetFirstSelectedValue(), list);
+  EXPECT_FALSE(explorer->SetSelectedFormAsInputOrOutput(false));
+  explorer->SelectItem(FormItem(page, "Entry"));
+  EXPECT_TRUE(explorer->SetSelectedFormAsInputOrOutput(true));
+  EXPECT_EQ(forms->GetSecondSelectedValue(), entry);
+  EXPECT_EQ(forms->GetFirstSelectedValue(), list);
+  EXPECT_TRUE(explorer->SetSelectedFormAsInputOrOutput(false));
+  EXPECT_EQ(forms->GetFirstSelectedValue(), entry);
+  VFormList* projectForms = db->Database()->GetProjectFormList();
+  const sLONG before = projectForms->GetFirstSelectedValue();
+  explorer->SelectItem(FormItem(page, "Start"));
+  EXPECT_FALSE(explorer->SetSelectedFormAsInputOrOutput(false));
+  EXPECT_EQ(projectForms->GetFirstSelectedValue(), before);
+  EXPECT_FALSE(SetTableDefaultForm(db->Database(), GetDatabaseTableProxy(db->Database(), 1), 987654, false));
+  EXPECT_EQ(forms->GetFirstSelectedValue(), entry);
 }
 
 }  // namespace
