@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -39,6 +40,7 @@
 #include "platform/fundus/VValue.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/tagwork/VPreferences.h"
 #include "plugins/host/VQzPluginList.h"
@@ -792,9 +794,36 @@ bool MayChangeMethod(VQzDatabase* database, const ObjectQz& method) {
 
 }  // namespace
 
+bool VExplorer::RenameSelectedField(const VString& typed) {
+  sLONG field = 0;
+  ObjectQz* table = GetSelectedFieldTable(&field);
+  GroupMgr* groups = Groups();
+  VDBQzTableProxy* proxy = table ? table->GetTable() : nullptr;
+  if (!proxy || !groups) return false;
+  const VString name = CleanTypedName(typed, true);
+  VString current;
+  GetFieldName(proxy, field, current);
+  if (name.IsEmpty() || name.EqualToString(current, true)) return false;
+  // Under the field's structure lock, as the engine checks the name; a refusal changes nothing.
+  CDBQzBaseContext* context = groups->RetainEngineContext();
+  bool renamed = false;
+  if (context && LockFieldStructure(context, proxy, field, kLockInteractive, nullptr)) {
+    renamed = CheckFieldName(name, true, proxy, field) && SetFieldName(proxy, field, name, fDatabase, context) == VE_OK;
+    if (VRefPtr<CDBQzField> engine = proxy->RetainField(field)) context->UnlockFieldStructure(*engine);
+  }
+  groups->ReleaseEngineContext();
+  return renamed;
+}
+
 bool VExplorer::RenameSelected(const VString& typed) {
   ObjectQz* object = GetSelectedObject();
   GroupMgr* groups = Groups();
+  if (!object && (fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) && GetSelectedFieldTable(nullptr)) {
+    // The field's item shows its name, the new one or the one it kept.
+    const bool renamed = RenameSelectedField(typed);
+    RefreshLists();
+    return renamed;
+  }
   if (!object || !groups || fPage == kExplorerPageTrash || object->IsTrashed()) {
     // Typed over an item that takes no name here (a field): it shows its own again.
     RefreshLists();

@@ -143,6 +143,9 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // The text typed over the selected item of the page: the table, form or method takes it as its
   // name when its lock and the name's checks let it; else the item shows the name it keeps.
   bool RenameSelected(const nexa::VString& typed);
+  // The text typed over a field's item on the tables page: the field's new name, under its lock
+  // and the engine's checks.
+  bool RenameSelectedField(const nexa::VString& typed);
 
   // "b_C_Del": the selection goes into the trash; on the trash page it is put back (at the top
   // level), its name given back. False when refused (an input or output form, a taken name).

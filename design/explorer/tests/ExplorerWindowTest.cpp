@@ -705,17 +705,45 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
   EXPECT_FALSE(explorer->RefreshStructureLists());
 }
 
-TEST_F(ExplorerTables, ANameTypedOverAFieldIsNotKeptByItsItem) {
+const char* kFieldsStructure = R"(<base name="Fields" uuid="5A1E0C0DE0000000000000000000D1AB">
+  <table name="Shop"><field name="town" type="10" limiting_length="40"/><field name="kind" type="10" limiting_length="20"/></table>
+</base>)";
+
+class ExplorerFields : public ExplorerSessionTest {
+ protected:
+  void SetUp() override { OpenExplorerSession(kFieldsStructure); }
+};
+
+// A name typed over a field renames the field under its lock; a name the engine refuses (empty,
+// or another field's of the table) leaves the field and its item as they were.
+TEST_F(ExplorerFields, ANameTypedOverAFieldRenamesItOrIsNotKept) {
   VExplorer* explorer = VExplorer::Get(db->Database(), true);
   ASSERT_TRUE(explorer->Open(kExplorerPageTables));
-  VTree* list = explorer->GetPageList(kExplorerPageTables);
-  VTreeItem* town = list->GetItemAt(2)->GetSubList()->GetItemAt(1);
+  VTree* fields = explorer->GetPageList(kExplorerPageTables)->GetItemAt(1)->GetSubList();
+  VDBQzTableProxy* shop = GetGroupMgr(db->Database())->FindTableObject(1)->GetTable();
+  VTreeItem* town = nullptr;
+  for (sLONG i = 1; i <= fields->GetItemCount(); ++i)
+    if (fields->GetItemAt(i)->GetLongProperty(VString("X")) == 1) town = fields->GetItemAt(i);
+  ASSERT_NE(town, nullptr);
   ASSERT_EQ(town->GetTextRef().ToUTF8(), "town");
+  const auto fieldName = [&] {
+    VString name;
+    GetFieldName(shop, 1, name);
+    return name.ToUTF8();
+  };
+  for (const char* refused : {"kind", "   "}) {
+    explorer->SelectItem(town);
+    town->SetText(VString(refused));  // as the list's editor leaves it
+    EXPECT_FALSE(explorer->RenameSelected(VString(refused))) << refused;
+    EXPECT_EQ(fieldName(), "town");
+    EXPECT_EQ(town->GetTextRef().ToUTF8(), "town");
+  }
   explorer->SelectItem(town);
-  town->SetText(VString("city"));  // as the list's editor leaves it
-  EXPECT_FALSE(explorer->RenameSelected(VString("city")));
-  EXPECT_EQ(list->GetItemAt(2)->GetSubList()->GetItemAt(1), town);
-  EXPECT_EQ(town->GetTextRef().ToUTF8(), "town");
+  town->SetText(VString(" city "));
+  EXPECT_TRUE(explorer->RenameSelected(VString(" city ")));
+  EXPECT_EQ(fieldName(), "city");
+  EXPECT_EQ(town->GetTextRef().ToUTF8(), "city");
+  EXPECT_EQ(town->GetParentTree(), explorer->GetPageList(kExplorerPageTables)->GetItemAt(1)->GetSubList());
 }
 
 TEST_F(ExplorerTables, AFieldShowsItsTypeAndKeepsTheCommentTypedForIt) {
