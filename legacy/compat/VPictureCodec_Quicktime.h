@@ -2,10 +2,14 @@
 // Picture codecs for the kinds QuickTime imports and the picture library cannot: one codec per
 // importer of QuickTime's catalogue, registered with the codec factory while QuickTime runs and
 // removed before it stops. A codec keeps the subtype of the first exporter found for one of its
-// kinds; it encodes only then. Decoding and encoding go through QuickTime, which is never there
-// on this platform: no codec is ever registered, and one made by hand validates nothing, draws
-// nothing and encodes nothing.
+// kinds; it encodes only then. Validating, decoding and encoding go through QuickTime's
+// components, which the picture codec service stands for (legacy/toolbox VQuickTime.h): the
+// importer reads the picture's bytes in place through a pointer data reference, the picture it
+// gives becomes a packed DIB and then the pixels drawn; encoding draws the picture into an
+// off-screen world that the exporter writes.
 #include "legacy/compat/VQT_IEComponentManager.h"
+#include "legacy/toolbox/graphics/VQuickTime.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPictureCodec.h"
 #include "platform/pictor/VPictureData.h"
 
@@ -41,15 +45,46 @@ class VPictureCodec_Quicktime : public nexa::VPictureCodec {
   bool fCanValidate = false;
 };
 
-// Picture data decoded by QuickTime's importer, once, on first use.
+// QuickTime's pointer data reference over a data provider's bytes, which it keeps (retained) for
+// its life; no reference without QuickTime.
+class VQTPointerDataRef {
+ public:
+  explicit VQTPointerDataRef(nexa::VPictureDataProvider* provider);
+  // The bytes given, the caller's for the reference's life.
+  VQTPointerDataRef(const nexa::uBYTE* data, nexa::VSize size);
+  ~VQTPointerDataRef();
+  VQTPointerDataRef(const VQTPointerDataRef&) = delete;
+  VQTPointerDataRef& operator=(const VQTPointerDataRef&) = delete;
+
+  oldbox::QTHandle GetDataRef() const { return fDataRef; }
+  // 'ptr ' with a reference, else 'null'.
+  nexa::OsType GetDataRefType() const;
+
+ private:
+  nexa::VRefPtr<nexa::VPictureDataProvider> fProvider;
+  oldbox::QTHandle fDataRef = nullptr;
+};
+
+// Picture data decoded by QuickTime's importer, once, on first use: a picture whose importer
+// gives no pixels keeps its size and draws nothing.
 class VPictureData_Quicktime : public nexa::VPictureData {
  public:
   VPictureData_Quicktime(nexa::VPictureDataProvider* provider, const nexa::VPictureCodec* decoder);
+  // The decoded pixels; null before a load or when there are none.
+  nexa::VDrawSurface* GetSurface() const { return fSurface.Get(); }
 
  protected:
+  ~VPictureData_Quicktime() override;
   nexa::VError DoLoad(nexa::sLONG& outWidth, nexa::sLONG& outHeight) override;
   nexa::VError DoDraw(cairo_t* cr, bool printing) const override;
+
+ private:
+  nexa::VRefPtr<nexa::VDrawSurface> fSurface;
 };
+
+// A packed DIB (header, palette or masks, pixels) of 24 or 32 bits a pixel as drawing-layer
+// pixels; null for another depth, a compressed one, or sizes its bytes do not back.
+nexa::VDrawSurface* NewSurfaceFromPackedDib(const nexa::uBYTE* dib, nexa::VSize size);
 
 // A codec for each importer of the catalogue that has an extension and is not the 'base'
 // importer; nothing unless QuickTime runs. Unregistering removes them all at once.

@@ -144,4 +144,11 @@ VError VDrawSurface::Finish() {
   return VFile(fPDFPath).SetContent(fPDFData.data(), fPDFData.size());
 }
 
+void VDrawSurface::PaintAtOrigin(cairo_t* cr) const {
+  cairo_set_source_surface(cr, fSurface, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, fPixelWidth, fPixelHeight);
+  cairo_fill(cr);
+}
+
 }  // namespace nexa

@@ -30,6 +30,7 @@
 #include "platform/pictor/VRegion.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
 
 namespace nexa {
 
@@ -66,6 +67,9 @@ class VDrawSurface : public VRefCountable {
   GReal GetHeight() const { return fPixelHeight * 72.0 / fResolution; }
 
   cairo_surface_t* GetCairoSurface() const { return fSurface; }
+  // Fills its own size in the context with its pixels, top-left corner at the origin; the edges
+  // spread past it, so that scaled drawing keeps them.
+  void PaintAtOrigin(cairo_t* cr) const;
 
   // Image surfaces. Pixels are read after Cairo's pending drawing is flushed; a caller that
   // writes through GetPixelsForWrite calls MarkDirty afterwards.

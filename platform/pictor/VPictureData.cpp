@@ -325,10 +325,7 @@ VError VPictureData_Bitmap::DoLoad(sLONG& outWidth, sLONG& outHeight) {
 }
 
 VError VPictureData_Bitmap::DoDraw(cairo_t* cr, bool) const {
-  cairo_set_source_surface(cr, fSurface->GetCairoSurface(), 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr, 0, 0, fSurface->GetPixelWidth(), fSurface->GetPixelHeight());
-  cairo_fill(cr);
+  fSurface->PaintAtOrigin(cr);
   return VE_OK;
 }
 

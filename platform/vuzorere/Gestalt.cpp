@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 namespace vuzorere {
 
@@ -27,6 +29,16 @@ nexa::sLONG PhysicalMemory() {
   return nexa::sLONG(std::clamp<long long>(bytes, 0, 0x7FFFFFFF));
 }
 
+bool IsSystemSelector(nexa::uLONG selector) {
+  return selector == Code("sysv") || selector == Code("ram ") || selector == Code("lram");
+}
+
+std::mutex gAnnouncedMutex;
+std::map<nexa::uLONG, nexa::sLONG>& Announced() {
+  static std::map<nexa::uLONG, nexa::sLONG> values;
+  return values;
+}
+
 }  // namespace
 
 nexa::sWORD Gestalt(nexa::uLONG selector, nexa::sLONG* response) {
@@ -35,8 +47,18 @@ nexa::sWORD Gestalt(nexa::uLONG selector, nexa::sLONG* response) {
   } else if (selector == Code("ram ") || selector == Code("lram")) {
     *response = PhysicalMemory();
   } else {
-    return kGestaltUnknownSelector;
+    std::lock_guard<std::mutex> lock(gAnnouncedMutex);
+    const auto it = Announced().find(selector);
+    if (it == Announced().end()) return kGestaltUnknownSelector;
+    *response = it->second;
   }
+  return 0;
+}
+
+nexa::sWORD ReplaceGestaltValue(nexa::uLONG selector, nexa::sLONG value) {
+  if (IsSystemSelector(selector)) return kGestaltDuplicateSelector;
+  std::lock_guard<std::mutex> lock(gAnnouncedMutex);
+  Announced()[selector] = value;
   return 0;
 }
 

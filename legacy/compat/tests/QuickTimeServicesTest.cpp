@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "legacy/compat/VPictureCodec_Quicktime.h"
@@ -14,8 +15,10 @@
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData_MacPicture.h"
+#include "platform/vuzorere/Gestalt.h"
 
 using namespace nexa;
 
@@ -225,32 +228,54 @@ TEST(MacPictWalkTest, TruncatedPicturesEndTheWalkAtEveryLength) {
 
 // --- session and catalogues ------------------------------------------------------------------
 
-TEST(QuickTimeSessionTest, WithoutQuickTimeTheStartFailsOnceAndForAll) {
-  EXPECT_FALSE(EnableQuickTimeSupport());
-  EXPECT_EQ(GetQuickTimeVersion(), 0);
-  EXPECT_EQ(CountQuickTimeImporters(), 0);
-  EXPECT_EQ(CountQuickTimeExporters(), 0);
-  EXPECT_EQ(GetQuickTimeImporters(), nullptr);
-  EXPECT_EQ(GetQuickTimeExporters(), nullptr);
-  EXPECT_EQ(NewQuickTimeComponentList(kQTExporterType), nullptr);
-  std::vector<VQT_IEComponentInfo> appended;
-  AppendQuickTimeComponents(appended, kQTImporterType);
-  EXPECT_TRUE(appended.empty());
-  // No second try, no codec registered.
-  EXPECT_TRUE(StartQuickTime());
-  EXPECT_FALSE(EnableQuickTimeSupport());
-  EXPECT_EQ(GetQuickTimeVersion(), 0);
-  DisableQuickTimeSupport();  // does nothing while QuickTime is not running
-  EXPECT_EQ(GetQuickTimeVersion(), 0);
-  VPictureCodecFactoryRef factory;
-  std::vector<VRefPtr<VPictureCodec>> codecs;
-  factory->GetCodecList(codecs, true);
-  for (const auto& codec : codecs) EXPECT_FALSE(codec->IsPlugInCodec());
-  // Stopping returns to "not started".
+// The picture codec service stands for QuickTime: the session starts, announces its version,
+// builds both catalogues over its formats and registers a codec per importer; stopping takes
+// them all away and a later start begins again.
+TEST(QuickTimeSessionTest, TheCodecServiceStartsAsQuickTime) {
   StopQuickTime();
   EXPECT_EQ(GetQuickTimeVersion(), -1);
-  EXPECT_FALSE(StartQuickTime());
-  EXPECT_EQ(GetQuickTimeVersion(), 0);
+  DisableQuickTimeSupport();  // does nothing while QuickTime is not running
+  EXPECT_EQ(GetQuickTimeVersion(), -1);
+  EXPECT_EQ(NewQuickTimeComponentList(kQTExporterType), nullptr);
+  ASSERT_TRUE(EnableQuickTimeSupport());
+  EXPECT_EQ(GetQuickTimeVersion(), 0x07008000);
+  sLONG announced = 0;
+  EXPECT_EQ(vuzorere::Gestalt(MakeOsType('q', 't', 'i', 'm'), &announced), 0);
+  EXPECT_EQ(announced, 0x07008000);
+  ASSERT_NE(GetQuickTimeImporters(), nullptr);
+  ASSERT_NE(GetQuickTimeExporters(), nullptr);
+  std::vector<std::string> importers;
+  for (sLONG i = 0; i < CountQuickTimeImporters(); ++i) importers.push_back(GetQuickTimeImporters()->GetNthInfo(i)->GetName().ToUTF8());
+  EXPECT_EQ(importers, (std::vector<std::string>{"PNG", "JPEG", "GIF", "BMP", "PICT"}));
+  const VQT_IEComponentInfo* png = GetQuickTimeImporters()->FindByExtension(VString("png"));
+  ASSERT_NE(png, nullptr);
+  EXPECT_TRUE(png->HasMimeType(VString("image/png")));
+  EXPECT_TRUE(png->HasMacType(MakeOsType('P', 'N', 'G', 'f')));
+  EXPECT_GE(CountQuickTimeExporters(), 4);
+  EXPECT_NE(GetQuickTimeExporters()->FindByMimeType(VString("image/jpeg")), nullptr);
+  auto listed = NewQuickTimeComponentList(kQTImporterType);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->size(), 5u);
+  // A codec for each importer, behind the picture library's own.
+  const auto pluginCodecs = [] {
+    std::vector<VRefPtr<VPictureCodec>> codecs;
+    VPictureCodecFactoryRef()->GetCodecList(codecs, true);
+    std::vector<std::string> names;
+    for (const auto& codec : codecs)
+      if (codec->IsPlugInCodec()) names.push_back(codec->GetDisplayName().ToUTF8());
+    return names;
+  };
+  EXPECT_EQ(pluginCodecs(), importers);
+  EXPECT_TRUE(EnableQuickTimeSupport()) << "running: nothing more is registered";
+  EXPECT_EQ(pluginCodecs().size(), importers.size());
+  DisableQuickTimeSupport();
+  EXPECT_EQ(GetQuickTimeVersion(), -1);
+  EXPECT_EQ(GetQuickTimeImporters(), nullptr);
+  EXPECT_EQ(CountQuickTimeImporters(), 0);
+  EXPECT_TRUE(pluginCodecs().empty());
+  EXPECT_TRUE(EnableQuickTimeSupport()) << "a stop is not a failure: it starts again";
+  DisableQuickTimeSupport();
+  EXPECT_EQ(oldbox::GetLiveQuickTimeHandleCount(), 0);
 }
 
 TEST(QuickTimeCatalogueTest, EntriesOfOneNameMergeTheirKinds) {
@@ -337,7 +362,7 @@ TEST(QuickTimeCatalogueTest, ACopyWatchesItsOwnLists) {
 // --- inspector views and traces --------------------------------------------------------------
 
 TEST(QuickTimeWatchTest, TheRootShowsOnlyTheMissingVersion) {
-  StartQuickTime();
+  StopQuickTime();
   VQuicktimeInfo info;
   EXPECT_EQ(info.CountWatchRows(), 1);
   VString name, value;
@@ -349,6 +374,16 @@ TEST(QuickTimeWatchTest, TheRootShowsOnlyTheMissingVersion) {
   IWatchable_Base* child = &info;
   info.GetWatchChild(1, editable, child);
   EXPECT_EQ(child, nullptr);
+  // Running, it shows both catalogues.
+  ASSERT_TRUE(EnableQuickTimeSupport());
+  EXPECT_EQ(info.CountWatchRows(), 3);
+  info.GetWatchName(1, name);
+  info.GetWatchValue(1, value);
+  EXPECT_EQ(name, VString("importer"));
+  EXPECT_EQ(value, VString("5"));
+  info.GetWatchChild(1, editable, child);
+  EXPECT_EQ(child, GetQuickTimeImporters());
+  DisableQuickTimeSupport();
 }
 
 TEST(QuickTimeWatchTest, CataloguesEntriesAndListsAsRows) {
@@ -489,7 +524,7 @@ TEST(QTSpatialSettingsTest, LegacyRecordFields) {
 }
 
 TEST(QTSpatialSettingsTest, CompressionServicesAnswerThatQuickTimeIsMissing) {
-  StartQuickTime();
+  StopQuickTime();
   VQTSpatialSettings settings(MakeOsType('j', 'p', 'e', 'g'), 0, 24, 512);
   EXPECT_EQ(RequestSpatialSettings(settings, nullptr), kQuickTimeNotAvailable);
   EXPECT_EQ(settings.GetSpatialQuality(), 512u);
@@ -567,4 +602,117 @@ TEST(QuickTimeCodecTest, PackedDibPaletteSizes) {
   for (const auto& c : cases) EXPECT_EQ(GetPackedDibPaletteSize(c.bits, c.used, c.compression), c.size) << c.bits;
   EXPECT_EQ(GetPackedDibImageSize(24, 3, 2), 24u);  // rows of 9 bytes padded to 12
   EXPECT_EQ(GetPackedDibImageSize(1, 33, -2), 16u);
+}
+
+namespace {
+
+// 3 x 2 pixels of distinct colours, as the PNG codec writes them.
+std::vector<uBYTE> PngOfPixels() {
+  VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(3, 2));
+  uBYTE* bits = surface->GetPixelsForWrite();
+  for (sLONG y = 0; y < 2; ++y)
+    for (sLONG x = 0; x < 3; ++x) {
+      uBYTE* p = bits + size_t(y) * size_t(surface->GetStride()) + size_t(x) * 4;
+      p[0] = 200, p[1] = uBYTE(100 * y), p[2] = uBYTE(40 * x), p[3] = 255;
+    }
+  surface->MarkDirty();
+  VRefPtr<VPictureCodec> codec = VRefPtr<VPictureCodec>::Adopt(VPictureCodecFactoryRef()->RetainDecoderForExtension(VString("png")));
+  std::vector<uBYTE> png;
+  EXPECT_EQ(dynamic_cast<const VPictureCodec_Bitmap&>(*codec).EncodeBitmap(*surface, nullptr, png), VE_OK);
+  return png;
+}
+
+// The codec the running service made for the importer of that name.
+VRefPtr<VPictureCodec_Quicktime> CodecNamed(const char* name) {
+  for (auto& codec : MakeQuickTimeCodecs(*GetQuickTimeImporters(), GetQuickTimeExporters()))
+    if (codec->GetDisplayName() == VString(name)) return codec;
+  return {};
+}
+
+}  // namespace
+
+// A codec of the catalogue validates, decodes, draws and encodes through the service's
+// components: the importer reads the bytes in place, its picture becomes a DIB and then pixels.
+TEST(QuickTimeCodecTest, ACatalogueCodecDecodesAndEncodesThroughTheService) {
+  ASSERT_TRUE(EnableQuickTimeSupport());
+  const VRefPtr<VPictureCodec_Quicktime> png = CodecNamed("PNG"), jpeg = CodecNamed("JPEG");
+  ASSERT_TRUE(png && jpeg);
+  EXPECT_EQ(png->GetExporterSubType(), MakeOsType('P', 'N', 'G', 'f'));
+  const std::vector<uBYTE> bytes = PngOfPixels();
+  EXPECT_TRUE(png->ValidateData(bytes.data(), bytes.size()));
+  EXPECT_FALSE(jpeg->ValidateData(bytes.data(), bytes.size())) << "the JPEG importer does not read a PNG";
+  EXPECT_FALSE(png->ValidateData(bytes.data(), 20)) << "cut short";
+
+  VRefPtr<VPictureDataProvider> provider = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(bytes.data(), bytes.size()));
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(png->CreatePictDataFromDataProvider(provider.Get()));
+  ASSERT_EQ(data->Load(), VE_OK);
+  EXPECT_EQ(data->GetWidth(), 3);
+  EXPECT_EQ(data->GetHeight(), 2);
+  VRefPtr<VDrawSurface> drawn = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  ASSERT_TRUE(drawn);
+  for (sLONG y = 0; y < 2; ++y)
+    for (sLONG x = 0; x < 3; ++x) {
+      const VColor c = drawn->GetPixelColor(x, y);
+      EXPECT_EQ(c.GetRed(), 40 * x) << x << "," << y;
+      EXPECT_EQ(c.GetGreen(), 100 * y) << x << "," << y;
+      EXPECT_EQ(c.GetBlue(), 200) << x << "," << y;
+    }
+  std::vector<uBYTE> encoded;
+  ASSERT_EQ(png->Encode(*data, nullptr, encoded), VE_OK);
+  ASSERT_GT(encoded.size(), 8u);
+  EXPECT_EQ(std::memcmp(encoded.data(), "\x89PNG", 4), 0);
+  VRefPtr<VPictureData> again = VRefPtr<VPictureData>::Adopt(VPictureCodecFactoryRef()->CreatePictureData(std::move(encoded)));
+  ASSERT_TRUE(again);
+  VRefPtr<VDrawSurface> back = VRefPtr<VDrawSurface>::Adopt(again->CreateBitmap());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetPixelColor(2, 1).GetRed(), 80);
+  EXPECT_EQ(back->GetPixelColor(2, 1).GetGreen(), 100);
+
+  // Bytes no importer reads: the load fails and nothing is drawn.
+  const uBYTE junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  VRefPtr<VPictureDataProvider> bad = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(junk, sizeof junk));
+  VRefPtr<VPictureData> undecoded = VRefPtr<VPictureData>::Adopt(png->CreatePictDataFromDataProvider(bad.Get()));
+  EXPECT_NE(undecoded->Load(), VE_OK);
+  EXPECT_EQ(undecoded->GetWidth(), 0);
+  DisableQuickTimeSupport();
+  EXPECT_EQ(oldbox::GetLiveQuickTimeHandleCount(), 0) << "every data reference, picture and DIB given back";
+}
+
+// The DIB reader takes 24 and 32 bits, bottom-up or top-down, and refuses what its bytes do not
+// back.
+TEST(QuickTimeCodecTest, PackedDibsBecomePixels) {
+  const auto dib = [](uWORD bits, sLONG width, sLONG height, size_t cut = 0) {
+    const size_t stride = (size_t(bits) * size_t(width) + 31) / 32 * 4, rows = size_t(height < 0 ? -height : height);
+    std::vector<uBYTE> d(40 + stride * rows, 0);
+    const auto put = [&](size_t at, uLONG v, int n) {
+      for (int i = 0; i < n; ++i, v >>= 8) d[at + size_t(i)] = uBYTE(v);
+    };
+    put(0, 40, 4);
+    put(4, uLONG(width), 4);
+    put(8, uLONG(height), 4);
+    put(12, 1, 2);
+    put(14, bits, 2);
+    // Row r of the file holds blue r + 1 in its first pixel.
+    for (size_t r = 0; stride > 0 && r < rows; ++r) d[40 + r * stride] = uBYTE(r + 1);
+    d.resize(d.size() - cut);
+    return d;
+  };
+  struct Case {
+    uWORD bits;
+    sLONG width, height;
+    size_t cut;
+    bool reads;
+    uBYTE topBlue;
+  } cases[] = {{24, 3, 2, 0, true, 2}, {32, 3, 2, 0, true, 2}, {32, 3, -2, 0, true, 1},
+               {24, 3, 2, 1, false, 0}, {8, 3, 2, 0, false, 0}, {32, 0, 2, 0, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.width << " x " << c.height << " cut " << c.cut);
+    const std::vector<uBYTE> d = dib(c.bits, c.width, c.height, c.cut);
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(NewSurfaceFromPackedDib(d.data(), d.size()));
+    ASSERT_EQ(bool(surface), c.reads);
+    if (!surface) continue;
+    EXPECT_EQ(surface->GetPixelWidth(), c.width);
+    EXPECT_EQ(surface->GetPixelColor(0, 0).GetBlue(), c.topBlue) << "rows in their order";
+  }
+  EXPECT_EQ(NewSurfaceFromPackedDib(nullptr, 0), nullptr);
 }

@@ -6,13 +6,21 @@
 #include <atomic>
 #include <iterator>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <new>
 #include <vector>
 
+#include "legacy/toolbox/graphics/VPictParser.h"
+#include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
+#include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/FileDialogs.h"
+#include "platform/vuzorere/Gestalt.h"
 #include "platform/win32/Winspool.h"
 
 namespace oldbox {
@@ -174,9 +182,10 @@ bool RunImageSettingsDialogWithQuickTime(void* settings) {
   return true;
 }
 
-sWORD InitializeQTML(sLONG) { return kQuickTimeMissing; }
+// The codecs are there from the start: the session only announces their version.
+sWORD InitializeQTML(sLONG) { return vuzorere::ReplaceGestaltValue(MakeFourCharCode('q', 't', 'i', 'm'), kQuickTimeCodecsVersion); }
 void TerminateQTML() {}
-sWORD EnterMovies() { return kQuickTimeMissing; }
+sWORD EnterMovies() { return 0; }
 void ExitMovies() {}
 
 // The codec service's components: an importer for each format the codecs read, an exporter for
@@ -221,10 +230,50 @@ VQuickTimeComponent gComponents[] = {
     {kQTExporterType, kQTPictType, "PICT", "QuickDraw picture", "image/x-pict", "pct"},
 };
 
-bool IsComponent(const VQuickTimeComponent* component) {
+bool IsRow(const VQuickTimeComponent* component) {
   for (const VQuickTimeComponent& row : gComponents)
     if (&row == component) return true;
   return false;
+}
+
+// What an instance keeps between calls. The instance is a copy of its component's row.
+struct InstanceState {
+  const uBYTE* data = nullptr;  // an importer's data reference (the caller's bytes)
+  size_t size = 0;
+  bool hasData = false;
+  QTHandle inputPicture = nullptr;  // an exporter's input and output, the caller's
+  QTGWorld inputWorld = nullptr;
+  QTHandle output = nullptr;
+};
+
+// The codecs serve the picture library, which any task may use.
+std::mutex gInstancesMutex;
+std::map<const VQuickTimeComponent*, std::pair<std::unique_ptr<VQuickTimeComponent>, InstanceState>>& Instances() {
+  static std::map<const VQuickTimeComponent*, std::pair<std::unique_ptr<VQuickTimeComponent>, InstanceState>> instances;
+  return instances;
+}
+
+bool IsInstance(const VQuickTimeComponent* component) {
+  std::lock_guard<std::mutex> lock(gInstancesMutex);
+  return component && Instances().count(component) != 0;
+}
+
+// A component or an instance of one: what the catalogue calls take.
+bool IsComponent(const VQuickTimeComponent* component) { return IsRow(component) || IsInstance(component); }
+
+// A copy of the instance's state (null when it is none), and the state written back.
+bool StateOf(QTComponentInstance instance, InstanceState& out) {
+  std::lock_guard<std::mutex> lock(gInstancesMutex);
+  const auto it = Instances().find(instance);
+  if (!instance || it == Instances().end()) return false;
+  out = it->second.second;
+  return true;
+}
+
+void SetState(QTComponentInstance instance, const InstanceState& state) {
+  std::lock_guard<std::mutex> lock(gInstancesMutex);
+  const auto it = Instances().find(instance);
+  if (it != Instances().end()) it->second.second = state;
 }
 
 // A row is offered only while the codecs can do its work (the drawing layer has no GIF encoder).
@@ -318,7 +367,7 @@ sWORD MimeTypeList(QTComponentInstance instance, uLONG kind, QTAtomContainer* ou
 QTComponent FindNextComponent(QTComponent previous, const QTComponentDescription& looked) {
   size_t from = 0;
   if (previous) {
-    if (!IsComponent(previous)) return nullptr;
+    if (!IsRow(previous)) return nullptr;
     from = size_t(previous - gComponents) + 1;
   }
   for (size_t i = from; i < std::size(gComponents); ++i) {
@@ -347,8 +396,13 @@ sWORD GetComponentInfo(QTComponent component, QTComponentDescription* out, QTHan
 
 sWORD OpenComponent(QTComponent component, QTComponentInstance* out) {
   if (out) *out = nullptr;
-  if (!IsComponent(component) || !IsOffered(*component)) return kQTBadComponent;
-  if (out) *out = component;
+  if (!IsRow(component) || !IsOffered(*component)) return kQTBadComponent;
+  if (!out) return kQTParameterError;
+  auto instance = std::unique_ptr<VQuickTimeComponent>(new (std::nothrow) VQuickTimeComponent(*component));
+  if (!instance) return -108;
+  std::lock_guard<std::mutex> lock(gInstancesMutex);
+  *out = instance.get();
+  Instances().emplace(instance.get(), std::make_pair(std::move(instance), InstanceState{}));
   return 0;
 }
 
@@ -370,7 +424,10 @@ QTComponentInstance OpenDefaultComponent(uLONG type, uLONG subtype) {
   return instance;
 }
 
-sWORD CloseComponent(QTComponentInstance instance) { return IsComponent(instance) ? 0 : kQTBadComponent; }
+sWORD CloseComponent(QTComponentInstance instance) {
+  std::lock_guard<std::mutex> lock(gInstancesMutex);
+  return Instances().erase(instance) ? 0 : kQTBadComponent;
+}
 
 sWORD GraphicsImportGetMIMETypeList(QTComponentInstance importer, QTAtomContainer* out) {
   return MimeTypeList(importer, kQTImporterType, out);
@@ -449,6 +506,268 @@ sWORD QTCopyAtomDataToPtr(QTAtomContainer container, QTAtom atom, bool sizeOrLes
     UnlockQuickTimeHandle(container);
   }
   if (outSize) *outSize = copied;
+  return 0;
+}
+
+// --- importing through a data reference, exporting from a picture or a world -----------------
+
+struct VQuickTimeGWorld {
+  nexa::VRefPtr<nexa::VDrawSurface> surface;
+};
+
+namespace {
+
+constexpr sWORD kQTCannotImport = -8960;
+constexpr sWORD kQTOutOfMemory = -108;
+
+bool ReadDataRef(QTHandle dataRef, uLONG type, QTPointerDataRefRecord& out) {
+  if (type != kQTPointerDataRefType || GetQuickTimeHandleSize(dataRef) != sLONG(sizeof out)) return false;
+  std::memcpy(&out, LockQuickTimeHandle(dataRef), sizeof out);
+  UnlockQuickTimeHandle(dataRef);
+  return out.data != nullptr || out.size == 0;
+}
+
+// An open instance of the kind, and its state.
+sWORD InstanceOfKind(QTComponentInstance instance, uLONG kind, InstanceState& state) {
+  if (!StateOf(instance, state)) return kQTBadComponent;
+  return instance->type == kind ? sWORD(0) : kQTNoSuchCall;
+}
+
+// Whether the bytes look like the format: its signature (a picture's header for PICT).
+bool FormatShows(uLONG format, const uBYTE* data, size_t size) {
+  if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+  if (format != kQTPictType) {
+    size_t skip = 0;
+    return QTFormatOfData(data, size, &skip) == format && HasPictureCodec(format, false);
+  }
+  VPtrStream stream(data, sLONG(size));
+  VPictParser parser(&stream, false);
+  const bool whole = parser.Open() == 0 && parser.ReadHeader() == 0;
+  parser.Close();
+  return whole;
+}
+
+// Whether the format's codec reads them whole.
+bool FormatReads(uLONG format, const uBYTE* data, size_t size) {
+  if (!FormatShows(format, data, size)) return false;
+  sLONG error = 0;
+  QTHandle picture = QTImportPictureFromMemory(data, sLONG(size), format, &error);
+  FreeQuickTimeHandle(picture);
+  return picture != nullptr;
+}
+
+sWORD AsPicture(const VQuickTimeComponent& importer, const InstanceState& state, QTHandle* out) {
+  *out = nullptr;
+  if (!state.hasData) return kQTParameterError;
+  sLONG error = 0;
+  *out = QTImportPictureFromMemory(state.data, sLONG(state.size), importer.subtype, &error);
+  if (*out) return 0;
+  return error == 100 ? kQTOutOfMemory : kQTCannotImport;
+}
+
+void PutBig(uBYTE* at, uLONG value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, value >>= 8) at[i] = uBYTE(value);
+}
+
+void PutLittle(uBYTE* at, uLONG value, int bytes) {
+  for (int i = 0; i < bytes; ++i, value >>= 8) at[i] = uBYTE(value);
+}
+
+// What the image description names the format's codec by.
+uLONG CodecOfFormat(uLONG format) {
+  switch (format) {
+    case MakeFourCharCode('P', 'N', 'G', 'f'): return MakeFourCharCode('p', 'n', 'g', ' ');
+    case MakeFourCharCode('J', 'P', 'E', 'G'): return MakeFourCharCode('j', 'p', 'e', 'g');
+    case MakeFourCharCode('G', 'I', 'F', 'f'): return MakeFourCharCode('g', 'i', 'f', ' ');
+    case MakeFourCharCode('B', 'M', 'P', 'f'): return MakeFourCharCode('W', 'R', 'L', 'E');
+    default: return MakeFourCharCode('r', 'a', 'w', ' ');
+  }
+}
+
+}  // namespace
+
+sWORD GetGraphicsImporterForDataRef(QTHandle dataRef, uLONG dataRefType, QTComponentInstance* out) {
+  if (!out) return kQTParameterError;
+  *out = nullptr;
+  QTPointerDataRefRecord record;
+  if (!ReadDataRef(dataRef, dataRefType, record)) return kQTParameterError;
+  const auto* bytes = static_cast<const uBYTE*>(record.data);
+  size_t skip = 0;
+  const uLONG format = QTFormatOfData(bytes, record.size, &skip);
+  if (!FormatShows(format, bytes, record.size)) return kQTBadComponent;
+  QTComponentInstance importer = nullptr;
+  if (const sWORD error = OpenADefaultComponent(kQTImporterType, format, &importer); error != 0) return error;
+  if (const sWORD error = GraphicsImportSetDataReference(importer, dataRef, dataRefType); error != 0) {
+    CloseComponent(importer);
+    return error;
+  }
+  *out = importer;
+  return 0;
+}
+
+sWORD GraphicsImportSetDataReference(QTComponentInstance importer, QTHandle dataRef, uLONG dataRefType) {
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(importer, kQTImporterType, state); error != 0) return error;
+  QTPointerDataRefRecord record;
+  if (!ReadDataRef(dataRef, dataRefType, record)) return kQTParameterError;
+  state.data = static_cast<const uBYTE*>(record.data);
+  state.size = record.size;
+  state.hasData = true;
+  SetState(importer, state);
+  return 0;
+}
+
+sWORD GraphicsImportValidate(QTComponentInstance importer, bool* outValid) {
+  if (outValid) *outValid = false;
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(importer, kQTImporterType, state); error != 0) return error;
+  if (!state.hasData || !outValid) return kQTParameterError;
+  *outValid = FormatReads(importer->subtype, state.data, state.size);
+  return 0;
+}
+
+sWORD GraphicsImportGetImageDescription(QTComponentInstance importer, QTHandle* out) {
+  if (!out) return kQTParameterError;
+  *out = nullptr;
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(importer, kQTImporterType, state); error != 0) return error;
+  QTHandle picture = nullptr;
+  if (const sWORD error = AsPicture(*importer, state, &picture); error != 0) return error;
+  // The picture's frame gives the size; a picture of pixels is framed at their size.
+  sLONG width = 0, height = 0;
+  VPictPixels pixels;
+  if (QTPicturePixels(picture, pixels)) {
+    width = pixels.width;
+    height = pixels.height;
+  } else if (GetQuickTimeHandleSize(picture) >= 10) {
+    const auto* frame = reinterpret_cast<const uBYTE*>(LockQuickTimeHandle(picture)) + 2;
+    const auto word = [&](int i) { return sLONG(sWORD(uWORD(frame[i] << 8 | frame[i + 1]))); };
+    width = word(6) - word(2);
+    height = word(4) - word(0);
+    UnlockQuickTimeHandle(picture);
+  }
+  KillPicture(picture);
+  constexpr sLONG kDescriptionSize = 86;
+  *out = NewQuickTimeHandle(kDescriptionSize);
+  if (!*out) return kQTOutOfMemory;
+  auto* d = reinterpret_cast<uBYTE*>(LockQuickTimeHandle(*out));
+  std::memset(d, 0, kDescriptionSize);
+  PutBig(d, kDescriptionSize, 4);
+  PutBig(d + 4, CodecOfFormat(importer->subtype), 4);
+  PutBig(d + 32, uLONG(std::clamp<sLONG>(width, 0, 32767)), 2);
+  PutBig(d + 34, uLONG(std::clamp<sLONG>(height, 0, 32767)), 2);
+  PutBig(d + 36, 72u << 16, 4);  // resolutions, 72 dpi in 16.16
+  PutBig(d + 40, 72u << 16, 4);
+  PutBig(d + 44, uLONG(std::min<size_t>(state.size, 0x7FFFFFFF)), 4);
+  PutBig(d + 48, 1, 2);  // frame count
+  PutBig(d + 82, 32, 2);
+  PutBig(d + 84, 0xFFFF, 2);  // no colour table
+  UnlockQuickTimeHandle(*out);
+  return 0;
+}
+
+sWORD GraphicsImportGetAsPicture(QTComponentInstance importer, QTHandle* outPicture) {
+  if (!outPicture) return kQTParameterError;
+  *outPicture = nullptr;
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(importer, kQTImporterType, state); error != 0) return error;
+  return AsPicture(*importer, state, outPicture);
+}
+
+void KillPicture(QTHandle picture) { FreeQuickTimeHandle(picture); }
+
+QTHandle QTPictureToPackedDib(QTHandle picture) {
+  VPictPixels pixels;
+  if (!QTPicturePixels(picture, pixels) || pixels.width <= 0 || pixels.height <= 0) return nullptr;
+  constexpr size_t kHeader = 40;
+  const size_t row = size_t(pixels.width) * 4, image = row * size_t(pixels.height);
+  if (image > 0x7FFFFFFF - kHeader) return nullptr;
+  QTHandle dib = NewQuickTimeHandle(sLONG(kHeader + image));
+  if (!dib) return nullptr;
+  auto* d = reinterpret_cast<uBYTE*>(LockQuickTimeHandle(dib));
+  std::memset(d, 0, kHeader);
+  PutLittle(d, kHeader, 4);
+  PutLittle(d + 4, uLONG(pixels.width), 4);
+  PutLittle(d + 8, uLONG(pixels.height), 4);  // positive: bottom-up
+  PutLittle(d + 12, 1, 2);
+  PutLittle(d + 14, 32, 2);
+  PutLittle(d + 20, uLONG(image), 4);
+  for (sLONG y = 0; y < pixels.height; ++y)
+    std::memcpy(d + kHeader + size_t(pixels.height - 1 - y) * row, pixels.bgra.data() + size_t(y) * row, row);
+  UnlockQuickTimeHandle(dib);
+  return dib;
+}
+
+sWORD QTNewGWorld(QTGWorld* out, sLONG width, sLONG height) {
+  if (!out) return kQTParameterError;
+  *out = nullptr;
+  if (width <= 0 || height <= 0 || !nexa::VDrawSurface::IsAcceptableSize(width, height)) return kQTParameterError;
+  auto world = std::unique_ptr<VQuickTimeGWorld>(new (std::nothrow) VQuickTimeGWorld);
+  if (!world) return kQTOutOfMemory;
+  world->surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(width, height));
+  if (!world->surface) return kQTOutOfMemory;
+  *out = world.release();
+  return 0;
+}
+
+void DisposeGWorld(QTGWorld world) { delete world; }
+
+uBYTE* GetGWorldPixels(QTGWorld world, sLONG* outWidth, sLONG* outHeight) {
+  if (outWidth) *outWidth = world ? world->surface->GetPixelWidth() : 0;
+  if (outHeight) *outHeight = world ? world->surface->GetPixelHeight() : 0;
+  if (!world) return nullptr;
+  world->surface->MarkDirty();
+  return world->surface->GetPixelsForWrite();
+}
+
+sWORD GraphicsExportSetInputPicture(QTComponentInstance exporter, QTHandle picture) {
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
+  state.inputPicture = picture;
+  state.inputWorld = nullptr;
+  SetState(exporter, state);
+  return picture ? sWORD(0) : kQTParameterError;
+}
+
+sWORD GraphicsExportSetInputGWorld(QTComponentInstance exporter, QTGWorld world) {
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
+  state.inputWorld = world;
+  state.inputPicture = nullptr;
+  SetState(exporter, state);
+  return world ? sWORD(0) : kQTParameterError;
+}
+
+sWORD GraphicsExportSetOutputHandle(QTComponentInstance exporter, QTHandle output) {
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
+  state.output = output;
+  SetState(exporter, state);
+  return output ? sWORD(0) : kQTParameterError;
+}
+
+sWORD GraphicsExportDoExport(QTComponentInstance exporter, sLONG* outSize) {
+  if (outSize) *outSize = 0;
+  InstanceState state;
+  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
+  if (!state.output || (!state.inputPicture && !state.inputWorld)) return kQTParameterError;
+  QTHandle file = nullptr;
+  if (state.inputPicture) {
+    file = QTExportPictureToHandle(state.inputPicture, exporter->subtype);
+  } else {
+    file = QTExportSurfaceToHandle(*state.inputWorld->surface, exporter->subtype);
+  }
+  if (!file) return kQuickTimeCannotExport;
+  const sLONG size = GetQuickTimeHandleSize(file);
+  const bool filled = ResizeQuickTimeHandle(state.output, size);
+  if (filled && size > 0) {
+    std::memcpy(LockQuickTimeHandle(state.output), LockQuickTimeHandle(file), size_t(size));
+    UnlockQuickTimeHandle(file);
+    UnlockQuickTimeHandle(state.output);
+  }
+  FreeQuickTimeHandle(file);
+  if (!filled) return kQTOutOfMemory;
+  if (outSize) *outSize = size;
   return 0;
 }
 

@@ -3,8 +3,9 @@
 // stand for it (VQuickTimeCodecs.h). The toolbox's start answers their version; import, export,
 // compression of pictures and picture files are theirs, and their formats are its graphics
 // importers ('grip') and exporters ('grex'). The media session of the compatibility layer
-// (InitializeQTML, EnterMovies) still finds QuickTime missing. QuickTime's own handles are kept
-// apart from the compatibility layer's, as the callers expect of them.
+// (InitializeQTML, EnterMovies, Gestalt 'qtim') finds them as QuickTime, and its codecs import and
+// export through their components. QuickTime's own handles are kept apart from the compatibility
+// layer's, as the callers expect of them.
 #include "legacy/toolbox/core/OldTypes.h"
 
 namespace oldbox {
@@ -55,12 +56,14 @@ void ChooseFileWithQuickTime(char* buffer, sLONG capacity);
 bool RunImageSettingsDialogWithQuickTime(void* settings);
 
 // QuickTime's session, components and atom containers, as the media services call them. The
-// session does not start (kQuickTimeMissing). The components are the codecs' formats: importers
-// of PNG, JPEG, GIF, BMP and PICT, exporters of those the drawing layer can write; they have no
-// manufacturer and no flags, and a search that asks for flags finds none. A component opened is
-// its own instance. Importers list their MIME type and extension ('mime' and 'ext ' atoms at
-// the root); the PICT importer's export kinds are 'expo' atoms holding 'ftyp', 'ext ' and
-// 'desc'. Extension codes hold their characters in memory order, padded with spaces.
+// session starts at once and announces the codecs' version under Gestalt 'qtim'. The components
+// are the codecs' formats: importers of PNG, JPEG, GIF, BMP and PICT, exporters of those the
+// drawing layer can write; they have no manufacturer and no flags, and a search that asks for
+// flags finds none. Opening a component makes an instance of it, which holds an importer's data
+// reference or an exporter's input and output until it is closed. Importers list their MIME type
+// and extension ('mime' and 'ext ' atoms at the root); the PICT importer's export kinds are
+// 'expo' atoms holding 'ftyp', 'ext ' and 'desc'. Extension codes hold their characters in
+// memory order, padded with spaces.
 struct VQuickTimeComponent;
 using QTComponent = VQuickTimeComponent*;
 using QTComponentInstance = VQuickTimeComponent*;
@@ -96,5 +99,44 @@ QTAtom QTFindChildByIndex(QTAtomContainer container, QTAtom parent, uLONG type, 
 // Up to maxSize bytes of the atom's data; outSize: the bytes copied.
 sWORD QTCopyAtomDataToPtr(QTAtomContainer container, QTAtom atom, bool sizeOrLessOK, sLONG maxSize, void* data,
                           sLONG* outSize);
+
+// A pointer data reference ('ptr '): a handle holding this record. The bytes stay the caller's
+// and must outlive the importer that reads them.
+constexpr uLONG kQTPointerDataRefType = MakeFourCharCode('p', 't', 'r', ' ');
+struct QTPointerDataRefRecord {
+  const void* data = nullptr;
+  uLONG size = 0;
+};
+// The importer of the format the bytes show (their signature; a picture without one), opened
+// and given the reference; -2003 when no importer takes them, -50 for a bad reference.
+sWORD GetGraphicsImporterForDataRef(QTHandle dataRef, uLONG dataRefType, QTComponentInstance* out);
+sWORD GraphicsImportSetDataReference(QTComponentInstance importer, QTHandle dataRef, uLONG dataRefType);
+// Whether the importer's format reads its data.
+sWORD GraphicsImportValidate(QTComponentInstance importer, bool* outValid);
+// A new handle of QuickTime's 86-byte image description of the data (big-endian: its size at 0,
+// the codec at 4, width at 32, height at 34, depth at 82); -8960 for data that does not read.
+sWORD GraphicsImportGetImageDescription(QTComponentInstance importer, QTHandle* out);
+// The data as a new picture handle (a picture of its pixels; a picture as it is).
+sWORD GraphicsImportGetAsPicture(QTComponentInstance importer, QTHandle* outPicture);
+void KillPicture(QTHandle picture);
+// A packed DIB of a picture of one pixel map: a 40-byte header (little-endian), then 32-bit
+// pixels, rows bottom-up; null for a picture without one.
+QTHandle QTPictureToPackedDib(QTHandle picture);
+
+// An off-screen world of 32-bit pixels, transparent black when made: rows top-down, 4 bytes a
+// pixel in the drawing layer's order (blue, green, red, alpha; premultiplied). -50 for a size
+// past the codecs' limits, -108 when memory runs out.
+struct VQuickTimeGWorld;
+using QTGWorld = VQuickTimeGWorld*;
+sWORD QTNewGWorld(QTGWorld* out, sLONG width, sLONG height);
+void DisposeGWorld(QTGWorld world);
+uBYTE* GetGWorldPixels(QTGWorld world, sLONG* outWidth, sLONG* outHeight);
+// An exporter's input (a picture or a world, the caller's), its output (a handle the export
+// fills), and the export: the file image of its format, its size in outSize. The exporter reads
+// the input only while it exports.
+sWORD GraphicsExportSetInputPicture(QTComponentInstance exporter, QTHandle picture);
+sWORD GraphicsExportSetInputGWorld(QTComponentInstance exporter, QTGWorld world);
+sWORD GraphicsExportSetOutputHandle(QTComponentInstance exporter, QTHandle output);
+sWORD GraphicsExportDoExport(QTComponentInstance exporter, sLONG* outSize);
 
 }  // namespace oldbox

@@ -226,17 +226,8 @@ VHandle ImportPictureFile(VFile& file, sLONG* outError) {
   if (outError) *outError = 600;
   std::vector<uBYTE> bytes;
   if (!ReadPictureFileBytes(file.GetNativePath(), bytes, outError)) return nullptr;
-  const auto starts = [&](const char* signature, size_t n) {
-    return bytes.size() >= n && std::memcmp(bytes.data(), signature, n) == 0;
-  };
-  uLONG type = kQtPictType;
   size_t skip = 0;
-  if (starts("\x89PNG", 4)) type = MakeFourCharCode('P', 'N', 'G', 'f');
-  else if (starts("\xFF\xD8", 2)) type = MakeFourCharCode('J', 'P', 'E', 'G');
-  else if (starts("GIF8", 4)) type = MakeFourCharCode('G', 'I', 'F', 'f');
-  else if (starts("BM", 2)) type = MakeFourCharCode('B', 'M', 'P', 'f');
-  else if (bytes.size() > 512 + 12 && ((bytes[522] == 0x00 && bytes[523] == 0x11) || (bytes[522] == 0x11 && bytes[523] == 0x01)))
-    skip = 512;  // a picture file: version 2 or 1 after the file header
+  const uLONG type = QTFormatOfData(bytes.data(), bytes.size(), &skip);
   sLONG error = 0;
   QTHandle picture = QTImportPictureFromMemory(bytes.data() + skip, sLONG(bytes.size() - skip), type, &error);
   if (!picture) {
@@ -248,13 +239,38 @@ VHandle ImportPictureFile(VFile& file, sLONG* outError) {
   return handle;
 }
 
+uLONG QTFormatOfData(const uBYTE* bytes, size_t size, size_t* outSkip) {
+  if (outSkip) *outSkip = 0;
+  const auto starts = [&](const char* signature, size_t n) { return size >= n && std::memcmp(bytes, signature, n) == 0; };
+  if (starts("\x89PNG", 4)) return MakeFourCharCode('P', 'N', 'G', 'f');
+  if (starts("\xFF\xD8", 2)) return MakeFourCharCode('J', 'P', 'E', 'G');
+  if (starts("GIF8", 4)) return MakeFourCharCode('G', 'I', 'F', 'f');
+  if (starts("BM", 2)) return MakeFourCharCode('B', 'M', 'P', 'f');
+  // A picture file: version 2 or 1 after the file header.
+  if (outSkip && size > 512 + 12 && ((bytes[522] == 0x00 && bytes[523] == 0x11) || (bytes[522] == 0x11 && bytes[523] == 0x01)))
+    *outSkip = 512;
+  return kQtPictType;
+}
+
+bool QTPicturePixels(QTHandle picture, VPictPixels& out) { return PixelsOfHandle(picture, out); }
+
+QTHandle QTExportPixelsToHandle(const VPictPixels& pixels, uLONG format) {
+  std::vector<uBYTE> file;
+  if (format == kQtPictType) return PictOfPixels(pixels, file) ? HandleOf(file) : nullptr;
+  const nexa::VRefPtr<nexa::VPictureCodec> codec = CodecOfType(format, true);
+  if (!codec || !EncodePixels(*AsBitmapCodec(codec), pixels, file)) return nullptr;
+  return HandleOf(file);
+}
+
+QTHandle QTExportSurfaceToHandle(const nexa::VDrawSurface& surface, uLONG format) {
+  return QTExportPixelsToHandle(PixelsOverWhite(surface), format);
+}
+
 QTHandle QTExportPictureToHandle(QTHandle picture, uLONG format) {
   if (format == kQtPictType) return DuplicateQuickTimeHandle(picture);
-  const nexa::VRefPtr<nexa::VPictureCodec> codec = CodecOfType(format, true);
   VPictPixels pixels;
-  std::vector<uBYTE> file;
-  if (!codec || !PixelsOfHandle(picture, pixels) || !EncodePixels(*AsBitmapCodec(codec), pixels, file)) return nullptr;
-  return HandleOf(file);
+  if (!CodecOfType(format, true) || !PixelsOfHandle(picture, pixels)) return nullptr;
+  return QTExportPixelsToHandle(pixels, format);
 }
 
 sWORD QTCompressPicture(QTHandle source, QTHandle destination, sLONG quality, uLONG codecType) {

@@ -12,9 +12,14 @@
 #include "legacy/toolbox/graphics/VQuickTime.h"
 #include "platform/win32/gdi/Gdi.h"
 
+namespace nexa {
+class VDrawSurface;
+}
+
 namespace oldbox {
 
 class VFile;
+struct VPictPixels;
 
 // The version the codec service answers for (7.0.8).
 constexpr sLONG kQuickTimeCodecsVersion = 0x07008000;
@@ -44,6 +49,15 @@ VHandle ImportPictureFile(VFile& file, sLONG* outError);
 // The file image of a picture of one pixel map in a format of the list above; null when the
 // picture has none or the format no encoder.
 QTHandle QTExportPictureToHandle(QTHandle picture, uLONG format);
+// The same of pixels, and of a surface's pixels laid over white (as a picture without alpha
+// keeps them).
+QTHandle QTExportPixelsToHandle(const VPictPixels& pixels, uLONG format);
+QTHandle QTExportSurfaceToHandle(const nexa::VDrawSurface& surface, uLONG format);
+// The pixels of a picture of one pixel map; false when it has none.
+bool QTPicturePixels(QTHandle picture, VPictPixels& out);
+// The format the bytes' signature tells ('PNGf', 'JPEG', 'GIFf', 'BMPf'), else 'PICT'; for a
+// picture file, outSkip is its 512-byte file header (else 0).
+uLONG QTFormatOfData(const uBYTE* bytes, size_t size, size_t* outSkip);
 
 // The source picture's pixels as one compressed-image opcode holding them in the codec's format
 // ('jpeg' or 'png '), written into the destination handle. quality: QuickTime's 0 to 1023.
