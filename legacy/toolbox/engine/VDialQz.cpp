@@ -186,6 +186,22 @@ bool VDialQz::CheckEnd(const VString& name, sLONG page, bool cancel) {
   return !fAccepted;
 }
 
+namespace {
+
+// 408 gives every window's state its three values: the first (272) is the value's, which a
+// 32-bit field cannot hold here, so it tells that a value is given and the handle carries it;
+// then the marker, and the byte that tells before from after.
+void HandValueAroundRun(VValue* value, bool after) {
+  QzHostCallBlock block{};
+  block.handle = value;
+  block.long1 = 1;
+  block.long2 = sLONG(kDialogMarker);
+  block.flag = after ? 1 : 0;
+  VEngine::CallClassicService(408, block);
+}
+
+}  // namespace
+
 bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
   fAccepted = false;
   fChangeState = 1;
@@ -193,12 +209,7 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
   fChangeState = 0;
   bool owesEnd = false;
   if (fRunning) {
-    if (value) {
-      QzHostCallBlock before{};
-      before.handle = value;
-      before.long2 = sLONG(kDialogMarker);
-      VEngine::CallClassicService(408, before);
-    }
+    if (value) HandValueAroundRun(value, false);
     const sLONG mode = openMode >= 0 && openMode <= 2 ? openMode : 1;
     if (ReadOpenAnswer(mode, fWindowKind == -1 ? 5 : fWindowKind)) {
       owesEnd = true;
@@ -233,13 +244,7 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
       // A dying process answers its last step accepted: nothing of it is applied.
       if (fAccepted && !VEngine::ShouldCurrentProcessStop()) ApplyResult();
     }
-    if (value) {
-      QzHostCallBlock after{};
-      after.handle = value;
-      after.long2 = sLONG(kDialogMarker);
-      after.flag = 1;
-      VEngine::CallClassicService(408, after);
-    }
+    if (value) HandValueAroundRun(value, true);
   }
   Closing();
   HandBackListNames();

@@ -73,6 +73,7 @@ struct RecordingDialogHost {
   VDialQz::AreaEventFunction areaFunction = nullptr;  // the last area declared (221)...
   std::string areaName;
   std::vector<sLONG> areaOwnerAndFlag;
+  std::vector<std::vector<sLONG>> aroundRun;  // each 408: 272, 276, byte 8, and whether a handle came
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -83,6 +84,7 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
   block->error = 0;
   switch (s) {
     case 200: block->long1 = 41; break;
+    case 408: gHost->aroundRun.push_back({block->long1, block->long2, block->flag, block->handle != nullptr}); break;
     case 201:
       gHost->openedForm.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
       gHost->forms.push_back(gHost->openedForm);
@@ -1230,4 +1232,22 @@ TEST_F(DialQzTest, RecordStreamsRefusePositionsOutsideTheirData) {
   EXPECT_EQ(reader.GetData(buffer, &count), kStreamEndOfData);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(buffer[0], 'D');
+}
+
+// A value handed around a modal run reaches the host where every window's state takes its first
+// value (272), with the marker and the before/after byte; no value, no call.
+TEST_F(DialQzTest, AValueHandedAroundAModalRunIsTheFirstOfTheWindowsValues) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.steps = {{"bOK", true, false}};
+  CountingDialog dialog;
+  VLong value(7);
+  EXPECT_TRUE(dialog.RunModal(&value));
+  const sLONG marker = sLONG(MakeFourCharCode('D', 'L', 'Q', 'Z'));
+  EXPECT_EQ(host.aroundRun, (std::vector<std::vector<sLONG>>{{1, marker, 0, 1}, {1, marker, 1, 1}}));
+  host.aroundRun.clear();
+  host.steps = {{"bOK", true, false}};
+  CountingDialog without;
+  EXPECT_TRUE(without.RunModal());
+  EXPECT_TRUE(host.aroundRun.empty());
 }
