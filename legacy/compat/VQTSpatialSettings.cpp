@@ -1,12 +1,18 @@
 #include "legacy/compat/VQTSpatialSettings.h"
 
+#include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "legacy/compat/VPictureCodec_Quicktime.h"
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/files/VPath.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData_MacPicture.h"
+#include "platform/pictor/VPictureDataProvider.h"
 
 using nexa::OsType;
 using nexa::sLONG;
@@ -100,11 +106,32 @@ VError RequestSpatialSettings(VQTSpatialSettings& settings, const nexa::VPicture
   return nexa::VE_OK;
 }
 
-VError CompressPictureData(const nexa::VPictureData*, nexa::VPictureData** outPicture, const VQTSpatialSettings&) {
+VError CompressPictureData(const nexa::VPictureData* picture, nexa::VPictureData** outPicture,
+                           const VQTSpatialSettings& settings) {
   if (outPicture) *outPicture = nullptr;
   if (!QTSpatialAvailable()) return kQuickTimeNotAvailableForData;
-  // QuickTime's compressor never answers here: a picture that cannot be compressed.
-  return kQTSpatialSettingsInvalid;
+  if (!picture || !outPicture) return kQTSpatialSettingsInvalid;
+  // The picture's QuickDraw form, big-endian as QuickTime's handles hold it, without a file header.
+  std::vector<nexa::uBYTE> pict;
+  if (!nexa::VPicture(picture).GetPicHandle(pict)) return kQTSpatialSettingsInvalid;
+  const sLONG start = nexa::VPictureData_MacPicture::FindPictStart(pict.data(), pict.size());
+  if (start < 0 || pict.size() - size_t(start) > 0x7FFFFFFF) return kQTSpatialSettingsInvalid;
+  oldbox::QTHandle source = oldbox::NewQuickTimeHandleFrom(pict.data() + start, sLONG(pict.size() - size_t(start)));
+  oldbox::QTHandle result = oldbox::NewQuickTimeHandle(0);
+  VError error = kQTSpatialSettingsInvalid;
+  if (source && result &&
+      oldbox::CompressPictureWithQuickTime(source, result, settings.GetCodecType(), sLONG(settings.GetSpatialQuality())) == 0 &&
+      oldbox::GetQuickTimeHandleSize(result) > 0) {
+    const auto* bytes = reinterpret_cast<const nexa::uBYTE*>(oldbox::LockQuickTimeHandle(result));
+    nexa::VRefPtr<nexa::VPictureDataProvider> provider = nexa::VRefPtr<nexa::VPictureDataProvider>::Adopt(
+        nexa::VPictureDataProvider::Create(bytes, nexa::VSize(oldbox::GetQuickTimeHandleSize(result))));
+    oldbox::UnlockQuickTimeHandle(result);
+    *outPicture = new nexa::VPictureData_MacPicture(provider.Get(), nullptr);
+    error = nexa::VE_OK;
+  }
+  oldbox::FreeQuickTimeHandle(source);
+  oldbox::FreeQuickTimeHandle(result);
+  return error;
 }
 
 VError CompressPictureFile(const nexa::VFile& source, const nexa::VFile& destination,
@@ -124,8 +151,27 @@ VError ConvertPictureFileToJpeg(const nexa::VFile& source, const nexa::VFile& de
 
 oldbox::QTHandle ExportPictureHandle(oldbox::QTHandle picture, OsType exporterSubtype) {
   if (!picture || GetQuickTimeVersion() < kQuickTimeVersion4) return nullptr;
+  oldbox::QTHandle input = oldbox::DuplicateQuickTimeHandle(picture);
   oldbox::QTComponentInstance exporter = nullptr;
-  if (oldbox::OpenADefaultComponent(kQTExporterType, exporterSubtype, &exporter) != 0 || !exporter) return nullptr;
-  oldbox::CloseComponent(exporter);
-  return nullptr;
+  oldbox::QTHandle output = nullptr;
+  if (input && oldbox::OpenADefaultComponent(kQTExporterType, exporterSubtype, &exporter) == 0 && exporter) {
+    output = oldbox::NewQuickTimeHandle(0);
+    sLONG size = 0;
+    if (!output || oldbox::GraphicsExportSetInputPicture(exporter, input) != 0 ||
+        oldbox::GraphicsExportSetOutputHandle(exporter, output) != 0 || oldbox::GraphicsExportDoExport(exporter, &size) != 0) {
+      oldbox::FreeQuickTimeHandle(output);
+      output = nullptr;
+    }
+    oldbox::CloseComponent(exporter);
+  }
+  oldbox::FreeQuickTimeHandle(input);
+  // A picture goes back with its size and frame in the machine's order, as the toolbox keeps
+  // them; the files of other formats stay as written (turning their first words would spoil them).
+  if (output && exporterSubtype == nexa::MakeOsType('P', 'I', 'C', 'T') && oldbox::GetQuickTimeHandleSize(output) >= 10) {
+    char* bytes = oldbox::LockQuickTimeHandle(output);
+    if (std::endian::native == std::endian::little)
+      for (int i = 0; i < 10; i += 2) std::swap(bytes[i], bytes[i + 1]);
+    oldbox::UnlockQuickTimeHandle(output);
+  }
+  return output;
 }

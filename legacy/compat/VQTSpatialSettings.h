@@ -1,9 +1,9 @@
 #pragma once
 // QuickTime's spatial settings (codec type, codec component, depth, quality), kept in value bags
 // as an element of kind "qt_spatial_settings", read from the legacy settings record, and the
-// compression services that take them. The services need QuickTime, which this platform does
-// not have: they answer kQuickTimeNotAvailable (the settings dialog) or
-// kQuickTimeNotAvailableForData (the others) and change nothing.
+// compression services that take them, done by QuickTime's components (the picture codec
+// service). Without QuickTime started they answer kQuickTimeNotAvailable (the settings dialog)
+// or kQuickTimeNotAvailableForData (the others) and change nothing.
 #include "legacy/compat/VQT_IEComponentManager.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/fundus/VObject.h"
@@ -63,11 +63,14 @@ nexa::VError WriteSpatialSettingsToBag(nexa::VValueBag& bag, const QTSpatialSett
 // QuickTime's standard compression dialog: non-zero when cancelled or failing, the settings
 // then as they were.
 nexa::VError RequestSpatialSettings(VQTSpatialSettings& settings, const nexa::VPictureData* picture);
+// A new QuickDraw picture of the picture's pixels as one compressed image of the settings' codec
+// and quality; kQTSpatialSettingsInvalid, and none, when it cannot be made.
 nexa::VError CompressPictureData(const nexa::VPictureData* picture, nexa::VPictureData** outPicture,
                                  const VQTSpatialSettings& settings);
 nexa::VError CompressPictureFile(const nexa::VFile& source, const nexa::VFile& destination,
                                  const QTSpatialSettingsRecord& settings);
 nexa::VError ConvertPictureFileToJpeg(const nexa::VFile& source, const nexa::VFile& destination, nexa::sLONG quality);
-// A new QuickTime handle holding the picture exported by the exporter of that subtype; null
-// without QuickTime 4.
+// A new QuickTime handle holding the picture (a whole big-endian picture) exported by the
+// exporter of that subtype, a PICT with its header in the machine's order; null without QuickTime
+// 4 or when the export fails.
 oldbox::QTHandle ExportPictureHandle(oldbox::QTHandle picture, nexa::OsType exporterSubtype);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "legacy/compat/VPictureCodec_Quicktime.h"
@@ -12,6 +13,7 @@
 #include "legacy/compat/VQTSpatialSettings.h"
 #include "legacy/compat/VQuicktimeInfo.h"
 #include "legacy/compat/xMacPictParser.h"
+#include "legacy/toolbox/graphics/VPictPixels.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
@@ -715,4 +717,60 @@ TEST(QuickTimeCodecTest, PackedDibsBecomePixels) {
     EXPECT_EQ(surface->GetPixelColor(0, 0).GetBlue(), c.topBlue) << "rows in their order";
   }
   EXPECT_EQ(NewSurfaceFromPackedDib(nullptr, 0), nullptr);
+}
+
+namespace {
+
+// A picture of one 32-bit pixel map of the pixels, big-endian as QuickTime holds pictures.
+std::vector<uBYTE> BigEndianPictOfPixels(sLONG width, sLONG height) {
+  oldbox::VPictPixels pixels;
+  pixels.width = width;
+  pixels.height = height;
+  for (sLONG i = 0; i < width * height; ++i) pixels.bgra.insert(pixels.bgra.end(), {uBYTE(i * 9), 80, 160, 255});
+  std::vector<uBYTE> pict;
+  EXPECT_EQ(oldbox::WritePictFromPixels(pixels, pict), 0);
+  for (size_t i = 0; i < 10; i += 2) std::swap(pict[i], pict[i + 1]);  // written with the machine's header
+  return pict;
+}
+
+}  // namespace
+
+// Running, the compression services work through the service: a picture becomes one compressed
+// image opcode of the codec, and a picture handle is exported in an exporter's format.
+TEST(QTSpatialSettingsTest, PicturesAreCompressedAndExportedThroughTheService) {
+  ASSERT_TRUE(EnableQuickTimeSupport());
+  const std::vector<uBYTE> pict = BigEndianPictOfPixels(6, 4);
+  VRefPtr<VPictureDataProvider> provider = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(pict.data(), pict.size()));
+  VRefPtr<VPictureData> source = VRefPtr<VPictureData>::Adopt(new VPictureData_MacPicture(provider.Get(), nullptr));
+  VPictureData* compressed = nullptr;
+  ASSERT_EQ(CompressPictureData(source.Get(), &compressed, VQTSpatialSettings(MakeOsType('j', 'p', 'e', 'g'), 0, 24, 512)),
+            VE_OK);
+  ASSERT_NE(compressed, nullptr);
+  VRefPtr<VPictureData> made = VRefPtr<VPictureData>::Adopt(compressed);
+  EXPECT_EQ(made->GetKind(), VPictureData::kMacPicture);
+  EXPECT_EQ(made->GetWidth(), 6);
+  EXPECT_EQ(made->GetHeight(), 4);
+  EXPECT_TRUE(PictureHasQuickTimeData(made.Get())) << "one compressed image opcode";
+  VPictureData* none = nullptr;
+  EXPECT_EQ(CompressPictureData(source.Get(), &none, VQTSpatialSettings(MakeOsType('c', 'v', 'i', 'd'), 0, 24, 512)),
+            kQTSpatialSettingsInvalid) << "a codec the service does not offer";
+  EXPECT_EQ(none, nullptr);
+
+  oldbox::QTHandle handle = oldbox::NewQuickTimeHandleFrom(pict.data(), sLONG(pict.size()));
+  oldbox::QTHandle png = ExportPictureHandle(handle, MakeOsType('P', 'N', 'G', 'f'));
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(std::memcmp(oldbox::LockQuickTimeHandle(png), "\x89PNG", 4), 0) << "the file as written";
+  oldbox::UnlockQuickTimeHandle(png);
+  oldbox::QTHandle again = ExportPictureHandle(handle, MakeOsType('P', 'I', 'C', 'T'));
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(oldbox::GetQuickTimeHandleSize(again), sLONG(pict.size()));
+  const auto* bytes = reinterpret_cast<const uBYTE*>(oldbox::LockQuickTimeHandle(again));
+  EXPECT_EQ(bytes[0], pict[1]) << "a picture's header in the machine's order";
+  EXPECT_EQ(bytes[1], pict[0]);
+  EXPECT_EQ(std::memcmp(bytes + 10, pict.data() + 10, pict.size() - 10), 0);
+  oldbox::UnlockQuickTimeHandle(again);
+  EXPECT_EQ(ExportPictureHandle(handle, MakeOsType('T', 'G', 'A', ' ')), nullptr) << "no such exporter";
+  for (oldbox::QTHandle h : {handle, png, again}) oldbox::FreeQuickTimeHandle(h);
+  DisableQuickTimeSupport();
+  EXPECT_EQ(oldbox::GetLiveQuickTimeHandleCount(), 0);
 }
