@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "legacy/compat/VPictureCodec_Quicktime.h"
+#include "legacy/compat/VPictureQDBridge.h"
 #include "legacy/compat/VQT_IEComponentManager.h"
 #include "legacy/compat/VQTSpatialSettings.h"
 #include "legacy/compat/VQuicktimeInfo.h"
@@ -751,6 +752,15 @@ TEST(QTSpatialSettingsTest, PicturesAreCompressedAndExportedThroughTheService) {
   EXPECT_EQ(made->GetWidth(), 6);
   EXPECT_EQ(made->GetHeight(), 4);
   EXPECT_TRUE(PictureHasQuickTimeData(made.Get())) << "one compressed image opcode";
+  // A picture of another kind goes through its QuickDraw form.
+  InstallPictureQDBridge();
+  const std::vector<uBYTE> pngBytes = PngOfPixels();
+  VRefPtr<VPictureData> pngData = VRefPtr<VPictureData>::Adopt(VPictureCodecFactoryRef()->CreatePictureData(std::vector<uBYTE>(pngBytes)));
+  VPictureData* fromPng = nullptr;
+  ASSERT_EQ(CompressPictureData(pngData.Get(), &fromPng, VQTSpatialSettings(MakeOsType('j', 'p', 'e', 'g'), 0, 24, 512)), VE_OK);
+  VRefPtr<VPictureData> madeFromPng = VRefPtr<VPictureData>::Adopt(fromPng);
+  EXPECT_EQ(madeFromPng->GetWidth(), 3);
+  EXPECT_TRUE(PictureHasQuickTimeData(madeFromPng.Get()));
   VPictureData* none = nullptr;
   EXPECT_EQ(CompressPictureData(source.Get(), &none, VQTSpatialSettings(MakeOsType('c', 'v', 'i', 'd'), 0, 24, 512)),
             kQTSpatialSettingsInvalid) << "a codec the service does not offer";
