@@ -147,15 +147,6 @@ VError VPictureData_Quicktime::DoLoad(sLONG& outWidth, sLONG& outHeight) {
     oldbox::CloseComponent(importer);
     return VError(error);
   }
-  oldbox::QTHandle description = nullptr;
-  if (oldbox::GraphicsImportGetImageDescription(importer, &description) == 0 &&
-      oldbox::GetQuickTimeHandleSize(description) >= 36) {
-    const auto* d = reinterpret_cast<const nexa::uBYTE*>(oldbox::LockQuickTimeHandle(description));
-    outWidth = sLONG(nexa::sWORD(nexa::uWORD(d[32] << 8 | d[33])));
-    outHeight = sLONG(nexa::sWORD(nexa::uWORD(d[34] << 8 | d[35])));
-    oldbox::UnlockQuickTimeHandle(description);
-  }
-  oldbox::FreeQuickTimeHandle(description);
   oldbox::QTHandle picture = nullptr;
   if (oldbox::GraphicsImportGetAsPicture(importer, &picture) == 0) {
     oldbox::QTHandle dib = oldbox::QTPictureToPackedDib(picture);
@@ -170,6 +161,17 @@ VError VPictureData_Quicktime::DoLoad(sLONG& outWidth, sLONG& outHeight) {
   if (fSurface) {
     outWidth = fSurface->GetPixelWidth();
     outHeight = fSurface->GetPixelHeight();
+  } else {
+    // No pixels to draw: the size the importer describes.
+    oldbox::QTHandle description = nullptr;
+    if (oldbox::GraphicsImportGetImageDescription(importer, &description) == 0 &&
+        oldbox::GetQuickTimeHandleSize(description) >= 36) {
+      const auto* d = reinterpret_cast<const nexa::uBYTE*>(oldbox::LockQuickTimeHandle(description));
+      outWidth = sLONG(nexa::sWORD(nexa::uWORD(d[32] << 8 | d[33])));
+      outHeight = sLONG(nexa::sWORD(nexa::uWORD(d[34] << 8 | d[35])));
+      oldbox::UnlockQuickTimeHandle(description);
+    }
+    oldbox::FreeQuickTimeHandle(description);
   }
   return VError(oldbox::CloseComponent(importer));
 }

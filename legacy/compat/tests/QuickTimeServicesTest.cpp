@@ -671,6 +671,18 @@ TEST(QuickTimeCodecTest, ACatalogueCodecDecodesAndEncodesThroughTheService) {
   EXPECT_EQ(back->GetPixelColor(2, 1).GetRed(), 80);
   EXPECT_EQ(back->GetPixelColor(2, 1).GetGreen(), 100);
 
+  // A picture without a pixel map: the picture importer gives its frame's size, and no pixels.
+  const VRefPtr<VPictureCodec_Quicktime> pictCodec = CodecNamed("PICT");
+  ASSERT_TRUE(pictCodec);
+  MacPict lines = MacPict::Start();
+  lines.W(0x0020).Rect(1, 1, 5, 9).W(0x00FF);  // a line, then the end
+  VRefPtr<VPictureDataProvider> vector = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(lines.b.data(), lines.b.size()));
+  VRefPtr<VPictureData> framed = VRefPtr<VPictureData>::Adopt(pictCodec->CreatePictDataFromDataProvider(vector.Get()));
+  ASSERT_EQ(framed->Load(), VE_OK);
+  EXPECT_EQ(framed->GetWidth(), 30);
+  EXPECT_EQ(framed->GetHeight(), 20);
+  EXPECT_EQ(static_cast<VPictureData_Quicktime*>(framed.Get())->GetSurface(), nullptr);
+
   // Bytes no importer reads: the load fails and nothing is drawn.
   const uBYTE junk[] = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
   VRefPtr<VPictureDataProvider> bad = VRefPtr<VPictureDataProvider>::Adopt(VPictureDataProvider::Create(junk, sizeof junk));
