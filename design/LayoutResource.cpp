@@ -180,6 +180,8 @@ sLONG VLayoutResourceReader::ReadChunks(IFFGroupContext* group) {
         if (chunk.BytesLeft() >= 4) chunk.Long(counter);
     } else if (tag == LayoutTag("FLAG")) {
       properties.ReadFlags(chunk, version, false);
+    } else if (tag == LayoutTag("Finf")) {
+      properties.ReadFormInfo(chunk);
     } else if (tag == LayoutTag("draw")) {
       ReadDrawChunk(chunk);
     } else if (tag == LayoutTag("font")) {
@@ -290,6 +292,8 @@ sLONG VLayoutDocument::ParseChunked(const std::vector<uBYTE>& data) {
   IFFFile* file = IFFOpenMemoryFile(handle, 0);
   VLayoutResourceReader reader(this);
   reader.properties = properties;
+  // A layout without them has a new form's (reloading one must not keep the last values).
+  reader.properties.ResetFormInfo();
   sLONG result = IFFReadFile(file, &reader);
   IFFCloseFile(file);
   VMemory::DisposeHandle(handle);
@@ -317,6 +321,7 @@ void VLayoutDocument::ParseLegacy(const std::vector<uBYTE>& data, bool withPages
   sLONG at = 0;
   sLONG count = 1;
   if (withPages) {
+    properties.ResetFormInfo();
     properties.eventMask = 0x1EBD3FFF;
     std::memset(properties.option, 0, sizeof properties.option);
     properties.modificationCount = 0;
@@ -507,6 +512,7 @@ bool WriteLayout(std::vector<uBYTE>& out, VLayoutDocument& document, bool otherB
   if (err == 0) err = context.WriteDrawingSpec(GetDefaultDrawingSpec(), true);
   if (err == 0) err = context.WriteFontSpec(GetDefaultFontSpec(), true);
   chunk("FLAG", [&](LayoutChunkWriter& w) { p.WriteFlags(w); });
+  if (p.HasFormInfo()) chunk("Finf", [&](LayoutChunkWriter& w) { p.WriteFormInfo(w); });
   sLONG pages = document.CountPages();
   chunk("PAG#", [&](LayoutChunkWriter& w) { w.Word(sWORD(pages)); });
   for (sLONG page = 0; page <= pages && err == 0; ++page) {

@@ -117,3 +117,31 @@ void VFormProperties::ReadFlags(LayoutChunkReader& chunk, sWORD version, bool ru
   if (chunk.More()) chunk.Long(modificationCount);
 }
 
+
+void VFormProperties::WriteFormInfo(LayoutChunkWriter& chunk) const {
+  chunk.Word(1);
+  chunk.Long(look);
+  chunk.Long(endUserEditId);
+  chunk.Byte(rightToLeft);
+  chunk.Byte(published);
+}
+
+void VFormProperties::ReadFormInfo(LayoutChunkReader& chunk) {
+  ResetFormInfo();
+  sWORD version = 0;
+  chunk.Word(version);
+  // A later version may add to the end; one this reader does not know leaves the defaults.
+  if (chunk.Error() != 0 || version < 1) return;
+  sLONG readLook = 0, readId = 0;
+  uBYTE readRightToLeft = 0, readPublished = 0;
+  chunk.Long(readLook);
+  chunk.Long(readId);
+  chunk.Byte(readRightToLeft);
+  chunk.Byte(readPublished);
+  if (chunk.Error() != 0) return;
+  // A look the dialog cannot show is a new form's.
+  look = readLook == 0 || readLook == -1 || (readLook >= 5 && readLook <= 7) ? readLook : 0;
+  endUserEditId = readId;
+  rightToLeft = readRightToLeft != 0;
+  published = readPublished != 0;
+}

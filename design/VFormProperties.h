@@ -33,12 +33,26 @@ struct VFormProperties : FormRecord {
   nexa::sLONG modificationCount = 0;
   nexa::sWORD sizeLimits[4] = {0, 0x7FFF, 0, 0x7FFF};  // minimum and maximum width, minimum and maximum height
   nexa::uBYTE option[10] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 0};  // option[1] .. option[9]
+  // What the form's information dialog sets that nothing else keeps: the look (0, -1, 5, 6 or
+  // 7), the end user's editing id (0: end users cannot edit the form), right-to-left and
+  // published.
+  nexa::sLONG look = 0;
+  nexa::sLONG endUserEditId = 0;
+  nexa::uBYTE rightToLeft = 0;
+  nexa::uBYTE published = 0;
   // 'FLAG': noSort, the low mask, size limits and sizes, size code, options, strings, style
   // index, inherited form, the full mask, option bytes and the modification count. Older chunks
   // end early and keep the defaults of what they lack; version 1 masks lose the bits outside the
   // default mask.
   void WriteFlags(LayoutChunkWriter& chunk) const;
   void ReadFlags(LayoutChunkReader& chunk, nexa::sWORD version, bool runtimeDefaults);
+  // 'Finf': a 16-bit version (1), the look, the end user's editing id, right-to-left and
+  // published. Written only when one of them differs from a new form's, so that layouts without
+  // it (every older one) read as new forms' values and are written back as they were.
+  bool HasFormInfo() const { return look != 0 || endUserEditId != 0 || rightToLeft != 0 || published != 0; }
+  void ResetFormInfo() { look = endUserEditId = 0, rightToLeft = published = 0; }
+  void WriteFormInfo(LayoutChunkWriter& chunk) const;
+  void ReadFormInfo(LayoutChunkReader& chunk);
 
   // The form list's descriptor (big-endian, as the list stores it).
   void ApplyDescriptor(const nexa::uBYTE* descriptor, nexa::sWORD lastMarker = 0) {

@@ -24,11 +24,14 @@
 #include "design/VUndoLayout.h"
 #include "design/VarObject.h"
 #include "design/formeditor/EditorContextMenus.h"
+#include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "forms/VFormList.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/IDropable.h"
@@ -45,6 +48,8 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "tools/MethodSourceTokens.h"
+#include "ui/dialogs/DialogArrays.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "tools/QzStructureBuilder.h"
 
 using namespace nexa;
@@ -581,6 +586,28 @@ class PropertyListPaletteTest : public FormEditorWindowTest {
   VRefPtr<VQzDatabase_dialQz> fDialogs;
 };
 
+// The information dialog's form with its variables in a process context of the dialogs' own, as
+// a dialog asked outside any process has them.
+class FormInfoDialogContext {
+ public:
+  explicit FormInfoDialogContext(VQzDatabase_dialQz* dialogs) : fDialogs(dialogs), fContext(dialogs->NewProcessContext(nullptr, nullptr)) {}
+  ~FormInfoDialogContext() {
+    if (!fContext) return;
+    fContext->ClearContextChain();
+    fContext->Release();
+  }
+  FormInfoDialogContext(const FormInfoDialogContext&) = delete;
+  FormInfoDialogContext& operator=(const FormInfoDialogContext&) = delete;
+  VRefPtr<VQzDialog> Make(FormInfoDelegate& delegate) {
+    return VRefPtr<VQzDialog>::Adopt(
+        fContext ? NewDialogFromFormInContext(fDialogs, fContext, VString("Layout_Info"), &delegate, false) : nullptr);
+  }
+
+ private:
+  VQzDatabase_dialQz* fDialogs;
+  VDBLanguageContext* fContext;
+};
+
 std::vector<std::string> Entries(const PropertiesDelegate& palette) {
   std::vector<std::string> texts;
   for (const VString& t : palette.GetObjectEntries()) texts.push_back(t.ToUTF8());
@@ -595,6 +622,120 @@ sLONG EntryOf(const PropertiesDelegate& palette, const std::string& text) {
 }
 
 }  // namespace
+
+// The form's information dialog: what it shows of the Input form, and what its OK stores with the
+// form (read back when the form is opened again).
+TEST_F(PropertyListPaletteTest, TheFormInformationDialogShowsTheFormAndStoresWhatIsAccepted) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  FormInformation info = e.GetFormInformation();
+  FormInfoDelegate delegate(e, info);
+  FormInfoDialogContext context(fDialogs.Get());
+  VRefPtr<VQzDialog> dialog = context.Make(delegate);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  VQzDialog* d = dialog.Get();
+  auto text = [d](const char* name) {
+    VString value;
+    d->GetTextVariable(VString(name), value);
+    return value.ToUTF8();
+  };
+  EXPECT_EQ(text("vName101"), "Input");
+  EXPECT_EQ(text("FORM_C_Table"), "Customers");
+  // None, the separator, the four types of a table form; the form's own selected.
+  ASSERT_EQ(delegate.GetTypeEntries().size(), 6u);
+  EXPECT_EQ(delegate.GetTypeEntries()[2].ToUTF8(), "Page form for the screen");
+  EXPECT_EQ(dialogarrays::SelectedElement(d, "tTypes108"), info.formKind + 2);
+  EXPECT_EQ(dialogarrays::SelectedElement(d, "tLook104"), 1) << "look 0";
+  EXPECT_EQ(dialogarrays::SelectedElement(d, "tPrivileges102"), 1) << "everybody";
+  // Chosen: look entry 4 (6), a title, the printing page type, a help tip, end users and right to left.
+  dialogarrays::SelectElement(d, "tLook104", 4);
+  d->SetTextVariable(VString("vWindow105"), VString("Customer card"));
+  dialogarrays::SelectElement(d, "tTypes108", 5);
+  d->SetLongVariable(VString("vhelpix401"), 42);
+  d->SetLongVariable(VString("bEditByUser196"), 1);
+  d->SetLongVariable(VString("bFRightToLeft"), 1);
+  ASSERT_TRUE(delegate.CanAccept(d));
+  EXPECT_EQ(info.look, 6);
+  EXPECT_EQ(info.formKind, 3);
+  ASSERT_TRUE(e.SetFormInformation(info));
+  const sLONG id = e.GetDocument()->GetProperties().endUserEditId;
+  EXPECT_NE(id, 0);
+  EXPECT_EQ(e.GetDocument()->changeCount, 0) << "stored";
+  dialog->Close();
+  dialog = nullptr;
+  ASSERT_TRUE(w->CloseEditor(false));
+  VFormEditorMgr::DeleteClosedWindows();
+  // Opened again: as stored; end-user editing off and on again gives another id.
+  VFormEditorWindow* again = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(again, nullptr);
+  LayoutEditor& a = *again->GetEditor();
+  FormInformation read = a.GetFormInformation();
+  EXPECT_EQ(read.look, 6);
+  EXPECT_EQ(read.windowTitle.ToUTF8(), "Customer card");
+  EXPECT_EQ(read.formKind, 3);
+  EXPECT_EQ(read.helpId, 42);
+  EXPECT_TRUE(read.endUserEditable);
+  EXPECT_TRUE(read.rightToLeft);
+  EXPECT_FALSE(read.published);
+  EXPECT_EQ(a.GetDocument()->GetProperties().endUserEditId, id);
+  read.endUserEditable = false;
+  ASSERT_TRUE(a.SetFormInformation(read));
+  EXPECT_EQ(a.GetDocument()->GetProperties().endUserEditId, 0);
+  read.endUserEditable = true;
+  ASSERT_TRUE(a.SetFormInformation(read));
+  EXPECT_NE(a.GetDocument()->GetProperties().endUserEditId, 0);
+  EXPECT_NE(a.GetDocument()->GetProperties().endUserEditId, id);
+}
+
+TEST(FormInfoDialog, WhatStartsDisabledFollowsTheFormsState) {
+  auto names = [](bool editable, bool locked, bool table, bool bar) {
+    std::vector<std::string> out;
+    for (const char* n : FormInfoDisabledObjects(editable, locked, table, bar)) out.emplace_back(n);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(true, true, true, true), V({"cb_Published"})) << "a table form is not published";
+  EXPECT_EQ(names(true, true, false, true), V());
+  EXPECT_EQ(names(true, true, false, false), V({"bActiveMenu107"})) << "no menu bar to activate";
+  const V readOnly = names(false, true, false, true);
+  EXPECT_EQ(std::count(readOnly.begin(), readOnly.end(), "bOK1"), 0) << "the lock held: OK stays";
+  EXPECT_EQ(std::count(readOnly.begin(), readOnly.end(), "bEditByUser196"), 0);
+  EXPECT_EQ(std::count(readOnly.begin(), readOnly.end(), "vName101"), 1);
+  EXPECT_EQ(readOnly.size(), 12u);
+  const V unlocked = names(false, false, true, false);
+  EXPECT_EQ(std::count(unlocked.begin(), unlocked.end(), "bOK1"), 1) << "without the lock, OK is disabled";
+  EXPECT_EQ(std::count(unlocked.begin(), unlocked.end(), "bEditByUser196"), 1);
+  EXPECT_EQ(unlocked.size(), 14u);
+}
+
+// A form read-only here without its design lock: what the dialog shows is not taken.
+TEST_F(PropertyListPaletteTest, TheFormInformationOfAFormWithoutItsLockCannotBeAccepted) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  VLayoutDocument* document = e.GetDocument();
+  document->editable = false;
+  document->lockOk = false;
+  FormInformation info = e.GetFormInformation();
+  const FormInformation before = info;
+  FormInfoDelegate delegate(e, info);
+  FormInfoDialogContext context(fDialogs.Get());
+  VRefPtr<VQzDialog> dialog = context.Make(delegate);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  dialog->SetTextVariable(VString("vWindow105"), VString("Changed"));
+  dialogarrays::SelectElement(dialog.Get(), "tLook104", 3);
+  EXPECT_TRUE(delegate.CanAccept(dialog.Get()));
+  EXPECT_EQ(info.windowTitle.ToUTF8(), before.windowTitle.ToUTF8());
+  EXPECT_EQ(info.look, before.look);
+  EXPECT_FALSE(e.SetFormInformation(info));
+  dialog->Close();
+  document->editable = true;
+  document->lockOk = true;
+}
 
 TEST_F(PropertyListPaletteTest, ThePopUpListsTheShownObjectsAndFollowsTheSelection) {
   VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));

@@ -1,15 +1,23 @@
 #include "design/formeditor/EditorDialogs.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <string>
 
+#include "database/TableProxyHelpers.h"
 #include "design/DrawingObjects.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/formeditor/EditorMenuBars.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/PropertiesDelegate.h"
 #include "forms/objects/VFormObject.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "platform/vuzorere/MacSystem.h"
+#include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -366,4 +374,150 @@ bool ScaleDelegate::CanAccept(VQzDialog* dialog) {
 sLONG ChooseFormScale() {
   ScaleDelegate delegate;
   return RunProgramDialogForm(VString("Scale"), VString("Scale"), delegate) == 1 ? delegate.ratio : 0;
+}
+
+// --- the form's information ------------------------------------------------------------------------
+
+namespace {
+
+// The pop-ups' first entry (none) and their separator.
+VString NoneEntry() { return Localized(79, 3, "None"); }
+
+sWORD EntryOf(const std::vector<sLONG>& values, sLONG value, sWORD fallback) {
+  for (size_t i = 0; i < values.size(); ++i)
+    if (values[i] == value) return sWORD(i + 3);
+  return fallback;
+}
+
+}  // namespace
+
+std::vector<const char*> FormInfoDisabledObjects(bool editable, bool locked, bool tableForm, bool hasMenuBar) {
+  std::vector<const char*> names;
+  if (editable) {
+    if (tableForm) names.push_back("cb_Published");
+  } else {
+    names = {"vName101", "vWindow105", "tPrivileges102", "tOwner103", "tLook104", "tMenuBars106", "bActiveMenu107",
+             "tTypes108", "vhelpix401", "vComment", "cb_Published", "bFRightToLeft"};
+    if (!locked) names.insert(names.end(), {"bEditByUser196", "bOK1"});
+  }
+  // Without a menu bar, it cannot be active.
+  if (!hasMenuBar && std::find(names.begin(), names.end(), std::string_view("bActiveMenu107")) == names.end())
+    names.push_back("bActiveMenu107");
+  return names;
+}
+
+FormInfoDelegate::FormInfoDelegate(LayoutEditor& editor, FormInformation& info) : fEditor(editor), fInfo(info) {
+  VLayoutDocument* document = editor.GetDocument();
+  VQzDatabase* database = document ? document->database : nullptr;
+  fGroups = AccessChoices(database);
+  fLookNames = {Localized(803, 47, "Automatic"), Localized(803, 20, "None"), Localized(810, 9, "Classic"),
+                Localized(810, 10, "Modern"), Localized(810, 11, "Flat")};
+  fBarNames = {NoneEntry(), VString("-")};
+  if (database) {
+    std::vector<VString> names;
+    std::vector<sLONG> ids;
+    BuildMenuBarPopup(*database, names, ids);
+    // Element 0 is the list's own "none".
+    for (size_t i = 1; i < names.size(); ++i) {
+      fBarNames.push_back(names[i]);
+      fBarIds.push_back(ids[i]);
+    }
+  }
+  // A project form of a page type offers the page types only.
+  const bool project = !document || !document->table;
+  fTypes = project && (info.formKind == 1 || info.formKind == 3) ? std::vector<sLONG>{1, 3}
+                                                                  : std::vector<sLONG>{1, 2, 3, 4};
+  fTypeNames = {NoneEntry(), VString("-")};
+  static const char* const kTypes[] = {"Page form for the screen", "List form for the screen",
+                                       "Page form for printing", "List form for printing"};
+  for (sLONG type : fTypes) fTypeNames.push_back(Localized(859, type, kTypes[type - 1]));
+}
+
+void FormInfoDelegate::DialogOpened(VQzDialog* dialog) {
+  using dialogarrays::FillTextArray;
+  VLayoutDocument* document = fEditor.GetDocument();
+  std::vector<VString> groupNames;
+  sWORD use = 1, owner = 1;
+  for (size_t i = 0; i < fGroups.size(); ++i) {
+    groupNames.push_back(fGroups[i].second);
+    if (fGroups[i].first == fInfo.useGroup) use = sWORD(i + 1);
+    if (fGroups[i].first == fInfo.designGroup) owner = sWORD(i + 1);
+  }
+  dialog->SetTextVariable(VString("vName101"), fInfo.name);
+  FillTextArray(dialog, "tPrivileges102", groupNames, use);
+  FillTextArray(dialog, "tOwner103", groupNames, owner);
+  const sLONG look = fInfo.look;
+  FillTextArray(dialog, "tLook104", fLookNames, sWORD(look == 0 ? 1 : look == -1 ? 2 : look - 2));
+  dialog->SetTextVariable(VString("vWindow105"), fInfo.windowTitle);
+  FillTextArray(dialog, "tMenuBars106", fBarNames, fInfo.menuBar == 0 ? 1 : EntryOf(fBarIds, std::abs(fInfo.menuBar), 1));
+  dialog->SetLongVariable(VString("bActiveMenu107"), fInfo.menuBar < 0 ? 1 : 0);
+  FillTextArray(dialog, "tTypes108", fTypeNames, EntryOf(fTypes, fInfo.formKind, 1));
+  VString table;
+  if (document && document->table) GetTableName(document->table, table);
+  if (table.IsEmpty()) table = Localized(1002, 5, "Project form");
+  dialog->SetTextVariable(VString("FORM_C_Table"), table);
+  dialog->SetLongVariable(VString("vhelpix401"), fInfo.helpId);
+  dialog->SetLongVariable(VString("bEditByUser196"), fInfo.endUserEditable ? 1 : 0);
+  dialog->SetLongVariable(VString("bFRightToLeft"), fInfo.rightToLeft ? 1 : 0);
+  dialog->SetLongVariable(VString("cb_Published"), fInfo.published ? 1 : 0);
+  for (const char* name : FormInfoDisabledObjects(fEditor.CheckModifiable(), document && document->lockOk,
+                                                  document && document->table, fInfo.menuBar != 0))
+    dialog->SetObjectEnabled(VString(name), false, false);
+}
+
+void FormInfoDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (name != VString("tMenuBars106") || !fEditor.CheckModifiable()) return;
+  const bool bar = dialogarrays::SelectedElement(dialog, "tMenuBars106") > 2;
+  if (!bar) dialog->SetLongVariable(VString("bActiveMenu107"), 0);
+  dialog->SetObjectEnabled(VString("bActiveMenu107"), false, bar);
+}
+
+void FormInfoDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
+  VString name;
+  if (object) object->GetName(name);
+  if (name != VString("vhelpix401") || !fEditor.CheckModifiable()) return;
+  fInfo.helpId = dialog->GetLongVariable(VString("vhelpix401"));
+  fEditor.GetDocument()->GetProperties().helpId = fInfo.helpId;
+}
+
+bool FormInfoDelegate::CanAccept(VQzDialog* dialog) {
+  using dialogarrays::SelectedElement;
+  VLayoutDocument* document = fEditor.GetDocument();
+  // Without the design lock nothing is taken (OK is disabled then; an answer given anyway too).
+  if (!document || !document->lockOk) return true;
+  dialog->GetTextVariable(VString("vName101"), fInfo.name);
+  const sWORD use = SelectedElement(dialog, "tPrivileges102"), owner = SelectedElement(dialog, "tOwner103");
+  if (use >= 1 && size_t(use) <= fGroups.size()) fInfo.useGroup = fGroups[size_t(use) - 1].first;
+  if (owner >= 1 && size_t(owner) <= fGroups.size()) fInfo.designGroup = fGroups[size_t(owner) - 1].first;
+  const sWORD look = SelectedElement(dialog, "tLook104");
+  if (look >= 1 && size_t(look) <= fLookNames.size()) fInfo.look = look == 1 ? 0 : look == 2 ? -1 : look + 2;
+  dialog->GetTextVariable(VString("vWindow105"), fInfo.windowTitle);
+  const sWORD bar = SelectedElement(dialog, "tMenuBars106");
+  fInfo.menuBar = bar >= 3 && size_t(bar - 3) < fBarIds.size() ? fBarIds[size_t(bar - 3)] : 0;
+  if (fInfo.menuBar != 0 && dialog->GetLongVariable(VString("bActiveMenu107")) != 0) fInfo.menuBar = -fInfo.menuBar;
+  const sWORD type = SelectedElement(dialog, "tTypes108");
+  fInfo.formKind = type >= 3 && size_t(type - 3) < fTypes.size() ? fTypes[size_t(type - 3)] : 0;
+  fInfo.helpId = dialog->GetLongVariable(VString("vhelpix401"));
+  fInfo.endUserEditable = dialog->GetLongVariable(VString("bEditByUser196")) != 0;
+  fInfo.rightToLeft = dialog->GetLongVariable(VString("bFRightToLeft")) != 0;
+  fInfo.published = dialog->GetLongVariable(VString("cb_Published")) != 0;
+  return true;
+}
+
+bool LayoutEditor::ShowFormInfo() {
+  if (!document) return false;
+  // An editor without its form yet (a tool's, without a window) reads it under the design lock.
+  if (!document->pageList) {
+    RequestEditing(false);
+    if (!LoadForm(-1)) return false;
+  }
+  FormInformation info = GetFormInformation();
+  FormInfoDelegate delegate(*this, info);
+  if (RunProgramDialogForm(VString("Layout_Info"), VString("Form Properties"), delegate) != 1) return false;
+  // A form that cannot change (or whose lock is not held) keeps what it has.
+  if (!CheckModifiable()) return false;
+  const bool stored = SetFormInformation(info);
+  // The limits follow a new look.
+  if (showLimits && document->ComputeFormSize(0)) InvalidateAll(false);
+  return stored;
 }

@@ -3,11 +3,15 @@
 // distribution of the selection, tried with Apply), "DuplicateMany" (the copies, offsets and
 // numbering of a duplicate-many, left in its parameters), "ChooseAnotherSize" (a font size) and
 // "ChooseLineSize" (a line width), "defechelle" (the rulers' unit), "Grid_Obj" (a matrix's
-// columns and lines), "Scale" (the form's scale).
+// columns and lines), "Scale" (the form's scale), "Layout_Info" (the form's information).
+#include <utility>
+#include <vector>
+
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class MatrixObject;
+struct FormInformation;
 
 // The alignment chosen, kept for the whole run (the dialog reopens with it): types 0 none, 1
 // left or top, 2 centres, 3 right or bottom, 4 distributed.
@@ -119,3 +123,34 @@ class ScaleDelegate : public IQzDialogDelegate {
 };
 // The percentage chosen, or 0 when cancelled.
 nexa::sLONG ChooseFormScale();
+
+// "Layout_Info": the form's name, access groups ("tPrivileges102" use, "tOwner103" ownership),
+// look, window title, menu bar (active or not), form type, help tip, end-user editing,
+// right-to-left and published, filled from info and read back into it when accepted. A form that
+// cannot change shows everything disabled (OK too, without the design lock); a table form cannot
+// be published. The help tip goes into the form as soon as it is typed.
+// The objects of "Layout_Info" that start disabled: on a form that can change, "cb_Published"
+// of a table form; on one that cannot, every choice, "bEditByUser196" too and "bOK1" without the
+// design lock; "bActiveMenu107" without a menu bar.
+std::vector<const char*> FormInfoDisabledObjects(bool editable, bool locked, bool tableForm, bool hasMenuBar);
+
+class FormInfoDelegate : public IQzDialogDelegate {
+ public:
+  FormInfoDelegate(LayoutEditor& editor, FormInformation& info);
+  void DialogOpened(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
+  bool CanAccept(VQzDialog* dialog) override;
+
+  // The pop-ups' entries as shown, and what each entry of the look, menu bar and type stands for.
+  const std::vector<nexa::VString>& GetTypeEntries() const { return fTypeNames; }
+  const std::vector<nexa::VString>& GetLookEntries() const { return fLookNames; }
+  const std::vector<nexa::VString>& GetMenuBarEntries() const { return fBarNames; }
+
+ private:
+  LayoutEditor& fEditor;
+  FormInformation& fInfo;
+  std::vector<std::pair<nexa::sLONG, nexa::VString>> fGroups;
+  std::vector<nexa::VString> fLookNames, fBarNames, fTypeNames;
+  std::vector<nexa::sLONG> fBarIds, fTypes;  // per entry from the third on
+};

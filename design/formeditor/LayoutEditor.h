@@ -32,6 +32,17 @@ class ILayoutEditorHost {
 class LayoutEditor;
 class LayoutObject;
 
+// The form's information as its dialog ("Layout_Info") shows it and takes it back.
+struct FormInformation {
+  nexa::VString name, windowTitle;
+  nexa::sLONG useGroup = 0, designGroup = 0;  // the access groups of use and of ownership
+  nexa::sLONG look = 0;                       // 0, -1, 5, 6 or 7
+  nexa::sLONG menuBar = 0;                    // 0 none; negative: the bar is active
+  nexa::sLONG formKind = 1;
+  nexa::sLONG helpId = 0;
+  bool endUserEditable = false, rightToLeft = false, published = false;
+};
+
 // Which editing commands the selection allows, for one value of the editor's menu stamp.
 class LayoutEditorMenuStatus : public nexa::VObject {
  public:
@@ -225,6 +236,17 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // The objects a property change of the selection goes to: the top-level ones for the bounds
   // and the look, else with the members of groups and the parts of list boxes.
   std::vector<LayoutObject*> GetPropertyTargets(nexa::sLONG propertyId) const;
+
+  // The form's information, from the document and its form list entry.
+  FormInformation GetFormInformation() const;
+  // The information dialog's validation, while the design lock is held: the name and access
+  // groups into the form list (a name or a user's id the list refuses is kept as it was), the
+  // rest into the form; end-user editing turned on gives a form without an id a new one; then
+  // the form is stored. Whether it was stored.
+  bool SetFormInformation(const FormInformation& info);
+  // The dialog "Layout_Info" on the form; an editor that has not read its form yet reads it and
+  // takes the design lock first. Whether it was accepted and stored.
+  bool ShowFormInfo();
 
   // The event properties (370-429) of the form, with nothing selected; whether the mask changed.
   bool SetFormEventProperty(nexa::sLONG propertyId, PropertyDisplayer& cell, bool allEvents, bool& refresh);

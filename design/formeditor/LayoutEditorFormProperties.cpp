@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -582,6 +583,72 @@ bool LayoutEditor::SetFormProperty(sLONG id, PropertyDisplayer& cell, bool& refr
   p = after;
   ++document->changeCount;
   document->NoteModification();
+  UpdateMenus();
+  return true;
+}
+
+// --- the form's information ------------------------------------------------------------------------
+
+namespace {
+
+// A look the information dialog offers; any other is a new form's.
+sLONG KnownLook(sLONG look) { return look == 0 || look == -1 || (look >= 5 && look <= 7) ? look : 0; }
+
+// The id that lets end users edit a form: 30 random bits, never 0.
+sLONG NewEndUserEditId() {
+  std::random_device random;
+  uLONG id = 0;
+  while (id == 0) id = uLONG(random()) & 0x3FFFFFFF;
+  return sLONG(id);
+}
+
+}  // namespace
+
+FormInformation LayoutEditor::GetFormInformation() const {
+  FormInformation info;
+  if (!document) return info;
+  const VFormProperties& p = document->GetProperties();
+  info.name = FormName(*document);
+  info.windowTitle = p.secondText;
+  info.useGroup = VFormInfo::AdjustGroupId(p.codePass);
+  info.designGroup = VFormInfo::AdjustGroupId(p.modificationPass);
+  info.look = KnownLook(p.look);
+  info.menuBar = p.menuBarId;
+  info.formKind = p.formKind;
+  info.helpId = p.helpId;
+  info.endUserEditable = p.endUserEditId != 0;
+  info.rightToLeft = p.rightToLeft != 0;
+  info.published = p.published != 0;
+  return info;
+}
+
+bool LayoutEditor::SetFormInformation(const FormInformation& info) {
+  if (!CheckModifiable()) return false;
+  VFormProperties& p = document->GetProperties();
+  // The list refuses a name another form has (with its alert): the rest is still taken.
+  if (!info.name.IsEmpty() && info.name != FormName(*document) && document->database && document->formKey != 0)
+    RenameForm(*document->database, document->table, document->formKey, info.name);
+  // Groups only: the list would read a user's id back as another group's.
+  const std::pair<sLONG, sLONG*> groups[] = {{info.useGroup, &p.codePass}, {info.designGroup, &p.modificationPass}};
+  for (const auto& [group, stored] : groups) {
+    if (VFormInfo::AdjustGroupId(group) != group || VFormInfo::AdjustGroupId(*stored) == group) continue;
+    if (WriteFormEntryGroup(*document, stored == &p.codePass ? kUseGroupAt : kDesignGroupAt, group)) *stored = group;
+  }
+  const bool lookChanged = KnownLook(info.look) != p.look;
+  p.look = KnownLook(info.look);
+  p.secondText = info.windowTitle;
+  p.menuBarId = info.menuBar;
+  if (info.formKind >= 0 && info.formKind <= 6) p.formKind = sWORD(info.formKind);
+  p.helpId = info.helpId;
+  // An id the form had is kept: the end users' copies go on with it.
+  p.endUserEditId = !info.endUserEditable ? 0 : p.endUserEditId != 0 ? p.endUserEditId : NewEndUserEditId();
+  p.rightToLeft = info.rightToLeft ? 1 : 0;
+  p.published = info.published ? 1 : 0;
+  ++document->changeCount;
+  if (lookChanged) InvalidateAll(false);
+  if (!document->SaveToStore()) return false;
+  document->SetSavedMark();
+  document->changeCount = 0;
   UpdateMenus();
   return true;
 }

@@ -119,11 +119,15 @@ VString FormNameOf(const VLayoutDocument& document) {
   return name;
 }
 
+}  // namespace
+
 VString Localized(sLONG list, sLONG item, const char* fallback) {
   VString text;
   if (!LookupIndexedString(text, list, item)) text = VString(fallback);
   return text;
 }
+
+namespace {
 
 void PaletteBeep() { vuzorere::SysBeep(5); }
 

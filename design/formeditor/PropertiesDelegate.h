@@ -29,6 +29,8 @@ class VDBQzTableProxy;
 // The entries of the access pop-ups (properties 103 and 104), each with the id it stands for:
 // everybody (0), then the users, then the groups of the database's users and groups.
 std::vector<std::pair<nexa::sLONG, nexa::VString>> AccessChoices(VQzDatabase* database);
+// Item of a string list of the resources, or the fallback when the resources lack it.
+nexa::VString Localized(nexa::sLONG list, nexa::sLONG item, const char* fallback);
 // A text list as a pop-up's choices (the caller's to hand on).
 oldbox::VArrayString* ChoiceArray(const std::vector<nexa::VString>& texts);
 

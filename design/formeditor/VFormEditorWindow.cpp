@@ -1953,6 +1953,23 @@ sLONG VFormEditorMgr::OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy*
 
 sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size()); }
 
+bool VFormEditorMgr::ShowFormInformation(VDBQzTableProxy* table, sLONG formKey) {
+  for (VFormEditorWindow* w : OpenWindows()) {
+    if (w->fTable != table || w->fFormKey != formKey || w->IsUserEditor()) continue;
+    const VFormEditorWindow::StBusy busy(*w);
+    w->EndTextEdit();
+    if (!w->fEditor->ShowFormInfo() || w->fClosing) return false;
+    w->StoreSettings();
+    w->RefreshTitle();
+    if (w->fArea) w->fArea->Invalidate();
+    return true;
+  }
+  LayoutEditor editor(table, formKey);
+  const bool stored = editor.ShowFormInfo();
+  if (VLayoutDocument* document = editor.GetDocument()) document->ReleaseEditLock();
+  return stored;
+}
+
 void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker = std::move(asker); }
 
 

@@ -203,6 +203,10 @@ class VFormEditorMgr {
   static VFormEditorWindow* FindEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey);
   static VFormEditorWindow* FindEditorOfWindow(nexa::WindowID window);
   static nexa::sLONG CountEditorWindows();
+  // The form's information dialog, for the design tools: in the form's open editor window (its
+  // settings kept with the form when accepted), else on the form alone under its design lock.
+  // Whether it was accepted and stored.
+  static bool ShowFormInformation(VDBQzTableProxy* table, nexa::sLONG formKey);
   // Handles events while an editor window is open and someone may act on it.
   static void RunWhileEditorsOpen();
   // Handles events until that editor's window closes; the others may stay open.

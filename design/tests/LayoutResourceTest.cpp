@@ -2,6 +2,7 @@
 // by hand from the chunk tables, both byte orders, the legacy layouts, the runtime definition.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ struct Sample {
 };
 
 // The fixture, built from the chunk tables of the layout resource and of each object class.
-Bytes ExpectedLayout() {
+Bytes ExpectedLayout(const std::function<void(Builder&)>& afterFlags = {}) {
   Builder f;
   f.Group("FORM", "LAYO", [&](Builder& b) {
     b.Chunk("Vers", [](Builder& c) { c.W(4).L(0); });
@@ -142,6 +143,7 @@ Bytes ExpectedLayout() {
       c.B(2).B(1).B(1).P("").P("").L(0).W(0).P("").L(8).L(0x1EBD27FF).L(0xF9C06100);
       c.B(0).B(0).B(0).B(0).B(0).L(0);
     });
+    if (afterFlags) afterFlags(b);
     b.Chunk("PAG#", [](Builder& c) { c.W(1); });
     // Page 0.
     const VValueBag black = DrawBag(0, 0, 1, 1);
@@ -283,6 +285,57 @@ TEST(LayoutResource, TheOtherByteOrderReadsBackEqual) {
   ASSERT_EQ(read->LoadFromBytes(canonical, -1), 0);
   EXPECT_EQ(HexDiff(Save(read), ExpectedLayout()), "");
   read->Release();
+}
+
+// The form information's look, end-user id, right-to-left and published: a chunk of their own
+// after the flags, only when one is set; a layout without it (an older one) reads as a new form's
+// values, also into a document that had others.
+TEST(LayoutResource, TheFormInformationIsStoredAfterTheFlagsOnlyWhenSet) {
+  Sample sample;
+  VFormProperties& p = sample.document->GetProperties();
+  p.look = 6;
+  p.endUserEditId = 0x12345678;
+  p.rightToLeft = 1;
+  p.published = 1;
+  const auto info = [](sWORD version, sLONG look, sLONG id, uBYTE rightToLeft, uBYTE published) {
+    return [=](Builder& b) { b.Chunk("Finf", [=](Builder& c) { c.W(version).L(look).L(id).B(rightToLeft).B(published); }); };
+  };
+  const Bytes expected = ExpectedLayout(info(1, 6, 0x12345678, 1, 1));
+  EXPECT_EQ(HexDiff(Save(sample.document), expected), "");
+  for (bool other : {false, true}) {
+    SCOPED_TRACE(other);
+    auto* read = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+    ASSERT_EQ(read->LoadFromBytes(Save(sample.document, other), -1), 0);
+    const VFormProperties& r = read->GetProperties();
+    EXPECT_EQ(r.look, 6);
+    EXPECT_EQ(r.endUserEditId, 0x12345678);
+    EXPECT_EQ(r.rightToLeft, 1);
+    EXPECT_EQ(r.published, 1);
+    EXPECT_EQ(HexDiff(Save(read), expected), "");
+    // Loaded again from a layout without the chunk: back to a new form's values.
+    ASSERT_EQ(read->LoadFromBytes(ExpectedLayout(), -1), 0);
+    EXPECT_EQ(read->GetProperties().look, 0);
+    EXPECT_EQ(read->GetProperties().endUserEditId, 0);
+    EXPECT_EQ(read->GetProperties().rightToLeft, 0);
+    EXPECT_EQ(HexDiff(Save(read), ExpectedLayout()), "");
+    read->Release();
+  }
+  // What a reader keeps of chunks it did not write: a version it does not know and a look the
+  // dialog cannot show give a new form's values there.
+  struct Case {
+    sWORD version;
+    sLONG look;
+    sLONG lookRead, idRead;
+  };
+  for (const Case& c : {Case{0, 5, 0, 0}, Case{1, 3, 0, 77}, Case{1, -1, -1, 77}, Case{2, 7, 7, 77}}) {
+    SCOPED_TRACE(c.version * 100 + c.look);
+    auto* read = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+    ASSERT_EQ(read->LoadFromBytes(ExpectedLayout(info(c.version, c.look, 77, 2, 0)), -1), 0);
+    EXPECT_EQ(read->GetProperties().look, c.lookRead);
+    EXPECT_EQ(read->GetProperties().endUserEditId, c.idRead);
+    EXPECT_EQ(read->GetProperties().rightToLeft, c.idRead ? 1 : 0);
+    read->Release();
+  }
 }
 
 TEST(LayoutResource, RuntimeDefinitionHasEveryPageInOrder) {
