@@ -17,6 +17,7 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "database/tests/OpenTestSupport.h"
+#include "design/FieldDrag.h"
 #include "design/LayoutObject.h"
 #include "design/TextObject.h"
 #include "design/UserFormDirectory.h"
@@ -378,6 +379,35 @@ TEST_F(FormEditorWindowTest, ACommandWhoseWindowClosesUnderItsQuestionStopsThere
     ASSERT_TRUE(again->CloseEditor(true));
     VFormEditorMgr::DeleteClosedWindows();
   }
+}
+
+// Object/Show Name shows the buttons' variable names in place of their titles, also on a form
+// that cannot change; Show Format their titles again. The item of the mode shown is checked.
+TEST_F(FormEditorWindowTest, TheDisplayModeItemsShowTheButtonsTitlesOrTheirNames) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  auto* button = dynamic_cast<VarObject*>(document->FindObjectByName(VString("bHigh")));
+  ASSERT_NE(button, nullptr);
+  ASSERT_FALSE(button->variableName.IsEmpty());
+  const std::string title = button->GetDisplayedTitle(false).ToUTF8();
+  ASSERT_NE(title, button->variableName.ToUTF8());
+  auto checked = [&](uLONG code) {
+    bool enabled = false, on = false;
+    w->GetCommandState(code, enabled, on);
+    return enabled && on;
+  };
+  EXPECT_TRUE(checked(kCommandDisplayMode + 1)) << "a new document shows the resources";
+  document->editable = false;
+  ASSERT_TRUE(w->RunCommand(kCommandDisplayMode + 2));
+  EXPECT_EQ(button->GetDisplayedTitle(false).ToUTF8(), button->variableName.ToUTF8());
+  EXPECT_TRUE(checked(kCommandDisplayMode + 2));
+  EXPECT_FALSE(checked(kCommandDisplayMode + 1));
+  ASSERT_TRUE(w->RunCommand(kCommandDisplayMode));
+  EXPECT_EQ(button->GetDisplayedTitle(false).ToUTF8(), title);
+  EXPECT_TRUE(checked(kCommandDisplayMode));
+  EXPECT_EQ(document->changeCount, 0) << "only the view changed";
+  document->editable = true;
 }
 
 TEST_F(FormEditorWindowTest, AClickWithACreationToolLeavesNeitherAnObjectNorAnUndoAction) {
@@ -1279,4 +1309,29 @@ TEST_F(FormEditorWindowTest, ObjectsDraggedFromAFormDropOnAnotherFormsEditorButN
   const std::vector<LayoutObject*> typed = input->GetEditor()->GetSelectedObjects(false);
   ASSERT_EQ(typed.size(), 1u);
   EXPECT_EQ(typed.front()->GetEditableText().ToUTF8(), "Dropped words");
+  // Fields dragged from a list of fields: a field object each, 10 points apart from the drop
+  // point down, as one undo action; a form that cannot change takes none.
+  auto fields = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+  ASSERT_TRUE(PutFieldsOnScrap(*fields->GetScrap(), {{1, 1}, {1, 2}, {0, 3}}));
+  IDropable* onDetail = target(detail, 300, 40, local);
+  ASSERT_NE(onDetail, nullptr);
+  ASSERT_TRUE(onDetail->CanAcceptDrag(nullptr, fields.Get()));
+  const sLONG count = to->CountObjects(-1);
+  auto drop = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseUp, local, VMouseEvent::kMainButton, 0, 1));
+  onDetail->ReceiveDrag(drop.Get(), fields.Get(), answer);
+  EXPECT_EQ(answer, kDragEffectCopy);
+  ASSERT_EQ(to->CountObjects(-1), count + 3);
+  const std::vector<LayoutObject*> made = detail->GetEditor()->GetSelectedObjects(false);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0]->GetBounds().Normalized().left, 300);
+  EXPECT_EQ(made[0]->GetBounds().Normalized().top, 40);
+  for (size_t i = 1; i < made.size(); ++i) {
+    ASSERT_TRUE(made[i]->IsField());
+    EXPECT_EQ(made[i]->GetBounds().Normalized().top, made[i - 1]->GetBounds().Normalized().bottom + 10) << i;
+  }
+  ASSERT_TRUE(detail->RunCommand(kCommandUndo));
+  EXPECT_EQ(to->CountObjects(-1), count);
+  to->editable = false;
+  EXPECT_FALSE(target(detail, 300, 40, local)->CanAcceptDrag(nullptr, fields.Get()));
+  to->editable = true;
 }

@@ -14,6 +14,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/DrawingObjects.h"
+#include "design/FieldDrag.h"
 #include "design/LayoutObject.h"
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
@@ -123,7 +124,11 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Duplicate Many...", kCommandDuplicateMany, 0, 0},
         {"Number Variables...", kCommandNumberVariables, 0, 0},
         {"Fill Matrix", kCommandFillMatrix, 0, 0},
-        {"Insert Object Area", kCommandInsertObjectArea, 0, 0}}},
+        {"Insert Object Area", kCommandInsertObjectArea, 0, 0},
+        {"-", 0, 0, 0},
+        {"Show Format", kCommandDisplayMode, 0, 0},
+        {"Show Resource", kCommandDisplayMode + 1, 0, 0},
+        {"Show Name", kCommandDisplayMode + 2, 0, 0}}},
       {"Style",
        {{"Plain", kCommandStyle + 1, 0, 0},
         {"Bold", kCommandStyle + 2, 'B', kWSModControl},
@@ -822,7 +827,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   }
 
   // --- drops: layout objects from another form's editor, or a text ---
-  enum class DropKind { kNone, kObjects, kText };
+  enum class DropKind { kNone, kObjects, kFields, kText };
   DropKind KindOfDrop(VSystemDragAndDrop* drag) const {
     const VScrap* scrap = drag ? drag->GetScrap() : nullptr;
     LayoutEditor& e = Editor();
@@ -838,6 +843,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       return scrap->HasData(objects) ? DropKind::kObjects : DropKind::kNone;
     }
     if (scrap->HasData(objects)) return DropKind::kObjects;
+    if (scrap->HasData(kinds->GetCode(VString(kFieldListScrapKind)))) return DropKind::kFields;
     return scrap->HasText() ? DropKind::kText : DropKind::kNone;
   }
   bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) override { return KindOfDrop(drag) != DropKind::kNone; }
@@ -865,6 +871,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
         const sWORD dh = sWORD(form.h - b.left), dv = sWORD(form.v - b.top);
         for (LayoutObject* o : dropped) o->Offset(dh, dv);
       }
+    } else if (kind == DropKind::kFields) {
+      // A field object each, below one another from the drop point, as one action.
+      std::vector<DraggedField> fields;
+      if (!ReadFieldsFromScrap(*drag->GetScrap(), fields) || !DropFields(e, fields, form)) return;
     } else {
       VString text;
       drag->GetScrap()->GetText(text);
@@ -1436,6 +1446,9 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
       checked = e.currentTool == kEntryOrderTool;
       break;
     case kCommandMagnetism: checked = IsMagnetismOn(); break;
+    case kCommandDisplayMode:
+    case kCommandDisplayMode + 1:
+    case kCommandDisplayMode + 2: checked = document && document->nameDisplayMode == sWORD(code - kCommandDisplayMode); break;
     case kCommandInheritedForm: checked = e.showInheritedForm; break;
     case kCommandPageZero: checked = e.showPage0; break;
     case kCommandPaper: checked = e.showPaper; break;
@@ -1569,6 +1582,13 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandRevert: RevertToSaved(); break;
     case kCommandEntryOrder: SetTool(e.currentTool == kEntryOrderTool ? kArrowTool : kEntryOrderTool); break;
     case kCommandMagnetism: SetMagnetism(!IsMagnetismOn()); break;
+    case kCommandDisplayMode:
+    case kCommandDisplayMode + 1:
+    case kCommandDisplayMode + 2:
+      // A way of showing the objects, also on a form that cannot change.
+      document->nameDisplayMode = sWORD(code - kCommandDisplayMode);
+      e.InvalidateAll(false);
+      break;
     case kCommandAddPage:
     case kCommandInsertPage:
     case kCommandDeletePage: {

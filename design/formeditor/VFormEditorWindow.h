@@ -29,6 +29,9 @@ constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = Edi
                       kCommandRevert = EditorCommand(1400, 10), kCommandPrint = EditorCommand(1400, 20);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15),
                       kCommandInsertObjectArea = EditorCommand(288, 25), kCommandFillMatrix = EditorCommand(288, 14);
+// The objects' display mode (the document's): kCommandDisplayMode + 0 their formats (titles),
+// + 1 their resources, + 2 their names.
+constexpr nexa::uLONG kCommandDisplayMode = EditorCommand(288, 18);
 // The object order (front, back, one up, one down) and grouping.
 constexpr nexa::uLONG kCommandBringToFront = EditorCommand(288, 1), kCommandSendToBack = EditorCommand(288, 2),
                       kCommandBringForward = EditorCommand(288, 3), kCommandSendBackward = EditorCommand(288, 4),

@@ -8,6 +8,7 @@
 
 #include "database/VQzDatabase_Library.h"
 #include "database/tests/OpenTestSupport.h"
+#include "design/FieldDrag.h"
 #include "design/FieldObject.h"
 #include "design/FormTableChoices.h"
 #include "design/SubFormObject.h"
@@ -16,6 +17,7 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorObjects.h"
 #include "design/tests/PropertyTestSupport.h"
+#include "platform/fenestra/VScrap.h"
 
 using namespace nexa;
 
@@ -272,4 +274,36 @@ TEST_F(FormTableProperties, DroppedFieldsAreStackedTenPointsApartFromTheDropPoin
   EXPECT_EQ(left, 1) << "one undo takes the three away";
   d->editable = false;
   EXPECT_FALSE(DropFields(editor, {{1, 1}}, LegacyPoint{0, 0}));
+}
+
+// What a drag of fields holds: taken whole or not at all.
+TEST(FieldDrag, AFieldListIsTakenWholeOrNotAtAll) {
+  struct Case {
+    std::vector<uBYTE> bytes;
+    std::vector<DraggedField> fields;
+  };
+  const Case cases[] = {
+      {{0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 1, 0, 5}, {{0, 1}, {0, 2}, {1, 5}}},
+      {{0, 1, 1, 2, 3, 4}, {{0x102, 0x304}}},
+      {{0, 2, 0, 0, 0, 1}, {}},           // fewer fields than counted
+      {{0, 1, 0, 0, 0, 1, 0}, {}},        // a byte past them
+      {{0, 1, 0, 2, 0, 0}, {}},           // a field without a number
+      {{0, 0}, {}},                       // none
+      {{0}, {}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    std::vector<DraggedField> read{{9, 9}};
+    EXPECT_EQ(DecodeDraggedFields(c.bytes.data(), c.bytes.size(), read), !c.fields.empty());
+    EXPECT_EQ(read, c.fields);
+  }
+  auto scrap = VRefPtr<VScrap>::Adopt(new VScrap());
+  std::vector<DraggedField> read;
+  EXPECT_FALSE(ReadFieldsFromScrap(*scrap, read)) << "an empty scrap";
+  EXPECT_FALSE(PutFieldsOnScrap(*scrap, {})) << "no field";
+  EXPECT_FALSE(PutFieldsOnScrap(*scrap, {{1, 0}})) << "a field without a number";
+  ASSERT_TRUE(PutFieldsOnScrap(*scrap, {{0, 3}, {2, 1}}));
+  ASSERT_TRUE(ReadFieldsFromScrap(*scrap, read));
+  EXPECT_EQ(read, (std::vector<DraggedField>{{0, 3}, {2, 1}}));
 }
