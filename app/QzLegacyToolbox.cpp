@@ -256,6 +256,9 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
     // The import and export dialogs' page maps, compiled there too.
     if (!error && OpenResourceFileOfFile((program.parent_path() / "ImportExport.rsrc").string(), true, ref) == 0)
       chain->AddResourceFile(ref, true);
+    // The form editor's key tables, compiled there too.
+    if (!error && OpenResourceFileOfFile((program.parent_path() / "FormEditor.rsrc").string(), true, ref) == 0)
+      chain->AddResourceFile(ref, true);
   }
   // A delegate installed before keeps its own file: this one is not needed then.
   auto* file = new VQzResourceFile(chain.Get());

@@ -48,6 +48,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VLegacyResourceFile.h"
 #include "tools/MethodSourceTokens.h"
 #include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -108,6 +109,24 @@ VString FrameText(VFormEditorWindow& w, const char* name) {
 }
 
 }  // namespace
+
+// The key tables as the program ships them, compiled from their text: the designer's is the one
+// the editor falls back on without them; the end user's has no key.
+TEST(FormEditorKeyTables, TheCompiledTablesAreTheEditorsOwn) {
+  VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(QZ_BINARY_DIR "/bin/FormEditor.rsrc", file), 0);
+  constexpr OsType kKeyTable = 0x444C4B79;  // DLKy
+  std::vector<uBYTE> design, endUser;
+  ASSERT_TRUE(file->GetResource(kKeyTable, 10000, design));
+  EXPECT_EQ(design, DesignPaletteKeyTable());
+  ASSERT_TRUE(file->GetResource(kKeyTable, 10001, endUser));
+  EXPECT_TRUE(endUser.empty());
+  const std::vector<PaletteKey> keys = ParsePaletteKeyTable(design);
+  ASSERT_EQ(keys.size(), 15u);
+  EXPECT_EQ(keys[1].character, 'T');
+  EXPECT_EQ(keys[1].group, 1);
+  EXPECT_EQ(keys[1].index, -1);
+}
 
 TEST_F(FormEditorWindowTest, AFormOpenedTwiceHasOneWindow) {
   VFormEditorWindow* first = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
@@ -628,9 +647,9 @@ class FormInfoDialogContext {
   }
   FormInfoDialogContext(const FormInfoDialogContext&) = delete;
   FormInfoDialogContext& operator=(const FormInfoDialogContext&) = delete;
-  VRefPtr<VQzDialog> Make(FormInfoDelegate& delegate) {
+  VRefPtr<VQzDialog> Make(IQzDialogDelegate& delegate, const char* form = "Layout_Info") {
     return VRefPtr<VQzDialog>::Adopt(
-        fContext ? NewDialogFromFormInContext(fDialogs, fContext, VString("Layout_Info"), &delegate, false) : nullptr);
+        fContext ? NewDialogFromFormInContext(fDialogs, fContext, VString(form), &delegate, false) : nullptr);
   }
 
  private:
@@ -739,6 +758,55 @@ TEST(FormInfoDialog, WhatStartsDisabledFollowsTheFormsState) {
   EXPECT_EQ(std::count(unlocked.begin(), unlocked.end(), "bOK1"), 1) << "without the lock, OK is disabled";
   EXPECT_EQ(std::count(unlocked.begin(), unlocked.end(), "bEditByUser196"), 1);
   EXPECT_EQ(unlocked.size(), 14u);
+}
+
+// A variable's default values in "Dflt Strings": shown one a line, the lines typed kept CR apart;
+// the context menu offers the dialog for one such object only.
+TEST_F(PropertyListPaletteTest, TheDefaultValuesDialogShowsAndTakesAVariablesValues) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  VLayoutDocument* document = e.GetDocument();
+  auto* amount = dynamic_cast<VarObject*>(document->FindObjectByName(VString("vAmount")));
+  ASSERT_NE(amount, nullptr);
+  amount->defaultValuesText = VString("One\rTwo");
+  amount->selected = 1;
+  EXPECT_EQ(e.TextDialogTarget(), amount);
+  auto menu = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, false, false));
+  EXPECT_FALSE(menu->HasTag(VString("defaultValues"))) << "a kind without default values";
+  // A kind that has them, as the property list's tables say.
+  const std::vector<sLONG>* kept = GetPropertyApplicability(amount->GetObjectType());
+  const std::vector<sLONG> before = kept ? *kept : std::vector<sLONG>();
+  std::vector<sLONG> with = before;
+  with.push_back(280);
+  SetPropertyApplicability(amount->GetObjectType(), with);
+  menu = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, false, false));
+  EXPECT_TRUE(menu->HasTag(VString("defaultValues")));
+  document->editable = false;
+  menu = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, false, false));
+  EXPECT_FALSE(menu->HasTag(VString("defaultValues"))) << "a form that cannot change";
+  document->editable = true;
+  VString text = amount->defaultValuesText;
+  DefaultStringsDelegate delegate(text);
+  FormInfoDialogContext context(fDialogs.Get());
+  VRefPtr<VQzDialog> dialog = context.Make(delegate, "Dflt Strings");
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  VString shown;
+  dialog->GetTextVariable(VString("vTexte"), shown);
+  EXPECT_EQ(shown.ToUTF8(), "One\rTwo");
+  dialog->SetTextVariable(VString("vTexte"), VString("Red\nGreen\r\nBlue"));
+  ASSERT_TRUE(delegate.CanAccept(dialog.Get()));
+  EXPECT_EQ(text.ToUTF8(), "Red\rGreen\rBlue");
+  dialog->Close();
+  // Two selected: neither the menu's item nor another target than the first variable.
+  document->FindObjectByName(VString("fName"))->selected = 1;
+  auto two = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, false, false));
+  EXPECT_FALSE(two->HasTag(VString("defaultValues")));
+  SetPropertyApplicability(amount->GetObjectType(), before);
+  document->DeselectAll();
+  EXPECT_EQ(e.TextDialogTarget(), nullptr);
+  EXPECT_FALSE(e.EditTextByDialog()) << "nothing to edit";
 }
 
 // A form read-only here without its design lock: what the dialog shows is not taken.

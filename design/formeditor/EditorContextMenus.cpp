@@ -44,6 +44,7 @@ constexpr const char* kDefinitions = R"({
     {"id": "layouteditorColorChooserFore", "title": "Foreground Color..."},
     {"id": "layouteditorColorChooserBack", "title": "Background Color..."},
     {"id": "layouteditorSimilarObjects", "title": "Select Similar Objects"},
+    {"id": "layouteditorDefaultValues", "title": "Default Values...", "tag": "defaultValues"},
     {"id": "-"},
     {"id": "layouteditorList", "title": "Layers"}
   ],
@@ -234,6 +235,8 @@ VContextualMenu* MakeEditorContextMenu(LayoutEditor& editor, bool layerPaletteOp
       auto actions = VRefPtr<VMenu>::Adopt(BuildActionMenu(*variable, true));
       menu->AttachSubMenu(VString("layouteditorAction"), actions.Get());
     }
+    // A single object whose default values can be given, while the form can change.
+    if (selected == 1 && first->IsPropertyApplicable(280) != 0 && editable) menu->AddTag(VString("defaultValues"));
   }
   return menu;
 }
@@ -250,6 +253,7 @@ bool RunSelectionMenuItem(LayoutEditor& editor, const VString& identifier) {
   }
   if (id == "layouteditorColorChooserFore" || id == "layouteditorColorChooserBack")
     return ChooseSelectionColor(editor, id == "layouteditorColorChooserBack");
+  if (id == "layouteditorDefaultValues") return editor.EditTextByDialog();
   if (id == "layouteditorSimilarObjects") {
     const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
     return !selection.empty() && SelectSimilarObjects(editor, *selection.front());

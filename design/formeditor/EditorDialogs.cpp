@@ -7,6 +7,7 @@
 
 #include "database/TableProxyHelpers.h"
 #include "design/DrawingObjects.h"
+#include "design/VarObject.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/EditorMenuBars.h"
@@ -520,4 +521,42 @@ bool LayoutEditor::ShowFormInfo() {
   // The limits follow a new look.
   if (showLimits && document->ComputeFormSize(0)) InvalidateAll(false);
   return stored;
+}
+
+// --- a variable's default values -------------------------------------------------------------------
+
+void DefaultStringsDelegate::DialogOpened(VQzDialog* dialog) { dialog->SetTextVariable(VString("vTexte"), fText); }
+
+bool DefaultStringsDelegate::CanAccept(VQzDialog* dialog) {
+  dialog->GetTextVariable(VString("vTexte"), fText);
+  // Lines as the text area gives them (LF, or CR LF) are kept CR apart, as the values are stored.
+  VString lines;
+  for (VIndex i = 0; i < fText.GetLength(); ++i) {
+    const UniChar c = fText[i];
+    if (c == 10 && i > 0 && fText[i - 1] == 13) continue;
+    lines.AppendUniChar(c == 10 ? UniChar(13) : c);
+  }
+  fText = lines;
+  return true;
+}
+
+VarObject* LayoutEditor::TextDialogTarget() const {
+  for (LayoutObject* o : GetSelectedObjects(true))
+    if (o->IsVariable() && !o->IsPluginArea()) return static_cast<VarObject*>(o);
+  return nullptr;
+}
+
+bool LayoutEditor::EditTextByDialog() {
+  VarObject* variable = TextDialogTarget();
+  if (!variable || !CheckModifiable()) return false;
+  InvalidateObject(variable, 0, false);
+  VString text = variable->defaultValuesText;
+  DefaultStringsDelegate delegate(text);
+  if (RunProgramDialogForm(VString("Dflt Strings"), VString("Default Values"), delegate) != 1) return false;
+  if (text == variable->defaultValuesText) return false;
+  variable->defaultValuesText = text;
+  ++document->changeCount;
+  InvalidateObject(variable, 0, false);
+  UpdateMenus();
+  return true;
 }

@@ -154,3 +154,15 @@ class FormInfoDelegate : public IQzDialogDelegate {
   std::vector<nexa::VString> fLookNames, fBarNames, fTypeNames;
   std::vector<nexa::sLONG> fBarIds, fTypes;  // per entry from the third on
 };
+
+// "Dflt Strings": "vTexte", the variable's default values one a line (CR between them), read back
+// when accepted.
+class DefaultStringsDelegate : public IQzDialogDelegate {
+ public:
+  explicit DefaultStringsDelegate(nexa::VString& text) : fText(text) {}
+  void DialogOpened(VQzDialog* dialog) override;
+  bool CanAccept(VQzDialog* dialog) override;
+
+ private:
+  nexa::VString& fText;
+};

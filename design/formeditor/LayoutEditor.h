@@ -20,6 +20,7 @@ class VGraphicContext;
 class VDBQzTableProxy;
 class VLayoutGrid;
 class VLayoutGridController;
+class VarObject;
 
 // What the editor's window does for it; an editor without window has none.
 class ILayoutEditorHost {
@@ -237,6 +238,13 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // and the look, else with the members of groups and the parts of list boxes.
   std::vector<LayoutObject*> GetPropertyTargets(nexa::sLONG propertyId) const;
 
+  // The variable whose text the text dialog edits: the first selected (into groups and list
+  // boxes) that is no plug-in area; null for none.
+  VarObject* TextDialogTarget() const;
+  // "Dflt Strings" on that variable's default values (one a line); accepted, they become its
+  // own and the form is modified. Whether they were taken.
+  bool EditTextByDialog();
+
   // The form's information, from the document and its form list entry.
   FormInformation GetFormInformation() const;
   // The information dialog's validation, while the design lock is held: the name and access
@@ -270,6 +278,11 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   nexa::sWORD selectionSummary[8] = {};
   nexa::sWORD lastOtherLineWidth = 0;
   nexa::VString fontNameSummary;
+  // What the colour and line choices show of the selection (of new objects without one): the
+  // foreground and background as 1000 (automatic foreground), 1001 (transparent background), the
+  // colour's entry in the palette, or -1 (mixed, or not in the palette); the line as 1 (dotted),
+  // 2 to 5 (widths 1 to 4) or 6 (another width, or mixed).
+  nexa::sWORD foreColorChoice = 1000, backColorChoice = 1001, lineChoice = 2;
   LegacyRect contentRectLegacy;
   LegacyRect rulerLegacyRects[2];
   LegacyRect dragHighlightRect;

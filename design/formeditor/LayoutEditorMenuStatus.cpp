@@ -7,7 +7,9 @@
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
+#include "runtime/ColorCodes.h"
 
 using namespace nexa;
 
@@ -68,6 +70,66 @@ void ComputeTextSummary(LayoutEditor& editor, const std::vector<std::pair<Layout
   if (!typed) editor.fontNameSummary = name;
 }
 
+// A colour's choice: the automatic entry its palette index stands for, else its place in the
+// palette (-1 when not there).
+sWORD ColorChoice(const VQzColor& color, sLONG automaticIndex, sWORD automaticChoice) {
+  if (color.GetPaletteIndex() == automaticIndex) return automaticChoice;
+  if (color.GetPaletteIndex() != 0) return -1;
+  const PaletteTable* palette = GetPaletteTable();
+  const sLONG rgb = color.GetRGB();
+  for (uWORD i = 0; palette && i < palette->count && i < 256; ++i) {
+    const PaletteEntry& e = palette->entries[i];
+    if (ColorToRGB(e.red, e.green, e.blue) == rgb) return sWORD(i);
+  }
+  return -1;
+}
+
+// The foreground and background colours and the line of the selection, for the colour and line
+// choices; the defaults of new objects when nothing is selected.
+void ComputeColorAndLineSummary(LayoutEditor& editor, const std::vector<std::pair<LayoutObject*, bool>>& selected) {
+  const VLayoutObjectDrawingSpec* first = nullptr;
+  bool sameFore = true, sameBack = true;
+  sWORD width = 0;
+  bool dotted = false, lined = false;
+  for (const auto& [o, inside] : selected) {
+    const VLayoutObjectDrawingSpec& spec = o->drawingSpec;
+    if (!first) {
+      first = &spec;
+    } else if (sameFore || sameBack) {
+      sameFore = sameFore && spec.lineColor.Equals(first->lineColor);
+      sameBack = sameBack && spec.fillColor.Equals(first->fillColor);
+    }
+    // The drawn shapes have a line.
+    if (!dynamic_cast<const DrawingObject*>(o) || width == -10000) continue;
+    const bool thisDotted = spec.lineMode == 3;
+    // A hairline is the line of width 0.
+    const sWORD thisWidth = spec.hairline ? sWORD(0) : spec.lineWidth;
+    if (!lined) {
+      lined = true;
+      width = thisWidth;
+      dotted = thisDotted;
+    } else if (thisWidth != width || thisDotted != dotted) {
+      width = -10000;
+    }
+  }
+  const VLayoutObjectDrawingSpec& defaults = GetDefaultDrawingSpec();
+  if (!first) first = &defaults;
+  if (!lined && selected.empty()) {
+    width = defaults.hairline ? sWORD(0) : defaults.lineWidth;
+    dotted = defaults.lineMode == 3;
+  }
+  editor.foreColorChoice = sameFore ? ColorChoice(first->lineColor, -1, 1000) : -1;
+  editor.backColorChoice = sameBack ? ColorChoice(first->fillColor, -2, 1001) : -1;
+  // A selection without a line keeps what the choice showed.
+  if (!lined && !selected.empty()) return;
+  if (width < 0 || width > 4)
+    editor.lineChoice = 6;
+  else if (width == 0 || width == 1)
+    editor.lineChoice = dotted ? 1 : width == 1 ? 2 : editor.lineChoice;
+  else
+    editor.lineChoice = sWORD(width + 1);
+}
+
 }  // namespace
 
 void LayoutEditorMenuStatus::Update(uLONG withStamp, LayoutObject* first, LayoutEditor& editor) {
@@ -77,6 +139,7 @@ void LayoutEditorMenuStatus::Update(uLONG withStamp, LayoutObject* first, Layout
   std::vector<std::pair<LayoutObject*, bool>> selected;
   GatherSelected(first, false, selected);
   ComputeTextSummary(editor, selected);
+  ComputeColorAndLineSummary(editor, selected);
   const bool locked = !editor.CheckModifiable();
   const bool any = !selected.empty();
   // Everything allowed, then taken back by what the selection holds; a locked form allows nothing

@@ -462,6 +462,8 @@ bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
 bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, const VString& label) {
   if (!CheckModifiable()) return false;
   if (id == kObjectTypeProperty) return !value.IsTextValue() && ChangeSelectionType(value.GetNumber(), label);
+  // The default values' row opens their dialog.
+  if (id == 280) return EditTextByDialog();
   const std::vector<LayoutObject*> targets = GetPropertyTargets(id);
   if (targets.empty()) return false;
   // Another colour: the colour chooser opens on the first object's fill colour (the fill row) or

@@ -28,7 +28,7 @@ constexpr sLONG kDragSlop = 2;
 constexpr uLONG kDoubleClickTime = 2000;
 
 // The tools of each palette button, P1 to P15.
-const std::vector<std::vector<sWORD>>& PaletteTable() {
+const std::vector<std::vector<sWORD>>& PaletteGroupTools() {
   static const std::vector<std::vector<sWORD>> table = {
       {20, 30},      {40, 50},      {101, 102},    {110, 111, 112, 113, 114}, {70, 71, 72, 73, 74, 140},
       {90, 91, 92},  {80, 81},      {150, 151, 152, 153}, {170, 171, 172, 173, 174}, {160, 120},
@@ -73,14 +73,14 @@ bool IsEditorDoubleClick(uLONG lastTime, const VPoint& lastPosition, uLONG time,
 }
 
 sWORD PaletteTool(sLONG button, sLONG index) {
-  const auto& table = PaletteTable();
+  const auto& table = PaletteGroupTools();
   if (button < 1 || button > sLONG(table.size())) return 0;
   const auto& tools = table[size_t(button - 1)];
   return index >= 0 && index < sLONG(tools.size()) ? tools[size_t(index)] : sWORD(0);
 }
 
 bool FindPaletteTool(sWORD tool, sLONG& button, sLONG& index) {
-  const auto& table = PaletteTable();
+  const auto& table = PaletteGroupTools();
   for (sLONG b = sLONG(table.size()); b >= 1; --b) {
     const auto& tools = table[size_t(b - 1)];
     for (sLONG i = sLONG(tools.size()) - 1; i >= 0; --i)

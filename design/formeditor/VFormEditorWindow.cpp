@@ -40,6 +40,7 @@
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/PropsPlugIn.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
@@ -315,6 +316,20 @@ std::vector<uBYTE> DesignPaletteKeyTable() {
     put(k.index);
   }
   return stored;
+}
+
+std::vector<PaletteKey> LoadPaletteKeyTable(bool endUser) {
+  constexpr oldbox::uLONG kKeyTableType = 0x444C4B79;  // 'DLKy'
+  oldbox::VResourceFile* file = oldbox::GetHostResourceFile();
+  oldbox::VHandle handle = file ? file->GetResource(kKeyTableType, endUser ? 10001 : 10000, nullptr) : nullptr;
+  if (!handle) return endUser ? std::vector<PaletteKey>() : ParsePaletteKeyTable(DesignPaletteKeyTable());
+  std::vector<uBYTE> stored;
+  if (const auto* data = reinterpret_cast<const uBYTE*>(file->LockResource(handle))) {
+    stored.assign(data, data + std::max<sLONG>(file->GetResourceSize(handle), 0));
+    file->UnlockResource(handle);
+  }
+  file->ReleaseResource(handle);
+  return ParsePaletteKeyTable(stored);
 }
 
 // --- the palette and toolbar buttons -----------------------------------------------------------------
@@ -1125,7 +1140,7 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
     : fTable(table), fFormKey(formKey), fFormName(formName) {
   fEditor = std::make_unique<LayoutEditor>(table, formKey);
   fEditor->isDesignEditor = true;
-  fKeys = ParsePaletteKeyTable(DesignPaletteKeyTable());
+  fKeys = LoadPaletteKeyTable(false);
   fVariables["fe_tool_select"] = 12;
   fVariables["fe_tool_perm"] = 12;
   fVariables["vNum_Calque"] = 1;
@@ -1143,6 +1158,7 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
   document->userMode = true;
   fEditor = std::make_unique<LayoutEditor>(document);
   document->Release();
+  fKeys = LoadPaletteKeyTable(true);
   fVariables["fe_tool_select"] = 0;
   fVariables["fe_tool_perm"] = 0;
   fVariables["vNum_Calque"] = 1;

@@ -76,6 +76,10 @@ struct PaletteKey {
 std::vector<PaletteKey> ParsePaletteKeyTable(const std::vector<nexa::uBYTE>& stored);
 // The design editor's table (what 'DLKy' 10000 holds), in that stored form.
 std::vector<nexa::uBYTE> DesignPaletteKeyTable();
+// The editor's key table: 'DLKy' 10000 for the designer's editor, 10001 for the end user's, from
+// the program's resources; without them (a program without its compiled resources) the
+// designer's built-in table, and no keys for the end user.
+std::vector<PaletteKey> LoadPaletteKeyTable(bool endUser);
 
 class VFormEditorWindow {
  public:

@@ -4,6 +4,7 @@
 #include "design/DrawingObjects.h"
 #include "design/TextObject.h"
 #include "design/tests/FormEditorTestSupport.h"
+#include "runtime/ColorCodes.h"
 
 using namespace nexa;
 
@@ -18,6 +19,14 @@ TextObject* AddText(EditedPage& page, const char* name, uWORD style, bool select
   o->selected = selected ? 1 : 0;
   page.d->AppendObject(o);
   return o;
+}
+
+// The first palette entry of that colour, -1 for none.
+sWORD FirstEntryOf(sLONG rgb) {
+  const PaletteTable* palette = GetPaletteTable();
+  for (uWORD i = 0; i < palette->count && i < 256; ++i)
+    if (ColorToRGB(palette->entries[i].red, palette->entries[i].green, palette->entries[i].blue) == rgb) return sWORD(i);
+  return -1;
 }
 
 const LayoutEditorMenuStatus& Status(EditedPage& page) {
@@ -112,4 +121,56 @@ TEST(LayoutEditorMenuStatus, PlainIsOneWhereverTheStyleComesFrom) {
   EXPECT_EQ(summary[kSummaryBold], 1);
   EXPECT_EQ(summary[kSummaryAnyStyle], 0);
   EXPECT_EQ(summary[kSummaryFontSize], 12);
+}
+
+// The colour and line choices: automatic and transparent entries, a colour of the palette by its
+// entry, mixed ones as -1; the line by its width (dotted first), another width or a mix as 6.
+TEST(LayoutEditorMenuStatus, TheColourAndLineChoicesFollowTheSelection) {
+  EditedPage page;
+  RectObject* a = page.Add("a", LegacyRect{10, 10, 40, 60}, true);
+  RectObject* b = page.Add("b", LegacyRect{10, 70, 40, 120});
+  a->drawingSpec.lineColor = VQzColor(sWORD(-1));
+  a->drawingSpec.fillColor = VQzColor(sWORD(-2));
+  Status(page);
+  EXPECT_EQ(page.editor->foreColorChoice, 1000);
+  EXPECT_EQ(page.editor->backColorChoice, 1001);
+  const PaletteEntry& fifth = GetPaletteTable()->entries[5];
+  a->drawingSpec.lineColor.FromRGB(ColorToRGB(fifth.red, fifth.green, fifth.blue));
+  a->drawingSpec.lineColor.SetPaletteIndex(0);
+  a->drawingSpec.fillColor = VQzColor(1, 2, 3);
+  Status(page);
+  EXPECT_EQ(page.editor->foreColorChoice, FirstEntryOf(a->drawingSpec.lineColor.GetRGB()));
+  EXPECT_LE(page.editor->foreColorChoice, 5);
+  b->drawingSpec = a->drawingSpec;
+  b->drawingSpec.lineColor = VQzColor(sWORD(-1));
+  b->selected = 1;
+  Status(page);
+  EXPECT_EQ(page.editor->foreColorChoice, -1) << "mixed";
+  EXPECT_EQ(page.editor->backColorChoice, FirstEntryOf(VQzColor(1, 2, 3).GetRGB())) << "the same colour";
+  struct Case {
+    sWORD width;
+    bool dotted;
+    sWORD choice;
+  };
+  b->selected = 0;
+  // Width 0 (a hairline) not dotted leaves the choice as it was.
+  for (const Case& c : {Case{3, false, 4}, Case{1, true, 1}, Case{1, false, 2}, Case{7, false, 6}, Case{0, false, 6},
+                        Case{0, true, 1}, Case{0, false, 1}, Case{4, false, 5}}) {
+    SCOPED_TRACE(c.width * 10 + c.dotted);
+    a->drawingSpec.hairline = c.width == 0;
+    a->drawingSpec.lineWidth = c.width == 0 ? 1 : c.width;
+    a->drawingSpec.lineMode = c.dotted ? 3 : 1;
+    Status(page);
+    EXPECT_EQ(page.editor->lineChoice, c.choice);
+  }
+  b->selected = 1;
+  b->drawingSpec.lineWidth = 2;
+  Status(page);
+  EXPECT_EQ(page.editor->lineChoice, 6) << "widths 4 and 2";
+  // Nothing selected: what new objects get.
+  a->selected = b->selected = 0;
+  Status(page);
+  ASSERT_EQ(GetDefaultDrawingSpec().lineColor.GetPaletteIndex(), -1);
+  EXPECT_EQ(page.editor->foreColorChoice, 1000) << "new objects' automatic line colour";
+  EXPECT_EQ(page.editor->lineChoice, 2) << "plain, 1 wide";
 }

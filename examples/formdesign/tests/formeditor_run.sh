@@ -14,7 +14,8 @@
 # With the property list not following the editing, a matrix drawn asks its columns and lines
 # (none refused, 3 by 4 taken) and is stored so, a rectangle in its first cell fills every cell;
 # a page is added, left from the Page menu and deleted again; fName takes a font from the Font
-# menu; a move after the save is reverted;
+# menu, the buttons show their names and then their titles again, vAmount takes default values
+# from their dialog; a move after the save is reverted;
 # the form scaled to 50 % is stored so.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -183,8 +184,14 @@ A form of that name already exists.
   XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
     "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted font-chosen matrix-scaled matrix-saved \
-    entry-order moved-after-save reverted
+  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted font-chosen names-shown names-hidden \
+    values-none values-kept matrix-scaled matrix-saved entry-order moved-after-save reverted
+  # vAmount's default values typed in their dialog are there when it opens again.
+  same_box "$2" values-none values-kept 0 0 300 200 && { echo "vAmount's default values were not kept"; exit 1; }
+  # Object/Show Name puts the buttons' variable names in place of their titles; Show Resource
+  # shows the titles again.
+  same_box "$2" font-chosen names-shown 0 60 600 600 && { echo "Show Name changed nothing in the view"; exit 1; }
+  same_box "$2" font-chosen names-hidden 0 60 600 600 || { echo "Show Resource did not show the titles again"; exit 1; }
   same_box "$2" matrix-saved entry-order 0 60 600 600 && { echo "Form/Entry Order shows no entry order"; exit 1; }
   # fName (scaled to 5..100 across, 215..225 down; its text, clear of the knobs the revert leaves
   # on it) moved after the save, and put back by the revert.
