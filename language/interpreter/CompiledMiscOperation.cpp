@@ -462,6 +462,14 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscReportError:
       ReportCompiledLanguageError(frame, longAt(0));
       break;
+    case kMiscRaiseError:
+      RaiseCompiledLanguageError(frame, sWORD(longAt(0)));
+      return 1;
+    case kMiscLocalCells:
+      if (!context) break;
+      if (longAt(1) > 0) context->HoldLocalCells(cell(0), longAt(1));
+      else context->ReleaseLocalCells(cell(0));
+      break;
     case kMiscUserAccess: {
       sLONG access = longAt(0);
       bool allowed = access == 0 || (hooks.checkUserAccess && hooks.checkUserAccess(access));

@@ -78,6 +78,12 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // field, the table, the count of levels, then the field of each level below).
   kMiscReadFieldByPath = 2080,     // (sWORD* words, cell)
   kMiscWriteFieldByPath = 2081,    // (sWORD* words, cell)
+  // A language error raised as the interpreter raises it on a line (its error method called, else
+  // the process's method ended): what the code does not give the runtime to find, a nil pointer.
+  kMiscRaiseError = 2082,          // (sLONG* code)
+  // The cells of a method's locals that it makes pointers to, held while it runs (a count above
+  // 0) and let go of as it returns (0): a pointer to one resolves only while they are held.
+  kMiscLocalCells = 2083,          // (cell first, sLONG* count)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -96,7 +102,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does
-// nothing. 0, but the abort byte for kMiscYield, and 1 when kMiscOperator, kMiscAppendText,
+// nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError and when kMiscOperator, kMiscAppendText,
 // kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
 // the code then stops its statement, as the interpreter stops a line, and its method when the
 // process aborts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -176,6 +177,24 @@ VDBLanguageContext_compiled* VDBLanguageContext_compiled::FindOwnerContext(sLONG
   return AsCompiledContext(context);
 }
 
+void VDBLanguageContext_compiled::HoldLocalCells(const ValueCell* first, sLONG count) {
+  if (first && count > 0) fLocalCells.emplace_back(first, count);
+}
+
+void VDBLanguageContext_compiled::ReleaseLocalCells(const ValueCell* first) {
+  for (size_t k = fLocalCells.size(); k-- > 0;) {
+    if (fLocalCells[k].first != first) continue;
+    fLocalCells.erase(fLocalCells.begin() + std::ptrdiff_t(k));
+    return;
+  }
+}
+
+bool VDBLanguageContext_compiled::HoldsLocalCell(const ValueCell* cell) const {
+  for (const auto& [first, count] : fLocalCells)
+    if (cell >= first && cell < first + count) return true;
+  return false;
+}
+
 ValueCell* VDBLanguageContext_compiled::ResolveAddressForm(const uint8_t* name, VDBLanguageContext_compiled* owner) {
   if (!owner) return nullptr;
   sLONG offset = AddressFormOffset(name);
@@ -202,6 +221,10 @@ ValueCell* VDBLanguageContext_compiled::ResolveDesignation(const VariableReferen
   if (IsAddressForm(name)) {
     if (name[1] == kAddressAbsolute) {
       ValueCell* cell = AddressFormCell(name);
+      if (cell && scope == kScopeLocal) {
+        VDBLanguageContext_compiled* holder = FindOwnerContext(owner, scope);
+        if (!holder || !holder->HoldsLocalCell(cell)) return nullptr;
+      }
       if (!cell || owner == 0 || owner == GetIdentifier()) return cell;
       VDBLanguageContext* ownerContext = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
       if (!ownerContext) return nullptr;

@@ -2,6 +2,7 @@
 // The language context of one process running compiled code. It owns the process's
 // per-process area (a locked legacy block): the process variables of the code and the process
 // frame through which compiled code and its services reach the runtime.
+#include <utility>
 #include <vector>
 
 #include "language/interpreter/CompiledCodeHeader.h"
@@ -87,6 +88,12 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   bool IsEnteringCall() const { return fEnteringCall; }
   // The compiled context of another process's owner identifier; this one for 0 or its own.
   VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
+  // The cells of a running compiled method's locals that pointers are made to: a pointer to a
+  // local resolves only while its method holds its cells (a call of the method holds its own
+  // until it returns), so that one kept after its method returned reaches nothing.
+  void HoldLocalCells(const ValueCell* first, nexa::sLONG count);
+  void ReleaseLocalCells(const ValueCell* first);
+  bool HoldsLocalCell(const ValueCell* cell) const;
 
  protected:
   ~VDBLanguageContext_compiled() override;
@@ -101,6 +108,7 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   bool fEnteringCall = false;
   Handle fArea;
   std::vector<CompiledProcessFrame*> fComponentFrames;
+  std::vector<std::pair<const ValueCell*, nexa::sLONG>> fLocalCells;  // held, the innermost call last
   // The signature of each method number once read (its code resource does not change while the
   // root lives); a method found without code is kept as such.
   struct KnownSignature {

@@ -458,14 +458,21 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     initial[i].returnsNumber = StandinAssignsResult(lines[i]);
   }
   // A parameter passed on to another method takes that one's kind: found again until no method's
-  // kinds change (each round finds a kind of a longer chain of calls).
+  // kinds change (each round finds a kind of a longer chain of calls). A method with a parameter
+  // of no kind found is not generated: its callers know it from the start (it takes any value).
+  std::vector<std::string> unknown(count);
   for (size_t round = 0; round <= count; ++round) {
     bool changed = false;
     for (size_t i = 0; i < count; ++i) {
-      std::string kinds =
-          qzstandin::StandinParameterKinds(lines[i], options->GetOption(kStandinUnicodeOption) != 0, i, initial);
-      changed = changed || kinds != initial[i].parameterKinds;
+      unknown[i].clear();
+      std::string kinds = qzstandin::StandinParameterKinds(lines[i], options->GetOption(kStandinUnicodeOption) != 0, i,
+                                                           initial, &unknown[i]);
+      const bool generated = !lines[i].empty() && unknown[i].empty();
+      changed = changed || kinds != initial[i].parameterKinds || generated != initial[i].generated;
       initial[i].parameterKinds = std::move(kinds);
+      initial[i].generated = generated;
+      // A method run interpreted gives its callers a value of no kind known here.
+      initial[i].returnsNumber = generated && StandinAssignsResult(lines[i]);
     }
     if (!changed) break;
   }
@@ -497,7 +504,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     texts.texts.clear();
     texts.at = int32_t(layout.interprocessBytes);
     infos = initial;
-    std::fill(why.begin(), why.end(), std::string());
+    why = unknown;
     // A method whose code cannot be generated makes its callers that need its result
     // interpreted too: repeated until nothing changes.
     // So is a caller that took a result for a number where it is a text: the kinds found are what
@@ -532,7 +539,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
         infos[i] = initial[i];
         infos[i].returnsText = givesText[i];
         infos[i].returnsNumber = initial[i].returnsNumber && !givesText[i];
-        why[i].clear();
+        why[i] = unknown[i];
       }
     }
     fits = true;

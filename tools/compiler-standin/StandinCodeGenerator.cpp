@@ -44,7 +44,7 @@ const char* const kGenPrelude = R"(typedef unsigned char u8;
 typedef int i32;
 typedef long long i64;
 typedef struct text { i32 length; void* buffer; i32 capacity; unsigned tag; } text;
-typedef struct cell { u8 type, marker, pad[6]; union { double real; i32 longint; u8 boolean; text t; u8 bytes[264]; } u; } cell;
+typedef struct cell { u8 type, marker, pad[6]; union { double real; i32 longint; u8 boolean; text t; void* pointer; u8 bytes[264]; } u; } cell;
 typedef void (*method_fn)(i32, void*, i32, cell*, cell**);
 typedef i32 (*entry_fn)(void*);
 typedef i32 (*misc_fn)(void*, i32, void**);
@@ -288,13 +288,35 @@ static inline int qz_enter(void* f) {
   QZ_LIMIT(f) = room < 0 ? (char*)1 : sp - room + QZ_THRESHOLD(f) + 32768;
   return 0;
 }
+/* Pointers: a pointer cell holds its reference in a block of its own. One to a local of the
+   method is made to the local's own cell, which the runtime resolves while the method runs; it is
+   read and written through the path service, a nil one raising the interpreter's error. */
+typedef void (*pmake_fn)(void*, i32, cell*, cell*);
+typedef void (*pcopy_fn)(void*, const cell*, cell*);
+typedef i32 (*paccess_fn)(void*, i32, cell**);
+static inline void qz_pinit(cell* c) { c->type = 23; c->marker = 3; c->u.real = 0; c->u.pointer = 0; }
+static inline void qz_pcopy(void* f, const cell* from, cell* to) { ((pcopy_fn)QZ_SLOTS(f)[26])(f, from, to); }
+static inline void qz_pmake(void* f, cell* target, cell* out) {
+  qz_pcopy(f, (const cell*)0, out);
+  ((pmake_fn)QZ_SLOTS(f)[24])(f, 1 << 8, target, out);
+}
+static inline int qz_paccess(void* f, i32 write, cell* p, cell* value) {
+  if (!p->u.pointer) {
+    i32 code = 56;
+    void* ops[1] = {&code};
+    qz_misc(f, 2082, ops);
+    return 1;
+  }
+  cell* path[4] = {value, p, (cell*)~(unsigned long)0, 0};
+  return ((paccess_fn)QZ_SLOTS(f)[25])(f, write, path) != 0;
+}
 static inline int qz_yield(void* f) {
   void* none[1] = {0};
   return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
 }
 )";
 
-enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray };
+enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray, kPointer };
 bool GenIsArray(GenType t) {
   return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray;
 }
@@ -311,6 +333,7 @@ enum : int {
   kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSortArray = 229, kGenFindInArray = 230, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
+  kGenDeclarePointer = 301,
 };
 GenType GenArrayOfCommand(int command) {
   return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
@@ -322,6 +345,7 @@ GenType GenTypeOfDeclaration(int command) {
     case kGenDeclareLongint: case kGenDeclareReal: return GenType::kNumber;
     case kGenDeclareText: return GenType::kText;
     case kGenDeclareBoolean: return GenType::kBoolean;
+    case kGenDeclarePointer: return GenType::kPointer;
     default: return GenType::kNone;
   }
 }
@@ -333,7 +357,7 @@ constexpr int kGenCommandString = 10;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
-// their parameters (n a number, t a text, T a table; those after '|' may be left out) and of
+// their parameters (n a number, t a text, T a table, p a pointer; those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
 struct GenCommand {
@@ -390,6 +414,7 @@ constexpr GenCommand kGenCommands[] = {
     {212, "|T", GenType::kNone},     // Unload record
     {243, "|T", GenType::kNumber, true},   // Record number
     {246, "|T", GenType::kNumber, true},   // Selected record number
+    {315, "p", GenType::kBoolean},   // Is nil pointer
 };
 
 // A value's C: a number or a boolean expression, or for a text the address of its cell; `owned`
@@ -402,6 +427,7 @@ struct GenValue {
   // An integer field's value: of 16, 32 or 64 bits (the compiler is not told), combined as a real
   // where that gives the interpreter's result.
   bool wide = false;
+  GenType pointee = GenType::kNone;  // a pointer: the kind of what it points to, when known
 };
 
 struct GenLocal {
@@ -409,6 +435,10 @@ struct GenLocal {
   std::string c;
   bool integral = false;  // declared longint: every value it takes is rounded
   bool rows = false;      // an array declared with rows and columns: its elements have two indexes
+  // A pointer is taken to it: it lives in a value cell (`cell`), `c` its value there.
+  bool addressed = false;
+  std::string cell;
+  GenType pointee = GenType::kNone;  // a pointer: the kind of what every value it is given points to
 };
 
 class MethodGenerator {
@@ -422,8 +452,11 @@ class MethodGenerator {
   GeneratedMethod Run();
   std::map<std::string, StandinWriteKind> Writes();
   // By parameter, 't' declared a text, else 'n'; empty when the parameters cannot be generated.
-  std::string ParameterKinds() {
-    if (!FindParameterEvidence()) return std::string();
+  std::string ParameterKinds(std::string* why) {
+    if (!FindParameterEvidence()) {
+      if (why) *why = fWhy;
+      return std::string();
+    }
     return fParameterKinds;
   }
 
@@ -525,6 +558,16 @@ class MethodGenerator {
     fDeclarations += "  cell " + name + "; " + name + ".type = 5; " + name + ".marker = 3;\n";
     return name;
   }
+  // A pointer cell of the method, nil until a statement makes a pointer in it; its block goes when
+  // the method leaves.
+  std::string PointerTemp() {
+    std::string name = "c" + std::to_string(fTemps++);
+    fDeclarations += "  cell " + name + "; qz_pinit(&" + name + ");\n";
+    fPointerCells.push_back(name);
+    return name;
+  }
+  bool Dereference(size_t& i, GenValue& value);
+  bool PointerAssignment(const GenLocal& pointer);
   std::string TextTemp() {
     std::string name = "c" + std::to_string(fTemps++);
     fDeclarations += "  cell " + name + "; qz_tinit(&" + name + ");\n";
@@ -651,6 +694,8 @@ class MethodGenerator {
   const StandinFields* fFields;
   std::set<std::string> fGlobalsUsed;
   std::vector<std::string> fTextCells;       // every text cell of the method
+  std::vector<std::string> fPointerCells;    // every pointer cell of the method's temporaries
+  int fAddressedCells = 0;                   // the locals pointers are made to, in qz_cells
   std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
   GenType fResultType = GenType::kNone;
   const StandinLine* fLine = nullptr;
@@ -835,12 +880,16 @@ bool MethodGenerator::InferLocals() {
       if (line.empty()) continue;
       if (line[0].kind == kGenLocalVariable && KindAt(1) == kGenAssignment) {
         GenLocal& local = fLocals[LocalName(line[0])];
-        if (local.type != GenType::kNone) continue;
+        // A pointer declared takes the kind of what it points to from its first value.
+        const bool pointee = local.type == GenType::kPointer && local.pointee == GenType::kNone;
+        if (local.type != GenType::kNone && !pointee) continue;
         size_t i = 2;
         GenValue value;
         std::string saved = fWhy;
-        if (Expression(i, value) && value.type != GenType::kNone) {
+        if (Expression(i, value) && value.type != GenType::kNone && (!pointee || value.type == GenType::kPointer) &&
+            (!pointee || value.pointee != GenType::kNone)) {
           local.type = value.type;
+          local.pointee = value.pointee;
           changed = true;
         }
         fWhy = saved;
@@ -849,7 +898,8 @@ bool MethodGenerator::InferLocals() {
         size_t i = 2;
         GenValue value;
         std::string saved = fWhy;
-        if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean) {
+        if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean &&
+            value.type != GenType::kPointer) {
           fResultType = value.type;
           changed = true;
         }
@@ -877,10 +927,28 @@ bool MethodGenerator::InferLocals() {
   }
   fTyping = false;
   if (fResultType == GenType::kNone) fResultType = GenType::kNumber;
+  // A local whose pointer is taken (`->$x`, where a value is expected) lives in a value cell.
+  for (const StandinLine& line : fLines)
+    for (size_t j = 0; j + 1 < line.size(); ++j)
+      if (line[j].kind == kGenPointer && line[j + 1].kind == kGenLocalVariable &&
+          (j == 0 || line[j - 1].kind == kGenAssignment || line[j - 1].kind == kGenOperator ||
+           line[j - 1].kind == kGenOpen || line[j - 1].kind == kGenSeparator || line[j - 1].kind == kGenOpenBrace)) {
+        auto found = fLocals.find(LocalName(line[j + 1]));
+        if (found != fLocals.end()) found->second.addressed = true;
+      }
   int n = 0;
   for (auto& [name, local] : fLocals) {
     if (local.type == GenType::kNone) return Fail("the type of " + name + " is not known");
     local.c = "v" + std::to_string(n++);
+    if (local.addressed && (GenIsArray(local.type) || local.type == GenType::kPointer || local.integral))
+      return Fail("a pointer to " + name + ", an array, a pointer or a longint");
+    if (local.type == GenType::kPointer) local.cell = local.c;
+    if (local.addressed) {
+      // Together, so that the runtime holds them as one while the method runs.
+      local.cell = local.c = "qz_cells[" + std::to_string(fAddressedCells++) + "]";
+      if (local.type == GenType::kNumber) local.c += ".u.real";
+      if (local.type == GenType::kBoolean) local.c += ".u.boolean";
+    }
   }
   return true;
 }
@@ -891,8 +959,8 @@ bool MethodGenerator::Arguments(size_t& i, std::vector<GenValue>& args) {
   for (;;) {
     GenValue value;
     if (!Expression(i, value)) return false;
-    if (value.type != GenType::kNumber && value.type != GenType::kText)
-      return Fail("a parameter that is neither a number nor a text");
+    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kPointer)
+      return Fail("a parameter that is neither a number, a text nor a pointer");
     args.push_back(value);
     uint8_t k = KindAt(i);
     ++i;
@@ -918,6 +986,9 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
     if ((args[k].type == GenType::kText) != GenTextKind(kinds[k]))
       return Fail("a parameter of " + name + " given a value of another kind");
+  // A compiled method takes numbers and texts: a pointer goes to one run interpreted.
+  for (const GenValue& arg : args)
+    if (arg.type == GenType::kPointer && (self || callee->generated)) return Fail("a pointer given to " + name);
   // The method itself gives what its own result is typed.
   const bool text = out && (self ? fResultType == GenType::kText : callee->returnsText);
   if (out && !callee->returnsNumber && !text) return Fail("the result of " + name + ", which is neither a number nor a text");
@@ -960,8 +1031,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   Emit("cell r; r.type = " + std::string(out ? "1" : "5") + "; r.marker = 3; r.u.real = 0;");
   std::string list;
   for (size_t k = 0; k < args.size(); ++k) {
-    // A text goes as its own cell: the method called takes a copy.
-    if (args[k].type == GenType::kText) {
+    // A text or a pointer goes as its own cell: the method called takes a copy.
+    if (args[k].type == GenType::kText || args[k].type == GenType::kPointer) {
       list += "(cell*)" + args[k].c + ", ";
       continue;
     }
@@ -1041,8 +1112,30 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       }
       if (KindAt(i) == kGenOpenBrace) return ElementOperand(i, found->second, out);
       if (GenIsArray(found->second.type)) return Fail("a whole array as a value");
-      out = {found->second.type, found->second.type == GenType::kText ? "&" + found->second.c : found->second.c};
+      const bool cell = found->second.type == GenType::kText || found->second.type == GenType::kPointer;
+      out = {found->second.type, cell ? "&" + found->second.c : found->second.c};
       out.integral = found->second.integral;
+      out.pointee = found->second.pointee;
+      return true;
+    }
+    case kGenPointer: {
+      // ->$x: a pointer to a local of the method, made to its cell.
+      ++i;
+      if (KindAt(i) != kGenLocalVariable || KindAt(i + 1) == kGenOpenBrace || KindAt(i + 1) == kGenPointer)
+        return Fail("a pointer to what is no local variable");
+      auto found = fLocals.find(LocalName(*At(i)));
+      ++i;
+      if (found == fLocals.end() || found->second.type == GenType::kNone)
+        return Fail(Typing() ? "not yet typed" : "a pointer to a variable never assigned");
+      const GenLocal& target = found->second;
+      if (GenIsArray(target.type) || target.type == GenType::kPointer || target.integral)
+        return Fail("a pointer to an array, a pointer or a longint");
+      out = {GenType::kPointer, "0", true};
+      out.pointee = target.type;
+      if (Typing()) return true;
+      const std::string cell = PointerTemp();
+      Emit("qz_pmake(f, &" + target.cell + ", &" + cell + ");");
+      out.c = "&" + cell;
       return true;
     }
     case kGenOpen: {
@@ -1177,6 +1270,10 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
     GenValue operand;
     if (!Operand(i, operand)) return false;
     uint8_t next = KindAt(i);
+    if (next == kGenPointer && operand.type == GenType::kPointer) {
+      if (!Dereference(i, operand)) return false;
+      next = KindAt(i);
+    }
     if (next == 24 || next == 28 || next == 33) return Fail("an index or a dereference");
     if (negate) {
       if (operand.type != GenType::kNumber) return Fail("a negated value that is not a number");
@@ -1359,6 +1456,10 @@ bool MethodGenerator::FieldAssignment() {
 
 bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
   if (value.type != targetType) return Fail("a value of another type than its variable");
+  if (targetType == GenType::kPointer) {
+    Emit("qz_pcopy(f, " + value.c + ", &" + target + ");");
+    return true;
+  }
   if (targetType == GenType::kText) {
     Emit(std::string(value.owned ? "qz_tmove" : "qz_tassign") + "(f, &" + target + ", " + value.c + ");");
     return true;
@@ -1370,6 +1471,50 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
   // The result given, unless the value is none (the method then gives none either).
   const std::string missing = Missing(value.c, std::string());
   if (target == "r0") Emit("qz_given = " + (missing.empty() ? std::string("1") : "!(" + missing + ")") + ";");
+  return true;
+}
+
+// $p->: the value the pointer points to, read through the path service into a cell of its kind.
+bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
+  ++i;
+  const GenType kind = value.pointee;
+  if (kind != GenType::kNumber && kind != GenType::kBoolean && kind != GenType::kText)
+    return Fail("a pointer to a value of no known kind");
+  if (kind == GenType::kText && !TextsAllowed()) return false;
+  const std::string pointer = value.c;
+  if (Typing()) {
+    value = {kind, kind == GenType::kText ? "&c" : "0", kind == GenType::kText};
+    return true;
+  }
+  std::string cell;
+  if (kind == GenType::kText) {
+    cell = TextTemp();
+    fStatementTexts.push_back(cell);
+  } else {
+    cell = CellTemp();
+    Emit(cell + ".type = " + (kind == GenType::kNumber ? "1" : "6") + "; " + cell + ".u.real = 0;");
+  }
+  EmitRaising("qz_paccess(f, 0, " + pointer + ", &" + cell + ")");
+  value = {kind, kind == GenType::kText ? "&" + cell : kind == GenType::kNumber ? cell + ".u.real" : cell + ".u.boolean",
+           kind == GenType::kText};
+  return true;
+}
+
+// $p->:=value, a value of the kind the pointer points to, written through the path service.
+bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
+  size_t i = 2;
+  if (KindAt(i) != kGenAssignment) return Fail("a dereference that is no assignment");
+  ++i;
+  GenValue value;
+  if (!Expression(i, value) || !ExpectEnd(i)) return false;
+  if (pointer.pointee == GenType::kNone || value.type != pointer.pointee)
+    return Fail("a value of another kind than what the pointer points to");
+  Emit("{");
+  ++fIndent;
+  const std::string cell = CellOf(value);
+  EmitRaising("qz_paccess(f, 1, &" + pointer.c + ", " + cell + ")");
+  --fIndent;
+  Emit("}");
   return true;
 }
 
@@ -1732,7 +1877,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        (given[k] != 'T' && args[k].type != (given[k] == 'n' ? GenType::kNumber : GenType::kText)))
+        (given[k] != 'T' && args[k].type != (given[k] == 'n'   ? GenType::kNumber
+                                             : given[k] == 'p' ? GenType::kPointer
+                                                               : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
   if (command == kGenCommandString && args.size() == 1 && out) {
     // String of a number alone: the runtime's own number text, without a call of the command.
@@ -1764,7 +1911,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
   if (resultCell.empty()) Emit("cell r; r.type = 5; r.marker = 3;");
   for (size_t k = 0; k < args.size(); ++k) {
-    if (args[k].type == GenType::kText) {
+    if (args[k].type == GenType::kText || args[k].type == GenType::kPointer) {
       list += "(cell*)" + args[k].c + ", ";
       continue;
     }
@@ -1809,6 +1956,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
   switch (first.kind) {
     case kGenLocalVariable: case kGenParameter: {
       if (first.kind == kGenLocalVariable && KindAt(1) == kGenOpenBrace) return ElementAssignment(fLocals[LocalName(first)]);
+      if (first.kind == kGenLocalVariable && KindAt(1) == kGenPointer && fLocals[LocalName(first)].type == GenType::kPointer)
+        return PointerAssignment(fLocals[LocalName(first)]);
       if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
       std::string target;
       GenType type = GenType::kNumber;
@@ -1860,6 +2009,9 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       i = 2;
       GenValue value;
       if (!Expression(i, value) || !ExpectEnd(i)) return false;
+      if (type == GenType::kPointer && value.type == GenType::kPointer &&
+          value.pointee != fLocals[LocalName(first)].pointee)
+        return Fail("a pointer to a value of another kind than its variable's");
       return Assign(target, type, value);
     }
     case kGenProcessVariable: case kGenInterprocessVariable:
@@ -2088,8 +2240,22 @@ GeneratedMethod MethodGenerator::Run() {
   std::vector<std::string> texts = fTextCells;
   for (int n : fTextParameters) texts.push_back("p" + std::to_string(n));
   std::vector<std::string> arrays;
+  std::vector<std::string> pointers = fPointerCells;
+  if (fAddressedCells > 0) s += "  cell qz_cells[" + std::to_string(fAddressedCells) + "];\n";
   for (const auto& [name, local] : fLocals) {
-    if (local.type == GenType::kText) {
+    if (local.type == GenType::kPointer) {
+      s += "  cell " + local.cell + "; qz_pinit(&" + local.cell + ");\n";
+      pointers.push_back(local.cell);
+    } else if (local.addressed) {
+      // A number, a boolean or a text a pointer is taken to: a cell of its kind.
+      if (local.type == GenType::kText) {
+        s += "  qz_tinit(&" + local.cell + ");\n";
+        texts.push_back(local.cell);
+      } else {
+        s += "  " + local.cell + ".type = " + (local.type == GenType::kNumber ? "1" : "6") + "; " + local.cell +
+             ".marker = 3; " + local.cell + ".u.real = 0;\n";
+      }
+    } else if (local.type == GenType::kText) {
       s += "  cell " + local.c + "; qz_tinit(&" + local.c + ");\n";
       texts.push_back(local.c);
     } else if (GenIsArray(local.type)) {
@@ -2099,11 +2265,15 @@ GeneratedMethod MethodGenerator::Run() {
       s += std::string("  ") + (local.type == GenType::kNumber ? "double " : "int ") + local.c + " = 0;\n";
     }
   }
+  if (fAddressedCells > 0)
+    s += "  { i32 k = " + std::to_string(fAddressedCells) + "; void* ops[2] = {qz_cells, &k}; qz_misc(f, 2083, ops); }\n";
   s += fDeclarations + fBody;
   // The result goes to the caller (a text moved); every text the method still holds goes.
   s += "qz_exit:\n  *qz_result = r0;\n";
   for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
   for (const std::string& name : arrays) s += "  qz_cclear(f, &" + name + ");\n";
+  for (const std::string& name : pointers) s += "  qz_pcopy(f, (const cell*)0, &" + name + ");\n";
+  if (fAddressedCells > 0) s += "  { i32 k = 0; void* ops[2] = {qz_cells, &k}; qz_misc(f, 2083, ops); }\n";
   s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
   s += "  return qz_given;\n";
   s += "}\n";
@@ -2252,10 +2422,10 @@ std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<St
 }
 
 std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode, size_t self,
-                                  const std::vector<GeneratedMethodInfo>& methods) {
+                                  const std::vector<GeneratedMethodInfo>& methods, std::string* why) {
   StandinTextPool texts;
   texts.unicode = unicode;
-  return MethodGenerator(lines, self, methods, false, texts, nullptr).ParameterKinds();
+  return MethodGenerator(lines, self, methods, false, texts, nullptr).ParameterKinds(why);
 }
 
 std::string StandinUpper(const std::string& name) {

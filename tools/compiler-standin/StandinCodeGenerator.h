@@ -124,9 +124,10 @@ std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<St
 
 // By parameter of a method, 'n', 't' or 'T' as GeneratedMethodInfo::parameterKinds (what its callers
 // must give); a parameter passed on whole to another method takes the kind `methods` give that
-// one's (`self` indexes `methods`, or is past it).
+// one's (`self` indexes `methods`, or is past it). When a parameter's kind cannot be found (the
+// method cannot be generated) `why` says why.
 std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode, size_t self = SIZE_MAX,
-                                  const std::vector<GeneratedMethodInfo>& methods = {});
+                                  const std::vector<GeneratedMethodInfo>& methods = {}, std::string* why = nullptr);
 
 std::string StandinUpper(const std::string& name);
 

@@ -536,11 +536,23 @@ TEST_F(Services, PointersAndPaths) {
   EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite, write), 0);
   EXPECT_EQ(Variable(0)->u.longint, 77);
   EXPECT_EQ(GetCellStamp(Variable(0)), stamp + 1);
+  // A pointer to a method's local reaches it while the method holds its cells, and nothing
+  // once it let them go (its method returned: the memory is no longer the local's).
   ValueCell read = Cell(VT_UNTYPED);
   ValueCell* readPath[] = {&read, &localPointer, kDereferenceStep, nullptr};
+  sLONG held = 1;
+  void* hold[] = {&local, &held};
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
   EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, readPath), 0);
   EXPECT_EQ(read.type, VT_LONGINT);
   EXPECT_EQ(read.u.longint, 5);
+  held = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ValueCell gone = Cell(VT_UNTYPED);
+  ValueCell* gonePath[] = {&gone, &localPointer, kDereferenceStep, nullptr};
+  EXPECT_EQ(RuntimeErrors(true, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, gonePath), 1); }),
+            std::vector<sLONG>{-20010});
+  EXPECT_EQ(gone.type, VT_UNTYPED);
 
   // A value of another kind is error 7 and leaves the target alone.
   ValueCell real = Cell(VT_REAL);
