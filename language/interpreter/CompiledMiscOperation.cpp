@@ -10,6 +10,7 @@
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/CompiledTextServices.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
@@ -465,6 +466,14 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscRaiseError:
       RaiseCompiledLanguageError(frame, sWORD(longAt(0)));
       return 1;
+    case kMiscDesignateLocal: {
+      VariableReference reference;
+      MakeCompiledReference(frame, (1 << 8) | kScopeLocal, cell(0), &reference);
+      cell(1)->type = VT_LONGINT;
+      cell(1)->marker = 1;
+      std::memcpy(&cell(1)->u, &reference, sizeof reference);
+      break;
+    }
     case kMiscLocalCells:
       if (!context) break;
       if (longAt(1) > 0) context->HoldLocalCells(cell(0), longAt(1));

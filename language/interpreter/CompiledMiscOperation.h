@@ -84,6 +84,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // The cells of a method's locals that it makes pointers to, held while it runs (a count above
   // 0) and let go of as it returns (0): a pointer to one resolves only while they are held.
   kMiscLocalCells = 2083,          // (cell first, sLONG* count)
+  // The designation of such a held local (a longint cell of marker 1 holding its reference), by
+  // which a command given it writes the local itself.
+  kMiscDesignateLocal = 2084,      // (cell local, cell designation)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

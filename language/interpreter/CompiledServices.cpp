@@ -227,6 +227,12 @@ void CompiledMakePointer(CompiledProcessFrame* frame, sLONG kind, ValueCell* tar
   result->u.pointer = NewHandleFilled(sizeof(VariableReference), 0);
   if (!result->u.pointer) return;
   VariableReference reference;
+  MakeCompiledReference(frame, kind, target, &reference);
+  std::memcpy(*result->u.pointer, &reference, sizeof reference);
+}
+
+void MakeCompiledReference(CompiledProcessFrame* frame, sLONG kind, ValueCell* target, VariableReference* out) {
+  VariableReference& reference = *out;
   std::memset(&reference, 0, sizeof reference);
   if (target->type == VT_PICTURE_OLD && target->marker == 1) {
     // A field reference: its table, field and index words.
@@ -243,7 +249,6 @@ void CompiledMakePointer(CompiledProcessFrame* frame, sLONG kind, ValueCell* tar
     reference.u.variable.elementIndex = -1;
     reference.u.variable.owner = context ? context->GetIdentifier() : 0;
   }
-  std::memcpy(*result->u.pointer, &reference, sizeof reference);
 }
 
 void CompiledCopyPointer(CompiledProcessFrame*, const ValueCell* source, ValueCell* target) {

@@ -16,6 +16,7 @@ class VObject;
 class VPicture;
 }  // namespace nexa
 struct CompiledDesignation;
+struct VariableReference;
 
 constexpr nexa::sLONG kCompiledServiceSlots = 61;
 
@@ -43,6 +44,8 @@ void CompiledRealArithmetic(CompiledProcessFrame* frame, nexa::sLONG op, double 
 void CompiledMethodExit(CompiledProcessFrame* frame, char* locals, const uint8_t* list);
 // [24] a pointer to the target cell (or to the field a field reference names) into the result.
 void CompiledMakePointer(CompiledProcessFrame* frame, nexa::sLONG kind, ValueCell* target, ValueCell* result);
+// The 42-byte reference such a pointer holds.
+void MakeCompiledReference(CompiledProcessFrame* frame, nexa::sLONG kind, ValueCell* target, VariableReference* out);
 // [26] the source's reference into the target's own block; a null source disposes it.
 void CompiledCopyPointer(CompiledProcessFrame* frame, const ValueCell* source, ValueCell* target);
 // [29] the source's bytes into the target (its block resized); null source: empty target.

@@ -82,8 +82,10 @@ Conversion ConvertToDeclared(ValueCell* cell, uWORD typeWord, ValueCell* tempora
   return Conversion::kFailed;
 }
 
-// The marker of a field reference cell (type 3) of compiled code.
+// The marker of a field reference cell (type 3) and of a variable designation cell (type 9) of
+// compiled code.
 constexpr uint8_t kFieldReferenceMarker = 1;
+constexpr uint8_t kDesignationMarker = 1;
 
 // The command dispatcher, given the cells as values computed already: copies, so that the
 // command takes nothing of the compiled code's own cells.
@@ -93,13 +95,44 @@ sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, 
   std::vector<void*> pointers(static_cast<size_t>(count));
   // A field reference cell (a table is field 0) reaches the command as the interpreter hands it
   // a field or table named in the line: the token's entry, its words after the kind.
-  std::vector<std::array<uint8_t, 2 + 16>> entries(static_cast<size_t>(count));
+  // Each entry aligned as a cell: the dispatcher reads an entry's marker byte through a cell first.
+  struct alignas(ValueCell) FieldEntry {
+    std::array<uint8_t, 2 + 16> bytes;
+  };
+  std::vector<FieldEntry> entries(static_cast<size_t>(count));
+  // A variable designation cell (a longint cell of marker 1 holding a 42-byte reference) reaches
+  // it as the interpreter hands it a variable named in the line: a reference block of the
+  // variable's token, so that the command writes the variable itself.
+  struct alignas(ValueCell) ReferenceBlock {
+    std::array<uint8_t, kReferenceBlockSize> bytes;
+  };
+  std::vector<ReferenceBlock> variables;
+  for (sLONG i = 0; i < count; ++i)
+    if (parameters[i] && parameters[i]->type == VT_LONGINT && parameters[i]->marker == kDesignationMarker)
+      variables.resize(variables.size() + 1);
+  size_t designations = 0;
   for (sLONG i = 0; i < count; ++i) {
     ValueCell& value = values[size_t(i)];
     std::memset(&value, 0, sizeof value);
     value.type = VT_UNDEFINED;
+    if (parameters[i] && parameters[i]->type == VT_LONGINT && parameters[i]->marker == kDesignationMarker) {
+      VariableReference reference;
+      std::memcpy(&reference, &parameters[i]->u, sizeof reference);
+      auto& block = variables[designations++].bytes;
+      block.fill(0);
+      VariableToken token;
+      std::memset(&token, 0, sizeof token);
+      token.kind = kTokenKindVariable;
+      std::memcpy(token.u.variable.name, reference.u.variable.name, sizeof token.u.variable.name);
+      token.u.variable.elementIndex = reference.u.variable.elementIndex;
+      token.u.variable.scope = reference.scope;
+      token.u.variable.owner = reference.u.variable.owner;
+      std::memcpy(block.data(), &token, sizeof token);
+      pointers[size_t(i)] = block.data();
+      continue;
+    }
     if (parameters[i] && parameters[i]->type == VT_PICTURE_OLD && parameters[i]->marker == kFieldReferenceMarker) {
-      auto& entry = entries[size_t(i)];
+      auto& entry = entries[size_t(i)].bytes;
       entry[0] = kTokenKindField;
       entry[1] = kFieldReferenceMarker;
       std::memcpy(entry.data() + 2, &parameters[i]->u, 16);

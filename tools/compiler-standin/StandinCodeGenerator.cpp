@@ -357,7 +357,9 @@ constexpr int kGenCommandString = 10;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
-// their parameters (n a number, t a text, T a table, p a pointer; those after '|' may be left out) and of
+// their parameters (n a number, t a text, T a table, p a pointer; x, y and b a local variable the
+// command writes a text, a number or a boolean into, handed over as its designation; those after
+// '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
 struct GenCommand {
@@ -415,7 +417,53 @@ constexpr GenCommand kGenCommands[] = {
     {243, "|T", GenType::kNumber, true},   // Record number
     {246, "|T", GenType::kNumber, true},   // Selected record number
     {315, "p", GenType::kBoolean},   // Is nil pointer
+    {336, "nxyy|byy", GenType::kNone},  // Process properties
 };
+
+// The kind a command writes into a local given at a parameter of that letter, else kNone.
+GenType GenWrittenKind(char letter) {
+  return letter == 'x' ? GenType::kText : letter == 'y' ? GenType::kNumber : letter == 'b' ? GenType::kBoolean
+                                                                                          : GenType::kNone;
+}
+const GenCommand* GenFindCommand(int number) {
+  for (const GenCommand& known : kGenCommands)
+    if (known.number == number) return &known;
+  return nullptr;
+}
+// The parameter letters of a command call given `count` parameters, the optional ones included.
+std::string GenGivenKinds(const GenCommand& spec) {
+  const std::string kinds = spec.parameters;
+  const size_t required = kinds.find('|') == std::string::npos ? kinds.size() : kinds.find('|');
+  return kinds.substr(0, required) + (required < kinds.size() ? kinds.substr(required + 1) : "");
+}
+size_t GenRequiredKinds(const GenCommand& spec) {
+  const std::string kinds = spec.parameters;
+  return kinds.find('|') == std::string::npos ? kinds.size() : kinds.find('|');
+}
+
+// For a command of the table at token j of the line: each local variable given alone at a
+// parameter it writes, with the kind it writes there.
+std::vector<std::pair<size_t, GenType>> GenWrittenLocals(const StandinLine& line, size_t j) {
+  std::vector<std::pair<size_t, GenType>> found;
+  if (line[j].kind != kGenCommand || j + 1 >= line.size() || line[j + 1].kind != kGenOpen) return found;
+  const GenCommand* spec = GenFindCommand(GenWord(line[j].bytes + 2));
+  if (!spec) return found;
+  const std::string given = GenGivenKinds(*spec);
+  size_t position = 0;
+  int depth = 0;
+  for (size_t k = j + 2; k < line.size(); ++k) {
+    const uint8_t kind = line[k].kind;
+    if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
+    if ((kind == kGenClose || kind == kGenCloseBrace) && depth-- == 0) break;
+    if (kind == kGenSeparator && depth == 0) ++position;
+    const bool alone = (line[k - 1].kind == kGenOpen || line[k - 1].kind == kGenSeparator) && k + 1 < line.size() &&
+                       (line[k + 1].kind == kGenSeparator || line[k + 1].kind == kGenClose);
+    if (depth == 0 && kind == kGenLocalVariable && alone && position < given.size() &&
+        GenWrittenKind(given[position]) != GenType::kNone)
+      found.emplace_back(k, GenWrittenKind(given[position]));
+  }
+  return found;
+}
 
 // A value's C: a number or a boolean expression, or for a text the address of its cell; `owned`
 // when that cell is a temporary of the statement (a variable may take its text over).
@@ -428,6 +476,7 @@ struct GenValue {
   // where that gives the interpreter's result.
   bool wide = false;
   GenType pointee = GenType::kNone;  // a pointer: the kind of what it points to, when known
+  bool written = false;  // a local a command writes: `c` the address of its cell
 };
 
 struct GenLocal {
@@ -916,7 +965,15 @@ bool MethodGenerator::InferLocals() {
           changed = true;
         }
         fWhy = saved;
-      } else if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
+      }
+      for (size_t j = 0; j < line.size(); ++j)
+        for (const auto& [k, kind] : GenWrittenLocals(line, j)) {
+          GenLocal& local = fLocals[LocalName(line[k])];
+          if (local.type != GenType::kNone) continue;
+          local.type = kind;
+          changed = true;
+        }
+      if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
         GenLocal& local = fLocals[LocalName(line[2])];
         if (local.type == GenType::kNone) {
           local.type = GenType::kNumber;
@@ -927,7 +984,11 @@ bool MethodGenerator::InferLocals() {
   }
   fTyping = false;
   if (fResultType == GenType::kNone) fResultType = GenType::kNumber;
-  // A local whose pointer is taken (`->$x`, where a value is expected) lives in a value cell.
+  // A local whose pointer is taken (`->$x`, where a value is expected), or that a command writes,
+  // lives in a value cell.
+  for (const StandinLine& line : fLines)
+    for (size_t j = 0; j < line.size(); ++j)
+      for (const auto& written : GenWrittenLocals(line, j)) fLocals[LocalName(line[written.first])].addressed = true;
   for (const StandinLine& line : fLines)
     for (size_t j = 0; j + 1 < line.size(); ++j)
       if (line[j].kind == kGenPointer && line[j + 1].kind == kGenLocalVariable &&
@@ -1841,10 +1902,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     *out = {GenType::kNumber, t};
     return true;
   }
-  const GenCommand* spec = nullptr;
-  for (const GenCommand& known : kGenCommands)
-    if (known.number == command) spec = &known;
+  const GenCommand* spec = GenFindCommand(command);
   if (!spec) return Fail("the command " + std::to_string(command));
+  const std::string given = GenGivenKinds(*spec);
+  const size_t required = GenRequiredKinds(*spec);
   if (out ? spec->result == GenType::kNone : spec->result != GenType::kNone)
     return Fail("the command " + std::to_string(command) + (out ? " as a value" : " as a statement"));
   std::vector<GenValue> args;
@@ -1855,7 +1916,17 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       GenValue value;
       int32_t table = 0;
       // A table alone: a field token of field 0.
-      if (KindAt(i) == kGenField && At(i)->size >= 8 && GenWord(At(i)->bytes + 2) == 0 &&
+      const GenType written = args.size() < given.size() ? GenWrittenKind(given[args.size()]) : GenType::kNone;
+      if (written != GenType::kNone) {
+        // A local the command writes: its cell, which the command is given the designation of.
+        if (KindAt(i) != kGenLocalVariable || (KindAt(i + 1) != kGenSeparator && KindAt(i + 1) != kGenClose))
+          return Fail("a parameter the command " + std::to_string(command) + " writes that is no local variable");
+        const GenLocal& local = fLocals[LocalName(*At(i))];
+        ++i;
+        if (local.type != written) return Fail("a variable of another kind than the command " + std::to_string(command) + " writes");
+        value = {written, "&" + local.cell};
+        value.written = true;
+      } else if (KindAt(i) == kGenField && At(i)->size >= 8 && GenWord(At(i)->bytes + 2) == 0 &&
           (KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose)) {
         if (!Table(*At(i), &table)) return false;
         ++i;
@@ -1870,16 +1941,12 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       if (k != kGenSeparator) return Fail("a parameter list");
     }
   }
-  const std::string kinds = spec->parameters;
-  const size_t required = kinds.find('|') == std::string::npos ? kinds.size() : kinds.find('|');
-  const std::string given = kinds.substr(0, required) + (required < kinds.size() ? kinds.substr(required + 1) : "");
   if (args.size() < required || args.size() > given.size())
     return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        (given[k] != 'T' && args[k].type != (given[k] == 'n'   ? GenType::kNumber
-                                             : given[k] == 'p' ? GenType::kPointer
-                                                               : GenType::kText)))
+        (given[k] != 'T' && !args[k].written &&
+         args[k].type != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
   if (command == kGenCommandString && args.size() == 1 && out) {
     // String of a number alone: the runtime's own number text, without a call of the command.
@@ -1911,11 +1978,16 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
   if (resultCell.empty()) Emit("cell r; r.type = 5; r.marker = 3;");
   for (size_t k = 0; k < args.size(); ++k) {
+    std::string a = "a" + std::to_string(k);
+    if (args[k].written) {
+      Emit("cell " + a + "; { void* ops[2] = {" + args[k].c + ", &" + a + "}; qz_misc(f, 2084, ops); }");
+      list += "&" + a + ", ";
+      continue;
+    }
     if (args[k].type == GenType::kText || args[k].type == GenType::kPointer) {
       list += "(cell*)" + args[k].c + ", ";
       continue;
     }
-    std::string a = "a" + std::to_string(k);
     if (tables[k] != 0) {
       // A table reference: a field reference cell of field 0 (its words: field, table, depth).
       Emit("cell " + a + "; " + a + ".type = 3; " + a + ".marker = 1;");
@@ -2323,7 +2395,9 @@ bool GenReadOnlyCommand(int command) {
   if (command == kGenCommandLength || command == kGenSizeOfArray || command == kGenCommandNot ||
       command == kGenFindInArray)
     return true;
-  return std::any_of(std::begin(kGenCommands), std::end(kGenCommands), [&](const GenCommand& c) { return c.number == command; });
+  const GenCommand* spec = GenFindCommand(command);
+  return spec && std::none_of(spec->parameters, spec->parameters + std::strlen(spec->parameters),
+                              [](char letter) { return GenWrittenKind(letter) != GenType::kNone; });
 }
 
 std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {

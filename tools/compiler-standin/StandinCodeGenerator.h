@@ -10,7 +10,10 @@
 // few commands of values (String, Num, Substring, Uppercase, Lowercase, Position, Alert,
 // Character, Character code, Insert, Delete, Replace and Overwrite text, Not, True, False), of
 // numbers, of records and of processes (Current process, Delay process, Process state, Count
-// processes, Count user processes). A method holding anything else is not generated: it runs
+// processes, Count user processes, Process properties writing its locals), pointers to its own
+// locals of numbers, texts and booleans (made, copied, read and written through, given to methods
+// run interpreted and to Is nil pointer; such a local lives in a value cell the runtime resolves
+// while the method runs). A method holding anything else is not generated: it runs
 // interpreted. A text parameter not given is the empty text (a number parameter not given is 0).
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
