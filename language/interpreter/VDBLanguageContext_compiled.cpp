@@ -86,6 +86,9 @@ Conversion ConvertToDeclared(ValueCell* cell, uWORD typeWord, ValueCell* tempora
 // compiled code.
 constexpr uint8_t kFieldReferenceMarker = 1;
 constexpr uint8_t kDesignationMarker = 1;
+// An operator cell of compiled code: the kind of an operator token, marker 2, its code first.
+constexpr uint8_t kOperatorCellType = 0;
+constexpr uint8_t kOperatorCellMarker = 2;
 
 // The command dispatcher, given the cells as values computed already: copies, so that the
 // command takes nothing of the compiled code's own cells.
@@ -129,6 +132,15 @@ sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, 
       token.u.variable.owner = reference.u.variable.owner;
       std::memcpy(block.data(), &token, sizeof token);
       pointers[size_t(i)] = block.data();
+      continue;
+    }
+    if (parameters[i] && parameters[i]->type == kOperatorCellType && parameters[i]->marker == kOperatorCellMarker) {
+      // An operator written alone in the call: the command reads its entry as the token's.
+      auto& entry = entries[size_t(i)].bytes;
+      entry.fill(0);
+      entry[0] = kOperatorCellType;
+      entry[2] = parameters[i]->u.string[0];
+      pointers[size_t(i)] = entry.data();
       continue;
     }
     if (parameters[i] && parameters[i]->type == VT_PICTURE_OLD && parameters[i]->marker == kFieldReferenceMarker) {

@@ -357,9 +357,10 @@ constexpr int kGenCommandString = 10;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
-// their parameters (n a number, t a text, T a table, p a pointer; x, y and b a local variable the
-// command writes a text, a number or a boolean into, handed over as its designation; those after
-// '|' may be left out) and of
+// their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, F a
+// field of a table, o an operator written alone; x, y and b a local variable the command writes a
+// text, a number or a boolean into, handed over as its designation; those after '|' may be left
+// out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
 struct GenCommand {
@@ -418,6 +419,9 @@ constexpr GenCommand kGenCommands[] = {
     {246, "|T", GenType::kNumber, true},   // Selected record number
     {315, "p", GenType::kBoolean},   // Is nil pointer
     {336, "nxyy|byy", GenType::kNone},  // Process properties
+    {155, "t", GenType::kNone},      // On error call
+    {277, "TFoa|o", GenType::kNone},  // Query, of a field by an operator and a value
+    {49, "TFo|FoFo", GenType::kNone},  // Order by, up to three fields each with its order
 };
 
 // The kind a command writes into a local given at a parameter of that letter, else kNone.
@@ -477,6 +481,9 @@ struct GenValue {
   bool wide = false;
   GenType pointee = GenType::kNone;  // a pointer: the kind of what it points to, when known
   bool written = false;  // a local a command writes: `c` the address of its cell
+  // A command's parameter of letter 'o' (`c` the operator's code) or 'F' (`c` its field and table
+  // words), else 0.
+  char letter = 0;
 };
 
 struct GenLocal {
@@ -1916,7 +1923,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       GenValue value;
       int32_t table = 0;
       // A table alone: a field token of field 0.
-      const GenType written = args.size() < given.size() ? GenWrittenKind(given[args.size()]) : GenType::kNone;
+      const char letter = args.size() < given.size() ? given[args.size()] : 0;
+      const GenType written = GenWrittenKind(letter);
       if (written != GenType::kNone) {
         // A local the command writes: its cell, which the command is given the designation of.
         if (KindAt(i) != kGenLocalVariable || (KindAt(i + 1) != kGenSeparator && KindAt(i + 1) != kGenClose))
@@ -1926,6 +1934,23 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         if (local.type != written) return Fail("a variable of another kind than the command " + std::to_string(command) + " writes");
         value = {written, "&" + local.cell};
         value.written = true;
+      } else if (letter == 'o' || letter == 'F') {
+        // An operator or a field alone, handed over as the interpreter hands the token.
+        const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
+        if (KindAt(i) != (letter == 'o' ? kGenOperator : kGenField) || !alone)
+          return Fail(std::string("a parameter of the command ") + std::to_string(command) + " that is no " +
+                      (letter == 'o' ? "operator" : "field") + " alone");
+        value.letter = letter;
+        if (letter == 'o') {
+          value.c = std::to_string(At(i)->bytes[2]);
+        } else {
+          GenField where;
+          int32_t kind = 0;
+          if (!Field(*At(i), &where, &kind)) return false;
+          if (where.sub != 0) return Fail("a field of a subtable given to the command " + std::to_string(command));
+          value.c = std::to_string(where.field) + "; w[1] = " + std::to_string(where.table);
+        }
+        ++i;
       } else if (KindAt(i) == kGenField && At(i)->size >= 8 && GenWord(At(i)->bytes + 2) == 0 &&
           (KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose)) {
         if (!Table(*At(i), &table)) return false;
@@ -1945,7 +1970,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        (given[k] != 'T' && !args[k].written &&
+        (given[k] == 'a' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
+         args[k].type != GenType::kBoolean) ||
+        (given[k] != 'T' && given[k] != 'a' && !args[k].written && !args[k].letter &&
          args[k].type != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
   if (command == kGenCommandString && args.size() == 1 && out) {
@@ -1981,6 +2008,27 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     std::string a = "a" + std::to_string(k);
     if (args[k].written) {
       Emit("cell " + a + "; { void* ops[2] = {" + args[k].c + ", &" + a + "}; qz_misc(f, 2084, ops); }");
+      list += "&" + a + ", ";
+      continue;
+    }
+    if (args[k].letter == 'o') {
+      // An operator cell: the operator token's kind and code.
+      Emit("cell " + a + "; " + a + ".type = 0; " + a + ".marker = 2; " + a + ".u.real = 0; " + a + ".u.bytes[0] = " +
+           args[k].c + ";");
+      list += "&" + a + ", ";
+      continue;
+    }
+    if (args[k].letter == 'F') {
+      // A field reference cell (its words: field, table, depth).
+      Emit("cell " + a + "; " + a + ".type = 3; " + a + ".marker = 1;");
+      Emit("{ short* w = (short*)" + a + ".u.bytes; w[0] = " + args[k].c +
+           "; w[2] = 0; w[3] = 0; w[4] = 0; w[5] = 0; w[6] = 0; w[7] = 0; }");
+      list += "&" + a + ", ";
+      continue;
+    }
+    if (args[k].type == GenType::kBoolean) {
+      Emit("cell " + a + "; " + a + ".type = 6; " + a + ".marker = 3; " + a + ".u.real = 0; " + a + ".u.boolean = (u8)((" +
+           args[k].c + ") != 0);");
       list += "&" + a + ", ";
       continue;
     }
