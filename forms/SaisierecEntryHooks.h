@@ -17,6 +17,9 @@ struct SaisierecEntryHooks {
   bool (*setFocusTo)(saisierec& controller, VObjectRecord* record, nexa::sLONG mode) = nullptr;
   // The items of the process's menus follow the standard actions the form allows now.
   void (*updateMenuActionStates)(saisierec& controller) = nullptr;
+  // The record's object does a standard action (a selection list box's records); false when it
+  // has none.
+  bool (*doStandardAction)(VObjectRecord* record, nexa::sLONG action) = nullptr;
 };
 void SetSaisierecEntryHooks(const SaisierecEntryHooks& hooks);
 const SaisierecEntryHooks& GetSaisierecEntryHooks();

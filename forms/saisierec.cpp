@@ -480,7 +480,10 @@ bool saisierec::DoFormAction(sLONG action) {
 
 bool saisierec::DoListAction(sLONG action) {
   auto* list = dynamic_cast<VFormListContext*>(GetListContext());
-  if (!list) return false;
+  if (!list) {
+    // A form that is no list gives the action to its focus object (a selection list box).
+    return fCurrentObject && EntryHooks().doStandardAction && EntryHooks().doStandardAction(fCurrentObject, action);
+  }
   const sLONG row = list->GetFirstSelectedRow();
   switch (action) {
     case 12:

@@ -198,6 +198,10 @@ class saisierec : public nexa::VObject {
   // add one through the detail form (14 in the list when it is entered in place), 29 enters the
   // chosen row in place, 33 adds one in the list.
   bool DoListAction(nexa::sLONG action);
+  // The standard actions on a list's records (open, add, delete, enter a row).
+  static bool IsListAction(nexa::sLONG action) {
+    return (action >= 12 && action <= 14) || action == 28 || action == 29 || action == 30 || action == 33;
+  }
   // A control's click that may end the entry: delivered for the object; an accepted end is
   // withdrawn when a method rejected it or a mandatory field is empty. The object's answer.
   nexa::sLONG RaiseControlEvent(VObjectRecord* object, nexa::sLONG code);

@@ -125,6 +125,8 @@ class VFormGrid : public IGridViewController, public IFOLinkMember {
   virtual void SaveEditedRow(nexa::sLONG, bool) {}
   virtual void SetCurrentElement(nexa::sLONG) {}
   virtual void SelectionHook() {}
+  // A standard action given to the list box (a button's, a menu item's); false when it has none.
+  virtual bool DoStandardAction(nexa::sLONG) { return false; }
   // Array rows and display rows (a hierarchy adds break rows); the same without one.
   virtual nexa::sLONG ArrayRowToDisplayRow(nexa::sLONG row) const { return row; }
   virtual nexa::sLONG DisplayRowToArrayRow(nexa::sLONG row) const { return row; }

@@ -170,13 +170,20 @@ void VFormGrid_Field::RecordFormClosed(bool) {
   RequestRedraw();
 }
 
-void VFormGrid_Field::SelectionHook() {
-  constexpr sLONG kModify = 12, kDisplay = 30, kAdd = 14;
-  if (fDoubleClickAction == kModify || fDoubleClickAction == kDisplay) {
-    if (GetCurrentRow() >= 1) EditRow(GetCurrentRow() - 1, fDoubleClickAction == kModify, 1);
-  } else if (fDoubleClickAction == kAdd) {
-    AddRow(1);
+void VFormGrid_Field::SelectionHook() { DoStandardAction(fDoubleClickAction); }
+
+bool VFormGrid_Field::DoStandardAction(sLONG action) {
+  constexpr sLONG kModify = 12, kDelete = 13, kAdd = 14, kDisplay = 30;
+  switch (action) {
+    case kModify:
+    case kDisplay:
+      if (GetCurrentRow() >= 1) EditRow(GetCurrentRow() - 1, action == kModify, 1);
+      break;
+    case kDelete: DeleteHighlighted(true); break;
+    case kAdd: AddRow(1); break;
+    default: break;
   }
+  return true;
 }
 
 // ---- The windows

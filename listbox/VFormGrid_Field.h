@@ -104,8 +104,9 @@ class VFormGrid_Field : public VFormGrid, public IListContext {
   bool ComputeFooter(nexa::sLONG col);
   // Deletes the highlighted records, after asking when confirm is set.
   bool DeleteHighlighted(bool confirm);
-  // ---- Records in the record form (the table's current selection only): a double click runs
-  // the double-click action (12 modify, 30 display), 14 adds a record.
+  // ---- Records in the record form (the table's current selection only): the standard actions
+  // 12 (modify) and 30 (display) open the current row's record, 14 adds a record, 13 deletes the
+  // highlighted ones after asking; a double click runs the double-click action.
   bool GotoRow(nexa::sLONG row, bool modeFlag, bool refresh) override;
   bool NewRow(bool refresh) override;
   saisierec* GetListInputController() override { return fControllerOf ? fControllerOf() : nullptr; }
@@ -115,6 +116,8 @@ class VFormGrid_Field : public VFormGrid, public IListContext {
   bool AddRow(nexa::sLONG option) override;
   void RecordFormClosed(bool added) override;
   void SelectionHook() override;
+  // Every code is answered, those it does not act on too.
+  bool DoStandardAction(nexa::sLONG action) override;
   // The controller of the form that shows the list box.
   void SetInputControllerSource(std::function<saisierec*()> source) { fControllerOf = std::move(source); }
   // The action a double click on a row runs (0 none).

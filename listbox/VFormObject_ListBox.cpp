@@ -478,6 +478,8 @@ bool VFormObject_ListBox::GetEventMask(uint64_t* outMask, sLONG) const {
   return r && r->methodID != 0;
 }
 
+bool VFormObject_ListBox::DoStandardAction(sLONG action) { return fGrid && fGrid->DoStandardAction(action); }
+
 bool VFormObject_ListBox::SelectAll() {
   if (!fGrid) return false;
   if (fGrid->SelectAllRows(true)) RaiseEvent(kGridEventSelectionChange, 0, true, true);

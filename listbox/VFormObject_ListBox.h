@@ -45,6 +45,7 @@ class VFormObject_ListBox : public VFormFrame_Base {
   VScriptRef* GetScriptRef() override;
   bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
   bool SelectAll() override;
+  bool DoStandardAction(nexa::sLONG action) override;
   bool Clear() override;
   bool IsEntryAllowed(nexa::sLONG = 0) const override { return true; }
   // Dragged from and dropped on as its record says, whether a list box record or an array list

@@ -755,6 +755,10 @@ void InstallInputForms() {
     return controller.SetFocusTo(record, mode);
   };
   entry.updateMenuActionStates = [](saisierec& controller) { controller.UpdateMenuActionStates(); };
+  entry.doStandardAction = [](VObjectRecord* record, sLONG action) {
+    VFormObject* object = GetRecordFormObject(record);
+    return object && object->DoStandardAction(action);
+  };
   SetSaisierecEntryHooks(entry);
   VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());

@@ -111,6 +111,9 @@ class VFormObject : public nexa::VObject {
   virtual bool Paste() { return false; }
   virtual bool Clear() { return false; }
   virtual bool SelectAll() { return false; }
+  // A standard action (a button's, a menu item's) the form gives the focus object when it has no
+  // list of its own to act on; false when the object has none.
+  virtual bool DoStandardAction(nexa::sLONG) { return false; }
   virtual void SetSelection(nexa::sLONG, nexa::sLONG) {}
   virtual void Draw(nexa::VGraphicContext*, nexa::sLONG) {}
   virtual bool DrawForPrint(nexa::VGraphicContext* context);

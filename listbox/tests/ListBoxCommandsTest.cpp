@@ -420,3 +420,88 @@ TEST_F(SelectionListBoxRecords, ARowsRecordOpensInTheInputFormAndWaitsWhileItCan
   EXPECT_EQ(db->Text("vFirst"), "Ada");
   EXPECT_EQ(db->Text("vSecond"), "P2");
 }
+
+namespace {
+
+// The list box with buttons for its records: change, add, delete.
+const char* kPeopleWithButtons = R"j({"name": "PeopleButtons", "width": 400, "height": 300, "pages": [{"objects": [
+  {"class": "listBox", "name": "lb", "rect": [10, 10, 210, 310], "kind": "selection", "table": "Person",
+   "columns": [{"name": "colName", "variable": "[Person]name"}]},
+  {"class": "button", "name": "bEdit", "rect": [230, 10, 250, 90], "variable": "bEdit", "title": "Change",
+   "action": "editSubrecord"},
+  {"class": "button", "name": "bAdd", "rect": [230, 100, 250, 180], "variable": "bAdd", "title": "Add",
+   "action": "addSubrecord"},
+  {"class": "button", "name": "bDelete", "rect": [230, 190, 250, 270], "variable": "bDelete", "title": "Delete",
+   "action": "deleteSubrecord"}]}]})j";
+
+class ListBoxRecordButtons : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kGuardedPeople, std::map<std::string, std::string>{{"forms/PeopleButtons.json", kPeopleWithButtons},
+                                                                   {"tables/Person/forms/Entry.json", kPersonEntry}});
+    InstallListBoxServices();
+    ASSERT_EQ(db->Run("For ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                      "  Save record([Person])\rEnd for\rAll records([Person])\rSet input form([Person];\"Entry\")"),
+              0);
+  }
+  void TearDown() override { CloseSession(); }
+
+  VFormGrid_Field* Grid() {
+    saisierec* controller = GetWindowFormController(Front());
+    VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+    auto* object = form ? dynamic_cast<VFormObject_ListBox*>(GetRecordFormObject(form->FindObjectRecordByName(VString("lb"))))
+                        : nullptr;
+    return object ? dynamic_cast<VFormGrid_Field*>(object->GetGrid()) : nullptr;
+  }
+  // A click in the middle of a row of the list box (1-based), or of a button by its rectangle.
+  void ClickRow(sLONG row) {
+    const VRect cell = Grid()->GlobalCellRect(1, row);
+    server.InjectClick(Front(), sLONG(cell.GetX() + cell.GetWidth() / 2), sLONG(cell.GetY() + cell.GetHeight() / 2),
+                       kWSButtonLeft, 1);
+  }
+  void ClickAt(sLONG x, sLONG y) { server.InjectClick(Front(), x, y, kWSButtonLeft, 1); }
+};
+
+}  // namespace
+
+// The standard actions of buttons reach the list box the click left: change opens the current
+// row's record in the input form, add a new one there, delete removes the highlighted records.
+TEST_F(ListBoxRecordButtons, ButtonsChangeAddAndDeleteTheListsRecords) {
+  saisierec* list = nullptr;
+  bool editOpened = false, addOpened = false;
+  std::string shownForEdit;
+  actions.push_back([&] {
+    list = GetWindowFormController(Front());
+    ASSERT_NE(Grid(), nullptr);
+    // The rows the user highlights are the records of this set.
+    ASSERT_EQ(db->Run("List box set table source(*;\"lb\";1;\"Marked\")"), 0);
+  });
+  actions.push_back([&] { ClickRow(2); });
+  actions.push_back([&] { ClickAt(50, 240); });
+  actions.push_back([&] {
+    editOpened = GetWindowFormController(Front()) != list;
+    ASSERT_EQ(db->Run("vShown:=[Person]name"), 0);
+    shownForEdit = db->Text("vShown");
+    server.InjectKey(kKeyEscape, 0);
+  });
+  actions.push_back([&] { ClickAt(140, 240); });
+  actions.push_back([&] {
+    addOpened = GetWindowFormController(Front()) != list;
+    server.InjectText("Zed");
+  });
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { ClickRow(1); });
+  actions.push_back([&] { ClickAt(230, 240); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Form dialog(\"PeopleButtons\")"), 0);
+  EXPECT_TRUE(editOpened);
+  EXPECT_EQ(shownForEdit, "P2");
+  EXPECT_TRUE(addOpened);
+  ASSERT_EQ(db->Run("All records([Person])\rOrder by([Person];[Person]name;>)\rvNames:=\"\"\r"
+                    "For ($i;1;Records in selection([Person]))\rvNames:=vNames+[Person]name+\" \"\r"
+                    "Next record([Person])\rEnd for"),
+            0);
+  EXPECT_EQ(db->Text("vNames"), "P2 P3 Zed ");
+  ASSERT_EQ(db->Responder().GetRequests().size(), 1u) << "the deletion was confirmed once";
+  EXPECT_NE(db->Responder().GetRequests()[0].Text("mess0").ToUTF8().find("record"), std::string::npos);
+}

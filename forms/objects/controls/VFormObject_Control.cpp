@@ -780,7 +780,9 @@ void VFormObject_Control::MouseUp(const VFormMouseEvent& event) {
 bool VFormObject_Control::CanTakeFocus(sLONG cause) const {
   saisierec* controller = GetInputController();
   if (controller && !controller->IsEntryEnabled()) return false;
-  (void)cause;
+  // A click on a button acting on a list's records leaves the focus with the list it acts on.
+  if (const VActiveObjectRecord* r = GetActiveRecord(); cause == 1 && r && saisierec::IsListAction(r->actionCode))
+    return false;
   sLONG kind = GetControlKind();
   if (!IsKindIn(kind, {0, 2, 3, 4, 10, 11, 13, 21, 23, 26, 28})) return false;
   VDataSource* source = GetDataSource();
