@@ -25,6 +25,7 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "ui/ApplicationMenuBar.h"
 
 using namespace nexa;
 
@@ -35,6 +36,8 @@ const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "
                               "expect-file"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
+// The bar name of a menu action that chooses from the application's bar.
+const char* const kApplicationBar = "application";
 // The moves a drag makes between its press and its release.
 constexpr int kDragMoves = 4;
 
@@ -565,8 +568,16 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
     return PlayMenuStep(path[1], 0, path.size() == 2);
   }
   VWindow front = ScriptFrontWindow();
-  VMenuBar* bar = VMenuBar::FindInWindow(front);
-  const std::string title = front.GetTitle().ToUTF8();
+  // "application": the application's own bar, whichever window is in front (a window with a bar
+  // of its own, a form's, may be).
+  const bool application = path[0] == kApplicationBar;
+  if (application) front = GetApplicationMenuBarWindow();
+  VMenuBar* bar = application ? GetApplicationMenuBar() : VMenuBar::FindInWindow(front);
+  const std::string title = application ? std::string(kApplicationBar) : front.GetTitle().ToUTF8();
+  if (application && (front.IsNull() || !bar || !bar->IsVisible())) {
+    Fail(action, "the application shows no menu bar");
+    return false;
+  }
   // A window without a bar of its own leaves the application's bar in reach, as the main
   // window's bar stays for a person: the front-most window that has one.
   if (!bar) {
@@ -582,7 +593,7 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
     Fail(action, "the front window \"" + title + "\" has no menu bar");
     return false;
   }
-  if (path[0] != "*" && !bar->GetName().IsEmpty() && bar->GetName().ToUTF8() != path[0]) {
+  if (!application && path[0] != "*" && !bar->GetName().IsEmpty() && bar->GetName().ToUTF8() != path[0]) {
     Fail(action, "the menu bar of \"" + title + "\" is \"" + bar->GetName().ToUTF8() + "\", not \"" + path[0] + "\"");
     return false;
   }

@@ -14,7 +14,8 @@
 // window; X,Y are in its content. A drag presses the button on FROM, moves the mouse to TO in a
 // few steps and releases it there; TO may be an object of another window (front first). A menu action clicks the menu's title in the front window's
 // menu bar (BAR: the bar's name, or * for whichever it has), then, as each level opens, the
-// item of that title (hovering the items with sub-menus): BAR/MENU/SUBMENU/ITEM. The next action waits until the window server has handled
+// item of that title (hovering the items with sub-menus): BAR/MENU/SUBMENU/ITEM; BAR
+// "application" is the application's own bar whatever window is in front. The next action waits until the window server has handled
 // what the last one gave it, and until there is a window (expect-window: one of that title), at
 // most 10 seconds. While the script holds the mouse button down (from a press to its release
 // handled), the program's clock stands still but for the script's waits: what a held button

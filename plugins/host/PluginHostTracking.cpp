@@ -188,6 +188,9 @@ void TrackPass(QzHostCallBlock& b) {
     Turn(*server, *pass, native);
     state.quietPasses = 0;
   }
+  // The release the pass took never reached the window's own handling, which lets the mouse go:
+  // the window of the press would keep every later click, those on other windows too.
+  if (state.down && !pass->buttonDown && server->GetMouseCapture() == native) server->ReleaseMouse();
   state.v = pass->whereV;
   state.h = pass->whereH;
   state.down = pass->buttonDown != 0;

@@ -3,7 +3,8 @@
 # X11 (scripts/with-xvfb): in a chart area on a record's form the script drags out a rectangle,
 # shift-drags a line onto the diagonal, types a text, rubber-band selects, groups from the area's
 # Draw menu and undoes it, nudges and widens the rectangle, fills it black from the pattern
-# palette, drags out a second rectangle in the chart's window of its own, cancels the graph's
+# palette, drags out a second rectangle in the chart's window of its own and zooms it in and back
+# from the application's menu bar, which holds the chart's menus meanwhile, cancels the graph's
 # options dialog opened by a double click, selects the chart's legend with a click and moves it
 # inside the chart with a control-drag, and accepts the record;
 # shown again, the record has the same drawing; its scroll bars are shown from the Draw menu's
@@ -27,7 +28,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in start rectangle line text marquee grouped undone resized filled session sessiondrag cancelled legend reopened scrollbars zoomed scrolled actual; do
+  for name in start rectangle line text marquee grouped undone resized filled session sessiondrag sessionzoomed cancelled legend reopened scrollbars zoomed scrolled actual; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The rectangle's frame where it was dragged, white inside; nothing there before.
@@ -41,7 +42,9 @@ run() {  # MODE FOLDER
   # The window of its own shows the same drawing, below the chart's menus and tools.
   expect_pixels "$2" session 120,90=#000000 300,115=#FFFFFF
   # A rectangle dragged out there with its own tools; it comes back to the form's area.
-  expect_pixels "$2" sessiondrag 300,135=#000000 350,115=#FFFFFF 120,90=#000000
+  expect_pixels "$2" sessiondrag 300,135=#000000 350,115=#FFFFFF 120,90=#000000 520,300=#FFFFFF
+  # Zoom In from the application's bar: at 200 % the chart's second column fills that point.
+  expect_pixels "$2" sessionzoomed 520,300=#D02020 120,90=#FFFFFF
   expect_pixels "$2" cancelled 310,135=#000000 330,135=#FFFFFF
   # The legend's key moved from the chart's right into its plot, 30 left and 60 down.
   expect_pixels "$2" cancelled 542,248=#D02020 511,308=#FFFFFF

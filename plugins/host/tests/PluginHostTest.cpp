@@ -414,7 +414,8 @@ TEST(PluginRestrictedCalls, MutedSelectorsLeaveTheBlockAlone) {
 }
 
 // The chart's box tool follows a press itself: the host's tracking passes show its feedback and
-// hand it the moves and the release the window server queued; the form sees no release.
+// hand it the moves and the release the window server queued; the form sees no release, and the
+// window lets the mouse go with it.
 TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
   VQzPlugin* chart = LoadChartPlugin();
   ASSERT_NE(chart, nullptr);
@@ -435,11 +436,14 @@ TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
     // The press came as an event the form handled; the drag is still queued.
     server.InjectMouseButton(native, 20 + 10, 40 + 10, nexa::kWSButtonLeft, true, 0);
     nexa::VApplication::ProcessWindowEvents(0);
+    ASSERT_EQ(server.GetMouseCapture(), native);
     server.InjectMouseMove(native, 20 + 60, 40 + 40);
     server.InjectMouseMove(native, 20 + 110, 40 + 60);
     server.InjectMouseButton(native, 20 + 110, 40 + 60, nexa::kWSButtonLeft, false, 0);
     area.Click(40 + 10, 20 + 10);
     EXPECT_TRUE(area.TrackedRelease());
+    // The release the passes took lets the mouse go: a later click elsewhere is not this window's.
+    EXPECT_EQ(server.GetMouseCapture(), nexa::WindowID(0));
     EXPECT_GT(redraws, 0);  // the feedback was shown
     EXPECT_EQ(area.PresentedPixels(600, 400), nullptr);  // and given back with the event's end
     int32_t all = -1, count = 0;
