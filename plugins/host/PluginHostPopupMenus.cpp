@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "database/VDBBaseContext.h"
@@ -16,6 +17,10 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPictureData.h"
+#include "platform/winsys/WindowServer.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzTable.h"
 
@@ -152,21 +157,122 @@ bool DispatchStructureMenuSelector(int16_t s, QzHostCallBlock* block, QzHostCall
   return true;
 }
 
+namespace {
+
+constexpr int32_t kMostDrawnSide = 1024;
+
+// The content of a menu the plug-in draws, as the one item of that menu: the plug-in draws it with
+// the cell under the pointer hilited, and tells the cell under the pointer.
+class PluginDrawnContent : public IMenuItemOwnerDraw {
+ public:
+  explicit PluginDrawnContent(const QzDrawnMenu& drawn) : fDrawn(drawn) {}
+
+  void Measure(GReal& width, GReal& height) override {
+    width = fDrawn.width;
+    height = fDrawn.height;
+  }
+
+  void Draw(VGraphicContext* gc, const VRect& rect, bool) override {
+    const int32_t w = fDrawn.width, h = fDrawn.height;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0x00FFFFFF);
+    const QzAreaOffscreen offscreen{pixels.data(), w, w, h};
+    if (fDrawn.draw) fDrawn.draw(fDrawn.context, &offscreen, fCell);
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(w, h));
+    if (!surface) return;
+    uBYTE* rows = surface->GetPixelsForWrite();
+    for (int32_t y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(rows + size_t(y) * size_t(surface->GetStride()));
+      for (int32_t x = 0; x < w; ++x) row[x] = 0xFF000000u | (pixels[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFF);
+    }
+    surface->MarkDirty();
+    auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+    gc->DrawPictureData(data.Get(), VRect(rect.GetX(), rect.GetY(), w, h));
+  }
+
+  bool Idle(const VPoint& local, const VRect&, bool inside) override {
+    if (IWindowServer* server = GetWindowServer()) {
+      const VPoint pointer = server->GetPointerPosition();
+      fOrigin = VPoint(pointer.GetX() - local.GetX(), pointer.GetY() - local.GetY());
+      fPlaced = true;
+    }
+    const int32_t cell = inside ? CellAt(int32_t(local.GetX()), int32_t(local.GetY())) : 0;
+    if (cell == fCell) return false;
+    fCell = cell;
+    return true;
+  }
+
+  // The cell under the pointer now (where the choice was made); 0 for none.
+  int32_t CellUnderPointer() const {
+    IWindowServer* server = GetWindowServer();
+    if (!fPlaced || !server) return fCell;
+    const VPoint pointer = server->GetPointerPosition();
+    return CellAt(int32_t(pointer.GetX() - fOrigin.GetX()), int32_t(pointer.GetY() - fOrigin.GetY()));
+  }
+
+ private:
+  int32_t CellAt(int32_t x, int32_t y) const {
+    if (!fDrawn.cellAt || x < 0 || y < 0 || x >= fDrawn.width || y >= fDrawn.height) return 0;
+    return std::max<int32_t>(0, fDrawn.cellAt(fDrawn.context, x, y));
+  }
+
+  QzDrawnMenu fDrawn;
+  int32_t fCell = 0;
+  VPoint fOrigin;
+  bool fPlaced = false;
+};
+
+bool IsDrawnMenu(const QzDrawnMenu* drawn) {
+  return drawn && drawn->width >= 1 && drawn->height >= 1 && drawn->width <= kMostDrawnSide &&
+         drawn->height <= kMostDrawnSide;
+}
+
+// The menus shown over the front window at the block's point: the answer of the choice.
+void ShowPluginMenus(QzHostCallBlock& b, const QzPopupMenu& popup, const QzDrawnMenu* const* drawn) {
+  std::vector<VRefPtr<VMenu>> menus;
+  if (!BuildPluginMenus(popup, menus)) {
+    b.error = -1;
+    return;
+  }
+  std::vector<std::unique_ptr<PluginDrawnContent>> contents(menus.size());
+  if (drawn)
+    for (size_t m = 0; m < menus.size(); ++m) {
+      if (!drawn[m]) continue;
+      if (!IsDrawnMenu(drawn[m])) {
+        b.error = -1;
+        return;
+      }
+      // Its content stands for its items.
+      menus[m]->RemoveAllItems();
+      char id[24];
+      std::snprintf(id, sizeof id, "%d:0", int(m + 1));
+      contents[m] = std::make_unique<PluginDrawnContent>(*drawn[m]);
+      menus[m]->AppendItem(VString(), VString(id))->SetOwnerDraw(contents[m].get());
+    }
+  const VWindow window = VWindowMgr::Get()->GetFrontWindow();
+  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(menus.front().Get()));
+  if (window.IsNull() || !menu->Show(window, VPoint(b.long2, b.long1))) return;
+  int level = 0, item = 0;
+  if (std::sscanf(menu->GetChosenCommandID().ToUTF8().c_str(), "%d:%d", &level, &item) != 2) return;
+  if (level >= 1 && size_t(level) <= contents.size() && contents[size_t(level - 1)])
+    item = contents[size_t(level - 1)]->CellUnderPointer();
+  if (item >= 1) b.longValue = (int32_t(level) << 16) | int32_t(item);
+}
+
+}  // namespace
+
 bool DispatchPopupSelector(int16_t selector, QzHostCallBlock* block) {
-  if (selector != QZ_HOST_POPUP_MENU) return false;
+  if (selector != QZ_HOST_POPUP_MENU && selector != QZ_HOST_DRAWN_POPUP_MENU) return false;
   QzHostCallBlock& b = *block;
   b.longValue = 0;
-  const auto* popup = static_cast<const QzPopupMenu*>(b.handle);
-  std::vector<VRefPtr<VMenu>> menus;
-  if (!popup || !BuildPluginMenus(*popup, menus)) {
+  if (!b.handle) {
     b.error = -1;
     return true;
   }
-  const VWindow window = VWindowMgr::Get()->GetFrontWindow();
-  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(menus.front().Get()));
-  if (window.IsNull() || !menu->Show(window, VPoint(b.long2, b.long1))) return true;
-  int level = 0, item = 0;
-  if (std::sscanf(menu->GetChosenCommandID().ToUTF8().c_str(), "%d:%d", &level, &item) == 2)
-    b.longValue = (int32_t(level) << 16) | int32_t(item);
+  if (selector == QZ_HOST_POPUP_MENU) {
+    ShowPluginMenus(b, *static_cast<const QzPopupMenu*>(b.handle), nullptr);
+  } else {
+    const auto* popup = static_cast<const QzDrawnPopupMenu*>(b.handle);
+    ShowPluginMenus(b, popup->menus, popup->drawn);
+  }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Pop-up menus for plug-ins (host selector QZ_HOST_POPUP_MENU): the plug-in's items, with their
-// marks, enabled states and sub-menus, shown as the toolkit's pop-up menu over the front window.
+// Pop-up menus for plug-ins (host selectors QZ_HOST_POPUP_MENU and QZ_HOST_DRAWN_POPUP_MENU): the
+// plug-in's items, with their marks, enabled states and sub-menus, shown as the toolkit's pop-up
+// menu over the front window; a menu the plug-in draws (a palette) shows its content instead.
 #include "plugins/sdk/QzPluginInterface.h"
 
 #include <vector>

@@ -424,6 +424,23 @@ typedef struct QzPopupMenu {
   const int32_t* itemCounts;       /* per menu */
   const QzPopupItem* const* items; /* per menu, its items */
 } QzPopupMenu;
+/* QZ_HOST_DRAWN_POPUP_MENU: handle: a QzDrawnPopupMenu; long1, long2 and the answer as for
+ * QZ_HOST_POPUP_MENU. A menu with a QzDrawnMenu shows, instead of its items, a content the
+ * plug-in sizes and draws (a palette): while the menu is open the host asks cellAt for the cell
+ * under the mouse and has the content drawn again with that cell hilited (0: none); choosing
+ * there answers (menu << 16) | the cell, and a place that is no cell answers 0. draw gets the
+ * host's pixels (white first) and the cell to hilite. Error -1 for a size out of 1..1024. */
+typedef struct QzDrawnMenu {
+  int32_t width, height;
+  void (*draw)(void* context, const QzAreaOffscreen* pixels, int32_t hilited);
+  int32_t (*cellAt)(void* context, int32_t x, int32_t y);
+  void* context;
+} QzDrawnMenu;
+typedef struct QzDrawnPopupMenu {
+  QzPopupMenu menus;
+  const QzDrawnMenu* const* drawn; /* per menu: null for a menu of its items */
+} QzDrawnPopupMenu;
+enum { QZ_HOST_DRAWN_POPUP_MENU = 1957 };
 
 /* --- interactive areas: cursor and tracking passes -----------------------------------------------
  * QZ_HOST_SET_CURSOR: param1 the cursor: 0 the arrow, 1 the text beam, 2 the cross, 3 the busy

@@ -3,8 +3,9 @@
 # X11 (scripts/with-xvfb): in a chart area on a record's form the script drags out a rectangle,
 # shift-drags a line onto the diagonal, types a text, rubber-band selects, groups from the area's
 # Draw menu and undoes it, nudges and widens the rectangle, fills it black from the pattern
-# palette, drags out a second rectangle in the chart's window of its own and zooms it in and back
-# from the application's menu bar, which holds the chart's menus meanwhile, cancels the graph's
+# palette the chart draws in that menu, drags out a second rectangle in the chart's window of its
+# own and zooms it in and back from the application's menu bar, which holds the chart's menus
+# meanwhile, cancels the graph's
 # options dialog opened by a double click, selects the chart's legend with a click and moves it
 # inside the chart with a control-drag, and accepts the record;
 # shown again, the record has the same drawing; its scroll bars are shown from the Draw menu's
@@ -28,7 +29,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in start rectangle line text marquee grouped undone resized filled session sessiondrag sessionzoomed cancelled legend reopened scrollbars zoomed scrolled actual; do
+  for name in start rectangle line text marquee grouped undone resized palette filled session sessiondrag sessionzoomed cancelled legend reopened scrollbars zoomed scrolled actual; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The rectangle's frame where it was dragged, white inside; nothing there before.
@@ -38,6 +39,8 @@ run() {  # MODE FOLDER
   has_pixel "$2" line 105 245 116 256 'r < 128' || { echo "the $1 run: no line on the diagonal"; exit 1; }
   # Nudged two points right and widened to 222: black inside once filled.
   expect_pixels "$2" resized 42,100=#000000 40,100=#FFFFFF 222,100=#000000 130,100=#FFFFFF
+  # The pattern palette the chart draws in the Draw menu: its white and black cells, the patterns.
+  expect_pixels "$2" palette 56,14=#FFFFFF 90,14=#000000
   expect_pixels "$2" filled 130,100=#000000 222,100=#000000 223,100=#FFFFFF
   # The window of its own shows the same drawing, below the chart's menus and tools.
   expect_pixels "$2" session 120,90=#000000 300,115=#FFFFFF

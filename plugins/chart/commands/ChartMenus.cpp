@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/ObjectFields.h"
@@ -456,16 +458,101 @@ void ChooseFromSessionBar(void*, int32_t menu, int32_t item) {
 
 }  // namespace
 
+namespace {
+
+constexpr int32_t kPaletteCellWidth = 34, kPaletteCellHeight = 19, kPaletteInset = 6, kPaletteCells = 36;
+
+// The drawn part of a cell (30 x 15).
+vuzorere::QDRect PaletteCellRect(int32_t cell) {
+  const int16_t left = int16_t(kPaletteInset + (cell - 1) % 6 * kPaletteCellWidth);
+  const int16_t top = int16_t(kPaletteInset + (cell - 1) / 6 * kPaletteCellHeight);
+  return {top, left, int16_t(top + 15), int16_t(left + 30)};
+}
+
+vuzorere::QDRect Grown(const vuzorere::QDRect& r, int16_t by) {
+  return {int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
+}
+
+struct PaletteOf {
+  const ChartArea* area;
+  int menu;
+};
+
+void DrawPaletteFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
+  const auto* palette = static_cast<const PaletteOf*>(context);
+  if (palette && pixels) DrawPatternPalette(*palette->area, palette->menu, *pixels, hilited);
+}
+
+int32_t PaletteCellFor(void*, int32_t x, int32_t y) { return PaletteCellAt(x, y); }
+
+}  // namespace
+
+int32_t PaletteCellAt(int32_t h, int32_t v) {
+  const int32_t column = std::min(6, std::max(0, h - kPaletteInset) / kPaletteCellWidth + 1);
+  const int32_t row = std::min(6, std::max(0, v - kPaletteInset) / kPaletteCellHeight + 1);
+  return std::min(kPaletteCells, (row - 1) * 6 + column);
+}
+
+void DrawPatternPalette(const ChartArea& area, int menu, const QzAreaOffscreen& pixels, int32_t hilited) {
+  if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0 || pixels.rowPixels < pixels.width) return;
+  const uint8_t* table = area.document->rec.data() + (menu == 21 ? doc::kPenPatterns : doc::kFillPatterns);
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, int16_t(kPaletteHeight), int16_t(kPaletteWidth)});
+  port.TextFont(vuzorere::kFontApplication);
+  port.TextSize(9);
+  port.TextFace(0);
+  for (int32_t cell = 1; cell <= kPaletteCells; ++cell) {
+    const vuzorere::QDRect r = PaletteCellRect(cell);
+    port.FrameRect(Grown(r, 1));
+    if (cell == 1) {
+      const std::string text = MenuItemText(area, menu, 1);
+      port.MoveTo(int16_t(r.left + (30 - port.TextWidth(text)) / 2), int16_t(r.bottom - 5));
+      port.DrawString(text);
+    } else if (cell == 2 || cell == 3) {
+      port.FillRect(r, cell == 2 ? vuzorere::kPatternWhite : vuzorere::kPatternBlack);
+    } else {
+      vuzorere::QDPattern pattern;
+      std::memcpy(pattern.rows, table + 8 * size_t(cell - 4), 8);
+      port.FillRect(r, pattern);
+    }
+  }
+  // The current pattern's cell, framed thick a little to the lower right.
+  if (const int32_t current = area.menuTable[size_t(menu)].markState & 0xFFFF; current >= 1 && current <= kPaletteCells) {
+    vuzorere::QDRect r = Grown(PaletteCellRect(current), 3);
+    r = {int16_t(r.top + 1), int16_t(r.left + 1), int16_t(r.bottom + 1), int16_t(r.right + 1)};
+    port.PenSize(2, 2);
+    port.FrameRect(r);
+    port.PenSize(1, 1);
+  }
+  if (hilited >= 1 && hilited <= kPaletteCells) {
+    port.PenMode(vuzorere::kPatXor);
+    port.FrameRect(Grown(PaletteCellRect(hilited), 2));
+    port.PenMode(vuzorere::kPatCopy);
+  }
+  if (auto picture = port.ClosePicture())
+    vuzorere::QDCairoDrawInto(*picture, pixels.pixels, pixels.rowPixels, pixels.width, pixels.height);
+}
+
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
   if (MenuItems(menu).empty() || !IsMenuItemEnabled(area, menu, 0)) return {0, 0};
   HostMenus shown;
   CollectHostMenus(area, {menu}, shown);
-  const QzPopupMenu popup = shown.Popup();
+  // The pattern menus are palettes the chart draws.
+  std::vector<PaletteOf> palettes(shown.menus.size());
+  std::vector<QzDrawnMenu> drawn(shown.menus.size());
+  std::vector<const QzDrawnMenu*> drawnOf(shown.menus.size(), nullptr);
+  for (size_t m = 0; m < shown.menus.size(); ++m)
+    if (shown.menus[m] == 19 || shown.menus[m] == 21) {
+      palettes[m] = {&area, shown.menus[m]};
+      drawn[m] = {kPaletteWidth, kPaletteHeight, &DrawPaletteFor, &PaletteCellFor, &palettes[m]};
+      drawnOf[m] = &drawn[m];
+    }
+  const QzDrawnPopupMenu popup{shown.Popup(), drawnOf.data()};
   QzHostCallBlock b{};
-  b.handle = const_cast<QzPopupMenu*>(&popup);
+  b.handle = const_cast<QzDrawnPopupMenu*>(&popup);
   b.long1 = v;
   b.long2 = h;
-  if (CallHost(QZ_HOST_POPUP_MENU, b) != 0) return {0, 0};
+  if (CallHost(QZ_HOST_DRAWN_POPUP_MENU, b) != 0) return {0, 0};
   const int32_t level = b.longValue >> 16, item = b.longValue & 0xFFFF;
   if (level < 1 || level > int32_t(shown.menus.size()) || item < 1) return {0, 0};
   return {shown.menus[size_t(level - 1)], item};

@@ -45,8 +45,18 @@ void UpdateAreaMenus(ChartArea& area);
 std::string MenuItemText(const ChartArea& area, int menu, int item);
 
 // The menu shown as a pop-up at the window point through the host, with the menus its items
-// open: the menu and item chosen (0, 0 for none).
+// open: the menu and item chosen (0, 0 for none). The pattern menus (19, 21) show as palettes
+// the chart draws, their cells the menus' items.
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);
+
+// The pattern palette of menu 19 or 21: 212 x 122 pixels, 36 cells of 34 x 19 in six columns and
+// six rows from 6 pixels in; cell 1 names no paint, 2 is white, 3 black, the others the document's
+// patterns; the current pattern's cell framed thick, the hilited one (0 none) framed inverted.
+inline constexpr int32_t kPaletteWidth = 212, kPaletteHeight = 122;
+void DrawPatternPalette(const ChartArea& area, int menu, const QzAreaOffscreen& pixels, int32_t hilited);
+// The cell at a palette point; a point left of the first column or above the first row counts
+// as that column or row.
+int32_t PaletteCellAt(int32_t h, int32_t v);
 
 // The chart's menus in the application's menu bar while the area is edited in a window of its
 // own, their choices going to it; null: the bar goes.

@@ -25,6 +25,8 @@
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostMenuBar.h"
+#include "plugins/host/PluginHostPopupMenus.h"
+#include "platform/fenestra/VMenuTracker.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/PluginHostWindows.h"
 #include "plugins/host/PluginHostTracking.h"
@@ -845,6 +847,89 @@ TEST_F(PluginHost, APictureContainerIsKnownByANumberTheHostKeeps) {
   EXPECT_EQ(WindowCall(610, none), 0);
   EXPECT_EQ(none.long1, 0);
   EXPECT_EQ(FindPluginPictureContainer(0), nullptr);
+}
+
+namespace {
+
+// A palette of three cells side by side, each 20 pixels wide, above a 10-pixel strip that is no
+// cell; drawn with the hilited cell black.
+struct Palette {
+  std::vector<int32_t> hilites;  // as each drawing asked
+  static void Draw(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
+    static_cast<Palette*>(context)->hilites.push_back(hilited);
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < pixels->width; ++x)
+        if (hilited >= 1 && x / 20 + 1 == hilited) pixels->pixels[y * pixels->rowPixels + x] = 0;
+  }
+  static int32_t CellAt(void*, int32_t x, int32_t y) { return y < 30 ? x / 20 + 1 : 0; }
+};
+
+}  // namespace
+
+// A menu the plug-in draws: its content shows in the pop-up menu with the cell under the mouse
+// hilited by the plug-in's drawing, and a click answers the menu and the cell there; a click on
+// no cell chooses nothing; a size out of bounds is refused.
+TEST_F(PluginHost, ADrawnMenuAnswersTheCellUnderTheMouse) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 400, 300), VString("Form"));
+  window.Show();
+  struct IdleHookRemoved {
+    ~IdleHookRemoved() { nexa::VApplication::SetIdleHook(nullptr); }
+  } removed;
+  struct Case {
+    int32_t x, y;  // the click, in the content
+    int32_t answer;
+  } cases[] = {{45, 10, (1 << 16) | 3}, {5, 5, (1 << 16) | 1}, {30, 35, 0}};
+  for (const Case& c : cases) {
+    Palette palette;
+    const QzDrawnMenu drawn{60, 40, &Palette::Draw, &Palette::CellAt, &palette};
+    const QzDrawnMenu* drawnMenus[] = {&drawn};
+    const int32_t counts[] = {0};
+    const QzPopupItem* items[] = {nullptr};
+    const QzDrawnPopupMenu popup{{1, counts, items}, drawnMenus};
+    int step = 0;
+    int32_t hilitedBeforeClick = -1;
+    nexa::VApplication::SetIdleHook([&]() -> nexa::sLONG {
+      nexa::VMenuTracker* tracker = nexa::VMenuTracker::GetCurrent();
+      if (!tracker) return 0;
+      const nexa::WindowID shown = tracker->GetWindow(0).GetNativeWindow();
+      const nexa::VRect content = tracker->GetItemBounds(0, 0);
+      const auto x = nexa::sLONG(content.GetX()) + c.x, y = nexa::sLONG(content.GetY()) + c.y;
+      if (step == 0) server.InjectMouseMove(shown, x, y);
+      if (step == 2) {
+        hilitedBeforeClick = palette.hilites.empty() ? -1 : palette.hilites.back();
+        server.InjectClick(shown, x, y);
+      }
+      ++step;
+      return 0;
+    });
+    QzHostCallBlock b{};
+    b.handle = const_cast<QzDrawnPopupMenu*>(&popup);
+    b.long1 = 50;
+    b.long2 = 60;
+    b.longValue = 99;
+    EXPECT_TRUE(DispatchPopupSelector(QZ_HOST_DRAWN_POPUP_MENU, &b));
+    EXPECT_EQ(b.error, 0);
+    EXPECT_EQ(b.longValue, c.answer) << c.x << "," << c.y;
+    ASSERT_FALSE(palette.hilites.empty());
+    EXPECT_EQ(palette.hilites.front(), 0) << "first drawn with nothing hilited";
+    EXPECT_EQ(hilitedBeforeClick, c.answer & 0xFFFF) << "drawn again hiliting the cell under the mouse";
+  }
+  nexa::VApplication::SetIdleHook(nullptr);
+  for (int32_t side : {0, 1025}) {
+    const QzDrawnMenu drawn{side, 40, &Palette::Draw, &Palette::CellAt, nullptr};
+    const QzDrawnMenu* drawnMenus[] = {&drawn};
+    const int32_t counts[] = {0};
+    const QzPopupItem* items[] = {nullptr};
+    const QzDrawnPopupMenu popup{{1, counts, items}, drawnMenus};
+    QzHostCallBlock b{};
+    b.handle = const_cast<QzDrawnPopupMenu*>(&popup);
+    EXPECT_TRUE(DispatchPopupSelector(QZ_HOST_DRAWN_POPUP_MENU, &b));
+    EXPECT_EQ(b.error, -1) << side;
+  }
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
 }
 
 // The plug-in's call for the area in a window of its own (top 10, left 20, bottom 110, right 220,

@@ -672,7 +672,7 @@ TEST_F(ChartTracking, AClickOnTheFirstMenuTitleOpensTheFileMenu) {
   EXPECT_EQ(MenuAt(l, l.titleEnd[5]), 0);
   std::vector<int32_t> shown;
   fHost.services = [&](int16_t s, QzHostCallBlock* b) {
-    if (s == QZ_HOST_POPUP_MENU) {
+    if (s == QZ_HOST_POPUP_MENU || s == QZ_HOST_DRAWN_POPUP_MENU) {
       const auto* p = static_cast<const QzPopupMenu*>(b->handle);
       shown.push_back(p->itemCounts[0]);
       b->longValue = 0;
@@ -1383,7 +1383,7 @@ TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {
   SetSelected(b, true);
   RebuildSelection(*fArea);
   fHost.services = [&](int16_t s, QzHostCallBlock* block) {
-    if (s != QZ_HOST_POPUP_MENU) return fMouse.Answer(s, block);
+    if (s != QZ_HOST_POPUP_MENU && s != QZ_HOST_DRAWN_POPUP_MENU) return fMouse.Answer(s, block);
     // The user opens Arrange and chooses Group.
     const auto* p = static_cast<const QzPopupMenu*>(block->handle);
     for (int32_t i = 0; i < p->itemCounts[0]; ++i)
@@ -1402,6 +1402,65 @@ TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {
   Press();
   ASSERT_EQ(Objects().size(), 1u);
   EXPECT_EQ(Objects()[0]->Kind(), kGroup);
+}
+
+// The Draw menu's pattern menus are palettes the chart draws: white, black and the patterns in
+// their cells, the current fill's cell framed thick; the cell under the mouse is the item, and the
+// third one fills the selection black.
+TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
+  fArea->document->rec[doc::kShowMenuBar] = 1;
+  ChartObject& a = AddRect(60, 20, 90, 80);
+  SelectOnly(a);
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 19, 2), 0);  // white first
+  UpdateAreaMenus(*fArea);
+  std::vector<uint32_t> pixels(size_t(kPaletteWidth) * kPaletteHeight, 0x00FFFFFF);
+  std::vector<uint32_t> hilited = pixels;
+  std::vector<int> drawnMenus;
+  int32_t chosen = 0;
+  fHost.services = [&](int16_t s, QzHostCallBlock* block) {
+    if (s != QZ_HOST_DRAWN_POPUP_MENU) return fMouse.Answer(s, block);
+    const auto* p = static_cast<const QzDrawnPopupMenu*>(block->handle);
+    for (int32_t m = 0; m < p->menus.menuCount; ++m) {
+      const QzDrawnMenu* d = p->drawn[m];
+      if (!d) continue;
+      drawnMenus.push_back(m + 1);
+      ASSERT_EQ(d->width, kPaletteWidth);
+      ASSERT_EQ(d->height, kPaletteHeight);
+      // The first palette is Fill Pattern's, as the Draw menu lists it first.
+      if (drawnMenus.size() > 1) continue;
+      const QzAreaOffscreen plain{pixels.data(), kPaletteWidth, kPaletteWidth, kPaletteHeight};
+      d->draw(d->context, &plain, 0);
+      const QzAreaOffscreen lit{hilited.data(), kPaletteWidth, kPaletteWidth, kPaletteHeight};
+      d->draw(d->context, &lit, 3);
+      chosen = d->cellAt(d->context, 6 + 2 * 34 + 15, 6 + 7);
+      block->longValue = int32_t(m + 1) << 16 | chosen;
+    }
+  };
+  const AreaLayout l = LayOutArea(*fArea);
+  const int16_t h = H(l.titleStart[4] + 3);  // Draw, menu 6
+  fMouse.Press(V(5), h);
+  fMouse.Release(V(5), h);
+  Press();
+  EXPECT_EQ(drawnMenus.size(), 2u) << "the fill and the pen palettes";
+  EXPECT_EQ(chosen, 3);
+  auto at = [&](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kPaletteWidth + size_t(x)] & 0xFFFFFF; };
+  EXPECT_EQ(at(pixels, 6 + 34 + 15, 13), 0xFFFFFFu);        // cell 2 white
+  EXPECT_EQ(at(pixels, 6 + 34 + 15 - 16, 13), 0u);          // framed a pixel outside
+  EXPECT_EQ(at(pixels, 6 + 2 * 34 + 15, 13), 0u);           // cell 3 black
+  EXPECT_EQ(at(hilited, 6 + 2 * 34 + 15, 6 - 2), 0u) << "the hilited cell framed two pixels out";
+  EXPECT_EQ(at(pixels, 6 + 2 * 34 + 15, 6 - 2), 0xFFFFFFu);
+  UpdateAreaMenus(*fArea);
+  EXPECT_TRUE(IsMenuItemMarked(*fArea, 19, 3)) << "filled black";
+  // Drawn again, black's cell is the current one: framed thick at its lower right.
+  std::vector<uint32_t> again(size_t(kPaletteWidth) * kPaletteHeight, 0x00FFFFFF);
+  const QzAreaOffscreen current{again.data(), kPaletteWidth, kPaletteWidth, kPaletteHeight};
+  DrawPatternPalette(*fArea, 19, current, 0);
+  EXPECT_EQ(at(again, 6 + 2 * 34 + 15, 6 + 15 + 2), 0u);
+  EXPECT_EQ(at(pixels, 6 + 2 * 34 + 15, 6 + 15 + 2), 0xFFFFFFu);
+  struct Case {
+    int32_t h, v, cell;
+  } cells[] = {{0, 0, 1}, {6 + 34, 6, 2}, {211, 121, 36}, {6 + 33, 6 + 19, 7}, {-5, 60, 13}};
+  for (const Case& c : cells) EXPECT_EQ(PaletteCellAt(c.h, c.v), c.cell) << c.h << "," << c.v;
 }
 
 }  // namespace
