@@ -485,6 +485,24 @@ void DrawPaletteFor(void* context, const QzAreaOffscreen* pixels, int32_t hilite
 
 int32_t PaletteCellFor(void*, int32_t x, int32_t y) { return PaletteCellAt(x, y); }
 
+void DrawLineWidthsFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
+  if (context && pixels) DrawLineWidthMenu(*static_cast<const ChartArea*>(context), *pixels, hilited);
+}
+
+int32_t LineWidthItemFor(void* context, int32_t x, int32_t y) {
+  return context ? LineWidthItemAt(*static_cast<const ChartArea*>(context), x, y) : 0;
+}
+
+// The sample lines' widths of the line-width items (none for the hairline and "Other...").
+constexpr int16_t kSampleLineWidths[6] = {0, 1, 2, 4, 6, 0};
+const std::string kCheckMark = "\xE2\x9C\x93";
+
+void UseMenuFont(vuzorere::QDPort& port) {
+  port.TextFont(vuzorere::kFontSystem);
+  port.TextSize(12);
+  port.TextFace(0);
+}
+
 }  // namespace
 
 int32_t PaletteCellAt(int32_t h, int32_t v) {
@@ -533,11 +551,69 @@ void DrawPatternPalette(const ChartArea& area, int menu, const QzAreaOffscreen& 
     vuzorere::QDCairoDrawInto(*picture, pixels.pixels, pixels.rowPixels, pixels.width, pixels.height);
 }
 
+LineWidthMenuSize MeasureLineWidthMenu(const ChartArea& area) {
+  vuzorere::QDPort port;
+  UseMenuFont(port);
+  const vuzorere::QDFontInfo font = port.GetFontInfo();
+  LineWidthMenuSize size{};
+  size.itemHeight = std::max(1, font.ascent + font.descent + font.leading);
+  size.markWidth = port.TextWidth(kCheckMark);
+  int32_t widest = 0;
+  for (int item = 1; item <= 6; ++item)
+    widest = std::max<int32_t>(widest, port.TextWidth(MenuItemText(area, 23, item)) + (kSampleLineWidths[item - 1] ? 44 : 0));
+  size.width = widest + size.markWidth + 14;
+  size.height = 6 * size.itemHeight;
+  return size;
+}
+
+void DrawLineWidthMenu(const ChartArea& area, const QzAreaOffscreen& pixels, int32_t hilited) {
+  if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0 || pixels.rowPixels < pixels.width) return;
+  const LineWidthMenuSize size = MeasureLineWidthMenu(area);
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, int16_t(size.height), int16_t(size.width)});
+  UseMenuFont(port);
+  for (int item = 1; item <= 6; ++item) {
+    const int16_t top = int16_t((item - 1) * size.itemHeight), middle = int16_t(top + size.itemHeight / 2);
+    const int16_t baseline = int16_t(middle + 4);
+    if (IsMenuItemMarked(area, 23, item)) {
+      port.MoveTo(3, baseline);
+      port.DrawString(kCheckMark);
+    }
+    const std::string text = MenuItemText(area, 23, item);
+    port.MoveTo(int16_t(size.markWidth + 3), baseline);
+    port.DrawString(text);
+    if (const int16_t w = kSampleLineWidths[item - 1]) {
+      const int16_t from = int16_t(size.markWidth + 3 + port.TextWidth(text) + 4), to = int16_t(size.width - 8 - w);
+      port.PenSize(w, w);
+      port.MoveTo(from, int16_t(middle - w / 2));
+      port.LineTo(to, int16_t(middle - w / 2));
+      port.PenSize(1, 1);
+    }
+    const vuzorere::QDRect band{top, 0, int16_t(top + size.itemHeight), int16_t(size.width)};
+    if (!IsMenuItemEnabled(area, 23, 0) || !IsMenuItemEnabled(area, 23, item)) {
+      port.PenPat(vuzorere::kPatternGray);
+      port.PenMode(vuzorere::kPatBic);
+      port.PaintRect(band);
+      port.PenNormal();
+    }
+    if (item == hilited) port.InvertRect(band);
+  }
+  if (auto picture = port.ClosePicture())
+    vuzorere::QDCairoDrawInto(*picture, pixels.pixels, pixels.rowPixels, pixels.width, pixels.height);
+}
+
+int32_t LineWidthItemAt(const ChartArea& area, int32_t h, int32_t v) {
+  const LineWidthMenuSize size = MeasureLineWidthMenu(area);
+  if (h < 0 || v < 0 || h >= size.width || v >= size.height || !IsMenuItemEnabled(area, 23, 0)) return 0;
+  const int item = v / size.itemHeight + 1;
+  return item <= 6 && IsMenuItemEnabled(area, 23, item) ? item : 0;
+}
+
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
   if (MenuItems(menu).empty() || !IsMenuItemEnabled(area, menu, 0)) return {0, 0};
   HostMenus shown;
   CollectHostMenus(area, {menu}, shown);
-  // The pattern menus are palettes the chart draws.
+  // The pattern menus are palettes the chart draws, and the line-width menu shows its widths.
   std::vector<PaletteOf> palettes(shown.menus.size());
   std::vector<QzDrawnMenu> drawn(shown.menus.size());
   std::vector<const QzDrawnMenu*> drawnOf(shown.menus.size(), nullptr);
@@ -545,6 +621,10 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
     if (shown.menus[m] == 19 || shown.menus[m] == 21) {
       palettes[m] = {&area, shown.menus[m]};
       drawn[m] = {kPaletteWidth, kPaletteHeight, &DrawPaletteFor, &PaletteCellFor, &palettes[m]};
+      drawnOf[m] = &drawn[m];
+    } else if (shown.menus[m] == 23) {
+      const LineWidthMenuSize size = MeasureLineWidthMenu(area);
+      drawn[m] = {size.width, size.height, &DrawLineWidthsFor, &LineWidthItemFor, &area};
       drawnOf[m] = &drawn[m];
     }
   const QzDrawnPopupMenu popup{shown.Popup(), drawnOf.data()};

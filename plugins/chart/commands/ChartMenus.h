@@ -46,7 +46,7 @@ std::string MenuItemText(const ChartArea& area, int menu, int item);
 
 // The menu shown as a pop-up at the window point through the host, with the menus its items
 // open: the menu and item chosen (0, 0 for none). The pattern menus (19, 21) show as palettes
-// the chart draws, their cells the menus' items.
+// the chart draws, their cells the menus' items, and the line-width menu (23) as the chart draws it.
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);
 
 // The pattern palette of menu 19 or 21: 212 x 122 pixels, 36 cells of 34 x 19 in six columns and
@@ -57,6 +57,16 @@ void DrawPatternPalette(const ChartArea& area, int menu, const QzAreaOffscreen& 
 // The cell at a palette point; a point left of the first column or above the first row counts
 // as that column or row.
 int32_t PaletteCellAt(int32_t h, int32_t v);
+
+// The line-width menu (23) as the chart draws it: six items of one text line each, the check
+// mark left of the current one, items 2 to 5 with a sample line of their width after the text; a
+// disabled item greyed, the hilited one inverted. Its size, and the enabled item at a height.
+struct LineWidthMenuSize {
+  int32_t width, height, itemHeight, markWidth;
+};
+LineWidthMenuSize MeasureLineWidthMenu(const ChartArea& area);
+void DrawLineWidthMenu(const ChartArea& area, const QzAreaOffscreen& pixels, int32_t hilited);
+int32_t LineWidthItemAt(const ChartArea& area, int32_t h, int32_t v);
 
 // The chart's menus in the application's menu bar while the area is edited in a window of its
 // own, their choices going to it; null: the bar goes.

@@ -1424,6 +1424,11 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
       const QzDrawnMenu* d = p->drawn[m];
       if (!d) continue;
       drawnMenus.push_back(m + 1);
+      // The two palettes as the Draw menu lists them, then the line widths.
+      if (drawnMenus.size() == 3) {
+        EXPECT_EQ(d->width, MeasureLineWidthMenu(*fArea).width);
+        continue;
+      }
       ASSERT_EQ(d->width, kPaletteWidth);
       ASSERT_EQ(d->height, kPaletteHeight);
       // The first palette is Fill Pattern's, as the Draw menu lists it first.
@@ -1441,7 +1446,7 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
   fMouse.Press(V(5), h);
   fMouse.Release(V(5), h);
   Press();
-  EXPECT_EQ(drawnMenus.size(), 2u) << "the fill and the pen palettes";
+  EXPECT_EQ(drawnMenus.size(), 3u) << "the fill and the pen palettes, the line widths";
   EXPECT_EQ(chosen, 3);
   auto at = [&](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kPaletteWidth + size_t(x)] & 0xFFFFFF; };
   EXPECT_EQ(at(pixels, 6 + 34 + 15, 13), 0xFFFFFFu);        // cell 2 white
@@ -1461,6 +1466,61 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
     int32_t h, v, cell;
   } cells[] = {{0, 0, 1}, {6 + 34, 6, 2}, {211, 121, 36}, {6 + 33, 6 + 19, 7}, {-5, 60, 13}};
   for (const Case& c : cells) EXPECT_EQ(PaletteCellAt(c.h, c.v), c.cell) << c.h << "," << c.v;
+}
+
+// The line-width menu as the chart draws it: the current width checked, sample lines of 1, 2, 4
+// and 6 pixels after the texts, a disabled item greyed and never chosen, the hilited one inverted.
+TEST_F(ChartTracking, TheLineWidthMenuShowsItsWidthsAndChoosesOnlyEnabledItems) {
+  ChartObject& a = AddRect(60, 20, 90, 80);
+  SelectOnly(a);
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 23, 3), 0);  // 2 points
+  UpdateAreaMenus(*fArea);
+  const LineWidthMenuSize size = MeasureLineWidthMenu(*fArea);
+  ASSERT_GT(size.itemHeight, 8);
+  EXPECT_EQ(size.height, 6 * size.itemHeight);
+  auto draw = [&](int32_t hilited) {
+    std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height), 0x00FFFFFF);
+    DrawLineWidthMenu(*fArea, {pixels.data(), size.width, size.width, size.height}, hilited);
+    return pixels;
+  };
+  auto dark = [&](const std::vector<uint32_t>& p, int x, int y) {
+    return ((p[size_t(y) * size_t(size.width) + size_t(x)] >> 8) & 0xFF) < 128;
+  };
+  // Down a column near the right end, inside every sample line: which rows are dark.
+  auto rowsAt = [&](const std::vector<uint32_t>& p, int item) {
+    int n = 0;
+    for (int y = (item - 1) * size.itemHeight; y < item * size.itemHeight; ++y) n += dark(p, size.width - 12, y) ? 1 : 0;
+    return n;
+  };
+  const std::vector<uint32_t> plain = draw(0);
+  const int expected[6] = {0, 1, 2, 4, 6, 0};
+  for (int item = 1; item <= 6; ++item) EXPECT_EQ(rowsAt(plain, item), expected[item - 1]) << item;
+  // The check mark stands left of the third item only.
+  auto markPixels = [&](const std::vector<uint32_t>& p, int item) {
+    int n = 0;
+    for (int y = (item - 1) * size.itemHeight; y < item * size.itemHeight; ++y)
+      for (int x = 3; x < 3 + size.markWidth; ++x) n += dark(p, x, y) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(markPixels(plain, 3), 0);
+  EXPECT_EQ(markPixels(plain, 2), 0);
+  // Hilited, the second item's band is inverted: its line shows light on dark.
+  const std::vector<uint32_t> lit = draw(2);
+  EXPECT_EQ(rowsAt(lit, 2), size.itemHeight - 1);
+  EXPECT_EQ(rowsAt(lit, 4), 4);
+  EXPECT_EQ(LineWidthItemAt(*fArea, 10, size.itemHeight + 2), 2);
+  EXPECT_EQ(LineWidthItemAt(*fArea, 10, size.height), 0);
+  EXPECT_EQ(LineWidthItemAt(*fArea, -1, 2), 0);
+  // A disabled item: greyed, and no choice there.
+  SetItemEnabled(*fArea, 23, 4, false);
+  EXPECT_EQ(LineWidthItemAt(*fArea, 10, 3 * size.itemHeight + 2), 0);
+  const std::vector<uint32_t> greyed = draw(0);
+  EXPECT_LT(rowsAt(greyed, 4) + 0, 5);
+  int cleared = 0;
+  for (int y = 3 * size.itemHeight; y < 4 * size.itemHeight; ++y)
+    for (int x = 0; x < size.width; ++x) cleared += dark(plain, x, y) && !dark(greyed, x, y) ? 1 : 0;
+  EXPECT_GT(cleared, 0) << "half the dark pixels of the greyed item are cleared";
+  SetItemEnabled(*fArea, 23, 4, true);
 }
 
 }  // namespace
