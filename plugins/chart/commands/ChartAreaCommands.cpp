@@ -801,8 +801,7 @@ ChartObject* EditedTextObject(ChartArea& area) {
 // An attribute menu's value given to the element selected inside the first selected object when
 // that is a graph: fill patterns and colours to its fill, pen ones and widths to its line, a face
 // toggled in its text; undone by the graph's own undo. false when no graph element is selected.
-bool ApplyToGraphElement(ChartArea& area, int menu, int item, const int16_t* classic, const int16_t* widths,
-                         const uint8_t* faces) {
+bool ApplyToGraphElement(ChartArea& area, int menu, int item, const int16_t* widths, const uint8_t* faces) {
   const std::vector<ChartObject*> selected = SelectedObjects(*area.document);
   if (selected.empty() || selected[0]->Kind() != kGraph || !selected[0]->graph) return false;
   ChartObject& o = *selected[0];
@@ -818,8 +817,8 @@ bool ApplyToGraphElement(ChartArea& area, int menu, int item, const int16_t* cla
   if ((menu == 19 || menu == 21) && item >= 1 && item <= 36) {
     PatternFromNumber(item, area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns), style.data());
     flags = kStylePattern;
-  } else if ((menu == 20 || menu == 22) && item >= 1 && item <= 7) {
-    SetAt<uint32_t>(style.data(), 2, PackedOfClassic(classic[item - 1]));
+  } else if (uint32_t colour = 0; (menu == 20 || menu == 22) && MenuItemColour(area, item, colour)) {
+    SetAt<uint32_t>(style.data(), 2, colour);
     flags = kStyleColour;
   } else if (menu == 23 && item >= 1 && item <= 5 && style.size() >= 16) {
     SetAt<int16_t>(style.data(), 14, widths[item - 1]);
@@ -886,17 +885,16 @@ int16_t RunEditedTextItem(ChartArea& area, int item) {
 }
 
 // The attribute menus: fill and pen patterns (1 none, 2 white, 3 black, 4.. the palette's),
-// fill and pen colours (the seven classic colours), line widths, text styles (toggled) and
+// fill and pen colours (the seven classic colours, or the grid's), line widths, text styles (toggled) and
 // justification. With a selection its objects change, undoably; without one the document's
 // defaults for new objects do.
 int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
-  const int16_t* kClassic = kMenuClassicColours;
   const int16_t* kWidths = kMenuLineWidths;
   static constexpr uint8_t kFaces[] = {0, 1, 2, 4, 8, 16};
   ChartDocument& d = *area.document;
   uint8_t* r = d.rec.data();
   const bool selection = !SelectedObjects(d).empty();
-  if (selection && ApplyToGraphElement(area, menu, item, kClassic, kWidths, kFaces)) return Edited(area, kOk);
+  if (selection && ApplyToGraphElement(area, menu, item, kWidths, kFaces)) return Edited(area, kOk);
   auto change = [&](const std::function<uint32_t(ObjectList&)>& apply) {
     area.changeFlags |= ChangeSelection(area.edit, d, kUndoAttributes, apply);
   };
@@ -923,8 +921,8 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
     }
     case 20:
     case 22: {
-      if (item < 1 || item > 7) return kOk;
-      const uint32_t colour = PackedOfClassic(kClassic[item - 1]);
+      uint32_t colour = 0;
+      if (!MenuItemColour(area, item, colour)) return kOk;
       const bool pen = menu == 22;
       if (!selection) SetAt<uint32_t>(r, (pen ? doc::kDefaultPen : doc::kDefaultFill) + 2, colour);
       else change([&](ObjectList& l) { return pen ? ApplyPenColor(colour, l) : ApplyFillColor(colour, l); });

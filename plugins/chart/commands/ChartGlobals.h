@@ -71,6 +71,9 @@ struct ChartArea {
   bool snapToGrid = false;
   uint16_t lastModifiers = 0;  // of the last key or click, for a menu method
   int menuShown = 0;            // the menu of the strip last popped up
+  // The colour menus' items were the colour grid's cells (the table's entries), not the classic
+  // colours: so when they were last shown as grids, in the area's pop-ups.
+  bool colourGridItems = false;
   bool windowSessionRequested = false;  // the window button asks for the chart in a window
   int32_t sessionFor = 0;  // a window session's area: the area whose chart it edits
   int32_t gridSpacing = 1024;

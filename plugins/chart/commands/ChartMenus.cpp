@@ -280,6 +280,12 @@ int ColourItem(bool none, uint32_t colour) {
   return 8;
 }
 
+// A colour menu's marks: its item among the classic colours, and above it the colour table's
+// entry of the colour (0 none) that the grid frames.
+int32_t ColourMark(bool none, uint32_t colour) {
+  return ColourItem(none, colour) | (none ? 0 : ColourTableIndexOf(colour) << 16);
+}
+
 // The pattern menus' item of a paint: none, white, black, then the document's patterns.
 int PaintItem(const PaintStyle& paint, const uint8_t* patterns) {
   switch (paint[0]) {
@@ -331,12 +337,12 @@ void MarkAttributeMenus(ChartArea& area) {
     for (int bit = 0; bit < 5; ++bit)
       if (text.face & (1 << bit)) faces |= 1 << (bit + 2);
   area.menuTable[10].markState = faces;
-  MarkOne(area, 11, ColourItem(text.colour == -3, uint32_t(text.colour)));
+  MarkOne(area, 11, ColourMark(text.colour == -3, uint32_t(text.colour)));
   MarkOne(area, 12, !justKnown ? 0 : justification == 0 ? 1 : justification == 1 ? 2 : justification == -1 ? 3 : 0);
   MarkOne(area, 19, fillKnown ? PaintItem(fill, r + doc::kFillPatterns) : 0);
   MarkOne(area, 21, penKnown ? PaintItem(pen, r + doc::kPenPatterns) : 0);
-  MarkOne(area, 20, ColourItem(!fillKnown || fill[0] == 0, GetAt<uint32_t>(fill.data(), 2)));
-  MarkOne(area, 22, ColourItem(!penKnown || pen[0] == 0, GetAt<uint32_t>(pen.data(), 2)));
+  MarkOne(area, 20, ColourMark(!fillKnown || fill[0] == 0, GetAt<uint32_t>(fill.data(), 2)));
+  MarkOne(area, 22, ColourMark(!penKnown || pen[0] == 0, GetAt<uint32_t>(pen.data(), 2)));
   item = 0;
   if (widthKnown) {
     item = 6;
@@ -448,6 +454,7 @@ void ChooseFromSessionBar(void*, int32_t menu, int32_t item) {
   ChartArea* area = g ? FindArea(g->sessionArea) : nullptr;
   const std::vector<int>& menus = SessionBarMenus();
   if (!area || menu < 1 || size_t(menu) > menus.size()) return;
+  area->colourGridItems = false;
   DispatchMenuCommand(*area, menus[size_t(menu - 1)], item);
   // Chosen outside the area's events: the host draws it again, and the bar follows what changed.
   QzHostCallBlock redraw{};
@@ -473,6 +480,27 @@ vuzorere::QDRect Grown(const vuzorere::QDRect& r, int16_t by) {
   return {int16_t(r.top - by), int16_t(r.left - by), int16_t(r.bottom + by), int16_t(r.right + by)};
 }
 
+// A menu of cells: the current one framed thick a little to the lower right, the hilited one
+// framed inverted; then the picture into the pixels.
+template <typename CellRect>
+void FinishCellMenu(vuzorere::QDPort& port, int32_t current, int32_t hilited, int32_t count, const CellRect& cellRect,
+                    const QzAreaOffscreen& pixels) {
+  if (current >= 1 && current <= count) {
+    vuzorere::QDRect r = Grown(cellRect(current), 3);
+    r = {int16_t(r.top + 1), int16_t(r.left + 1), int16_t(r.bottom + 1), int16_t(r.right + 1)};
+    port.PenSize(2, 2);
+    port.FrameRect(r);
+    port.PenSize(1, 1);
+  }
+  if (hilited >= 1 && hilited <= count) {
+    port.PenMode(vuzorere::kPatXor);
+    port.FrameRect(Grown(cellRect(hilited), 2));
+    port.PenMode(vuzorere::kPatCopy);
+  }
+  if (auto picture = port.ClosePicture())
+    vuzorere::QDCairoDrawInto(*picture, pixels.pixels, pixels.rowPixels, pixels.width, pixels.height);
+}
+
 struct PaletteOf {
   const ChartArea* area;
   int menu;
@@ -484,6 +512,24 @@ void DrawPaletteFor(void* context, const QzAreaOffscreen* pixels, int32_t hilite
 }
 
 int32_t PaletteCellFor(void*, int32_t x, int32_t y) { return PaletteCellAt(x, y); }
+
+// The grids as the screens here show them: more than 256 colours.
+constexpr int32_t kScreenColourCount = 1 << 24;
+
+struct ColourGridOf {
+  const ChartArea* area;
+  int menu;
+  ColourGrid grid;
+};
+
+void DrawColourGridFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
+  const auto* of = static_cast<const ColourGridOf*>(context);
+  if (of && pixels) DrawColourGrid(*of->area, of->menu, of->grid, *pixels, hilited);
+}
+
+int32_t ColourCellFor(void* context, int32_t x, int32_t y) {
+  return context ? ColourItemAt(static_cast<const ColourGridOf*>(context)->grid, x, y) : 0;
+}
 
 void DrawLineWidthsFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
   if (context && pixels) DrawLineWidthMenu(*static_cast<const ChartArea*>(context), *pixels, hilited);
@@ -534,21 +580,55 @@ void DrawPatternPalette(const ChartArea& area, int menu, const QzAreaOffscreen& 
       port.FillRect(r, pattern);
     }
   }
-  // The current pattern's cell, framed thick a little to the lower right.
-  if (const int32_t current = area.menuTable[size_t(menu)].markState & 0xFFFF; current >= 1 && current <= kPaletteCells) {
-    vuzorere::QDRect r = Grown(PaletteCellRect(current), 3);
-    r = {int16_t(r.top + 1), int16_t(r.left + 1), int16_t(r.bottom + 1), int16_t(r.right + 1)};
-    port.PenSize(2, 2);
-    port.FrameRect(r);
-    port.PenSize(1, 1);
+  const int32_t current = area.menuTable[size_t(menu)].markState & 0xFFFF;
+  FinishCellMenu(port, current, hilited, kPaletteCells, PaletteCellRect, pixels);
+}
+
+ColourGrid ColourGridFor(int32_t colourCount) {
+  if (colourCount >= 256) return {16, 16, 8, 8, 2, 2, 4, 4};
+  if (colourCount >= 16) return {2, 8, 30, 15, 4, 4, 6, 6};
+  return {};
+}
+
+int32_t ColourItemAt(const ColourGrid& grid, int32_t h, int32_t v) {
+  if (grid.columns < 1 || grid.rows < 1) return 0;
+  const int32_t column = std::max(0, h - grid.marginH) / (grid.cellWidth + grid.spacingH);
+  const int32_t row = std::max(0, v - grid.marginV) / (grid.cellHeight + grid.spacingV);
+  const int32_t item = grid.columns * (std::min(row + 1, grid.rows) - 1) + std::min(column + 1, grid.columns);
+  return std::min(item, grid.columns * grid.rows);
+}
+
+void DrawColourGrid(const ChartArea& area, int menu, const ColourGrid& grid, const QzAreaOffscreen& pixels,
+                    int32_t hilited) {
+  if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0 || pixels.rowPixels < pixels.width) return;
+  const int32_t count = grid.columns * grid.rows;
+  auto cellRect = [&](int32_t item) {
+    const int32_t row = (item - 1) / grid.columns, column = (item - 1) % grid.columns;
+    const int16_t top = int16_t(grid.marginV + row * (grid.cellHeight + grid.spacingV));
+    const int16_t left = int16_t(grid.marginH + column * (grid.cellWidth + grid.spacingH));
+    return vuzorere::QDRect{top, left, int16_t(top + grid.cellHeight), int16_t(left + grid.cellWidth)};
+  };
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, int16_t(grid.Height()), int16_t(grid.Width())});
+  for (int32_t item = 1; item <= count; ++item) {
+    // A cell beyond the table's last entry is black.
+    port.RGBForeColor(RgbFromPacked(PackedOfColourTable(std::min(item, kColourTableSize))));
+    port.PaintRect(cellRect(item));
   }
-  if (hilited >= 1 && hilited <= kPaletteCells) {
-    port.PenMode(vuzorere::kPatXor);
-    port.FrameRect(Grown(PaletteCellRect(hilited), 2));
-    port.PenMode(vuzorere::kPatCopy);
+  port.RGBForeColor({0, 0, 0});
+  // The menu's marks keep the current colour's table entry above the classic item.
+  FinishCellMenu(port, area.menuTable[size_t(menu)].markState >> 16, hilited, count, cellRect, pixels);
+}
+
+bool MenuItemColour(const ChartArea& area, int item, uint32_t& outPacked) {
+  if (area.colourGridItems) {
+    if (item < 1 || item > kColourTableSize) return false;
+    outPacked = PackedOfColourTable(item);
+    return true;
   }
-  if (auto picture = port.ClosePicture())
-    vuzorere::QDCairoDrawInto(*picture, pixels.pixels, pixels.rowPixels, pixels.width, pixels.height);
+  if (item < 1 || item > 7) return false;
+  outPacked = PackedOfClassic(kMenuClassicColours[item - 1]);
+  return true;
 }
 
 LineWidthMenuSize MeasureLineWidthMenu(const ChartArea& area) {
@@ -615,12 +695,18 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
   CollectHostMenus(area, {menu}, shown);
   // The pattern menus are palettes the chart draws, and the line-width menu shows its widths.
   std::vector<PaletteOf> palettes(shown.menus.size());
+  std::vector<ColourGridOf> grids(shown.menus.size());
+  const ColourGrid grid = ColourGridFor(kScreenColourCount);
   std::vector<QzDrawnMenu> drawn(shown.menus.size());
   std::vector<const QzDrawnMenu*> drawnOf(shown.menus.size(), nullptr);
   for (size_t m = 0; m < shown.menus.size(); ++m)
     if (shown.menus[m] == 19 || shown.menus[m] == 21) {
       palettes[m] = {&area, shown.menus[m]};
       drawn[m] = {kPaletteWidth, kPaletteHeight, &DrawPaletteFor, &PaletteCellFor, &palettes[m]};
+      drawnOf[m] = &drawn[m];
+    } else if ((shown.menus[m] == 11 || shown.menus[m] == 20 || shown.menus[m] == 22) && grid.columns > 0) {
+      grids[m] = {&area, shown.menus[m], grid};
+      drawn[m] = {grid.Width(), grid.Height(), &DrawColourGridFor, &ColourCellFor, &grids[m]};
       drawnOf[m] = &drawn[m];
     } else if (shown.menus[m] == 23) {
       const LineWidthMenuSize size = MeasureLineWidthMenu(area);
@@ -632,6 +718,8 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
   b.handle = const_cast<QzDrawnPopupMenu*>(&popup);
   b.long1 = v;
   b.long2 = h;
+  // What a colour menu's item stands for, until the bar's text menus are chosen from.
+  area.colourGridItems = grid.columns > 0;
   if (CallHost(QZ_HOST_DRAWN_POPUP_MENU, b) != 0) return {0, 0};
   const int32_t level = b.longValue >> 16, item = b.longValue & 0xFFFF;
   if (level < 1 || level > int32_t(shown.menus.size()) || item < 1) return {0, 0};

@@ -58,6 +58,23 @@ void DrawPatternPalette(const ChartArea& area, int menu, const QzAreaOffscreen& 
 // as that column or row.
 int32_t PaletteCellAt(int32_t h, int32_t v);
 
+// The colour menus (11, 20, 22) as grids of the colour table's cells, by the colour count: 16
+// colours in 2 x 8 cells of 30 x 15, 256 (and more) in 16 x 16 cells of 8 x 8; none for fewer.
+// The menu's current colour framed thick, the hilited cell framed inverted; in the area's pop-ups
+// their items are then the table's entries (ChartArea::colourGridItems).
+struct ColourGrid {
+  int32_t columns = 0, rows = 0, cellWidth = 0, cellHeight = 0, spacingH = 0, spacingV = 0, marginH = 0, marginV = 0;
+  int32_t Width() const { return columns * cellWidth + 2 * marginH + (columns - 1) * spacingH; }
+  int32_t Height() const { return rows * cellHeight + 2 * marginV + (rows - 1) * spacingV; }
+};
+ColourGrid ColourGridFor(int32_t colourCount);
+int32_t ColourItemAt(const ColourGrid& grid, int32_t h, int32_t v);
+void DrawColourGrid(const ChartArea& area, int menu, const ColourGrid& grid, const QzAreaOffscreen& pixels,
+                    int32_t hilited);
+// The colour an item of a colour menu stands for (the classic seven, or the grid's entry);
+// false for none (the colour picker's item).
+bool MenuItemColour(const ChartArea& area, int item, uint32_t& outPacked);
+
 // The line-width menu (23) as the chart draws it: six items of one text line each, the check
 // mark left of the current one, items 2 to 5 with a sample line of their width after the text; a
 // disabled item greyed, the hilited one inverted. Its size, and the enabled item at a height.

@@ -15,4 +15,11 @@ int16_t ClassicColourOf(const vuzorere::QDColor& rgb);
 vuzorere::QDColor RgbOfClassic(int16_t code);
 uint32_t PackedOfClassic(int16_t code);
 
+// The colour table of the colour menus' grids, entries 1 to 256: a 6 x 6 x 6 cube from white
+// without black, ramps of red, green, blue and grey, then black. 0 for an index outside.
+inline constexpr int32_t kColourTableSize = 256;
+uint32_t PackedOfColourTable(int32_t index);
+// The entry of exactly that colour; 0 when the table has none.
+int32_t ColourTableIndexOf(uint32_t packed);
+
 }  // namespace qzchart

@@ -6,6 +6,7 @@
 #include <map>
 #include <deque>
 
+#include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/area/ObjectDrawing.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/area/ObjectGeometry.h"
@@ -116,6 +117,14 @@ class ChartTracking : public ChartCommands {
   void TearDown() override {
     Send(QZ_AREA_CLOSE);
     ChartCommands::TearDown();
+  }
+  // A click on the title of the area's Draw menu (menu 6): its pop-up shows through the host.
+  void ClickDrawMenu() {
+    const AreaLayout l = LayOutArea(*fArea);
+    const int16_t h = H(l.titleStart[4] + 3);
+    fMouse.Press(V(5), h);
+    fMouse.Release(V(5), h);
+    Press();
   }
   QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0) {
     return fForm.Send(what, v, h, modifiers, message);
@@ -1415,7 +1424,7 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
   UpdateAreaMenus(*fArea);
   std::vector<uint32_t> pixels(size_t(kPaletteWidth) * kPaletteHeight, 0x00FFFFFF);
   std::vector<uint32_t> hilited = pixels;
-  std::vector<int> drawnMenus;
+  std::vector<int32_t> drawnWidths;
   int32_t chosen = 0;
   fHost.services = [&](int16_t s, QzHostCallBlock* block) {
     if (s != QZ_HOST_DRAWN_POPUP_MENU) return fMouse.Answer(s, block);
@@ -1423,16 +1432,10 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
     for (int32_t m = 0; m < p->menus.menuCount; ++m) {
       const QzDrawnMenu* d = p->drawn[m];
       if (!d) continue;
-      drawnMenus.push_back(m + 1);
-      // The two palettes as the Draw menu lists them, then the line widths.
-      if (drawnMenus.size() == 3) {
-        EXPECT_EQ(d->width, MeasureLineWidthMenu(*fArea).width);
-        continue;
-      }
-      ASSERT_EQ(d->width, kPaletteWidth);
-      ASSERT_EQ(d->height, kPaletteHeight);
+      drawnWidths.push_back(d->width);
       // The first palette is Fill Pattern's, as the Draw menu lists it first.
-      if (drawnMenus.size() > 1) continue;
+      if (d->width != kPaletteWidth || chosen) continue;
+      ASSERT_EQ(d->height, kPaletteHeight);
       const QzAreaOffscreen plain{pixels.data(), kPaletteWidth, kPaletteWidth, kPaletteHeight};
       d->draw(d->context, &plain, 0);
       const QzAreaOffscreen lit{hilited.data(), kPaletteWidth, kPaletteWidth, kPaletteHeight};
@@ -1441,12 +1444,10 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
       block->longValue = int32_t(m + 1) << 16 | chosen;
     }
   };
-  const AreaLayout l = LayOutArea(*fArea);
-  const int16_t h = H(l.titleStart[4] + 3);  // Draw, menu 6
-  fMouse.Press(V(5), h);
-  fMouse.Release(V(5), h);
-  Press();
-  EXPECT_EQ(drawnMenus.size(), 3u) << "the fill and the pen palettes, the line widths";
+  ClickDrawMenu();
+  // The fill palette and grid, the pen palette and grid, the line widths.
+  EXPECT_EQ(drawnWidths, (std::vector<int32_t>{kPaletteWidth, ColourGridFor(256).Width(), kPaletteWidth,
+                                               ColourGridFor(256).Width(), MeasureLineWidthMenu(*fArea).width}));
   EXPECT_EQ(chosen, 3);
   auto at = [&](const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kPaletteWidth + size_t(x)] & 0xFFFFFF; };
   EXPECT_EQ(at(pixels, 6 + 34 + 15, 13), 0xFFFFFFu);        // cell 2 white
@@ -1466,6 +1467,60 @@ TEST_F(ChartTracking, TheFillPatternPaletteIsDrawnAndItsCellsAreTheItems) {
     int32_t h, v, cell;
   } cells[] = {{0, 0, 1}, {6 + 34, 6, 2}, {211, 121, 36}, {6 + 33, 6 + 19, 7}, {-5, 60, 13}};
   for (const Case& c : cells) EXPECT_EQ(PaletteCellAt(c.h, c.v), c.cell) << c.h << "," << c.v;
+}
+
+// The colour menus as grids of the colour table: the geometry by colour count, the cell at a
+// point, the cells' colours with the current one framed; a cell chosen in the area's pop-up gives
+// the table's colour, while the bar's text menus keep the classic seven.
+TEST_F(ChartTracking, TheColourGridsShowTheTableAndTheirCellsGiveItsColours) {
+  const ColourGrid small = ColourGridFor(16), large = ColourGridFor(256);
+  EXPECT_EQ(small.Width(), 76);
+  EXPECT_EQ(small.Height(), 160);
+  EXPECT_EQ(large.Width(), 166);
+  EXPECT_EQ(large.Height(), 166);
+  EXPECT_EQ(ColourGridFor(8).columns, 0);
+  EXPECT_EQ(ColourItemAt(small, 5, 6 + 15 + 4 + 3), 3) << "5 right of the left edge, second row";
+  EXPECT_EQ(ColourItemAt(small, 70, 159), 16);
+  EXPECT_EQ(ColourItemAt(large, 165, 165), 256);
+  EXPECT_EQ(ColourItemAt(large, 4 + 10, 0), 2);
+  EXPECT_EQ(PackedOfColourTable(1), 0xFFFFFF00u);
+  EXPECT_EQ(PackedOfColourTable(256), 0u);
+  EXPECT_EQ(PackedOfColourTable(216), 0xEE000000u);
+  EXPECT_EQ(ColourTableIndexOf(0xFF000000u), 36);
+  ChartObject& a = AddRect(60, 20, 90, 80);
+  SelectOnly(a);
+  fArea->document->rec[doc::kShowMenuBar] = 1;
+  int32_t cell = 0;
+  std::vector<uint32_t> pixels(size_t(large.Width()) * size_t(large.Height()), 0x00FFFFFF);
+  fHost.services = [&](int16_t s, QzHostCallBlock* block) {
+    if (s != QZ_HOST_DRAWN_POPUP_MENU) return fMouse.Answer(s, block);
+    const auto* p = static_cast<const QzDrawnPopupMenu*>(block->handle);
+    for (int32_t m = 0; m < p->menus.menuCount; ++m)
+      if (const QzDrawnMenu* d = p->drawn[m]; d && d->width == large.Width() && !cell) {
+        // Fill Colour's grid: the red of the cube (entry 36: FF, 00, 00).
+        cell = d->cellAt(d->context, 4 + (36 - 1) % 16 * 10 + 3, 4 + (36 - 1) / 16 * 10 + 3);
+        block->longValue = int32_t(m + 1) << 16 | cell;
+      }
+  };
+  ClickDrawMenu();
+  ASSERT_EQ(cell, 36);
+  EXPECT_EQ(PackedOfColourTable(36), 0xFF000000u);
+  UpdateAreaMenus(*fArea);
+  EXPECT_EQ(fArea->menuTable[20].markState >> 16, 36) << "the fill is the table's red";
+  DrawColourGrid(*fArea, 20, large, {pixels.data(), large.Width(), large.Width(), large.Height()}, 0);
+  auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(large.Width()) + size_t(x)] & 0xFFFFFF; };
+  EXPECT_EQ(at(4 + 3, 4 + 3), 0xFFFFFFu);                              // entry 1, white
+  EXPECT_EQ(at(4 + 14 * 10 + 3, 4 + 15 * 10 + 3), 0x111111u);          // entry 255, the last grey
+  EXPECT_EQ(at(4 + 15 * 10 + 3, 4 + 15 * 10 + 3), 0u);                 // entry 256, black
+  EXPECT_EQ(at(4 + 3 * 10 + 3, 4 + 2 * 10 + 3), 0xFF0000u);            // entry 36, red
+  EXPECT_EQ(at(4 + 3 * 10 + 3, 4 + 3 * 10), 0u) << "the current cell framed thick below";
+  EXPECT_EQ(at(4 + 3 * 10 + 3, 4 + 3 * 10 + 3), PackedOfColourTable(52) >> 8) << "the next row's cell below that";
+  // From the bar's text menus the items are the classic colours again: item 2 is their red.
+
+  fArea->colourGridItems = false;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 2), 0);
+  UpdateAreaMenus(*fArea);
+  EXPECT_EQ(fArea->menuTable[20].markState & 0xFFFF, 2);
 }
 
 // The line-width menu as the chart draws it: the current width checked, sample lines of 1, 2, 4
