@@ -110,6 +110,17 @@ bool MatchAsciiLike(const UniChar* text, sLONG textLength, const std::vector<Spa
   return true;
 }
 
+// The leftmost place of a printable ASCII piece in a printable ASCII text without tailoring, by
+// the same rule as MatchAsciiLike; -1 when absent.
+sLONG FindAscii(const UniChar* text, sLONG textLength, Span piece, bool withCase) {
+  for (sLONG at = 0; at + piece.n <= textLength; ++at) {
+    sLONG i = 0;
+    while (i < piece.n && (withCase ? text[at + i] == piece.p[i] : FoldAscii(text[at + i]) == FoldAscii(piece.p[i]))) ++i;
+    if (i == piece.n) return at;
+  }
+  return -1;
+}
+
 // Wildcard match of a text against the pieces of a pattern that holds at least one wildcard.
 bool MatchLike(const UCollator* col, bool withCase, bool tailored, const UniChar* text, sLONG textLength,
                const std::vector<Span>& pieces) {
@@ -254,8 +265,15 @@ bool VCollator::FindString(const UniChar* text, sLONG textLength, sLONG start, c
   if (start < 0) start = 0;
   if (!text || !pattern || patternLength <= 0 || start >= textLength) return false;
   sLONG at = 0, len = 0;
-  if (!Search(CollatorFor(options), text + start, textLength - start, {pattern, patternLength}, false, at, len))
+  // A search in printable ASCII (Position in most methods) is a plain one: a collation search
+  // opens a character iterator each time.
+  if (!fTailored && IsPrintableAscii(pattern, patternLength) && IsPrintableAscii(text + start, textLength - start)) {
+    at = FindAscii(text + start, textLength - start, {pattern, patternLength}, (options & COLLATOR_CASE) != 0);
+    if (at < 0) return false;
+    len = patternLength;
+  } else if (!Search(CollatorFor(options), text + start, textLength - start, {pattern, patternLength}, false, at, len)) {
     return false;
+  }
   if (outPosition) *outPosition = start + at;
   if (outLength) *outLength = len;
   return true;

@@ -214,3 +214,35 @@ TEST(VCollator, AsciiShortcutAgreesWithTheCollationSearch) {
   }
   EXPECT_GT(matches, 100);  // the table is not trivially all misses
 }
+
+TEST(VCollator, AsciiFindAgreesWithTheCollationSearch) {
+  // "€" at the end of the text keeps the answer (the pattern has none) and forces the general path.
+  VRefPtr<VCollator> collator = Collator(DC_ENGLISH_US);
+  const char16_t alphabet[] = u"aAb- .";
+  uLONG seed = 4242;
+  auto next = [&](uLONG n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int found = 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::u16string text, pattern;
+    for (uLONG n = next(9); n > 0; --n) text.push_back(alphabet[next(6)]);
+    for (uLONG n = next(3) + 1; n > 0; --n) pattern.push_back(alphabet[next(6)]);
+    const sLONG start = sLONG(next(3));
+    for (uLONG options : {0u, uLONG(COLLATOR_CASE), uLONG(COLLATOR_DIACRITICS), uLONG(COLLATOR_DIACRITICS | COLLATOR_CASE)}) {
+      sLONG at = -1, len = 0, generalAt = -1, generalLen = 0;
+      const bool shortcut = collator->FindString(text.data(), sLONG(text.size()), start, pattern.data(),
+                                                 sLONG(pattern.size()), options, &at, &len);
+      const std::u16string t = text + u"\u20AC";
+      const bool general = collator->FindString(t.data(), sLONG(t.size()), start, pattern.data(), sLONG(pattern.size()),
+                                                options, &generalAt, &generalLen);
+      ASSERT_EQ(shortcut, general) << VString(text).ToUTF8() << " / " << VString(pattern).ToUTF8() << " from " << start
+                                   << " options " << options;
+      EXPECT_EQ(at, generalAt) << VString(text).ToUTF8() << " / " << VString(pattern).ToUTF8();
+      EXPECT_EQ(len, generalLen) << VString(text).ToUTF8() << " / " << VString(pattern).ToUTF8();
+      found += shortcut;
+    }
+  }
+  EXPECT_GT(found, 300);  // the table is not trivially all misses
+}
