@@ -885,7 +885,7 @@ int16_t RunEditedTextItem(ChartArea& area, int item) {
 }
 
 // The attribute menus: fill and pen patterns (1 none, 2 white, 3 black, 4.. the palette's),
-// fill and pen colours (the seven classic colours, or the grid's), line widths, text styles (toggled) and
+// fill, pen and text colours (the seven classic colours, or the grid's), line widths, text styles (toggled) and
 // justification. With a selection its objects change, undoably; without one the document's
 // defaults for new objects do.
 int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
@@ -956,6 +956,27 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
         style.face = face;
         const int16_t mode = face ? int16_t(vuzorere::kStyleFace | vuzorere::kStyleToggleFace) : int16_t(vuzorere::kStyleFace);
         change([&](ObjectList& l) { return ApplyTextStyleToList(mode, style, l); });
+      }
+      break;
+    }
+    case 11: {
+      // The text colour: of the characters selected in the text being edited, of the selected
+      // objects' texts, or the default for new texts.
+      uint32_t colour = 0;
+      if (!MenuItemColour(area, item, colour)) return kOk;
+      vuzorere::QDTextStyle style;
+      style.colour = RgbFromPacked(colour);
+      if (ChartObject* text = EditedTextObject(area)) {
+        BeginTextUndo(area.edit, *text, kUndoTextStyle, area.textStart, area.textEnd);
+        EditedText t(*text);
+        t.record.SetSelection(area.textStart, area.textEnd);
+        t.record.SetStyle(int16_t(vuzorere::kStyleColour), style);
+        StoreEditedText(area, t);
+        area.changeFlags |= kChangedTextFace;
+      } else if (!selection) {
+        SetAt<uint32_t>(r, doc::kDefaultTextColor, colour);
+      } else {
+        change([&](ObjectList& l) { return ApplyTextStyleToList(int16_t(vuzorere::kStyleColour), style, l); });
       }
       break;
     }
@@ -1079,7 +1100,7 @@ int16_t RunMenuHandler(ChartArea& area, int menu, int item) {
   if (menu == 1 && item == 1) RunAboutDialog();
   if (menu == 2) code = RunFileItem(area, item);
   if (menu == 3) code = item == 11 ? RunPreferencesItem(area) : RunEditItem(area, item);
-  if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
+  if ((menu >= 10 && menu <= 12) || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
   if (menu == 24) code = SetArrows(area, item);
   if (menu == 5 || (menu >= 15 && menu <= 17)) code = RunGraphDialogItem(area, menu, item);
   if (menu == 25) code = RunArrangeItem(area, item);

@@ -1521,6 +1521,17 @@ TEST_F(ChartTracking, TheColourGridsShowTheTableAndTheirCellsGiveItsColours) {
   ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 2), 0);
   UpdateAreaMenus(*fArea);
   EXPECT_EQ(fArea->menuTable[20].markState & 0xFFFF, 2);
+  // The text colour menu: without a selection, the colour of new texts.
+  DeselectAll(*fArea->document);
+  RebuildSelection(*fArea);
+  const uint8_t* r = fArea->document->rec.data();
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 11, 2), 0);
+  EXPECT_EQ(GetAt<uint32_t>(r, doc::kDefaultTextColor), PackedOfClassic(kMenuClassicColours[1]));
+  fArea->colourGridItems = true;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 11, 36), 0);
+  EXPECT_EQ(GetAt<uint32_t>(r, doc::kDefaultTextColor), 0xFF000000u);
+  UpdateAreaMenus(*fArea);
+  EXPECT_EQ(fArea->menuTable[11].markState >> 16, 36);
 }
 
 // The line-width menu as the chart draws it: the current width checked, sample lines of 1, 2, 4
