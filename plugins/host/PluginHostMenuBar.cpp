@@ -51,13 +51,17 @@ class PluginBar : public IMenuDelegate {
   void (*fChoose)(void*, int32_t, int32_t) = nullptr;
   void* fContext = nullptr;
   std::string fShape;  // titles, texts and sub-menus: what an update in place keeps
+  PluginDrawnMenus fDrawn;
 
   void DoMenuItemChosen(VMenuItem* item) override;
 };
 
 // What the block shows apart from the items' states and icons.
-std::string ShapeOf(const QzMenuBar& given) {
+std::string ShapeOf(const QzMenuBar& given, const QzDrawnMenu* const* drawn) {
   std::string shape;
+  // A drawn menu's size; its functions and context are taken again by an update in place.
+  for (int32_t m = 0; drawn && m < given.menus.menuCount; ++m)
+    if (drawn[m]) shape += std::to_string(m) + '=' + std::to_string(drawn[m]->width) + 'x' + std::to_string(drawn[m]->height) + ';';
   for (int32_t t = 0; t < given.titleCount; ++t) shape += std::string(given.titles[t] ? given.titles[t] : "") + '\n';
   for (int32_t m = 0; m < given.menus.menuCount; ++m) {
     shape += '\f';
@@ -70,10 +74,13 @@ std::string ShapeOf(const QzMenuBar& given) {
 }
 
 // The bar's items take the block's states; false when the block shows another bar.
-bool UpdateInPlace(PluginBar& bar, const QzMenuBar& given, const std::string& shape) {
+bool UpdateInPlace(PluginBar& bar, const QzMenuBar& given, const QzDrawnMenu* const* drawn, const std::string& shape) {
   if (shape != bar.fShape) return false;
+  // Drawn menus as the block gives them now (their items are not shown); the contents stay, as a
+  // menu may be open on them.
+  bar.fDrawn.Renew(drawn);
   for (int32_t m = 0; m < given.menus.menuCount; ++m)
-    for (int32_t i = 0; i < given.menus.itemCounts[m] && i < bar.fMenus[size_t(m)]->CountItems(); ++i)
+    for (int32_t i = 0; i < given.menus.itemCounts[m] && i < bar.fMenus[size_t(m)]->CountItems() && !bar.fDrawn.IsDrawn(m + 1); ++i)
       if (VMenuItem* item = bar.fMenus[size_t(m)]->GetItem(i)) {
         item->SetEnabled(given.menus.items[m][i].enabled != 0);
         item->SetChecked(given.menus.items[m][i].mark != 0);
@@ -104,6 +111,8 @@ void Tell() {
 void PluginBar::DoMenuItemChosen(VMenuItem* item) {
   int menu = 0, number = 0;
   if (!item || std::sscanf(item->GetCommandID().ToUTF8().c_str(), "%d:%d", &menu, &number) != 2) return;
+  // In a drawn menu, the cell under the pointer; none chooses nothing.
+  if (fDrawn.IsDrawn(menu) && (number = fDrawn.CellUnderPointer(menu)) < 1) return;
   BarState& state = State();
   ++state.choosing;
   {
@@ -124,7 +133,7 @@ void Remove(sLONG plugin) {
   }
 }
 
-void SetBar(QzHostCallBlock& b) {
+void SetBar(QzHostCallBlock& b, const QzDrawnMenu* const* drawn) {
   const VQzPluginContext* calling = VQzPluginContext::GetCurrent();
   const sLONG plugin = calling ? calling->GetPluginIndex() : 0;
   const auto* given = static_cast<const QzMenuBar*>(b.handle);
@@ -139,17 +148,18 @@ void SetBar(QzHostCallBlock& b) {
   bar->fContext = given->context;
   const bool described = given->titleCount >= 1 && given->titleCount <= kMostTitles && given->titles &&
                          given->choose && given->titleCount <= given->menus.menuCount &&
-                         BuildPluginMenus(given->menus, bar->fMenus, bar.get());
+                         BuildPluginMenus(given->menus, bar->fMenus, bar.get()) &&
+                         bar->fDrawn.Attach(bar->fMenus, drawn, bar.get());
   if (!described) {
     b.error = -1;
     return;
   }
   bar->fTitleCount = size_t(given->titleCount);
-  bar->fShape = ShapeOf(*given);
+  bar->fShape = ShapeOf(*given, drawn);
   // The same bar with other states (a choice, a command changed) is updated where it is shown:
   // the application's bar is not rebuilt, perhaps under an open menu.
   for (const auto& shown : State().bars)
-    if (shown->fPlugin == plugin && UpdateInPlace(*shown, *given, bar->fShape)) return;
+    if (shown->fPlugin == plugin && UpdateInPlace(*shown, *given, drawn, bar->fShape)) return;
   if (given->icons)
     for (int32_t m = 0; m < given->menus.menuCount; ++m) {
       const QzMenuIcon* icons = given->icons[m];
@@ -168,8 +178,12 @@ void SetBar(QzHostCallBlock& b) {
 }  // namespace
 
 bool DispatchMenuBarSelector(int16_t selector, QzHostCallBlock* block) {
-  if (selector != QZ_HOST_MENU_BAR || !block) return false;
-  SetBar(*block);
+  if ((selector != QZ_HOST_MENU_BAR && selector != QZ_HOST_DRAWN_MENU_BAR) || !block) return false;
+  // The drawn bar's block starts with the plain one.
+  const auto* drawn = selector == QZ_HOST_DRAWN_MENU_BAR && block->handle
+                          ? static_cast<const QzDrawnMenuBar*>(block->handle)->drawn
+                          : nullptr;
+  SetBar(*block, drawn);
   return true;
 }
 

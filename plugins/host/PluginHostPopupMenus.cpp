@@ -158,14 +158,19 @@ bool DispatchStructureMenuSelector(int16_t s, QzHostCallBlock* block, QzHostCall
 }
 
 namespace {
-
 constexpr int32_t kMostDrawnSide = 1024;
+}  // namespace
 
 // The content of a menu the plug-in draws, as the one item of that menu: the plug-in draws it with
 // the cell under the pointer hilited, and tells the cell under the pointer.
 class PluginDrawnContent : public IMenuItemOwnerDraw {
  public:
   explicit PluginDrawnContent(const QzDrawnMenu& drawn) : fDrawn(drawn) {}
+  void Renew(const QzDrawnMenu& drawn) {
+    fDrawn.draw = drawn.draw;
+    fDrawn.cellAt = drawn.cellAt;
+    fDrawn.context = drawn.context;
+  }
 
   void Measure(GReal& width, GReal& height) override {
     width = fDrawn.width;
@@ -221,40 +226,75 @@ class PluginDrawnContent : public IMenuItemOwnerDraw {
   bool fPlaced = false;
 };
 
+namespace {
+
 bool IsDrawnMenu(const QzDrawnMenu* drawn) {
   return drawn && drawn->width >= 1 && drawn->height >= 1 && drawn->width <= kMostDrawnSide &&
          drawn->height <= kMostDrawnSide;
 }
 
+}  // namespace
+
+PluginDrawnMenus::PluginDrawnMenus() = default;
+
+PluginDrawnMenus::~PluginDrawnMenus() { Forget(); }
+
+void PluginDrawnMenus::Forget() {
+  for (const VRefPtr<VMenuItem>& item : fItems) item->SetOwnerDraw(nullptr);
+  fItems.clear();
+  fContents.clear();
+}
+
+bool PluginDrawnMenus::Attach(std::vector<VRefPtr<VMenu>>& menus, const QzDrawnMenu* const* drawn,
+                              IMenuDelegate* delegate) {
+  Forget();
+  fContents.resize(menus.size());
+  if (!drawn) return true;
+  for (size_t m = 0; m < menus.size(); ++m)
+    if (drawn[m] && !IsDrawnMenu(drawn[m])) return false;
+  for (size_t m = 0; m < menus.size(); ++m) {
+    if (!drawn[m]) continue;
+    // Its content stands for its items.
+    menus[m]->RemoveAllItems();
+    char id[24];
+    std::snprintf(id, sizeof id, "%d:0", int(m + 1));
+    fContents[m] = std::make_unique<PluginDrawnContent>(*drawn[m]);
+    VMenuItem* item = menus[m]->AppendItem(VString(), VString(id), delegate);
+    item->SetOwnerDraw(fContents[m].get());
+    fItems.emplace_back(item);
+  }
+  return true;
+}
+
+void PluginDrawnMenus::Renew(const QzDrawnMenu* const* drawn) {
+  for (size_t m = 0; drawn && m < fContents.size(); ++m)
+    if (fContents[m] && drawn[m]) fContents[m]->Renew(*drawn[m]);
+}
+
+bool PluginDrawnMenus::IsDrawn(int menu) const {
+  return menu >= 1 && size_t(menu) <= fContents.size() && fContents[size_t(menu - 1)];
+}
+
+int32_t PluginDrawnMenus::CellUnderPointer(int menu) const {
+  return IsDrawn(menu) ? fContents[size_t(menu - 1)]->CellUnderPointer() : 0;
+}
+
+namespace {
+
 // The menus shown over the front window at the block's point: the answer of the choice.
 void ShowPluginMenus(QzHostCallBlock& b, const QzPopupMenu& popup, const QzDrawnMenu* const* drawn) {
   std::vector<VRefPtr<VMenu>> menus;
-  if (!BuildPluginMenus(popup, menus)) {
+  PluginDrawnMenus contents;
+  if (!BuildPluginMenus(popup, menus) || !contents.Attach(menus, drawn, nullptr)) {
     b.error = -1;
     return;
   }
-  std::vector<std::unique_ptr<PluginDrawnContent>> contents(menus.size());
-  if (drawn)
-    for (size_t m = 0; m < menus.size(); ++m) {
-      if (!drawn[m]) continue;
-      if (!IsDrawnMenu(drawn[m])) {
-        b.error = -1;
-        return;
-      }
-      // Its content stands for its items.
-      menus[m]->RemoveAllItems();
-      char id[24];
-      std::snprintf(id, sizeof id, "%d:0", int(m + 1));
-      contents[m] = std::make_unique<PluginDrawnContent>(*drawn[m]);
-      menus[m]->AppendItem(VString(), VString(id))->SetOwnerDraw(contents[m].get());
-    }
   const VWindow window = VWindowMgr::Get()->GetFrontWindow();
   auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(menus.front().Get()));
   if (window.IsNull() || !menu->Show(window, VPoint(b.long2, b.long1))) return;
   int level = 0, item = 0;
   if (std::sscanf(menu->GetChosenCommandID().ToUTF8().c_str(), "%d:%d", &level, &item) != 2) return;
-  if (level >= 1 && size_t(level) <= contents.size() && contents[size_t(level - 1)])
-    item = contents[size_t(level - 1)]->CellUnderPointer();
+  if (contents.IsDrawn(level)) item = contents.CellUnderPointer(level);
   if (item >= 1) b.longValue = (int32_t(level) << 16) | int32_t(item);
 }
 

@@ -471,6 +471,11 @@ enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_AREA_SESSIO
  * event loop with the plug-in's context current. Error -1 for a block that describes no bar (no
  * title, more titles than menus, no choose). */
 enum { QZ_HOST_MENU_BAR = 1956 };
+/* QZ_HOST_DRAWN_MENU_BAR: handle: a QzDrawnMenuBar: QZ_HOST_MENU_BAR's bar whose menus may be
+ * drawn by the plug-in, as in QZ_HOST_DRAWN_POPUP_MENU; choosing in a drawn menu calls choose
+ * with the cell (none: no call). The host keeps the QzDrawnMenus: their functions and contexts
+ * stay valid while the bar is shown. */
+enum { QZ_HOST_DRAWN_MENU_BAR = 1958 };
 typedef struct QzMenuIcon {
   int32_t width, height;   /* at most 64 each */
   const uint32_t* pixels;  /* width x height, rows from the top, 0xAARRGGBB not premultiplied */
@@ -483,6 +488,10 @@ typedef struct QzMenuBar {
   void* context;
   const QzMenuIcon* const* icons;
 } QzMenuBar;
+typedef struct QzDrawnMenuBar {
+  QzMenuBar bar;
+  const QzDrawnMenu* const* drawn; /* per menu of bar.menus: null for a menu of its items */
+} QzDrawnMenuBar;
 /* QZ_HOST_SCREEN_INFO: long1 non-zero while the host's design tool bar is shown; QZ_HOST_TOOLBAR_SHOW
  * shows it (long1 non-zero) or hides it. */
 enum { QZ_HOST_SCREEN_INFO = 178, QZ_HOST_TOOLBAR_SHOW = 179 };

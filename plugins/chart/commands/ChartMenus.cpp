@@ -449,12 +449,14 @@ std::vector<int>& SessionBarMenus() {
   return menus;
 }
 
+bool SessionBarShowsGrids();
+
 void ChooseFromSessionBar(void*, int32_t menu, int32_t item) {
   ChartGlobals* g = Globals();
   ChartArea* area = g ? FindArea(g->sessionArea) : nullptr;
   const std::vector<int>& menus = SessionBarMenus();
   if (!area || menu < 1 || size_t(menu) > menus.size()) return;
-  area->colourGridItems = false;
+  area->colourGridItems = SessionBarShowsGrids();
   DispatchMenuCommand(*area, menus[size_t(menu - 1)], item);
   // Chosen outside the area's events: the host draws it again, and the bar follows what changed.
   QzHostCallBlock redraw{};
@@ -501,43 +503,49 @@ void FinishCellMenu(vuzorere::QDPort& port, int32_t current, int32_t hilited, in
     vuzorere::QDCairoDrawInto(*picture, pixels.pixels, pixels.rowPixels, pixels.width, pixels.height);
 }
 
-struct PaletteOf {
-  const ChartArea* area;
-  int menu;
-};
-
-void DrawPaletteFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
-  const auto* palette = static_cast<const PaletteOf*>(context);
-  if (palette && pixels) DrawPatternPalette(*palette->area, palette->menu, *pixels, hilited);
-}
-
-int32_t PaletteCellFor(void*, int32_t x, int32_t y) { return PaletteCellAt(x, y); }
-
 // The grids as the screens here show them: more than 256 colours.
 constexpr int32_t kScreenColourCount = 1 << 24;
 
-struct ColourGridOf {
-  const ChartArea* area;
-  int menu;
+// A menu the chart draws (the pattern palettes, the colour grids, the line widths) as the host
+// calls back for it: the area's, or with none the area edited in a window of its own (the
+// application's bar outlives any one area).
+struct DrawnOf {
+  const ChartArea* area = nullptr;
+  int menu = 0;
   ColourGrid grid;
 };
 
-void DrawColourGridFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
-  const auto* of = static_cast<const ColourGridOf*>(context);
-  if (of && pixels) DrawColourGrid(*of->area, of->menu, of->grid, *pixels, hilited);
+const ChartArea* AreaOfDrawn(const DrawnOf& d) {
+  if (d.area) return d.area;
+  ChartGlobals* g = Globals();
+  return g ? FindArea(g->sessionArea) : nullptr;
 }
 
-int32_t ColourCellFor(void* context, int32_t x, int32_t y) {
-  return context ? ColourItemAt(static_cast<const ColourGridOf*>(context)->grid, x, y) : 0;
+void DrawDrawnMenu(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
+  const auto* d = static_cast<const DrawnOf*>(context);
+  const ChartArea* area = d ? AreaOfDrawn(*d) : nullptr;
+  if (!area || !pixels) return;
+  if (d->menu == 19 || d->menu == 21) DrawPatternPalette(*area, d->menu, *pixels, hilited);
+  else if (d->menu == 23) DrawLineWidthMenu(*area, *pixels, hilited);
+  else DrawColourGrid(*area, d->menu, d->grid, *pixels, hilited);
 }
 
-void DrawLineWidthsFor(void* context, const QzAreaOffscreen* pixels, int32_t hilited) {
-  if (context && pixels) DrawLineWidthMenu(*static_cast<const ChartArea*>(context), *pixels, hilited);
+int32_t DrawnMenuCellAt(void* context, int32_t x, int32_t y) {
+  const auto* d = static_cast<const DrawnOf*>(context);
+  const ChartArea* area = d ? AreaOfDrawn(*d) : nullptr;
+  if (!area) return 0;
+  if (d->menu == 19 || d->menu == 21) return PaletteCellAt(x, y);
+  if (d->menu == 23) return LineWidthItemAt(*area, x, y);
+  return ColourItemAt(d->grid, x, y);
 }
 
-int32_t LineWidthItemFor(void* context, int32_t x, int32_t y) {
-  return context ? LineWidthItemAt(*static_cast<const ChartArea*>(context), x, y) : 0;
-}
+// The drawn menus among those shown, their contexts kept with them.
+struct DrawnMenus {
+  std::vector<DrawnOf> of;
+  std::vector<QzDrawnMenu> menus;
+  std::vector<const QzDrawnMenu*> pointers;
+  bool grids = false;  // the colour menus are grids
+};
 
 // The sample lines' widths of the line-width items (none for the hairline and "Other...").
 constexpr int16_t kSampleLineWidths[6] = {0, 1, 2, 4, 6, 0};
@@ -689,37 +697,61 @@ int32_t LineWidthItemAt(const ChartArea& area, int32_t h, int32_t v) {
   return item <= 6 && IsMenuItemEnabled(area, 23, item) ? item : 0;
 }
 
+namespace {
+
+// The pattern menus are palettes the chart draws, the colour menus grids of its colour table, and
+// the line-width menu shows its widths. contextArea null: the session's area when called back.
+void MakeDrawnMenus(const ChartArea& area, const ChartArea* contextArea, const std::vector<int>& menus, DrawnMenus& out) {
+  const ColourGrid grid = ColourGridFor(kScreenColourCount);
+  out.of.assign(menus.size(), {});
+  out.menus.assign(menus.size(), {});
+  out.pointers.assign(menus.size(), nullptr);
+  out.grids = grid.columns > 0;
+  for (size_t m = 0; m < menus.size(); ++m) {
+    const int menu = menus[m];
+    int32_t width = 0, height = 0;
+    if (menu == 19 || menu == 21) {
+      width = kPaletteWidth;
+      height = kPaletteHeight;
+    } else if ((menu == 11 || menu == 20 || menu == 22) && out.grids) {
+      width = grid.Width();
+      height = grid.Height();
+    } else if (menu == 23) {
+      const LineWidthMenuSize size = MeasureLineWidthMenu(area);
+      width = size.width;
+      height = size.height;
+    } else {
+      continue;
+    }
+    out.of[m] = {contextArea, menu, grid};
+    out.menus[m] = {width, height, &DrawDrawnMenu, &DrawnMenuCellAt, &out.of[m]};
+    out.pointers[m] = &out.menus[m];
+  }
+}
+
+// The drawn menus of the bar last handed to the host, which keeps calling them back.
+DrawnMenus& SessionBarDrawn() {
+  static DrawnMenus drawn;
+  return drawn;
+}
+
+bool SessionBarShowsGrids() { return SessionBarDrawn().grids; }
+
+}  // namespace
+
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
   if (MenuItems(menu).empty() || !IsMenuItemEnabled(area, menu, 0)) return {0, 0};
   HostMenus shown;
   CollectHostMenus(area, {menu}, shown);
-  // The pattern menus are palettes the chart draws, and the line-width menu shows its widths.
-  std::vector<PaletteOf> palettes(shown.menus.size());
-  std::vector<ColourGridOf> grids(shown.menus.size());
-  const ColourGrid grid = ColourGridFor(kScreenColourCount);
-  std::vector<QzDrawnMenu> drawn(shown.menus.size());
-  std::vector<const QzDrawnMenu*> drawnOf(shown.menus.size(), nullptr);
-  for (size_t m = 0; m < shown.menus.size(); ++m)
-    if (shown.menus[m] == 19 || shown.menus[m] == 21) {
-      palettes[m] = {&area, shown.menus[m]};
-      drawn[m] = {kPaletteWidth, kPaletteHeight, &DrawPaletteFor, &PaletteCellFor, &palettes[m]};
-      drawnOf[m] = &drawn[m];
-    } else if ((shown.menus[m] == 11 || shown.menus[m] == 20 || shown.menus[m] == 22) && grid.columns > 0) {
-      grids[m] = {&area, shown.menus[m], grid};
-      drawn[m] = {grid.Width(), grid.Height(), &DrawColourGridFor, &ColourCellFor, &grids[m]};
-      drawnOf[m] = &drawn[m];
-    } else if (shown.menus[m] == 23) {
-      const LineWidthMenuSize size = MeasureLineWidthMenu(area);
-      drawn[m] = {size.width, size.height, &DrawLineWidthsFor, &LineWidthItemFor, &area};
-      drawnOf[m] = &drawn[m];
-    }
-  const QzDrawnPopupMenu popup{shown.Popup(), drawnOf.data()};
+  DrawnMenus drawn;
+  MakeDrawnMenus(area, &area, shown.menus, drawn);
+  const QzDrawnPopupMenu popup{shown.Popup(), drawn.pointers.data()};
   QzHostCallBlock b{};
   b.handle = const_cast<QzDrawnPopupMenu*>(&popup);
   b.long1 = v;
   b.long2 = h;
-  // What a colour menu's item stands for, until the bar's text menus are chosen from.
-  area.colourGridItems = grid.columns > 0;
+  // What a colour menu's item stands for, until the bar's menus are chosen from.
+  area.colourGridItems = drawn.grids;
   if (CallHost(QZ_HOST_DRAWN_POPUP_MENU, b) != 0) return {0, 0};
   const int32_t level = b.longValue >> 16, item = b.longValue & 0xFFFF;
   if (level < 1 || level > int32_t(shown.menus.size()) || item < 1) return {0, 0};
@@ -731,6 +763,7 @@ void ShowSessionMenuBar(ChartArea* area) {
   if (!area) {
     SessionBarMenus().clear();
     CallHost(QZ_HOST_MENU_BAR, b);
+    SessionBarDrawn() = DrawnMenus{};
     return;
   }
   UpdateAreaMenus(*area);
@@ -741,10 +774,15 @@ void ShowSessionMenuBar(ChartArea* area) {
   CollectHostMenus(*area, kTitled, shown);
   std::vector<const char*> titles;
   for (int m : kTitled) titles.push_back(MenuTitle(m));
-  const QzMenuBar bar{int32_t(titles.size()), titles.data(), shown.Popup(), &ChooseFromSessionBar, nullptr, nullptr};
-  b.handle = const_cast<QzMenuBar*>(&bar);
+  DrawnMenus drawn;
+  MakeDrawnMenus(*area, nullptr, shown.menus, drawn);
+  const QzDrawnMenuBar bar{{int32_t(titles.size()), titles.data(), shown.Popup(), &ChooseFromSessionBar, nullptr, nullptr},
+                           drawn.pointers.data()};
+  b.handle = const_cast<QzDrawnMenuBar*>(&bar);
   SessionBarMenus() = shown.menus;
-  CallHost(QZ_HOST_MENU_BAR, b);
+  CallHost(QZ_HOST_DRAWN_MENU_BAR, b);
+  // The host calls these back from now on (moved whole: what points into them stays valid).
+  std::swap(SessionBarDrawn(), drawn);
 }
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {

@@ -932,6 +932,55 @@ TEST_F(PluginHost, ADrawnMenuAnswersTheCellUnderTheMouse) {
   nexa::SetWindowServer(nullptr);
 }
 
+// A drawn menu in a plug-in's bar: its content is the menu's one item, and choosing it calls the
+// plug-in back with the cell under the mouse; with none there, no call.
+TEST_F(PluginHost, ADrawnMenuOfAPluginsBarChoosesTheCellUnderTheMouse) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 400, 300), VString("Form"));
+  window.Show();
+  const QzPopupItem file[] = {{"Colour", 1, 0, 2}};
+  const QzPopupItem colours[] = {{"Red", 1, 0, 0}};
+  const QzPopupItem* items[] = {file, colours};
+  const int32_t counts[] = {1, 1};
+  const char* titles[] = {"File"};
+  Palette palette;
+  const QzDrawnMenu drawn{60, 40, &Palette::Draw, &Palette::CellAt, &palette};
+  const QzDrawnMenu* drawnMenus[] = {nullptr, &drawn};
+  const QzDrawnMenuBar bar{{1, titles, {2, counts, items}, &RecordBarChoice, &gBarChoices, nullptr}, drawnMenus};
+  QzHostCallBlock block{};
+  block.handle = const_cast<QzDrawnMenuBar*>(&bar);
+  EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_DRAWN_MENU_BAR, &block));
+  EXPECT_EQ(block.error, 0);
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(400));
+  AppendPluginBarMenus(*shown);
+  ASSERT_EQ(shown->CountMenus(), 1);
+  nexa::VMenu* sub = shown->GetMenu(0)->GetItem(0)->GetSubMenu();
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->CountItems(), 1);
+  nexa::VMenuItem* content = sub->GetItem(0);
+  ASSERT_NE(content->GetOwnerDraw(), nullptr);
+  gBarChoices.clear();
+  struct Case {
+    nexa::sLONG x, y;  // the mouse over the content
+    std::vector<std::pair<int32_t, int32_t>> calls;
+  } cases[] = {{45, 10, {{2, 3}}}, {30, 35, {}}};
+  for (const Case& c : cases) {
+    gBarChoices.clear();
+    server.InjectMouseMove(window.GetNativeWindow(), 100 + c.x, 50 + c.y);
+    nexa::VApplication::ProcessWindowEvents(0);
+    // The open menu's content at (100, 50) tells where the mouse is over it.
+    content->GetOwnerDraw()->Idle(nexa::VPoint(c.x, c.y), nexa::VRect(0, 0, 60, 40), c.y < 40);
+    content->GetDelegate()->DoMenuItemChosen(content);
+    EXPECT_EQ(gBarChoices, c.calls) << c.x << "," << c.y;
+  }
+  QzHostCallBlock away{};
+  EXPECT_TRUE(DispatchMenuBarSelector(QZ_HOST_MENU_BAR, &away));
+  EXPECT_EQ(content->GetOwnerDraw(), nullptr) << "a content gone with its bar is forgotten by its item";
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
+}
+
 // The plug-in's call for the area in a window of its own (top 10, left 20, bottom 110, right 220,
 // titled "Area"): the reference it gets back.
 static int32_t OpenAreaWindowCall(const char* area) {

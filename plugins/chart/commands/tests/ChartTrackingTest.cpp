@@ -1699,7 +1699,7 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
       toolBar.push_back(std::to_string(b->long1));
       return;
     }
-    if (s == QZ_HOST_MENU_BAR) {
+    if (s == QZ_HOST_MENU_BAR || s == QZ_HOST_DRAWN_MENU_BAR) {
       const auto* bar = static_cast<const QzMenuBar*>(b->handle);
       if (!bar) {
         bars.push_back("gone");
