@@ -22,6 +22,7 @@
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData_MacPicture.h"
 #include "platform/vuzorere/Gestalt.h"
+#include "platform/win32/Winspool.h"
 
 using namespace nexa;
 
@@ -795,4 +796,37 @@ TEST(QTSpatialSettingsTest, PicturesAreCompressedAndExportedThroughTheService) {
   for (oldbox::QTHandle h : {handle, png, again}) oldbox::FreeQuickTimeHandle(h);
   DisableQuickTimeSupport();
   EXPECT_EQ(oldbox::GetLiveQuickTimeHandleCount(), 0);
+}
+
+namespace {
+
+// The settings form as a user answers it: PNG at the best quality, or cancelled.
+bool gCancelSettings = false;
+std::string gSettingsForm;
+bool AnswerSettingsForm(const char* form, std::vector<win32::DialogText>& texts) {
+  gSettingsForm = form;
+  if (gCancelSettings) return false;
+  for (win32::DialogText& text : texts) text.value = text.name == "vCodec" ? "png" : "best";
+  return true;
+}
+
+}  // namespace
+
+// Running, the standard compression settings are the service's settings form: confirmed, the
+// settings take what was chosen; cancelled, they stay.
+TEST(QTSpatialSettingsTest, TheSettingsDialogIsTheServicesForm) {
+  ASSERT_TRUE(EnableQuickTimeSupport());
+  const win32::DialogFormProc before = win32::SetDialogFormProc(AnswerSettingsForm);
+  VQTSpatialSettings settings(MakeOsType('j', 'p', 'e', 'g'), 0, 24, 512);
+  gCancelSettings = false;
+  EXPECT_EQ(RequestSpatialSettings(settings, nullptr), VE_OK);
+  EXPECT_EQ(gSettingsForm, "SpatialSettings");
+  EXPECT_EQ(settings.GetCodecType(), MakeOsType('p', 'n', 'g', ' '));
+  EXPECT_EQ(settings.GetSpatialQuality(), 1023u);
+  gCancelSettings = true;
+  EXPECT_NE(RequestSpatialSettings(settings, nullptr), VE_OK);
+  EXPECT_EQ(settings.GetCodecType(), MakeOsType('p', 'n', 'g', ' '));
+  EXPECT_EQ(settings.GetSpatialQuality(), 1023u);
+  win32::SetDialogFormProc(before);
+  DisableQuickTimeSupport();
 }

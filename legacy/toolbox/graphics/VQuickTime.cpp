@@ -208,6 +208,7 @@ constexpr uLONG kQTAtomFileType = MakeFourCharCode('f', 't', 'y', 'p');
 constexpr uLONG kQTAtomDescription = MakeFourCharCode('d', 'e', 's', 'c');
 constexpr uLONG kQTPictType = MakeFourCharCode('P', 'I', 'C', 'T');
 constexpr uLONG kQTCreator = MakeFourCharCode('o', 'g', 'l', 'e');
+constexpr uLONG kQTCompressionDialogType = MakeFourCharCode('s', 'c', 'd', 'i');
 constexpr sWORD kQTBadComponent = -2003;   // not one of the table's components
 constexpr sWORD kQTNoSuchCall = -2010;     // the component kind does not answer the call
 constexpr sWORD kQTParameterError = -50;
@@ -228,6 +229,8 @@ VQuickTimeComponent gComponents[] = {
     {kQTExporterType, kGIFf, "GIF", "Graphics Interchange Format", "image/gif", "gif"},
     {kQTExporterType, kBMPf, "BMP", "Windows bitmap", "image/bmp", "bmp"},
     {kQTExporterType, kQTPictType, "PICT", "QuickDraw picture", "image/x-pict", "pct"},
+    // The standard compression settings: the settings form (RunImageSettingsDialogWithQuickTime).
+    {kQTCompressionDialogType, MakeFourCharCode('i', 'm', 'a', 'g'), "Image compression", "Compression settings", "", ""},
 };
 
 bool IsRow(const VQuickTimeComponent* component) {
@@ -278,7 +281,8 @@ void SetState(QTComponentInstance instance, const InstanceState& state) {
 
 // A row is offered only while the codecs can do its work (the drawing layer has no GIF encoder).
 bool IsOffered(const VQuickTimeComponent& row) {
-  return row.subtype == kQTPictType || HasPictureCodec(row.subtype, row.type == kQTExporterType);
+  return row.type == kQTCompressionDialogType || row.subtype == kQTPictType ||
+         HasPictureCodec(row.subtype, row.type == kQTExporterType);
 }
 
 // The extension as a four-character code whose bytes in memory are its characters.

@@ -58,8 +58,8 @@ bool RunImageSettingsDialogWithQuickTime(void* settings);
 // QuickTime's session, components and atom containers, as the media services call them. The
 // session starts at once and announces the codecs' version under Gestalt 'qtim'. The components
 // are the codecs' formats: importers of PNG, JPEG, GIF, BMP and PICT, exporters of those the
-// drawing layer can write; they have no manufacturer and no flags, and a search that asks for
-// flags finds none. Opening a component makes an instance of it, which holds an importer's data
+// drawing layer can write, and the standard compression settings ('scdi' 'imag', the settings
+// form); they have no manufacturer and no flags, and a search that asks for flags finds none. Opening a component makes an instance of it, which holds an importer's data
 // reference or an exporter's input and output until it is closed. Importers list their MIME type
 // and extension ('mime' and 'ext ' atoms at the root); the PICT importer's export kinds are
 // 'expo' atoms holding 'ftyp', 'ext ' and 'desc'. Extension codes hold their characters in

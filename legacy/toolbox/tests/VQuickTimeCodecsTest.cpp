@@ -648,7 +648,7 @@ TEST_F(QuickTimeCodecsTest, TheCodecsAreTheGraphicsImportersAndExporters) {
   EXPECT_EQ(names(kQTExporterType), exporters);
   EXPECT_TRUE(names(kQTImporterType, 0x1000, 0x1000).empty()) << "no component has flags";
   EXPECT_EQ(names(kQTImporterType, 0, 0x1000).size(), 5u) << "a mask with no flags asked finds all";
-  EXPECT_TRUE(names(MakeFourCharCode('s', 'c', 'd', 'i')).empty());
+  EXPECT_EQ(names(MakeFourCharCode('s', 'c', 'd', 'i')), std::vector<std::string>{"Image compression"});
 
   // An exporter's defaults: the file type, 'ogle', and the extension's characters in memory.
   QTComponentInstance jpeg = OpenDefaultComponent(kQTExporterType, kJPEG);
