@@ -56,6 +56,7 @@ constexpr uint32_t kStandinRecordsMethodFlag = 8;
 constexpr uint16_t kStandinRealType = 1 << 8;
 constexpr uint16_t kStandinAnyType = 5 << 8;
 constexpr uint16_t kStandinTextType = 33 << 8;
+constexpr uint16_t kStandinBooleanType = 6 << 8;
 constexpr int32_t kStandinUnicodeOption = 16;
 constexpr uint8_t kStandinTextCellType = 33;
 constexpr uint8_t kStandinPlainCellMark = 3;
@@ -609,9 +610,11 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     for (int32_t k = 0; k < generated[i].parameterCount; ++k)
       // A declared text parameter takes any value: the code makes a text of it as the interpreter's
       // declaration does. One that is a text by its use takes texts only: the runtime refuses
-      // another value at the caller's line, where interpreted its operator would fail.
+      // another value at the caller's line, where interpreted its operator would fail; so does a
+      // boolean by its use.
       StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't'   ? kStandinAnyType
                                   : generated[i].parameterKinds[size_t(k)] == 'T' ? kStandinTextType
+                                  : generated[i].parameterKinds[size_t(k)] == 'b' ? kStandinBooleanType
                                                                                   : kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
     StandinAppendLE32(resource, kStandinRelocationMark);

@@ -125,6 +125,7 @@ static inline const cell* qz_textarg(void* f, cell* c, cell* converted) {
   if (((path_fn)QZ_SLOTS(f)[25])(f, 0, path) != 0 || converted->type != 33) return (const cell*)0;
   return converted;
 }
+static inline int qz_bool(const cell* c) { return c && c != QZ_END_MARK && c->type == 6 && c->u.boolean != 0; }
 static inline double qz_num(const cell* c) {
   if (!c || c == QZ_END_MARK) return 0.0;
   if (c->type == 1) return c->u.real;
@@ -779,6 +780,8 @@ class MethodGenerator {
   std::set<int> fTextParameters;  // texts: each a text cell of the body, a copy of the caller's
   std::set<int> fJoinedTextParameters;  // of those, texts by their use (not declared): they take texts only
   bool TextParameter(int n) const { return fTextParameters.count(n) != 0; }
+  std::set<int> fBooleanParameters;  // booleans by their use: they take booleans only
+  bool BooleanParameter(int n) const { return fBooleanParameters.count(n) != 0; }
   int32_t fParameterCount = 0;
   bool fAssignsResult = false;
   bool fUsesLevel = false;
@@ -831,6 +834,16 @@ bool MethodGenerator::FindParameterEvidence() {
       // given anything else, the runtime would refuse it at this method's call.
       const char passedOn = PassedOnKind(line, i);
       if (passedOn == 'n') evidence = true;
+      // Alone as a condition, or next to & or |, it is a boolean.
+      auto logical = [](const StandinToken& t) {
+        return t.kind == kGenOperator && (t.bytes[2] == kGenAnd || t.bytes[2] == kGenOr);
+      };
+      const uint8_t statement = line.empty() ? 0 : line[0].kind;
+      if (((statement == kGenIf || statement == kGenWhile || statement == kGenUntil || statement == kGenCaseBranch) &&
+           i == 2 && line.size() >= 4 && line[1].kind == kGenOpen && line[3].kind == kGenClose &&
+           (line.size() == 4 || line[4].kind == kGenEndOfLine)) ||
+          (i > 0 && logical(line[i - 1])) || (i + 1 < line.size() && logical(line[i + 1])) || passedOn == 'b')
+        fBooleanParameters.insert(n);
       if (evidence) fNumericParameters.insert(n);
       // Joined with a text constant by + on either side, it is a text wherever the line runs
       // without an error (operators go left to right: a number there raises one).
@@ -850,11 +863,14 @@ bool MethodGenerator::FindParameterEvidence() {
     fTextParameters.insert(n);
     fJoinedTextParameters.insert(n);
   }
+  for (int n : fBooleanParameters)
+    if (fNumericParameters.count(n) || fTextParameters.count(n))
+      return Fail("parameter $" + std::to_string(n) + " used as a boolean and as another kind");
   fParameterKinds.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
-    if (!fNumericParameters.count(n) && !fTextParameters.count(n))
+    if (!fNumericParameters.count(n) && !fTextParameters.count(n) && !BooleanParameter(n))
       return Fail("parameter $" + std::to_string(n) + " is not known to be a number");
-    fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : 'n';
+    fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : BooleanParameter(n) ? 'b' : 'n';
   }
   return true;
 }
@@ -1027,8 +1043,9 @@ bool MethodGenerator::Arguments(size_t& i, std::vector<GenValue>& args) {
   for (;;) {
     GenValue value;
     if (!Expression(i, value)) return false;
-    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kPointer)
-      return Fail("a parameter that is neither a number, a text nor a pointer");
+    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kPointer &&
+        value.type != GenType::kBoolean)
+      return Fail("a parameter that is neither a number, a text, a boolean nor a pointer");
     args.push_back(value);
     uint8_t k = KindAt(i);
     ++i;
@@ -1052,7 +1069,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // (Values beyond those it declares it does not read.)
   const std::string& kinds = self ? fParameterKinds : callee->parameterKinds;
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
-    if ((args[k].type == GenType::kText) != GenTextKind(kinds[k]))
+    if ((args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
+        (args[k].type == GenType::kBoolean) != (kinds[k] == 'b'))
       return Fail("a parameter of " + name + " given a value of another kind");
   // A compiled method takes numbers and texts: a pointer goes to one run interpreted.
   for (const GenValue& arg : args)
@@ -1082,7 +1100,10 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     // Its text result lands in the statement's cell (moved there at its exit).
     std::string call = "qz_body(f, qz_level, " + (text ? "&" + textCell : out ? "&" + out->c : unused);
     for (int32_t k = 0; k < fParameterCount; ++k)
-      call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : TextParameter(k + 1) ? "(const cell*)0" : "0.0");
+      call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c
+                      : TextParameter(k + 1)      ? "(const cell*)0"
+                      : BooleanParameter(k + 1)   ? "0"
+                                                  : "0.0");
     call += ", " + std::to_string(args.size()) + ");";
     NoteCall();
     const std::string given = Temp("int");
@@ -1105,7 +1126,11 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
       continue;
     }
     std::string a = "a" + std::to_string(k);
-    Emit("cell " + a + "; " + a + ".type = 1; " + a + ".marker = 3; " + a + ".u.real = " + args[k].c + ";");
+    if (args[k].type == GenType::kBoolean)
+      Emit("cell " + a + "; " + a + ".type = 6; " + a + ".marker = 3; " + a + ".u.real = 0; " + a + ".u.boolean = (u8)((" +
+           args[k].c + ") != 0);");
+    else
+      Emit("cell " + a + "; " + a + ".type = 1; " + a + ".marker = 3; " + a + ".u.real = " + args[k].c + ";");
     list += "&" + a + ", ";
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
@@ -1164,6 +1189,10 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
       if (TextParameter(n)) {
         out = {GenType::kText, "&p" + std::to_string(n)};
+        return true;
+      }
+      if (BooleanParameter(n)) {
+        out = {GenType::kBoolean, "p" + std::to_string(n)};
         return true;
       }
       if (fKindsOnly && !fNumericParameters.count(n)) return Fail("a parameter of no known kind");
@@ -2094,6 +2123,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           type = fResultType;
         } else if (TextParameter(n)) {
           type = GenType::kText;
+        } else if (BooleanParameter(n)) {
+          type = GenType::kBoolean;
         }
       }
       if (type == GenType::kText && AppendsToItself(first)) {
@@ -2323,6 +2354,9 @@ GeneratedMethod MethodGenerator::Run() {
       textParameters += "  cell p" + std::to_string(k) + "; qz_tinit(&p" + std::to_string(k) + "); if (qz_p" +
                         std::to_string(k) + ") qz_tassign(f, &p" + std::to_string(k) + ", qz_p" + std::to_string(k) +
                         ");\n";
+    } else if (BooleanParameter(k)) {
+      parameters += ", int p" + std::to_string(k);
+      arguments += ", qz_bool(" + given + ")";
     } else {
       parameters += ", double p" + std::to_string(k);
       arguments += ", qz_num(" + given + ")";

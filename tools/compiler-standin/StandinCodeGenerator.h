@@ -55,7 +55,7 @@ struct GeneratedMethodInfo {
   bool returnsNumber = false;  // generated, and it gives a number as its result
   bool returnsText = false;    // generated, and it gives a text as its result
   int32_t parameterCount = 0;  // generated: the parameters it declares
-  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text or 'T' a text only
+  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only or 'b' a boolean
 };
 // Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
 // by its use (a text is all it takes).

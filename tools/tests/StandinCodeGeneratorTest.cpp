@@ -1206,6 +1206,7 @@ TEST(StandinCodeGenerator, AParameterPassedOnTakesTheKindOfTheParameterItIsGiven
       {"Down($1), Down takes a number", tokens({one}), "n", true, "n"},
       {"Down($1), Down takes texts only", tokens({one}), "T", true, "T"},
       {"Down($1), Down takes any value as a text", tokens({one}), "t", true, ""},
+      {"Down($1), Down takes a boolean", tokens({one}), "b", true, "b"},
       {"Down($1), Down interpreted", tokens({one}), "n", false, ""},
       {"Down(3;$1), Down takes a number then a text", tokens({three, next, one}), "nT", true, "T"},
       {"Down($1;3), Down takes one parameter", tokens({one, next, three}), "T", true, "T"},
