@@ -524,6 +524,16 @@ sLONG VDBLanguageRoot_compiled::SetVariableValue(ValueCell* cell, ValueCell* val
     StoreVariableValue(cell, nullptr, true, flag, stamp);
     return 0;
   }
+  // An array changed where the variable holds it (a data source borrows the cell's own array and
+  // commits it): its storage stays, its count and the rest of its payload are the value's, and the
+  // stamp says it changed. Copying it over itself would free the storage both name.
+  if (IsArrayValueType(cell->type) && value->type == cell->type && value->u.array.block &&
+      value->u.array.block == cell->u.array.block) {
+    std::memcpy(&cell->u, &value->u, sizeof cell->u);
+    StoreVariableValue(cell, nullptr, true, flag, stamp);
+    if (options & kAssignTake) value->type = VT_UNDEFINED;
+    return 0;
+  }
   uint8_t marker = cell->marker;
   if (sWORD err = MakePendingArray(cell); err != 0) return err;
   cell->marker = marker;

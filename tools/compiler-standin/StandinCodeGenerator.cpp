@@ -815,6 +815,9 @@ bool MethodGenerator::FindParameterEvidence() {
       int n = int16_t(GenWord(line[i].bytes + 2));
       if (n < 0) return Fail("an indirect parameter");
       if (n == 0) continue;
+      // A parameter dereferenced is a pointer, which generated code does not take.
+      if (i + 1 < line.size() && line[i + 1].kind == kGenPointer)
+        return Fail("parameter $" + std::to_string(n) + " dereferenced");
       fParameterCount = std::max(fParameterCount, n);
       bool evidence = false;
       if (i > 0 && numericOperator(line[i - 1])) evidence = true;
@@ -1024,8 +1027,8 @@ bool MethodGenerator::InferLocals() {
   for (auto& [name, local] : fLocals) {
     if (local.type == GenType::kNone) return Fail("the type of " + name + " is not known");
     local.c = "v" + std::to_string(n++);
-    if (local.addressed && (GenIsArray(local.type) || local.type == GenType::kPointer || local.integral))
-      return Fail("a pointer to " + name + ", an array, a pointer or a longint");
+    if (local.addressed && (local.type == GenType::kPointer || local.integral))
+      return Fail("a pointer to " + name + ", a pointer or a longint");
     if (local.type == GenType::kPointer) local.cell = local.c;
     if (local.addressed) {
       // Together, so that the runtime holds them as one while the method runs.
@@ -1225,8 +1228,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       if (found == fLocals.end() || found->second.type == GenType::kNone)
         return Fail(Typing() ? "not yet typed" : "a pointer to a variable never assigned");
       const GenLocal& target = found->second;
-      if (GenIsArray(target.type) || target.type == GenType::kPointer || target.integral)
-        return Fail("a pointer to an array, a pointer or a longint");
+      if (target.type == GenType::kPointer || target.integral) return Fail("a pointer to a pointer or a longint");
       out = {GenType::kPointer, "0", true};
       out.pointee = target.type;
       if (Typing()) return true;
@@ -2401,8 +2403,11 @@ GeneratedMethod MethodGenerator::Run() {
       s += "  cell " + local.cell + "; qz_pinit(&" + local.cell + ");\n";
       pointers.push_back(local.cell);
     } else if (local.addressed) {
-      // A number, a boolean or a text a pointer is taken to: a cell of its kind.
-      if (local.type == GenType::kText) {
+      // A number, a boolean, a text or an array a pointer is taken to: a cell of its kind.
+      if (GenIsArray(local.type)) {
+        s += "  " + local.cell + ".type = 5; " + local.cell + ".marker = 3;\n";
+        arrays.push_back(local.cell);
+      } else if (local.type == GenType::kText) {
         s += "  qz_tinit(&" + local.cell + ");\n";
         texts.push_back(local.cell);
       } else {
