@@ -261,7 +261,7 @@ function(qz_link_test_program TARGET)
     # Compiled once for every test executable.
     set(_options ${PROJECT_BINARY_DIR}/testprogram/QzTestProgramOptions.cpp)
     file(CONFIGURE OUTPUT ${_options} CONTENT "#if defined(QZ_SANITIZE)
-extern \"C\" const char* __asan_default_options() { return \"intercept_tls_get_addr=0\"; }
+extern \"C\" const char* __asan_default_options() { return \"intercept_tls_get_addr=0:handle_sigill=1\"; }
 #endif
 ")
     add_library(qz_test_program_options OBJECT ${_options})

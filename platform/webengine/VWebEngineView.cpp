@@ -105,7 +105,8 @@ bool Open() {
 // start-up on this glibc, and the leak check at exit then crashes: the engine's libraries are such.
 // Without its own record of them the check still sees every thread's stack and static blocks (a
 // root it misses could only report a leak too many, never hide one). ASAN_OPTIONS still sets it.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+// A trapped undefined-behaviour check is reported with its stack (handle_sigill).
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0:handle_sigill=1"; }
 #endif
 
 namespace nexa {
