@@ -59,3 +59,16 @@ ValueCell* AddressFormCell(const uint8_t* name) {
   if (address == 0 || check != Check(address)) return nullptr;
   return reinterpret_cast<ValueCell*>(uintptr_t(address));
 }
+
+uLONG AddressFormHold(const uint8_t* name) {
+  if (name[0] < kHeldAddressLength || name[1] != kAddressAbsolute) return 0;
+  uLONG hold;
+  std::memcpy(&hold, name + 14, sizeof hold);
+  return hold;
+}
+
+void SetAddressFormHold(uint8_t* name, uLONG hold) {
+  if (name[1] != kAddressAbsolute || name[0] < kAbsoluteAddressLength || hold == 0) return;
+  name[0] = kHeldAddressLength;
+  std::memcpy(name + 14, &hold, sizeof hold);
+}

@@ -4,7 +4,8 @@
 // is an address form:
 //   1, then a 32-bit offset from the interprocess base (the header copy);
 //   7, then a 32-bit offset from the process frame of the owning process;
-//   3, then the 64-bit address of the cell and a 32-bit check (12 bytes).
+//   3, then the 64-bit address of the cell and a 32-bit check (12 bytes); a method's local adds
+//     the 32-bit number of the hold its method took on its cells (16 bytes).
 // The check makes an absolute address unforgeable: only the runtime makes that form, and a
 // reference read from outside (a stored or received pointer) cannot name arbitrary memory.
 // Other names are real names, looked up in the variable tables.
@@ -22,6 +23,7 @@ enum ECompiledAddressMode : uint8_t {
 
 constexpr uint8_t kOffsetAddressLength = 5;
 constexpr uint8_t kAbsoluteAddressLength = 13;
+constexpr uint8_t kHeldAddressLength = 17;
 
 // The 44-byte designation that compiled services take (the reference's first 38 bytes, the kind
 // byte and the owning process, 0 for the calling one).
@@ -49,3 +51,6 @@ void MakeAbsoluteAddressForm(uint8_t* name, const ValueCell* cell);
 nexa::sLONG AddressFormOffset(const uint8_t* name);
 // The cell of an absolute form; null when the form is short or its check fails.
 ValueCell* AddressFormCell(const uint8_t* name);
+// The hold an absolute form of a local names (0 for none), and setting it (0 leaves none).
+nexa::uLONG AddressFormHold(const uint8_t* name);
+void SetAddressFormHold(uint8_t* name, nexa::uLONG hold);

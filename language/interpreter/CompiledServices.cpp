@@ -246,6 +246,10 @@ void MakeCompiledReference(CompiledProcessFrame* frame, sLONG kind, ValueCell* t
                             sLONG(reinterpret_cast<char*>(target) - reinterpret_cast<char*>(frame)));
     else
       MakeAbsoluteAddressForm(reference.u.variable.name, target);
+    // A local's pointer names the hold of its method's call: a later call's cells at the same
+    // place are not its local.
+    if (context && reference.scope == kScopeLocal)
+      SetAddressFormHold(reference.u.variable.name, context->LocalCellsHold(target));
     reference.u.variable.elementIndex = -1;
     reference.u.variable.owner = context ? context->GetIdentifier() : 0;
   }

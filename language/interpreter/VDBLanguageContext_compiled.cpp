@@ -223,7 +223,9 @@ VDBLanguageContext_compiled* VDBLanguageContext_compiled::FindOwnerContext(sLONG
 }
 
 void VDBLanguageContext_compiled::HoldLocalCells(const ValueCell* first, sLONG count) {
-  if (first && count > 0) fLocalCells.emplace_back(first, count);
+  if (!first || count <= 0) return;
+  if (++fLastHold == 0) ++fLastHold;  // 0 names no hold
+  fLocalCells.push_back({first, count, fLastHold});
 }
 
 void VDBLanguageContext_compiled::ReleaseLocalCells(const ValueCell* first) {
@@ -234,9 +236,15 @@ void VDBLanguageContext_compiled::ReleaseLocalCells(const ValueCell* first) {
   }
 }
 
-bool VDBLanguageContext_compiled::HoldsLocalCell(const ValueCell* cell) const {
-  for (const auto& [first, count] : fLocalCells)
-    if (cell >= first && cell < first + count) return true;
+uLONG VDBLanguageContext_compiled::LocalCellsHold(const ValueCell* cell) const {
+  for (size_t k = fLocalCells.size(); k-- > 0;)
+    if (cell >= fLocalCells[k].first && cell < fLocalCells[k].first + fLocalCells[k].count) return fLocalCells[k].hold;
+  return 0;
+}
+
+bool VDBLanguageContext_compiled::HoldsLocalCell(const ValueCell* cell, uLONG hold) const {
+  for (const HeldCells& held : fLocalCells)
+    if (cell >= held.first && cell < held.first + held.count && (hold == 0 || held.hold == hold)) return true;
   return false;
 }
 
@@ -268,7 +276,7 @@ ValueCell* VDBLanguageContext_compiled::ResolveDesignation(const VariableReferen
       ValueCell* cell = AddressFormCell(name);
       if (cell && scope == kScopeLocal) {
         VDBLanguageContext_compiled* holder = FindOwnerContext(owner, scope);
-        if (!holder || !holder->HoldsLocalCell(cell)) return nullptr;
+        if (!holder || !holder->HoldsLocalCell(cell, AddressFormHold(name))) return nullptr;
       }
       if (!cell || owner == 0 || owner == GetIdentifier()) return cell;
       VDBLanguageContext* ownerContext = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);

@@ -91,9 +91,14 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // The cells of a running compiled method's locals that pointers are made to: a pointer to a
   // local resolves only while its method holds its cells (a call of the method holds its own
   // until it returns), so that one kept after its method returned reaches nothing.
+  // Each hold has its own number: a pointer made to a held local names its hold, and reaches
+  // nothing once that hold ended, also when a later call holds cells at the same addresses.
   void HoldLocalCells(const ValueCell* first, nexa::sLONG count);
   void ReleaseLocalCells(const ValueCell* first);
-  bool HoldsLocalCell(const ValueCell* cell) const;
+  // The innermost hold of the cell, 0 for none.
+  nexa::uLONG LocalCellsHold(const ValueCell* cell) const;
+  // Whether the cell is held, by that hold when one is given.
+  bool HoldsLocalCell(const ValueCell* cell, nexa::uLONG hold = 0) const;
 
  protected:
   ~VDBLanguageContext_compiled() override;
@@ -108,7 +113,13 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   bool fEnteringCall = false;
   Handle fArea;
   std::vector<CompiledProcessFrame*> fComponentFrames;
-  std::vector<std::pair<const ValueCell*, nexa::sLONG>> fLocalCells;  // held, the innermost call last
+  struct HeldCells {
+    const ValueCell* first;
+    nexa::sLONG count;
+    nexa::uLONG hold;
+  };
+  std::vector<HeldCells> fLocalCells;  // held, the innermost call last
+  nexa::uLONG fLastHold = 0;
   // The signature of each method number once read (its code resource does not change while the
   // root lives); a method found without code is kept as such.
   struct KnownSignature {

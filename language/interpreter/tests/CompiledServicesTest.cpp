@@ -591,6 +591,52 @@ TEST_F(Services, PointersAndPaths) {
   ClearValueCell(&localPointer);
 }
 
+// A pointer to a local names the hold its method took on its cells: once the method returned, the
+// next call at that depth holds its own local in the same cell, and the old pointer must reach
+// nothing there, read or written; a pointer made in that call reaches it, also from a deeper call.
+TEST_F(Services, APointerToALocalOfAReturnedCallMissesTheNextCallsCells) {
+  ValueCell local = Long(5);
+  sLONG held = 1;
+  void* hold[] = {&local, &held};
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ValueCell stale = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeLocal, &local, &stale);
+  ValueCell read = Cell(VT_UNTYPED);
+  ValueCell* readStale[] = {&read, &stale, kDereferenceStep, nullptr};
+  EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, readStale), 0);
+  EXPECT_EQ(read.u.longint, 5);
+  held = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+
+  local = Long(99);
+  held = 1;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  read = Cell(VT_UNTYPED);
+  EXPECT_EQ(RuntimeErrors(true, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, readStale), 1); }),
+            std::vector<sLONG>{-20010});
+  EXPECT_EQ(read.type, VT_UNTYPED);
+  ValueCell value = Long(1);
+  ValueCell* writeStale[] = {&value, &stale, kDereferenceStep, nullptr};
+  RuntimeErrors(true, [&] { EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite, writeStale), 1); });
+  EXPECT_EQ(local.u.longint, 99);
+
+  ValueCell current = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeLocal, &local, &current);
+  ValueCell inner = Long(0);
+  sLONG innerHeld = 1;
+  void* innerHold[] = {&inner, &innerHeld};
+  CompiledMiscOperation(fFrame, kMiscLocalCells, innerHold);
+  ValueCell* readCurrent[] = {&read, &current, kDereferenceStep, nullptr};
+  EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead, readCurrent), 0);
+  EXPECT_EQ(read.u.longint, 99);
+  innerHeld = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, innerHold);
+  held = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ClearValueCell(&stale);
+  ClearValueCell(&current);
+}
+
 TEST_F(Services, ArrayElementsThroughPaths) {
   ValueCell read = Cell(VT_LONGINT), index = Long(2);
   ValueCell* path[] = {&read, Variable(1), &index, nullptr};
