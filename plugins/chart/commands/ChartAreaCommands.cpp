@@ -817,7 +817,7 @@ bool ApplyToGraphElement(ChartArea& area, int menu, int item, const int16_t* wid
   if ((menu == 19 || menu == 21) && item >= 1 && item <= 36) {
     PatternFromNumber(item, area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns), style.data());
     flags = kStylePattern;
-  } else if (uint32_t colour = 0; (menu == 20 || menu == 22) && MenuItemColour(area, item, colour)) {
+  } else if (uint32_t colour = 0; (menu == 20 || menu == 22) && MenuItemColour(area, menu, item, colour)) {
     SetAt<uint32_t>(style.data(), 2, colour);
     flags = kStyleColour;
   } else if (menu == 23 && item >= 1 && item <= 5 && style.size() >= 16) {
@@ -922,7 +922,7 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
     case 20:
     case 22: {
       uint32_t colour = 0;
-      if (!MenuItemColour(area, item, colour)) return kOk;
+      if (!MenuItemColour(area, menu, item, colour)) return kOk;
       const bool pen = menu == 22;
       if (!selection) SetAt<uint32_t>(r, (pen ? doc::kDefaultPen : doc::kDefaultFill) + 2, colour);
       else change([&](ObjectList& l) { return pen ? ApplyPenColor(colour, l) : ApplyFillColor(colour, l); });
@@ -963,7 +963,7 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
       // The text colour: of the characters selected in the text being edited, of the selected
       // objects' texts, or the default for new texts.
       uint32_t colour = 0;
-      if (!MenuItemColour(area, item, colour)) return kOk;
+      if (!MenuItemColour(area, menu, item, colour)) return kOk;
       vuzorere::QDTextStyle style;
       style.colour = RgbFromPacked(colour);
       if (ChartObject* text = EditedTextObject(area)) {

@@ -32,8 +32,6 @@ namespace {
 
 using vuzorere::QDRect;
 
-constexpr int32_t kUndefinedPosition = int32_t(0x83000000);
-
 int CountParameters(const char* syntax) {
   int n = 0;
   for (const char* s = syntax; *s; ++s) n += *s == '&';
@@ -770,6 +768,7 @@ void Initialise(void* params, QzHandle* data) {
   SetGlobals(g);
   const auto* init = static_cast<const QzInitBlock*>(params);
   g->host = init ? init->hostCallback : nullptr;
+  g->hostUnicode = init && init->size >= int32_t(sizeof(QzInitBlock)) ? init->entryPoint : nullptr;
   SetDialogHostCall(CallHost);
   SetLabelNumberFormatter(HostFormatNumber);
   g->callDepth = 0;

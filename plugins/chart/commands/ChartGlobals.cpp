@@ -24,6 +24,25 @@ int16_t CallHost(int16_t selector, QzHostCallBlock& block) {
   return block.error;
 }
 
+bool HostPickColour(uint32_t& packed) {
+  ChartGlobals* g = Globals();
+  if (!g || !g->hostUnicode) return false;
+  // The Unicode block is large: not on the stack.
+  auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+  if (!block) return false;
+  // The picker's colour is 0x00BBGGRR.
+  const uint32_t r = packed >> 24 & 0xFF, gr = packed >> 16 & 0xFF, b = packed >> 8 & 0xFF;
+  block->legacy.longValue = int32_t(b << 16 | gr << 8 | r);
+  g->hostUnicode(int16_t(-699), block);
+  const bool picked = block->legacy.error == 0;
+  if (picked) {
+    const auto c = uint32_t(block->legacy.longValue);
+    packed = (c & 0xFF) << 24 | (c >> 8 & 0xFF) << 16 | (c >> 16 & 0xFF) << 8;
+  }
+  std::free(block);
+  return picked;
+}
+
 bool HostClipboardClear() {
   QzHostCallBlock block{};
   block.param1 = QZ_CLIPBOARD_CLEAR;

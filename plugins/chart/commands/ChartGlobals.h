@@ -100,6 +100,7 @@ struct ChartArea {
 
 struct ChartGlobals {
   QzHostCallbackProc host = nullptr;
+  QzHostEntryPointProc hostUnicode = nullptr;  // the host's services of the Unicode block
   int16_t hostVersion = 0;
   bool hostResolvesNames = false;
   bool commandsEnabled = false;
@@ -146,6 +147,9 @@ void SetGlobals(ChartGlobals* globals);
 
 // Host services through the callback; each answers the block's result code.
 int16_t CallHost(int16_t selector, QzHostCallBlock& block);
+// The host's colour picker, starting from the colour (packed 0xRRGGBB00); false when cancelled
+// or the host has none.
+bool HostPickColour(uint32_t& packed);
 int16_t HostGetEnvironment(int16_t& version, int32_t& flags);
 // The program's clipboard through the host (false when the host has none); kinds are four
 // characters (QZ_CLIPBOARD_KIND). A get answers 0, 1 when the clipboard holds no such kind, -1

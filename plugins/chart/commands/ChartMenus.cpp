@@ -628,11 +628,16 @@ void DrawColourGrid(const ChartArea& area, int menu, const ColourGrid& grid, con
   FinishCellMenu(port, area.menuTable[size_t(menu)].markState >> 16, hilited, count, cellRect, pixels);
 }
 
-bool MenuItemColour(const ChartArea& area, int item, uint32_t& outPacked) {
+bool MenuItemColour(const ChartArea& area, int menu, int item, uint32_t& outPacked) {
   if (area.colourGridItems) {
     if (item < 1 || item > kColourTableSize) return false;
     outPacked = PackedOfColourTable(item);
     return true;
+  }
+  if (item == 8 && (menu == 11 || menu == 20 || menu == 22)) {
+    // From the current colour when it is one of the table's, else from black.
+    outPacked = PackedOfColourTable(area.menuTable[size_t(menu)].markState >> 16);
+    return HostPickColour(outPacked);
   }
   if (item < 1 || item > 7) return false;
   outPacked = PackedOfClassic(kMenuClassicColours[item - 1]);

@@ -71,9 +71,9 @@ ColourGrid ColourGridFor(int32_t colourCount);
 int32_t ColourItemAt(const ColourGrid& grid, int32_t h, int32_t v);
 void DrawColourGrid(const ChartArea& area, int menu, const ColourGrid& grid, const QzAreaOffscreen& pixels,
                     int32_t hilited);
-// The colour an item of a colour menu stands for (the classic seven, or the grid's entry);
-// false for none (the colour picker's item).
-bool MenuItemColour(const ChartArea& area, int item, uint32_t& outPacked);
+// The colour an item of a colour menu stands for: the classic seven, the grid's entry, or for
+// "Other..." the host's colour picker from the menu's current colour; false for none (cancelled).
+bool MenuItemColour(const ChartArea& area, int menu, int item, uint32_t& outPacked);
 
 // The line-width menu (23) as the chart draws it: six items of one text line each, the check
 // mark left of the current one, items 2 to 5 with a sample line of their width after the text; a

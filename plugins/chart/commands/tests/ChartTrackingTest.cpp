@@ -1534,6 +1534,55 @@ TEST_F(ChartTracking, TheColourGridsShowTheTableAndTheirCellsGiveItsColours) {
   EXPECT_EQ(fArea->menuTable[11].markState >> 16, 36);
 }
 
+namespace {
+// The host's colour picker as a person answers it: the colour it started from is kept, and it
+// answers its colour unless cancelling.
+struct Picker {
+  static inline int32_t startedFrom = -1, answer = 0;
+  static inline bool cancel = false;
+  static int32_t Entry(int16_t selector, QzHostCallBlockUni* block) {
+    if (selector != -699) return 0;
+    startedFrom = block->legacy.longValue;
+    block->legacy.longValue = answer;
+    block->legacy.error = cancel ? 1 : 0;
+    return 0;
+  }
+};
+}  // namespace
+
+// "Other..." of a colour menu asks the host's colour picker, from the current colour; a colour
+// picked is set, a cancelled picker changes nothing.
+TEST_F(ChartTracking, OtherColourAsksTheHostsPickerFromTheCurrentColour) {
+  ChartObject& a = AddRect(60, 20, 90, 80);
+  SelectOnly(a);
+  fArea->colourGridItems = false;
+  Globals()->hostUnicode = &Picker::Entry;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 2), 0);  // the classic red first
+  UpdateAreaMenus(*fArea);
+  const uint32_t red = PackedOfClassic(kMenuClassicColours[1]);
+  auto fillColour = [&] {
+    UpdateAreaMenus(*fArea);
+    return PackedOfColourTable(fArea->menuTable[20].markState >> 16);
+  };
+  Picker::answer = 0x00332211;  // 0x00BBGGRR
+  Picker::cancel = false;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 8), 0);
+  EXPECT_EQ(Picker::startedFrom, ColourTableIndexOf(red) ? int32_t((red >> 8 & 0xFF) << 16 | (red >> 16 & 0xFF) << 8 | red >> 24) : 0);
+  std::vector<uint8_t> fill(a.rec.begin(), a.rec.end());
+  Picker::cancel = true;
+  Picker::answer = 0x00FFFFFF;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 8), 0);
+  EXPECT_EQ(std::vector<uint8_t>(a.rec.begin(), a.rec.end()), fill) << "cancelled: nothing changed";
+  Picker::cancel = false;
+  Picker::answer = 0x00FFFF00;  // cyan: 00, FF, FF
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 8), 0);
+  EXPECT_EQ(fillColour(), 0x00FFFF00u);
+  Globals()->hostUnicode = nullptr;
+  // Without the host's picker "Other..." does nothing.
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 20, 8), 0);
+  EXPECT_EQ(fillColour(), 0x00FFFF00u);
+}
+
 // The line-width menu as the chart draws it: the current width checked, sample lines of 1, 2, 4
 // and 6 pixels after the texts, a disabled item greyed and never chosen, the hilited one inverted.
 TEST_F(ChartTracking, TheLineWidthMenuShowsItsWidthsAndChoosesOnlyEnabledItems) {
