@@ -215,6 +215,32 @@ void CQzConn::QueueClose(CQzProc& channel) {
   Queue(channel);
 }
 
+void CQzConn::PeerClosed(CQzProc& channel) {
+  Finish(channel.receivePB, kLegacy_WrongState);
+  fChannelsChanged = true;
+  // Both close frames crossed: the channel is done and goes at the clean-up.
+  if (channel.state == kChan_Closed) return;
+  const bool closing = channel.state == kChan_Closing || channel.closeAfterWrite;
+  // A frame half written goes out whole; its end says what follows.
+  if (fWriting == &channel) {
+    if (!closing) channel.state = kChan_PeerClosed;
+    return;
+  }
+  fSendQueue.erase(std::remove(fSendQueue.begin(), fSendQueue.end(), &channel), fSendQueue.end());
+  ClearWrite(channel);
+  channel.smallLength = 0;
+  channel.closeAfterWrite = false;
+  if (closing) {
+    // The owner's close waits on this channel: it ends here, and the peer needs no frame of it.
+    channel.state = kChan_Closed;
+    Finish(channel.sendPB, 0);
+  } else {
+    // Unlinked at the clean-up, its owner closes it; a send that never started is refused.
+    channel.state = kChan_PeerClosed;
+    Finish(channel.sendPB, kLegacy_WrongState);
+  }
+}
+
 void CQzConn::DropUnstartedSend(CQzProc& channel) {
   fSendQueue.erase(std::remove(fSendQueue.begin(), fSendQueue.end(), &channel), fSendQueue.end());
   ClearWrite(channel);
@@ -288,6 +314,8 @@ void CQzConn::WriteDone(CQzProc& channel) {
       break;
     default:
       Finish(channel.sendPB, 0);
+      // Closed by the peer, or by both sides, while the frame went out: kept linked until now.
+      if (channel.state == kChan_Closed || channel.state == kChan_PeerClosed) fChannelsChanged = true;
       break;
   }
 }
@@ -538,9 +566,7 @@ void CQzConn::ProcessHeader() {
   CQzProc* channel = FindChannel(id, &pending);
   if (channel) {
     if (type == kFrame_Close) {
-      channel->state = kChan_PeerClosed;
-      Finish(channel->receivePB, kLegacy_WrongState);
-      fChannelsChanged = true;
+      PeerClosed(*channel);
       return;
     }
     if (type == kFrame_Open) return;
@@ -809,7 +835,9 @@ void CQzConn::Drop(sLONG reason) {
 void CQzConn::CleanUp() {
   for (auto it = fActive.begin(); it != fActive.end();) {
     CQzProc* channel = *it;
-    if (channel->state != kChan_Closed && channel->state != kChan_PeerClosed && channel->state != kChan_Dead) {
+    // One whose frame is half written stays for the write's end, which needs it.
+    if ((channel->state != kChan_Closed && channel->state != kChan_PeerClosed && channel->state != kChan_Dead) ||
+        channel == fWriting) {
       ++it;
       continue;
     }

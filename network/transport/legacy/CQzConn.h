@@ -67,6 +67,13 @@ struct QzLegacyMessage {
 
 class CQzProc {
  public:
+  CQzProc() { ++live; }
+  ~CQzProc() { --live; }
+  CQzProc(const CQzProc&) = delete;
+  CQzProc& operator=(const CQzProc&) = delete;
+  // Channels not deleted yet: each is deleted once, by its connection or by its owner's close.
+  static inline nexa::sLONG live = 0;
+
   CQzConn* conn = nullptr;
   nexa::uWORD id = 0;
   nexa::sWORD state = kChan_Idle;
@@ -145,6 +152,8 @@ class CQzConn {
   bool AbandonWrite(CQzProc& channel);
   // The channel's frame is the next to go out.
   void RequeueFirst(CQzProc& channel);
+  // The peer closed the channel: an own close already under way ends it, else its owner does.
+  void PeerClosed(CQzProc& channel);
   // Handles a failed read or write: a reconnection, a hold for one, or a drop.
   nexa::sLONG Fail(nexa::sLONG reason);
   void Drop(nexa::sLONG reason);

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -715,6 +716,91 @@ TEST_F(LegacyTransport, AReconnectingClientIsReattachedOnItsTokenOnly) {
   CQzProc* stranger = Accept();
   ASSERT_TRUE(stranger);
   EXPECT_NE(stranger->conn, serverConnection);
+}
+
+// A client's socket is cut while the server reads half a request; it comes back on its token and
+// closes its channel just as the server's owner, having answered with an error, closes its end.
+// The two close frames cross: the server's channel must end, and only once.
+TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEndsOnce) {
+  struct Case {
+    const char* name;
+    bool closeWhileHeld;  // the owner gives up its receive and closes before the client is back
+  };
+  for (const Case& test : {Case{"closed after the reattachment", false}, Case{"closed while held", true}}) {
+    SCOPED_TRACE(test.name);
+    const sLONG channelsBefore = CQzProc::live;
+    const uWORD port = StartServer();
+    RawPeer first;
+    ASSERT_TRUE(first.Connect(port));
+    const std::string greeting = first.Read(84);
+    ASSERT_EQ(greeting.size(), 84u);
+    const std::string tokenFrame = greeting.substr(kGreetingSize);
+    const auto* tokenBytes = reinterpret_cast<const uBYTE*>(tokenFrame.data()) + 4;
+    const uLONG token = (uLONG(tokenBytes[0]) << 24) | (uLONG(tokenBytes[1]) << 16) | (uLONG(tokenBytes[2]) << 8) | tokenBytes[3];
+    first.Send(Frame(kFrame_Open, 1, 0));
+    CQzProc* served = Accept();
+    ASSERT_TRUE(served);
+    CQzConn* held = served->conn;
+    std::vector<char> request;
+    CommPB receive;
+    receive.option = kRecv_AnyMessage;
+    Transfer(receive, kOp_Receive, served, &request, 0);
+    ASSERT_EQ(receive.result, 1);
+
+    // Half the request is read, then the socket is gone: the connection waits for its client.
+    first.Send(Frame(kFrame_Message, 1, 10) + "hal");
+    ASSERT_TRUE(PollUntil([held] { return held->recvState == kRecv_Message; }));
+    ::shutdown(first.fd, SHUT_RDWR);
+    ASSERT_TRUE(PollUntil([held] { return held->recvState == kRecv_Dead; }));
+    EXPECT_EQ(receive.result, 1);
+
+    CommPB close;
+    close.operation = kOp_CloseChannel;
+    close.handle = served;
+    RawPeer again;
+    if (test.closeWhileHeld) {
+      // Its wait ran out: the owner takes its block back and closes; nothing can go out yet.
+      Call(kOp_ReleaseChannelBlock, [&](CommPB& release) {
+        release.handle = served;
+        release.data = &receive;
+      });
+      QzTcpCall(close);
+      ASSERT_EQ(close.result, 1);
+      ASSERT_TRUE(again.Connect(port));
+      ASSERT_EQ(again.Read(84).size(), 84u);
+      again.Send(Frame(kFrame_Reconnect, 1, token) + Frame(kFrame_Close, 1, 0));
+    } else {
+      ASSERT_TRUE(again.Connect(port));
+      ASSERT_EQ(again.Read(84).size(), 84u);
+      again.Send(Frame(kFrame_Reconnect, 1, token));
+      ASSERT_TRUE(PollUntil([] { return CQzTcp::Get()->connections.size() == 1; }));
+      EXPECT_EQ(CQzTcp::Get()->connections.front(), held);
+      // The half read is gone with its socket; the request comes whole on the new one.
+      again.Send(Frame(kFrame_Message, 1, 4) + "body");
+      ASSERT_TRUE(PollUntil([&receive] { return receive.result <= 0; }));
+      EXPECT_EQ(receive.result, 0);
+      EXPECT_EQ(std::string(request.begin(), request.end()), "body");
+      const char refusal[6] = {0, 0, 0, 0, char(0xFF), char(0xCA)};
+      CommPB answer;
+      Transfer(answer, kOp_Send, served, refusal, 6);
+      EXPECT_EQ(again.Read(18), Frame(kFrame_Message, 1, 6) + std::string(refusal, 6));
+      EXPECT_EQ(answer.result, 0);
+      // The client's close is in the server's socket before the owner's close goes out.
+      again.Send(Frame(kFrame_Close, 1, 0));
+      pollfd readable{held->sock->GetSocket(), POLLIN, 0};
+      ASSERT_EQ(::poll(&readable, 1, 2000), 1);
+      QzTcpCall(close);
+      ASSERT_EQ(close.result, 1);
+    }
+    ASSERT_TRUE(PollUntil([&close] { return close.result <= 0; }));
+    EXPECT_EQ(close.result, 0);
+    EXPECT_EQ(again.Read(12), Frame(kFrame_Close, 1, 0));
+    // The owner is done with the channel: the layer deleted it, and with it the connection.
+    ASSERT_TRUE(PollUntil([] { return CQzTcp::Get()->connections.empty(); }));
+    EXPECT_EQ(CQzProc::live, channelsBefore);
+    EXPECT_TRUE(gDrops.empty());
+    Call(kOp_StopServer);
+  }
 }
 
 namespace {
