@@ -373,7 +373,14 @@ class SelfSignedServer {
     }
     close(in[0]);
     fInput = in[1];  // held open: the server stops at the end of its input
-    for (int i = 0; i < 100 && !Accepts(); ++i) usleep(50 * 1000);
+    // Until it listens or ends: on two busy cores its start took over the five seconds once waited.
+    for (int i = 0; i < 1200 && !Accepts(); ++i) {
+      if (waitpid(fPid, nullptr, WNOHANG) == fPid) {
+        fPid = -1;
+        break;
+      }
+      usleep(50 * 1000);
+    }
   }
   ~SelfSignedServer() {
     if (fPid > 0) {
