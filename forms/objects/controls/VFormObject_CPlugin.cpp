@@ -227,7 +227,7 @@ VPoint VFormObject_CPlugin::ViewPoint(const VFormPoint& point) const {
 void VFormObject_CPlugin::MouseDown(const VFormMouseEvent& event) {
   if (!fView) return;
   const uLONG modifiers = event.native ? event.native->GetModifiers()
-                                       : uLONG((event.shiftKey ? kWSModShift : 0) | (event.controlKey ? kWSModControl : 0));
+                                       : uLONG((event.shiftKey ? uLONG(kWSModShift) : 0) | (event.controlKey ? uLONG(kWSModControl) : 0));
   const VPoint at(event.where.h, event.where.v);
   auto down = event.native ? VRefPtr<VMouseEvent>(event.native)
                            : Adopted(VMouseEvent::Create(kEventMouseDown, at,
@@ -280,7 +280,7 @@ bool VFormObject_CPlugin::KeyDown(const VFormKeyEvent& event) {
   VString text;
   if (event.character >= 32) text.AppendUniChar(event.character);
   auto key = event.native ? VRefPtr<VKeyEvent>(event.native)
-                          : Adopted(VKeyEvent::Create(kEventKeyDown, 0, text, event.shiftKey ? kWSModShift : 0));
+                          : Adopted(VKeyEvent::Create(kEventKeyDown, 0, text, event.shiftKey ? uLONG(kWSModShift) : 0));
   VRefPtr<VFrame> keep(fView);
   const bool handled = fView->DoKeyDown(key.Get());
   if (handled) Invalidate(true, false);
