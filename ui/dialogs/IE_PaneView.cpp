@@ -18,6 +18,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VWindow.h"
@@ -41,6 +42,7 @@ constexpr sLONG kMaxPreviewRows = 50;
 constexpr oldbox::uLONG kThemeSystemFont = 5;
 constexpr oldbox::uLONG kLookLight = 19, kLookButtonShadow = 21;  // the look's colours
 constexpr oldbox::sLONG kResizeCursor = 13;  // the platform's column resize
+constexpr oldbox::uLONG kHoldTicks = 20;     // a press held that long is no click
 
 void ToLegacy(const VString& text, oldbox::VStr<255>& out) {
   out.FromUniBlock(text.GetCPointer(), 0, std::min<sLONG>(text.GetLength(), 255));
@@ -316,6 +318,7 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
   if (fEdited) CommitLength();
   fDragger.reset();
   fSplitOnDrag = nullptr;
+  fHeldItem = nullptr;
   fPressX = x;
   IE_ItemView* item = y < GetBandHeight() ? ItemAt(x) : nullptr;
   if (!item) {
@@ -352,6 +355,10 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
     } else {
       pane->ClickItem(item);
       if (fixedImport && !fEdited && (zone == 2 || zone == 4)) fSplitOnDrag = item;
+      if (!fEdited && (zone == 2 || zone == 4)) {
+        fHeldItem = item;
+        fHeldSince = oldbox::VMouseTracker::Get().GetTicks();
+      }
     }
     // The pop-up triangle: what the item stands for.
     if (zone == 3 && !control && !shift) fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
@@ -368,7 +375,16 @@ void IE_PaneView::RightPress(sLONG x, sLONG y) {
   if (IE_ItemView* item = y < GetBandHeight() ? ItemAt(x) : nullptr) fDelegate->ChooseItemFormat(item, fScreenX, fScreenY);
 }
 
+void IE_PaneView::Idle(bool) {
+  if (!fHeldItem || !fDelegate || oldbox::VMouseTracker::Get().GetTicks() - fHeldSince < kHoldTicks) return;
+  IE_ItemView* item = fHeldItem;
+  fHeldItem = nullptr;
+  fSplitOnDrag = nullptr;
+  fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
+}
+
 void IE_PaneView::Release(sLONG x, sLONG) {
+  fHeldItem = nullptr;
   IE_PlugIn* pane = Pane();
   const sLONG dx = x - fPressX;
   if (pane && fSplitOnDrag && dx != 0) {
@@ -437,6 +453,7 @@ void IE_PaneView::HideNameTip() {
 
 void IE_PaneView::ItemGoing(const IE_ItemView* item) {
   if (fTipItem == item) HideNameTip();
+  if (fHeldItem == item) fHeldItem = nullptr;
   if (fEdited == item) {
     fEdited = nullptr;
     fEditText.Clear();
