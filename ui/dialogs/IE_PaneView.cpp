@@ -18,7 +18,6 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VClic.h"
-#include "legacy/toolbox/views/VMouseTracker.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VWindow.h"
@@ -42,7 +41,6 @@ constexpr sLONG kMaxPreviewRows = 50;
 constexpr oldbox::uLONG kThemeSystemFont = 5;
 constexpr oldbox::uLONG kLookLight = 19, kLookButtonShadow = 21;  // the look's colours
 constexpr oldbox::sLONG kResizeCursor = 13;  // the platform's column resize
-constexpr oldbox::uLONG kHoldTicks = 20;     // a press held that long is no click
 
 void ToLegacy(const VString& text, oldbox::VStr<255>& out) {
   out.FromUniBlock(text.GetCPointer(), 0, std::min<sLONG>(text.GetLength(), 255));
@@ -318,9 +316,9 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
   if (fEdited) CommitLength();
   fDragger.reset();
   fSplitOnDrag = nullptr;
-  fHeldItem = nullptr;
   fPressX = x;
   IE_ItemView* item = y < GetBandHeight() ? ItemAt(x) : nullptr;
+  fPressedItem = item;
   if (!item) {
     // The preview, or the band right of the items.
     pane->SelectAll(false);
@@ -355,10 +353,6 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
     } else {
       pane->ClickItem(item);
       if (fixedImport && !fEdited && (zone == 2 || zone == 4)) fSplitOnDrag = item;
-      if (!fEdited && (zone == 2 || zone == 4)) {
-        fHeldItem = item;
-        fHeldSince = oldbox::VMouseTracker::Get().GetTicks();
-      }
     }
     // The pop-up triangle: what the item stands for.
     if (zone == 3 && !control && !shift) fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
@@ -370,21 +364,15 @@ void IE_PaneView::RightPress(sLONG x, sLONG y) {
   IE_PlugIn* pane = Pane();
   if (!pane) return;
   if (fEdited) CommitLength();
+  HideNameTip();
   fDragger.reset();
   fSplitOnDrag = nullptr;
-  if (IE_ItemView* item = y < GetBandHeight() ? ItemAt(x) : nullptr) fDelegate->ChooseItemFormat(item, fScreenX, fScreenY);
-}
-
-void IE_PaneView::Idle(bool) {
-  if (!fHeldItem || !fDelegate || oldbox::VMouseTracker::Get().GetTicks() - fHeldSince < kHoldTicks) return;
-  IE_ItemView* item = fHeldItem;
-  fHeldItem = nullptr;
-  fSplitOnDrag = nullptr;
-  fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
+  IE_ItemView* item = y < GetBandHeight() ? ItemAt(x) : nullptr;
+  fPressedItem = item;
+  if (item) fDelegate->ChooseItemFormat(item, fScreenX, fScreenY);
 }
 
 void IE_PaneView::Release(sLONG x, sLONG) {
-  fHeldItem = nullptr;
   IE_PlugIn* pane = Pane();
   const sLONG dx = x - fPressX;
   if (pane && fSplitOnDrag && dx != 0) {
@@ -425,7 +413,9 @@ void IE_PaneView::Hover(sLONG x, sLONG y) {
   // The edges between items resize; the left edge of the first item is no edge.
   const bool edge = zone == 1 || (zone == 0 && pane->Previous(item));
   if (oldbox::VCursor* cursor = oldbox::VCursor::GetProcessCursor()) cursor->Set(edge ? kResizeCursor : 0, false);
-  if (zone == 2 || zone == 4) {
+  // A pressed item shows its tip again only once the mouse has left it.
+  if (item != fPressedItem) fPressedItem = nullptr;
+  if ((zone == 2 || zone == 4) && !fPressedItem) {
     if (fTipItem != item) ShowNameTip(*item);
   } else {
     HideNameTip();
@@ -453,7 +443,7 @@ void IE_PaneView::HideNameTip() {
 
 void IE_PaneView::ItemGoing(const IE_ItemView* item) {
   if (fTipItem == item) HideNameTip();
-  if (fHeldItem == item) fHeldItem = nullptr;
+  if (fPressedItem == item) fPressedItem = nullptr;
   if (fEdited == item) {
     fEdited = nullptr;
     fEditText.Clear();

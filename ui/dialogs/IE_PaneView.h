@@ -36,9 +36,6 @@ class IE_PaneView : public oldbox::VPlugIn {
   void MouseMove(oldbox::VClic& click) override;
   void UpdateCursor(oldbox::VClic& click) override;
   void MouseLeave() override;
-  // A plain press held on an item's name or body offers what the item stands for, as its pop-up
-  // triangle does.
-  void Idle(bool mouseDown) override;
   void Hover(oldbox::sLONG x, oldbox::sLONG y);
 
   // A press and a release at points of the view: on an item's edge a drag of that edge (applied
@@ -83,8 +80,7 @@ class IE_PaneView : public oldbox::VPlugIn {
   IE_ItemView* fSplitOnDrag = nullptr;  // fixed-length import: a press on a body splits when dragged
   IE_ItemView* fEdited = nullptr;       // the item whose length box takes the keys
   const IE_ItemView* fTipItem = nullptr;  // whose name the tip shows
-  IE_ItemView* fHeldItem = nullptr;       // pressed plainly, the button not let go yet
-  oldbox::uLONG fHeldSince = 0;           // ticks
+  const IE_ItemView* fPressedItem = nullptr;  // shows no tip until the mouse leaves it
   nexa::VString fEditText;
   oldbox::sLONG fLineHeight = 12;  // of the names' font
   oldbox::sLONG fRowHeight = 15;   // of the preview's font
