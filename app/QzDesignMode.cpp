@@ -41,6 +41,7 @@
 #include "design/mover/VDBMover.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "runtime/QzAlerts.h"
+#include "design/search/DialogResourcesExport.h"
 #include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"
 #include "design/search/StructureOpener.h"
@@ -748,6 +749,11 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   });
   // The explorer's rename of a method asks its new name, and renames its calls too.
   SetExplorerMethodRenamer(&RunRenameMethodDialog);
+  // Its menus export the dialog resources and open the Web Services wizard.
+  VExplorerCommandHooks explorerCommands;
+  explorerCommands.exportResources = &ExportDialogDatabaseResources;
+  explorerCommands.soapWizard = &OpenSoapWizard;
+  SetExplorerCommandHooks(explorerCommands);
   if (editor.rfind("method-editor:", 0) == 0) {
     const std::string argument = editor.substr(std::strlen("method-editor:"));
     gMethodEditorName = argument;
@@ -896,6 +902,7 @@ void EndDesignMode() {
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);
   SetFormEditorOpener(nullptr);
+  SetExplorerCommandHooks({});
   CloseDesignMenuWindow();
   CloseAllSearchResults();
   gDesignDatabase = nullptr;

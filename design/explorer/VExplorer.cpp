@@ -1,5 +1,6 @@
 #include "design/explorer/VExplorer.h"
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "legacy/compat/VDragContext.h"
@@ -373,6 +375,7 @@ void VExplorer::RefreshLists() {
   for (sLONG page : {kExplorerPageHome, kExplorerPageTrash}) ExpandAgain(GetPageList(page), expanded);
   if (!fDialog) return;
   if (selected) SelectObject(selected);
+  UpdateExplorerButtons();
   UpdateListDragPermission();
   fDialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
   fDialog->MarkVariablesChanged();
@@ -547,6 +550,7 @@ void VExplorer::ShowPage(sLONG page, bool quiet, const void* owner, sLONG key, s
   }
   fDialog->MarkVariablesChanged();
   UpdateCommentPane();
+  UpdateExplorerButtons();
   if (!quiet) UpdateListDragPermission();
 }
 
@@ -632,6 +636,9 @@ void VExplorer::UpdateListDragPermission() {
       allowed = (kind == kExplorerForm || kind == kExplorerTable || kind == kExplorerMethod) && object->GetID() != 0;
       break;
     }
+    case kExplorerPageConstants:
+    case kExplorerPageCommands:
+    case kExplorerPageTrash: allowed = !GetSelectionDragText().IsEmpty(); break;  // as text
     default: return;  // the other pages keep what they have
   }
   VFormObject* list = fDialog->FindObject(VString(info->variable));
@@ -1022,17 +1029,31 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
     NewGroupFromHome();
   } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageMethods) {
-    // The methods' action: their properties in batch.
-    OpenMethodPropertiesDialog(fDatabase);
-    RefreshLists();
+    ShowPageMenu(true, false);
+  } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageForms) {
+    ShowPageMenu(false, false);
+  } else if (name.EqualToStringRaw(VString("b_C_New"))) {
+    NewExplorerItem();
   } else if (name.EqualToStringRaw(VString("b_C_Del"))) {
-    TrashOrPutBackSelected();
+    // A disabled button's click may still arrive from a script.
+    UpdateExplorerButtons();
+    if (fStates.canDelete) TrashOrPutBackSelected();
   } else if (name.EqualToStringRaw(VString("bOpen"))) {
     EditSelection();
   } else if (FindPage(fPage) && name.EqualToStringRaw(VString(FindPage(fPage)->variable))) {
     UpdateCommentPane();
-    if (VEventMgr::GetLastPressedButton() == kWSButtonRight) ShowObjectsMenu();
+    if (VEventMgr::GetLastPressedButton() == kWSButtonRight) {
+      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+      const bool form = item && item->GetIconRef() != kObjectsSubtableIcon && item->GetLongProperty(kKeyX) != 0;
+      if (fPage == kExplorerPageForms && form)
+        ShowPageMenu(false, true);
+      else if (fPage == kExplorerPageMethods && item && item->GetIconRef() != kObjectsTableFormMethodsIcon)
+        ShowPageMenu(true, true);
+      else if (fPage == kExplorerPageHome)
+        ShowObjectsMenu();
+    }
   }
+  UpdateExplorerButtons();
   dialog->RefreshIfChanged();
 }
 
@@ -1043,6 +1064,7 @@ void VExplorer::ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) {
   const PageInfo* info = FindPage(fPage);
   if (!info || !name.EqualToStringRaw(VString(info->variable))) return;
   UpdateCommentPane();
+  UpdateExplorerButtons();
   UpdateListDragPermission();
   dialog->RefreshIfChanged();
 }
@@ -1079,8 +1101,20 @@ void VExplorer::ObjectBeginDrag(VQzDialog*, VFormObject* object, VMouseEvent*) {
 }
 
 bool VExplorer::PutSelectionOnScrap(VScrap& scrap) const {
-  const ObjectQz* selected = GetSelectedObject();
-  return selected && PutExplorerObjectsOnScrap(scrap, {selected});
+  const VString text = GetSelectionDragText();
+  if (text.IsEmpty()) {
+    const ObjectQz* selected = GetSelectedObject();
+    return selected && PutExplorerObjectsOnScrap(scrap, {selected});
+  }
+  // The constants' and commands' names, the trash's too, its objects described beside them.
+  scrap.Clear();
+  std::vector<const ObjectQz*> objects;
+  if (fPage == kExplorerPageTrash)
+    for (const VRefPtr<VTreeItem>& item : RetainSelectedItems())
+      if (const ObjectQz* object = ObjectOfItem(item.Get())) objects.push_back(object);
+  if (!objects.empty()) PutExplorerObjectsOnScrap(scrap, objects);
+  scrap.PutText(text);
+  return true;
 }
 
 void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent* event) {
@@ -1099,4 +1133,340 @@ void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseE
     }
   }
   ObjectClicked(dialog, 0, name);
+}
+
+// --- command states, menus and text drags ---
+
+namespace {
+VExplorerCommandHooks gCommandHooks;
+constexpr const char* kFormsMenuName = "ContextualMenuExplorerForms";
+constexpr const char* kMethodsMenuName = "ContextualMenuExplorerMethods";
+constexpr uLONG kRunFormCommand = MakeOsType('R', 'U', 'N', 'F');
+constexpr uLONG kRunMethodCommand = MakeOsType('E', 'X', 'E', 'N');
+
+struct MenuEntry {
+  const char* id;
+  const char* title;
+  const char* tag;  // shown only when the menu carries it
+};
+// An empty identifier is a separator.
+const MenuEntry kFormsMenu[] = {
+    {"exploEdit", "Edit Form", ""},          {"exploEditMethod", "Edit Form Method", ""},
+    {"exploProperties", "Form Properties...", ""}, {"exploRun", "Run Form", ""},
+    {"exploWizard", "Form Wizard...", ""},   {"", "", ""},
+    {"exploInput", "Input Form", ""},        {"exploOutput", "Output Form", ""},
+    {"", "", ""},                            {"exploCopy", "Copy", ""},
+    {"exploDuplicate", "Duplicate", ""},     {"exploPaste", "Paste", ""},
+    {"exploDelete", "Delete", ""},           {"exploGenerateRes", "Export Dialog Resources", "generateRes"},
+};
+const MenuEntry kMethodsMenu[] = {
+    {"exploEdit", "Edit Method", ""},          {"exploNew", "New Method", ""},
+    {"exploRename", "Rename...", ""},          {"exploProperties", "Method Properties...", ""},
+    {"exploRun", "Run Method", ""},            {"exploCallers", "Callers", ""},
+    {"exploDependencies", "Dependencies", ""}, {"", "", ""},
+    {"exploCopy", "Copy", ""},                 {"exploDuplicate", "Duplicate", ""},
+    {"exploPaste", "Paste", ""},               {"exploDelete", "Delete", ""},
+    {"", "", ""},                              {"exploSOAP", "Web Services Wizard...", ""},
+    {"exploBatch", "Method Properties in Batch...", ""},
+};
+
+template <size_t N>
+VMenu* NewMenuOf(const char* name, const MenuEntry (&entries)[N]) {
+  auto* menu = new VMenu();
+  for (const MenuEntry& entry : entries) {
+    if (!*entry.id) {
+      menu->AppendSeparator();
+      continue;
+    }
+    VString title;
+    GetLocalizedStringOrDefault(title, VString((std::string(name) + "." + entry.id).c_str()), entry.title);
+    VMenuItem* item = menu->AppendItem(title, VString(entry.id));
+    if (*entry.tag) item->SetTag(VString(entry.tag));
+  }
+  return menu;
+}
+
+// The application may register its own; the explorer's stand when it did not.
+void RegisterExplorerMenus() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  VContextualMenu::RegisterDefinition(VString(kFormsMenuName), [] { return NewMenuOf(kFormsMenuName, kFormsMenu); });
+  VContextualMenu::RegisterDefinition(VString(kMethodsMenuName), [] { return NewMenuOf(kMethodsMenuName, kMethodsMenu); });
+}
+
+bool IsTableOwner(const void* owner) { return owner && owner != kHeadingOwner && owner != kDatabaseMethodOwner; }
+
+// The explorer's runs go to the application's process, never the design process.
+void PostToApplication(uLONG command, sLONG value1, sLONG value2) {
+  if (gCommandHooks.postToApplication)
+    gCommandHooks.postToApplication(command, value1, value2);
+  else
+    PostCommandToProcess(1, command, value1, value2);
+}
+}  // namespace
+
+void SetExplorerCommandHooks(const VExplorerCommandHooks& hooks) { gCommandHooks = hooks; }
+
+bool VExplorer::CanTrashOrPutBackSelected() const {
+  GroupMgr* groups = Groups();
+  ObjectQz* object = GetSelectedObject();
+  if (!groups || !object || !groups->GetTrash()) return false;
+  if (fPage == kExplorerPageTrash) return object->GetParent() == groups->GetTrash();
+  if (fPage != kExplorerPageForms && fPage != kExplorerPageMethods && fPage != kExplorerPageHome) return false;
+  return object->CanBeTrashed();
+}
+
+void VExplorer::UpdateExplorerButtons() {
+  fStates = ExplorerCommandStates();
+  if (!fDialog) return;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  void* owner = item ? item->GetUserData() : nullptr;
+  const sLONG key = item ? item->GetLongProperty(kKeyX) : 0;
+  const sLONG subKey = item ? item->GetLongProperty(VString("Xl")) : 0;
+  const sLONG icon = item ? item->GetIconRef() : 0;
+  ExplorerCommandStates& s = fStates;
+  switch (fPage) {
+    case kExplorerPageTables:
+    case kExplorerPageTablesToo: s.canNew = s.edit = true; break;
+    case kExplorerPageForms:
+      s.canNew = s.edit = true;
+      if (!item || icon == kObjectsSubtableIcon || owner == kHeadingOwner) break;
+      s.open = true;
+      if (key == 0) break;
+      s.properties = true;
+      if (VDBQzTableProxy* table = TableOfFormItem(item.Get())) {
+        const VFormList* forms = table->GetFormList();
+        s.inputOffered = s.outputOffered = true;
+        s.isInput = forms && forms->GetFirstSelectedValue() == key;
+        s.isOutput = forms && forms->GetSecondSelectedValue() == key;
+      }
+      break;
+    case kExplorerPageMethods:
+      s.canNew = true;
+      if (!item) {
+        s.edit = true;
+      } else if (owner == kDatabaseMethodOwner) {
+        s.open = s.edit = key > 0;
+      } else if (owner == kHeadingOwner) {
+      } else if (!owner) {
+        s.edit = true;
+        // A project method of the host opens; its properties are set one by one.
+        s.open = s.properties = key != 0 && icon != kObjectsFormIcon && subKey == 0;
+      } else if (key == 0) {
+        // A table: its trigger, which no editor of this program opens.
+        s.edit = icon == kObjectsTableIcon;
+      } else {
+        s.edit = icon == kObjectsFormIcon || icon == 624;
+      }
+      break;
+    case kExplorerPageCommands: s.open = s.edit = true; break;
+    default: break;
+  }
+  // The button puts into the trash, and on the trash page back out of it.
+  s.canDelete = CanTrashOrPutBackSelected();
+  fDialog->SetObjectEnabled(VString("b_C_New"), false, s.canNew);
+  fDialog->SetObjectEnabled(VString("b_C_Del"), false, s.canDelete);
+  fDialog->MarkVariablesChanged();
+}
+
+void VExplorer::NewExplorerItem() {
+  if (fPage != kExplorerPageMethods) return;  // tables, fields and forms are not made here
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  if (!item || item->GetIconRef() != kObjectsFormIcon || item->GetLongProperty(kKeyX) == 0) return;
+  void* owner = item->GetUserData();
+  if (owner && !IsTableOwner(owner)) return;
+  EditFormOrFormMethod(fDatabase, static_cast<VDBQzTableProxy*>(owner), item->GetLongProperty(kKeyX), true);
+}
+
+std::vector<VRefPtr<VTreeItem>> VExplorer::RetainSelectedItems() const {
+  std::vector<VRefPtr<VTreeItem>> items;
+  VTree* list = GetPageList(fPage);
+  IDisplayLink* view = fDialog && list ? DialogListView(list, fDialog->GetRecord()) : nullptr;
+  const sLONG count = view ? view->CountSelectedItems() : 0;
+  for (sLONG n = 1; n <= count; ++n)
+    if (VTreeItem* item = view->RetainSelectedItemAt(n)) items.push_back(VRefPtr<VTreeItem>::Adopt(item));
+  if (items.empty())
+    if (VTreeItem* item = RetainSelectedItem()) items.push_back(VRefPtr<VTreeItem>::Adopt(item));
+  return items;
+}
+
+VRefPtr<VContextualMenu> VExplorer::PrepareMenu(bool methods, bool contextual, std::set<std::string>* excluded) {
+  RegisterExplorerMenus();
+  UpdateExplorerButtons();
+  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(VString(methods ? kMethodsMenuName : kFormsMenuName)));
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  void* owner = item ? item->GetUserData() : nullptr;
+  const sLONG key = item ? item->GetLongProperty(kKeyX) : 0;
+  const sLONG icon = item ? item->GetIconRef() : 0;
+  const ExplorerCommandStates& s = fStates;
+  auto exclude = [&](const char* id, bool offered) {
+    menu->ExcludeCommand(VString(id), !offered);
+    if (excluded && !offered) excluded->insert(id);
+  };
+  const bool paste = gMoverHooks.canPaste && gMoverHooks.canPaste(methods ? kExplorerMethod : kExplorerForm);
+  if (!methods) {
+    menu->AddTag(VString(contextual ? "contextual" : key != 0 ? "oneSelected" : "noneSelected"));
+    if (!s.edit) menu->AddTag(VString("cannotEdit"));
+    if (!s.properties) menu->AddTag(VString("cannotProperty"));
+    if (!s.canDelete) menu->AddTag(VString("cannotDel"));
+    const bool form = item && key != 0 && icon != kObjectsSubtableIcon && owner != kHeadingOwner;
+    exclude("exploEdit", form && s.edit);
+    exclude("exploEditMethod", form && s.edit);
+    exclude("exploProperties", false);  // this program has no form properties window
+    exclude("exploRun", form);
+    exclude("exploWizard", false);
+    exclude("exploInput", s.inputOffered);
+    exclude("exploOutput", s.outputOffered);
+    menu->CheckCommand(VString("exploInput"), s.isInput);
+    menu->CheckCommand(VString("exploOutput"), s.isOutput);
+    exclude("exploCopy", form && gMoverHooks.copy);
+    exclude("exploDuplicate", form && gMoverHooks.duplicate);
+    exclude("exploPaste", paste);
+    exclude("exploDelete", false);
+    exclude("exploGenerateRes", gCommandHooks.exportResources != nullptr);
+    if (!contextual && (VEventMgr::GetCurrentModifiers() & kWSModControl)) menu->AddTag(VString("generateRes"));
+    return menu;
+  }
+  // One project method of the host, selected alone, takes the entries that act on one.
+  const sLONG selected = sLONG(RetainSelectedItems().size());
+  const bool method = item && !owner && key != 0 && icon != kObjectsFormIcon && item->GetLongProperty(VString("Xl")) == 0;
+  const bool runnable = method || (owner == kDatabaseMethodOwner && key != 0);
+  exclude("exploEdit", s.edit && item && (method || runnable || (IsTableOwner(owner) || !owner)));
+  exclude("exploNew", false);  // methods are not made from the explorer
+  exclude("exploRename", method && selected == 1 && gMethodRenamer);
+  exclude("exploDelete", false);
+  exclude("exploProperties", method && selected == 1);
+  exclude("exploRun", method && selected == 1);
+  exclude("exploCallers", false);
+  exclude("exploDependencies", false);
+  exclude("exploCopy", method && gMoverHooks.copy);
+  exclude("exploDuplicate", method && gMoverHooks.duplicate);
+  exclude("exploPaste", paste);
+  // The batch and the wizard act on all methods: the action menu only.
+  exclude("exploSOAP", !contextual && gCommandHooks.soapWizard);
+  exclude("exploBatch", !contextual);
+  return menu;
+}
+
+std::vector<VString> VExplorer::GetOfferedMenuCommands(bool methods, bool contextual) {
+  std::set<std::string> excluded;
+  VRefPtr<VContextualMenu> menu = PrepareMenu(methods, contextual, &excluded);
+  std::vector<VString> offered;
+  VMenu* items = menu->GetMenu();
+  for (sLONG i = 0; i < items->CountItems(); ++i) {
+    const VMenuItem* item = items->GetItem(i);
+    if (item->IsSeparator()) continue;
+    if (!excluded.count(item->GetCommandID().ToUTF8()) && (item->GetTag().IsEmpty() || menu->HasTag(item->GetTag())))
+      offered.push_back(item->GetCommandID());
+  }
+  return offered;
+}
+
+namespace {
+// Contextual: at the mouse; else under "b_C_Action", at its bottom-left corner.
+VString ShowExplorerMenu(VQzDialog* dialog, VContextualMenu& menu, bool contextual) {
+  const VWindow window = dialog->GetWindow();
+  VPoint where;
+  VFormObject* button = contextual ? nullptr : dialog->FindObject(VString("b_C_Action"));
+  if (button) {
+    VRect bounds;
+    button->GetWindowBounds(bounds);
+    where = VPoint(bounds.GetLeft(), bounds.GetBottom());
+  } else {
+    VEventMgr::GetMousePosition(where);
+    window.GlobalToLocal(where);
+  }
+  return menu.Show(window, where) ? menu.GetChosenCommandID() : VString();
+}
+}  // namespace
+
+VString VExplorer::ShowPageMenu(bool methods, bool contextual) {
+  if (!fDialog || fPage != (methods ? kExplorerPageMethods : kExplorerPageForms)) return VString();
+  VRefPtr<VContextualMenu> menu = PrepareMenu(methods, contextual, nullptr);
+  const VString chosen = ShowExplorerMenu(fDialog, *menu, contextual);
+  if (chosen.IsEmpty()) return chosen;
+  if (methods)
+    RunMethodsMenuCommand(chosen);
+  else
+    RunFormsMenuCommand(chosen);
+  return chosen;
+}
+
+bool VExplorer::RunFormsMenuCommand(const VString& identifier) {
+  const std::string command = identifier.ToUTF8();
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(fPage == kExplorerPageForms ? RetainSelectedItem() : nullptr);
+  void* owner = item ? item->GetUserData() : nullptr;
+  const sLONG key = item ? item->GetLongProperty(kKeyX) : 0;
+  const bool form = item && key != 0 && item->GetIconRef() != kObjectsSubtableIcon && owner != kHeadingOwner;
+  auto* table = static_cast<VDBQzTableProxy*>(form ? owner : nullptr);
+  if (command == "exploEdit" || command == "exploEditMethod")
+    return form && EditFormOrFormMethod(fDatabase, table, key, command == "exploEditMethod");
+  if (command == "exploRun") {
+    if (!form) return false;
+    // The form runs in the application, what its editors hold saved first.
+    SaveAllDesignWindows(CurrentProcessNumber());
+    PostToApplication(kRunFormCommand, table ? table->GetTableNumber() : 0, key);
+    return true;
+  }
+  if (command == "exploGenerateRes" || command.rfind("GenRes", 0) == 0) {
+    const sLONG block = command == "exploGenerateRes" ? 9 : sLONG(std::atol(command.c_str() + 6));
+    return gCommandHooks.exportResources && gCommandHooks.exportResources(fDatabase, block);
+  }
+  if (command == "exploInput" || command == "exploOutput" || command == "exploCopy" || command == "exploDuplicate" ||
+      command == "exploPaste")
+    return RunObjectCommand(identifier);
+  return false;  // the wizard, the properties, the delete: nothing in this program
+}
+
+bool VExplorer::RunMethodsMenuCommand(const VString& identifier) {
+  const std::string command = identifier.ToUTF8();
+  if (fPage != kExplorerPageMethods) return false;
+  if (command == "exploBatch") {
+    OpenMethodPropertiesDialog(fDatabase);
+    RefreshLists();
+    return true;
+  }
+  if (command == "exploSOAP") {
+    if (!gCommandHooks.soapWizard) return false;
+    gCommandHooks.soapWizard(fDatabase);
+    return true;
+  }
+  if (command == "exploEdit") {
+    EditSelection();
+    return true;
+  }
+  if (command == "exploRename" || command == "exploCopy" || command == "exploDuplicate" || command == "exploPaste")
+    return RunObjectCommand(identifier);
+  ObjectQz* method = GetSelectedObject();
+  if (!method || method->GetKind() != kExplorerMethod) return false;
+  if (command == "exploProperties") {
+    // Who may not change the method hears it at once.
+    VMethodList* list = fDatabase->GetMethodList();
+    auto info = VRefPtr<VMethodInfo>::Adopt(list ? list->RetainMethodInfoById(method->GetID(), fDatabase) : nullptr);
+    if (info && !info->CanModify()) ShowIndexedAlert(QzWindowRef(0), 200, 1);
+    return true;
+  }
+  if (command == "exploRun") {
+    SaveAllDesignWindows(CurrentProcessNumber());
+    PostToApplication(kRunMethodCommand, 0, method->GetID());
+    return true;
+  }
+  return false;  // callers, dependencies, delete: nothing in this program
+}
+
+VString VExplorer::GetSelectionDragText() const {
+  if (fPage != kExplorerPageConstants && fPage != kExplorerPageCommands && fPage != kExplorerPageTrash) return VString();
+  std::vector<VRefPtr<VTreeItem>> items = RetainSelectedItems();
+  VString text;
+  for (const VRefPtr<VTreeItem>& item : items) {
+    const sLONG key = item->GetLongProperty(kKeyX);
+    if (fPage != kExplorerPageTrash && key <= 0) continue;  // a theme
+    VString name;
+    if (fPage == kExplorerPageCommands) GetLocalizedStringOrDefault(name, VString(("cmd" + std::to_string(key)).c_str()), "");
+    if (name.IsEmpty()) name = item->GetTextRef();
+    text += name;
+    if (items.size() > 1) text += VString("\r\n");
+  }
+  return text;
 }

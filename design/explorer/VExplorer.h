@@ -5,6 +5,8 @@
 // lists live as long as it does, its window between Open and Close. The page it closes on is
 // the one the next opening shows.
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "design/explorer/ExplorerPreview.h"
@@ -18,6 +20,7 @@ class VComment;
 class VDBQzTableProxy;
 class VQzDatabase;
 namespace nexa {
+class VContextualMenu;
 class VScrap;
 }
 
@@ -71,6 +74,29 @@ void SetExplorerMoverHooks(const VExplorerMoverHooks& hooks);
 // installs it. Null: the menu offers no rename.
 using ExplorerMethodRenamer = void (*)(VQzDatabase* database, nexa::sLONG methodID);
 void SetExplorerMethodRenamer(ExplorerMethodRenamer renamer);
+
+// The explorer's commands this library cannot reach itself: the design mode installs them. Null:
+// the entry does nothing (but for the runs).
+struct VExplorerCommandHooks {
+  // The internal dialog resources exported (9: all of them); false when nothing was written.
+  bool (*exportResources)(VQzDatabase* database, nexa::sLONG block) = nullptr;
+  // The Web Services wizard.
+  void (*soapWizard)(VQzDatabase* database) = nullptr;
+  // Where the runs of forms and methods go; null: the application's process (1).
+  void (*postToApplication)(nexa::uLONG command, nexa::sLONG value1, nexa::sLONG value2) = nullptr;
+};
+void SetExplorerCommandHooks(const VExplorerCommandHooks& hooks);
+
+// What the buttons, the menus and the preview may do for the page's selection.
+struct ExplorerCommandStates {
+  bool canNew = false;
+  bool canDelete = false;  // "b_C_Del": into the trash, or on the trash page back out of it
+  bool open = false;
+  bool edit = false;
+  bool properties = false;
+  bool inputOffered = false, outputOffered = false;
+  bool isInput = false, isOutput = false;
+};
 
 class VExplorer : public nexa::VObject, public IQzDialogDelegate {
  public:
@@ -151,6 +177,23 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // level), its name given back. False when refused (an input or output form, a taken name).
   bool TrashOrPutBackSelected();
 
+  // The command states follow the page's selection; "b_C_New" and "b_C_Del" are enabled by them.
+  void UpdateExplorerButtons();
+  const ExplorerCommandStates& GetCommandStates() const { return fStates; }
+  // "b_C_New": on the methods page a form's item opens its form method; nothing is created here.
+  void NewExplorerItem();
+  // The menu of the forms (or methods) page: contextual (at the mouse, on a right click) or the
+  // action menu of "b_C_Action". The identifier chosen runs; empty when none was.
+  nexa::VString ShowPageMenu(bool methods, bool contextual);
+  // Runs an entry of the forms (or methods) menu on the selection; false when it does nothing.
+  bool RunFormsMenuCommand(const nexa::VString& identifier);
+  bool RunMethodsMenuCommand(const nexa::VString& identifier);
+  // The entries those menus offer for the selection, as they would show (contextual or not).
+  std::vector<nexa::VString> GetOfferedMenuCommands(bool methods, bool contextual);
+  // The text a drag of the constants', commands' or trash's selection carries (empty elsewhere):
+  // each item's name, followed by a line end when there are several.
+  nexa::VString GetSelectionDragText() const;
+
   // "bOpen" and a double-click on a list: the selected form in the form editor (with Alt its form
   // method), the selected project method in the method editor; a project form's item on the
   // methods page opens its form method (with Alt the form).
@@ -163,8 +206,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   bool RunObjectCommand(const nexa::VString& identifier);
   // On the forms page, the selected form of a table becomes its input (or output) form.
   bool SetSelectedFormAsInputOrOutput(bool output);
-  // The right-click menu of the forms, methods and home pages' lists: Copy, Duplicate, Paste;
-  // for a table's form its input and output marks.
+  // The right-click menu of the home page's list: Copy, Duplicate, Paste.
   void ShowObjectsMenu();
 
   void DialogOpened(VQzDialog* dialog) override;
@@ -200,6 +242,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
+  bool CanTrashOrPutBackSelected() const;
+  std::vector<nexa::VRefPtr<VTreeItem>> RetainSelectedItems() const;
+  // The definition of the page's menu with what the selection excludes, checks and tags.
+  nexa::VRefPtr<nexa::VContextualMenu> PrepareMenu(bool methods, bool contextual, std::set<std::string>* excluded);
 
   VQzDatabase* fDatabase;  // not owned: the database outlives its explorer
   VQzDialog* fDialog = nullptr;
@@ -217,4 +263,5 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fDeferredKey = 0;
   nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
   nexa::sLONG fUserPaneChoice = -1;
+  ExplorerCommandStates fStates;
 };

@@ -27,6 +27,9 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 
 }  // namespace
 
+#include <array>
+#include <set>
+
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzEvent.h"
 #include "database/StructureProperties.h"
@@ -37,6 +40,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/VComment.h"
 #include "design/VCodeDescriptor.h"
 #include "design/explorer/ExplorerDrag.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "design/explorer/VExplorerCollection.h"
 #include "forms/objects/VFormObject.h"
 #include "legacy/compat/VDragDropSettings.h"
@@ -426,6 +430,117 @@ TEST_F(ExplorerWindow, EachPageLetsADragStartOnlyFromItsObjects) {
   ASSERT_NE(explorer->NewGroupFromHome(), nullptr);
   VRefPtr<VTreeItem> group = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
   EXPECT_FALSE(draggableAfterSelecting("explo_lh_group", group.Get()));
+}
+
+// The runs the explorer asked the application for: code, values.
+std::vector<std::array<sLONG, 3>> gPostedRuns;
+void RecordRun(uLONG command, sLONG value1, sLONG value2) { gPostedRuns.push_back({sLONG(command), value1, value2}); }
+
+// "b_C_New" is offered on the tables, forms and methods pages only; "b_C_Del" only where it acts:
+// on an object that can go into the trash, and on the trash page on what the trash holds itself.
+TEST_F(ExplorerWindow, TheNewAndTrashButtonsFollowThePageAndItsSelection) {
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  const auto enabled = [&](const char* button) { return dialog->IsObjectEnabled(VString(button), false); };
+  EXPECT_TRUE(enabled("b_C_New"));
+  EXPECT_FALSE(enabled("b_C_Del"));
+  ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
+  ASSERT_TRUE(explorer->SelectObject(start));
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(enabled("b_C_Del"));
+  explorer->ObjectClicked(dialog, 0, VString("b_C_Del"));
+  ASSERT_TRUE(start->IsTrashed());
+  // A heading takes nothing.
+  explorer->SelectItem(explorer->GetPageList(kExplorerPageForms)->GetItemAt(1));
+  explorer->UpdateExplorerButtons();
+  EXPECT_FALSE(enabled("b_C_Del"));
+
+  // The trash page: nothing made there; Restore only on a selected item.
+  explorer->ShowPage(kExplorerPageTrash);
+  EXPECT_FALSE(enabled("b_C_New"));
+  EXPECT_FALSE(enabled("b_C_Del"));
+  explorer->ObjectClicked(dialog, 0, VString("b_C_Del"));
+  EXPECT_TRUE(start->IsTrashed());
+  ASSERT_TRUE(explorer->SelectObject(start));
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(enabled("b_C_Del"));
+  explorer->ObjectClicked(dialog, 0, VString("b_C_Del"));
+  EXPECT_FALSE(start->IsTrashed());
+
+  const struct {
+    sLONG page;
+    bool canNew;
+  } pages[] = {{kExplorerPageTables, true},    {kExplorerPageMethods, true}, {kExplorerPageConstants, false},
+               {kExplorerPageCommands, false}, {kExplorerPagePlugins, false}, {kExplorerPageHome, false}};
+  for (const auto& page : pages) {
+    explorer->ShowPage(page.page);
+    EXPECT_EQ(enabled("b_C_New"), page.canNew) << page.page;
+  }
+  // A project method selected on the methods page goes into the trash.
+  explorer->ShowPage(kExplorerPageMethods);
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")))));
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(enabled("b_C_Del"));
+  EXPECT_TRUE(explorer->GetCommandStates().properties);
+}
+
+// The methods menu: the entries that act on one method only for one selected, the batch and the
+// Web Services wizard only under "b_C_Action"; a run goes to the application's process.
+TEST_F(ExplorerWindow, TheMethodsMenuOffersWhatTheSelectionTakes) {
+  static std::vector<VQzDatabase*> wizards;
+  wizards.clear();
+  VExplorerCommandHooks hooks;
+  hooks.soapWizard = [](VQzDatabase* database) { wizards.push_back(database); };
+  SetExplorerCommandHooks(hooks);
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  const auto offered = [&](bool contextual) {
+    std::set<std::string> ids;
+    for (const VString& id : explorer->GetOfferedMenuCommands(true, contextual)) ids.insert(id.ToUTF8());
+    return ids;
+  };
+  const sLONG beta = db->Database()->GetMethodList()->FindIdByName(VString("Beta"));
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(beta)));
+  std::set<std::string> contextual = offered(true);
+  for (const char* id : {"exploEdit", "exploProperties", "exploRun"}) EXPECT_EQ(contextual.count(id), 1u) << id;
+  for (const char* id : {"exploSOAP", "exploBatch", "exploRename", "exploNew", "exploDelete"})
+    EXPECT_EQ(contextual.count(id), 0u) << id;
+  std::set<std::string> action = offered(false);
+  EXPECT_EQ(action.count("exploSOAP"), 1u);
+  EXPECT_EQ(action.count("exploBatch"), 1u);
+  SetExplorerMethodRenamer(&AskRename);
+  EXPECT_EQ(offered(true).count("exploRename"), 1u);
+  SetExplorerMethodRenamer(nullptr);
+  EXPECT_TRUE(explorer->RunMethodsMenuCommand(VString("exploSOAP")));
+  EXPECT_EQ(wizards, std::vector<VQzDatabase*>{db->Database()});
+
+  // A database method is edited, never run as the project method of its kind's number.
+  VTree* methods = explorer->GetPageList(kExplorerPageMethods);
+  VTree* databaseMethods = nullptr;
+  for (sLONG i = 1; i <= methods->GetItemCount(); ++i)
+    if (methods->GetItemAt(i)->GetUserData() == reinterpret_cast<void*>(intptr_t(-1)))
+      databaseMethods = methods->GetItemAt(i)->GetSubList();
+  ASSERT_TRUE(databaseMethods && databaseMethods->HasItems());
+  methods->GetItemAt(1)->SetCollapsed(true);
+  explorer->SelectItem(databaseMethods->GetItemAt(1));
+  contextual = offered(true);
+  EXPECT_EQ(contextual.count("exploEdit"), 1u);
+  EXPECT_EQ(contextual.count("exploRun"), 0u);
+  EXPECT_FALSE(explorer->RunMethodsMenuCommand(VString("exploRun")));
+  // A heading offers nothing that acts on a method.
+  explorer->SelectItem(methods->GetItemAt(1));
+  contextual = offered(true);
+  for (const char* id : {"exploRun", "exploProperties", "exploCopy"}) EXPECT_EQ(contextual.count(id), 0u) << id;
+
+  // Run: the application is asked to run the method.
+  gPostedRuns.clear();
+  hooks.postToApplication = &RecordRun;
+  SetExplorerCommandHooks(hooks);
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(beta)));
+  EXPECT_TRUE(explorer->RunMethodsMenuCommand(VString("exploRun")));
+  EXPECT_EQ(gPostedRuns, (std::vector<std::array<sLONG, 3>>{{sLONG(MakeOsType('E', 'X', 'E', 'N')), 0, beta}}));
+  SetExplorerCommandHooks({});
 }
 
 // "Open" opens the selection: a form in the form editor, a project method in the method editor;
@@ -843,6 +958,15 @@ class ExplorerPreviews : public ExplorerWindow {
     }
     return nullptr;
   }
+  // The first theme of the catalog that has commands, expanded on the page; its commands.
+  static VTreeItem* ExpandFirstThemeWithCommands(VTree* list, std::vector<sLONG>& commands) {
+    const VLegacyLanguage& language = VLegacyLanguage::Get();
+    sLONG theme = 1;
+    for (; theme <= language.CountThemes() && commands.empty(); ++theme) language.GetThemeCommands(theme, commands);
+    VTreeItem* item = commands.empty() ? nullptr : list->GetItemAt(theme - 1);
+    if (item && item->SetCollapsed(false)) list->DataChanged();
+    return item;
+  }
   void Select(VTreeItem* item) {
     Explorer()->GetDialog()->RefreshIfChanged();
     Explorer()->SelectItem(item);
@@ -955,10 +1079,44 @@ TEST(ExplorerPreviewPicture, TheTextIsDrawnInBlackOnWhite) {
 #include <filesystem>
 
 #include "commands/tests/CommandTestSupport.h"
-#include "language/interpreter/VLegacyLanguage.h"
 #include "plugins/host/VQzPluginList.h"
 
 namespace {
+
+// A drag of a command or a constant carries its name as text; a theme carries nothing, and the
+// forms page carries its object, not text.
+TEST_F(ExplorerPreviews, ConstantsAndCommandsLeaveInADragAsTheirNames) {
+  InstallShippedCatalog();
+  const VLegacyLanguage& language = VLegacyLanguage::Get();
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageCommands));
+  VTree* list = Explorer()->GetPageList(kExplorerPageCommands);
+  std::vector<sLONG> commands;
+  VTreeItem* themeItem = ExpandFirstThemeWithCommands(list, commands);
+  ASSERT_NE(themeItem, nullptr);
+  Select(themeItem);
+  EXPECT_TRUE(Explorer()->GetSelectionDragText().IsEmpty());
+  VString commandName;
+  language.GetCommandName(commands[0], commandName);
+  Select(themeItem->GetSubList()->GetItemAt(1));
+  EXPECT_EQ(Explorer()->GetSelectionDragText().ToUTF8(), commandName.ToUTF8());
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  ASSERT_TRUE(Explorer()->PutSelectionOnScrap(*scrap));
+  VString text;
+  ASSERT_TRUE(scrap->GetText(text));
+  EXPECT_EQ(text.ToUTF8(), commandName.ToUTF8());
+
+  Explorer()->ShowPage(kExplorerPageConstants);
+  VTreeItem* half = nullptr;
+  WalkTreeItems(Explorer()->GetPageList(kExplorerPageConstants), false, [&](VTreeItem* item, sLONG) {
+    if (item->GetTextRef().ToUTF8() == "Half") half = item;
+    return !half;
+  });
+  ASSERT_NE(half, nullptr);
+  Select(half);
+  EXPECT_EQ(Explorer()->GetSelectionDragText().ToUTF8(), "Half");
+  Explorer()->ShowPage(kExplorerPageForms);
+  EXPECT_TRUE(Explorer()->GetSelectionDragText().IsEmpty());
+}
 
 TEST_F(ExplorerPreviews, CommandsListByThemeInTheCatalogsOrderAndPreviewTheirNumberAndName) {
   InstallShippedCatalog();
@@ -973,11 +1131,8 @@ TEST_F(ExplorerPreviews, CommandsListByThemeInTheCatalogsOrderAndPreviewTheirNum
     EXPECT_EQ(list->GetItemAt(theme)->GetTextRef().ToUTF8(), name.ToUTF8()) << theme;
   }
   std::vector<sLONG> commands;
-  sLONG theme = 1;
-  for (; theme <= language.CountThemes() && commands.empty(); ++theme) language.GetThemeCommands(theme, commands);
-  ASSERT_FALSE(commands.empty());
-  VTreeItem* themeItem = list->GetItemAt(theme - 1);
-  if (themeItem->SetCollapsed(false)) list->DataChanged();
+  VTreeItem* themeItem = ExpandFirstThemeWithCommands(list, commands);
+  ASSERT_NE(themeItem, nullptr);
   VTreeItem* first = themeItem->GetSubList()->GetItemAt(1);
   EXPECT_EQ(first->GetLongProperty(VString("X")), commands[0]);
   VString commandName;
@@ -1125,6 +1280,64 @@ TEST_F(ExplorerTableForms, ATablesFormBecomesItsInputOrOutputForm) {
   EXPECT_EQ(projectForms->GetFirstSelectedValue(), before);
   EXPECT_FALSE(SetTableDefaultForm(db->Database(), GetDatabaseTableProxy(db->Database(), 1), 987654, false));
   EXPECT_EQ(forms->GetFirstSelectedValue(), entry);
+}
+
+// A table's input form stays out of the trash ("b_C_Del" disabled for it); the forms menu offers
+// the input and output marks of a table's form, checked as they stand, and runs a form in the
+// application's process.
+TEST_F(ExplorerTableForms, TheInputFormIsKeptAndTheMenuMarksIt) {
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  VTree* page = explorer->GetPageList(kExplorerPageForms);
+  VFormList* forms = GetDatabaseTableProxy(db->Database(), 1)->GetFormList();
+  const sLONG list = forms->GetKeyAtIndex(forms->FindFormByName(VString("List")));
+  explorer->SelectItem(FormItem(page, "List"));
+  ASSERT_TRUE(explorer->SetSelectedFormAsInputOrOutput(false));
+  explorer->SelectItem(FormItem(page, "List"));
+  explorer->UpdateExplorerButtons();
+  EXPECT_FALSE(dialog->IsObjectEnabled(VString("b_C_Del"), false));
+  EXPECT_TRUE(explorer->GetCommandStates().isInput);
+  EXPECT_FALSE(explorer->GetCommandStates().isOutput);
+  explorer->ObjectClicked(dialog, 0, VString("b_C_Del"));
+  EXPECT_FALSE(GetGroupMgr(db->Database())->FindFormObject(list)->IsTrashed());
+  std::set<std::string> offered;
+  for (const VString& id : explorer->GetOfferedMenuCommands(false, true)) offered.insert(id.ToUTF8());
+  for (const char* id : {"exploEdit", "exploEditMethod", "exploRun", "exploInput", "exploOutput"})
+    EXPECT_EQ(offered.count(id), 1u) << id;
+  EXPECT_EQ(offered.count("exploGenerateRes"), 0u);  // nothing installed to export
+  // A project form takes no marks.
+  explorer->SelectItem(FormItem(page, "Start"));
+  offered.clear();
+  for (const VString& id : explorer->GetOfferedMenuCommands(false, true)) offered.insert(id.ToUTF8());
+  EXPECT_EQ(offered.count("exploInput"), 0u);
+  EXPECT_EQ(offered.count("exploRun"), 1u);
+  // The other form of the table may go.
+  explorer->SelectItem(FormItem(page, "Entry"));
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(dialog->IsObjectEnabled(VString("b_C_Del"), false));
+
+  // Export of the dialog resources: the block the entry names.
+  static std::vector<sLONG> exported;
+  exported.clear();
+  VExplorerCommandHooks hooks;
+  hooks.exportResources = [](VQzDatabase*, sLONG block) {
+    exported.push_back(block);
+    return true;
+  };
+  SetExplorerCommandHooks(hooks);
+  EXPECT_TRUE(explorer->RunFormsMenuCommand(VString("exploGenerateRes")));
+  EXPECT_TRUE(explorer->RunFormsMenuCommand(VString("GenRes3")));
+  EXPECT_EQ(exported, (std::vector<sLONG>{9, 3}));
+
+  gPostedRuns.clear();
+  hooks = VExplorerCommandHooks();
+  hooks.postToApplication = &RecordRun;
+  SetExplorerCommandHooks(hooks);
+  const sLONG entry = forms->GetKeyAtIndex(forms->FindFormByName(VString("Entry")));
+  EXPECT_TRUE(explorer->RunFormsMenuCommand(VString("exploRun")));
+  EXPECT_EQ(gPostedRuns, (std::vector<std::array<sLONG, 3>>{{sLONG(MakeOsType('R', 'U', 'N', 'F')), 1, entry}}));
+  SetExplorerCommandHooks({});
 }
 
 }  // namespace
