@@ -34,6 +34,10 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/CommandParameters.h"
+#include "database/NativeMethodRegistry.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "lists/VTreeDisplayLink.h"
@@ -51,6 +55,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -905,8 +910,33 @@ bool VExplorer::TrashOrPutBackSelected() {
 
 // --- the dialog's events ---
 
+namespace {
+void GetFieldTypeCommand(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  const sLONG table = GetLongParameter(call, 1);
+  const sLONG field = GetLongParameter(call, 2);
+  sLONG unused = 0;
+  TryGetLongParameter(call, 3, &unused);
+  if (GetPendingLanguageErrorCode()) return;
+  VDBQzTableProxy* proxy = GetDatabaseTableProxy(VQzDatabase::GetCurrentDatabase(), table);
+  SetLongResult(call, proxy ? sLONG(GetFieldValueType(proxy, field, nullptr, 0)) : 5);
+}
+}  // namespace
+
+void VExplorer::DialogCreated(VQzDialog* dialog) {
+  // The form's methods run in the dialog's language context: its root's database finds them.
+  VDBLanguageContext* context = dialog->GetLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  fFormCommands = std::make_unique<StNativeMethodRegistration>(
+      root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr,
+      std::initializer_list<StNativeMethodRegistration::Entry>{{"C_GET_FIELD_TYPE", &GetFieldTypeCommand}});
+}
+
 void VExplorer::DialogOpened(VQzDialog* dialog) {
   dialog->SetObjectVisible(VString("explo_plugins"), false, true);
+  // The form's methods reach a page through these; the user never sees them.
+  dialog->SetObjectVisible(VString("bUtil"), false, false);
+  dialog->SetObjectVisible(VString("explo_next_bouton"), false, false);
   UpdateCommentPane();
 }
 
@@ -917,6 +947,7 @@ void VExplorer::DialogClosing(VQzDialog*) {
 
 void VExplorer::DialogClosed(VQzDialog* dialog) {
   if (fDialog != dialog) return;
+  fFormCommands.reset();
   fDialog = nullptr;
   fComment = nullptr;
   dialog->Release();
@@ -1023,7 +1054,14 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     dialog->RefreshIfChanged();
     return;
   }
-  if (name.EqualToStringRaw(VString("cShowb1")) || name.EqualToStringRaw(VString("cShowb2"))) {
+  if (name.EqualToStringRaw(VString("bUtil"))) {
+    VString next;
+    dialog->GetTextVariable(VString("explo_next_bouton"), next);
+    // The home page's button goes by its own name here, without the "s".
+    const std::string button = next.ToUTF8();
+    for (const PageInfo& info : kPages)
+      if (info.page != kExplorerPageHome ? button == info.button : button == "BtnExploGroup") ShowPage(info.page);
+  } else if (name.EqualToStringRaw(VString("cShowb1")) || name.EqualToStringRaw(VString("cShowb2"))) {
     fUserPaneChoice = name.EqualToStringRaw(VString("cShowb1")) ? 1 : 0;
     SetPreviewMode(fUserPaneChoice, false);
   } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {

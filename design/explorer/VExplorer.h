@@ -5,6 +5,7 @@
 // lists live as long as it does, its window between Open and Close. The page it closes on is
 // the one the next opening shows.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 class GroupMgr;
 class ObjectQz;
+class StNativeMethodRegistration;
 class VComment;
 class VDBQzTableProxy;
 class VQzDatabase;
@@ -209,12 +211,17 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // The right-click menu of the home page's list: Copy, Duplicate, Paste.
   void ShowObjectsMenu();
 
+  // The form's own methods find "C_GET_FIELD_TYPE"(table; field {; unused}) while it is open: the
+  // field's value type, 5 for a table the host has not.
+  void DialogCreated(VQzDialog* dialog) override;
   void DialogOpened(VQzDialog* dialog) override;
   void DialogClosing(VQzDialog* dialog) override;
   void DialogClosed(VQzDialog* dialog) override;
   void FormDeactivated(VQzDialog* dialog) override;
   // Back in front: what changed in the structure meanwhile shows.
   void FormActivated(VQzDialog* dialog) override;
+  // A page button shows its page; "bUtil" the page of the button "explo_next_bouton" names (the
+  // home page by "BtnExploGroup").
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
@@ -264,4 +271,5 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
   nexa::sLONG fUserPaneChoice = -1;
   ExplorerCommandStates fStates;
+  std::unique_ptr<StNativeMethodRegistration> fFormCommands;
 };

@@ -32,6 +32,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzEvent.h"
+#include "database/QzValueTypes.h"
 #include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
@@ -430,6 +431,40 @@ TEST_F(ExplorerWindow, EachPageLetsADragStartOnlyFromItsObjects) {
   ASSERT_NE(explorer->NewGroupFromHome(), nullptr);
   VRefPtr<VTreeItem> group = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
   EXPECT_FALSE(draggableAfterSelecting("explo_lh_group", group.Get()));
+}
+
+// "bUtil" goes to the page whose button "explo_next_bouton" names; the home page only by
+// "BtnExploGroup", anything else leaves the page.
+TEST_F(ExplorerWindow, TheUtilityButtonGoesToThePageItsVariableNames) {
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageTrash));
+  VQzDialog* dialog = explorer->GetDialog();
+  const struct {
+    const char* button;
+    sLONG page;
+  } cases[] = {{"BtnExploForms", kExplorerPageForms},    {"BtnExploGroups", kExplorerPageForms},
+               {"BtnExploGroup", kExplorerPageHome},     {"BtnExploMethods", kExplorerPageMethods},
+               {"BtnExploTables", kExplorerPageTables},  {"", kExplorerPageTables},
+               {"BtnExploComponents", kExplorerPagePlugins}, {"BtnExploTrash", kExplorerPageTrash},
+               {"bUtil", kExplorerPageTrash}};
+  for (const auto& c : cases) {
+    dialog->SetTextVariable(VString("explo_next_bouton"), VString(c.button));
+    explorer->ObjectClicked(dialog, 0, VString("bUtil"));
+    EXPECT_EQ(explorer->GetPage(), c.page) << c.button;
+  }
+}
+
+// While the window is open its form's methods may ask a field's value type, 5 for a table that
+// is none; closed, the name is no longer known.
+TEST_F(ExplorerWindow, TheFormsMethodsAskAFieldsTypeWhileTheWindowIsOpen) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageTables));
+  EXPECT_NE(db->Database()->FindNativeMethod(VString("C_GET_FIELD_TYPE")), nullptr);
+  EXPECT_EQ(db->Run("vType:=C_GET_FIELD_TYPE(1;1)"), 0);
+  EXPECT_EQ(db->Number("vType"), double(kQzType_Alpha));
+  EXPECT_EQ(db->Run("vType:=C_GET_FIELD_TYPE(99;1;7)"), 0);
+  EXPECT_EQ(db->Number("vType"), 5);
+  Explorer()->Close();
+  EXPECT_EQ(db->Database()->FindNativeMethod(VString("C_GET_FIELD_TYPE")), nullptr);
 }
 
 // The runs the explorer asked the application for: code, values.
