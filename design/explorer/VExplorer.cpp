@@ -545,6 +545,10 @@ void VExplorer::ShowPage(sLONG page, bool quiet, const void* owner, sLONG key, s
   }
   fDialog->GotoPage(info ? info->page : page);
   fDialog->SetObjectTitle(VString("b_C_Del"), true, VString(page == kExplorerPageTrash ? "Restore" : "Trash"));
+  // On the home page it makes a group; on the forms and methods pages it shows their menu.
+  fDialog->SetObjectTitle(VString("b_C_Action"), true, VString(page == kExplorerPageHome ? "+ Group" : "Actions"));
+  fDialog->SetObjectEnabled(VString("b_C_Action"), false,
+                            page == kExplorerPageHome || page == kExplorerPageForms || page == kExplorerPageMethods);
   // The page's list takes the keys, not the comment pane.
   if (info) fDialog->GotoObject(VString(info->variable));
   if (list && !fDeferredPending && (owner || key || subKey)) {

@@ -511,6 +511,8 @@ TEST_F(ExplorerWindow, TheNewAndTrashButtonsFollowThePageAndItsSelection) {
   for (const auto& page : pages) {
     explorer->ShowPage(page.page);
     EXPECT_EQ(enabled("b_C_New"), page.canNew) << page.page;
+    // The action button has something to do on the methods and home pages (and the forms').
+    EXPECT_EQ(enabled("b_C_Action"), page.page == kExplorerPageMethods || page.page == kExplorerPageHome) << page.page;
   }
   // A project method selected on the methods page goes into the trash.
   explorer->ShowPage(kExplorerPageMethods);
