@@ -41,6 +41,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/VComment.h"
 #include "design/VCodeDescriptor.h"
 #include "design/explorer/ExplorerDrag.h"
+#include "design/explorer/VObjectsLists.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "design/explorer/VExplorerCollection.h"
 #include "forms/objects/VFormObject.h"
@@ -54,6 +55,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "resources/VQzUserLockManager.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "forms/records/VFormList.h"
+#include "lists/VTreeDisplayLink.h"
 #include "lists/VTreeWalks.h"
 #include "lists/view/VTreeView.h"
 #include "network/protocol/QzChangeNotices.h"
@@ -500,6 +502,14 @@ TEST_F(ExplorerWindow, TheNewAndTrashButtonsFollowThePageAndItsSelection) {
   ASSERT_TRUE(explorer->SelectObject(start));
   explorer->UpdateExplorerButtons();
   EXPECT_TRUE(enabled("b_C_Del"));
+  // Dragged out of the trash: its name as text, the object described beside it.
+  EXPECT_EQ(explorer->GetSelectionDragText().ToUTF8(), "(Start)");
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  ASSERT_TRUE(explorer->PutSelectionOnScrap(*scrap));
+  VString text;
+  EXPECT_TRUE(scrap->GetText(text) && text.ToUTF8() == "(Start)");
+  VExplorerCollection dragged(Groups());
+  EXPECT_TRUE(ReadExplorerObjectsFromScrap(*scrap, dragged));
   explorer->ObjectClicked(dialog, 0, VString("b_C_Del"));
   EXPECT_FALSE(start->IsTrashed());
 
@@ -1119,6 +1129,30 @@ TEST(ExplorerPreviewPicture, TheTextIsDrawnInBlackOnWhite) {
 #include "plugins/host/VQzPluginList.h"
 
 namespace {
+
+// Three commands dragged at once: their three names, each followed by a line end.
+TEST_F(ExplorerPreviews, SeveralCommandsLeaveInADragOneALine) {
+  InstallTreeViewServices();
+  InstallShippedCatalog();
+  // Its view takes several items.
+  VObjectsLists::Get(db->Database(), true)->GetCommandsByThemeList()->SetMultipleSelection(true);
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageCommands));
+  VTree* list = Explorer()->GetPageList(kExplorerPageCommands);
+  std::vector<sLONG> commands;
+  VTreeItem* theme = ExpandFirstThemeWithCommands(list, commands);
+  ASSERT_TRUE(theme && theme->GetSubList()->GetItemCount() >= 3);
+  IDisplayLink* view = DialogListView(list, Explorer()->GetDialog()->GetRecord());
+  ASSERT_NE(view, nullptr);
+  std::string expected;
+  view->ClearSelection();
+  for (sLONG n = 1; n <= 3; ++n) {
+    VTreeItem* item = theme->GetSubList()->GetItemAt(n);
+    view->SelectItem(item, true);
+    expected += item->GetTextRef().ToUTF8() + "\r\n";
+  }
+  ASSERT_EQ(view->CountSelectedItems(), 3);
+  EXPECT_EQ(Explorer()->GetSelectionDragText().ToUTF8(), expected);
+}
 
 // A drag of a command or a constant carries its name as text; a theme carries nothing, and the
 // forms page carries its object, not text.
