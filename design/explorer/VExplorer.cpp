@@ -672,6 +672,11 @@ void VExplorer::EditSelection() {
       EditFormOrFormMethod(fDatabase, nullptr, key, !alt);
     else if (item->GetLongProperty(VString("Xl")) == 0)
       EditProjectMethod(fDatabase, key, true, 0);
+  } else if (fPage == kExplorerPageMethods && owner && owner != kHeadingOwner && owner != kDatabaseMethodOwner && key != 0) {
+    // A table's form: its form method, with Alt the form (a trigger has no editor here).
+    const sLONG icon = item->GetIconRef();
+    if (icon == kObjectsFormIcon || icon == 617 || icon == 626)
+      EditFormOrFormMethod(fDatabase, static_cast<VDBQzTableProxy*>(owner), key, !alt);
   }
 }
 

@@ -197,8 +197,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VString GetSelectionDragText() const;
 
   // "bOpen" and a double-click on a list: the selected form in the form editor (with Alt its form
-  // method), the selected project method in the method editor; a project form's item on the
-  // methods page opens its form method (with Alt the form).
+  // method), the selected project method in the method editor; a project or table form's item on
+  // the methods page opens its form method (with Alt the form).
   void EditSelection();
 
   // The home page's action: a new group, filed in the selected group when there is one.

@@ -1411,4 +1411,30 @@ TEST_F(ExplorerTableForms, TheInputFormIsKeptAndTheMenuMarksIt) {
   SetExplorerCommandHooks({});
 }
 
+// On the methods page a table's form opens its form method, with Alt the form itself.
+TEST_F(ExplorerTableForms, ATablesFormOnTheMethodsPageOpensWithAltAsTheForm) {
+  std::vector<std::pair<VDBQzTableProxy*, sLONG>> opened;
+  SetFormEditorOpener([&](VQzDatabase*, VDBQzTableProxy* table, sLONG key) {
+    opened.emplace_back(table, key);
+    return true;
+  });
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  VTreeItem* entry = FormItem(explorer->GetPageList(kExplorerPageMethods), "Entry");
+  ASSERT_NE(entry, nullptr);
+  VDBQzTableProxy* table = GetDatabaseTableProxy(db->Database(), 1);
+  ASSERT_EQ(entry->GetUserData(), table);
+  explorer->SelectItem(entry);
+  // Its form method, which no editor shows: nothing opens.
+  explorer->ObjectClicked(explorer->GetDialog(), 0, VString("bOpen"));
+  EXPECT_TRUE(opened.empty());
+  HoldModifiers(kWSModAlt);
+  explorer->ObjectClicked(explorer->GetDialog(), 0, VString("bOpen"));
+  HoldModifiers(0);
+  VFormList* forms = table->GetFormList();
+  EXPECT_EQ(opened, (std::vector<std::pair<VDBQzTableProxy*, sLONG>>{
+                        {table, forms->GetKeyAtIndex(forms->FindFormByName(VString("Entry")))}}));
+  SetFormEditorOpener(nullptr);
+}
+
 }  // namespace
