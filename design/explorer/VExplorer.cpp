@@ -1091,8 +1091,8 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     UpdateCommentPane();
     if (VEventMgr::GetLastPressedButton() == kWSButtonRight) {
       VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
-      const bool form = item && item->GetIconRef() != kObjectsSubtableIcon && item->GetLongProperty(kKeyX) != 0;
-      if (fPage == kExplorerPageForms && form)
+      // Off a form too: what was copied is pasted there.
+      if (fPage == kExplorerPageForms)
         ShowPageMenu(false, true);
       else if (fPage == kExplorerPageMethods && item && item->GetIconRef() != kObjectsTableFormMethodsIcon)
         ShowPageMenu(true, true);
