@@ -1306,7 +1306,9 @@ TEST_F(ToolboxServices, TheEnginesWorkObjectsAreAnsweredAsMissing) {
     fBlock->legacy.error = 0;
     RunEngineWorkObjectSelector(c.selector, *fBlock, &call);
     EXPECT_EQ(fBlock->legacy.error, c.error);
-    if (c.selector == 625 || c.selector == 629) EXPECT_EQ(fBlock->legacy.handle, nullptr) << "no object, no list";
+    if (c.selector == 625 || c.selector == 629) {
+      EXPECT_EQ(fBlock->legacy.handle, nullptr) << "no object, no list";
+    }
   }
   EXPECT_EQ(dummy, 0);
   // The toolbox's own entry does not serve them.
