@@ -333,6 +333,27 @@ void VLayoutFrame::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, boo
   RestoreDrawingContext(context);
 }
 
+LayoutListBoxDrawer& LODrawListBoxDrawer() {
+  static LayoutListBoxDrawer drawer = nullptr;
+  return drawer;
+}
+
+void SetLayoutListBoxDrawer(LayoutListBoxDrawer drawer) { LODrawListBoxDrawer() = drawer; }
+
+void VLayoutGrid::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool preview) {
+  // Open for building, the editor draws the list box through its own view, over this one.
+  LayoutListBoxDrawer drawer = LODrawListBoxDrawer();
+  if (openForBuilding || !drawer) return VLayoutFrame::DrawContent(context, dh, dv, preview);
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  if (!transparent) context.FillRect(r);
+  if (!drawer(*this, &context, r, nullptr)) {
+    const VString caption = GetDataSourceDisplayName();
+    DrawLayoutEntryArea(context, *this, r, caption.IsEmpty() ? GetName() : caption, 0);
+  }
+  RestoreDrawingContext(context);
+}
+
 void VLayoutWebView::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
   VString caption;
   GetDataSourceName(caption);
@@ -410,6 +431,69 @@ void EditableObject::DrawDesignDecorations(VGraphicContext& context, const Legac
   if (options & 0x4) DrawEntryOrderBadge(context, r, position);
   if ((options & 0x80) && !entryFilter.IsEmpty()) DrawBadge(context, 442, r, position);
   if ((options & 0x40) && fontSpec.HasStyleSheet()) DrawBadge(context, 439, r, position);
+}
+
+namespace {
+
+bool LODrawFooterCalculates(const VLayoutGrid& listBox, sLONG column) {
+  const VValueBag* stored = listBox.view ? listBox.view->GetElement(VString("column"), column) : nullptr;
+  const VValueBag* footer = stored ? stored->GetElement(VString("footer")) : nullptr;
+  sLONG content = 0;
+  return footer && footer->GetLong(VString("footercontent"), content) && content != 0;
+}
+
+// The picture the first of the part's options asks for, when its condition holds; 0 for none.
+sLONG LODrawPartBadge(const VLayoutGrid& listBox, sLONG kind, sLONG column, uLONG options) {
+  const VGridSubObject* part = listBox.GetPart(kind, column);
+  if (!part) return 0;
+  struct Choice {
+    uLONG bit;
+    sLONG picture;
+    bool holds;
+  };
+  std::vector<Choice> order;
+  if (kind == 1) {  // the column's body; its header's tip and design mark stand for it
+    const VGridSubObject* header = listBox.GetPart(2, column);
+    order = {{0x1, 440, part->HasObjectMethod()},
+             {0x2, 430, header && !header->GetHelpTip().IsEmpty()},
+             {0x40, 439, part->fontSpec.HasStyleSheet()},
+             {0x100, 429, header && header->localizedTextMark == 1},
+             {0x80, 442, !part->entryFilter.IsEmpty()}};
+  } else if (kind == 2) {
+    order = {{0x40, 439, part->fontSpec.HasStyleSheet()}};
+  } else {
+    order = {{0x20, 441, LODrawFooterCalculates(listBox, column)}, {0x40, 439, part->fontSpec.HasStyleSheet()}};
+  }
+  for (const Choice& c : order)
+    if (options & c.bit) return c.holds ? c.picture : 0;
+  return 0;
+}
+
+}  // namespace
+
+void VLayoutGrid::DrawDesignDecorations(VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
+                                        uLONG options) {
+  if (openForBuilding) return;
+  VLayoutFrame::DrawDesignDecorations(context, r, position, options);
+  LayoutListBoxDrawer drawer = LODrawListBoxDrawer();
+  if (!(options & (0x1 | 0x2 | 0x20 | 0x40 | 0x80 | 0x100)) || !drawer) return;
+  // The areas are laid out in form units, the decorations drawn over the view's rectangle.
+  const LegacyRect n = bounds.Normalized();
+  const VRect form(n.left, n.top, n.right - n.left, n.bottom - n.top);
+  std::vector<LayoutListBoxPartArea> areas;
+  if (form.GetWidth() <= 0 || form.GetHeight() <= 0 || !drawer(*this, nullptr, form, &areas)) return;
+  const GReal scaleH = GReal(r.right - r.left) / form.GetWidth(), scaleV = GReal(r.bottom - r.top) / form.GetHeight();
+  const VPicture* sizing = LODrawBadgePicture(440);
+  const GReal badgeW = sizing ? sizing->GetWidth() : 32767, badgeH = sizing ? sizing->GetHeight() : 32767;
+  for (const LayoutListBoxPartArea& part : areas) {
+    const VRect a(r.left + (part.area.GetX() - form.GetX()) * scaleH, r.top + (part.area.GetY() - form.GetY()) * scaleV,
+                  part.area.GetWidth() * scaleH, part.area.GetHeight() * scaleV);
+    if (a.IsEmpty() || a.GetWidth() < badgeW / 2 || a.GetHeight() < badgeH / 2 || a.GetX() + badgeW > a.GetRight())
+      continue;
+    const sLONG number = LODrawPartBadge(*this, part.kind, part.column, options);
+    if (const VPicture* picture = number ? LODrawBadgePicture(number) : nullptr)
+      picture->Draw(&context, VRect(a.GetX(), a.GetY(), picture->GetWidth(), picture->GetHeight()));
+  }
 }
 
 void LayoutObject::DrawEntryOrderBadge(VGraphicContext& context, const LegacyRect& r, BadgePosition& position) const {

@@ -176,6 +176,8 @@ VLayoutGrid::VLayoutGrid(const VLayoutGrid& s)
       hideFocusRing(s.hideFocusRing),
       linkID(s.linkID),
       groupNumber(s.groupNumber) {
+  // A copy (an undo's, a paste's) is closed: only the editor that opened the source draws it open.
+  openForBuilding = 0;
   s.SyncViewFromParts();
   if (s.view) view = VRefPtr<VValueBag>::Adopt(new VValueBag(*s.view));
   RebuildParts();

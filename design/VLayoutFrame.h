@@ -13,6 +13,19 @@
 
 class VLayoutGrid;
 
+// Where a part of a list box shows: kind 1 the column's body, 2 its header, 3 its footer.
+struct LayoutListBoxPartArea {
+  nexa::sLONG kind = 0;
+  nexa::sLONG column = 0;
+  nexa::VRect area;
+};
+// The list box's grid view lives above this library: its layout is asked through this hook, which
+// draws the cells over rect when given a context and lists the parts' areas when given a list
+// (hidden columns have none). False when it could not lay the list box out.
+using LayoutListBoxDrawer = bool (*)(VLayoutGrid& listBox, nexa::VGraphicContext* context, const nexa::VRect& rect,
+                                     std::vector<LayoutListBoxPartArea>* areas);
+void SetLayoutListBoxDrawer(LayoutListBoxDrawer drawer);
+
 class VLayoutFrame : public EditableObject {
  public:
   explicit VLayoutFrame(VLayoutDocument* document) : EditableObject(document) {}
@@ -99,6 +112,12 @@ class VLayoutGrid : public VLayoutFrame {
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
+  // Closed, its header, row and footer cells as its grid view lays them out.
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
+  // Closed, besides the object's own badges, each part's first badge the options ask for at the
+  // start of its cell area, where the badge fits.
+  void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,
+                             nexa::uLONG options) override;
 
   nexa::sLONG SaveToBag(nexa::VValueBag& bag, nexa::VString& outElementName) const;
   nexa::sLONG LoadFromBag(const nexa::VValueBag& bag);

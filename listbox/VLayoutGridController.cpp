@@ -143,49 +143,82 @@ sLONG VLayoutGridController::DrawCell(VGraphicContext* gc, Pane*, sLONG col, sLO
   return kGridHandled;
 }
 
-void VLayoutGridController::DrawInto(VGraphicContext& gc, const VRect& bounds) {
-  gc.SaveClip();
-  gc.ClipRect(bounds);
-  const GReal header = fView->HasColHeaders() ? fView->GetColHeaderHeight() : 0;
-  const GReal row = std::max<GReal>(fView->GetRowHeight(), 1);
+std::vector<LayoutListBoxPartArea> VLayoutGridController::LayOutParts(const VRect& bounds) const {
+  std::vector<LayoutListBoxPartArea> out;
+  const GReal header = fView->HasColHeaders() ? std::min(fView->GetColHeaderHeight(), bounds.GetHeight()) : 0;
+  const GReal footer =
+      fView->HasColFooters() ? std::min(fView->GetColFooterHeight(), bounds.GetHeight() - header) : 0;
+  const GReal body = bounds.GetHeight() - header - footer;
   GReal left = bounds.GetX();
   for (sLONG c = 1; c <= fView->GetColumnCount() && left < bounds.GetRight(); ++c) {
     // A column hidden in the view (its own visibility off) takes no room.
     if (!fView->GetColumn(c)->IsVisible()) continue;
-    const GReal width = fView->GetColumnWidth(c);
-    if (header > 0) {
-      const VRect cell(left, bounds.GetY(), width, header);
-      const bool selected = IsSelected(kHeaderPart, c);
-      gc.SetFillColor(selected ? VGridView::GetSelectionColor() : VColor(230, 230, 230));
-      gc.FillRect(cell);
-      gc.SetFillColor(VColor(160, 160, 160));
-      gc.FillRect(VRect(cell.GetRight() - 1, cell.GetY(), 1, cell.GetHeight()));
+    const GReal width = std::min(fView->GetColumnWidth(c), bounds.GetRight() - left);
+    if (header > 0) out.push_back({kHeaderPart, c, VRect(left, bounds.GetY(), width, header)});
+    if (body > 0) out.push_back({kColumnPart, c, VRect(left, bounds.GetY() + header, width, body)});
+    if (footer > 0) out.push_back({kFooterPart, c, VRect(left, bounds.GetBottom() - footer, width, footer)});
+    left += fView->GetColumnWidth(c);
+  }
+  return out;
+}
+
+void VLayoutGridController::DrawInto(VGraphicContext& gc, const VRect& bounds) {
+  gc.SaveClip();
+  gc.ClipRect(bounds);
+  const GReal row = std::max<GReal>(fView->GetRowHeight(), 1);
+  for (const LayoutListBoxPartArea& part : LayOutParts(bounds)) {
+    const VRect& cell = part.area;
+    const sLONG c = part.column;
+    if (part.kind == kColumnPart) {
+      gc.SaveClip();
+      gc.ClipRect(cell);
+      for (sLONG r = 1; cell.GetY() + (r - 1) * row < cell.GetBottom(); ++r)
+        DrawCell(&gc, nullptr, c, r, VRect(cell.GetX(), cell.GetY() + (r - 1) * row, cell.GetWidth(), row));
+      gc.RestoreClip();
+      continue;
+    }
+    const bool selected = IsSelected(part.kind, c);
+    gc.SetFillColor(selected ? VGridView::GetSelectionColor() : VColor(230, 230, 230));
+    gc.FillRect(cell);
+    gc.SetFillColor(VColor(160, 160, 160));
+    gc.FillRect(VRect(cell.GetRight() - 1, cell.GetY(), 1, cell.GetHeight()));
+    // The footer's line above the rows, the header's below them.
+    gc.FillRect(VRect(cell.GetX(), part.kind == kHeaderPart ? cell.GetBottom() - 1 : cell.GetY(), cell.GetWidth(), 1));
+    if (part.kind == kHeaderPart) {
       gc.SetTextColor(selected ? VColor(255, 255, 255) : VColor(0, 0, 0));
       VRect box = cell;
       box.Inset(2, 2);
       gc.DrawTextBox(fView->GetColumnAt(c)->GetHeader()->GetTitle(), AL_LEFT, AL_CENTER, box);
     }
-    for (sLONG r = 1; bounds.GetY() + header + (r - 1) * row < bounds.GetBottom(); ++r)
-      DrawCell(&gc, nullptr, c, r, VRect(left, bounds.GetY() + header + (r - 1) * row, width, row));
-    left += width;
   }
   gc.RestoreClip();
 }
 
 bool VLayoutGridController::PartAt(const VRect& bounds, const VPoint& point, sLONG& kind, sLONG& column) const {
   if (!bounds.HitTest(point)) return false;
-  GReal left = bounds.GetX();
-  for (sLONG c = 1; c <= fView->GetColumnCount(); ++c) {
-    if (!fView->GetColumn(c)->IsVisible()) continue;
-    left += fView->GetColumnWidth(c);
-    if (point.GetX() >= left) continue;
-    const GReal header = fView->HasColHeaders() ? fView->GetColHeaderHeight() : 0;
-    kind = point.GetY() < bounds.GetY() + header ? kHeaderPart : kColumnPart;
-    column = c;
+  for (const LayoutListBoxPartArea& part : LayOutParts(bounds)) {
+    if (!part.area.HitTest(point)) continue;
+    kind = part.kind;
+    column = part.column;
     return true;
   }
   return false;
 }
+
+namespace {
+
+bool DrawClosedListBox(VLayoutGrid& listBox, VGraphicContext* context, const VRect& rect,
+                       std::vector<LayoutListBoxPartArea>* areas) {
+  // Laid out afresh each time from what is stored: a closed list box keeps no view of its own.
+  VLayoutGridController layout(listBox);
+  if (context) layout.DrawInto(*context, rect);
+  if (areas) *areas = layout.LayOutParts(rect);
+  return true;
+}
+
+}  // namespace
+
+void InstallLayoutListBoxDrawer() { SetLayoutListBoxDrawer(DrawClosedListBox); }
 
 sLONG VLayoutGridController::PartMouseDown(sLONG kind, sLONG col, VMouseEvent* event) {
   if (!event || event->IsRightButton()) return kGridNotHandled;

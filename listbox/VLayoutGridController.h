@@ -14,6 +14,10 @@
 
 class VGridView;
 class VLayoutGrid;
+struct LayoutListBoxPartArea;
+
+// Closed list boxes of the forms being edited draw their cells through their grid view.
+void InstallLayoutListBoxDrawer();
 
 class VLayoutGridController : public IGridViewController {
  public:
@@ -47,6 +51,9 @@ class VLayoutGridController : public IGridViewController {
   // The list box as the view lays it out, drawn over its bounds in another view's context (the
   // form editor's, in form coordinates): headers with their titles, then the body cells.
   void DrawInto(nexa::VGraphicContext& gc, const nexa::VRect& bounds);
+  // Each shown column's header, body and footer over those bounds, the columns side by side from
+  // the left edge and cut at the right one.
+  std::vector<LayoutListBoxPartArea> LayOutParts(const nexa::VRect& bounds) const;
   // The part under a point of those bounds: its kind and column, or false outside the columns.
   bool PartAt(const nexa::VRect& bounds, const nexa::VPoint& point, nexa::sLONG& kind, nexa::sLONG& column) const;
 

@@ -78,6 +78,7 @@ LayoutEditor::LayoutEditor(VDBQzTableProxy* table, sLONG formKey) {
 }
 
 void LayoutEditor::Init() {
+  InstallLayoutListBoxDrawer();
   // The property list's list menus name this database's lists.
   FillEditablePropertyMenus(document ? document->database : nullptr);
   // Every member to its first value; the zero-filled allocation did the rest.

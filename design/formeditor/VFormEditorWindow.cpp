@@ -639,8 +639,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     }
     Invalidate();
     if (doubleClick && hit->IsListBox()) {
-      // A second click on a list box enters it: its clicks then select its columns.
+      // A second click on a list box enters it: its clicks then select its columns, starting with
+      // the part under this one.
       EnterListBox(e, static_cast<VLayoutGrid&>(*hit));
+      ClickEnteredListBox(e, form, false, false);
       Invalidate();
       return true;
     }

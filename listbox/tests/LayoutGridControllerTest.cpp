@@ -3,7 +3,10 @@
 // added or split from a hierarchy reach the stored columns and their parts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "design/VLayoutDocument.h"
@@ -16,7 +19,9 @@
 #include "listbox/tests/GridPixels.h"
 #include "platform/fenestra/tests/FenestraTestSupport.h"
 #include "platform/fundus/VValueBag.h"
+#include "design/VObjectResizeKnob.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 namespace nexa {
@@ -45,6 +50,21 @@ class LayoutGridControllerTest : public HeadlessWindowsTest {
       if (source) column->SetString(VString("variable"), VString(source));
     }
     box->RebuildParts();
+    controller = std::make_unique<VLayoutGridController>(*box);
+  }
+  // Headers 20 pixels high, footers 16 shown, the columns at the widths given.
+  void Bands(std::initializer_list<sLONG> widths) {
+    VValueBag* display = box->view->GetOrCreateElement(VString("display"));
+    display->SetBool(VString("has_footers"), true);
+    display->GetOrCreateElement(VString("headers_dynamic_height"))->SetLong(VString("dh_pixel"), 20);
+    display->GetOrCreateElement(VString("footers_dynamic_height"))->SetLong(VString("dh_pixel"), 16);
+    VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(box->view->RetainElements(VString("column")));
+    sLONG c = 1;
+    for (sLONG width : widths) {
+      VValueBag* column = stored->GetNth(c++);
+      column->AddElement(VString("sizing"));
+      column->SetLong(VString("width"), width);
+    }
     controller = std::make_unique<VLayoutGridController>(*box);
   }
   std::vector<bool> Selected(sLONG kind) const {
@@ -189,6 +209,113 @@ TEST_F(LayoutGridControllerTest, CancellingAThreeLevelHierarchy300WideGivesThree
   EXPECT_EQ(controller->GetView()->GetHierarchyLevels(), 1) << "the other levels' arrays stay in their columns";
   EXPECT_EQ(controller->GetView()->GetColumnCount(), 4);
   EXPECT_EQ(controller->GetCellText(1, 1).ToUTF8(), "aLevel1");
+}
+
+using PartAreas = std::vector<std::tuple<sLONG, sLONG, sLONG, sLONG, sLONG, sLONG>>;
+
+PartAreas AreasOf(const std::vector<LayoutListBoxPartArea>& areas) {
+  PartAreas out;
+  for (const LayoutListBoxPartArea& a : areas)
+    out.emplace_back(a.kind, a.column, sLONG(a.area.GetX()), sLONG(a.area.GetY()), sLONG(a.area.GetWidth()),
+                     sLONG(a.area.GetHeight()));
+  return out;
+}
+
+TEST_F(LayoutGridControllerTest, EachColumnHasItsHeaderBodyAndFooterCutAtTheRightEdge) {
+  Columns({{"c1", "a1"}, {"c2", "a2"}, {"c3", "a3"}});
+  Bands({40, 50, 30});
+  using C = VLayoutGridController;
+  EXPECT_EQ(AreasOf(controller->LayOutParts(VRect(10, 5, 100, 100))),
+            (PartAreas{{C::kHeaderPart, 1, 10, 5, 40, 20}, {C::kColumnPart, 1, 10, 25, 40, 64},
+                       {C::kFooterPart, 1, 10, 89, 40, 16}, {C::kHeaderPart, 2, 50, 5, 50, 20},
+                       {C::kColumnPart, 2, 50, 25, 50, 64}, {C::kFooterPart, 2, 50, 89, 50, 16},
+                       {C::kHeaderPart, 3, 100, 5, 10, 20}, {C::kColumnPart, 3, 100, 25, 10, 64},
+                       {C::kFooterPart, 3, 100, 89, 10, 16}}));
+  // Lower than its header and footer: the footer takes what the header leaves, the body nothing.
+  EXPECT_EQ(AreasOf(controller->LayOutParts(VRect(0, 0, 40, 30))),
+            (PartAreas{{C::kHeaderPart, 1, 0, 0, 40, 20}, {C::kFooterPart, 1, 0, 20, 40, 10}}));
+  struct Hit {
+    sLONG h, v;
+    bool found;
+    sLONG kind, column;
+  };
+  for (const Hit& hit : {Hit{15, 10, true, C::kHeaderPart, 1}, Hit{60, 50, true, C::kColumnPart, 2},
+                         Hit{105, 95, true, C::kFooterPart, 3}, Hit{49, 88, true, C::kColumnPart, 1},
+                         Hit{50, 89, true, C::kFooterPart, 2}, Hit{111, 50, false, 0, 0}}) {
+    sLONG kind = 0, column = 0;
+    EXPECT_EQ(controller->PartAt(VRect(10, 5, 100, 100), VPoint(hit.h, hit.v), kind, column), hit.found)
+        << hit.h << "," << hit.v;
+    if (hit.found) EXPECT_EQ(std::make_pair(kind, column), std::make_pair(hit.kind, hit.column)) << hit.h << "," << hit.v;
+  }
+}
+
+// The badges a closed list box's parts show, as (x, y) of each picture drawn.
+std::vector<std::pair<sLONG, sLONG>> BadgesDrawn(VLayoutGrid& box, const LegacyRect& r, uLONG options) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(400, 300));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  LayoutObject::BadgePosition position;
+  box.DrawDesignDecorations(*recording, r, position, options);
+  std::vector<std::pair<sLONG, sLONG>> out;
+  for (const std::string& line : recording->GetLines()) {
+    int w = 0, h = 0, x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "DrawPictureData .png %d %d %d %d", &w, &h, &x, &y) == 4) out.emplace_back(x, y);
+  }
+  return out;
+}
+
+TEST_F(LayoutGridControllerTest, AClosedListBoxDrawsItsCellsAndEachPartsFirstBadgeThatFits) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  Columns({{"c1", "a1"}, {"c2", "a2"}, {"c3", "a3"}});
+  Bands({60, 60, 8});
+  box->bounds = {0, 0, 100, 128};  // top, left, bottom, right
+  using C = VLayoutGridController;
+  box->GetPart(C::kColumnPart, 1)->objectMethodId = 7;
+  box->GetPart(C::kColumnPart, 3)->objectMethodId = 9;  // 8 wide: no room for its badge
+  VTipRef tip;
+  tip.text = VString("Help");
+  box->GetPart(C::kHeaderPart, 2)->SetHelpTip(tip);
+  box->GetPart(C::kHeaderPart, 1)->SetHelpTip(tip);
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(box->view->RetainElements(VString("column")));
+  stored->GetNth(2)->GetOrCreateElement(VString("footer"))->SetLong(VString("footercontent"), 1);
+
+  // Without the grid view's layout: the frame's own look, and the object's badges alone.
+  SetLayoutListBoxDrawer(nullptr);
+  EXPECT_TRUE(BadgesDrawn(*box, box->bounds, 0x1 | 0x2 | 0x20).empty());
+  InstallLayoutListBoxDrawer();
+  // Only each part's first option counts: column 2 has no method, so its header's tip shows
+  // nothing while 0x1 is asked for; the footer's calculation shows on footer 2 alone.
+  EXPECT_EQ(BadgesDrawn(*box, box->bounds, 0x1 | 0x2 | 0x20),
+            (std::vector<std::pair<sLONG, sLONG>>{{0, 20}, {60, 84}}));
+  EXPECT_EQ(BadgesDrawn(*box, box->bounds, 0x2),
+            (std::vector<std::pair<sLONG, sLONG>>{{0, 20}, {60, 20}}));
+  // At 200 %: the areas scale with the view's rectangle, the badges keep their size.
+  EXPECT_EQ(BadgesDrawn(*box, LegacyRect{10, 20, 210, 276}, 0x20),
+            (std::vector<std::pair<sLONG, sLONG>>{{140, 178}}));
+  // Open for building: the editor's own view marks the parts, nothing here.
+  box->openForBuilding = 1;
+  EXPECT_TRUE(BadgesDrawn(*box, box->bounds, 0x1 | 0x2 | 0x20).empty());
+  // A copy of it (an undo's, a paste's) is closed and shows its badges again.
+  std::unique_ptr<LayoutObject> copy(box->Clone());
+  EXPECT_EQ(copy->openForBuilding, 0);
+  EXPECT_EQ(BadgesDrawn(static_cast<VLayoutGrid&>(*copy), box->bounds, 0x20),
+            (std::vector<std::pair<sLONG, sLONG>>{{60, 84}}));
+  box->openForBuilding = 0;
+
+  // The cells: grey headers with their line, white rows, a grey footer band.
+  VRefPtr<VGraphicContext> bitmap = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(200, 140));
+  bitmap->BeginUsingContext();
+  bitmap->SetFillColor(VColor(255, 255, 255));
+  bitmap->FillRect(VRect(0, 0, 200, 140));
+  box->DrawContent(*bitmap, 0, 0);
+  bitmap->Flush();
+  const VDrawSurface& surface = *bitmap->GetDrawSurface();
+  EXPECT_EQ(surface.GetPixelColor(30, 10), VColor(230, 230, 230)) << "header 1";
+  EXPECT_EQ(surface.GetPixelColor(59, 10), VColor(160, 160, 160)) << "the line between headers 1 and 2";
+  EXPECT_EQ(surface.GetPixelColor(30, 60), VColor(255, 255, 255)) << "column 1's rows";
+  EXPECT_EQ(surface.GetPixelColor(90, 92), VColor(230, 230, 230)) << "footer 2";
+  EXPECT_EQ(surface.GetPixelColor(140, 60), VColor(255, 255, 255)) << "beside the columns";
 }
 
 }  // namespace
