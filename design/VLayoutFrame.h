@@ -112,8 +112,6 @@ class VLayoutGrid : public VLayoutFrame {
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
-  // Closed, its header, row and footer cells as its grid view lays them out.
-  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   // Closed, besides the object's own badges, each part's first badge the options ask for at the
   // start of its cell area, where the badge fits.
   void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,

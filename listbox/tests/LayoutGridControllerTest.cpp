@@ -265,7 +265,7 @@ std::vector<std::pair<sLONG, sLONG>> BadgesDrawn(VLayoutGrid& box, const LegacyR
   return out;
 }
 
-TEST_F(LayoutGridControllerTest, AClosedListBoxDrawsItsCellsAndEachPartsFirstBadgeThatFits) {
+TEST_F(LayoutGridControllerTest, AClosedListBoxShowsEachPartsFirstBadgeThatFitsInItsCell) {
   SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
   Columns({{"c1", "a1"}, {"c2", "a2"}, {"c3", "a3"}});
   Bands({60, 60, 8});
@@ -302,20 +302,6 @@ TEST_F(LayoutGridControllerTest, AClosedListBoxDrawsItsCellsAndEachPartsFirstBad
   EXPECT_EQ(BadgesDrawn(static_cast<VLayoutGrid&>(*copy), box->bounds, 0x20),
             (std::vector<std::pair<sLONG, sLONG>>{{60, 84}}));
   box->openForBuilding = 0;
-
-  // The cells: grey headers with their line, white rows, a grey footer band.
-  VRefPtr<VGraphicContext> bitmap = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(200, 140));
-  bitmap->BeginUsingContext();
-  bitmap->SetFillColor(VColor(255, 255, 255));
-  bitmap->FillRect(VRect(0, 0, 200, 140));
-  box->DrawContent(*bitmap, 0, 0);
-  bitmap->Flush();
-  const VDrawSurface& surface = *bitmap->GetDrawSurface();
-  EXPECT_EQ(surface.GetPixelColor(30, 10), VColor(230, 230, 230)) << "header 1";
-  EXPECT_EQ(surface.GetPixelColor(59, 10), VColor(160, 160, 160)) << "the line between headers 1 and 2";
-  EXPECT_EQ(surface.GetPixelColor(30, 60), VColor(255, 255, 255)) << "column 1's rows";
-  EXPECT_EQ(surface.GetPixelColor(90, 92), VColor(230, 230, 230)) << "footer 2";
-  EXPECT_EQ(surface.GetPixelColor(140, 60), VColor(255, 255, 255)) << "beside the columns";
 }
 
 }  // namespace
