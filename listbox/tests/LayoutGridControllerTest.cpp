@@ -245,7 +245,9 @@ TEST_F(LayoutGridControllerTest, EachColumnHasItsHeaderBodyAndFooterCutAtTheRigh
     sLONG kind = 0, column = 0;
     EXPECT_EQ(controller->PartAt(VRect(10, 5, 100, 100), VPoint(hit.h, hit.v), kind, column), hit.found)
         << hit.h << "," << hit.v;
-    if (hit.found) EXPECT_EQ(std::make_pair(kind, column), std::make_pair(hit.kind, hit.column)) << hit.h << "," << hit.v;
+    if (hit.found) {
+      EXPECT_EQ(std::make_pair(kind, column), std::make_pair(hit.kind, hit.column)) << hit.h << "," << hit.v;
+    }
   }
 }
 
