@@ -405,8 +405,10 @@ sWORD OpenComponent(QTComponent component, QTComponentInstance* out) {
   auto instance = std::unique_ptr<VQuickTimeComponent>(new (std::nothrow) VQuickTimeComponent(*component));
   if (!instance) return -108;
   std::lock_guard<std::mutex> lock(gInstancesMutex);
-  *out = instance.get();
-  Instances().emplace(instance.get(), std::make_pair(std::move(instance), InstanceState{}));
+  // The key is taken before the pointer moves into the entry: arguments are evaluated in no set order.
+  VQuickTimeComponent* const opened = instance.get();
+  *out = opened;
+  Instances().emplace(opened, std::make_pair(std::move(instance), InstanceState{}));
   return 0;
 }
 
