@@ -738,6 +738,36 @@ TEST_F(PropertyListPaletteTest, TheFormInformationDialogShowsTheFormAndStoresWha
   EXPECT_NE(a.GetDocument()->GetProperties().endUserEditId, id);
 }
 
+// OK with the type and menu bar pop-ups left as they opened keeps the form's values, those the
+// pop-ups do not list (a table form's types 5 and 6, a menu bar since deleted) too.
+TEST_F(PropertyListPaletteTest, TheFormInformationDialogKeepsWhatTheUserLeftAlone) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  FormInfoDialogContext context(fDialogs.Get());
+  struct Case {
+    sLONG kind, menuBar;
+    sWORD chosenType;  // 0: left alone
+    sLONG kindAfter;
+  };
+  for (const Case& c : {Case{5, 0, 0, 5}, Case{6, 0, 0, 6}, Case{2, 0, 0, 2}, Case{5, 0, 3, 1}, Case{6, 0, 4, 2}, Case{2, 0, 1, 0},
+                        Case{1, 9999, 0, 1}, Case{1, -9999, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << c.kind << " bar " << c.menuBar << " chosen " << c.chosenType);
+    FormInformation info = e.GetFormInformation();
+    info.formKind = c.kind;
+    info.menuBar = c.menuBar;
+    FormInfoDelegate delegate(e, info);
+    VRefPtr<VQzDialog> dialog = context.Make(delegate);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->OpenWindow(1, 0));
+    if (c.chosenType) dialogarrays::SelectElement(dialog.Get(), "tTypes108", c.chosenType);
+    ASSERT_TRUE(delegate.CanAccept(dialog.Get()));
+    EXPECT_EQ(info.formKind, c.kindAfter);
+    EXPECT_EQ(info.menuBar, c.menuBar) << "a bar not listed, left alone";
+    dialog->Close();
+  }
+}
+
 TEST(FormInfoDialog, WhatStartsDisabledFollowsTheFormsState) {
   auto names = [](bool editable, bool locked, bool table, bool bar) {
     std::vector<std::string> out;

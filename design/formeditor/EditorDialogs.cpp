@@ -450,9 +450,11 @@ void FormInfoDelegate::DialogOpened(VQzDialog* dialog) {
   const sLONG look = fInfo.look;
   FillTextArray(dialog, "tLook104", fLookNames, sWORD(look == 0 ? 1 : look == -1 ? 2 : look - 2));
   dialog->SetTextVariable(VString("vWindow105"), fInfo.windowTitle);
-  FillTextArray(dialog, "tMenuBars106", fBarNames, fInfo.menuBar == 0 ? 1 : EntryOf(fBarIds, std::abs(fInfo.menuBar), 1));
+  fOpenedBar = fInfo.menuBar == 0 ? 1 : EntryOf(fBarIds, std::abs(fInfo.menuBar), 1);
+  FillTextArray(dialog, "tMenuBars106", fBarNames, fOpenedBar);
   dialog->SetLongVariable(VString("bActiveMenu107"), fInfo.menuBar < 0 ? 1 : 0);
-  FillTextArray(dialog, "tTypes108", fTypeNames, EntryOf(fTypes, fInfo.formKind, 1));
+  fOpenedType = EntryOf(fTypes, fInfo.formKind, 1);
+  FillTextArray(dialog, "tTypes108", fTypeNames, fOpenedType);
   VString table;
   if (document && document->table) GetTableName(document->table, table);
   if (table.IsEmpty()) table = Localized(1002, 5, "Project form");
@@ -493,11 +495,14 @@ bool FormInfoDelegate::CanAccept(VQzDialog* dialog) {
   const sWORD look = SelectedElement(dialog, "tLook104");
   if (look >= 1 && size_t(look) <= fLookNames.size()) fInfo.look = look == 1 ? 0 : look == 2 ? -1 : look + 2;
   dialog->GetTextVariable(VString("vWindow105"), fInfo.windowTitle);
+  // A pop-up left as it opened keeps the form's value, even one it does not list (a table form's
+  // types 5 and 6, a menu bar gone since).
   const sWORD bar = SelectedElement(dialog, "tMenuBars106");
-  fInfo.menuBar = bar >= 3 && size_t(bar - 3) < fBarIds.size() ? fBarIds[size_t(bar - 3)] : 0;
-  if (fInfo.menuBar != 0 && dialog->GetLongVariable(VString("bActiveMenu107")) != 0) fInfo.menuBar = -fInfo.menuBar;
+  if (bar != fOpenedBar) fInfo.menuBar = bar >= 3 && size_t(bar - 3) < fBarIds.size() ? fBarIds[size_t(bar - 3)] : 0;
+  const bool active = dialog->GetLongVariable(VString("bActiveMenu107")) != 0;
+  if (fInfo.menuBar != 0) fInfo.menuBar = active ? -std::abs(fInfo.menuBar) : std::abs(fInfo.menuBar);
   const sWORD type = SelectedElement(dialog, "tTypes108");
-  fInfo.formKind = type >= 3 && size_t(type - 3) < fTypes.size() ? fTypes[size_t(type - 3)] : 0;
+  if (type != fOpenedType) fInfo.formKind = type >= 3 && size_t(type - 3) < fTypes.size() ? fTypes[size_t(type - 3)] : 0;
   fInfo.helpId = dialog->GetLongVariable(VString("vhelpix401"));
   fInfo.endUserEditable = dialog->GetLongVariable(VString("bEditByUser196")) != 0;
   fInfo.rightToLeft = dialog->GetLongVariable(VString("bFRightToLeft")) != 0;

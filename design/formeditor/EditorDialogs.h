@@ -153,6 +153,7 @@ class FormInfoDelegate : public IQzDialogDelegate {
   std::vector<std::pair<nexa::sLONG, nexa::VString>> fGroups;
   std::vector<nexa::VString> fLookNames, fBarNames, fTypeNames;
   std::vector<nexa::sLONG> fBarIds, fTypes;  // per entry from the third on
+  nexa::sWORD fOpenedBar = 1, fOpenedType = 1;  // the entries the pop-ups opened on
 };
 
 // "Dflt Strings": "vTexte", the variable's default values one a line (CR between them), read back
