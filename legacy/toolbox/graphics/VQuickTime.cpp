@@ -264,7 +264,7 @@ bool IsInstance(const VQuickTimeComponent* component) {
 // A component or an instance of one: what the catalogue calls take.
 bool IsComponent(const VQuickTimeComponent* component) { return IsRow(component) || IsInstance(component); }
 
-// A copy of the instance's state (null when it is none), and the state written back.
+// A copy of the instance's state; false when it is none.
 bool StateOf(QTComponentInstance instance, InstanceState& out) {
   std::lock_guard<std::mutex> lock(gInstancesMutex);
   const auto it = Instances().find(instance);
@@ -273,10 +273,16 @@ bool StateOf(QTComponentInstance instance, InstanceState& out) {
   return true;
 }
 
-void SetState(QTComponentInstance instance, const InstanceState& state) {
+// The state of an open instance of the kind changed in place under the lock: two setters on
+// one instance never write back a copy that undoes the other's change.
+template <typename Change>
+sWORD ChangeState(QTComponentInstance instance, uLONG kind, Change&& change) {
   std::lock_guard<std::mutex> lock(gInstancesMutex);
   const auto it = Instances().find(instance);
-  if (it != Instances().end()) it->second.second = state;
+  if (!instance || it == Instances().end()) return kQTBadComponent;
+  if (instance->type != kind) return kQTNoSuchCall;
+  change(it->second.second);
+  return 0;
 }
 
 // A row is offered only while the codecs can do its work (the drawing layer has no GIF encoder).
@@ -616,11 +622,11 @@ sWORD GraphicsImportSetDataReference(QTComponentInstance importer, QTHandle data
   if (const sWORD error = InstanceOfKind(importer, kQTImporterType, state); error != 0) return error;
   QTPointerDataRefRecord record;
   if (!ReadDataRef(dataRef, dataRefType, record)) return kQTParameterError;
-  state.data = static_cast<const uBYTE*>(record.data);
-  state.size = record.size;
-  state.hasData = true;
-  SetState(importer, state);
-  return 0;
+  return ChangeState(importer, kQTImporterType, [&record](InstanceState& s) {
+    s.data = static_cast<const uBYTE*>(record.data);
+    s.size = record.size;
+    s.hasData = true;
+  });
 }
 
 sWORD GraphicsImportValidate(QTComponentInstance importer, bool* outValid) {
@@ -727,29 +733,24 @@ uBYTE* GetGWorldPixels(QTGWorld world, sLONG* outWidth, sLONG* outHeight) {
 }
 
 sWORD GraphicsExportSetInputPicture(QTComponentInstance exporter, QTHandle picture) {
-  InstanceState state;
-  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
-  state.inputPicture = picture;
-  state.inputWorld = nullptr;
-  SetState(exporter, state);
-  return picture ? sWORD(0) : kQTParameterError;
+  const sWORD error = ChangeState(exporter, kQTExporterType, [picture](InstanceState& s) {
+    s.inputPicture = picture;
+    s.inputWorld = nullptr;
+  });
+  return error != 0 ? error : picture ? sWORD(0) : kQTParameterError;
 }
 
 sWORD GraphicsExportSetInputGWorld(QTComponentInstance exporter, QTGWorld world) {
-  InstanceState state;
-  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
-  state.inputWorld = world;
-  state.inputPicture = nullptr;
-  SetState(exporter, state);
-  return world ? sWORD(0) : kQTParameterError;
+  const sWORD error = ChangeState(exporter, kQTExporterType, [world](InstanceState& s) {
+    s.inputWorld = world;
+    s.inputPicture = nullptr;
+  });
+  return error != 0 ? error : world ? sWORD(0) : kQTParameterError;
 }
 
 sWORD GraphicsExportSetOutputHandle(QTComponentInstance exporter, QTHandle output) {
-  InstanceState state;
-  if (const sWORD error = InstanceOfKind(exporter, kQTExporterType, state); error != 0) return error;
-  state.output = output;
-  SetState(exporter, state);
-  return output ? sWORD(0) : kQTParameterError;
+  const sWORD error = ChangeState(exporter, kQTExporterType, [output](InstanceState& s) { s.output = output; });
+  return error != 0 ? error : output ? sWORD(0) : kQTParameterError;
 }
 
 sWORD GraphicsExportDoExport(QTComponentInstance exporter, sLONG* outSize) {

@@ -2,6 +2,7 @@
 // compressed images that pictures hold drawn at their size and stretched.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -711,6 +713,69 @@ TEST_F(QuickTimeCodecsTest, TheCodecsAreTheGraphicsImportersAndExporters) {
   EXPECT_NE(OpenComponent(none, &pict), 0);
   EXPECT_EQ(pict, nullptr);
   EXPECT_EQ(FindNextComponent(none, QTComponentDescription{}), nullptr);
+}
+
+// An exporter's input and output set from two tasks at once are both kept: each setter changes
+// its own field of the instance, never writing back a copy taken before the other's change.
+TEST_F(QuickTimeCodecsTest, AnExportersInputAndOutputSetAtOnceAreBothKept) {
+  EXPECT_EQ(StartQuickTime(), 0x07008000);
+  const std::vector<uBYTE> png = Encoded(Blocks(), "png");
+  sLONG error = -1;
+  QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, &error);
+  ASSERT_NE(picture, nullptr);
+  QTHandle output = NewQuickTimeHandle(0);
+  QTGWorld world = nullptr;
+  ASSERT_EQ(QTNewGWorld(&world, 4, 4), 0);
+  for (int round = 0; round < 300; ++round) {
+    QTComponentInstance exporter = OpenDefaultComponent(kQTExporterType, kBMP);
+    ASSERT_NE(exporter, nullptr);
+    std::atomic<int> ready{0};
+    auto together = [&ready] {
+      ready.fetch_add(1);
+      while (ready.load() < 2) std::this_thread::yield();
+    };
+    std::thread input([&] {
+      together();
+      for (int i = 0; i < 20; ++i) {
+        GraphicsExportSetInputGWorld(exporter, world);
+        GraphicsExportSetInputPicture(exporter, picture);
+      }
+    });
+    std::thread out([&] {
+      together();
+      for (int i = 0; i < 20; ++i) GraphicsExportSetOutputHandle(exporter, output);
+    });
+    input.join();
+    out.join();
+    sLONG size = 0;
+    ASSERT_EQ(GraphicsExportDoExport(exporter, &size), 0) << "round " << round;
+    // The picture was the input last set, not the world (4 x 4) set before it.
+    const VPictPixels back = Decoded(BytesOf(output), "bmp");
+    ASSERT_EQ(back.width, 32) << "round " << round;
+    CloseComponent(exporter);
+  }
+  // Each setter's own answers: a null argument, a component of the other kind, one closed.
+  QTComponentInstance exporter = OpenDefaultComponent(kQTExporterType, kBMP);
+  QTComponentInstance importer = OpenDefaultComponent(kQTImporterType, kPNG);
+  ASSERT_NE(exporter, nullptr);
+  ASSERT_NE(importer, nullptr);
+  struct Case {
+    QTComponentInstance on;
+    bool given;
+    sWORD answer;
+  };
+  for (const Case& c : {Case{exporter, true, 0}, Case{exporter, false, -50}, Case{importer, true, -2010}}) {
+    EXPECT_EQ(GraphicsExportSetInputPicture(c.on, c.given ? picture : nullptr), c.answer);
+    EXPECT_EQ(GraphicsExportSetInputGWorld(c.on, c.given ? world : nullptr), c.answer);
+    EXPECT_EQ(GraphicsExportSetOutputHandle(c.on, c.given ? output : nullptr), c.answer);
+  }
+  EXPECT_EQ(CloseComponent(exporter), 0);
+  EXPECT_EQ(GraphicsExportSetOutputHandle(exporter, output), -2003);
+  EXPECT_EQ(GraphicsImportSetDataReference(exporter, nullptr, 0), -2003);
+  CloseComponent(importer);
+  DisposeGWorld(world);
+  FreeQuickTimeHandle(output);
+  FreeQuickTimeHandle(picture);
 }
 
 // A picture file of pixels becomes, in place or into another file, a picture file of one JPEG
