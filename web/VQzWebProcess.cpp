@@ -77,6 +77,10 @@ bool VQzWebProcess::HasIdleDeadlinePassed() const {
 void VQzWebProcess::MarkToEnd() {
   fIdleTimeout = -2;
   fIdleDeadline = 0;
+  WakeTask();
+}
+
+void VQzWebProcess::WakeTask() {
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
   if (task && task.Get() != nexa::VTask::GetCurrent() && !task->IsDying())
     nexa::VRefPtr<VWakeMessage>::Adopt(new VWakeMessage())->PostTo(task.Get());
@@ -106,6 +110,7 @@ bool VQzWebProcess::IsBusy() const {
 }
 
 void VQzWebProcess::TakeBusyLock() {
+  ++fHolders;  // counted before the wait, so that a process marked meanwhile waits for this request
   fBusyLock.lock();
   fBusy = true;
 }
@@ -113,6 +118,8 @@ void VQzWebProcess::TakeBusyLock() {
 void VQzWebProcess::ReleaseBusyLock() {
   fBusy = false;
   fBusyLock.unlock();
+  // The last request a marked process waited for is done: it ends now.
+  if (fHolders.fetch_sub(1) == 1 && fIdleTimeout == -2) WakeTask();
 }
 
 VError VQzWebProcess::StartProcess() {
@@ -185,8 +192,13 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
       // Marked while it ran the message: it ends as soon as the message returns.
       if (process->fIdleTimeout != -2) continue;
     }
-    // A process marked to end goes, even one that never had a message.
-    if (process->fIdleTimeout == -2) break;
+    // A process marked to end goes, even one that never had a message; but a request of its
+    // session that took it before the mark (queued behind the request that ended the session)
+    // is served first.
+    if (process->fIdleTimeout == -2) {
+      if (self->HasPendingMessages() || process->fHolders > 0) continue;
+      break;
+    }
     if (!ranOne) continue;  // a new process never ends by idleness before its first message
     if (process->fIdleTimeout == -1) continue;
     if (process->HasIdleDeadlinePassed()) break;

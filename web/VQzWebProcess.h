@@ -49,7 +49,8 @@ class VQzWebProcess : public nexa::VRefCountable {
   void SetProcessKind(nexa::sLONG kind) { fKind = kind; }
   nexa::sLONG GetProcessKind() const { return fKind; }
 
-  // The busy lock: taken by the request that uses the process.
+  // The busy lock: taken by the request that uses the process. A process marked to end lives on
+  // until every request that asked for the lock before the mark has given it back.
   void TakeBusyLock();
   void ReleaseBusyLock();
 
@@ -62,6 +63,8 @@ class VQzWebProcess : public nexa::VRefCountable {
   ~VQzWebProcess() override;
   // Called when the process leaves its loop.
   virtual void DoEnd();
+  // Has a process that waits for its next message look at its state at once.
+  void WakeTask();
 
   mutable std::mutex fTaskLock;
   nexa::VRefPtr<nexa::VTask> fTask;
@@ -73,6 +76,7 @@ class VQzWebProcess : public nexa::VRefCountable {
   std::string fContextUUID;
   std::mutex fBusyLock;
   std::atomic<bool> fBusy{false};
+  std::atomic<nexa::sLONG> fHolders{0};  // requests holding or waiting for the busy lock
   std::atomic<nexa::sLONG> fProcessNumber{-1};
   std::atomic<nexa::sLONG> fKind{kWebProcessKindBusy};
 };

@@ -50,6 +50,8 @@ XML
 Web request body($text)
 $0:=$text
 M
+  # Ends its session three seconds after it began: a request of the session sent meanwhile waits for it.
+  printf '//%%attributes = {"publishedWeb":true}\nDelay process(Current process;180)\nweb_logout\n' > "src-$name/methods/web_slow_logout.txt"
   printf '<html><body><p><!--#QZHTML web_body--></p></body></html>\n' > "src-$name/WebFolder/inject.shtml"
   printf '<html><body><!--#QZINCLUDE ../secret.txt--></body></html>\n' > "src-$name/WebFolder/escape.shtml"
   printf '<p><!--#QZVAR Invoice_total(2;3)--></p>\n' > "src-$name/WebFolder/unpublished.shtml"
@@ -187,6 +189,15 @@ curl -s -c jar -b jar "$(URL /qzaction/web_logout)" > /dev/null
 reply=$(curl -s -D headers.out -H "Cookie: ROZIZ=$old" "$(URL /qzaction/web_count)")
 expect "an ended session is not served again" "1" "$reply"
 expect_not_in "an ended session gets a new session id" "ROZIZ=$old;" "$(cat headers.out)"
+rm -f jar && curl -s -c jar "$(URL /qzaction/web_count)" > /dev/null
+curl -s -b jar -o slow.out "$(URL /qzaction/web_slow_logout)" &
+slow=$!
+sleep 0.5
+expect "a request queued for a session that its running request ends is served by it" "200 2" \
+  "$(curl -s -b jar -w ' %{http_code}' "$(URL /qzaction/web_count)" | awk '{print $2, $1}')"
+wait "$slow"
+expect "... and the request that ended it is answered" "Goodbye." "$(cat slow.out)"
+expect "... and the session has ended after both" "1" "$(curl -s -b jar "$(URL /qzaction/web_count)")"
 expect "a path climbing out of the web folder" "403" \
   "$(curl -s --path-as-is -o /dev/null -w '%{http_code}' "$(URL /../secret.txt)")"
 expect "an encoded climb out of the web folder" "403" \
