@@ -340,6 +340,26 @@ LayoutListBoxDrawer& LODrawListBoxDrawer() {
 
 void SetLayoutListBoxDrawer(LayoutListBoxDrawer drawer) { LODrawListBoxDrawer() = drawer; }
 
+StLayoutListBoxDrawer::StLayoutListBoxDrawer(LayoutListBoxDrawer drawer) : fPrevious(LODrawListBoxDrawer()) {
+  LODrawListBoxDrawer() = drawer;
+}
+
+StLayoutListBoxDrawer::~StLayoutListBoxDrawer() { LODrawListBoxDrawer() = fPrevious; }
+
+void VLayoutGrid::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool preview) {
+  // Open for building, the editor draws the list box through its own view, over this one.
+  LayoutListBoxDrawer drawer = LODrawListBoxDrawer();
+  if (openForBuilding || !drawer) return VLayoutFrame::DrawContent(context, dh, dv, preview);
+  PrepareDrawing(context);
+  const VRect r = GetDrawingRect(dh, dv);
+  if (!transparent) context.FillRect(r);
+  if (!drawer(*this, &context, r, nullptr)) {
+    const VString caption = GetDataSourceDisplayName();
+    DrawLayoutEntryArea(context, *this, r, caption.IsEmpty() ? GetName() : caption, 0);
+  }
+  RestoreDrawingContext(context);
+}
+
 void VLayoutWebView::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
   VString caption;
   GetDataSourceName(caption);

@@ -25,6 +25,19 @@ struct LayoutListBoxPartArea {
 using LayoutListBoxDrawer = bool (*)(VLayoutGrid& listBox, nexa::VGraphicContext* context, const nexa::VRect& rect,
                                      std::vector<LayoutListBoxPartArea>* areas);
 void SetLayoutListBoxDrawer(LayoutListBoxDrawer drawer);
+// Closed list boxes are drawn with their cells, and their parts' badges placed, only while one
+// lives (an editor's own drawing): every other picture of a form (goldens, drags, printing) keeps
+// the stored look, whatever was drawn before it in the process.
+class StLayoutListBoxDrawer {
+ public:
+  explicit StLayoutListBoxDrawer(LayoutListBoxDrawer drawer);
+  ~StLayoutListBoxDrawer();
+  StLayoutListBoxDrawer(const StLayoutListBoxDrawer&) = delete;
+  StLayoutListBoxDrawer& operator=(const StLayoutListBoxDrawer&) = delete;
+
+ private:
+  LayoutListBoxDrawer fPrevious;
+};
 
 class VLayoutFrame : public EditableObject {
  public:
@@ -112,6 +125,8 @@ class VLayoutGrid : public VLayoutFrame {
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
+  // Closed, its header, row and footer cells as its grid view lays them out (while a drawer is set).
+  void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   // Closed, besides the object's own badges, each part's first badge the options ask for at the
   // start of its cell area, where the badge fits.
   void DrawDesignDecorations(nexa::VGraphicContext& context, const LegacyRect& r, BadgePosition& position,

@@ -205,20 +205,14 @@ bool VLayoutGridController::PartAt(const VRect& bounds, const VPoint& point, sLO
   return false;
 }
 
-namespace {
-
 bool DrawClosedListBox(VLayoutGrid& listBox, VGraphicContext* context, const VRect& rect,
                        std::vector<LayoutListBoxPartArea>* areas) {
-  // Laid out afresh each time from what is stored: a closed list box keeps no view of its own.
+  // A closed list box keeps no view of its own.
   VLayoutGridController layout(listBox);
   if (context) layout.DrawInto(*context, rect);
   if (areas) *areas = layout.LayOutParts(rect);
   return true;
 }
-
-}  // namespace
-
-void InstallLayoutListBoxDrawer() { SetLayoutListBoxDrawer(DrawClosedListBox); }
 
 sLONG VLayoutGridController::PartMouseDown(sLONG kind, sLONG col, VMouseEvent* event) {
   if (!event || event->IsRightButton()) return kGridNotHandled;

@@ -14,10 +14,13 @@
 
 class VGridView;
 class VLayoutGrid;
+
 struct LayoutListBoxPartArea;
 
-// Closed list boxes of the forms being edited draw their cells through their grid view.
-void InstallLayoutListBoxDrawer();
+// Closed list boxes of the forms being edited draw their cells through their grid view: the
+// drawer an editor sets while it draws (StLayoutListBoxDrawer), laid out afresh from what is stored.
+bool DrawClosedListBox(VLayoutGrid& listBox, nexa::VGraphicContext* context, const nexa::VRect& rect,
+                       std::vector<LayoutListBoxPartArea>* areas);
 
 class VLayoutGridController : public IGridViewController {
  public:

@@ -40,6 +40,8 @@
 #include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -468,6 +470,26 @@ TEST_F(FormEditorWindowTest, ADoubleClickEntersAListBoxAndAnotherToolLeavesIt) {
   w->ObjectClicked("P2");  // the field tool
   EXPECT_EQ(e.enteredObject, nullptr);
   EXPECT_EQ(listBox->openForBuilding, 0);
+}
+
+// The closed list box shows its cells in the editor window (the header band filled, row 1 naming
+// the column's source), while a picture of the form made meanwhile keeps the stored look.
+TEST_F(FormEditorWindowTest, AClosedListBoxShowsItsCellsInTheEditorOnly) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  w->GetWindow().Invalidate();
+  HandleInjected();
+  sLONG x = 0, y = 0;
+  ASSERT_TRUE(w->FormPointToWindow(430, 423, x, y));  // lbOrders's header, column 1
+  const VColor header(0xE6, 0xE6, 0xE6), white(255, 255, 255);
+  EXPECT_PIXEL(*w->GetWindow().GetBackSurface(), x, y, header);
+  // Drawn outside the editor (as a drag's or the goldens' pictures are): the entry area.
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(700, 600));
+  gc->BeginUsingContext();
+  document->DrawPage(*gc, false, -1, true, true, VRect(0, 0, 700, 600), 0, 0, 0, nullptr);
+  gc->EndUsingContext();
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 430, 423, white);
 }
 
 TEST_F(FormEditorWindowTest, ControlShiftArrowSizesByTheShiftStep) {

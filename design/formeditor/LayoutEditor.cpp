@@ -78,7 +78,6 @@ LayoutEditor::LayoutEditor(VDBQzTableProxy* table, sLONG formKey) {
 }
 
 void LayoutEditor::Init() {
-  InstallLayoutListBoxDrawer();
   // The property list's list menus name this database's lists.
   FillEditablePropertyMenus(document ? document->database : nullptr);
   // Every member to its first value; the zero-filled allocation did the rest.
@@ -360,6 +359,7 @@ void LayoutEditor::DrawLayoutAtActualSize(VGraphicContext& context, const VRect&
   FormToViewRect(view);
   const sWORD dx = FormToViewAxis(0, true);
   const sWORD dy = FormToViewAxis(0, false);
+  const StLayoutListBoxDrawer cells(DrawClosedListBox);
   document->DrawPage(context, false, -1, showPage0, true, view, dx, dy, extra, nullptr);
   zoom = saved;
 }

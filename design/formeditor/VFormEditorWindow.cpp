@@ -19,6 +19,7 @@
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
+#include "listbox/VLayoutGridController.h"
 #include "design/UserFormDirectory.h"
 #include "design/VFormProperties.h"
 #include "design/VUndoCommands.h"
@@ -433,6 +434,8 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
 
   void DoDraw(VGraphicContext* gc, const VRect&) override {
     LayoutEditor& e = Editor();
+    // The closed list boxes show their cells, and their parts' badges, in the editor only.
+    const StLayoutListBoxDrawer cells(DrawClosedListBox);
     VLayoutDocument* document = e.GetDocument();
     const VRect box(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
     const VColor white(255, 255, 255);

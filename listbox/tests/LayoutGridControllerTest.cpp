@@ -3,6 +3,7 @@
 // added or split from a hierarchy reach the stored columns and their parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -283,9 +284,8 @@ TEST_F(LayoutGridControllerTest, AClosedListBoxShowsEachPartsFirstBadgeThatFitsI
   stored->GetNth(2)->GetOrCreateElement(VString("footer"))->SetLong(VString("footercontent"), 1);
 
   // Without the grid view's layout: the frame's own look, and the object's badges alone.
-  SetLayoutListBoxDrawer(nullptr);
   EXPECT_TRUE(BadgesDrawn(*box, box->bounds, 0x1 | 0x2 | 0x20).empty());
-  InstallLayoutListBoxDrawer();
+  const StLayoutListBoxDrawer cells(DrawClosedListBox);
   // Only each part's first option counts: column 2 has no method, so its header's tip shows
   // nothing while 0x1 is asked for; the footer's calculation shows on footer 2 alone.
   EXPECT_EQ(BadgesDrawn(*box, box->bounds, 0x1 | 0x2 | 0x20),
@@ -304,6 +304,44 @@ TEST_F(LayoutGridControllerTest, AClosedListBoxShowsEachPartsFirstBadgeThatFitsI
   EXPECT_EQ(BadgesDrawn(static_cast<VLayoutGrid&>(*copy), box->bounds, 0x20),
             (std::vector<std::pair<sLONG, sLONG>>{{60, 84}}));
   box->openForBuilding = 0;
+}
+
+// What a closed list box's content draws, as recorded calls.
+std::vector<std::string> ContentDrawn(VLayoutGrid& box) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(400, 300));
+  VRefPtr<VRecordingGraphicContext> recording =
+      VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(gc.Get()));
+  gc->BeginUsingContext();
+  box.DrawContent(*recording, 0, 0);
+  gc->EndUsingContext();
+  return recording->GetLines();
+}
+
+// Its cells are drawn only while an editor's drawing sets the drawer: before and after, any
+// other picture of the form gets the stored look, whatever was drawn in between.
+TEST_F(LayoutGridControllerTest, AClosedListBoxDrawsItsCellsOnlyWhileAnEditorDraws) {
+  Columns({{"c1", "a1"}, {"c2", "a2"}});
+  Bands({60, 60});
+  box->bounds = {0, 0, 100, 120};
+  const std::vector<std::string> stored = ContentDrawn(*box);
+  std::vector<std::string> cells;
+  {
+    const StLayoutListBoxDrawer drawer(DrawClosedListBox);
+    cells = ContentDrawn(*box);
+    {
+      const StLayoutListBoxDrawer none(nullptr);
+      EXPECT_EQ(ContentDrawn(*box), stored) << "a nested scope without drawer";
+    }
+    EXPECT_EQ(ContentDrawn(*box), cells) << "the outer drawer put back";
+  }
+  auto draws = [](const std::vector<std::string>& lines, const std::string& what) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  // Row 1 of each column names its data source; the header band is filled.
+  EXPECT_TRUE(draws(cells, "DrawTextBox \"a2\" 1 1 62 22"));
+  EXPECT_TRUE(draws(cells, "FillRect 60 0 60 20"));
+  EXPECT_FALSE(draws(stored, "DrawTextBox \"a2\""));
+  EXPECT_EQ(ContentDrawn(*box), stored);
 }
 
 }  // namespace
