@@ -183,27 +183,28 @@ bool AskDesignName(const char* titleKey, const char* title, const char* promptKe
 
 // New Method: a name asked, checked as a rename checks it (one method name when read back as
 // code, no command, free), the method made empty and opened in its editor.
-void NewMethodFromMenu(VQzDatabase& database) {
+bool NewMethodFromMenu(VQzDatabase& database) {
   VMethodList* list = database.GetMethodList();
   nexa::VString name;
   if (!list || !AskDesignName("DM_NewMethodTitle", "New Method", "DM_NewMethodPrompt", "Name of the new method:", name))
-    return;
+    return false;
   if (!IsValidNameToken(name) || VLegacyLanguage::Get().FindCommand(name) != 0 || name.GetLength() > 31 ||
       list->FindIdByName(name) != 0) {
     ShowAlert(DesignMenuText("DM_NewMethodRefused",
                              "The name \"$1\" cannot be given to a new method: another method has it, or it is not a method name.",
                              name),
               0);
-    return;
+    return false;
   }
   const nexa::sLONG id = CreateProjectMethod(database, name, nexa::VString());
   if (id == 0) {
     ShowAlert(DesignMenuText("DM_NewMethodFailed", "The method \"$1\" could not be created.", name), 0);
-    return;
+    return false;
   }
   std::printf("Method %s created\n", name.ToUTF8().c_str());
   std::fflush(stdout);
   OpenEditorOfDescriptor(*nexa::VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(&database, name, id)));
+  return true;
 }
 
 // Open Method: the editor of the method of the name asked; an unknown name alerts.
@@ -244,15 +245,19 @@ VDBQzTableProxy* TableChosenInExplorer(VQzDatabase& database) {
   return FirstTableOf(&database);
 }
 
-// New Form: the new-form dialog for the table chosen; the designer may pick another one there.
-void NewFormFromMenu(VQzDatabase& database) {
+// The new-form dialog for the table (the designer may pick another one there); whether a form
+// was made.
+bool RunNewFormWizard(VDBQzTableProxy* table) {
   PrepareFormEditors();
-  const nexa::VString made = RunNewFormDialog(TableChosenInExplorer(database));
-  if (!made.IsEmpty()) {
-    std::printf("Form made: %s\n", made.ToUTF8().c_str());
-    std::fflush(stdout);
-  }
+  const nexa::VString made = RunNewFormDialog(table);
+  if (made.IsEmpty()) return false;
+  std::printf("Form made: %s\n", made.ToUTF8().c_str());
+  std::fflush(stdout);
+  return true;
 }
+
+// New Form: for the table chosen in the explorer.
+void NewFormFromMenu(VQzDatabase& database) { RunNewFormWizard(TableChosenInExplorer(database)); }
 
 // Open Form: "[Table]Form" or a project form's name, in its editor; an unknown one alerts.
 void OpenFormFromMenu() {
@@ -668,7 +673,8 @@ void CloseOpenedEditor(std::vector<OpenedEditor>::iterator at) {
 }
 
 bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
-  if (!gDesignDatabase) return false;
+  // The method editor edits project methods; another kind's name could be a project method's.
+  if (!gDesignDatabase || descriptor.GetKind() != kCodeProjectMethod) return false;
   nexa::VString name;
   descriptor.GetName(name, 0);
   const std::string method = name.ToUTF8();
@@ -753,7 +759,16 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   VExplorerCommandHooks explorerCommands;
   explorerCommands.exportResources = &ExportDialogDatabaseResources;
   explorerCommands.soapWizard = &OpenSoapWizard;
+  // And ask the search for a method's callers and dependencies, make forms and methods.
+  explorerCommands.callers = &SearchCallers;
+  explorerCommands.dependencies = &SearchDependencies;
+  explorerCommands.formWizard = [](VQzDatabase*, VDBQzTableProxy* table) { return RunNewFormWizard(table); };
+  explorerCommands.newProjectMethod = [](VQzDatabase* database) { return database && NewMethodFromMenu(*database); };
   SetExplorerCommandHooks(explorerCommands);
+  SetFormPropertiesOpener([](VQzDatabase*, VDBQzTableProxy* table, nexa::sLONG key) {
+    PrepareFormEditors();
+    return VFormEditorMgr::ShowFormInformation(table, key);
+  });
   if (editor.rfind("method-editor:", 0) == 0) {
     const std::string argument = editor.substr(std::strlen("method-editor:"));
     gMethodEditorName = argument;
@@ -902,6 +917,7 @@ void EndDesignMode() {
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);
   SetFormEditorOpener(nullptr);
+  SetFormPropertiesOpener(nullptr);
   SetExplorerCommandHooks({});
   CloseDesignMenuWindow();
   CloseAllSearchResults();

@@ -311,7 +311,9 @@ void ACompiler::ReportRunError(ACompilerError* entry) {
 }
 
 void ACompiler::PostCompilerCommand(sLONG value1, sLONG value2) const {
-  if (fDesignProcess > 0) PostCommandToProcess(fDesignProcess, kCompilerCommand, value1, value2);
+  // The design process the process layer names; without one, the process that made this driver.
+  const sLONG design = GetDesignProcessNumber() > 0 ? GetDesignProcessNumber() : fDesignProcess;
+  if (design > 0) PostCommandToProcess(design, kCompilerCommand, value1, value2);
 }
 
 namespace {

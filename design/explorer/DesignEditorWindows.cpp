@@ -9,6 +9,7 @@
 #include "design/VMethodInfo.h"
 #include "design/VMethodList.h"
 #include "forms/records/VFormList.h"
+#include "network/protocol/QzChangeNotices.h"
 #include "runtime/QzAlerts.h"
 
 using namespace nexa;
@@ -69,7 +70,45 @@ Opener& InstalledOpener() {
 }
 CodeDescriptorEditorOpener& Opener() { return InstalledOpener<CodeDescriptorEditorOpener>(); }
 FormEditorOpener& FormOpener() { return InstalledOpener<FormEditorOpener>(); }
+FormPropertiesOpener& PropertiesOpener() { return InstalledOpener<FormPropertiesOpener>(); }
+
+// The other clients hear who opens which method (action 0x40000).
+void TellMethodOpened(sLONG id, sLONG table, sLONG parameter) {
+  VStructInfo notice(0x40000, id, table);
+  notice.parameter = parameter;
+  notice.Send();
+}
 }  // namespace
+
+sLONG GetTriggerOfTable(VQzDatabase* database, const VDBQzTableProxy* table) {
+  VQzDatabase_application_impl* application = database ? database->GetApplicationDatabase() : nullptr;
+  return application && table && !table->GetParent() ? application->GetTriggerMethodId(table) : 0;
+}
+
+bool EditTrigger(VQzDatabase* database, VDBQzTableProxy* table) {
+  const sLONG id = GetTriggerOfTable(database, table);
+  if (id == 0) return false;
+  TellMethodOpened(id, table->GetTableNumber(), 3);
+  auto descriptor = VRefPtr<VTriggerMethodDesc>::Adopt(new VTriggerMethodDesc(database, table->GetTableNumber(), id));
+  return OpenCodeDescriptorEditor(descriptor.Get());
+}
+
+bool EditDatabaseMethod(VQzDatabase* database, sLONG kind) {
+  const sLONG id = database ? database->GetDatabaseMethod(kind) : 0;
+  if (id == 0) return false;
+  TellMethodOpened(id, 0, 1);
+  auto descriptor = VRefPtr<VDatabaseMethodDesc>::Adopt(
+      new VDatabaseMethodDesc(database, id, VString(GetDatabaseMethodName(kind)), sWORD(kind)));
+  return OpenCodeDescriptorEditor(descriptor.Get());
+}
+
+void SetFormPropertiesOpener(FormPropertiesOpener opener) { PropertiesOpener() = std::move(opener); }
+
+bool ShowFormPropertiesByKey(VQzDatabase* database, VDBQzTableProxy* table, sLONG formKey) {
+  VFormList* forms = table ? table->GetFormList() : database ? database->GetProjectFormList() : nullptr;
+  if (!forms || forms->FindFormByKey(formKey) == 0) return false;
+  return PropertiesOpener() && PropertiesOpener()(database, table, formKey);
+}
 
 void SetCodeDescriptorEditorOpener(CodeDescriptorEditorOpener opener) { Opener() = std::move(opener); }
 

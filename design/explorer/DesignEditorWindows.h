@@ -58,6 +58,19 @@ void SetFormEditorOpener(FormEditorOpener opener);
 // The form itself; with `method` its form method, which the editor windows reach only when one
 // is open on it already.
 bool EditFormOrFormMethod(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey, bool method);
+// A table's trigger, or a database method of that kind (1 to 16), in an editor: the one showing
+// it comes forward, else the program's opener is asked. False when there is none (a subtable has
+// no trigger) or no editor takes it. A client of a server tells the others who edits it.
+bool EditTrigger(VQzDatabase* database, VDBQzTableProxy* table);
+// The id of the table's trigger; 0 for none (a subtable has none).
+nexa::sLONG GetTriggerOfTable(VQzDatabase* database, const VDBQzTableProxy* table);
+bool EditDatabaseMethod(VQzDatabase* database, nexa::sLONG kind);
+// The form's properties window (a table's form, or with a null table a project form), through
+// the program's opener (the form editor lives above the design tools). False when there is no
+// such form or nothing was stored.
+using FormPropertiesOpener = std::function<bool(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey)>;
+void SetFormPropertiesOpener(FormPropertiesOpener opener);
+bool ShowFormPropertiesByKey(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey);
 // A project method in an editor (at the line when not 0); a method the user may not change that
 // no editor shows is refused with its alert when asked.
 bool EditProjectMethod(VQzDatabase* database, nexa::sLONG methodID, bool alert, nexa::sLONG line);

@@ -11,6 +11,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/FieldDrag.h"
 #include "design/LanguageNames.h"
 #include "design/VComment.h"
 #include "design/VMethodInfo.h"
@@ -21,6 +22,7 @@
 #include "design/explorer/MethodPropInterface.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/ObjectQzGroup.h"
+#include "design/explorer/VExplorerCollection.h"
 #include "design/explorer/VObjectsLists.h"
 #include "forms/FormPreviewPicture.h"
 #include "forms/objects/VFormObject.h"
@@ -243,6 +245,7 @@ namespace {
 void* const kHeadingOwner = reinterpret_cast<void*>(intptr_t(-2));
 void* const kDatabaseMethodOwner = reinterpret_cast<void*>(intptr_t(-1));
 constexpr sLONG kDatabaseMethodIcon = 622;
+bool IsTableOwner(const void* owner) { return owner && owner != kHeadingOwner && owner != kDatabaseMethodOwner; }
 const VString kKeyX("X");
 
 // A bold heading over a list of the shared ones.
@@ -419,6 +422,7 @@ bool VExplorer::Open(sLONG page, const void* owner, sLONG key, sLONG subKey) {
   WriteListVariables();
   dialog->SetLongVariable(VString("vPage"), page);
   dialog->SetLongVariable(VString("popup_value2"), 0);
+  dialog->SetLongVariable(VString("explo_expanded"), 1);
   dialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
   fUserPaneChoice = 1;
   SetPreviewMode(1, true);
@@ -481,6 +485,8 @@ void VExplorer::SetPreviewMode(sLONG mode, bool force) {
   fDialog->SetLongVariable(VString("cShowb2"), mode == 0 ? 1 : 0);
   fDialog->MarkVariablesChanged();
   UpdatePreview();
+  // Asked from outside the window's events too (a comment found opens it): the buttons show it.
+  fDialog->RefreshIfChanged();
 }
 
 void VExplorer::Close() {
@@ -504,8 +510,9 @@ void VExplorer::Close() {
     VQzDialog* dialog = fDialog;
     dialog->Close(false);
   }
-  // The next opening makes its page lists anew.
+  // The next opening makes its page lists anew, and finds its objects again.
   fPagesAttached = false;
+  fCollapseFound = false;
   fClosing = false;
   if (closeOthers) CloseDesignWindowsOfProcess(CurrentProcessNumber());
 }
@@ -544,6 +551,10 @@ void VExplorer::ShowPage(sLONG page, bool quiet, const void* owner, sLONG key, s
       list->SortItems(true, nullptr, nullptr);
   }
   fDialog->GotoPage(info ? info->page : page);
+  // While the trash shows, the other pages' buttons take what is dragged out of it.
+  for (const PageInfo& other : kPages)
+    if (VFormObject* button = other.page != kExplorerPageTrash ? fDialog->FindObject(VString(other.button)) : nullptr)
+      button->SetDroppable(page == kExplorerPageTrash);
   fDialog->SetObjectTitle(VString("b_C_Del"), true, VString(page == kExplorerPageTrash ? "Restore" : "Trash"));
   // On the home page it makes a group; on the forms and methods pages it shows their menu.
   fDialog->SetObjectTitle(VString("b_C_Action"), true, VString(page == kExplorerPageHome ? "+ Group" : "Actions"));
@@ -631,7 +642,12 @@ void VExplorer::UpdateListDragPermission() {
   bool allowed = false;
   switch (fPage) {
     case kExplorerPageTables:
-    case kExplorerPageTablesToo: allowed = item && item->GetUserData() && key == 0; break;
+    case kExplorerPageTablesToo: {
+      // A table, or a field of a table (a form editor takes fields).
+      auto* table = item && IsTableOwner(item->GetUserData()) ? static_cast<VDBQzTableProxy*>(item->GetUserData()) : nullptr;
+      allowed = table && (key == 0 || (key > 0 && !table->GetParent()));
+      break;
+    }
     case kExplorerPageForms:
       allowed = item && item->GetIconRef() != kObjectsSubtableIcon && item->GetUserData() != kHeadingOwner && key != 0;
       break;
@@ -672,11 +688,16 @@ void VExplorer::EditSelection() {
       EditFormOrFormMethod(fDatabase, nullptr, key, !alt);
     else if (item->GetLongProperty(VString("Xl")) == 0)
       EditProjectMethod(fDatabase, key, true, 0);
-  } else if (fPage == kExplorerPageMethods && owner && owner != kHeadingOwner && owner != kDatabaseMethodOwner && key != 0) {
-    // A table's form: its form method, with Alt the form (a trigger has no editor here).
+  } else if (fPage == kExplorerPageMethods && owner == kDatabaseMethodOwner) {
+    if (key > 0) EditDatabaseMethod(fDatabase, key);
+  } else if (fPage == kExplorerPageMethods && IsTableOwner(owner)) {
+    // A table's form: its form method, with Alt the form; anything else of a table, its trigger.
     const sLONG icon = item->GetIconRef();
-    if (icon == kObjectsFormIcon || icon == 617 || icon == 626)
-      EditFormOrFormMethod(fDatabase, static_cast<VDBQzTableProxy*>(owner), key, !alt);
+    auto* table = static_cast<VDBQzTableProxy*>(owner);
+    if (key != 0 && (icon == kObjectsFormIcon || icon == 617 || icon == 626))
+      EditFormOrFormMethod(fDatabase, table, key, !alt);
+    else
+      EditTrigger(fDatabase, table);
   }
 }
 
@@ -735,6 +756,11 @@ VRect VExplorer::GetPreviewBounds() {
 void VExplorer::UpdatePreview() {
   if (!fDialog) return;
   fPreviewText = ExplorerPreviewText();
+  // Nothing is drawn in a collapsed pane.
+  if (!IsPaneExpanded()) {
+    fDialog->SetPictureVariable(kPreviewPane, VPicture());
+    return;
+  }
   std::unique_ptr<VPicture> picture;
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
   ObjectQz* object = GetSelectedObject();
@@ -964,7 +990,10 @@ void VExplorer::DialogClosed(VQzDialog* dialog) {
 
 void VExplorer::FormDeactivated(VQzDialog*) { CommitComment(); }
 
-void VExplorer::FormActivated(VQzDialog*) { RefreshStructureLists(); }
+void VExplorer::FormActivated(VQzDialog*) {
+  UpdateCollapseButton();
+  RefreshStructureLists();
+}
 
 namespace {
 VExplorerMoverHooks gMoverHooks;
@@ -1070,6 +1099,8 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     const std::string button = next.ToUTF8();
     for (const PageInfo& info : kPages)
       if (info.page != kExplorerPageHome ? button == info.button : button == "BtnExploGroup") ShowPage(info.page);
+  } else if (name.EqualToStringRaw(VString("collapse_expand"))) {
+    SetPaneExpanded(!IsPaneExpanded());
   } else if (name.EqualToStringRaw(VString("cShowb1")) || name.EqualToStringRaw(VString("cShowb2"))) {
     fUserPaneChoice = name.EqualToStringRaw(VString("cShowb1")) ? 1 : 0;
     SetPreviewMode(fUserPaneChoice, false);
@@ -1145,9 +1176,134 @@ void VExplorer::ObjectBeginDrag(VQzDialog*, VFormObject* object, VMouseEvent*) {
   VDragContext* drag = VDragContext::GetCurrent();
   if (!info || !name.EqualToStringRaw(VString(info->variable)) || !drag || !drag->GetScrap()) return;
   PutSelectionOnScrap(*drag->GetScrap());
+  // Names as text say where they come from: the trash (3) or another page (2).
+  if (!GetSelectionDragText().IsEmpty()) drag->SetKind(fPage == kExplorerPageTrash ? 3 : 2);
+}
+
+bool VExplorer::DropOnPageButton(const VString& button, const VScrap& scrap) {
+  GroupMgr* groups = Groups();
+  const PageInfo* target = nullptr;
+  for (const PageInfo& info : kPages)
+    if (button.EqualToStringRaw(VString(info.button))) target = &info;
+  if (!groups || !groups->GetTrash() || fPage != kExplorerPageTrash || !target || target->page == kExplorerPageTrash)
+    return false;
+  // Acted on only while every object is what the drag described.
+  VExplorerCollection dropped(groups);
+  if (!ReadExplorerObjectsFromScrap(scrap, dropped)) return false;
+  bool restored = false;
+  for (const ExplorerItemInfo& entry : dropped) {
+    ObjectQz* object = groups->FindObject(entry.type, entry.id);
+    if (!object || object->GetParent() != groups->GetTrash()) continue;  // a member of a trashed group goes with it
+    if (object->GetKind() == kExplorerMethod && !MayChangeMethod(fDatabase, *object)) continue;
+    if (!groups->RemoveObjectFromGroup(object, true, false)) continue;
+    restored = true;
+    if (object->GetKind() == kExplorerMethod) RefreshProjectItemsInExplorerLists(fDatabase, object->GetID(), true);
+  }
+  RefreshLists();
+  return restored;
+}
+
+namespace {
+VString NameOfObject(const VFormObject* object) {
+  VString name;
+  if (object) object->GetName(name);
+  return name;
+}
+}  // namespace
+
+void VExplorer::ObjectDragOver(VQzDialog*, VFormObject* object, VMouseEvent*) {
+  const VString name = NameOfObject(object);
+  VDragContext* drag = VDragContext::GetCurrent();
+  if (!drag || fPage != kExplorerPageTrash || name.EqualToStringRaw(VString("BtnExploTrash"))) return;
+  for (const PageInfo& info : kPages)
+    if (name.EqualToStringRaw(VString(info.button))) drag->SetUserValue(1);
+}
+
+void VExplorer::ObjectDrop(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+  VDragContext* drag = VDragContext::GetCurrent();
+  if (!drag || !drag->GetScrap()) return;
+  DropOnPageButton(NameOfObject(object), *drag->GetScrap());
+  dialog->RefreshIfChanged();
+}
+
+bool VExplorer::IsMaximized() const {
+  IWindowServer* server = fDialog ? GetWindowServer() : nullptr;
+  std::vector<VRect> screens;
+  if (server) server->GetScreenBounds(screens);
+  if (screens.empty()) return false;
+  const VRect bounds = fDialog->GetWindow().GetBounds();
+  return bounds.GetWidth() >= screens.front().GetWidth() && bounds.GetHeight() >= screens.front().GetHeight();
+}
+
+void VExplorer::SetMaximized(bool maximized) {
+  IWindowServer* server = fDialog ? GetWindowServer() : nullptr;
+  std::vector<VRect> screens;
+  if (server) server->GetScreenBounds(screens);
+  if (screens.empty() || maximized == IsMaximized()) return;
+  VWindow window = fDialog->GetWindow();
+  if (maximized) {
+    fRestoredBounds = window.GetBounds();
+    window.SetBounds(screens.front());
+  } else if (!fRestoredBounds.IsEmpty()) {
+    window.SetBounds(fRestoredBounds);
+  } else {
+    // Opened filling the screen: back to a third of it.
+    const VRect& screen = screens.front();
+    window.SetBounds(VRect(screen.GetX() + screen.GetWidth() / 6, screen.GetY() + screen.GetHeight() / 6,
+                           screen.GetWidth() * 2 / 3, screen.GetHeight() * 2 / 3));
+  }
+  UpdateCollapseButton();
+}
+
+void VExplorer::UpdateCollapseButton() {
+  if (!fDialog) return;
+  const bool maximized = IsMaximized();
+  // Its first use gives the object its state, whatever the form says.
+  if (!fCollapseFound) {
+    fCollapseFound = true;
+    fCollapseHidden = !maximized;
+  }
+  if (fCollapseHidden == maximized) return;
+  fCollapseHidden = maximized;
+  const VString collapse("collapse_expand");
+  fDialog->SetObjectVisible(collapse, false, !maximized);
+  fDialog->SetObjectEnabled(collapse, false, !maximized);
+}
+
+void VExplorer::FormResized(VQzDialog*) { UpdateCollapseButton(); }
+
+bool VExplorer::IsPaneExpanded() const { return fDialog && fDialog->GetLongVariable(VString("explo_expanded")) != 0; }
+
+void VExplorer::SetPaneExpanded(bool expanded) {
+  if (!fDialog) return;
+  fDialog->SetLongVariable(VString("explo_expanded"), expanded ? 1 : 0);
+  // Collapsed, the list has the window: the comment and its buttons go.
+  for (const char* object : {"tComment", "explo_comment"}) fDialog->SetObjectVisible(VString(object), false, expanded);
+  UpdateExplorerButtons();
+  UpdatePreview();
+  fDialog->RefreshIfChanged();
 }
 
 bool VExplorer::PutSelectionOnScrap(VScrap& scrap) const {
+  if (fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) {
+    // Fields leave for a form editor; the tables among the selection as explorer objects.
+    std::vector<DraggedField> fields;
+    std::vector<const ObjectQz*> tables;
+    for (const VRefPtr<VTreeItem>& item : RetainSelectedItems()) {
+      if (!IsTableOwner(item->GetUserData())) continue;
+      auto* table = static_cast<VDBQzTableProxy*>(item->GetUserData());
+      const sLONG key = item->GetLongProperty(kKeyX);
+      if (key > 0 && !table->GetParent())
+        fields.emplace_back(uWORD(table->GetTableNumber()), uWORD(key));
+      else if (const ObjectQz* object = ObjectOfItem(item.Get()))
+        tables.push_back(object);
+    }
+    if (fields.empty() && tables.empty()) return false;
+    scrap.Clear();
+    if (!tables.empty()) PutExplorerObjectsOnScrap(scrap, tables);
+    if (!fields.empty()) PutFieldsOnScrap(scrap, fields);
+    return true;
+  }
   const VString text = GetSelectionDragText();
   if (text.IsEmpty()) {
     const ObjectQz* selected = GetSelectedObject();
@@ -1170,8 +1326,12 @@ void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseE
   object->GetName(name);
   const PageInfo* info = FindPage(fPage);
   if (info && name.EqualToStringRaw(VString(info->variable))) {
-    // The form tells the click, the press its count.
-    const bool second = (event && event->IsDoubleClic()) ||
+    // The form tells the click, the press its count; the form's methods may ask for a
+    // double-click through "doubleclicklist", once.
+    const VString forced("doubleclicklist");
+    const bool asked = dialog->GetLongVariable(forced) != 0;
+    if (asked) dialog->SetLongVariable(forced, 0);
+    const bool second = asked || (event && event->IsDoubleClic()) ||
                         (VEventMgr::GetLastPressedButton() == kWSButtonLeft && VEventMgr::GetLastPressClickCount() == 2);
     if (second) {
       EditSelection();
@@ -1242,8 +1402,6 @@ void RegisterExplorerMenus() {
   VContextualMenu::RegisterDefinition(VString(kMethodsMenuName), [] { return NewMenuOf(kMethodsMenuName, kMethodsMenu); });
 }
 
-bool IsTableOwner(const void* owner) { return owner && owner != kHeadingOwner && owner != kDatabaseMethodOwner; }
-
 // The explorer's runs go to the application's process, never the design process.
 void PostToApplication(uLONG command, sLONG value1, sLONG value2) {
   if (gCommandHooks.postToApplication)
@@ -1273,15 +1431,21 @@ void VExplorer::UpdateExplorerButtons() {
   const sLONG subKey = item ? item->GetLongProperty(VString("Xl")) : 0;
   const sLONG icon = item ? item->GetIconRef() : 0;
   ExplorerCommandStates& s = fStates;
+  bool& comments = s.commentsPossible;
   switch (fPage) {
     case kExplorerPageTables:
-    case kExplorerPageTablesToo: s.canNew = s.edit = true; break;
+    case kExplorerPageTablesToo:
+      s.canNew = s.edit = true;
+      // A subtable's field has no comment of its own.
+      comments = item && !(IsTableOwner(owner) && key > 0 && static_cast<VDBQzTableProxy*>(owner)->GetParent());
+      break;
     case kExplorerPageForms:
       s.canNew = s.edit = true;
       if (!item || icon == kObjectsSubtableIcon || owner == kHeadingOwner) break;
       s.open = true;
       if (key == 0) break;
       s.properties = true;
+      comments = true;
       if (VDBQzTableProxy* table = TableOfFormItem(item.Get())) {
         const VFormList* forms = table->GetFormList();
         s.inputOffered = s.outputOffered = true;
@@ -1295,35 +1459,80 @@ void VExplorer::UpdateExplorerButtons() {
         s.edit = true;
       } else if (owner == kDatabaseMethodOwner) {
         s.open = s.edit = key > 0;
+        comments = key > 0 && fDatabase->HasDatabaseMethod(key);
       } else if (owner == kHeadingOwner) {
       } else if (!owner) {
         s.edit = true;
         // A project method of the host opens; its properties are set one by one.
         s.open = s.properties = key != 0 && icon != kObjectsFormIcon && subKey == 0;
+        comments = key != 0;
       } else if (key == 0) {
-        // A table: its trigger, which no editor of this program opens.
-        s.edit = icon == kObjectsTableIcon;
+        // A table: its trigger.
+        auto* table = static_cast<VDBQzTableProxy*>(owner);
+        s.edit = icon == kObjectsTableIcon && !table->GetParent();
+        s.open = s.edit && GetTriggerOfTable(fDatabase, table) != 0;
+        comments = s.edit;
       } else {
         s.edit = icon == kObjectsFormIcon || icon == 624;
+        comments = s.edit;
       }
       break;
     case kExplorerPageCommands: s.open = s.edit = true; break;
+    case kExplorerPagePlugins:
+      // An item of a plug-in, not the plug-in, its theme or its command.
+      comments = item && key > 0 && icon != 2131 && icon != 610 && icon != 609;
+      break;
+    case kExplorerPageTrash: comments = item != nullptr; break;
     default: break;
   }
   // The button puts into the trash, and on the trash page back out of it.
   s.canDelete = CanTrashOrPutBackSelected();
   fDialog->SetObjectEnabled(VString("b_C_New"), false, s.canNew);
   fDialog->SetObjectEnabled(VString("b_C_Del"), false, s.canDelete);
+  for (const char* button : {"cShowb1", "cShowb2"})
+    fDialog->SetObjectVisible(VString(button), false, comments && IsPaneExpanded());
+  // The pane shows what the user chose when the selection has a comment, else the preview.
+  const sLONG mode = comments && fUserPaneChoice >= 0 ? fUserPaneChoice : 1;
+  if (mode != fPreviewMode) SetPreviewMode(mode, false);
   fDialog->MarkVariablesChanged();
 }
 
 void VExplorer::NewExplorerItem() {
   if (fPage != kExplorerPageMethods) return;  // tables, fields and forms are not made here
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
-  if (!item || item->GetIconRef() != kObjectsFormIcon || item->GetLongProperty(kKeyX) == 0) return;
-  void* owner = item->GetUserData();
-  if (owner && !IsTableOwner(owner)) return;
-  EditFormOrFormMethod(fDatabase, static_cast<VDBQzTableProxy*>(owner), item->GetLongProperty(kKeyX), true);
+  void* owner = item ? item->GetUserData() : nullptr;
+  const sLONG key = item ? item->GetLongProperty(kKeyX) : 0;
+  const sLONG icon = item ? item->GetIconRef() : 0;
+  if (icon == kObjectsFormIcon && key != 0 && (!owner || IsTableOwner(owner))) {
+    EditFormOrFormMethod(fDatabase, static_cast<VDBQzTableProxy*>(owner), key, true);
+  } else if (owner == kDatabaseMethodOwner && key > 0) {
+    EditDatabaseMethod(fDatabase, key);
+  } else if (IsTableOwner(owner) && icon == kObjectsTableIcon && key == 0) {
+    EditTrigger(fDatabase, static_cast<VDBQzTableProxy*>(owner));
+  } else {
+    // A project method is all this program makes from here (a table's too: it has no owner).
+    NewProjectMethodFromExplorer();
+  }
+}
+
+bool VExplorer::NewProjectMethodFromExplorer() {
+  if (!gCommandHooks.newProjectMethod || !gCommandHooks.newProjectMethod(fDatabase)) return false;
+  RefreshLists();
+  WriteListVariables();
+  return true;
+}
+
+bool VExplorer::StartFormWizardForSelection() {
+  if (!gCommandHooks.formWizard) return false;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(fPage == kExplorerPageForms ? RetainSelectedItem() : nullptr);
+  void* owner = item ? item->GetUserData() : nullptr;
+  VDBQzTableProxy* table = IsTableOwner(owner) ? static_cast<VDBQzTableProxy*>(owner) : nullptr;
+  // A subtable's item: minus the number of its parent table's field that holds it.
+  if (table && item->GetIconRef() == kObjectsSubtableIcon)
+    table = item->GetLongProperty(kKeyX) < 0 ? GetSubtableProxyOfField(table, -item->GetLongProperty(kKeyX)) : nullptr;
+  if (!gCommandHooks.formWizard(fDatabase, table)) return false;
+  RefreshLists();
+  return true;
 }
 
 std::vector<VRefPtr<VTreeItem>> VExplorer::RetainSelectedItems() const {
@@ -1360,9 +1569,9 @@ VRefPtr<VContextualMenu> VExplorer::PrepareMenu(bool methods, bool contextual, s
     const bool form = item && key != 0 && icon != kObjectsSubtableIcon && owner != kHeadingOwner;
     exclude("exploEdit", form && s.edit);
     exclude("exploEditMethod", form && s.edit);
-    exclude("exploProperties", false);  // this program has no form properties window
+    exclude("exploProperties", form && s.properties);
     exclude("exploRun", form);
-    exclude("exploWizard", false);
+    exclude("exploWizard", gCommandHooks.formWizard != nullptr);
     exclude("exploInput", s.inputOffered);
     exclude("exploOutput", s.outputOffered);
     menu->CheckCommand(VString("exploInput"), s.isInput);
@@ -1370,7 +1579,7 @@ VRefPtr<VContextualMenu> VExplorer::PrepareMenu(bool methods, bool contextual, s
     exclude("exploCopy", form && gMoverHooks.copy);
     exclude("exploDuplicate", form && gMoverHooks.duplicate);
     exclude("exploPaste", paste);
-    exclude("exploDelete", false);
+    exclude("exploDelete", form && s.canDelete);  // into the trash
     exclude("exploGenerateRes", gCommandHooks.exportResources != nullptr);
     if (!contextual && (VEventMgr::GetCurrentModifiers() & kWSModControl)) menu->AddTag(VString("generateRes"));
     return menu;
@@ -1380,13 +1589,15 @@ VRefPtr<VContextualMenu> VExplorer::PrepareMenu(bool methods, bool contextual, s
   const bool method = item && !owner && key != 0 && icon != kObjectsFormIcon && item->GetLongProperty(VString("Xl")) == 0;
   const bool runnable = method || (owner == kDatabaseMethodOwner && key != 0);
   exclude("exploEdit", s.edit && item && (method || runnable || (IsTableOwner(owner) || !owner)));
-  exclude("exploNew", false);  // methods are not made from the explorer
+  // A project method is made for a project method's item or a table's "new method" item.
+  exclude("exploNew", (method || (IsTableOwner(owner) && icon == kObjectsTableIcon && key == 1)) &&
+                          gCommandHooks.newProjectMethod);
   exclude("exploRename", method && selected == 1 && gMethodRenamer);
-  exclude("exploDelete", false);
+  exclude("exploDelete", method && s.canDelete);  // into the trash
   exclude("exploProperties", method && selected == 1);
   exclude("exploRun", method && selected == 1);
-  exclude("exploCallers", false);
-  exclude("exploDependencies", false);
+  exclude("exploCallers", method && selected == 1 && gCommandHooks.callers);
+  exclude("exploDependencies", method && gCommandHooks.dependencies);
   exclude("exploCopy", method && gMoverHooks.copy);
   exclude("exploDuplicate", method && gMoverHooks.duplicate);
   exclude("exploPaste", paste);
@@ -1463,7 +1674,13 @@ bool VExplorer::RunFormsMenuCommand(const VString& identifier) {
   if (command == "exploInput" || command == "exploOutput" || command == "exploCopy" || command == "exploDuplicate" ||
       command == "exploPaste")
     return RunObjectCommand(identifier);
-  return false;  // the wizard, the properties, the delete: nothing in this program
+  if (command == "exploProperties") return form && ShowFormPropertiesByKey(fDatabase, table, key);
+  if (command == "exploWizard") return StartFormWizardForSelection();
+  if (command == "exploDelete") {
+    UpdateExplorerButtons();
+    return form && fStates.canDelete && TrashOrPutBackSelected();
+  }
+  return false;
 }
 
 bool VExplorer::RunMethodsMenuCommand(const VString& identifier) {
@@ -1485,8 +1702,28 @@ bool VExplorer::RunMethodsMenuCommand(const VString& identifier) {
   }
   if (command == "exploRename" || command == "exploCopy" || command == "exploDuplicate" || command == "exploPaste")
     return RunObjectCommand(identifier);
+  if (command == "exploNew") return NewProjectMethodFromExplorer();
   ObjectQz* method = GetSelectedObject();
   if (!method || method->GetKind() != kExplorerMethod) return false;
+  if (command == "exploDelete") {
+    UpdateExplorerButtons();
+    return fStates.canDelete && TrashOrPutBackSelected();
+  }
+  if (command == "exploCallers") {
+    if (!gCommandHooks.callers) return false;
+    gCommandHooks.callers(fDatabase, method->GetID());
+    return true;
+  }
+  if (command == "exploDependencies") {
+    if (!gCommandHooks.dependencies) return false;
+    // Every selected project method of the host.
+    std::vector<sLONG> ids;
+    for (const VRefPtr<VTreeItem>& item : RetainSelectedItems())
+      if (const ObjectQz* object = ObjectOfItem(item.Get()); object && object->GetKind() == kExplorerMethod)
+        ids.push_back(object->GetID());
+    gCommandHooks.dependencies(fDatabase, ids);
+    return true;
+  }
   if (command == "exploProperties") {
     // Who may not change the method hears it at once.
     VMethodList* list = fDatabase->GetMethodList();
@@ -1499,7 +1736,7 @@ bool VExplorer::RunMethodsMenuCommand(const VString& identifier) {
     PostToApplication(kRunMethodCommand, 0, method->GetID());
     return true;
   }
-  return false;  // callers, dependencies, delete: nothing in this program
+  return false;
 }
 
 VString VExplorer::GetSelectionDragText() const {

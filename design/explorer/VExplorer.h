@@ -86,6 +86,14 @@ struct VExplorerCommandHooks {
   void (*soapWizard)(VQzDatabase* database) = nullptr;
   // Where the runs of forms and methods go; null: the application's process (1).
   void (*postToApplication)(nexa::uLONG command, nexa::sLONG value1, nexa::sLONG value2) = nullptr;
+  // The search tools' answers in a results window: the callers of a project method, what the
+  // project methods depend on.
+  void (*callers)(VQzDatabase* database, nexa::sLONG methodID) = nullptr;
+  void (*dependencies)(VQzDatabase* database, const std::vector<nexa::sLONG>& methodIDs) = nullptr;
+  // The new-form wizard on that table (null: the wizard's own choice); whether a form was made.
+  bool (*formWizard)(VQzDatabase* database, VDBQzTableProxy* table) = nullptr;
+  // A new project method asked for (its name, then its editor); whether one was made.
+  bool (*newProjectMethod)(VQzDatabase* database) = nullptr;
 };
 void SetExplorerCommandHooks(const VExplorerCommandHooks& hooks);
 
@@ -98,6 +106,8 @@ struct ExplorerCommandStates {
   bool properties = false;
   bool inputOffered = false, outputOffered = false;
   bool isInput = false, isOutput = false;
+  // The selection may show a comment: the pane's buttons "cShowb1" and "cShowb2" show.
+  bool commentsPossible = false;
 };
 
 class VExplorer : public nexa::VObject, public IQzDialogDelegate {
@@ -182,8 +192,14 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // The command states follow the page's selection; "b_C_New" and "b_C_Del" are enabled by them.
   void UpdateExplorerButtons();
   const ExplorerCommandStates& GetCommandStates() const { return fStates; }
-  // "b_C_New": on the methods page a form's item opens its form method; nothing is created here.
+  // "b_C_New" on the methods page: a form's item opens its form method, a database method its
+  // editor, a table's trigger item its trigger; elsewhere a new project method is asked for.
   void NewExplorerItem();
+  // A new project method (the installed asker); the lists follow. False when none was made.
+  bool NewProjectMethodFromExplorer();
+  // "exploWizard": the new-form wizard on the selected table's form (a subtable's through its
+  // parent table), or on none.
+  bool StartFormWizardForSelection();
   // The menu of the forms (or methods) page: contextual (at the mouse, on a right click) or the
   // action menu of "b_C_Action". The identifier chosen runs; empty when none was.
   nexa::VString ShowPageMenu(bool methods, bool contextual);
@@ -234,6 +250,20 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void ObjectBeginDrag(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   // The window is modeless: its clicks come as the objects' mouse events.
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  // While the trash page shows, the other page buttons take what is dragged out of it: the
+  // objects the trash itself holds go back, when the collection is still what it described.
+  void ObjectDragOver(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  void ObjectDrop(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  bool DropOnPageButton(const nexa::VString& button, const nexa::VScrap& scrap);
+  // The explorer's own maximized state: its window fills the screen's work area. "collapse_expand"
+  // is hidden exactly while it does; Maximize toggles it (and back to the size it had).
+  bool IsMaximized() const;
+  void SetMaximized(bool maximized);
+  void UpdateCollapseButton();
+  // "collapse_expand": the pane folds away (nothing drawn in it, its comment hidden) or comes back.
+  bool IsPaneExpanded() const;
+  void SetPaneExpanded(bool expanded);
+  void FormResized(VQzDialog* dialog) override;
 
  private:
   GroupMgr* Groups() const;
@@ -268,6 +298,9 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fDeferredPage = 0;
   const void* fDeferredOwner = nullptr;
   nexa::sLONG fDeferredKey = 0;
+  bool fCollapseHidden = true;  // as last given to "collapse_expand"
+  bool fCollapseFound = false;
+  nexa::VRect fRestoredBounds;  // the window's frame before it was maximized
   nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
   nexa::sLONG fUserPaneChoice = -1;
   ExplorerCommandStates fStates;

@@ -9,12 +9,14 @@
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/LanguageNames.h"
+#include "design/VCodeDescriptor.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "design/search/VSRObject.h"
 #include "forms/objects/VFormObject.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
@@ -566,6 +568,45 @@ void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool
   params->SetFlag(kSRUnusedGlobalVariables, globals);
   params->SetFlag(kSRUnusedLocalVariables, locals);
   params->SetFlag(kSRUserStartupMethods, true);
+  PostSearchResults(database, params.Get());
+}
+
+namespace {
+// A search of one object's uses: any date, no folder, without case.
+VRefPtr<VSRParams> NewObjectSearch(uLONG searchType) {
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = searchType;
+  params->fOperator = kSROperatorIs;
+  params->fDateOperator = kSRDateAny;
+  params->fDate = 0;
+  params->fFolder = 0;
+  params->SetFlag(kSRCaseSensitive, false);
+  return params;
+}
+}  // namespace
+
+void SearchCallers(VQzDatabase* database, sLONG methodID) {
+  VMethodList* list = database ? database->GetMethodList() : nullptr;
+  VString name;
+  if (!list || methodID <= 0 || !list->GetMethodNameById(methodID, name) || name.IsEmpty()) return;
+  VRefPtr<VSRParams> params = NewObjectSearch(kSRTypeMethod);
+  params->fText = name;
+  for (SRFlag flag : {kSRInMethods, kSRMenuItemMethods, kSRUserStartupMethods, kSRInForms}) params->SetFlag(flag, true);
+  PostSearchResults(database, params.Get());
+}
+
+void SearchDependencies(VQzDatabase* database, const std::vector<sLONG>& methodIDs) {
+  VMethodList* list = database ? database->GetMethodList() : nullptr;
+  if (!list) return;
+  VRefPtr<VSRParams> params = NewObjectSearch(kSRTypeDependencies);
+  for (SRFlag flag : {kSRFieldNames, kSRTableNames, kSRPluginCommands}) params->SetFlag(flag, true);
+  for (const sLONG id : methodIDs) {
+    VString name;
+    if (id <= 0 || !list->GetMethodNameById(id, name)) continue;
+    auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, name, id));
+    params->fObjects.emplace_back(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get())));
+  }
+  if (params->fObjects.empty()) return;
   PostSearchResults(database, params.Get());
 }
 

@@ -5,6 +5,7 @@
 // forward and searches again. The search dialog ("GFR_GlobalFind") edits the program-wide search
 // parameters each new window copies.
 #include <memory>
+#include <vector>
 
 #include "design/search/VSREngine.h"
 #include "design/search/VSRParams.h"
@@ -102,6 +103,12 @@ bool RunGlobalSearchDialog(VQzDatabase* database);
 void SearchAgain(VQzDatabase* database);
 // The unused methods and global variables, or the unused local variables.
 void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool locals);
+// Where the project method is called (its name in methods, menus and forms); nothing for a
+// method the list does not know.
+void SearchCallers(VQzDatabase* database, nexa::sLONG methodID);
+// What the project methods use (tables, fields, forms, methods, plug-in commands), followed
+// through the methods they call; nothing for none.
+void SearchDependencies(VQzDatabase* database, const std::vector<nexa::sLONG>& methodIDs);
 // A variable or a method renamed in all code: a search of the old name, replaced as soon as it
 // is complete.
 void StartRenameVariableInAllCode(VQzDatabase* database, const nexa::VString& oldName, const nexa::VString& newName);

@@ -40,6 +40,10 @@ class VDragContext {
   // effects have no effect of the program's.
   nexa::sLONG GetLegacyAction() const { return LegacyActionOfEffect(fAnswer); }
   void SetLegacyAction(nexa::sLONG action) { fAnswer = EffectOfLegacyAction(action); }
+  // What the drag's source says it carries (0 unsaid); the design explorer's text drags say
+  // 3 for items of its trash, 2 for others.
+  nexa::sLONG GetKind() const { return fKind; }
+  void SetKind(nexa::sLONG kind) { fKind = kind; }
   static nexa::sLONG LegacyActionOfEffect(nexa::sLONG effect);
   static nexa::sLONG EffectOfLegacyAction(nexa::sLONG action);
 
@@ -49,6 +53,7 @@ class VDragContext {
   nexa::sLONG fAnswer;
   void* fObject;
   nexa::sLONG fFirst = -1, fSecond = -1;
+  nexa::sLONG fKind = 0;
   VDragContext* fOuter;
   nexa::sLONG fReference;
 };

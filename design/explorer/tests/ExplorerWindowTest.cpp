@@ -45,7 +45,9 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "language/interpreter/VLegacyLanguage.h"
 #include "design/explorer/VExplorerCollection.h"
 #include "forms/objects/VFormObject.h"
+#include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
+#include "design/FieldDrag.h"
 #include "platform/fenestra/VScrap.h"
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
@@ -411,7 +413,8 @@ TEST_F(ExplorerWindow, EachPageLetsADragStartOnlyFromItsObjects) {
   };
   VTree* tables = explorer->GetPageList(kExplorerPageTables);
   EXPECT_TRUE(draggableAfterSelecting("explo_lh_file", tables->GetItemAt(1)));
-  EXPECT_FALSE(draggableAfterSelecting("explo_lh_file", tables->GetItemAt(1)->GetSubList()->GetItemAt(1)));
+  // A field leaves for a form editor.
+  EXPECT_TRUE(draggableAfterSelecting("explo_lh_file", tables->GetItemAt(1)->GetSubList()->GetItemAt(1)));
 
   explorer->ShowPage(kExplorerPageForms);
   VTree* forms = explorer->GetPageList(kExplorerPageForms);
@@ -551,7 +554,9 @@ TEST_F(ExplorerWindow, TheMethodsMenuOffersWhatTheSelectionTakes) {
   ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(beta)));
   std::set<std::string> contextual = offered(true);
   for (const char* id : {"exploEdit", "exploProperties", "exploRun"}) EXPECT_EQ(contextual.count(id), 1u) << id;
-  for (const char* id : {"exploSOAP", "exploBatch", "exploRename", "exploNew", "exploDelete"})
+  // Delete puts into the trash; nothing asks for new methods, callers or dependencies here.
+  EXPECT_EQ(contextual.count("exploDelete"), 1u);
+  for (const char* id : {"exploSOAP", "exploBatch", "exploRename", "exploNew", "exploCallers", "exploDependencies"})
     EXPECT_EQ(contextual.count(id), 0u) << id;
   std::set<std::string> action = offered(false);
   EXPECT_EQ(action.count("exploSOAP"), 1u);
@@ -1435,6 +1440,321 @@ TEST_F(ExplorerTableForms, ATablesFormOnTheMethodsPageOpensWithAltAsTheForm) {
   EXPECT_EQ(opened, (std::vector<std::pair<VDBQzTableProxy*, sLONG>>{
                         {table, forms->GetKeyAtIndex(forms->FindFormByName(VString("Entry")))}}));
   SetFormEditorOpener(nullptr);
+}
+
+// The pane's buttons show where the selection may have a comment; there the pane is the one the
+// user chose, elsewhere the preview. Collapsed, the pane shows nothing.
+TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment) {
+  InstallTreeViewServices();  // the lists show in their views
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  const auto shown = [&](const char* object) { return dialog->IsObjectVisible(VString(object), false); };
+  EXPECT_FALSE(shown("cShowb1"));
+  EXPECT_FALSE(shown("cShowb2"));
+  ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
+  ASSERT_TRUE(explorer->SelectObject(start));
+  explorer->ObjectSelectionChanged(dialog, dialog->FindObject(VString("explo_lh_form")));
+  EXPECT_TRUE(shown("cShowb1"));
+  EXPECT_TRUE(shown("cShowb2"));
+  explorer->ObjectClicked(dialog, 0, VString("cShowb2"));
+  EXPECT_EQ(explorer->GetPreviewMode(), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("cShowb2")), 1);
+  EXPECT_EQ(dialog->GetLongVariable(VString("cShowb1")), 0);
+  // A heading has no comment: the preview, and the choice comes back with the form.
+  explorer->SelectItem(explorer->GetPageList(kExplorerPageForms)->GetItemAt(1));
+  explorer->UpdateExplorerButtons();
+  EXPECT_FALSE(shown("cShowb1"));
+  EXPECT_EQ(explorer->GetPreviewMode(), 1);
+  ASSERT_TRUE(explorer->SelectObject(start));
+  explorer->UpdateExplorerButtons();
+  EXPECT_EQ(explorer->GetPreviewMode(), 0);
+  const struct {
+    sLONG page;
+    bool comments;
+  } pages[] = {{kExplorerPageConstants, false}, {kExplorerPageCommands, false}, {kExplorerPageHome, false}};
+  for (const auto& page : pages) {
+    explorer->ShowPage(page.page);
+    EXPECT_EQ(explorer->GetCommandStates().commentsPossible, page.comments) << page.page;
+    EXPECT_EQ(shown("cShowb1"), page.comments) << page.page;
+    EXPECT_EQ(explorer->GetPreviewMode(), 1) << page.page;
+  }
+  // The methods page: a project method takes a comment.
+  explorer->ShowPage(kExplorerPageMethods);
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")))));
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(explorer->GetCommandStates().commentsPossible);
+  EXPECT_EQ(explorer->GetPreviewMode(), 0);
+
+  // Folded away, the comment and its buttons go, nothing is drawn; unfolded they come back.
+  explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
+  EXPECT_FALSE(explorer->IsPaneExpanded());
+  EXPECT_FALSE(shown("explo_comment"));
+  EXPECT_FALSE(shown("cShowb1"));
+  EXPECT_TRUE(explorer->GetPreviewText().IsEmpty());
+  explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
+  EXPECT_TRUE(explorer->IsPaneExpanded());
+  EXPECT_TRUE(shown("explo_comment"));
+  EXPECT_TRUE(shown("cShowb1"));
+}
+
+// "collapse_expand" is hidden exactly while the window fills the screen, whatever the form says
+// at first; the window goes back to the size it had.
+TEST_F(ExplorerWindow, TheCollapseButtonIsHiddenExactlyWhileTheWindowIsMaximized) {
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  const VString collapse("collapse_expand");
+  dialog->SetObjectVisible(collapse, false, false);
+  explorer->UpdateCollapseButton();
+  EXPECT_FALSE(explorer->IsMaximized());
+  EXPECT_TRUE(dialog->IsObjectVisible(collapse, false));
+  const VRect before = dialog->GetWindow().GetBounds();
+  explorer->SetMaximized(true);
+  ASSERT_TRUE(explorer->IsMaximized());
+  EXPECT_FALSE(dialog->IsObjectVisible(collapse, false));
+  explorer->SetMaximized(false);
+  EXPECT_FALSE(explorer->IsMaximized());
+  EXPECT_TRUE(dialog->IsObjectVisible(collapse, false));
+  const VRect after = dialog->GetWindow().GetBounds();
+  EXPECT_EQ(after.GetWidth(), before.GetWidth());
+  EXPECT_EQ(after.GetHeight(), before.GetHeight());
+}
+
+// The form's methods may make a list's next click a double-click, once.
+TEST_F(ExplorerWindow, AClickTheFormsMethodsMarkedIsADoubleClickOnce) {
+  InstallTreeViewServices();  // the lists show in their views
+  std::vector<sLONG> opened;
+  SetFormEditorOpener([&](VQzDatabase*, VDBQzTableProxy*, sLONG key) {
+    opened.push_back(key);
+    return true;
+  });
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindObjectByName(kExplorerForm, VString("Start"))));
+  VFormObject* list = dialog->FindObject(VString("explo_lh_form"));
+  ASSERT_NE(list, nullptr);
+  explorer->HandleMouseEvent(dialog, list, nullptr);
+  EXPECT_TRUE(opened.empty());
+  dialog->SetLongVariable(VString("doubleclicklist"), 1);
+  explorer->HandleMouseEvent(dialog, list, nullptr);
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(dialog->GetLongVariable(VString("doubleclicklist")), 0);
+  explorer->HandleMouseEvent(dialog, list, nullptr);
+  EXPECT_EQ(opened.size(), 1u);
+  SetFormEditorOpener(nullptr);
+}
+
+// While the trash page shows, the other pages' buttons take what is dragged out of the trash:
+// it comes back, once; a drag that no longer describes the trash does nothing.
+TEST_F(ExplorerWindow, WhatLeavesTheTrashOnAnotherPagesButtonComesBack) {
+  InstallTreeViewServices();  // the lists show in their views
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
+  ASSERT_TRUE(explorer->SelectObject(start));
+  ASSERT_TRUE(explorer->TrashOrPutBackSelected());
+  const auto droppable = [&](const char* button) {
+    VFormObject* object = dialog->FindObject(VString(button));
+    return object && object->IsDroppable();
+  };
+  EXPECT_FALSE(droppable("BtnExploForms"));
+  explorer->ShowPage(kExplorerPageTrash);
+  for (const char* button : {"BtnExploForms", "BtnExploGroups", "BtnExploMethods"}) EXPECT_TRUE(droppable(button)) << button;
+  EXPECT_FALSE(droppable("BtnExploTrash"));
+  ASSERT_TRUE(explorer->SelectObject(start));
+
+  // Out of the trash the names are text of kind 3.
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  {
+    VDragContext begin(46, scrap.Get(), 0, nullptr);
+    explorer->ObjectBeginDrag(dialog, dialog->FindObject(VString("explo_lh_trash")), nullptr);
+    EXPECT_EQ(begin.GetKind(), 3);
+  }
+  {
+    VDragContext over(21, scrap.Get(), 0, nullptr);
+    explorer->ObjectDragOver(dialog, dialog->FindObject(VString("BtnExploTrash")), nullptr);
+    EXPECT_EQ(over.GetUserValue(), 0);
+    explorer->ObjectDragOver(dialog, dialog->FindObject(VString("BtnExploForms")), nullptr);
+    EXPECT_EQ(over.GetUserValue(), 1);
+  }
+  {
+    VDragContext drop(16, scrap.Get(), 1, nullptr);
+    explorer->ObjectDrop(dialog, dialog->FindObject(VString("BtnExploTrash")), nullptr);
+    EXPECT_TRUE(start->IsTrashed());
+    explorer->ObjectDrop(dialog, dialog->FindObject(VString("BtnExploForms")), nullptr);
+  }
+  EXPECT_FALSE(start->IsTrashed());
+  EXPECT_EQ(start->GetNameText().ToUTF8(), "Start");
+  // Dropped again, it describes an object that is no longer in the trash.
+  EXPECT_FALSE(explorer->DropOnPageButton(VString("BtnExploForms"), *scrap));
+  EXPECT_FALSE(start->IsTrashed());
+  // Text of the other pages is of kind 2.
+  explorer->ShowPage(kExplorerPageCommands);
+  VTree* commands = explorer->GetPageList(kExplorerPageCommands);
+  VTreeItem* command = nullptr;
+  for (VTreeItemIterator it(commands); VTreeItem* theme = it.Next();)
+    if (theme->GetSubList() && theme->GetSubList()->HasItems()) {
+      command = theme->GetSubList()->GetItemAt(1);
+      break;
+    }
+  ASSERT_NE(command, nullptr);
+  explorer->SelectItem(command);
+  VDragContext begin(46, scrap.Get(), 0, nullptr);
+  explorer->ObjectBeginDrag(dialog, dialog->FindObject(VString("explo_lh_command")), nullptr);
+  EXPECT_EQ(begin.GetKind(), 2);
+}
+
+// A field leaves the tables page as the field list a form editor takes; a table as the
+// explorer's object.
+TEST_F(ExplorerWindow, AFieldLeavesTheTablesPageForAFormEditor) {
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageTables));
+  VTree* tables = explorer->GetPageList(kExplorerPageTables);
+  ASSERT_TRUE(tables->HasItems());
+  VTreeItem* table = tables->GetItemAt(1);
+  ASSERT_TRUE(table->GetSubList() && table->GetSubList()->HasItems());
+  explorer->SelectItem(table->GetSubList()->GetItemAt(1));
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  ASSERT_TRUE(explorer->PutSelectionOnScrap(*scrap));
+  std::vector<DraggedField> fields;
+  ASSERT_TRUE(ReadFieldsFromScrap(*scrap, fields));
+  EXPECT_EQ(fields, (std::vector<DraggedField>{{1, 1}}));
+  VExplorerCollection objects(Groups());
+  EXPECT_FALSE(ReadExplorerObjectsFromScrap(*scrap, objects));
+
+  explorer->SelectItem(table);
+  ASSERT_TRUE(explorer->PutSelectionOnScrap(*scrap));
+  EXPECT_FALSE(ReadFieldsFromScrap(*scrap, fields));
+  ASSERT_TRUE(ReadExplorerObjectsFromScrap(*scrap, objects));
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].type, kExplorerTable);
+}
+
+const char* kCommandsStructure = R"(<base name="Commands" uuid="5A1E0C0DE0000000000000000000D1AC">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// The methods page's triggers and database methods open in the method editor; its menus reach the
+// search (callers, dependencies), the new-method asker, the trash; the forms menu the form's
+// properties and the new-form wizard.
+class ExplorerCommands : public ExplorerSessionTest {
+ protected:
+  void SetUp() override {
+    OpenExplorerSession(kCommandsStructure,
+                        {{"methods/Alpha.txt", "$0:=1"}, {"methods/Beta.txt", "Alpha"},
+                         {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"},
+                         {"database-methods/onStartup.txt", "$0:=3"}, {"tables/Item/trigger.txt", "$0:=4"}});
+    if (!db->Database()->GetUserPreferences()) db->Database()->CreateUserPreferences();
+  }
+  void TearDown() override {
+    SetExplorerCommandHooks({});
+    SetCodeDescriptorEditorOpener(nullptr);
+    SetFormPropertiesOpener(nullptr);
+    ExplorerSessionTest::TearDown();
+  }
+  VExplorer* Explorer() { return VExplorer::Get(db->Database(), true); }
+  GroupMgr* Groups() { return GetGroupMgr(db->Database()); }
+  std::set<std::string> Offered(bool methods, bool contextual) {
+    std::set<std::string> ids;
+    for (const VString& id : Explorer()->GetOfferedMenuCommands(methods, contextual)) ids.insert(id.ToUTF8());
+    return ids;
+  }
+};
+
+TEST_F(ExplorerCommands, TriggersAndDatabaseMethodsOpenInTheMethodEditor) {
+  std::vector<std::pair<sLONG, sLONG>> opened;  // kind, code id
+  SetCodeDescriptorEditorOpener([&](const VCodeDescriptor& descriptor) {
+    opened.emplace_back(descriptor.GetKind(), descriptor.GetIdentifier());
+    return true;
+  });
+  VQzDatabase* database = db->Database();
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  VQzDialog* dialog = explorer->GetDialog();
+  const void* databaseMethods = reinterpret_cast<const void*>(intptr_t(-1));
+  ASSERT_NE(database->GetDatabaseMethod(1), 0);
+  // onStartup (kind 1) is there, onExit (kind 3) is not.
+  explorer->ShowPage(kExplorerPageMethods, false, databaseMethods, 1, 0);
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(explorer->GetCommandStates().commentsPossible);
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  explorer->ObjectClicked(dialog, 0, VString("b_C_New"));
+  explorer->ShowPage(kExplorerPageMethods, false, databaseMethods, 3, 0);
+  explorer->UpdateExplorerButtons();
+  EXPECT_FALSE(explorer->GetCommandStates().commentsPossible);
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  const std::pair<sLONG, sLONG> startup{kCodeDatabaseMethod, database->GetDatabaseMethod(1)};
+  EXPECT_EQ(opened, (std::vector<std::pair<sLONG, sLONG>>{startup, startup}));
+
+  // The table's item under the triggers: its trigger.
+  VDBQzTableProxy* item = GetDatabaseTableProxy(database, 1);
+  ASSERT_NE(GetTriggerOfTable(database, item), 0);
+  opened.clear();
+  explorer->ShowPage(kExplorerPageMethods, false, item, 0, 0);
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(explorer->GetCommandStates().open);
+  explorer->ObjectClicked(dialog, 0, VString("bOpen"));
+  EXPECT_EQ(opened, (std::vector<std::pair<sLONG, sLONG>>{{kCodeTriggerMethod, GetTriggerOfTable(database, item)}}));
+  // An editor already showing it comes forward: no other one is asked for.
+  EXPECT_FALSE(EditDatabaseMethod(database, 3));
+  EXPECT_FALSE(EditTrigger(database, nullptr));
+}
+
+TEST_F(ExplorerCommands, TheMenusReachTheSearchTheNewMethodTheTrashAndTheFormTools) {
+  static std::vector<sLONG> callers, dependencies;
+  static std::vector<VDBQzTableProxy*> wizards;
+  static int newMethods;
+  callers.clear(), dependencies.clear(), wizards.clear(), newMethods = 0;
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  const sLONG beta = db->Database()->GetMethodList()->FindIdByName(VString("Beta"));
+  ObjectQz* betaObject = Groups()->FindMethodObject(beta);
+  ASSERT_TRUE(explorer->SelectObject(betaObject));
+  // Nothing installed: none of them is offered.
+  for (const char* id : {"exploCallers", "exploDependencies", "exploNew"}) EXPECT_EQ(Offered(true, true).count(id), 0u) << id;
+  VExplorerCommandHooks hooks;
+  hooks.callers = [](VQzDatabase*, sLONG id) { callers.push_back(id); };
+  hooks.dependencies = [](VQzDatabase*, const std::vector<sLONG>& ids) { dependencies = ids; };
+  hooks.newProjectMethod = [](VQzDatabase*) { return ++newMethods > 0; };
+  hooks.formWizard = [](VQzDatabase*, VDBQzTableProxy* table) {
+    wizards.push_back(table);
+    return false;
+  };
+  SetExplorerCommandHooks(hooks);
+  for (const char* id : {"exploCallers", "exploDependencies", "exploNew", "exploDelete"})
+    EXPECT_EQ(Offered(true, true).count(id), 1u) << id;
+  EXPECT_TRUE(explorer->RunMethodsMenuCommand(VString("exploCallers")));
+  EXPECT_TRUE(explorer->RunMethodsMenuCommand(VString("exploDependencies")));
+  EXPECT_TRUE(explorer->RunMethodsMenuCommand(VString("exploNew")));
+  EXPECT_EQ(callers, std::vector<sLONG>{beta});
+  EXPECT_EQ(dependencies, std::vector<sLONG>{beta});
+  EXPECT_EQ(newMethods, 1);
+  // "b_C_New" on a project method asks for a new one too.
+  explorer->ObjectClicked(explorer->GetDialog(), 0, VString("b_C_New"));
+  EXPECT_EQ(newMethods, 2);
+  EXPECT_TRUE(explorer->RunMethodsMenuCommand(VString("exploDelete")));
+  EXPECT_TRUE(betaObject->IsTrashed());
+
+  std::vector<std::pair<VDBQzTableProxy*, sLONG>> properties;
+  SetFormPropertiesOpener([&](VQzDatabase*, VDBQzTableProxy* table, sLONG key) {
+    properties.emplace_back(table, key);
+    return true;
+  });
+  explorer->ShowPage(kExplorerPageForms);
+  ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
+  ASSERT_TRUE(explorer->SelectObject(start));
+  for (const char* id : {"exploProperties", "exploWizard", "exploDelete"}) EXPECT_EQ(Offered(false, false).count(id), 1u) << id;
+  EXPECT_TRUE(explorer->RunFormsMenuCommand(VString("exploProperties")));
+  EXPECT_EQ(properties, (std::vector<std::pair<VDBQzTableProxy*, sLONG>>{{nullptr, start->GetID()}}));
+  EXPECT_FALSE(explorer->RunFormsMenuCommand(VString("exploWizard")));  // the wizard made nothing
+  EXPECT_EQ(wizards, std::vector<VDBQzTableProxy*>{nullptr});
+  EXPECT_TRUE(explorer->RunFormsMenuCommand(VString("exploDelete")));
+  EXPECT_TRUE(start->IsTrashed());
+  // An unknown form has no properties.
+  EXPECT_FALSE(ShowFormPropertiesByKey(db->Database(), nullptr, 9999));
 }
 
 }  // namespace

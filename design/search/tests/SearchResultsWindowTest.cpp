@@ -461,6 +461,43 @@ TEST_F(SearchResultsWindow, ASearchFromAnotherProcessOpensInTheDesignProcess) {
   UninstallScheduler();
 }
 
+// The callers of a project method and what methods depend on, each in a results window of its
+// own search; nothing for a method the list does not know, nor for no method.
+TEST_F(SearchResultsWindow, TheCallersAndTheDependenciesOfAMethodOpenTheirSearches) {
+  SetDesignProcessNumber(-1);
+  CloseAllSearchResults();
+  const sLONG one = Database()->FindProjectMethod(VString("One"));
+  const auto lastParams = [] {
+    VSRParams* found = nullptr;
+    for (sLONG n = 1; n <= 50; ++n)
+      if (SearchList_Delegate* window = FindSearchResultsWindow(n)) found = window->GetParams();
+    return found;
+  };
+  SearchCallers(Database(), 9999);
+  SearchDependencies(Database(), {});
+  SearchDependencies(Database(), {9999});
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  SearchCallers(Database(), one);
+  ASSERT_EQ(CountSearchResultsWindows(), 1);
+  VSRParams* callers = lastParams();
+  ASSERT_NE(callers, nullptr);
+  EXPECT_EQ(callers->fSearchType, kSRTypeMethod);
+  EXPECT_EQ(callers->fText.ToUTF8(), "One");
+  EXPECT_EQ(callers->fOperator, kSROperatorIs);
+  EXPECT_EQ(callers->fDateOperator, kSRDateAny);
+  for (SRFlag flag : {kSRInMethods, kSRMenuItemMethods, kSRUserStartupMethods, kSRInForms}) EXPECT_TRUE(callers->Flag(flag)) << flag;
+  EXPECT_FALSE(callers->Flag(kSRCaseSensitive));
+  SearchDependencies(Database(), {one});
+  ASSERT_EQ(CountSearchResultsWindows(), 2);
+  VSRParams* dependencies = lastParams();
+  ASSERT_NE(dependencies, nullptr);
+  EXPECT_EQ(dependencies->fSearchType, kSRTypeDependencies);
+  EXPECT_TRUE(dependencies->fText.IsEmpty());
+  ASSERT_EQ(dependencies->fObjects.size(), 1u);
+  for (SRFlag flag : {kSRFieldNames, kSRTableNames, kSRPluginCommands}) EXPECT_TRUE(dependencies->Flag(flag)) << flag;
+  CloseAllSearchResults();
+}
+
 // A comment found opens the explorer on the commented method, its comment in the pane; a table's
 // comment opens nothing.
 TEST_F(SearchResultsWindow, ACommentFoundOpensTheExplorerOnItsMethod) {

@@ -29,7 +29,8 @@ run() {  # MODE FOLDER
   same_box "$2" group home-again 133 13 547 297 || { echo "the $1 run did not show its group again"; exit 1; }
   same_box "$2" comment comment-again 132 326 548 408 || { echo "the $1 run did not show the comment again"; exit 1; }
   # The comment found opens the explorer on its method's page, the method selected, its comment shown.
-  same_box "$2" comment-again comment-opened 133 13 547 408 ||
+  # (The pane's buttons between them differ: the comment found switches the pane to its comment.)
+  { same_box "$2" comment-again comment-opened 133 13 547 297 && same_box "$2" comment-again comment-opened 132 326 548 408; } ||
     { echo "the $1 run did not open the explorer on the method of the comment found"; exit 1; }
   # The structure keeps the comment (a 'HECO' blob of the method's 'CCHE'), the group's '#GRP'
   # data (the mark 251, no member, the end), the method's new name in the method list, and both
