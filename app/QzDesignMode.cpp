@@ -796,8 +796,17 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       gMethodEditorRegistration.reset();
       QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
     });
-    // Its process is the design process, which takes the design tools' commands.
+    // Its process is the design process, which takes the design tools' commands; the editor's
+    // form is this process's too: its window's events are run here while it is open.
     InstallDesignCommands(true);
+    const nexa::sLONG process = CurrentProcessNumber();
+    while (gMethodEditor && !IsQuitRequested()) {
+      const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([process] {
+        return !gMethodEditor || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
+      });
+      if (!acting) break;
+      TakeDesignCommands();
+    }
     return;
   }
   if (database && editor == "new-form") {

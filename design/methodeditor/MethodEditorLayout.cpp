@@ -18,13 +18,21 @@ constexpr sLONG kLayoutVersion = 5;
 struct KindKey {
   sLONG kind;
   const char* key;
+  const char* title;  // empty: the pane's own (a table's, a folder's or a plug-in's name)
 };
 const KindKey kKindKeys[] = {
-    {1, "MVCurrentAllTables"}, {2, "MVTables"},      {3, "MVCurrentTable"},     {4, "MVProjectForms"},
-    {5, "MVTableForms"},       {6, "MVMethods"},     {7, "MVAllFolders"},       {8, "MVOneFolder"},
-    {10, "MVMacros"},          {11, "MVCommands"},   {12, "MVCommandsBythemes"}, {14, "MVMenuBars"},
-    {15, "MVConstants"},       {16, "MVLists"},      {17, "MVPictures"},        {19, "MVAllPlugIn"},
-    {20, "MVOnePlugIn"},       {22, "MVSQLKeyWords"}, {23, "MVSQLFunctions"}};
+    {1, "MVCurrentAllTables", "All tables and fields"}, {2, "MVTables", ""},
+    {3, "MVCurrentTable", "Current table"},             {4, "MVProjectForms", "Project forms"},
+    {5, "MVTableForms", "Table forms"},                 {6, "MVMethods", "Methods"},
+    {7, "MVAllFolders", "All folders"},                 {8, "MVOneFolder", ""},
+    {10, "MVMacros", "Macros"},                         {11, "MVCommands", "Commands"},
+    {12, "MVCommandsBythemes", "Commands by themes"},   {14, "MVMenuBars", "Menu bars"},
+    {15, "MVConstants", "Constants"},                   {16, "MVLists", "Lists"},
+    {17, "MVPictures", "Pictures"},                     {19, "MVAllPlugIn", "All plug-in commands"},
+    {20, "MVOnePlugIn", ""},                            {22, "MVSQLKeyWords", "SQL Keywords"},
+    {23, "MVSQLFunctions", "SQL Functions"}};
+
+MethodEditorListSource gListSource = nullptr;
 
 std::vector<std::string> SplitAtSlashes(const VString& text) {
   std::vector<std::string> parts;
@@ -64,6 +72,15 @@ const char* GetListKindKey(sLONG kind) {
     if (entry.kind == kind) return entry.key;
   return "";
 }
+
+VString GetListKindTitle(sLONG kind, const VString& name) {
+  for (const KindKey& entry : kKindKeys)
+    if (entry.kind == kind) return *entry.title ? VString(entry.title) : name;
+  return VString();
+}
+
+void SetMethodEditorListSource(MethodEditorListSource source) { gListSource = source; }
+MethodEditorListSource GetMethodEditorListSource() { return gListSource; }
 
 sLONG GetListKindOfKey(const VString& key) {
   const std::string text = key.ToUTF8();

@@ -11,6 +11,8 @@
 
 #include "platform/fundus/VString.h"
 
+class VQzDatabase;
+class VTree;
 namespace nexa {
 class VPreferences;
 }
@@ -41,6 +43,17 @@ enum : nexa::sLONG {
 // The key of a kind ("MVMethods"...), empty for none; a key not known reads as kind 1.
 const char* GetListKindKey(nexa::sLONG kind);
 nexa::sLONG GetListKindOfKey(const nexa::VString& key);
+// The title of a pane of the kind ("Methods"...); a table's, folder's or plug-in's pane shows its
+// name; empty for a kind not known.
+nexa::VString GetListKindTitle(nexa::sLONG kind, const nexa::VString& name);
+
+// Where the panes' lists come from: the design tools' list of a kind (its table, folder or plug-in
+// number in `value`, a plug-in's name in `parameter`), not retained for the caller; null when there
+// is none. Null (no source): the panes show no list.
+using MethodEditorListSource = VTree* (*)(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value,
+                                          const nexa::VString& parameter);
+void SetMethodEditorListSource(MethodEditorListSource source);
+MethodEditorListSource GetMethodEditorListSource();
 
 struct MethodEditorPanes {
   static constexpr int kMaxPanes = 8;

@@ -1,6 +1,7 @@
 #include "design/methodeditor/MethodEditorWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +22,12 @@
 #include "design/VMethodList.h"
 #include "platform/components/CodeEditorDocument.h"
 #include "platform/components/CodeEditorPainting.h"
+#include "platform/components/VCodeEditorComponent.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
+#include "legacy/compat/LegacyRect.h"
+#include "lists/VTree.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
@@ -76,23 +83,25 @@ namespace {
 constexpr GReal kGutterWidth = CodeEditorMetrics::kGutterWidth;
 constexpr GReal kBreakZone = CodeEditorMetrics::kBreakZone;
 constexpr GReal kFoldLeft = CodeEditorMetrics::kFoldLeft;
-constexpr GReal kStatusHeight = 20;
-constexpr GReal kFindBarHeight = 30;
 // The design menus' bar of the method editor, across the top of its window.
 constexpr sLONG kMethodEditorMenuBar = 4;
 const char kMenuItemPrefix[] = "methodeditor:";
 constexpr GReal kToolbarHeight = 28;
+// The form of the window, how its dialog opens (without a parent window), and where the code
+// starts: under the menu bar and the toolbar's row.
+const char kMethodEditorForm[] = "ObjectMethodEditor";
+constexpr sLONG kMethodEditorWindowOptions = 1024;
+constexpr sLONG kEditorTop = sLONG(VMenuBar::kHeight + kToolbarHeight);
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
 constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
 constexpr uLONG kKeyGoToDefinition = kKeyF1 + 11;  // F12
 constexpr uLONG kCommandDocumentation = 0x43444F43;  // 'CDOC', the command's number in the first value
 
 class CodeEditorView;
-class StatusFrame;
 
 MethodVariableRenamer gVariableRenamer = nullptr;
 // The open editors, and the count of their uses.
-std::vector<MethodEditorWindow::Impl*> gOpenEditors;
+std::vector<VObjectMethodEditorDelegate*> gOpenEditors;
 uLONG8 gLastUse = 0;
 
 }  // namespace
@@ -106,7 +115,10 @@ MethodRunRequester gRunRequester = PostRunToApplication;
 
 void SetMethodRunRequester(MethodRunRequester requester) { gRunRequester = requester ? requester : PostRunToApplication; }
 
-struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
+struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogDelegate {
+  using Impl = VObjectMethodEditorDelegate;
+  using ClosedHandler = MethodEditorWindow::ClosedHandler;
+  using Outcome = MethodEditorWindow::Outcome;
   MethodEditorWindow* owner = nullptr;
   VQzDatabase* database = nullptr;
   sLONG methodID = 0;
@@ -115,16 +127,25 @@ struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
   std::unique_ptr<CodeEditorDocument> document;
   VLegacyLanguageSyntax* syntax = nullptr;
   std::map<sLONG, sLONG> shownBreaks;  // the break marks as the debugger's list last had them
+  // The dialog on the form "ObjectMethodEditor" (retained) and its window; the form's plug-in
+  // area "editor" shows the document and hands its keys and presses to the editor's own input.
+  VQzDialog* dialog = nullptr;
   VWindow window;
-  CodeEditorView* view = nullptr;
-  VDialogEntry* findEntry = nullptr;
-  VDialogEntry* replaceEntry = nullptr;
-  StatusFrame* status = nullptr;
+  ICodeEditorArea* area = nullptr;
+  VFrame* view = nullptr;
+  VRefPtr<VMenuBar> menuBar;
+  // The list panes under the code and the list each one shows.
+  MethodEditorPanes panes;
+  std::array<VRefPtr<VTree>, MethodEditorPanes::kMaxPanes> paneLists;
   bool modified = false;
   ClosedHandler closed;
   // The method's design lock: without it (another editor, process or client holds the method)
   // the window is read-only, so two editors never store over each other.
   VRefPtr<VQzUserLock> lock;
+  // The print dialog is a form of the process's; the design tools' own processes have none to
+  // show it in (the editor's own dialog gives them a language only for its form's variables), and
+  // print the whole text with the page setup as it is.
+  bool printAsks = false;
   // Made on the first print, so that its page setup and pages hold while the window is open.
   std::unique_ptr<oldbox::VPrintSession> printSession;
   // What the last command did, in the status line until the next key.
@@ -181,8 +202,6 @@ struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
   // history as pop-ups, 6 to 14 the user clipboards, 15 and 16 collapse and expand all, 18 edit a
   // read-only method, 19 the properties.
   void ToolbarClicked(sLONG number);
-  // Where each pop-up button's menu opens: under the button.
-  std::map<sLONG, VPoint> toolMenuOrigins;
   // The item chosen (from 1) of a pop-up of these items under a toolbar button; 0 when none was.
   sLONG ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items);
   bool Run(sLONG choice);
@@ -300,6 +319,34 @@ struct MethodEditorWindow::Impl final : IMethodEditorSignalTarget {
   void ShowBreakPoints();
   void Replace(const VString& text);
   void Invalidate();
+
+  // The dialog's side: the window's objects laid out for its size (the code, the list panes
+  // under it, the toolbar, the find bar and the status), the clicks on its objects, its end.
+  void DialogCreated(VQzDialog* created) override;
+  void DialogOpened(VQzDialog* opened) override;
+  void DialogDestroyed(VQzDialog* destroyed) override;
+  void FormDeactivated(VQzDialog* deactivated) override;
+  void FormResized(VQzDialog* resized) override;
+  // The menu bar's items and the four-character commands that reach the dialog.
+  bool HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) override;
+  bool HandleCommand(VQzDialog*, uLONG command, sLONG value, sLONG) override;
+  bool WantsCloseBoxEvent(VQzDialog*) override { return true; }
+  void CloseBoxClicked(VQzDialog* clicked) override;
+  void ObjectClicked(VQzDialog* clicked, sLONG number, const VString& name) override;
+  // The objects' clicks: the toolbar, the find bar, the splitters (a double click evens them).
+  void HandleMouseEvent(VQzDialog* clicked, VFormObject* object, VMouseEvent* event) override;
+  void ObjectHit(const VString& name);
+  void LayoutEditorWindow();
+  void SetObjectRect(const char* name, const EditorRect& rect, bool visible);
+  void AddMenuBar();
+  // The pane's title and its list.
+  void FillList(int pane);
+  // The code area in the window.
+  VRect GetAreaBounds() const;
+  // The form's focus to the code area, where typing goes.
+  void FocusCode() {
+    if (dialog) dialog->GotoObject(VString("editor"));
+  }
 };
 
 namespace {
@@ -310,84 +357,31 @@ VColor StyleColor(const CodeEditorDocument& document, sLONG style) {
   return VColor(red, green, blue);
 }
 
-class CodeEditorView : public VFrame {
+// The editor's own input in the code area: the area draws the document, the editor takes its
+// keys (completion, shortcuts, macros) and presses (break points, folds, the caret).
+class CodeEditorView {
  public:
-  CodeEditorView(const VRect& bounds, MethodEditorWindow::Impl& owner) : VFrame(bounds), fOwner(owner) {
-    SetAcceptsFocus(true);
-  }
+  explicit CodeEditorView(VObjectMethodEditorDelegate& owner) : fOwner(owner) {}
 
-  void DoDraw(VGraphicContext* gc, const VRect&) override;
-  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
-  bool DoKeyDown(VKeyEvent* event) override;
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event);
+  bool DoKeyDown(VKeyEvent* event);
+  void TakeFocus();
 
  private:
-  MethodEditorWindow::Impl& fOwner;
+  VObjectMethodEditorDelegate& fOwner;
 };
-
-class StatusFrame : public VFrame {
- public:
-  StatusFrame(const VRect& bounds, MethodEditorWindow::Impl& owner) : VFrame(bounds), fOwner(owner) {}
-  void DoDraw(VGraphicContext* gc, const VRect&) override {
-    const VRect bounds = GetBounds();
-    gc->SetFillColor(VColor(236, 236, 236));
-    gc->FillRect(VRect(0, 0, bounds.GetWidth(), bounds.GetHeight()));
-    sLONG line = 0, position = 0;
-    fOwner.Caret(line, position);
-    VString where;
-    where.AppendPrintf("Line %d, column %d", int(line + 1), int(position + 1));
-    if (fOwner.document->IsReadOnly())
-      where.AppendCString("  (read-only)");
-    else if (fOwner.modified)
-      where.AppendCString("  (modified)");
-    gc->SetFont(fOwner.font.Get());
-    gc->SetTextColor(VColor(60, 60, 60));
-    gc->DrawText(where, VPoint(6, fOwner.ascent + 2));
-    const VString& error = fOwner.document->GetLine(line).errorText;
-    if (!error.IsEmpty()) {
-      gc->SetTextColor(VColor(192, 0, 0));
-      gc->DrawText(error, VPoint(220, fOwner.ascent + 2));
-    } else if (!fOwner.notice.IsEmpty()) {
-      gc->SetTextColor(VColor(40, 80, 160));
-      gc->DrawText(fOwner.notice, VPoint(220, fOwner.ascent + 2));
-    } else if (!fOwner.document->GetSyntaxTip().IsEmpty()) {
-      gc->SetTextColor(VColor(40, 80, 160));
-      gc->DrawText(fOwner.document->GetSyntaxTip(), VPoint(220, fOwner.ascent + 2));
-    }
-  }
-
- private:
-  MethodEditorWindow::Impl& fOwner;
-};
-
-void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
-  const MethodEditorPreferences& settings = fOwner.syntax->GetSettings();
-  CodeEditorColors colors;
-  colors.background = settings.GetColor(MethodEditorPreferences::kBackground);
-  colors.caretLine = settings.GetColor(MethodEditorPreferences::kCursorLineBackground);
-  colors.selection = settings.GetColor(MethodEditorPreferences::kHighlightBackground);
-  CodeEditorPaint paint;
-  paint.topRow = fOwner.topRow;
-  // The text a method asked to mark, everywhere.
-  if (const MethodEditorSearch* marks = fOwner.highlight.get())
-    paint.marks = [marks](const VString& text, std::vector<std::pair<sLONG, sLONG>>& out) {
-      const sLONG count = marks->GetFindText().GetLength();
-      for (sLONG at = marks->FindInLine(text, 0, false); at >= 0 && count > 0; at = marks->FindInLine(text, at + count, false))
-        out.emplace_back(at, count);
-    };
-  DrawCodeLines(gc, *fOwner.document, fOwner.metrics, colors, paint, GetBounds().GetWidth(), GetBounds().GetHeight());
-}
 
 // The rows of the type-ahead pop-up: the tips in their styles, the chosen one marked; a click
 // chooses a row, a double click takes it as Return does.
 class TypeAheadView : public VFrame {
  public:
-  TypeAheadView(const VRect& bounds, MethodEditorWindow::Impl& owner) : VFrame(bounds), fOwner(owner) {}
+  TypeAheadView(const VRect& bounds, VObjectMethodEditorDelegate& owner) : VFrame(bounds), fOwner(owner) {}
   void DoDraw(VGraphicContext* gc, const VRect&) override;
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override;
   sLONG FirstRow() const;
 
  private:
-  MethodEditorWindow::Impl& fOwner;
+  VObjectMethodEditorDelegate& fOwner;
 };
 
 sLONG TypeAheadView::FirstRow() const {
@@ -430,6 +424,8 @@ bool TypeAheadView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   }
   return true;
 }
+
+void CodeEditorView::TakeFocus() { fOwner.FocusCode(); }
 
 bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (fOwner.runningMacro) return true;
@@ -488,7 +484,7 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
       signals.RequestCommand(MethodEditorCode("mCMT"), 0, 0);
     } else if (c == u's' || key == 'S') {
       signals.RequestCommand(MethodEditorCode("SAVE"), 0, 0);
-      fOwner.status->Invalidate();
+      fOwner.RedrawStatus();
     } else if (c == u'p' || key == 'P') {
       signals.RequestCommand(MethodEditorCode("PRNT"), 0, 0);
     } else if (c == u'i' || key == 'I') {
@@ -619,7 +615,7 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
 
 }  // namespace
 
-void MethodEditorWindow::Impl::Invalidate() {
+void VObjectMethodEditorDelegate::Invalidate() {
   // Keep the caret's row in view.
   sLONG line = 0, position = 0;
   Caret(line, position);
@@ -633,13 +629,14 @@ void MethodEditorWindow::Impl::Invalidate() {
     const sLONG rows = std::max<sLONG>(1, sLONG(view->GetBounds().GetHeight() / lineHeight));
     if (row < topRow) topRow = row;
     if (row >= topRow + rows) topRow = row - rows + 1;
+    if (area) area->SetTopRow(topRow);
     view->Invalidate();
   }
-  if (status) status->Invalidate();
+  RedrawStatus();
   PlaceTipsWindow();
 }
 
-void MethodEditorWindow::Impl::PlaceTipsWindow() {
+void VObjectMethodEditorDelegate::PlaceTipsWindow() {
   if (tips.empty() || window.IsNull() || !view) {
     CloseTipsWindow();
     return;
@@ -653,8 +650,9 @@ void MethodEditorWindow::Impl::PlaceTipsWindow() {
     return;
   }
   // Under the caret's line, on the screen; above it where the list would not fit.
-  VPoint at(view->GetBounds().GetX() + TextLeft(line) + charWidth * Column(line, position),
-            view->GetBounds().GetY() + (row - topRow + 1) * lineHeight);
+  const VRect shown = GetAreaBounds();
+  VPoint at(shown.GetX() + TextLeft(line) + charWidth * Column(line, position),
+            shown.GetY() + (row - topRow + 1) * lineHeight);
   window.LocalToGlobal(at);
   sLONG workArea[4] = {0, 0, 0, 0};
   std::vector<VRect> screens;
@@ -687,21 +685,21 @@ void MethodEditorWindow::Impl::PlaceTipsWindow() {
   tipsWindow.Invalidate();
 }
 
-std::vector<sLONG> MethodEditorWindow::Impl::VisibleLines() const { return GetVisibleCodeLines(*document); }
+std::vector<sLONG> VObjectMethodEditorDelegate::VisibleLines() const { return GetVisibleCodeLines(*document); }
 
-sLONG MethodEditorWindow::Impl::Column(sLONG line, sLONG position) const { return GetCodeColumn(*document, line, position); }
+sLONG VObjectMethodEditorDelegate::Column(sLONG line, sLONG position) const { return GetCodeColumn(*document, line, position); }
 
-sLONG MethodEditorWindow::Impl::PositionAtColumn(sLONG line, sLONG column) const {
+sLONG VObjectMethodEditorDelegate::PositionAtColumn(sLONG line, sLONG column) const {
   return GetCodePositionAtColumn(*document, line, column);
 }
 
-void MethodEditorWindow::Impl::Replace(const VString& text) {
+void VObjectMethodEditorDelegate::Replace(const VString& text) {
   if (document->IsReadOnly()) return;
   document->ReplaceSelection(text, false);
   Edited();
 }
 
-void MethodEditorWindow::Impl::Edited() {
+void VObjectMethodEditorDelegate::Edited() {
   sLONG shiftLine = -1, delta = 0;
   document->TakeLineShift(shiftLine, delta);
   const std::vector<sLONG> changed = document->TakeChangedLines();
@@ -715,7 +713,7 @@ void MethodEditorWindow::Impl::Edited() {
   areaSignals.stateChanged.Trigger();
 }
 
-void MethodEditorWindow::Impl::UpdateTips() {
+void VObjectMethodEditorDelegate::UpdateTips() {
   sLONG line = 0, position = 0;
   Caret(line, position);
   const VString& text = document->GetLine(line).text;
@@ -733,7 +731,7 @@ void MethodEditorWindow::Impl::UpdateTips() {
     areaSignals.tipsRequested.Trigger(std::move(found), sLONG(Column(line, tipWordStart)), line);
 }
 
-void MethodEditorWindow::Impl::AcceptTip() {
+void VObjectMethodEditorDelegate::AcceptTip() {
   CompletionTip chosen;
   if (!areaSignals.RequestCurrentTip(chosen)) return;
   sLONG line = 0, position = 0;
@@ -748,9 +746,13 @@ void MethodEditorWindow::Impl::AcceptTip() {
   Invalidate();
 }
 
-void MethodEditorWindow::Impl::Find(bool replace, bool all) {
+void VObjectMethodEditorDelegate::Find(bool replace, bool all) {
   MethodEditorSearch& search = MethodEditorSearch::Get();
-  const VString find = findEntry->GetText(), with = replaceEntry->GetText();
+  VString find, with;
+  if (dialog) {
+    dialog->GetTextVariable(VString("cFind"), find);
+    dialog->GetTextVariable(VString("cReplace"), with);
+  }
   if (!search.Accept(find, replace ? &with : nullptr)) return;
   if (all) {
     if (search.ReplaceAll(*document) > 0) Edited();
@@ -760,7 +762,7 @@ void MethodEditorWindow::Impl::Find(bool replace, bool all) {
   } else {
     search.FindNext(*document);
   }
-  view->TakeFocus();
+  FocusCode();
   Invalidate();
 }
 
@@ -808,7 +810,7 @@ MacroContext MethodMacroContext(VQzDatabase* database) {
   return context;
 }
 
-MacroContext MethodEditorWindow::Impl::MacroContextFor(sLONG event, const VString& selection) {
+MacroContext VObjectMethodEditorDelegate::MacroContextFor(sLONG event, const VString& selection) {
   MacroContext context = MethodMacroContext(database);
   context.selection = selection;
   context.methodName = name;
@@ -823,7 +825,7 @@ MacroContext MethodEditorWindow::Impl::MacroContextFor(sLONG event, const VStrin
   return context;
 }
 
-void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
+void VObjectMethodEditorDelegate::InsertMacro(const ME_Macro& macro) {
   VString selection;
   document->GetSelectedText(selection, true);
   const MacroContext context = MacroContextFor(0, selection);
@@ -861,13 +863,13 @@ void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
   if (caretLine >= 0) MoveCaret(caretLine, caretPosition);
 }
 
-void MethodEditorWindow::Impl::MacroFailed(const ME_Macro& macro) {
+void VObjectMethodEditorDelegate::MacroFailed(const ME_Macro& macro) {
   notice = VString("Macro not run: the method of ");
   notice.AppendString(macro.name).AppendCString(" could not run");
-  if (status) status->Invalidate();
+  RedrawStatus();
 }
 
-void MethodEditorWindow::Impl::RunEventMacros(sLONG event) {
+void VObjectMethodEditorDelegate::RunEventMacros(sLONG event) {
   VString caret("<");
   caret.AppendString(GetMacroTagName(8)).AppendCString("/>");
   for (const ME_Macro& macro : macros.GetMacros()) {
@@ -894,7 +896,7 @@ void MethodEditorWindow::Impl::RunEventMacros(sLONG event) {
   }
 }
 
-void MethodEditorWindow::Impl::ToggleComments() {
+void VObjectMethodEditorDelegate::ToggleComments() {
   if (document->IsReadOnly()) return;
   sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
   document->GetSelection(startPosition, endPosition, startLine, endLine);
@@ -911,7 +913,7 @@ void MethodEditorWindow::Impl::ToggleComments() {
   Edited();
 }
 
-void MethodEditorWindow::Impl::ShowCallTip() {
+void VObjectMethodEditorDelegate::ShowCallTip() {
   sLONG line = 0, position = 0;
   Caret(line, position);
   const VString cut = document->GetLine(line).text.GetSubString(1, position);
@@ -924,7 +926,7 @@ void MethodEditorWindow::Impl::ShowCallTip() {
   if (!name.IsEmpty()) document->ShowSyntaxTip(name);
 }
 
-void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
+void VObjectMethodEditorDelegate::ToggleBreakPoint(sLONG line) {
   if (document->GetBreakMark(line) != 0) {
     syntax->RemoveBreakpointAtLine(*document, line);
     document->ClearBreakMark(line);
@@ -956,7 +958,7 @@ void PrepareMethodFileDialog(VFileDialog& dialog, const VWindow& parent, VQzData
 
 }  // namespace
 
-bool MethodEditorWindow::Impl::ImportFile() {
+bool VObjectMethodEditorDelegate::ImportFile() {
   if (document->IsReadOnly()) return false;
   VGetFileDialog dialog;
   PrepareMethodFileDialog(dialog, window, database);
@@ -971,7 +973,7 @@ bool MethodEditorWindow::Impl::ImportFile() {
   return true;
 }
 
-bool MethodEditorWindow::Impl::ExportFile() {
+bool VObjectMethodEditorDelegate::ExportFile() {
   VPutFileDialog dialog;
   PrepareMethodFileDialog(dialog, window, database);
   dialog.SetDefaultFileName(name);
@@ -985,7 +987,7 @@ bool MethodEditorWindow::Impl::ExportFile() {
   return written;
 }
 
-bool MethodEditorWindow::Impl::EditProperties() {
+bool VObjectMethodEditorDelegate::EditProperties() {
   VString renamed;
   if (!lock || !OpenMethodPrefsDialog(database, methodID, &renamed)) return false;
   name = renamed;
@@ -995,7 +997,7 @@ bool MethodEditorWindow::Impl::EditProperties() {
   return true;
 }
 
-bool MethodEditorWindow::Impl::GoToDefinition() {
+bool VObjectMethodEditorDelegate::GoToDefinition() {
   const MethodDefinition definition = FindDefinition(database, *document);
   using Kind = MethodDefinition::Kind;
   switch (definition.kind) {
@@ -1046,7 +1048,7 @@ bool MethodEditorWindow::Impl::GoToDefinition() {
   return true;
 }
 
-bool MethodEditorWindow::Impl::RenameVariable() {
+bool VObjectMethodEditorDelegate::RenameVariable() {
   if (!gVariableRenamer || document->IsReadOnly()) return false;
   const MethodDefinition definition = FindDefinition(database, *document);
   if (definition.kind != MethodDefinition::Kind::Variable && definition.kind != MethodDefinition::Kind::CompilerVariable)
@@ -1077,19 +1079,19 @@ void MethodEditorWindow::GoToLine(sLONG line) {
   if (line >= 1) fImpl->GoToLine(std::min<sLONG>(line, fImpl->document->GetLineCount()) - 1);
 }
 
-void MethodEditorWindow::Impl::GoToLine(sLONG target) {
+void VObjectMethodEditorDelegate::GoToLine(sLONG target) {
   for (sLONG line = 0; line < target; ++line)
     if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= target)
       document->SetLineFolded(line, false);
   MoveCaret(target, 0);
 }
 
-void MethodEditorWindow::Impl::ApplyFont() {
+void VObjectMethodEditorDelegate::ApplyFont() {
   const MethodEditorPreferences& settings = syntax->GetSettings();
   metrics.SetFont(settings.GetFontName(), settings.GetFontSize());
 }
 
-bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
+bool VObjectMethodEditorDelegate::DoCommand(uLONG code, sLONG value) {
   sLONG line = 0, position = 0;
   Caret(line, position);
   const std::vector<ME_Macro>& all = macros.GetMacros();
@@ -1125,7 +1127,7 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
       {MethodEditorCode("mCMT"), [](Impl& w, sLONG) { w.ToggleComments(); }},
       {MethodEditorCode("mTBP"), [](Impl& w, sLONG at) { w.ToggleBreakPoint(at); }},
       // Find and replace with the texts of the find bar.
-      {MethodEditorCode("mFND"), [](Impl& w, sLONG) { w.findEntry->TakeFocus(); }},
+      {MethodEditorCode("mFND"), [](Impl& w, sLONG) { if (w.dialog) w.dialog->GotoObject(VString("cFind")); }},
       {MethodEditorCode("mFNT"), [](Impl& w, sLONG) { w.Find(false, false); }},
       {MethodEditorCode("mREP"), [](Impl& w, sLONG) { w.Find(true, false); }},
       {MethodEditorCode("mRNX"), [](Impl& w, sLONG) { w.Find(true, false); }},
@@ -1239,7 +1241,7 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
   }
 }
 
-void MethodEditorWindow::Impl::ShowContextMenu(const VPoint& where) {
+void VObjectMethodEditorDelegate::ShowContextMenu(const VPoint& where) {
   if (window.IsNull()) return;
   RegisterMethodEditorMenu();
   MethodMenuState state;
@@ -1299,7 +1301,7 @@ void MethodEditorWindow::Impl::ShowContextMenu(const VPoint& where) {
   if (menu->Show(window, where)) DoContextMenuItem(menu->GetChosenCommandID().ToUTF8());
 }
 
-bool MethodEditorWindow::Impl::ChangeSelectionCase(bool upper) {
+bool VObjectMethodEditorDelegate::ChangeSelectionCase(bool upper) {
   VString selected;
   document->GetSelectedText(selected, true);
   if (selected.IsEmpty() || document->IsReadOnly()) return false;
@@ -1313,7 +1315,7 @@ bool MethodEditorWindow::Impl::ChangeSelectionCase(bool upper) {
   return true;
 }
 
-bool MethodEditorWindow::Impl::DoContextMenuItem(const std::string& id) {
+bool VObjectMethodEditorDelegate::DoContextMenuItem(const std::string& id) {
   VString selected;
   document->GetSelectedText(selected, true);
   auto numbered = [&id](const char* prefix, sLONG& n) {
@@ -1355,7 +1357,7 @@ bool MethodEditorWindow::Impl::DoContextMenuItem(const std::string& id) {
   return false;
 }
 
-bool MethodEditorWindow::Impl::Print() {
+bool VObjectMethodEditorDelegate::Print() {
   if (!printSession) printSession = std::make_unique<oldbox::VPrintSession>();
   const MethodEditorPreferences& settings = syntax->GetSettings();
   MethodPrintSettings print;
@@ -1365,23 +1367,20 @@ bool MethodEditorWindow::Impl::Print() {
   print.lineHeight = sLONG(lineHeight);
   print.ascent = sLONG(ascent);
   print.indentWidth = sLONG(charWidth * std::max<sLONG>(settings.GetIndentation(), 1));
-  // The print dialog is a form of the process's; the design tools' own windows have none to
-  // show it in, and print the whole text with the page setup as it is.
-  const taskuser* user = GetCurrentTaskUser();
-  const bool printed = PrintMethod(*printSession, *document, print, user && user->GetLanguageContext());
+  const bool printed = PrintMethod(*printSession, *document, print, printAsks);
   // The document's name in the documents folder.
   notice = VString(printed ? "Printed as " : "Nothing printed");
   if (printed) notice.AppendString(VString(std::filesystem::path(win32::GetLastPrintedDocument()).filename().c_str()));
-  if (status) status->Invalidate();
+  RedrawStatus();
   return printed;
 }
 
-void MethodEditorWindow::Impl::ShowBreakPoints() {
+void VObjectMethodEditorDelegate::ShowBreakPoints() {
   for (const auto& [line, identifier] : MethodBreakList::Get().MarksOf(code.Get())) document->SetBreakMark(line, identifier);
   shownBreaks = document->GetBreakMarks();
 }
 
-void MethodEditorWindow::Impl::StoreWindowState(bool withEditorState) {
+void VObjectMethodEditorDelegate::StoreWindowState(bool withEditorState) {
   CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
   if (!resources) return;
   if (!window.IsNull()) {
@@ -1403,7 +1402,7 @@ void MethodEditorWindow::Impl::StoreWindowState(bool withEditorState) {
   resources->WriteResource(kEditorStateType, methodID, bytes.data(), bytes.size());
 }
 
-void MethodEditorWindow::Impl::RestoreEditorState() {
+void VObjectMethodEditorDelegate::RestoreEditorState() {
   CPseudoResManager* resources = database->GetPseudoResourceManager();
   std::vector<uBYTE> bytes;
   if (!resources || !resources->GetResource(kEditorStateType, methodID, bytes)) return;
@@ -1417,19 +1416,30 @@ void MethodEditorWindow::Impl::RestoreEditorState() {
   document->SelectRange(state->selStart, state->selEnd, state->selStartLine, state->selEndLine, true);
 }
 
-MethodEditorWindow::MethodEditorWindow(std::unique_ptr<Impl> impl) : fImpl(std::move(impl)) {}
+MethodEditorWindow::MethodEditorWindow(std::unique_ptr<VObjectMethodEditorDelegate> impl) : fImpl(std::move(impl)) {}
 
 MethodEditorWindow::~MethodEditorWindow() {
-  fImpl->CloseTipsWindow();
-  *fImpl->alive = false;
-  if (!fImpl->window.IsNull()) {
-    SetWindowActivationHandler(fImpl->window.GetNativeWindow(), nullptr);
-    VWindow window = fImpl->window;
-    fImpl->window = VWindow();
-    window.SetCloseHandler(nullptr);
-    window.Close();
+  VObjectMethodEditorDelegate& impl = *fImpl;
+  impl.CloseTipsWindow();
+  *impl.alive = false;
+  // The area lets go of the document, which goes with the editor, before its form ends.
+  if (impl.area) {
+    impl.area->SetInputFilters(nullptr, nullptr);
+    impl.area->SetMarks(nullptr);
+    impl.area->SetDocument(nullptr);
+    impl.area = nullptr;
+    impl.view = nullptr;
+  }
+  if (impl.menuBar) impl.menuBar->SetDelegate(nullptr);
+  if (!impl.window.IsNull()) impl.window.SetCloseHandler(nullptr);
+  impl.window = VWindow();
+  if (VQzDialog* dialog = std::exchange(impl.dialog, nullptr)) {
+    dialog->ForgetDelegate();
+    VQzDialog::CloseAndReleaseDialog(&dialog);
   }
 }
+
+VQzDialog* MethodEditorWindow::GetDialog() const { return fImpl->dialog; }
 
 CodeEditorDocument& MethodEditorWindow::GetDocument() { return *fImpl->document; }
 CodeEditorSignals& MethodEditorWindow::GetAreaSignals() { return fImpl->areaSignals; }
@@ -1488,7 +1498,7 @@ std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder
 }
 
 MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptPath) {
-  Impl& impl = *fImpl;
+  VObjectMethodEditorDelegate& impl = *fImpl;
   impl.signalHolder.reset();
   impl.nativeMethods.reset();
   std::erase(gOpenEditors, &impl);
@@ -1509,7 +1519,7 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptP
   return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
 }
 
-void MethodEditorWindow::Impl::MenuDelegate::DoMenuItemChosen(VMenuItem* item) {
+void VObjectMethodEditorDelegate::MenuDelegate::DoMenuItemChosen(VMenuItem* item) {
   const MenuCommand command = item ? ShownMenuItemCommand(*item, kMenuItemPrefix) : 0;
   if (command == 0 || owner.runningMacro) return;
   const sLONG menu = sLONG(uLONG(command) >> 16), number = command & 0xFFFF;
@@ -1521,7 +1531,7 @@ void MethodEditorWindow::Impl::MenuDelegate::DoMenuItemChosen(VMenuItem* item) {
   owner.RedrawStatus();
 }
 
-void MethodEditorWindow::Impl::MenuDelegate::DoMenuWillShow(VMenu* menu) {
+void VObjectMethodEditorDelegate::MenuDelegate::DoMenuWillShow(VMenu* menu) {
   if (!menu) return;
   for (sLONG i = 0; i < menu->CountItems(); ++i) {
     VMenuItem* item = menu->GetItem(i);
@@ -1533,7 +1543,7 @@ void MethodEditorWindow::Impl::MenuDelegate::DoMenuWillShow(VMenu* menu) {
   }
 }
 
-bool MethodEditorWindow::Impl::IsMenuItemEnabled(sLONG menu, sLONG item) {
+bool VObjectMethodEditorDelegate::IsMenuItemEnabled(sLONG menu, sLONG item) {
   const bool editable = !document->IsReadOnly();
   const sLONG code = menu << 16 | item;
   switch (code) {
@@ -1572,13 +1582,13 @@ bool MethodEditorWindow::Impl::IsMenuItemEnabled(sLONG menu, sLONG item) {
   return GetActionForMenuCommand(MakeMenuCommand(sWORD(menu), item), parameter, flag) != 0;
 }
 
-bool MethodEditorWindow::Impl::IsMenuItemChecked(sLONG menu, sLONG item) const {
+bool VObjectMethodEditorDelegate::IsMenuItemChecked(sLONG menu, sLONG item) const {
   if (menu != 189) return false;
   if (item == 2) return syntax->GetSettings().GetShowLineNumbers();
   return false;
 }
 
-sLONG MethodEditorWindow::Impl::ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items) {
+sLONG VObjectMethodEditorDelegate::ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items) {
   if (window.IsNull() || items.empty()) return 0;
   auto shown = VRefPtr<VMenu>::Adopt(new VMenu(VString("popup")));
   for (size_t i = 0; i < items.size(); ++i) {
@@ -1587,12 +1597,17 @@ sLONG MethodEditorWindow::Impl::ChooseFromToolbarMenu(sLONG number, const std::v
     shown->AppendItem(items[i], id);
   }
   auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(shown.Get()));
-  if (!menu->Show(window, toolMenuOrigins[number])) return 0;
+  // Under the button.
+  VString button("me_tb_");
+  button.AppendLong(number);
+  VRect under;
+  if (VFormObject* object = dialog ? dialog->FindObject(button) : nullptr) object->GetWindowBounds(under);
+  if (!menu->Show(window, VPoint(under.GetX(), under.GetBottom()))) return 0;
   const std::string id = menu->GetChosenCommandID().ToUTF8();
   return id.compare(0, 3, "tb_") == 0 ? sLONG(std::atol(id.c_str() + 3)) : 0;
 }
 
-bool MethodEditorWindow::Impl::Run(sLONG choice) {
+bool VObjectMethodEditorDelegate::Run(sLONG choice) {
   const uLONG code = GetMethodEditorRunCommand(choice);
   if (code == 0) return false;
   // What runs is what is stored: a text that could not be stored would run its older code.
@@ -1605,7 +1620,7 @@ bool MethodEditorWindow::Impl::Run(sLONG choice) {
   return true;
 }
 
-void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
+void VObjectMethodEditorDelegate::ToolbarClicked(sLONG number) {
   if (runningMacro) return;
   if (number == 1) {
     Run(ChooseFromToolbarMenu(number, GetMethodEditorRunChoices()));
@@ -1643,7 +1658,7 @@ void MethodEditorWindow::Impl::ToolbarClicked(sLONG number) {
     DoCommand(MethodEditorCode("mPRP"), 0);
   }
   // A toolbar keeps no focus: typing goes on in the code.
-  if (view) view->TakeFocus();
+  FocusCode();
   Invalidate();
   RedrawStatus();
 }
@@ -1661,9 +1676,9 @@ const IQzLanguageDatabase* CallingDatabase(const CommandCall& call) {
 // The editor the project's routines act on: of the open editors of the calling method's
 // database, the one used last; null when none is open there. Only on the windows' task, where
 // editors open and close.
-MethodEditorWindow::Impl* EditorOfRoutines(const IQzLanguageDatabase* database) {
-  MethodEditorWindow::Impl* chosen = nullptr;
-  for (MethodEditorWindow::Impl* editor : gOpenEditors)
+VObjectMethodEditorDelegate* EditorOfRoutines(const IQzLanguageDatabase* database) {
+  VObjectMethodEditorDelegate* chosen = nullptr;
+  for (VObjectMethodEditorDelegate* editor : gOpenEditors)
     if (static_cast<const IQzLanguageDatabase*>(editor->database) == database &&
         (!chosen || editor->lastUsed > chosen->lastUsed))
       chosen = editor;
@@ -1672,10 +1687,10 @@ MethodEditorWindow::Impl* EditorOfRoutines(const IQzLanguageDatabase* database) 
 
 // The editor's document and view belong to the windows' task: a call from a preemptive task is
 // sent there, and finds its editor when it runs.
-void RunOnEditorOfCaller(const CommandCall& call, std::function<void(MethodEditorWindow::Impl&)> edit) {
+void RunOnEditorOfCaller(const CommandCall& call, std::function<void(VObjectMethodEditorDelegate&)> edit) {
   const IQzLanguageDatabase* database = CallingDatabase(call);
   RunFunctionInMainTask([database, edit = std::move(edit)] {
-    if (MethodEditorWindow::Impl* editor = EditorOfRoutines(database)) edit(*editor);
+    if (VObjectMethodEditorDelegate* editor = EditorOfRoutines(database)) edit(*editor);
   });
 }
 
@@ -1683,21 +1698,21 @@ void InsertStringRoutine(void* record) {
   const CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
   GetTextParameter(call, 1, text);
-  RunOnEditorOfCaller(call, [text](MethodEditorWindow::Impl& editor) { editor.InsertString(text); });
+  RunOnEditorOfCaller(call, [text](VObjectMethodEditorDelegate& editor) { editor.InsertString(text); });
 }
 
 void UpdateSearchStringRoutine(void* record) {
   const CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
   GetTextParameter(call, 1, text);
-  RunOnEditorOfCaller(call, [text](MethodEditorWindow::Impl& editor) { editor.HighlightText(text); });
+  RunOnEditorOfCaller(call, [text](VObjectMethodEditorDelegate& editor) { editor.HighlightText(text); });
 }
 
 }  // namespace
 
-void MethodEditorWindow::Impl::MarkUsed() { lastUsed = ++gLastUse; }
+void VObjectMethodEditorDelegate::MarkUsed() { lastUsed = ++gLastUse; }
 
-void MethodEditorWindow::Impl::InsertString(const VString& text) {
+void VObjectMethodEditorDelegate::InsertString(const VString& text) {
   if (text.IsEmpty() || document->IsReadOnly()) return;
   static const VString kMacroPrefix("Macro:");
   if (text.BeginsWith(kMacroPrefix)) {
@@ -1713,7 +1728,7 @@ void MethodEditorWindow::Impl::InsertString(const VString& text) {
   Invalidate();
 }
 
-void MethodEditorWindow::Impl::HighlightText(const VString& text) {
+void VObjectMethodEditorDelegate::HighlightText(const VString& text) {
   if (text.IsEmpty()) {
     highlight.reset();
   } else {
@@ -1722,14 +1737,42 @@ void MethodEditorWindow::Impl::HighlightText(const VString& text) {
     highlight->fCaseSensitive = MethodEditorSearch::Get().fCaseSensitive;
     highlight->fWholeWord = MethodEditorSearch::Get().fWholeWord;
   }
-  if (view) view->Invalidate();
+  if (!area) return;
+  if (const MethodEditorSearch* marks = highlight.get())
+    area->SetMarks([marks](const VString& text, std::vector<std::pair<sLONG, sLONG>>& out) {
+      const sLONG count = marks->GetFindText().GetLength();
+      for (sLONG at = marks->FindInLine(text, 0, false); at >= 0 && count > 0; at = marks->FindInLine(text, at + count, false))
+        out.emplace_back(at, count);
+    });
+  else
+    area->SetMarks(nullptr);
 }
 
-void MethodEditorWindow::Impl::RedrawStatus() {
-  if (status) status->Invalidate();
+void VObjectMethodEditorDelegate::RedrawStatus() {
+  if (!dialog) return;
+  // The caret's place, and the line's structure error, or what the last command did, or the
+  // syntax tip of the command typed.
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  VString where;
+  where.AppendPrintf("%d:%d", int(line + 1), int(position + 1));
+  if (document->IsReadOnly())
+    where.AppendCString(" read-only");
+  else if (modified)
+    where.AppendCString(" *");
+  const VString& error = document->GetLine(line).errorText;
+  const VString& said = !error.IsEmpty() ? error : !notice.IsEmpty() ? notice : document->GetSyntaxTip();
+  VString shownError, shownWhere;
+  dialog->GetTextVariable(VString("vError"), shownError);
+  dialog->GetTextVariable(VString("vCursorPos"), shownWhere);
+  if (shownError == said && shownWhere == where) return;
+  dialog->SetTextVariable(VString("vError"), said);
+  dialog->SetTextVariable(VString("vCursorPos"), where);
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
 }
 
-void MethodEditorWindow::Impl::UseUserClipboard(sLONG index, bool store) {
+void VObjectMethodEditorDelegate::UseUserClipboard(sLONG index, bool store) {
   if (index < 0 || index > 9) return;
   if (!store) {
     DoCommand(MethodEditorCode("mPa0") + uLONG(index), 0);
@@ -1740,7 +1783,7 @@ void MethodEditorWindow::Impl::UseUserClipboard(sLONG index, bool store) {
   if (!document->IsSelectionEmpty()) MethodEditorClipboards::Get().SetUser(int(index), selected);
 }
 
-void MethodEditorWindow::Impl::CloseRemovedCode() {
+void VObjectMethodEditorDelegate::CloseRemovedCode() {
   // Whatever was typed is kept beside the structure, as for any text that cannot be stored.
   removed = true;
   // Not while a macro's method runs: the editor is still inserting its answer; it stores nothing
@@ -1764,7 +1807,7 @@ VQzTokens* NewMethodTokensToStore(const VString& text, sWORD* outResult) {
   return tokens;
 }
 
-bool MethodEditorWindow::Impl::LockForEditing(VString* outError) {
+bool VObjectMethodEditorDelegate::LockForEditing(VString* outError) {
   if (!lock)
     if (VQzUserLockManager* manager = GetUserLockManager(database))
       lock = VRefPtr<VQzUserLock>::Adopt(manager->LockMethod(methodID, name, "LOCKED_CS_ExplainCantEdit",
@@ -1792,18 +1835,18 @@ bool MethodEditorWindow::Impl::LockForEditing(VString* outError) {
   return true;
 }
 
-bool MethodEditorWindow::Impl::IsTrashed() const {
+bool VObjectMethodEditorDelegate::IsTrashed() const {
   const VMethodList* methods = database->GetMethodList();
   const uBYTE* record = methods ? methods->GetRecordById(methodID) : nullptr;
   return record && record[kMethodRecordTrashed] != 0;
 }
 
-bool MethodEditorWindow::Impl::IsMethodGone() const {
+bool VObjectMethodEditorDelegate::IsMethodGone() const {
   const VMethodList* methods = database->GetMethodList();
   return removed || (methods && (!methods->GetRecordById(methodID) || (IsTrashed() && !trashedAtOpen)));
 }
 
-bool MethodEditorWindow::Impl::Save() {
+bool VObjectMethodEditorDelegate::Save() {
   Impl& impl = *this;
   if (!impl.modified || impl.document->IsReadOnly()) return true;
   // Deleted while it was open (the explorer deletes without the method's lock): written back, its
@@ -1829,7 +1872,7 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   const sLONG id = database->FindProjectMethod(methodName);
   if (id <= 0) return fail("the project has no method of that name");
 
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<VObjectMethodEditorDelegate>();
   impl->database = database;
   impl->methodID = id;
   impl->name = methodName;
@@ -1849,8 +1892,6 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   for (const std::filesystem::path& file : ListMacroFiles(folders)) impl->macros.LoadFile(file);
   impl->RunEventMacros(kMacroEventLoad);
 
-  impl->ApplyFont();
-
   // The window where it was left, at least 380 by 350.
   VRect bounds(80, 80, kDefaultWidth, kDefaultHeight);
   if (CPseudoResManager* resources = database->GetPseudoResourceManager()) {
@@ -1859,110 +1900,216 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
       if (const auto rect = ReadStoredWindowRect(std::vector<uint8_t>(bytes.begin(), bytes.end())))
         bounds = VRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
   }
+  const taskuser* user = GetCurrentTaskUser();
+  impl->printAsks = user && user->GetLanguageContext();
+  // The form's code area is the code editor component's.
+  RegisterCodeEditorComponent();
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString(kMethodEditorForm), impl.get(), false);
+  if (!dialog) return fail("the method editor's form cannot be loaded");
+  impl->dialog = dialog;
+  auto* editor = new MethodEditorWindow(std::move(impl));
+  VObjectMethodEditorDelegate& shown = *editor->fImpl;
+  shown.owner = editor;
+  if (!dialog->OpenWindow(0, kMethodEditorWindowOptions) || dialog->GetWindow().IsNull() || !shown.area) {
+    delete editor;
+    return fail("no window can be opened");
+  }
   VString title(methodName);
   title.AppendCString(" - Method");
-  impl->window = VWindow::Create(EWindowKind::Document, bounds, title);
-  if (impl->window.IsNull()) return fail("no window can be opened");
-  auto content = VRefPtr<VContentView>::Adopt(new VContentView());
-  content->SetBackgroundColor(VColor(255, 255, 255));
-  const GReal width = bounds.GetWidth(), height = bounds.GetHeight();
-  const GReal findTop = height - kStatusHeight - kFindBarHeight;
-  auto menuBar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(width));
-  menuBar->SetName(VString("Method"));
-  menuBar->SetDelegate(&impl->menuDelegate);
-  if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar)) FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix);
-  content->AddChild(menuBar.Get());
-  // The toolbar under the bar: the run choices, the macros and the clipboards' history as
-  // pop-ups, three user clipboards (Shift keeps the selection in one), collapse and expand all,
-  // edit a read-only method, its properties.
-  Impl* toolbarOwner = impl.get();
-  const struct {
-    sLONG number;
-    const char* label;
-    GReal width;
-  } tools[] = {{1, "Run", 44},          {4, "Macros", 60},    {5, "Clipboards", 80},  {6, "1", 26},
-               {7, "2", 26},            {8, "3", 26},         {15, "Collapse All", 90}, {16, "Expand All", 84},
-               {18, "Edit", 50},        {19, "Properties", 84}};
-  GReal toolLeft = 6;
-  for (const auto& tool : tools) {
-    auto button = VRefPtr<VPushButton>::Adopt(
-        new VPushButton(VRect(toolLeft, VMenuBar::kHeight + 3, tool.width, 22), VString(tool.label), false,
-                        [toolbarOwner, number = tool.number] { toolbarOwner->ToolbarClicked(number); }));
-    VString name("me_tb_");
-    name.AppendLong(tool.number);
-    button->SetName(name);
-    content->AddChild(button.Get());
-    impl->toolMenuOrigins[tool.number] = VPoint(toolLeft, VMenuBar::kHeight + 25);
-    toolLeft += tool.width + (tool.number == 1 || tool.number == 5 || tool.number == 8 || tool.number == 16 ? 14 : 4);
-  }
-  const GReal top = VMenuBar::kHeight + kToolbarHeight;
-  auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, top, width, findTop - top), *impl));
-  view->SetName(VString("editor"));
-  // The find bar: what to find and what to put instead, and the three ways to use them.
-  Impl* owner = impl.get();
-  auto findEntry = VRefPtr<VDialogEntry>::Adopt(
-      new VDialogEntry(VRect(8, findTop + 4, 150, 22), MethodEditorSearch::Get().GetFindText()));
-  findEntry->SetName(VString("cFind"));
-  auto replaceEntry = VRefPtr<VDialogEntry>::Adopt(
-      new VDialogEntry(VRect(166, findTop + 4, 150, 22), MethodEditorSearch::Get().GetReplaceText()));
-  replaceEntry->SetName(VString("cReplace"));
-  const struct {
-    const char* name;
-    const char* label;
-    GReal left;
-    bool replace, all;
-  } buttons[] = {{"bFind", "Find", 324, false, false},
-                 {"bReplace", "Replace", 400, true, false},
-                 {"bReplaceAll", "Replace All", 476, true, true}};
-  for (const auto& b : buttons) {
-    auto button = VRefPtr<VPushButton>::Adopt(new VPushButton(
-        VRect(b.left, findTop + 4, b.all ? 96 : 70, 22), VString(b.label), false,
-        [owner, replace = b.replace, all = b.all] { owner->Find(replace, all); }));
-    button->SetName(VString(b.name));
-    content->AddChild(button.Get());
-  }
-  content->AddChild(findEntry.Get());
-  content->AddChild(replaceEntry.Get());
-  impl->findEntry = findEntry.Get();
-  impl->replaceEntry = replaceEntry.Get();
-  auto status = VRefPtr<StatusFrame>::Adopt(new StatusFrame(VRect(0, height - kStatusHeight, width, kStatusHeight), *impl));
-  status->SetName(VString("vError"));
-  content->AddChild(view.Get());
-  content->AddChild(status.Get());
-  impl->view = view.Get();
-  impl->status = status.Get();
-  impl->window.AttachContentView(content.Get());
-
-  auto* editor = new MethodEditorWindow(std::move(impl));
-  editor->fImpl->owner = editor;
+  dialog->SetTitle(title);
+  shown.window = dialog->GetWindow();
+  shown.window.SetBounds(bounds);
+  shown.ApplyFont();
+  shown.AddMenuBar();
+  shown.LayoutEditorWindow();
   InstallNativeMethodFinder();
-  editor->fImpl->nativeMethods = std::make_unique<StNativeMethodRegistration>(
+  shown.nativeMethods = std::make_unique<StNativeMethodRegistration>(
       database, std::initializer_list<StNativeMethodRegistration::Entry>{
                     {"C_INSERT_STRING", &InsertStringRoutine}, {"CE_C_UPDATE_SEARCH_STRING2", &UpdateSearchStringRoutine}});
-  gOpenEditors.push_back(editor->fImpl.get());
-  editor->fImpl->MarkUsed();
+  gOpenEditors.push_back(&shown);
+  shown.MarkUsed();
   // Heard on the interface thread's task until an event shows which task runs the window.
-  editor->fImpl->signalTask = VTask::GetMain() ? VTask::GetMain() : VTask::GetCurrent();
-  editor->fImpl->signalHolder = std::make_unique<VOMSignalHolder>(*editor->fImpl, editor->fImpl->areaSignals,
-                                                                  editor->fImpl->code.Get(), editor->fImpl->signalTask);
-  editor->fImpl->window.SetCloseHandler([editor](VWindow&) {
-    // The handler goes with the window: only locals are used once the editor is deleted.
-    MethodEditorWindow* self = editor;
-    // Not while a macro's method runs: the editor is still inserting its answer.
-    if (self->fImpl->runningMacro) return;
-    auto closed = std::move(self->fImpl->closed);
-    std::string kept;
-    const Outcome outcome = self->CloseAndStore(&kept);
-    if (closed) closed(outcome, kept);
-  });
-  // Another window taking the activation closes the type-ahead, as leaving the word does.
-  // An activation change that comes after the editor went calls nothing.
-  Impl* shown = editor->fImpl.get();
-  SetWindowActivationHandler(editor->fImpl->window.GetNativeWindow(),
-                             [shown, alive = shown->alive](VWindow&, bool active) {
-                               if (!active && *alive) shown->CloseTips();
-                             });
-  editor->fImpl->window.Show();
-  editor->fImpl->view->TakeFocus();
+  shown.signalTask = VTask::GetMain() ? VTask::GetMain() : VTask::GetCurrent();
+  shown.signalHolder = std::make_unique<VOMSignalHolder>(shown, shown.areaSignals, shown.code.Get(), shown.signalTask);
+  // The close box ends the editor before the form hears of it: the form's own handling goes on
+  // using the controller that closing the dialog ends.
+  shown.window.SetCloseHandler([editor](VWindow&) { editor->fImpl->CloseBoxClicked(nullptr); });
+  shown.FocusCode();
+  shown.RedrawStatus();
   return editor;
+}
+
+void VObjectMethodEditorDelegate::DialogCreated(VQzDialog* created) {
+  dialog = created;
+  // A project method: it runs from the editor, has no lock information of its own, and is
+  // read-only until its lock is taken.
+  dialog->SetLongVariable(VString("me_lock_info"), 0);
+  dialog->SetLongVariable(VString("me_lock_run"), 0);
+  dialog->SetLongVariable(VString("me_lock"), 1);
+  // The find bar starts with the texts of the last search.
+  dialog->SetTextVariable(VString("cFind"), MethodEditorSearch::Get().GetFindText());
+  dialog->SetTextVariable(VString("cReplace"), MethodEditorSearch::Get().GetReplaceText());
+  dialog->SetTextVariable(VString("vError"), VString());
+  dialog->SetTextVariable(VString("vCursorPos"), VString());
+}
+
+void VObjectMethodEditorDelegate::DialogOpened(VQzDialog*) {
+  dialog->SetLongVariable(VString("me_nb_liste"), 0);
+  auto* object = dynamic_cast<VFormObject_CPlugin*>(dialog->FindObject(VString("editor")));
+  area = object ? dynamic_cast<ICodeEditorArea*>(object->GetAreaInstance()) : nullptr;
+  if (!area) return;
+  view = area->GetView();
+  area->SetDocument(document.get());
+  area->SetInputFilters([this](VKeyEvent* event) { return CodeEditorView(*this).DoKeyDown(event); },
+                        [this](const VPoint& where, VMouseEvent* event) {
+                          return CodeEditorView(*this).DoMouseDown(where, event);
+                        });
+  const MethodEditorPreferences& settings = syntax->GetSettings();
+  CodeEditorColors colors;
+  colors.background = settings.GetColor(MethodEditorPreferences::kBackground);
+  colors.caretLine = settings.GetColor(MethodEditorPreferences::kCursorLineBackground);
+  colors.selection = settings.GetColor(MethodEditorPreferences::kHighlightBackground);
+  area->SetColors(colors);
+  dialog->SetLongVariable(VString("me_lock"), lock ? 0 : 1);
+  // The panes' layout as the designer left it.
+  panes.Read(database ? database->GetUserPreferences() : nullptr);
+  for (int i = 0; i < panes.count; ++i) FillList(i);
+  dialog->SetLongVariable(VString("me_nb_liste"), panes.count);
+  dialog->SetLongVariable(VString("me_expand_list"), panes.listsShown ? 1 : 0);
+}
+
+void VObjectMethodEditorDelegate::FillList(int pane) {
+  if (pane < 0 || pane >= MethodEditorPanes::kMaxPanes) return;
+  const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
+  const std::string number = std::to_string(pane + 1);
+  dialog->SetObjectTitle(VString(("me_titre" + number).c_str()), false, GetListKindTitle(shownPane.kind, shownPane.parameter));
+  const MethodEditorListSource source = GetMethodEditorListSource();
+  VTree* list = source ? source(database, shownPane.kind, shownPane.value, shownPane.parameter) : nullptr;
+  paneLists[size_t(pane)] = VRefPtr<VTree>(list);
+  if (list) dialog->SetLongVariable(VString(("me_lh_liste" + number).c_str()), list->GetListRef());
+}
+
+void VObjectMethodEditorDelegate::AddMenuBar() {
+  VContentView* content = window.GetContentView();
+  if (!content) return;
+  menuBar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(window.GetBounds().GetWidth()));
+  menuBar->SetName(VString("Method"));
+  menuBar->SetDelegate(&menuDelegate);
+  if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar)) FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix);
+  content->AddChild(menuBar.Get());
+}
+
+void VObjectMethodEditorDelegate::SetObjectRect(const char* name, const EditorRect& rect, bool visible) {
+  VFormObject* object = dialog->FindObject(VString(name));
+  if (!object) return;
+  object->SetBounds(LegacyRect{sWORD(rect.top), sWORD(rect.left), sWORD(rect.bottom), sWORD(rect.right)}, true);
+  dialog->SetObjectVisible(VString(name), false, visible);
+}
+
+void VObjectMethodEditorDelegate::LayoutEditorWindow() {
+  if (!dialog || window.IsNull()) return;
+  const VRect bounds = window.GetBounds();
+  const sLONG width = sLONG(bounds.GetWidth()), height = sLONG(bounds.GetHeight());
+  EditorWindowLayout layout;
+  if (!::LayoutEditorWindow(width, height, panes, layout)) return;
+  panes.listHeight = layout.listHeight;
+  if (menuBar) menuBar->SetBounds(VRect(0, 0, bounds.GetWidth(), VMenuBar::kHeight));
+  // The toolbar's row keeps its place; the code starts under it.
+  layout.editor.top = std::max<sLONG>(layout.editor.top, kEditorTop);
+  SetObjectRect("editor", layout.editor, true);
+  SetObjectRect("me_Split_liste", layout.splitter, layout.splitterShown);
+  for (int i = 0; i < MethodEditorPanes::kMaxPanes; ++i) {
+    std::string number = std::to_string(i + 1);
+    const bool shownPane = i < sLONG(layout.panes.size());
+    const EditorWindowLayout::PaneRects rects = shownPane ? layout.panes[size_t(i)] : EditorWindowLayout::PaneRects{};
+    SetObjectRect(("me_split" + number).c_str(), rects.split, shownPane);
+    SetObjectRect(("me_titre" + number).c_str(), rects.title, shownPane);
+    SetObjectRect(("me_lh_liste" + number).c_str(), rects.list, shownPane);
+  }
+  // The status beside the toolbar, the find bar and the caret's place in the strip at the bottom.
+  if (VFormObject* error = dialog->FindObject(VString("vError"))) {
+    VRect at;
+    error->GetWindowBounds(at);
+    SetObjectRect("vError", EditorRect{28, sLONG(at.GetX()), 46, std::max<sLONG>(width - 4, sLONG(at.GetX()) + 10)}, true);
+  }
+  const struct {
+    const char* name;
+    sLONG left, right;
+  } strip[] = {{"cFind", 8, 158}, {"cReplace", 166, 316}, {"bFind", 324, 394},
+               {"bReplace", 400, 470}, {"bReplaceAll", 476, 572}, {"vCursorPos", 578, std::max<sLONG>(width - 4, 636)}};
+  for (const auto& object : strip) SetObjectRect(object.name, EditorRect{height - 21, object.left, height - 3, object.right}, true);
+  if (area) {
+    area->SetTopRow(topRow);
+    Invalidate();
+  }
+}
+
+VRect VObjectMethodEditorDelegate::GetAreaBounds() const {
+  VRect bounds;
+  if (VFormObject* object = dialog ? dialog->FindObject(VString("editor")) : nullptr) object->GetWindowBounds(bounds);
+  return bounds;
+}
+
+void VObjectMethodEditorDelegate::DialogDestroyed(VQzDialog*) { dialog = nullptr; }
+
+bool VObjectMethodEditorDelegate::HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) {
+  if (runningMacro || !owner) return false;
+  const bool handled = owner->DoMenuItem(menu, item);
+  if (handled) RedrawStatus();
+  return handled;
+}
+
+bool VObjectMethodEditorDelegate::HandleCommand(VQzDialog*, uLONG command, sLONG value, sLONG) {
+  return !runningMacro && owner && owner->DoCommand(command, value);
+}
+
+void VObjectMethodEditorDelegate::FormDeactivated(VQzDialog*) { CloseTips(); }
+
+void VObjectMethodEditorDelegate::FormResized(VQzDialog*) { LayoutEditorWindow(); }
+
+void VObjectMethodEditorDelegate::CloseBoxClicked(VQzDialog*) {
+  // Not while a macro's method runs: the editor is still inserting its answer.
+  if (runningMacro) return;
+  auto heard = std::move(closed);
+  std::string kept;
+  const MethodEditorWindow::Outcome outcome = owner->CloseAndStore(&kept);
+  if (heard) heard(outcome, kept);
+}
+
+void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent* event) {
+  if (!object || runningMacro) return;
+  VString name;
+  object->GetName(name);
+  const bool second = (event && event->IsDoubleClic()) ||
+                      (VEventMgr::GetLastPressedButton() == kWSButtonLeft && VEventMgr::GetLastPressClickCount() == 2);
+  const std::string clicked = name.ToUTF8();
+  if (second && clicked == "me_Split_liste") {
+    // A third of the window again.
+    panes.listHeight = 0;
+    LayoutEditorWindow();
+  } else if (second && clicked.compare(0, 8, "me_split") == 0) {
+    panes.EqualWidths();
+    LayoutEditorWindow();
+  } else if (!second) {
+    ObjectHit(name);
+  }
+}
+
+void VObjectMethodEditorDelegate::ObjectClicked(VQzDialog*, sLONG, const VString& name) { ObjectHit(name); }
+
+void VObjectMethodEditorDelegate::ObjectHit(const VString& name) {
+  const std::string clicked = name.ToUTF8();
+  if (clicked.compare(0, 6, "me_tb_") == 0 && clicked.size() > 6) {
+    ToolbarClicked(sLONG(std::atol(clicked.c_str() + 6)));
+  } else if (clicked == "bFind" || clicked == "bReplace" || clicked == "bReplaceAll") {
+    Find(clicked != "bFind", clicked == "bReplaceAll");
+  } else if (clicked == "me_Split_liste") {
+    // The lists as high as the window leaves under the splitter.
+    if (VFormObject* splitter = dialog->FindObject(name)) {
+      VRect at;
+      splitter->GetWindowBounds(at);
+      panes.listHeight = std::max<sLONG>(sLONG(window.GetBounds().GetHeight() - at.GetBottom()) - 41, 65);
+      LayoutEditorWindow();
+    }
+  }
 }

@@ -2,6 +2,10 @@
 // The method editor window: one project method's code in a code editor area, coloured, folded
 // and completed as it is typed, with break points set in the gutter; the code is stored when
 // the window closes (or on Ctrl+S) together with the window's rectangle and the editor state.
+// The window is the dialog of the form "ObjectMethodEditor": its plug-in area "editor" (the code
+// editor component's) shows the document, with the toolbar above and the list panes under it;
+// the dialog's delegate, VObjectMethodEditorDelegate, does what the window does. This class is
+// the handle its openers and the design tools hold.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,7 +17,9 @@
 
 class CodeEditorDocument;
 struct CodeEditorSignals;
+struct VObjectMethodEditorDelegate;
 class VQzDatabase;
+class VQzDialog;
 class VQzTokens;
 
 // The tokens a method's typed text is stored as: null unless the whole text tokenized (a text
@@ -103,9 +109,12 @@ class MethodEditorWindow {
   // stored code cannot be read (the text stays).
   bool Revert();
 
-  struct Impl;
+  // The dialog on the form "ObjectMethodEditor" that shows the method, and its delegate, which
+  // does what the window does.
+  VQzDialog* GetDialog() const;
 
  private:
-  explicit MethodEditorWindow(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> fImpl;
+  friend struct VObjectMethodEditorDelegate;
+  explicit MethodEditorWindow(std::unique_ptr<VObjectMethodEditorDelegate> impl);
+  std::unique_ptr<VObjectMethodEditorDelegate> fImpl;
 };

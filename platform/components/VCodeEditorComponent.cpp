@@ -51,7 +51,7 @@ class VCodeEditorArea final : public ICodeEditorArea {
   // CAreaInstance
   VFrame* GetView() override { return fView.Get(); }
   void GetEditState(bool& cut, bool& copy, bool& paste, bool& selectAll, bool& clear, bool& undo, bool& redo) override {
-    const bool selected = !fDocument.IsSelectionEmpty(), editable = !fDocument.IsReadOnly();
+    const bool selected = !fShown->IsSelectionEmpty(), editable = !fShown->IsReadOnly();
     copy = selected;
     cut = clear = selected && editable;
     paste = editable && VScrap::GetPublicScrap() && VScrap::GetPublicScrap()->HasText();
@@ -66,9 +66,9 @@ class VCodeEditorArea final : public ICodeEditorArea {
     Clear();
   }
   void Copy(VScrap* scrap) override {
-    if (!scrap || fDocument.IsSelectionEmpty()) return;
+    if (!scrap || fShown->IsSelectionEmpty()) return;
     VString text;
-    fDocument.GetSelectedText(text, true);
+    fShown->GetSelectedText(text, true);
     scrap->PutText(text);
   }
   void Paste(VScrap* scrap) override {
@@ -76,50 +76,71 @@ class VCodeEditorArea final : public ICodeEditorArea {
     if (scrap && scrap->GetText(text)) Replace(text);
   }
   void SelectAll() override {
-    const sLONG last = fDocument.GetLineCount() - 1;
-    fDocument.SelectRange(0, fDocument.GetLine(last).text.GetLength(), 0, last, true);
+    const sLONG last = fShown->GetLineCount() - 1;
+    fShown->SelectRange(0, fShown->GetLine(last).text.GetLength(), 0, last, true);
     Changed(false);
   }
   void Clear() override {
-    if (!fDocument.IsSelectionEmpty()) Replace(VString());
+    if (!fShown->IsSelectionEmpty()) Replace(VString());
   }
   void GetTip(const VPoint& point, VRect& outArea, VString& outText) override {
     outText.Clear();
     sLONG line = 0, position = 0;
     if (!fTips || !HitText(point, line, position, false) || !fTips(line, position, outText)) return;
     const sLONG row = RowOf(line);
-    outArea = VRect(GetCodeTextLeft(fDocument, fMetrics, line), (row - fTopRow) * fMetrics.lineHeight,
-                    fMetrics.charWidth * std::max<sLONG>(GetCodeColumn(fDocument, line, fDocument.GetLine(line).text.GetLength()), 1),
+    outArea = VRect(GetCodeTextLeft(*fShown, fMetrics, line), (row - fTopRow) * fMetrics.lineHeight,
+                    fMetrics.charWidth * std::max<sLONG>(GetCodeColumn(*fShown, line, fShown->GetLine(line).text.GetLength()), 1),
                     fMetrics.lineHeight);
   }
   sLONG8 DoCommand(sLONG code, sLONG8 first, sLONG8) override {
-    const sLONG line = sLONG(std::clamp<sLONG8>(first, 0, fDocument.GetLineCount() - 1));
+    const sLONG line = sLONG(std::clamp<sLONG8>(first, 0, fShown->GetLineCount() - 1));
     switch (code) {
       case kCodeAreaSelectAll: SelectAll(); return 1;
       case kCodeAreaFoldAll:
       case kCodeAreaUnfoldAll:
-        for (sLONG i = 0; i < fDocument.GetLineCount(); ++i)
-          if (fDocument.GetLine(i).opensBlock) fDocument.SetLineFolded(i, code == kCodeAreaFoldAll);
+        for (sLONG i = 0; i < fShown->GetLineCount(); ++i)
+          if (fShown->GetLine(i).opensBlock) fShown->SetLineFolded(i, code == kCodeAreaFoldAll);
         Changed(false);
         return 1;
       case kCodeAreaGoToLine:
         for (sLONG i = 0; i < line; ++i)
-          if (fDocument.IsLineFolded(i) && i + fDocument.GetLine(i).foldRange >= line) fDocument.SetLineFolded(i, false);
-        fDocument.SelectRange(0, 0, line, line, true);
+          if (fShown->IsLineFolded(i) && i + fShown->GetLine(i).foldRange >= line) fShown->SetLineFolded(i, false);
+        fShown->SelectRange(0, 0, line, line, true);
         ScrollToLine(line);
         Changed(true);
         return 1;
       case kCodeAreaToggleBookmark:
-        fDocument.ToggleBookmark(line);
+        fShown->ToggleBookmark(line);
         Changed(false);
         return 1;
-      case kCodeAreaNextBookmark: return fDocument.FindBookmark(line, true);
+      case kCodeAreaNextBookmark: return fShown->FindBookmark(line, true);
       default: return 0;
     }
   }
 
   // ICodeEditorArea
-  CodeEditorDocument& GetDocument() override { return fDocument; }
+  CodeEditorDocument& GetDocument() override { return *fShown; }
+  void SetDocument(CodeEditorDocument* document) override {
+    fShown = document ? document : &fOwnDocument;
+    fTopRow = fPaint.topRow = 0;
+    fUndo.clear();
+    fRedo.clear();
+    fView->Invalidate();
+  }
+  void SetInputFilters(KeyFilter keys, PressFilter presses) override {
+    fKeyFilter = std::move(keys);
+    fPressFilter = std::move(presses);
+  }
+  void SetTopRow(sLONG row) override {
+    fTopRow = fPaint.topRow = std::max<sLONG>(row, 0);
+    fView->Invalidate();
+  }
+  void SetMarks(std::function<void(const VString&, std::vector<std::pair<sLONG, sLONG>>&)> marks) override {
+    fPaint.marks = std::move(marks);
+    fView->Invalidate();
+  }
+  bool FilterKey(VKeyEvent* event) { return fKeyFilter && fKeyFilter(event); }
+  bool FilterPress(const VPoint& pos, VMouseEvent* event) { return fPressFilter && fPressFilter(pos, event); }
   Signals& GetSignals() override { return fSignals; }
   void SetFont(const VString& name, sLONG size) override {
     fMetrics.SetFont(name, size);
@@ -188,7 +209,7 @@ class VCodeEditorArea final : public ICodeEditorArea {
   void Draw(VGraphicContext* gc) {
     fPaint.showCaret = fView->IsShowingFocus();
     const GReal width = fView->GetBounds().GetWidth();
-    DrawCodeLines(gc, fDocument, fMetrics, fColors, fPaint, width, fView->GetBounds().GetHeight());
+    DrawCodeLines(gc, *fShown, fMetrics, fColors, fPaint, width, fView->GetBounds().GetHeight());
     // The tip, in a box under its line.
     const sLONG row = fTip.IsEmpty() ? -1 : RowOf(fTipLine) - fTopRow;
     if (row < 0) return;
@@ -243,7 +264,7 @@ class VCodeEditorArea final : public ICodeEditorArea {
       fSignals.contextMenuRequested.Trigger(sLONG(pos.GetX()), sLONG(pos.GetY()), false);
       return;
     }
-    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const std::vector<sLONG> visible = GetVisibleCodeLines(*fShown);
     const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
     if (row < 0 || row >= sLONG(visible.size())) return;
     const sLONG line = visible[size_t(row)];
@@ -254,17 +275,17 @@ class VCodeEditorArea final : public ICodeEditorArea {
       // The marker is taken where it is, and let go on another line.
       if (line == fPaint.markedLine) fDraggingFrom = line;
     } else if (pos.GetX() < M::kGutterWidth) {
-      if (fDocument.GetLine(line).opensBlock && fDocument.GetLine(line).foldRange > 0)
-        fDocument.SetLineFolded(line, !fDocument.IsLineFolded(line));
+      if (fShown->GetLine(line).opensBlock && fShown->GetLine(line).foldRange > 0)
+        fShown->SetLineFolded(line, !fShown->IsLineFolded(line));
     } else {
       sLONG hitLine = 0, position = 0;
       HitText(pos, hitLine, position);
       sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
-      fDocument.GetSelection(startPosition, endPosition, startLine, endLine);
+      fShown->GetSelection(startPosition, endPosition, startLine, endLine);
       if (shift)
         SelectOrdered(startLine, startPosition, hitLine, position);
       else
-        fDocument.SelectRange(position, position, hitLine, hitLine, false);
+        fShown->SelectRange(position, position, hitLine, hitLine, false);
       Changed(true);
     }
     fView->Invalidate();
@@ -273,13 +294,13 @@ class VCodeEditorArea final : public ICodeEditorArea {
     if (fDraggingFrom < 0) return;
     const sLONG from = fDraggingFrom;
     fDraggingFrom = -1;
-    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const std::vector<sLONG> visible = GetVisibleCodeLines(*fShown);
     const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
     if (row >= 0 && row < sLONG(visible.size()) && visible[size_t(row)] != from)
       fSignals.markerDragged.Trigger(from, visible[size_t(row)]);
   }
   void Wheel(GReal steps) {
-    const sLONG rows = sLONG(GetVisibleCodeLines(fDocument).size());
+    const sLONG rows = sLONG(GetVisibleCodeLines(*fShown).size());
     fTopRow = std::clamp<sLONG>(fTopRow + sLONG(steps * 3), 0, std::max<sLONG>(rows - 1, 0));
     fPaint.topRow = fTopRow;
     fView->Invalidate();
@@ -293,20 +314,20 @@ class VCodeEditorArea final : public ICodeEditorArea {
   };
 
   sLONG RowOf(sLONG line) const {
-    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const std::vector<sLONG> visible = GetVisibleCodeLines(*fShown);
     auto at = std::upper_bound(visible.begin(), visible.end(), line);
     return std::max<sLONG>(sLONG(at - visible.begin()) - 1, 0);
   }
   // The line and position at a point: the caret's place nearest to it, or (`caret` false) the
   // character under it.
   bool HitText(const VPoint& pos, sLONG& outLine, sLONG& outPosition, bool caret = true) const {
-    const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+    const std::vector<sLONG> visible = GetVisibleCodeLines(*fShown);
     const sLONG row = fTopRow + sLONG(pos.GetY() / fMetrics.lineHeight);
     if (row < 0 || row >= sLONG(visible.size())) return false;
     outLine = visible[size_t(row)];
-    const GReal columns = (pos.GetX() - GetCodeTextLeft(fDocument, fMetrics, outLine)) / fMetrics.charWidth;
+    const GReal columns = (pos.GetX() - GetCodeTextLeft(*fShown, fMetrics, outLine)) / fMetrics.charWidth;
     const sLONG column = sLONG(std::floor(columns + (caret ? 0.5 : 0)));
-    outPosition = GetCodePositionAtColumn(fDocument, outLine, std::max<sLONG>(column, 0));
+    outPosition = GetCodePositionAtColumn(*fShown, outLine, std::max<sLONG>(column, 0));
     return pos.GetX() >= CodeEditorMetrics::kGutterWidth;
   }
   void SelectOrdered(sLONG anchorLine, sLONG anchorPosition, sLONG line, sLONG position) {
@@ -314,20 +335,20 @@ class VCodeEditorArea final : public ICodeEditorArea {
       std::swap(line, anchorLine);
       std::swap(position, anchorPosition);
     }
-    fDocument.SelectRange(anchorPosition, position, anchorLine, line, false);
+    fShown->SelectRange(anchorPosition, position, anchorLine, line, false);
   }
   Snapshot Take() const {
     Snapshot shot;
-    fDocument.GetText(shot.text);
-    fDocument.GetSelection(shot.startPosition, shot.endPosition, shot.startLine, shot.endLine);
+    fShown->GetText(shot.text);
+    fShown->GetSelection(shot.startPosition, shot.endPosition, shot.startLine, shot.endLine);
     return shot;
   }
   void Restore(const Snapshot& shot) {
-    const bool readOnly = fDocument.IsReadOnly();
-    fDocument.SetReadOnly(false);
-    fDocument.SetText(shot.text);
-    fDocument.SetReadOnly(readOnly);
-    fDocument.SelectRange(shot.startPosition, shot.endPosition, shot.startLine, shot.endLine, true);
+    const bool readOnly = fShown->IsReadOnly();
+    fShown->SetReadOnly(false);
+    fShown->SetText(shot.text);
+    fShown->SetReadOnly(readOnly);
+    fShown->SelectRange(shot.startPosition, shot.endPosition, shot.startLine, shot.endLine, true);
   }
   // One step of undo before a change, unless the open group has one already.
   void RememberForUndo() {
@@ -337,7 +358,7 @@ class VCodeEditorArea final : public ICodeEditorArea {
     fRedo.clear();
   }
   void StepBack(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
-    if (from.empty() || fDocument.IsReadOnly()) return;
+    if (from.empty() || fShown->IsReadOnly()) return;
     to.push_back(Take());
     Restore(from.back());
     from.pop_back();
@@ -346,27 +367,31 @@ class VCodeEditorArea final : public ICodeEditorArea {
   }
   // The selection replaced by the text, as one step of undo; nothing in a read-only area.
   void Replace(const VString& text) {
-    if (fDocument.IsReadOnly()) return;
+    if (fShown->IsReadOnly()) return;
     RememberForUndo();
     sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
-    fDocument.GetSelection(startPosition, endPosition, startLine, endLine);
-    const sLONG before = fDocument.GetLineCount();
-    fDocument.ReplaceSelection(text, false);
+    fShown->GetSelection(startPosition, endPosition, startLine, endLine);
+    const sLONG before = fShown->GetLineCount();
+    fShown->ReplaceSelection(text, false);
     // The document keeps the changed lines for the host's syntax services to take.
-    fSignals.textChanged.Trigger(startLine, fDocument.GetLineCount() - before);
+    fSignals.textChanged.Trigger(startLine, fShown->GetLineCount() - before);
     Changed(true);
   }
   void Changed(bool caret) {
     if (caret) {
       sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
-      fDocument.GetSelection(startPosition, endPosition, startLine, endLine);
+      fShown->GetSelection(startPosition, endPosition, startLine, endLine);
       ScrollToLine(endLine);
       fSignals.caretChanged.Trigger();
     }
     fView->Invalidate();
   }
 
-  CodeEditorDocument fDocument;
+  CodeEditorDocument fOwnDocument;
+  // What is shown: the own document or the host's.
+  CodeEditorDocument* fShown = &fOwnDocument;
+  KeyFilter fKeyFilter;
+  PressFilter fPressFilter;
   Signals fSignals;
   CodeEditorMetrics fMetrics;
   CodeEditorColors fColors;
@@ -390,14 +415,14 @@ class VCodeEditorArea final : public ICodeEditorArea {
 
 bool VCodeEditorArea::Key(VKeyEvent* event) {
   sLONG startPosition = 0, position = 0, startLine = 0, line = 0;
-  fDocument.GetSelection(startPosition, position, startLine, line);
-  const sLONG length = fDocument.GetLine(line).text.GetLength();
+  fShown->GetSelection(startPosition, position, startLine, line);
+  const sLONG length = fShown->GetLine(line).text.GetLength();
   const bool shift = event->IsShiftKeyDown();
   auto moveTo = [&](sLONG toLine, sLONG toPosition) {
     if (shift)
       SelectOrdered(startLine, startPosition, toLine, toPosition);
     else
-      fDocument.SelectRange(toPosition, toPosition, toLine, toLine, true);
+      fShown->SelectRange(toPosition, toPosition, toLine, toLine, true);
     Changed(true);
   };
   if (event->IsControlKeyDown()) {
@@ -414,20 +439,20 @@ bool VCodeEditorArea::Key(VKeyEvent* event) {
   switch (event->GetKeyCode()) {
     case kKeyLeft:
       if (position > 0) moveTo(line, position - 1);
-      else if (line > 0) moveTo(line - 1, fDocument.GetLine(line - 1).text.GetLength());
+      else if (line > 0) moveTo(line - 1, fShown->GetLine(line - 1).text.GetLength());
       return true;
     case kKeyRight:
       if (position < length) moveTo(line, position + 1);
-      else if (line + 1 < fDocument.GetLineCount()) moveTo(line + 1, 0);
+      else if (line + 1 < fShown->GetLineCount()) moveTo(line + 1, 0);
       return true;
     case kKeyUp:
     case kKeyDown: {
-      const std::vector<sLONG> visible = GetVisibleCodeLines(fDocument);
+      const std::vector<sLONG> visible = GetVisibleCodeLines(*fShown);
       auto at = std::find(visible.begin(), visible.end(), line);
       if (at == visible.end()) return true;
       if (event->GetKeyCode() == kKeyUp && at != visible.begin()) --at;
       if (event->GetKeyCode() == kKeyDown && at + 1 != visible.end()) ++at;
-      moveTo(*at, GetCodePositionAtColumn(fDocument, *at, GetCodeColumn(fDocument, line, position)));
+      moveTo(*at, GetCodePositionAtColumn(*fShown, *at, GetCodeColumn(*fShown, line, position)));
       return true;
     }
     case kKeyHome: moveTo(line, 0); return true;
@@ -438,13 +463,13 @@ bool VCodeEditorArea::Key(VKeyEvent* event) {
     case kKeyTab: Replace(VString("\t")); return true;
     case kKeyBackspace:
     case kKeyDelete: {
-      if (fDocument.IsReadOnly()) return true;
+      if (fShown->IsReadOnly()) return true;
       const bool back = event->GetKeyCode() == kKeyBackspace;
-      if (fDocument.IsSelectionEmpty()) {
-        if (back && position > 0) fDocument.SelectRange(position - 1, position, line, line, false);
-        else if (back && line > 0) fDocument.SelectRange(fDocument.GetLine(line - 1).text.GetLength(), 0, line - 1, line, false);
-        else if (!back && position < length) fDocument.SelectRange(position, position + 1, line, line, false);
-        else if (!back && line + 1 < fDocument.GetLineCount()) fDocument.SelectRange(position, 0, line, line + 1, false);
+      if (fShown->IsSelectionEmpty()) {
+        if (back && position > 0) fShown->SelectRange(position - 1, position, line, line, false);
+        else if (back && line > 0) fShown->SelectRange(fShown->GetLine(line - 1).text.GetLength(), 0, line - 1, line, false);
+        else if (!back && position < length) fShown->SelectRange(position, position + 1, line, line, false);
+        else if (!back && line + 1 < fShown->GetLineCount()) fShown->SelectRange(position, 0, line, line + 1, false);
         else return true;
       }
       Replace(VString());
@@ -455,10 +480,10 @@ bool VCodeEditorArea::Key(VKeyEvent* event) {
   }
   const VString& text = event->GetText();
   if (text.IsEmpty() || text[0] < 32) return false;
-  if (fDocument.IsReadOnly()) return true;
+  if (fShown->IsReadOnly()) return true;
   // Typing over takes the character under the caret with it, not the line's end.
-  if (fInsertMode == 1 && fDocument.IsSelectionEmpty() && position < length)
-    fDocument.SelectRange(position, std::min(position + text.GetLength(), length), line, line, false);
+  if (fInsertMode == 1 && fShown->IsSelectionEmpty() && position < length)
+    fShown->SelectRange(position, std::min(position + text.GetLength(), length), line, line, false);
   Replace(text);
   fSignals.keyTyped.Trigger(uLONG(text[0]));
   return true;
@@ -467,6 +492,7 @@ bool VCodeEditorArea::Key(VKeyEvent* event) {
 void VCodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) { fArea.Draw(gc); }
 
 bool VCodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
+  if (fArea.FilterPress(pos, event)) return true;
   fArea.Press(pos, event && event->IsShiftKeyDown(), event && event->IsContextualMenuEvent());
   return true;
 }
@@ -482,7 +508,11 @@ bool VCodeEditorView::DoMouseWheel(VMouseEvent* event) {
   return true;
 }
 
-bool VCodeEditorView::DoKeyDown(VKeyEvent* event) { return event && fArea.Key(event); }
+bool VCodeEditorView::DoKeyDown(VKeyEvent* event) {
+  if (!event) return false;
+  if (fArea.FilterKey(event)) return true;
+  return fArea.Key(event);
+}
 
 bool VCodeEditorView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
   fArea.PointerAt(pos);

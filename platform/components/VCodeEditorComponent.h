@@ -5,7 +5,10 @@
 // current-line marker. The area edits its text (caret, selection, insert or overwrite, undo by
 // groups) unless it is read-only, and tells its host what happened through signals raised in the
 // task of each receiver: the host colours, sets break points and moves the marker.
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/components/CodeEditorPainting.h"
 #include "platform/components/VAreaComponent.h"
@@ -14,6 +17,8 @@
 class CodeEditorDocument;
 
 namespace nexa {
+class VKeyEvent;
+class VMouseEvent;
 
 constexpr OsType kCodeEditorComponentType = MakeOsType('c', 'e', 'c', 'm');
 
@@ -41,6 +46,18 @@ class ICodeEditorArea : public CAreaInstance {
 
   // What the area shows and edits: its lines with their marks, styles, caret and selection.
   virtual CodeEditorDocument& GetDocument() = 0;
+  // A document of the host's shown and edited instead of the area's own (null: its own again);
+  // the host keeps it alive while it is shown.
+  virtual void SetDocument(CodeEditorDocument* document) = 0;
+  // A host that edits the text its own way sees each key and press first: true takes it, and the
+  // area does nothing more with it.
+  using KeyFilter = std::function<bool(VKeyEvent* event)>;
+  using PressFilter = std::function<bool(const VPoint& where, VMouseEvent* event)>;
+  virtual void SetInputFilters(KeyFilter keys, PressFilter presses) = 0;
+  // The first visible line shown (the host scrolls).
+  virtual void SetTopRow(sLONG row) = 0;
+  // The parts of each line to mark, by the host (null: none); SetSearchHighlight replaces them.
+  virtual void SetMarks(std::function<void(const VString&, std::vector<std::pair<sLONG, sLONG>>&)> marks) = 0;
   virtual Signals& GetSignals() = 0;
   virtual void SetFont(const VString& name, sLONG size) = 0;
   // The height of a line, in pixels; 0 takes the font's.

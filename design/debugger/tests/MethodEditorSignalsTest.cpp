@@ -29,7 +29,7 @@
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/VOMSignalHolder.h"
 #include "design/methodeditor/VSQLSyntaxServices.h"
-#include "forms/input/tests/FormSessionFixture.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
@@ -153,18 +153,18 @@ TEST(MethodEditorSignals, ARaiserInAnotherTaskReachesTheWindowsTaskAndGetsItsAns
 
 namespace {
 
-class MethodEditorWindowSession : public FormSessionTest {
+class MethodEditorWindowSession : public DialogSessionTest {
  protected:
   void SetUp() override {
     // SQL text is coloured and completed as the program does it, through its component.
     RegisterSQLSyntaxComponent();
-    OpenSession(R"(<base name="Removal" uuid="5A1E0C0DE0000000000000000000D1AC">
+    OpenDialogSession(R"(<base name="Removal" uuid="5A1E0C0DE0000000000000000000D1AC">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
                 {{"methods/Greet.txt", "$a:=1"}, {"methods/Other.txt", "$b:=2"}});
   }
   void TearDown() override {
     Database()->SetGroupManager(nullptr);
-    CloseSession();
+    CloseDialogSession();
     RegisterSQLSyntaxComponent(false);
   }
   VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }

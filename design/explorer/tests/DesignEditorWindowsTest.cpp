@@ -10,7 +10,7 @@
 #include "design/explorer/DesignEditorWindows.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
-#include "forms/input/tests/FormSessionFixture.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
 
@@ -41,14 +41,14 @@ struct StubEditor : IDesignEditorWindow {
   std::vector<std::string> log;
 };
 
-class DesignEditors : public FormSessionTest {
+class DesignEditors : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(R"(<base name="Editors" uuid="5A1E0C0DE0000000000000000000D1A9">
+    OpenDialogSession(R"(<base name="Editors" uuid="5A1E0C0DE0000000000000000000D1A9">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
                 {{"methods/Shown.txt", "$0:=1"}, {"methods/Other.txt", "$0:=2"}});
   }
-  void TearDown() override { CloseSession(); }
+  void TearDown() override { CloseDialogSession(); }
 };
 
 TEST_F(DesignEditors, FoundByWhatTheyShowAndBroughtForwardAtALine) {

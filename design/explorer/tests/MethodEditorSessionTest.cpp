@@ -19,7 +19,10 @@
 #include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorWindow.h"
-#include "forms/input/tests/FormSessionFixture.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
+#include "platform/components/VCodeEditorComponent.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -29,10 +32,10 @@ using namespace nexa;
 
 namespace {
 
-class MethodEditorSession : public FormSessionTest {
+class MethodEditorSession : public DialogSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000D1AB">
+    OpenDialogSession(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000D1AB">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
                 {{"methods/Greet.txt", "$a:=1"},
                  {"methods/Named.txt", "If (True)\rDeclare text($name)\rEnd if\r$name:=\"Ada\"\r$other:=1"},
@@ -40,7 +43,7 @@ class MethodEditorSession : public FormSessionTest {
                   "// How many came\rDeclare real(vCount)\rDeclare text(<>gName)  // shared\rDeclare real(vLast)"},
                  {"methods/Uses.txt", "vCount:=1\r<>gName:=\"A\"\rvOther:=2\rAlert(\"Nowhere\")\rGreet\rvLast:=0"}});
   }
-  void TearDown() override { CloseSession(); }
+  void TearDown() override { CloseDialogSession(); }
   VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
   std::string Stored() const {
     VString text;
@@ -80,6 +83,7 @@ TEST_F(MethodEditorSession, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver)
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
   EXPECT_FALSE(editor->IsEditable());
   EXPECT_TRUE(editor->GetDocument().IsReadOnly());
+  EXPECT_EQ(editor->GetDialog()->GetLongVariable(VString("me_lock")), 1);
   EXPECT_EQ(Shown(*editor), "$a:=1");
   Type("2");
   EXPECT_EQ(Shown(*editor), "$a:=1") << "a read-only text takes no keys";
@@ -113,6 +117,57 @@ TEST_F(MethodEditorSession, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver)
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
   EXPECT_TRUE(editor->IsEditable());
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
+// The window is the dialog of the form "ObjectMethodEditor": its plug-in area "editor" is the code
+// editor component's, showing the editor's document; the list panes, their splitters and titles
+// lie under it as the window's size and the panes' widths give, the find bar and the caret's
+// place in the strip at the bottom.
+TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUnderIt) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  VQzDialog* dialog = editor->GetDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetFormName().ToUTF8(), "ObjectMethodEditor");
+  EXPECT_EQ(dialog->GetWindow().GetTitle().ToUTF8(), "Greet - Method");
+  EXPECT_EQ(dialog->GetLongVariable(VString("me_lock")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("me_lock_run")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("me_nb_liste")), 4) << "the default panes";
+  EXPECT_EQ(dialog->GetLongVariable(VString("me_expand_list")), 1);
+  auto* object = dynamic_cast<VFormObject_CPlugin*>(dialog->FindObject(VString("editor")));
+  ASSERT_NE(object, nullptr);
+  auto* area = dynamic_cast<ICodeEditorArea*>(object->GetAreaInstance());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(&area->GetDocument(), &editor->GetDocument());
+
+  // 640 by 420: the lists take a third (140), the code ends 3 above the splitter at 237.
+  auto rect = [dialog](const char* name) {
+    VFormObject* found = dialog->FindObject(VString(name));
+    if (!found) return std::string("none");
+    VRect at;
+    found->GetWindowBounds(at);
+    return std::to_string(sLONG(at.GetY())) + "," + std::to_string(sLONG(at.GetX())) + "," +
+           std::to_string(sLONG(at.GetBottom())) + "," + std::to_string(sLONG(at.GetRight())) +
+           (dialog->IsObjectVisible(VString(name), false) ? "" : " hidden");
+  };
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {"editor", "50,0,234,640"},         {"me_Split_liste", "235,0,239,640"}, {"me_titre1", "240,3,258,157"},
+      {"me_split1", "240,158,397,162"},     {"me_titre4", "240,483,258,637"},
+      {"me_split4", "240,638,397,642"},   {"cFind", "399,8,417,158"},           {"vCursorPos", "399,578,417,636"}};
+  for (const auto& [name, at] : expected) EXPECT_EQ(rect(name), at) << name;
+  EXPECT_NE(rect("me_titre5").find("hidden"), std::string::npos) << "a fifth pane is not shown";
+  VString title;
+  dialog->GetObjectTitle(VString("me_titre3"), false, title);
+  EXPECT_EQ(title.ToUTF8(), "Methods");
+
+  // Typed into the area, the caret's place follows in the status.
+  Type("2");
+  EXPECT_EQ(Shown(*editor), "$a:=12");
+  VString where;
+  dialog->GetTextVariable(VString("vCursorPos"), where);
+  EXPECT_EQ(where.ToUTF8(), "1:7 *");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
 }
 
 // Each runs on its event only, its tags expanded and its caret tag dropped, at the caret; a

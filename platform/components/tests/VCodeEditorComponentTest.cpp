@@ -241,3 +241,43 @@ TEST_F(CodeEditorComponent, APointerRestingOnAWordShowsItsTipUntilItMoves) {
   EXPECT_TRUE(area->GetShownTip().IsEmpty());
   EXPECT_EQ(asked.back(), (std::pair<sLONG, sLONG>{1, 4}));
 }
+
+TEST_F(CodeEditorComponent, AHostsDocumentIsShownAndItsFiltersTakeTheKeysAndPressesTheyWant) {
+  Document().SetText(VString("own"));
+  CodeEditorDocument hosts;
+  hosts.SetText(VString("host's\rsecond"));
+  area->SetDocument(&hosts);
+  EXPECT_EQ(&area->GetDocument(), &hosts);
+  std::vector<std::string> heard;
+  area->SetInputFilters(
+      [&heard](VKeyEvent* event) {
+        heard.push_back("key " + event->GetText().ToUTF8());
+        return event->GetText() == VString("x");
+      },
+      [&heard](const VPoint& where, VMouseEvent*) {
+        heard.push_back("press " + std::to_string(int(where.GetY())));
+        return where.GetY() > 50;
+      });
+  hosts.SelectRange(0, 0, 0, 0, true);
+  Type("x");
+  Type("y");
+  EXPECT_EQ(Text(), "yhost's\rsecond") << "the key taken by the host is not typed";
+  Click(100, 80);
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  hosts.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(endLine, 0) << "a press the host takes moves no caret";
+  Click(100, Row(1));
+  hosts.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(endLine, 1);
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_EQ(heard[0], "key x");
+  EXPECT_EQ(heard[2], "press 80");
+
+  // The host scrolls and marks; its own document again once the host lets go.
+  area->SetTopRow(1);
+  EXPECT_EQ(area->GetTopRow(), 1);
+  area->SetInputFilters(nullptr, nullptr);
+  area->SetDocument(nullptr);
+  EXPECT_EQ(Text(), "own");
+  EXPECT_EQ(area->GetTopRow(), 0);
+}
