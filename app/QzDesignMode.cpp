@@ -37,6 +37,8 @@
 #include "forms/records/VFormList.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/VExplorer.h"
+#include "design/explorer/VObjectsLists.h"
+#include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/mover/VDBMover.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -744,6 +746,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     InstallMoverInFormEditor();
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
+  SetMethodEditorListSource(&GetMethodEditorPaneList);
   VFormEditorMgr::SetEditorListener(NoteFormEditor);
   // The explorer opens its forms in the form editor.
   SetFormEditorOpener([](VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG key) {
@@ -914,7 +917,28 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   gDesignCompiler->ShowCompilerWindow();
 }
 
+VTree* GetMethodEditorPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value, const nexa::VString&) {
+  VObjectsLists* lists = database ? VObjectsLists::Get(database, true) : nullptr;
+  if (!lists) return nullptr;
+  if (kind == kListTable) return lists->GetFieldsListOfTable(nexa::sWORD(value));
+  if (kind == kListOnePlugin) return lists->GetPluginThemesList(nexa::sWORD(value));
+  // The current table has no name in this system; a folder's own list is the explorer's.
+  static const std::pair<nexa::sLONG, VTree* (VObjectsLists::*)()> kLists[] = {
+      {kListAllTables, &VObjectsLists::GetTablesAndFieldsList}, {kListProjectForms, &VObjectsLists::GetProjectFormsList},
+      {kListTableForms, &VObjectsLists::GetTableFormsList},     {kListMethods, &VObjectsLists::GetProjectMethodsList},
+      {kListAllFolders, &VObjectsLists::GetFoldersList},        {kListMacros, &VObjectsLists::GetMacrosList},
+      {kListCommands, &VObjectsLists::GetCommandsList},         {kListCommandsByThemes, &VObjectsLists::GetCommandsByThemeList},
+      {kListMenuBars, &VObjectsLists::GetMenusList},            {kListConstants, &VObjectsLists::GetConstantsList},
+      {kListChoiceLists, &VObjectsLists::GetChoiceListsList},   {kListPictures, &VObjectsLists::GetPicturesList},
+      {kListAllPlugins, &VObjectsLists::GetPluginsList},        {kListSQLKeywords, &VObjectsLists::GetSQLNameList1},
+      {kListSQLFunctions, &VObjectsLists::GetSQLNameList2}};
+  for (const auto& [listed, getter] : kLists)
+    if (listed == kind) return (lists->*getter)();
+  return nullptr;
+}
+
 void EndDesignMode() {
+  VQzDatabase* database = gDesignDatabase;
   // Quit with the editor open: it closes as it would by its close box.
   if (gMethodEditor) {
     std::string kept;
@@ -925,6 +949,7 @@ void EndDesignMode() {
   InstallDesignCommands(false);
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);
+  SetMethodEditorListSource(nullptr);
   SetFormEditorOpener(nullptr);
   SetFormPropertiesOpener(nullptr);
   SetExplorerCommandHooks({});
@@ -935,6 +960,8 @@ void EndDesignMode() {
   DeleteObjectLibraryManager();
   ReleaseMover();
   VExplorer::ForgetAll();
+  // The lists the method editor's panes showed.
+  if (database) VObjectsLists::Forget(database);
   CloseRuntimeExplorer();
   CloseSoapWizard();
   VFormEditorMgr::CloseAll();

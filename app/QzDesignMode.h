@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fundus/VString.h"
+
 class VQzDatabase;
+class VTree;
 
 // "compiler": the compiler window; "method-editor:NAME": the editor of the project method NAME
 // (the program quits once it closed). An empty name opens nothing yet. False for an unknown name.
@@ -14,3 +17,8 @@ bool IsDesignActionCarried(std::uint32_t action);
 void StartDesignMode(VQzDatabase* database, const std::string& editor);
 // Before the host database closes: the design tools let it go.
 void EndDesignMode();
+// The list a pane of the method editor shows for its kind: the design tools' lists of the
+// database (tables and fields, a table's fields, forms, methods, folders, macros, commands, menu
+// bars, constants, choice lists, pictures, plug-ins, SQL names); null for a kind without one.
+VTree* GetMethodEditorPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value,
+                               const nexa::VString& parameter);

@@ -6,6 +6,8 @@
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "design/explorer/VObjectsLists.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzProcessAPI.h"
@@ -80,6 +82,37 @@ TEST_F(DesignModeEditors, TheToolsFindBringForwardRetitleAndCloseTheEditorOfAMet
   auto posted = nexa::VRefPtr<VQzEvent>::Adopt(new VQzEvent(command.Get()));
   EXPECT_TRUE(posted->HandleOnce());
   EXPECT_EQ(FindMethodEditorWindow(db->Database(), greet), nullptr);
+}
+
+// The method editor's list panes show the design tools' lists of their kinds: the default four
+// (all tables and fields, table forms, methods, commands by themes) each in its pane's list.
+TEST_F(DesignModeEditors, TheMethodEditorsPanesShowTheDesignToolsListsOfTheirKinds) {
+  VQzDatabase* database = db->Database();
+  VObjectsLists* lists = VObjectsLists::Get(database, true);
+  ASSERT_NE(lists, nullptr);
+  const struct {
+    nexa::sLONG kind;
+    VTree* expected;
+  } kKinds[] = {{1, lists->GetTablesAndFieldsList()}, {4, lists->GetProjectFormsList()},
+                {5, lists->GetTableFormsList()},     {6, lists->GetProjectMethodsList()},
+                {11, lists->GetCommandsList()},      {12, lists->GetCommandsByThemeList()},
+                {15, lists->GetConstantsList()},     {16, lists->GetChoiceListsList()},
+                {3, nullptr},                        {9, nullptr}};
+  for (const auto& entry : kKinds)
+    EXPECT_EQ(GetMethodEditorPaneList(database, entry.kind, 0, nexa::VString()), entry.expected) << entry.kind;
+
+  StartDesignMode(database, "method-editor:Greet");
+  nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
+  ASSERT_EQ(window.GetTitle().ToUTF8(), "Greet - Method");
+  auto dialog = nexa::VRefPtr<VQzDialog>::Adopt(VQzDialog::GetDialogOfWindow(window));
+  ASSERT_TRUE(dialog);
+  const VTree* shown[] = {lists->GetTablesAndFieldsList(), lists->GetTableFormsList(), lists->GetProjectMethodsList(),
+                          lists->GetCommandsByThemeList()};
+  for (int pane = 0; pane < 4; ++pane) {
+    const std::string variable = "me_lh_liste" + std::to_string(pane + 1);
+    ASSERT_NE(shown[pane], nullptr);
+    EXPECT_EQ(dialog->GetLongVariable(nexa::VString(variable.c_str())), shown[pane]->GetListRef()) << variable;
+  }
 }
 
 TEST_F(DesignModeEditors, TheToolsReachTheFormEditorOfAProjectFormByItsDatabaseAndKey) {
