@@ -635,6 +635,17 @@ bool VEventMgr::IsControlKeyDown() { return gModifiers & kWSModControl; }
 bool VEventMgr::IsAlternateKeyDown() { return gModifiers & kWSModAlt; }
 uLONG VEventMgr::GetCurrentModifiers() { return gModifiers; }
 bool VEventMgr::IsButtonDown(sLONG button) { return button > 0 && button < 32 && (gButtonsDown & (1u << button)); }
+bool VEventMgr::IsButtonStillDown(sLONG button) {
+  if (!IsButtonDown(button)) return false;
+  const auto isRelease = [button](const WSEvent& e) { return e.type == EWSEventType::MouseUp && e.button == button; };
+  for (const ModalLoop* loop : gModalLoops)
+    if (std::any_of(loop->inbox.begin(), loop->inbox.end(), isRelease)) return false;
+  IWindowServer* server = GetWindowServer();
+  if (!server) return true;
+  server->Sync();
+  return !server->IsButtonReleaseQueued(1u << button);
+}
+
 sLONG VEventMgr::GetLastPressedButton() { return gLastPressedButton; }
 sLONG VEventMgr::GetLastPressClickCount() { return gLastPressClickCount; }
 uLONG8 VEventMgr::GetDoubleClickTime() { return VWindowServerBase::kDoubleClickMs; }

@@ -125,6 +125,10 @@ class VEventMgr {
   static uLONG GetCurrentModifiers();
   // The buttons of the mouse events handled: the left one held now, the last one pressed.
   static bool IsButtonDown(sLONG button);
+  // Held, as far as the events tell: down by those handled, and no release of it waiting to be
+  // handled (in a modal loop's queue, or the window server's once it has sent all it has). A click
+  // whose press is being handled is not held, however late its release is handled.
+  static bool IsButtonStillDown(sLONG button);
   static sLONG GetLastPressedButton();
   // 2 when the last press made a double-click, 3 a triple one.
   static sLONG GetLastPressClickCount();

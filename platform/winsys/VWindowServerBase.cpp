@@ -147,6 +147,12 @@ uLONG VWindowServerBase::TakeButtonsPressed(uLONG buttons) {
   return pressed;
 }
 
+bool VWindowServerBase::IsButtonReleaseQueued(uLONG buttons) {
+  return std::any_of(fQueue.begin(), fQueue.end(), [buttons](const WSEvent& e) {
+    return e.type == EWSEventType::MouseUp && e.button > 0 && e.button < 32 && (buttons & (1u << e.button)) != 0;
+  });
+}
+
 void VWindowServerBase::PushEvent(WSEvent event) {
   if (event.type == EWSEventType::MouseDown) {
     if (event.button > 0 && event.button < 32) fPressedSinceAsked |= 1u << event.button;

@@ -23,6 +23,7 @@ class VWindowServerBase : public IWindowServer {
   WindowID GetMouseCapture() const override { return fCapture; }
   bool HasPendingEvents() override { return !fQueue.empty(); }
   uLONG TakeButtonsPressed(uLONG buttons) override;
+  bool IsButtonReleaseQueued(uLONG buttons) override;
 
   // The double-click time and the distance a second click may stray from the first.
   static constexpr uLONG8 kDoubleClickMs = 500;

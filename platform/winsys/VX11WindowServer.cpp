@@ -1115,6 +1115,11 @@ uLONG VX11WindowServer::TakeButtonsPressed(uLONG buttons) {
   return VWindowServerBase::TakeButtonsPressed(buttons);
 }
 
+bool VX11WindowServer::IsButtonReleaseQueued(uLONG buttons) {
+  ProcessPendingXEvents();
+  return VWindowServerBase::IsButtonReleaseQueued(buttons);
+}
+
 bool VX11WindowServer::GetInputState(WSInputState& out) const {
   out = WSInputState();
   Display* d = fImpl->display;

@@ -40,6 +40,7 @@ class VX11WindowServer : public VWindowServerBase {
   void GetScreenBounds(std::vector<VRect>& out) const override;
   bool GetInputState(WSInputState& out) const override;
   uLONG TakeButtonsPressed(uLONG buttons) override;
+  bool IsButtonReleaseQueued(uLONG buttons) override;
   bool IsWindowMinimised(WindowID window) const override;
   bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
   bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;

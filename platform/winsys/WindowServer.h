@@ -148,6 +148,8 @@ class IWindowServer {
   // Which of the buttons (bits kWSButton...) were pressed since they were last asked about, so
   // that a click between two polls is not missed; their marks are cleared. 0 where it cannot tell.
   virtual uLONG TakeButtonsPressed(uLONG /*buttons*/) { return 0; }
+  // Whether a release of one of the buttons (bits kWSButton...) waits in the queue, not taken yet.
+  virtual bool IsButtonReleaseQueued(uLONG /*buttons*/) { return false; }
   // Whether the desktop shows the window only as an icon; false where it cannot tell.
   virtual bool IsWindowMinimised(WindowID /*window*/) const { return false; }
   // The window it was made in; 0 for a top-level window or an unknown one.

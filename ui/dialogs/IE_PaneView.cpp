@@ -18,6 +18,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fenestra/VWindow.h"
@@ -41,6 +42,8 @@ constexpr sLONG kMaxPreviewRows = 50;
 constexpr oldbox::uLONG kThemeSystemFont = 5;
 constexpr oldbox::uLONG kLookLight = 19, kLookButtonShadow = 21;  // the look's colours
 constexpr oldbox::sLONG kResizeCursor = 13;  // the platform's column resize
+constexpr oldbox::uLONG kHoldTicks = 20;       // a press held that long on an item is no click
+constexpr sLONG kHoldSlop = 3;                 // nor one that moved further meanwhile
 
 void ToLegacy(const VString& text, oldbox::VStr<255>& out) {
   out.FromUniBlock(text.GetCPointer(), 0, std::min<sLONG>(text.GetLength(), 255));
@@ -354,10 +357,25 @@ void IE_PaneView::Press(sLONG x, sLONG y, bool shift, bool control) {
       pane->ClickItem(item);
       if (fixedImport && !fEdited && (zone == 2 || zone == 4)) fSplitOnDrag = item;
     }
-    // The pop-up triangle: what the item stands for.
-    if (zone == 3 && !control && !shift) fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
+    // The pop-up triangle, or a plain press held on the name or the body: what the item stands for.
+    if (!control && !shift && (zone == 3 || ((zone == 2 || zone == 4) && !fEdited && IsHeldStill(item))) && fDelegate) {
+      fSplitOnDrag = nullptr;
+      fDelegate->ChooseItemSource(item, fScreenX, fScreenY);
+    }
   }
   Edited();
+}
+
+bool IE_PaneView::IsHeldStill(IE_ItemView* item) {
+  Edited();  // the click's selection shows while the button is held
+  oldbox::VMouseTracker& tracker = oldbox::VMouseTracker::Get();
+  sLONG startX = 0, startY = 0;
+  tracker.GetMouse(startX, startY);
+  if (!tracker.StaysDownFor(kHoldTicks) || fPressedItem != item) return false;
+  // Moved meanwhile, the press was the start of a drag (a split of a fixed-length import item).
+  sLONG x = 0, y = 0;
+  tracker.GetMouse(x, y);
+  return std::abs(x - startX) <= kHoldSlop && std::abs(y - startY) <= kHoldSlop;
 }
 
 void IE_PaneView::RightPress(sLONG x, sLONG y) {

@@ -40,7 +40,9 @@ class IE_PaneView : public oldbox::VPlugIn {
 
   // A press and a release at points of the view: on an item's edge a drag of that edge (applied
   // at the release), on its body a selection (Shift extends it, Control toggles the item), on its
-  // length box the box takes the keys typed; in the preview every item is deselected.
+  // length box the box takes the keys typed; in the preview every item is deselected. A plain
+  // press held still on an item's name or body, like one on its triangle, offers what the item
+  // stands for.
   void Press(oldbox::sLONG x, oldbox::sLONG y, bool shift, bool control);
   void Release(oldbox::sLONG x, oldbox::sLONG y);
   // A right press on an item: the formats of its column to choose from (export).
@@ -62,6 +64,8 @@ class IE_PaneView : public oldbox::VPlugIn {
 
  private:
   IE_PlugIn* Pane() const;
+  // The button stays down on the item pressed, the mouse where it was, for the time a hold takes.
+  bool IsHeldStill(IE_ItemView* item);
   // The item whose box holds that x of the view, null for none.
   IE_ItemView* ItemAt(oldbox::sLONG x) const;
   void DrawItem(oldbox::VPainter& painter, const IE_ItemView& item, bool last);

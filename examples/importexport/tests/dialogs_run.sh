@@ -39,7 +39,7 @@ run() {  # MODE FOLDER
   # Alerts are written out too: the one refusing a table name taken is all the run may show.
   [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened rebound boundagain delimiters query orderby sorted options exportfields encoding paddings \
+  expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened rebound boundagain heldrebound delimiters query orderby sorted options exportfields encoding paddings \
     scoreformat formats odbcsource odbcfields xmloptions xmlfields textoptions modetabs formmode takenname newtable replace xmlimport
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
@@ -147,6 +147,8 @@ print([r[0] for r in sqlite3.connect(sys.argv[2]).execute(f'SELECT f1 FROM t{tab
   # The second item's pop-up bound its column to another field and back.
   same_box "$2" widened rebound 405 95 505 115 && { echo "the $1 pop-up bound the column to nothing new"; exit 1; }
   same_box "$2" widened boundagain 405 95 505 115 || { echo "the $1 pop-up did not bind the column back"; exit 1; }
+  # A press held on the name offered the same fields.
+  same_box "$2" rebound heldrebound 405 95 505 115 || { echo "the $1 held press bound the column otherwise"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0

@@ -23,6 +23,8 @@
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VFontRegistry.h"
 #include "legacy/toolbox/system/VSystem.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/winlook/XWinSystem.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
@@ -349,6 +351,37 @@ TEST_F(SystemServicesTest, AClickBetweenTwoPollsCountsOnce) {
   EXPECT_FALSE(VSystem::IsRightButtonDown()) << "taken by the question about either button";
   ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonMiddle, true, 0));
   EXPECT_FALSE(VSystem::IsMouseButtonDown()) << "the middle button does not count";
+}
+
+// The tracking loops' "still down": a press handled while its release waits in the queue is a
+// click at once, though the display's own state (a press since last asked) says down; a press
+// alone stays down the time asked, however long a release takes once it was handled.
+TEST_F(SystemServicesTest, APressStaysDownOnlyWhileNoReleaseOfItIsQueued) {
+  nexa::VHeadlessWindowServer server(800, 600);
+  StWindowServer installed(&server);
+  const nexa::WindowID window = server.CreateWindow(nexa::EWindowKind::Document, nexa::VRect(0, 0, 200, 100), nexa::VString("w"), 0);
+  server.ShowWindow(window, true);
+  VMouseTracker& tracker = VMouseTracker::Get();
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonLeft, true, 0));
+  nexa::VApplication::ProcessWindowEvents(0);
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonLeft, false, 0));
+  const uLONG before = tracker.GetTicks();
+  EXPECT_TRUE(VSystem::IsLeftButtonDown()) << "pressed since last asked";
+  EXPECT_FALSE(tracker.StillDown());
+  EXPECT_FALSE(tracker.StaysDownFor(20));
+  EXPECT_LT(tracker.GetTicks() - before, 20u) << "a click does not wait";
+  while (nexa::VApplication::ProcessWindowEvents(0)) {
+  }
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonLeft, true, 0));
+  nexa::VApplication::ProcessWindowEvents(0);
+  EXPECT_TRUE(tracker.StillDown());
+  const uLONG start = tracker.GetTicks();
+  EXPECT_TRUE(tracker.StaysDownFor(6));
+  EXPECT_GE(tracker.GetTicks() - start, 6u);
+  ASSERT_TRUE(server.InjectMouseButton(window, 10, 10, nexa::kWSButtonLeft, false, 0));
+  EXPECT_FALSE(tracker.StaysDownFor(6));
+  EXPECT_FALSE(tracker.StillDown()) << "the release handled by the wait";
+  server.DestroyWindow(window);
 }
 
 TEST_F(SystemServicesTest, KeysCountedWithAndWithoutModifiers) {

@@ -19,6 +19,14 @@ class VMouseTracker {
   virtual uLONG GetTicks() = 0;
   // One pass of the loop: events in, a slice to the host's processes.
   virtual void Pass() = 0;
+  // The button pressed last is held and no release of it waits to be handled: a click whose
+  // release is still queued is no longer down here, while the display may say it still is.
+  virtual bool StillDown() { return IsButtonDown(); }
+  // One pass of a wait on the person: as Pass, and what the program does while it waits for
+  // events runs too (an event script plays its next action then: a hold is made of waits).
+  virtual void PassWaiting() { Pass(); }
+  // Waits while the button stays down, at most that many ticks: true when it is still down then.
+  bool StaysDownFor(uLONG ticks);
 
   // The tracker in use: the installed one, else the standard one.
   static VMouseTracker& Get();

@@ -23,6 +23,7 @@ class Probe : public VUserFrame {
   }
   bool DoClick(const VPoint& pos, VMouseEvent* e) override {
     Log("click", pos, e);
+    if (fAskHeld) fLog->push_back(VEventMgr::IsButtonStillDown(kWSButtonLeft) ? "held" : "not held");
     return true;
   }
   bool DoContextClick(const VPoint& pos, VMouseEvent* e) override {
@@ -41,6 +42,7 @@ class Probe : public VUserFrame {
     return true;
   }
   int fDraws = 0;
+  bool fAskHeld = false;  // a press asks whether its button is still down
 
  private:
   void Log(const char* what, const VPoint& pos, VMouseEvent* e) {
@@ -161,6 +163,45 @@ TEST_F(WindowsTest, TheFrameThatTookTheMouseGetsItsRelease) {
   ASSERT_FALSE(fLog.empty());
   EXPECT_EQ(fLog.back(), "red up 190,140 clicks 1");
   EXPECT_EQ(fServer.GetMouseCapture(), 0u);
+}
+
+// Held as the events tell: a press handled while its release waits to be handled, in the window
+// server's queue or in a modal loop's, is a click; a press alone is held until its release comes.
+TEST_F(WindowsTest, APressIsHeldOnlyWhileNoReleaseOfItWaits) {
+  SetUpScene();
+  fRed->fAskHeld = true;
+  const WindowID w = fWindow.GetNativeWindow();
+  Click(fWindow, 50 + 15, 40 + 15);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"red enter", "red click 5,5 clicks 1", "not held", "red up 5,5 clicks 1"}));
+  fLog.clear();
+  fClock.AdvanceMilliseconds(1000);
+  fServer.InjectMouseButton(w, 50 + 15, 40 + 15, kWSButtonLeft, true, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(fLog, (std::vector<std::string>{"red click 5,5 clicks 1", "held"}));
+  EXPECT_TRUE(VEventMgr::IsButtonStillDown(kWSButtonLeft));
+  EXPECT_FALSE(VEventMgr::IsButtonStillDown(kWSButtonRight));
+  fServer.InjectMouseButton(w, 50 + 15, 40 + 15, kWSButtonLeft, false, 0);
+  EXPECT_FALSE(VEventMgr::IsButtonStillDown(kWSButtonLeft)) << "its release waits in the queue";
+  EXPECT_TRUE(VEventMgr::IsButtonDown(kWSButtonLeft)) << "not handled yet";
+  PumpUntilIdle();
+  EXPECT_FALSE(VEventMgr::IsButtonStillDown(kWSButtonLeft));
+  EXPECT_FALSE(VEventMgr::IsButtonDown(kWSButtonLeft));
+
+  // Taken while a modal loop was parked, the click waits in the loop's queue: its press, handled
+  // there, sees the release behind it.
+  fLog.clear();
+  fClock.AdvanceMilliseconds(1000);
+  bool injected = false;
+  VApplication::SetModalWaitHook([&](const sLONG&, sLONG, sLONG) {
+    if (!injected) fServer.InjectClick(w, 50 + 15, 40 + 15, kWSButtonLeft, 1, 0);
+    injected = true;
+    while (VApplication::DispatchWindowEvents(0)) {
+    }
+    return VApplication::EModalWait::kWaited;
+  });
+  VApplication::RunModalLoop([&] { return fLog.size() >= 3; });
+  VApplication::SetModalWaitHook(nullptr);
+  EXPECT_EQ(fLog, (std::vector<std::string>{"red click 5,5 clicks 1", "not held", "red up 5,5 clicks 1"}));
 }
 
 TEST_F(WindowsTest, APressTakesOverACaptureLeftBehind) {
