@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VQzPictureContainer.h"
 #include "platform/fenestra/VWindow.h"
+#include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
@@ -163,9 +165,29 @@ void CloseOwnWindow(const QzHostCallBlock& b) {
   window.HandleCloseRequest();
 }
 
+// Each container belongs to the plug-in whose call made it (-1: none's), which nothing tells the
+// host it is done with: they go when it unloads, and a plug-in keeps at most its latest ones.
+constexpr size_t kContainersPerPlugin = 256;
+
+struct HeldContainer {
+  std::unique_ptr<VQzPictureContainer> container;
+  nexa::sLONG owner = -1;
+};
+
 struct PictureContainers {
-  std::map<int32_t, std::unique_ptr<VQzPictureContainer>> held;
+  std::map<int32_t, HeldContainer> held;
+  std::map<nexa::sLONG, std::deque<int32_t>> made;  // each owner's numbers, oldest first
   int32_t last = 0;
+
+  void Forget(std::map<int32_t, HeldContainer>::iterator it) {
+    auto owned = made.find(it->second.owner);
+    if (owned != made.end()) {
+      std::deque<int32_t>& numbers = owned->second;
+      if (auto at = std::find(numbers.begin(), numbers.end(), it->first); at != numbers.end()) numbers.erase(at);
+      if (numbers.empty()) made.erase(owned);
+    }
+    held.erase(it);
+  }
 };
 
 PictureContainers& Containers() {
@@ -188,7 +210,12 @@ void NewPictureContainer(QzHostCallBlock& b) {
   do {
     containers.last = containers.last == INT32_MAX ? 1 : containers.last + 1;
   } while (containers.held.contains(containers.last));
-  containers.held[containers.last] = std::move(container);
+  const VQzPluginContext* calling = VQzPluginContext::GetCurrent();
+  const nexa::sLONG owner = calling ? calling->GetPluginIndex() : -1;
+  if (const std::deque<int32_t>& owned = containers.made[owner]; owned.size() >= kContainersPerPlugin)
+    containers.Forget(containers.held.find(owned.front()));
+  containers.made[owner].push_back(containers.last);
+  containers.held[containers.last] = HeldContainer{std::move(container), owner};
   b.long1 = containers.last;
 }
 
@@ -196,15 +223,31 @@ void NewPictureContainer(QzHostCallBlock& b) {
 
 VQzPictureContainer* FindPluginPictureContainer(int32_t number) {
   auto found = Containers().held.find(number);
-  return found == Containers().held.end() ? nullptr : found->second.get();
+  return found == Containers().held.end() ? nullptr : found->second.container.get();
 }
 
 std::unique_ptr<VQzPictureContainer> TakePluginPictureContainer(int32_t number) {
   auto found = Containers().held.find(number);
   if (found == Containers().held.end()) return nullptr;
-  std::unique_ptr<VQzPictureContainer> taken = std::move(found->second);
-  Containers().held.erase(found);
+  std::unique_ptr<VQzPictureContainer> taken = std::move(found->second.container);
+  Containers().Forget(found);
   return taken;
+}
+
+void DropPluginPictureContainers(int32_t pluginIndex) {
+  PictureContainers& containers = Containers();
+  for (auto it = containers.held.begin(); it != containers.held.end();) {
+    auto next = std::next(it);
+    if (pluginIndex == kEveryPlugin || it->second.owner == pluginIndex) containers.Forget(it);
+    it = next;
+  }
+}
+
+size_t CountPluginPictureContainers(int32_t pluginIndex) {
+  const PictureContainers& containers = Containers();
+  if (pluginIndex == kEveryPlugin) return containers.held.size();
+  auto owned = containers.made.find(pluginIndex);
+  return owned == containers.made.end() ? 0 : owned->second.size();
 }
 
 bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {

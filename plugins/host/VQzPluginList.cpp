@@ -16,6 +16,7 @@
 #include "plugins/host/PluginBundles.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginFileExtensions.h"
+#include "plugins/host/PluginHostWindows.h"
 #include "plugins/host/PluginResourceDescription.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "runtime/QzErrorReporting.h"
@@ -158,6 +159,8 @@ VQzPlugin::~VQzPlugin() {
   // Its forms go before its code.
   fDialogs = nullptr;
   VLegacyResourceFile::ForgetSwapProc(fSwapProc);
+  // What its calls left the toolbox goes with it.
+  if (fLibrary) DropPluginPictureContainers(fIndex);
   if (fLibrary) ::dlclose(fLibrary);
 }
 
@@ -427,6 +430,7 @@ void UnloadPlugins() {
   ClearPluginMenuBars();
   VQzPluginHost::Get().Clear();
   SetHostPluginList(nullptr);
+  DropPluginPictureContainers(kEveryPlugin);
   if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase()) host->ReleasePluginLists();
 }
 

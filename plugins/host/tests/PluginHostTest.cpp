@@ -849,6 +849,50 @@ TEST_F(PluginHost, APictureContainerIsKnownByANumberTheHostKeeps) {
   EXPECT_EQ(FindPluginPictureContainer(0), nullptr);
 }
 
+// Nothing tells the host a plug-in is done with a container: each plug-in keeps its latest 256,
+// and they go when it unloads (those made outside any plug-in's call when the plug-ins go).
+TEST_F(PluginHost, APluginsPictureContainersAreBoundedAndGoWithIt) {
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(2, 2));
+  auto data = nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(surface.Get()));
+  std::vector<nexa::uBYTE> stored;
+  ASSERT_EQ(nexa::VPicture(data.Get()).SaveToBlob(stored), nexa::VE_OK);
+  QzBlock picture{stored.data(), int64_t(stored.size())};
+  const auto make = [&] {
+    QzHostCallBlock b = WindowBlock(0);
+    b.handle = &picture;
+    WindowCall(610, b);
+    return b.long1;
+  };
+  const size_t before = CountPluginPictureContainers(kEveryPlugin);
+  std::vector<int32_t> third, fifth;
+  {
+    VQzPluginContext calling(3, nullptr, nullptr);
+    for (int i = 0; i < 300; ++i) third.push_back(make());
+  }
+  {
+    VQzPluginContext calling(5, nullptr, nullptr);
+    for (int i = 0; i < 4; ++i) fifth.push_back(make());
+  }
+  const int32_t outside = make();
+  EXPECT_EQ(CountPluginPictureContainers(3), 256u);
+  EXPECT_EQ(CountPluginPictureContainers(5), 4u);
+  EXPECT_EQ(CountPluginPictureContainers(kEveryPlugin), before + 256 + 4 + 1);
+  EXPECT_EQ(FindPluginPictureContainer(third[43]), nullptr) << "the oldest went first";
+  EXPECT_NE(FindPluginPictureContainer(third[44]), nullptr);
+  EXPECT_NE(FindPluginPictureContainer(third.back()), nullptr);
+  // One taken by the toolbox is no longer the plug-in's.
+  EXPECT_NE(TakePluginPictureContainer(fifth[1]), nullptr);
+  EXPECT_EQ(CountPluginPictureContainers(5), 3u);
+  DropPluginPictureContainers(3);
+  EXPECT_EQ(CountPluginPictureContainers(3), 0u);
+  EXPECT_EQ(FindPluginPictureContainer(third.back()), nullptr);
+  EXPECT_NE(FindPluginPictureContainer(fifth[0]), nullptr) << "another plug-in's stay";
+  EXPECT_NE(FindPluginPictureContainer(outside), nullptr);
+  DropPluginPictureContainers(kEveryPlugin);
+  EXPECT_EQ(CountPluginPictureContainers(kEveryPlugin), 0u);
+  EXPECT_EQ(FindPluginPictureContainer(outside), nullptr);
+}
+
 namespace {
 
 // A palette of three cells side by side, each 20 pixels wide, above a 10-pixel strip that is no
