@@ -1493,15 +1493,53 @@ sLONG8 CDBQzBase::GetResourceStamp(OsType type, sLONG id) const {
   return it == fResourceStamps.end() ? 0 : it->second;
 }
 
+namespace {
+
+// What a look at the file's entry tells: any commit of a rollback journal writes the file.
+DBQzFileMark ReadFileMark(const std::string& path) {
+  DBQzFileMark mark;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return mark;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  // A file written within the last seconds may be written again within the same tick of the
+  // file clock, keeping its time: only an older time tells the next write apart.
+  mark.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;
+  mark.values = {uLONG8(st.st_ino), uLONG8(st.st_size), uLONG8(st.st_mtim.tv_sec), uLONG8(st.st_mtim.tv_nsec),
+                 uLONG8(st.st_ctim.tv_sec), uLONG8(st.st_ctim.tv_nsec)};
+  return mark;
+}
+
+}  // namespace
+
 void CDBQzBase::CheckForOutsideChanges() const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (fClosed || !fStructure->IsOpen() || fStructure->InTransaction()) return;
+  // Asked at every outermost method call: while the file's entry is as it was at the last look,
+  // nobody committed since, and the read transaction below is spared. In WAL mode commits go to
+  // the log, which the entry does not show: there every look reads.
+  DBQzFileMark mark;
+  if (!fIsCatalog && fStructureWal == 0) mark = ReadFileMark(fStructurePath);
+  if (mark.settled && fFileMark.settled && mark.values == fFileMark.values) return;
   VError err;
   // Any read starts a transaction, which reads the file's change counter.
   sqlite3_stmt* stmt = fStructure->Prepare("PRAGMA schema_version", err);
   if (!stmt) return;
-  StStatementReset reset(stmt);
-  sqlite3_step(stmt);
+  ++fOutsideChangeReads;
+  {
+    StStatementReset reset(stmt);
+    sqlite3_step(stmt);
+  }
+  // The mark taken before the transaction: a commit after it shows at the next look.
+  fFileMark = mark;
+  if (fStructureWal < 0) {
+    sqlite3_stmt* mode = fStructure->Prepare("PRAGMA journal_mode", err);
+    if (mode) {
+      StStatementReset modeReset(mode);
+      const unsigned char* text = sqlite3_step(mode) == SQLITE_ROW ? sqlite3_column_text(mode, 0) : nullptr;
+      fStructureWal = text && std::strcmp(reinterpret_cast<const char*>(text), "wal") == 0 ? 1 : 0;
+    }
+  }
   // What was checked against the stamps before no longer holds once the file moved.
   if (!fResourceStampsLoaded || StructureDataVersion() != fResourceStampsVersion) NoteResourceChange();
 }

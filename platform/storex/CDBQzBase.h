@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -25,6 +26,13 @@ class DBQzChangeCapture;
 class DBQzJournalWriter;
 class VProgressIndicator;
 struct DBQzJournalStamp;
+
+// A file's entry as one look found it (identity, size, times), and whether it is old enough
+// that a later write would show in it.
+struct DBQzFileMark {
+  std::array<uLONG8, 6> values{};
+  bool settled = false;
+};
 
 struct DBQzBaseOptions {
   DBQzUUID uuid;                     // null: a new one
@@ -117,8 +125,10 @@ class CDBQzBase : public VRefCountable {
   // was read since (CheckForOutsideChanges), by another one.
   sLONG8 GetResourceStamp(OsType type, sLONG id) const;  // 0 when absent
   // Reads the structure file's change counter, so that the stamps see a change made by another
-  // connection or program. One look at the file: for the start of a run, not for every call.
+  // connection or program. Cheap while the file stays as it was (its entry is looked at first).
   void CheckForOutsideChanges() const;
+  // The looks above that had to read the file (the others found its entry unchanged).
+  sLONG8 CountOutsideChangeReads() const { return fOutsideChangeReads.load(); }
   // Queries run on the resources since the base was opened (the caches above keep it low).
   sLONG8 CountResourceReads() const { return fResourceReads.load(); }
   // A count over every base of the program that moves whenever a stamp asked of any of them may
@@ -297,6 +307,11 @@ class CDBQzBase : public VRefCountable {
   mutable std::unordered_map<uLONG8, sLONG8> fResourceStamps;
   mutable bool fResourceStampsLoaded = false;
   mutable unsigned fResourceStampsVersion = 0;
+  // The structure file's entry as the last look at it found it; the journal mode, -1 while not
+  // known yet, 1 for WAL.
+  mutable DBQzFileMark fFileMark;
+  mutable std::atomic<sLONG8> fOutsideChangeReads{0};
+  mutable sLONG fStructureWal = -1;
   mutable std::atomic<sLONG8> fResourceReads{0};
   static std::atomic<uLONG8> sResourceEpoch;
   DBQzTriggerManager* fTriggers = nullptr;

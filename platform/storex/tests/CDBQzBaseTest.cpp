@@ -464,6 +464,57 @@ TEST(CDBQzBase, AResourceChangedByAnotherProgramIsSeenOnceTheFileIsLookedAt) {
   EXPECT_EQ(std::string(data.begin(), data.end()), "b");
 }
 
+// The look at the file reads it only when its entry changed since the last one: every outside
+// commit is still seen, one made right after another (within the same tick of the file clock)
+// included, and looks without a change in between read nothing once the file has settled.
+TEST(CDBQzBase, EveryOutsideCommitIsSeenAtTheNextLook) {
+  TempDir dir;
+  const std::string path = dir.File("s.QZB");
+  VRefPtr<CDBQzBase> base = CreateBase(path);
+  const OsType kCode = MakeOsType('C', 'C', 'Q', 'Z');
+  ASSERT_EQ(base->SetResource(kCode, 1, "a", 1), VE_OK);
+  sLONG8 stamp = base->GetResourceStamp(kCode, 1);
+  // The file as if last written a minute ago (a write moves the time to now again).
+  auto settle = [&path] {
+    timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  auto outside = [&](int by) {
+    ASSERT_EQ(sqlite3_exec(other, ("UPDATE resources SET stamp = stamp + " + std::to_string(by) + " WHERE id = 1").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    stamp += by;
+  };
+  for (bool settled : {true, false, true}) {
+    base->CheckForOutsideChanges();
+    if (settled) settle();
+    base->CheckForOutsideChanges();
+    sLONG8 reads = base->CountOutsideChangeReads();
+    for (int look = 0; look < 3; ++look) base->CheckForOutsideChanges();
+    // A file written just now is read at every look; a settled one at none.
+    EXPECT_EQ(base->CountOutsideChangeReads() - reads, settled ? 0 : 3);
+    EXPECT_EQ(base->GetResourceStamp(kCode, 1), stamp);
+    outside(1);
+    base->CheckForOutsideChanges();
+    EXPECT_EQ(base->GetResourceStamp(kCode, 1), stamp) << settled;
+    // At once again, the file's time unchanged within the tick: still seen.
+    outside(2);
+    base->CheckForOutsideChanges();
+    EXPECT_EQ(base->GetResourceStamp(kCode, 1), stamp) << settled;
+  }
+  // A commit of the base's own, then the others' again.
+  settle();
+  base->CheckForOutsideChanges();
+  ASSERT_EQ(base->SetResource(kCode, 2, "b", 1), VE_OK);
+  base->CheckForOutsideChanges();
+  outside(5);
+  base->CheckForOutsideChanges();
+  EXPECT_EQ(base->GetResourceStamp(kCode, 1), stamp);
+  sqlite3_close(other);
+}
+
 TEST(CDBQzBase, StructureEditsAndNames) {
   TempDir dir;
   VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
