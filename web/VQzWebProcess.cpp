@@ -11,6 +11,7 @@
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/processinfo.h"
 #include "runtime/VQzScheduler.h"
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzWebSessionManager.h"
@@ -34,8 +35,10 @@ class VWakeMessage : public nexa::VMessage {
 
 }  // namespace
 
-VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
-  message->PostTo(task);
+namespace {
+
+// The wait of SendWebMessageAndWait, for a message already posted.
+VError WaitForWebMessage(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
   // Waited for in slices, so that a process that ends before it takes the message is noticed.
   for (sLONG waited = 0; waited < timeoutMs; waited += 250) {
     if (message->WaitExecuted(250)) return message->GetResult();
@@ -48,6 +51,13 @@ VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, sLONG time
   if (taskuser* record = GetTaskTaskUser(task)) record->SetAbortRequested(true);
   message->WaitExecuted(-1);
   return nexa::MakeHTTPError(500);
+}
+
+}  // namespace
+
+VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
+  message->PostTo(task);
+  return WaitForWebMessage(message, task, timeoutMs);
 }
 
 VQzWebProcess::VQzWebProcess(sLONG idleTimeout, const std::string& name, const std::string& contextUUID)
@@ -92,6 +102,8 @@ nexa::VRefPtr<nexa::VTask> VQzWebProcess::RetainTask() const {
 }
 
 bool VQzWebProcess::HasTask() const {
+  int start = fStart;
+  if (start == kStartDeferred || start == kStartAsked) return true;
   std::lock_guard<std::mutex> lock(fTaskLock);
   return fTask && !fTask->IsDying();
 }
@@ -138,7 +150,7 @@ VError VQzWebProcess::StartProcess() {
   return 0;
 }
 
-VError VQzWebProcess::CreateLanguageProcessOnMainTask() {
+VError VQzWebProcess::CreateLanguageProcessOnMainTask(VWebMessage* first) {
   Retain();  // the running process's reference, given back when it ends
   sLONG number = CreateLanguageProcess(&VQzWebProcess::WebProcessMain, nexa::VString(fName.c_str()),
                                        kWebProcessKindBusy, 77, kWebProcessStack, this, true);
@@ -146,14 +158,47 @@ VError VQzWebProcess::CreateLanguageProcessOnMainTask() {
     Release();
     return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
   }
+  if (first) {
+    processinfo* record = VQzScheduler::Get() ? VQzScheduler::Get()->GetRecord(number) : nullptr;
+    if (!record) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
+    {
+      std::lock_guard<std::mutex> lock(fTaskLock);
+      fTask = record->task;
+    }
+    // Waiting in the new process's queue when its loop first looks.
+    first->PostTo(record->task.Get());
+    fStart = kStarted;
+  }
   return 0;
+}
+
+VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
+  if (fName.empty()) fName = "Web process";
+  nexa::VTask* main = nexa::VTask::GetMain();
+  auto creation = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this, message));
+  if (main) creation->PostTo(main);
+  // The message's answer is what this request waits for; the creation is looked at in between.
+  for (sLONG waited = 0;; waited += 250) {
+    if (message->WaitExecuted(250)) return message->GetResult();
+    if (creation->IsExecuted()) break;
+    if (!main || (waited >= kCreationTimeoutMs && creation->Cancel())) break;
+  }
+  nexa::VRefPtr<nexa::VTask> task = RetainTask();
+  if (!task || creation->GetResult()) {
+    fStart = kStartFailed;
+    message->Cancel();
+    return nexa::MakeHTTPError(503);
+  }
+  return WaitForWebMessage(message, task.Get(), timeoutMs);
 }
 
 VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
   if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  sLONG seconds = std::max<sLONG>(VWebServer::Get().GetSettings().GetInactiveProcessTimeout(), 300);
+  int deferred = kStartDeferred;
+  if (fStart.compare_exchange_strong(deferred, kStartAsked)) return StartAndExecute(message, seconds * 1000);
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
   if (!task || task->IsDying()) return nexa::MakeHTTPError(500);
-  sLONG seconds = std::max<sLONG>(VWebServer::Get().GetSettings().GetInactiveProcessTimeout(), 300);
   return SendWebMessageAndWait(message, task.Get(), seconds * 1000);
 }
 

@@ -26,6 +26,14 @@ class VQzWebProcess : public nexa::VRefCountable {
 
   // Creates the language process through the main task; 0 once it runs.
   nexa::VError StartProcess();
+  // The process is made with its first message, in one hand-off to the main task: the request
+  // that brings the message waits for its answer only. Until then it counts as running.
+  void StartWithFirstMessage() { fStart = kStartDeferred; }
+  // A process that never got its first message will not start.
+  void DropDeferredStart() {
+    int deferred = kStartDeferred;
+    fStart.compare_exchange_strong(deferred, kStartFailed);
+  }
   // Runs the message in the process and waits for it: at most the inactive-process time-out,
   // never less than 300 s. The message's result.
   virtual nexa::VError ExecuteMessage(class VWebMessage* message);
@@ -56,8 +64,8 @@ class VQzWebProcess : public nexa::VRefCountable {
 
   // The entry of the language process.
   static void WebProcessMain(taskuser* record);
-  // The creation, run by the main task.
-  nexa::VError CreateLanguageProcessOnMainTask();
+  // The creation, run by the main task; a first message is posted to the new process.
+  nexa::VError CreateLanguageProcessOnMainTask(VWebMessage* first = nullptr);
 
  protected:
   ~VQzWebProcess() override;
@@ -77,6 +85,11 @@ class VQzWebProcess : public nexa::VRefCountable {
   std::mutex fBusyLock;
   std::atomic<bool> fBusy{false};
   std::atomic<nexa::sLONG> fHolders{0};  // requests holding or waiting for the busy lock
+  enum { kStarted, kStartDeferred, kStartAsked, kStartFailed };
+  std::atomic<int> fStart{kStarted};
+
+ private:
+  nexa::VError StartAndExecute(VWebMessage* message, nexa::sLONG timeoutMs);
   std::atomic<nexa::sLONG> fProcessNumber{-1};
   std::atomic<nexa::sLONG> fKind{kWebProcessKindBusy};
 };

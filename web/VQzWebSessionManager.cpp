@@ -92,7 +92,7 @@ VQzWebSession* VQzWebSessionManager::AcquireProcess(nexa::VHTTPResponse* respons
     process = nullptr;
   }
   if (process) {
-    if (nexa::VRefPtr<nexa::VTask> task = process->RetainTask(); task && !task->IsDying()) process->TakeBusyLock();
+    if (process->HasTask()) process->TakeBusyLock();
     process->SetCurrentResponse(response);
   } else if (!error) {
     error = nexa::MakeHTTPError(503);
@@ -170,10 +170,8 @@ VQzWebSession* VQzWebSessionManager::CreateSessionProcess(const std::string& cli
   sLONG sessionTimeout = sessions ? Settings().GetSessionTimeout() : 0;
   sLONG idleTimeout = sessions ? Settings().GetInactiveProcessTimeout() : 0;
   auto process = VRefPtr<VQzWebSession>::Adopt(new VQzWebSession(sessionTimeout, idleTimeout, clientAddress));
-  if (process->StartProcess() != 0) {
-    process->Kill();
-    return nullptr;
-  }
+  // Made by the main task together with the request's message (one hand-off, one wait).
+  process->StartWithFirstMessage();
   std::lock_guard<std::mutex> lock(fSessionLock);
   fSessions.push_back(process);
   process->Retain();
@@ -191,6 +189,7 @@ void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError
     if (process->GetRequestCount() == 1 && (family == 4 || family == 5)) process->MarkToEnd();
   }
   process->SetCurrentResponse(nullptr);
+  process->DropDeferredStart();
   if (process->IsBusy()) process->ReleaseBusyLock();
   // Without sessions each request had a process of its own, which ends after its message; ending,
   // it no longer holds a place among the concurrent processes, so the next request gets one at once.

@@ -412,10 +412,11 @@ void VWebMessage_CallCooperativeAction::DoExecute() {
   if (handler()) fResult = nexa::MakeHTTPError(500);
 }
 
-VWebMessage_CreateQzWebTask::VWebMessage_CreateQzWebTask(VQzWebProcess* process) : VWebMessage(nullptr), fProcess(process) {
+VWebMessage_CreateQzWebTask::VWebMessage_CreateQzWebTask(VQzWebProcess* process, VWebMessage* first)
+    : VWebMessage(nullptr), fProcess(process), fFirst(first) {
   fProcess->Retain();
 }
 
 VWebMessage_CreateQzWebTask::~VWebMessage_CreateQzWebTask() { fProcess->Release(); }
 
-void VWebMessage_CreateQzWebTask::DoExecute() { fResult = fProcess->CreateLanguageProcessOnMainTask(); }
+void VWebMessage_CreateQzWebTask::DoExecute() { fResult = fProcess->CreateLanguageProcessOnMainTask(fFirst.Get()); }

@@ -115,7 +115,8 @@ class VWebMessage_CallCooperativeAction : public VWebMessage {
 
 class VWebMessage_CreateQzWebTask : public VWebMessage {
  public:
-  explicit VWebMessage_CreateQzWebTask(VQzWebProcess* process);
+  // With a first message, the new process is handed it as it is made.
+  explicit VWebMessage_CreateQzWebTask(VQzWebProcess* process, VWebMessage* first = nullptr);
   ~VWebMessage_CreateQzWebTask() override;
 
  protected:
@@ -123,6 +124,7 @@ class VWebMessage_CreateQzWebTask : public VWebMessage {
 
  private:
   VQzWebProcess* fProcess;  // retained while the message lives
+  nexa::VRefPtr<VWebMessage> fFirst;
 };
 
 // Shared steps inside a web process.
