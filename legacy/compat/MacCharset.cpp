@@ -51,6 +51,19 @@ nexa::CharSet GetMacCharSet() {
 bool MacStringToVString(const void* bytes, sLONG count, VString& out) {
   out.Clear();
   if (count <= 0) return true;
+  // Plain ASCII is itself in every roman character set, as in VStringToMacString: names of
+  // variables, compared at each step of a name search, go without the lock and the converter.
+  if (!IsNonRomanScript()) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    sLONG ascii = 0;
+    while (ascii < count && b[ascii] < 0x80) ++ascii;
+    if (ascii == count) {
+      nexa::UniChar* units = out.GetCPointerForWrite(count);
+      if (!units) return false;
+      for (sLONG i = 0; i < count; ++i) units[i] = b[i];
+      return out.Validate(count);
+    }
+  }
   Converters c = Current();
   if (!c.toUnicode) return false;
   return c.toUnicode->ConvertString(bytes, nexa::VSize(count), nullptr, out);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/base/QzApplicationFlags.h"
 
@@ -21,6 +23,38 @@ TEST(MacCharset, MacRomanBothWays) {
   EXPECT_EQ(back, "a?b");
   EXPECT_EQ(GetFirstCharCode(bytes + 3, 2), 0xE9);
   EXPECT_EQ(GetFirstCharCode(bytes, 0), 0);
+}
+
+// Texts of plain ASCII skip the converter: what they give is what the converter gives, for every
+// byte below 0x80, alone and among others, and a single byte above sends the whole text through it.
+TEST(MacCharset, AsciiTextsReadAsTheConverterReadsThem) {
+  SetNonRomanScript(false);
+  SetMacCharSet(nexa::VTC_MAC_ROMAN);
+  nexa::VRefPtr<nexa::VToUnicodeConverter> converter = nexa::VRefPtr<nexa::VToUnicodeConverter>::Adopt(
+      nexa::VTextConverters::Get()->RetainToUnicodeConverter(nexa::VTC_MAC_ROMAN));
+  ASSERT_TRUE(converter);
+  auto expected = [&](const std::string& bytes) {
+    VString text;
+    EXPECT_TRUE(converter->ConvertString(bytes.data(), nexa::VSize(bytes.size()), nullptr, text));
+    return text.ToU16();
+  };
+  std::vector<std::string> texts;
+  for (int b = 0; b < 0x80; ++b) texts.push_back(std::string(1, char(b)));
+  std::string all;
+  for (int b = 0; b < 0x80; ++b) all += char(b);
+  texts.push_back(all);
+  texts.push_back("vInvoice total");
+  texts.push_back("caf\x8E au lait");  // one byte above: the converter
+  texts.push_back("\xA5");
+  for (const std::string& bytes : texts) {
+    VString text;
+    ASSERT_TRUE(MacStringToVString(bytes.data(), nexa::sLONG(bytes.size()), text)) << bytes;
+    EXPECT_EQ(text.ToU16(), expected(bytes)) << bytes;
+    EXPECT_EQ(text.GetLength(), nexa::sLONG(expected(bytes).size())) << bytes;
+  }
+  VString reused("longer text before");
+  ASSERT_TRUE(MacStringToVString("ab", 2, reused));
+  EXPECT_EQ(reused.ToU16(), u"ab");
 }
 
 TEST(MacCharset, PStringsAreCutToTheirCapacity) {
