@@ -168,12 +168,26 @@ uLONG8 ThreadCPUNanoseconds() {
   return uLONG8(now.tv_sec) * 1000000000ull + uLONG8(now.tv_nsec);
 }
 
+uLONG8 MonotonicNanoseconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return uLONG8(now.tv_sec) * 1000000000ull + uLONG8(now.tv_nsec);
+}
+
+constexpr uLONG8 kProcessorClockPeriod = 2000000;  // ns between two reads of the thread's clock
+
 struct ThreadState {
   VTask* current = nullptr;
   VTask* home = nullptr;  // the thread's own task, the one fibers end into by default
   bool ownsHome = false;  // adopted: released when the thread ends
   VTask* switchFrom = nullptr;
-  uLONG8 cpuMark = 0;  // the thread's processor time when the running task took it
+  // Fibers are charged the time they ran by the monotonic clock (no system call); the thread's
+  // processor clock, a system call, is read at most every couple of milliseconds, and the slice
+  // that ends then gets what that clock says is left, so waits and preemptions are not counted.
+  uLONG8 switchMark = 0;     // monotonic time when the running task took the thread
+  uLONG8 cpuMark = 0;        // the thread's processor time at the last read
+  uLONG8 cpuReadMark = 0;    // monotonic time of that read
+  uLONG8 chargedSince = 0;   // charged to slices since that read
   ~ThreadState();
 };
 
@@ -245,9 +259,31 @@ struct VTaskSwitch {
 
   // The fibers of a thread share its processor clock: each is charged what passed while it ran.
   static void ChargeProcessorTime(VTask* leaving) {
-    uLONG8 now = ThreadCPUNanoseconds();
-    if (tThread.cpuMark != 0 && now > tThread.cpuMark) leaving->fCPUNanoseconds += now - tThread.cpuMark;
-    tThread.cpuMark = now;
+    ThreadState& t = tThread;
+    uLONG8 now = MonotonicNanoseconds();
+    uLONG8 slice = t.switchMark != 0 && now > t.switchMark ? now - t.switchMark : 0;
+    t.switchMark = now;
+    if (t.cpuReadMark != 0 && now - t.cpuReadMark < kProcessorClockPeriod) {
+      leaving->fCPUNanoseconds += slice;
+      t.chargedSince += slice;
+      return;
+    }
+    uLONG8 cpu = ThreadCPUNanoseconds();
+    if (t.cpuReadMark != 0 && cpu > t.cpuMark + t.chargedSince)
+      leaving->fCPUNanoseconds += std::min(slice, cpu - t.cpuMark - t.chargedSince);
+    t.cpuMark = cpu;
+    t.cpuReadMark = now;
+    t.chargedSince = 0;
+  }
+
+  // What the running task has used of the thread since it took it, by the same rule.
+  static uLONG8 RunningProcessorTime() {
+    const ThreadState& t = tThread;
+    if (t.cpuReadMark == 0) return 0;
+    uLONG8 now = MonotonicNanoseconds();
+    uLONG8 slice = now > t.switchMark ? now - t.switchMark : 0;
+    uLONG8 cpu = ThreadCPUNanoseconds();
+    return cpu > t.cpuMark + t.chargedSince ? std::min(slice, cpu - t.cpuMark - t.chargedSince) : 0;
   }
 
   static void SwitchTo(VTask* self, VTask* target) {
@@ -458,9 +494,8 @@ bool VTask::GetCPUTimes(Real& outUser, Real& outKernel) const {
     timespec now{};
     if (clock_gettime(fThreadClock, &now) != 0) return false;
     nanoseconds = uLONG8(now.tv_sec) * 1000000000ull + uLONG8(now.tv_nsec);
-  } else if (tThread.current == this && tThread.cpuMark != 0) {
-    uLONG8 now = ThreadCPUNanoseconds();
-    if (now > tThread.cpuMark) nanoseconds += now - tThread.cpuMark;
+  } else if (tThread.current == this) {
+    nanoseconds += VTaskSwitch::RunningProcessorTime();
   }
   outUser = Real(nanoseconds) / 1e9;
   return true;

@@ -121,6 +121,59 @@ TEST(VTask, FibersInterleaveWithTheMainTaskAndEndIntoIt) {
   b->Release();
 }
 
+namespace {
+
+Real FiberCPUSeconds(VTask* task) {
+  Real user = 0, kernel = 0;
+  EXPECT_TRUE(task->GetCPUTimes(user, kernel));
+  return user + kernel;
+}
+
+// A fiber that spends processor time or sleeps (the thread blocked, its processor clock still)
+// in each of its slices, yielding back to the main task between them.
+class SliceTask : public VTask {
+ public:
+  SliceTask(bool spin, int slices) : VTask(nullptr, 256 * 1024, eTaskStyleFiber, nullptr), fSpin(spin), fSlices(slices) {}
+  sLONG DoRun() override {
+    for (int i = 0; i < fSlices; ++i) {
+      if (fSpin) {
+        timespec start{}, now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 100000);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      VTask::YieldToFiber(VTask::GetMain());
+    }
+    Exit(VTask::GetMain());
+    return 0;
+  }
+
+ private:
+  bool fSpin;
+  int fSlices;
+};
+
+}  // namespace
+
+// Fibers of one thread are each charged the processor time they used: many short slices add up,
+// and slices spent blocked in a wait count (almost) nothing, even when long.
+TEST(VTask, FibersAreChargedTheProcessorTimeOfTheirSlices) {
+  auto* spinner = new SliceTask(true, 400);  // 40 ms of processor time in 0.1 ms slices
+  auto* sleeper = new SliceTask(false, 8);   // 40 ms asleep in 5 ms slices
+  ASSERT_TRUE(spinner->Run());
+  ASSERT_TRUE(sleeper->Run());
+  while (spinner->GetState() != TS_DEAD || sleeper->GetState() != TS_DEAD) {
+    for (int i = 0; i < 50 && spinner->GetState() != TS_DEAD; ++i) VTask::YieldToFiber(spinner);
+    if (sleeper->GetState() != TS_DEAD) VTask::YieldToFiber(sleeper);
+  }
+  EXPECT_GE(FiberCPUSeconds(spinner), 0.030);
+  EXPECT_LT(FiberCPUSeconds(sleeper), 0.010);
+  spinner->Release();
+  sleeper->Release();
+}
+
 TEST(VTask, KindAndKindDataAreKeptForTheScheduler) {
   auto* t = new VTask(nullptr, 0, eTaskStyleFiber, nullptr);
   t->SetKind(MakeOsType('q', 'z', 'u', 't'));
