@@ -347,6 +347,10 @@ class OperandRunner {
   // numbers read without effect: false, with nothing done or raised, when the command must go the
   // general way (which then raises what it raises).
   bool InsertIntoHeldArray(const OperandTerm& term);
+  // `+` of the text so far and the text operand (taken) made where one of them alone holds room
+  // for both, as the operator would join them; false, with nothing done, otherwise. `constant`:
+  // the text so far is the code's constant, never written.
+  bool JoinTextsWhereHeld(ValueCell* soFar, bool constant, const OperandTerm& term, ValueCell* operand);
   // String of a lone plain number, its one parameter, as the command writes it: false, with
   // nothing done, for any other call.
   bool NumberAsText(const OperandTerm& term, ValueCell* operand);
@@ -432,7 +436,26 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     }
   }
   bool first = true;
+  // A leading text constant is combined where the code holds it (`"e"+String($i)`): the value so
+  // far is then the constant's cell, not a reference of its own, until the next operand joins it.
+  bool constantSoFar = false;
+  auto releaseSoFar = [&]() {
+    if (constantSoFar) {
+      result->type = VT_UNDEFINED;
+      constantSoFar = false;
+    } else {
+      ClearValueCell(result);
+    }
+  };
   for (const OperandTerm& term : expression.terms) {
+    if (first && term.kind == OperandKind::kText && fState->unicode && !term.negate && term.op == kOpMultiply &&
+        expression.terms.size() > 1) {
+      CopyValueCellRaw(&fCode->GetStringConstant(term.slot), result);
+      constantSoFar = true;
+      first = false;
+      fLink.fAfterLast = term.end;
+      continue;
+    }
     // Numbers, the most frequent operands, are read where they are and combined in place.
     if (const ValueCell* number = Number(term)) {
       if (first) {
@@ -468,7 +491,7 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
       fLink.fAfterLast = term.end;
       ValueCell combined;
       sWORD err = ApplyOperator(result, const_cast<ValueCell*>(borrowed), term.op, false, &combined, fContext);
-      ClearValueCell(result);
+      releaseSoFar();
       CopyValueCellRaw(&combined, result);
       if (err != 0) {
         ClearValueCell(result);
@@ -493,10 +516,12 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     } else if (first && !term.negate && term.op == kOpMultiply) {
       // The first operand is the value so far as it stands: it moves in.
       CopyValueCellRaw(&operand, result);
+    } else if (!first && JoinTextsWhereHeld(result, constantSoFar, term, &operand)) {
+      constantSoFar = false;
     } else {
       ValueCell combined;
       sWORD err = ApplyOperator(result, &operand, term.op, term.negate, &combined, fContext);
-      ClearValueCell(result);
+      releaseSoFar();
       ClearValueCell(&operand);
       CopyValueCellRaw(&combined, result);
       if (err != 0) {
@@ -508,10 +533,12 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     if (IsLanguageErrorPending()) break;
   }
   if (IsLanguageErrorPending()) {
-    ClearValueCell(result);
+    releaseSoFar();
     result->type = VT_UNDEFINED;
     return;
   }
+  // The constant alone (what follows it stopped the expression): the value takes its reference.
+  if (constantSoFar) RetainTextPayload(&result->u.unitext, &fCode->GetStringConstant(expression.terms[0].slot).u.unitext);
   fLink.fAfterLast = expression.end;
 }
 
@@ -619,6 +646,13 @@ bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
         *index = n;
         return true;
       }
+    }
+    // The last element (`$a{Size of array($a)}`): the size read where the array is held.
+    ValueCell size;
+    if (!term.negate && term.op == kOpMultiply && term.kind == OperandKind::kCommand && HeldArraySize(term, &size)) {
+      fLink.fAfterLast = expression.end;
+      *index = size.u.longint;
+      return true;
     }
   }
   ValueCell value;
@@ -840,6 +874,19 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       return;
     }
   }
+}
+
+bool OperandRunner::JoinTextsWhereHeld(ValueCell* soFar, bool constant, const OperandTerm& term, ValueCell* operand) {
+  if (term.op != kOpPlus || term.negate || !fState->unicode || soFar->type != VT_UNITEXT || operand->type != VT_UNITEXT)
+    return false;
+  if (JoinIntoOwnText(&operand->u.unitext, &soFar->u.unitext, true)) {
+    if (!constant) ClearValueCell(soFar);
+    CopyValueCellRaw(operand, soFar);
+    return true;
+  }
+  if (constant || !JoinIntoOwnText(&soFar->u.unitext, &operand->u.unitext, false)) return false;
+  ClearValueCell(operand);
+  return true;
 }
 
 VariableRecord* OperandRunner::HeldArray(const OperandExpression& expression) {

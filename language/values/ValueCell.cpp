@@ -1,5 +1,6 @@
 #include "language/values/ValueCell.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "language/values/ArrayCells.h"
@@ -811,6 +812,22 @@ bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* o
   return true;
 }
 
+bool JoinIntoOwnText(TextPayload* own, const TextPayload* other, bool otherFirst) {
+  const sLONG added = other->length;
+  if (!own->buffer || sLONG8(own->length) + added > own->capacity || GetTextPayloadRefCount(own) != 1) return false;
+  nexa::UniChar* at = own->buffer;
+  if (otherFirst) {
+    std::memmove(at + added, at, size_t(own->length) * sizeof(nexa::UniChar));
+  } else {
+    at += own->length;
+  }
+  if (added > 0) std::memcpy(at, other->buffer, size_t(added) * sizeof(nexa::UniChar));
+  own->length += added;
+  own->buffer[own->length] = 0;
+  own->tag = TakeTextTag();
+  return true;
+}
+
 bool WholeNumberTextPayload(sLONG value, TextPayload* out) {
   char digits[12];
   int at = sizeof digits;
@@ -822,10 +839,15 @@ bool WholeNumberTextPayload(sLONG value, TextPayload* out) {
   } while (rest != 0);
   if (value < 0) digits[--at] = '-';
   const sLONG length = sLONG(sizeof digits) - at;
-  nexa::UniChar* buffer = VString::AllocateBuffer(length);
+  // The allocator's smallest block holds nine characters, its count of references and the end
+  // anyway: a short number keeps that room for what is joined to it next ("e"+String($i)).
+  constexpr sLONG kRoomOfSmallestBlock = 9;
+  const sLONG capacity = std::max(length, kRoomOfSmallestBlock);
+  nexa::UniChar* buffer = VString::AllocateBuffer(capacity);
   if (!buffer) return false;
   for (sLONG i = 0; i < length; ++i) buffer[i] = nexa::UniChar(digits[at + i]);
   AdoptTextBuffer(buffer, length, out);
+  out->capacity = capacity;
   return true;
 }
 

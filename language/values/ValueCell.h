@@ -241,8 +241,11 @@ void AssignTextPayload(TextPayload* target, const TextPayload* source);
 void ReleaseTextPayload(TextPayload* payload);
 // A new payload holding a then b, made in one allocation; false (out empty) without memory.
 bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* out);
-// The decimal digits of `value` (a '-' before them when negative) as a new text; false, with
-// nothing made, when memory runs out.
+// `other` joined to `own` where own's buffer is, before it when `otherFirst`, after it otherwise,
+// when own alone holds a buffer with room for both; false, with nothing changed, when it does not.
+bool JoinIntoOwnText(TextPayload* own, const TextPayload* other, bool otherFirst);
+// The decimal digits of `value` (a '-' before them when negative) as a new text, with room for
+// a few more characters (JoinIntoOwnText); false, with nothing made, when memory runs out.
 bool WholeNumberTextPayload(nexa::sLONG value, TextPayload* out);
 bool MakeTextPayloadPrivate(TextPayload* payload);
 bool MakeTextPayloadExact(TextPayload* payload);

@@ -154,6 +154,61 @@ TEST(ValueCell, UnicodeTextCopiesShareTheBufferWithOneMoreReference) {
   ClearValueCell(&c);
 }
 
+// A text joins another where its buffer is only when it alone holds it and has room for both;
+// otherwise nothing changes (the caller then makes a new text).
+TEST(ValueCell, ATextJoinsAnotherWhereItIsOnlyWhenItAloneHoldsRoom) {
+  struct Case {
+    sLONG number;            // the own text: String of this number (room for nine characters)
+    const char16_t* other;   // joined to it
+    bool otherFirst;
+    bool shared;             // a second holder of the own text's buffer
+    bool joined;
+    const char16_t* result;  // the own text afterwards
+  } cases[] = {
+      {30000, u"e", true, false, true, u"e30000"},
+      {30000, u"y", false, false, true, u"30000y"},
+      {-12, u"", true, false, true, u"-12"},
+      {7, u"abcdefgh", true, false, true, u"abcdefgh7"},
+      {7, u"abcdefghi", true, false, false, u"7"},
+      {-2147483647, u"e", true, false, false, u"-2147483647"},
+      {42, u"e", true, true, false, u"42"},
+      {42, u"e", false, true, false, u"42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.number << " " << (c.otherFirst ? "after " : "before ") << c.shared);
+    ValueCell own = UndefinedCell();
+    own.type = VT_UNITEXT;
+    ASSERT_TRUE(WholeNumberTextPayload(c.number, &own.u.unitext));
+    EXPECT_GE(own.u.unitext.capacity, 9);
+    ValueCell other = UniTextCell(c.other);
+    ValueCell share = UndefinedCell();
+    if (c.shared) {
+      ASSERT_TRUE(CopyValueCell(&own, &share));
+    }
+    const nexa::UniChar* buffer = own.u.unitext.buffer;
+    const nexa::uLONG tag = own.u.unitext.tag;
+    EXPECT_EQ(JoinIntoOwnText(&own.u.unitext, &other.u.unitext, c.otherFirst), c.joined);
+    EXPECT_EQ(UniTextOf(own), c.result);
+    EXPECT_EQ(own.u.unitext.buffer, buffer);
+    EXPECT_EQ(own.u.unitext.buffer[own.u.unitext.length], 0);
+    EXPECT_EQ(own.u.unitext.tag != tag, c.joined);
+    EXPECT_EQ(UniTextOf(other), c.other);
+    if (c.shared) {
+      EXPECT_EQ(UniTextOf(share), c.result);
+      ClearValueCell(&share);
+    }
+    ClearValueCell(&own);
+    ClearValueCell(&other);
+  }
+  // The empty text holds no buffer: nothing joins into it.
+  ValueCell empty = UniTextCell(u"");
+  ValueCell part = UniTextCell(u"x");
+  EXPECT_FALSE(JoinIntoOwnText(&empty.u.unitext, &part.u.unitext, true));
+  EXPECT_EQ(UniTextOf(empty), u"");
+  ClearValueCell(&empty);
+  ClearValueCell(&part);
+}
+
 // A holder of the same buffer may hold fewer of its characters: assigning takes the source's.
 TEST(ValueCell, AssigningAShareOfTheSameBufferTakesItsLength) {
   ValueCell a = UniTextCell(u"abcdef");
