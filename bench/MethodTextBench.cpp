@@ -107,9 +107,13 @@ def fib_work():
     for _ in range(10):
         result = fib(25)
     return result
-# Fib(25) is timed over ten calls a round, as the method side times it.
+def grow_calls():
+    for _ in range(10):
+        result = grow_work()
+    return result
+# Fib(25) and the text array growth are timed over ten calls a round, as the method side times them.
 for name, work, calls in (("loop", loop_work, 1), ("fib", fib_work, 10), ("append", append_work, 1),
-                          ("build", build_work, 1), ("array", array_work, 1), ("grow", grow_work, 1),
+                          ("build", build_work, 1), ("array", array_work, 1), ("grow", grow_calls, 10),
                           ("insert", insert_work, 1), ("select", select_work, 1)):
     best = -1
     for _ in range(5):

@@ -829,23 +829,23 @@ bool JoinIntoOwnText(TextPayload* own, const TextPayload* other, bool otherFirst
 }
 
 bool WholeNumberTextPayload(sLONG value, TextPayload* out) {
-  char digits[12];
-  int at = sizeof digits;
-  // Through 64 bits: the most negative value has no positive 32-bit counterpart.
-  nexa::sLONG8 rest = value < 0 ? -nexa::sLONG8(value) : nexa::sLONG8(value);
+  nexa::UniChar digits[12];
+  int at = sizeof digits / sizeof digits[0];
+  // Unsigned: the most negative value has no positive 32-bit counterpart.
+  uint32_t rest = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
   do {
-    digits[--at] = char('0' + rest % 10);
+    digits[--at] = nexa::UniChar('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
   if (value < 0) digits[--at] = '-';
-  const sLONG length = sLONG(sizeof digits) - at;
+  const sLONG length = sLONG(sizeof digits / sizeof digits[0]) - at;
   // The allocator's smallest block holds nine characters, its count of references and the end
   // anyway: a short number keeps that room for what is joined to it next ("e"+String($i)).
   constexpr sLONG kRoomOfSmallestBlock = 9;
   const sLONG capacity = std::max(length, kRoomOfSmallestBlock);
   nexa::UniChar* buffer = VString::AllocateBuffer(capacity);
   if (!buffer) return false;
-  for (sLONG i = 0; i < length; ++i) buffer[i] = nexa::UniChar(digits[at + i]);
+  std::memcpy(buffer, digits + at, size_t(length) * sizeof(nexa::UniChar));
   AdoptTextBuffer(buffer, length, out);
   out->capacity = capacity;
   return true;

@@ -171,6 +171,8 @@ TEST(ValueCell, ATextJoinsAnotherWhereItIsOnlyWhenItAloneHoldsRoom) {
       {7, u"abcdefgh", true, false, true, u"abcdefgh7"},
       {7, u"abcdefghi", true, false, false, u"7"},
       {-2147483647, u"e", true, false, false, u"-2147483647"},
+      {-2147483647 - 1, u"", false, false, true, u"-2147483648"},
+      {0, u"x", false, false, true, u"0x"},
       {42, u"e", true, true, false, u"42"},
       {42, u"e", false, true, false, u"42"},
   };
