@@ -1,10 +1,24 @@
 #include "platform/fundus/VString.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "platform/fundus/VMemory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_STRING_BLOCKS_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_STRING_BLOCKS_POISONED 1
+#endif
+#endif
+#ifdef QZ_STRING_BLOCKS_POISONED
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace nexa {
 
@@ -14,7 +28,7 @@ namespace {
 
 const UniChar kEmpty[1] = {0};
 
-size_t RefCountOffset(sLONG capacity) { return (size_t(capacity + 1) * sizeof(UniChar) + 3) & ~size_t(3); }
+constexpr size_t RefCountOffset(sLONG capacity) { return (size_t(capacity + 1) * sizeof(UniChar) + 3) & ~size_t(3); }
 
 // Appends one code point as UTF-16.
 void PushCodePoint(std::u16string& out, char32_t cp) {
@@ -75,10 +89,85 @@ std::u16string DecodeUTF8(std::string_view in) {
 
 // --- shared buffer -----------------------------------------------------------------------
 
+namespace {
+
+// Texts of up to nine characters (numbers, keys, short words) all take one block size, the
+// allocator's smallest, and the blocks of those let go of are kept by the thread for the next
+// ones: a loop making a short text a round otherwise takes a new block from the allocator at
+// each, then frees them all at once. A kept block is poisoned for the address sanitizer until it
+// is given out again, so a use after its release is still caught.
+constexpr sLONG kMostSmallCapacity = 9;
+constexpr size_t kSmallBlockSize = 24;  // RefCountOffset(9) + the count
+constexpr size_t kMostKeptBlocks = 32768;
+
+struct KeptBlocks {
+  std::vector<void*> blocks;
+  ~KeptBlocks();
+};
+// Trivially destroyed: read after the thread's KeptBlocks went (texts let go of by later
+// destructors of the thread, or of the program's statics) it sends blocks to the allocator.
+thread_local bool tKeptBlocksGone = false;
+thread_local KeptBlocks tKeptBlocks;
+
+void Unpoison([[maybe_unused]] void* block) {
+#ifdef QZ_STRING_BLOCKS_POISONED
+  ASAN_UNPOISON_MEMORY_REGION(block, kSmallBlockSize);
+#endif
+}
+
+KeptBlocks::~KeptBlocks() {
+  tKeptBlocksGone = true;
+  for (void* block : blocks) {
+    Unpoison(block);
+    VMemory::Free(block);
+  }
+}
+
+void* TakeSmallBlock() {
+  if (!tKeptBlocksGone) {
+    std::vector<void*>& kept = tKeptBlocks.blocks;
+    if (!kept.empty()) {
+      void* block = kept.back();
+      kept.pop_back();
+      Unpoison(block);
+      return block;
+    }
+  }
+  return VMemory::Malloc(kSmallBlockSize);
+}
+
+void GiveBackSmallBlock(void* block) {
+  if (!tKeptBlocksGone) {
+    std::vector<void*>& kept = tKeptBlocks.blocks;
+    if (kept.size() < kMostKeptBlocks) {
+      bool room = kept.size() < kept.capacity();
+      if (!room) {
+        try {
+          kept.reserve(std::max<size_t>(64, kept.capacity() * 2));
+          room = true;
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      if (room) {
+        kept.push_back(block);
+#ifdef QZ_STRING_BLOCKS_POISONED
+        ASAN_POISON_MEMORY_REGION(block, kSmallBlockSize);
+#endif
+        return;
+      }
+    }
+  }
+  VMemory::Free(block);
+}
+
+}  // namespace
+
 UniChar* VString::AllocateBuffer(sLONG capacity) {
   if (capacity < 0) return nullptr;
   size_t off = RefCountOffset(capacity);
-  auto* block = static_cast<char*>(VMemory::Malloc(off + sizeof(sLONG)));
+  static_assert(RefCountOffset(kMostSmallCapacity) + sizeof(sLONG) == kSmallBlockSize);
+  auto* block = static_cast<char*>(capacity <= kMostSmallCapacity ? TakeSmallBlock()
+                                                                   : VMemory::Malloc(off + sizeof(sLONG)));
   if (!block) return nullptr;
   auto* buf = reinterpret_cast<UniChar*>(block);
   buf[0] = 0;
@@ -96,7 +185,13 @@ void VString::RetainBuffer(UniChar* buffer, sLONG capacity) {
 }
 
 void VString::ReleaseBuffer(UniChar* buffer, sLONG capacity) {
-  if (buffer && VInterlocked::Decrement(BufferRefCount(buffer, capacity)) == 0) VMemory::Free(buffer);
+  if (buffer && VInterlocked::Decrement(BufferRefCount(buffer, capacity)) == 0) {
+    if (capacity <= kMostSmallCapacity) {
+      GiveBackSmallBlock(buffer);
+    } else {
+      VMemory::Free(buffer);
+    }
+  }
 }
 
 UniChar* VString::RetainBuffer(sLONG* outLength, sLONG* outCapacity) const {

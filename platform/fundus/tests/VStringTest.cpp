@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fundus/VIntlMgr.h"
@@ -54,6 +55,52 @@ TEST(VString, RefCountSitsAfterTheTerminatorAtTheNext4ByteBoundary) {
     VString::ReleaseBuffer(buf, capacity);
     EXPECT_EQ(*count, 1);
   }
+}
+
+// The blocks of short texts let go of are made again from what the thread kept: the last one
+// given back comes first, whatever short capacity asks; a longer text takes a block of its own.
+TEST(VString, ShortTextBlocksLetGoOfServeTheNextShortTexts) {
+  for (sLONG capacity : {0, 1, 4, 8, 9}) {
+    SCOPED_TRACE(capacity);
+    UniChar* first = VString::AllocateBuffer(capacity);
+    ASSERT_NE(first, nullptr);
+    VString::ReleaseBuffer(first, capacity);
+    UniChar* again = VString::AllocateBuffer(9 - capacity);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again[0], 0);
+    EXPECT_EQ(*VString::BufferRefCount(again, 9 - capacity), 1);
+    // Every character it may hold and its count are its own to write.
+    for (sLONG i = 0; i < 9 - capacity; ++i) again[i] = u'x';
+    VString::ReleaseBuffer(again, 9 - capacity);
+  }
+  UniChar* shortOne = VString::AllocateBuffer(3);
+  VString::ReleaseBuffer(shortOne, 3);
+  UniChar* longer = VString::AllocateBuffer(10);
+  EXPECT_NE(longer, shortOne);
+  VString::ReleaseBuffer(longer, 10);
+}
+
+// Texts made on one thread and let go of on others, some of them ending with blocks kept: each
+// text reads what it was given, and the sanitizer build sees no block lost or used after its end.
+TEST(VString, ShortTextsMadeOnOneThreadAndLetGoOfOnAnother) {
+  constexpr int kTexts = 5000;
+  std::vector<VString> made;
+  for (int i = 0; i < kTexts; ++i) made.emplace_back(std::to_string(i).c_str());
+  for (int round = 0; round < 3; ++round) {
+    std::vector<VString> handed;
+    handed.swap(made);
+    std::thread other([&handed, &made] {
+      for (size_t i = 0; i < handed.size(); ++i) {
+        VString copy = handed[i];
+        EXPECT_EQ(copy, VString(std::to_string(i).c_str()));
+        handed[i].Clear();
+      }
+      // Made here from the blocks just kept, then handed back to the first thread.
+      for (int i = 0; i < kTexts; ++i) made.emplace_back(std::to_string(i).c_str());
+    });
+    other.join();
+  }
+  for (int i = 0; i < kTexts; ++i) EXPECT_EQ(made[size_t(i)], VString(std::to_string(i).c_str()));
 }
 
 TEST(VString, RetainBufferHandsOutOneMoreReference) {
