@@ -33,7 +33,7 @@ namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
                               "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose",
-                              "expect-file"};
+                              "expect-file", "raise"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The bar name of a menu action that chooses from the application's bar.
@@ -143,7 +143,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, deactivate, activate, compose)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, deactivate, activate, compose, raise)";
       return false;
     }
     const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
@@ -425,6 +425,18 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     return false;
   }
   if (verb == "menu") return PlayMenu(action);
+  // Another window of that title comes to the front, as when a person clicks its title bar.
+  if (verb == "raise") {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (VWindow& w : windows)
+      if (w.IsVisible() && w.GetTitle().ToUTF8() == action.argument) {
+        w.Raise();
+        return false;
+      }
+    Fail(action, "no window \"" + action.argument + "\" is open");
+    return false;
+  }
   if (verb == "close") return server->InjectCloseRequest(front.GetNativeWindow());
   // Another program takes the focus from the front window, or gives it back.
   if (verb == "deactivate" || verb == "activate") {
@@ -482,8 +494,13 @@ bool QzEventScript::Locate(const QzScriptAction& action, const std::string& what
   }
   // A form editor's objects and form points: "editor:NAME", "editor:NAME:knobK", "editor:X,Y".
   if (what.rfind("editor:", 0) == 0) {
-    window = front.GetNativeWindow();
-    if (VFormEditorMgr::LocateScriptPoint(window, what.substr(7), x, y)) return true;
+    // A drag's target may be an editor behind the front window.
+    std::vector<VWindow> editors{front};
+    if (anyWindow) VWindowMgr::Get()->GetWindows(editors);
+    for (const VWindow& w : editors) {
+      window = w.GetNativeWindow();
+      if (VFormEditorMgr::LocateScriptPoint(window, what.substr(7), x, y)) return true;
+    }
     Fail(action, "no \"" + what.substr(7) + "\" in the form editor of the front window \"" + front.GetTitle().ToUTF8() + "\"");
     return false;
   }

@@ -57,6 +57,8 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"expect-object bOK on\n", 0, "line 1: expect-object needs"},
       {"expect-object bOK shown now\n", 0, "line 1: expect-object needs"},
       {"expect-file\n", 0, "line 1: \"expect-file\" needs what to act on"},
+      {"raise Catalog - Explorer\ndrag 1,2 editor:100,200\n", 2, nullptr},
+      {"raise\n", 0, "line 1: \"raise\" needs what to act on"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
@@ -383,6 +385,12 @@ TEST_F(QzEventScriptInputTest, WhileTheButtonIsHeldTheProgramsTimeGoesOnByTheScr
   EXPECT_EQ(at(3) - at(2), 1000u);  // held, with a wait
   EXPECT_EQ(at(4) - at(3), 600u);   // running again from where it stood
   EXPECT_FALSE(script.GetClock().IsStopped());
+}
+
+// Another window comes to the front by its title; a title no window has fails.
+TEST_F(QzEventScriptInputTest, AWindowIsBroughtToTheFrontByItsTitle) {
+  EXPECT_TRUE(Play("expect-window A\nraise B\nexpect-window B\nraise A\nexpect-window A\n"));
+  EXPECT_FALSE(Play("raise C\n"));
 }
 
 TEST_F(QzEventScriptInputTest, AWheelOrDragWithoutItsObjectFails) {

@@ -31,6 +31,7 @@
 #include "network/protocol/QzChangeNotices.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
@@ -1178,6 +1179,8 @@ void VExplorer::ObjectBeginDrag(VQzDialog*, VFormObject* object, VMouseEvent*) {
   PutSelectionOnScrap(*drag->GetScrap());
   // Names as text say where they come from: the trash (3) or another page (2).
   if (!GetSelectionDragText().IsEmpty()) drag->SetKind(fPage == kExplorerPageTrash ? 3 : 2);
+  // Fields are copied where they are dropped (a form editor makes objects of them).
+  if (fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) drag->SetUserValue(drag->GetUserValue() | kDragEffectCopy);
 }
 
 bool VExplorer::DropOnPageButton(const VString& button, const VScrap& scrap) {

@@ -48,6 +48,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "design/FieldDrag.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
@@ -1610,6 +1611,7 @@ TEST_F(ExplorerWindow, WhatLeavesTheTrashOnAnotherPagesButtonComesBack) {
 // A field leaves the tables page as the field list a form editor takes; a table as the
 // explorer's object.
 TEST_F(ExplorerWindow, AFieldLeavesTheTablesPageForAFormEditor) {
+  InstallTreeViewServices();  // the lists show in their views
   VExplorer* explorer = Explorer();
   ASSERT_TRUE(explorer->Open(kExplorerPageTables));
   VTree* tables = explorer->GetPageList(kExplorerPageTables);
@@ -1624,6 +1626,13 @@ TEST_F(ExplorerWindow, AFieldLeavesTheTablesPageForAFormEditor) {
   EXPECT_EQ(fields, (std::vector<DraggedField>{{1, 1}}));
   VExplorerCollection objects(Groups());
   EXPECT_FALSE(ReadExplorerObjectsFromScrap(*scrap, objects));
+  // Begun from the list, the drag lets its target copy them (a form editor takes copies only).
+  {
+    VDragContext begin(46, scrap.Get(), kDragEffectMove, nullptr);
+    explorer->ObjectBeginDrag(explorer->GetDialog(), explorer->GetDialog()->FindObject(VString("explo_lh_file")), nullptr);
+    EXPECT_NE(begin.GetUserValue() & kDragEffectCopy, 0);
+    EXPECT_TRUE(ReadFieldsFromScrap(*scrap, fields));
+  }
 
   explorer->SelectItem(table);
   ASSERT_TRUE(explorer->PutSelectionOnScrap(*scrap));
