@@ -1179,8 +1179,9 @@ void VExplorer::ObjectBeginDrag(VQzDialog*, VFormObject* object, VMouseEvent*) {
   PutSelectionOnScrap(*drag->GetScrap());
   // Names as text say where they come from: the trash (3) or another page (2).
   if (!GetSelectionDragText().IsEmpty()) drag->SetKind(fPage == kExplorerPageTrash ? 3 : 2);
-  // Fields are copied where they are dropped (a form editor makes objects of them).
-  if (fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) drag->SetUserValue(drag->GetUserValue() | kDragEffectCopy);
+  // What is dropped elsewhere is a copy (a form editor makes objects of fields, a page button
+  // takes back what leaves the trash): the explorer's objects stay where they are.
+  drag->SetUserValue(drag->GetUserValue() | kDragEffectCopy);
 }
 
 bool VExplorer::DropOnPageButton(const VString& button, const VScrap& scrap) {

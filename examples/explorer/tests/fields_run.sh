@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the explorer sample and plays fields.events in the design mode, headless and under X11
 # when a display is there (scripts/with-xvfb): a field of the explorer's tables page is dragged
-# onto Person's Entry form in the form editor; after quit the stored form holds a field object of
-# Person's "name" where it was dropped.
+# onto Person's Entry form in the form editor; the project form Start is put into the trash and
+# dragged out of it onto the Forms button; the callers of Double are searched from the methods'
+# action menu. After quit the stored form holds a field object of Person's "name" where it was
+# dropped, and the trash is empty again.
 #   fields_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -10,13 +12,28 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder explorer-fields)
 trap 'rm -rf "$work"' EXIT
 
+# The sample with a caller of Double, for the callers' search to find.
+source_folder="$work/source"
+mkdir -p "$source_folder" && cp -r "$sample"/. "$source_folder/"
+printf '$0:=Double(Double($1))\n' >"$source_folder/methods/Twice.txt"
+
 run() {  # MODE FOLDER
   rm -rf "$work/$2.app" "$work/$2.forms" && mkdir -p "$work/$2.app"
-  "$qzbuild" "$sample" "$work/$2.app/Catalog.QZB" >/dev/null
+  "$qzbuild" "$source_folder" "$work/$2.app/Catalog.QZB" >/dev/null
   # The page the explorer remembers is the user's: each run starts without one.
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" fields.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" fields-editor fields-selected fields-dropped
+  expect_snapshots "$2" fields-editor fields-selected fields-dropped fields-trashed fields-untrashed fields-callers
+  # Twice found as a caller: a row of dark text in the results list.
+  has_pixel "$2" fields-callers 10 5 520 280 'r < 90 and g < 90 and b < 90' ||
+    { echo "the $1 run found no caller of Double"; exit 1; }
+  # Dragged out of the trash, Start is back: the trash's '#GRP' data is an empty group's.
+  python3 - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left Start in the trash"; exit 1; }
+import sqlite3, struct, sys
+code = struct.unpack('>i', b'#GRP')[0]
+rows = sqlite3.connect(sys.argv[1]).execute('select name, data from resources where type = ?', (code,)).fetchall()
+sys.exit(0 if ('Trash', struct.pack('=HHi', 251, 0, -1)) in rows else 1)
+PY
   # The form as its sources write it: the title it had, and the dropped field of Person's name,
   # its left edge at the drop point's 100 across (down, the editor places it at 200 or below).
   "$qzbuild" --write-forms "$work/$2.app/Catalog.QZB" "$work/$2.forms" >/dev/null
