@@ -1087,6 +1087,17 @@ void VExplorer::ShowObjectsMenu() {
 }
 
 void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  // The trash button's pop-up was used: the click only shows whether the trash holds something.
+  if (name.EqualToStringRaw(VString("BtnExploTrash")) && dialog->GetLongVariable(VString("popup_value2")) == 1) {
+    GroupMgr* groups = Groups();
+    if (groups && !groups->IsTrashUnchanged()) RefreshLists();
+    dialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
+    dialog->SetLongVariable(VString("popup_value2"), 0);
+    dialog->SetLongVariable(VString("BtnExploTrash"), 0);
+    dialog->MarkVariablesChanged();
+    dialog->RefreshIfChanged();
+    return;
+  }
   for (const PageInfo& info : kPages) {
     if (!name.EqualToStringRaw(VString(info.button))) continue;
     ShowPage(info.page);
@@ -1221,6 +1232,11 @@ void VExplorer::ObjectDragOver(VQzDialog*, VFormObject* object, VMouseEvent*) {
   if (!drag || fPage != kExplorerPageTrash || name.EqualToStringRaw(VString("BtnExploTrash"))) return;
   for (const PageInfo& info : kPages)
     if (name.EqualToStringRaw(VString(info.button))) drag->SetUserValue(1);
+}
+
+void VExplorer::ObjectMouseEntered(VQzDialog*, VFormObject* object) {
+  if (GroupMgr* groups = Groups(); groups && NameOfObject(object).EqualToStringRaw(VString("BtnExploTrash")))
+    groups->RememberTrashStamp();
 }
 
 void VExplorer::ObjectDrop(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {

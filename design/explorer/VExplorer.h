@@ -255,6 +255,9 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void ObjectDragOver(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   void ObjectDrop(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   bool DropOnPageButton(const nexa::VString& button, const nexa::VScrap& scrap);
+  // Over the trash button the trash's stored stamp is noted: its pop-up then shows the trash as it
+  // is, another client's changes since included.
+  void ObjectMouseEntered(VQzDialog* dialog, VFormObject* object) override;
   // The explorer's own maximized state: its window fills the screen's work area. "collapse_expand"
   // is hidden exactly while it does; Maximize toggles it (and back to the size it had).
   bool IsMaximized() const;

@@ -513,6 +513,9 @@ void VQzDialog::FormEventDelivered(sLONG code, VObjectRecord* record) {
     case kFormEventDragOver:
       fDelegate->ObjectDragOver(this, object, nullptr);
       break;
+    case kFormEventMouseEnter:
+      fDelegate->ObjectMouseEntered(this, object);
+      break;
     case kFormEventCloseBox:
       fDelegate->CloseBoxClicked(this);
       break;

@@ -1562,6 +1562,22 @@ TEST_F(ExplorerWindow, WhatLeavesTheTrashOnAnotherPagesButtonComesBack) {
     return object && object->IsDroppable();
   };
   EXPECT_FALSE(droppable("BtnExploForms"));
+  // Over the trash button, the stored trash's stamp is noted; a click after its pop-up only tells
+  // whether the trash holds something.
+  EXPECT_FALSE(Groups()->IsTrashUnchanged());
+  explorer->ObjectMouseEntered(dialog, dialog->FindObject(VString("BtnExploTrash")));
+  EXPECT_TRUE(Groups()->IsTrashUnchanged());
+  dialog->SetLongVariable(VString("explo_etat_corbeille"), 0);
+  dialog->SetLongVariable(VString("popup_value2"), 1);
+  explorer->ObjectClicked(dialog, 0, VString("BtnExploTrash"));
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
+  EXPECT_EQ(dialog->GetLongVariable(VString("explo_etat_corbeille")), 1);
+  EXPECT_EQ(dialog->GetLongVariable(VString("popup_value2")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("BtnExploTrash")), 0);
+  explorer->ObjectClicked(dialog, 0, VString("BtnExploTrash"));
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageTrash);
+  explorer->ShowPage(kExplorerPageForms);
+  EXPECT_FALSE(droppable("BtnExploForms"));
   explorer->ShowPage(kExplorerPageTrash);
   for (const char* button : {"BtnExploForms", "BtnExploGroups", "BtnExploMethods"}) EXPECT_TRUE(droppable(button)) << button;
   EXPECT_FALSE(droppable("BtnExploTrash"));
