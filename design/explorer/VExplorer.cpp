@@ -502,6 +502,7 @@ void VExplorer::Close() {
     fDatabase->SaveUserPreferences();
   }
   bool closeOthers = false;
+  RestoreMenuCommands();
   if (fDialog) {
     MarkPageMenuItem(fPage, false);
     CommitComment();
@@ -989,11 +990,34 @@ void VExplorer::DialogClosed(VQzDialog* dialog) {
   dialog->Release();
 }
 
-void VExplorer::FormDeactivated(VQzDialog*) { CommitComment(); }
+namespace {
+// What the design bar offers that means nothing while the explorer is in front: File's Save and
+// Revert to Saved, Find's finding and replacing.
+std::vector<sLONG> InertMenuCommands() {
+  std::vector<sLONG> commands = {(1400 << 16) | 8, (1400 << 16) | 10};
+  for (sLONG item : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11}) commands.push_back((151 << 16) | item);
+  return commands;
+}
+}  // namespace
+
+void VExplorer::RestoreMenuCommands() {
+  // The window in front now has them as they were.
+  for (const auto& [command, enabled] : fDisabledCommands) SetMenuItemEnabled(MenuCommand(command), enabled);
+  fDisabledCommands.clear();
+}
+
+void VExplorer::FormDeactivated(VQzDialog*) {
+  CommitComment();
+  RestoreMenuCommands();
+}
 
 void VExplorer::FormActivated(VQzDialog*) {
   UpdateCollapseButton();
+  if (fDisabledCommands.empty())
+    for (const sLONG command : InertMenuCommands())
+      fDisabledCommands.emplace_back(command, SetMenuItemEnabled(MenuCommand(command), false));
   RefreshStructureLists();
+  UpdatePreview();
 }
 
 namespace {

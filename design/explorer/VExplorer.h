@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/explorer/ExplorerPreview.h"
@@ -281,6 +282,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   VTreeItem* FindItemOfObject(VTree* list, const ObjectQz* object) const;
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();
+  void RestoreMenuCommands();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
   bool CanTrashOrPutBackSelected() const;
   std::vector<nexa::VRefPtr<VTreeItem>> RetainSelectedItems() const;
@@ -307,5 +309,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
   nexa::sLONG fUserPaneChoice = -1;
   ExplorerCommandStates fStates;
+  // The design bar's commands disabled while the window is in front, with their state before.
+  std::vector<std::pair<nexa::sLONG, bool>> fDisabledCommands;
   std::unique_ptr<StNativeMethodRegistration> fFormCommands;
 };

@@ -654,7 +654,24 @@ TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {
   Explorer()->ShowPage(kExplorerPageTrash);
   EXPECT_FALSE(marked(3));
   EXPECT_TRUE(marked(8));
+  // In front, the explorer has no use for File's Save and Revert, nor for Find's items; they come
+  // back as they were when it goes behind, or closes.
+  const MenuCommand save((1400 << 16) | 8), revert((1400 << 16) | 10), find((151 << 16) | 1), replace((151 << 16) | 8);
+  const MenuCommand saveAll((1400 << 16) | 9);
+  SetMenuItemEnabled(revert, false);
+  ASSERT_TRUE(IsCommandEnabled(save));
+  VQzDialog* dialog = Explorer()->GetDialog();
+  Explorer()->FormActivated(dialog);
+  for (MenuCommand command : {save, revert, find, replace}) EXPECT_FALSE(IsCommandEnabled(command)) << command;
+  EXPECT_TRUE(IsCommandEnabled(saveAll));
+  Explorer()->FormActivated(dialog);
+  Explorer()->FormDeactivated(dialog);
+  for (MenuCommand command : {save, find, replace}) EXPECT_TRUE(IsCommandEnabled(command)) << command;
+  EXPECT_FALSE(IsCommandEnabled(revert));
+  SetMenuItemEnabled(revert, true);
+  Explorer()->FormActivated(dialog);
   Explorer()->Close();
+  for (MenuCommand command : {save, revert, find, replace}) EXPECT_TRUE(IsCommandEnabled(command)) << command;
   EXPECT_FALSE(marked(8));
   ClearDesignMenus();
 }
