@@ -721,7 +721,8 @@ void VExplorer::CommitComment() {
 }
 
 void VExplorer::UpdateCommentPane() {
-  if (!fDialog) return;
+  // Behind another window with the automatic comment on, the pane waits for the activation.
+  if (!fDialog || !fCommentsActive) return;
   CommitComment();
   fComment = nullptr;
   fShownText.Clear();
@@ -1009,10 +1010,20 @@ void VExplorer::RestoreMenuCommands() {
 void VExplorer::FormDeactivated(VQzDialog*) {
   CommitComment();
   RestoreMenuCommands();
+  // With the automatic comment on, the comment follows the activation: its lock goes now, for
+  // another developer to take, and it opens again when the window comes back.
+  if (IsAutomaticCommentActive(*fDatabase)) {
+    fComment = nullptr;
+    fCommentsActive = false;
+  }
 }
 
 void VExplorer::FormActivated(VQzDialog*) {
   UpdateCollapseButton();
+  if (!fCommentsActive) {
+    fCommentsActive = true;
+    UpdateCommentPane();
+  }
   if (fDisabledCommands.empty())
     for (const sLONG command : InertMenuCommands())
       fDisabledCommands.emplace_back(command, SetMenuItemEnabled(MenuCommand(command), false));

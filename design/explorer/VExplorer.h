@@ -300,6 +300,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   bool fClosing = false;
   bool fPagesAttached = false;  // the pages show the shared lists
   bool fDeferredPending = false;
+  bool fCommentsActive = true;  // cleared behind another window while the automatic comment is on
   nexa::sLONG fDeferredPage = 0;
   const void* fDeferredOwner = nullptr;
   nexa::sLONG fDeferredKey = 0;

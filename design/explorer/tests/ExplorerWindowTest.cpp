@@ -314,6 +314,38 @@ TEST_F(ExplorerWindow, ANewGroupTakesTheAutomaticCommentWhenItIsOn) {
   EXPECT_EQ(stored(stamped), "Made by Designer.");
 }
 
+// The comment follows the window's activation when the automatic comment is on: behind another
+// window its lock is let go and the pane waits; back in front the selection's comment opens again.
+// Off, the comment stays open behind.
+TEST_F(ExplorerWindow, WithTheAutomaticCommentTheCommentFollowsTheActivation) {
+  VPreferences* preferences = db->Database()->GetPreferences();
+  ASSERT_NE(preferences, nullptr);
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  VQzDialog* dialog = explorer->GetDialog();
+  ObjectQz* alpha = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Alpha")));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(explorer->SelectObject(alpha));
+  explorer->UpdateCommentPane();
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  explorer->FormDeactivated(dialog);
+  EXPECT_NE(explorer->GetShownComment(), nullptr) << "off: kept";
+  explorer->FormActivated(dialog);
+  preferences->SetBooleanPref("general/auto_comment", "activated", true);
+  dialog->SetTextVariable(VString("explo_comment"), VString("Typed before"));
+  explorer->FormDeactivated(dialog);
+  EXPECT_EQ(explorer->GetShownComment(), nullptr);
+  ASSERT_TRUE(explorer->SelectObject(beta));
+  explorer->UpdateCommentPane();
+  EXPECT_EQ(explorer->GetShownComment(), nullptr) << "behind, the pane waits";
+  ASSERT_TRUE(explorer->SelectObject(alpha));
+  explorer->FormActivated(dialog);
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  VString text;
+  explorer->GetShownComment()->GetText(text, VComment::kPlainText);
+  EXPECT_EQ(text.ToUTF8(), "Typed before");
+}
+
 TEST_F(ExplorerWindow, ADraggedMethodTravelsAsItsDescriptionAndItsNameAndIsTrustedOnlyUnchanged) {
   ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
   ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
