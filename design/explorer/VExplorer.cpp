@@ -484,6 +484,7 @@ void VExplorer::SetPreviewMode(sLONG mode, bool force) {
   if (!fDialog) return;
   fDialog->SetLongVariable(VString("cShowb1"), mode == 1 ? 1 : 0);
   fDialog->SetLongVariable(VString("cShowb2"), mode == 0 ? 1 : 0);
+  ShowPaneObject();
   fDialog->MarkVariablesChanged();
   UpdatePreview();
   // Asked from outside the window's events too (a comment found opens it): the buttons show it.
@@ -1151,6 +1152,8 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   } else if (name.EqualToStringRaw(VString("cShowb1")) || name.EqualToStringRaw(VString("cShowb2"))) {
     fUserPaneChoice = name.EqualToStringRaw(VString("cShowb1")) ? 1 : 0;
     SetPreviewMode(fUserPaneChoice, false);
+    // The page's list keeps the keys.
+    if (const PageInfo* info = FindPage(fPage)) dialog->GotoObject(VString(info->variable));
   } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
     NewGroupFromHome();
   } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageMethods) {
@@ -1332,8 +1335,7 @@ bool VExplorer::IsPaneExpanded() const { return fDialog && fDialog->GetLongVaria
 void VExplorer::SetPaneExpanded(bool expanded) {
   if (!fDialog) return;
   fDialog->SetLongVariable(VString("explo_expanded"), expanded ? 1 : 0);
-  // Collapsed, the list has the window: the comment and its buttons go.
-  for (const char* object : {"tComment", "explo_comment"}) fDialog->SetObjectVisible(VString(object), false, expanded);
+  // Collapsed, the list has the window: the pane's objects and its buttons go.
   UpdateExplorerButtons();
   UpdatePreview();
   fDialog->RefreshIfChanged();
@@ -1393,6 +1395,15 @@ void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseE
       dialog->RefreshIfChanged();
       return;
     }
+  }
+  // A double-click on the preview opens what it shows, when that opens.
+  if (name.EqualToStringRaw(kPreviewPane)) {
+    const bool second = (event && event->IsDoubleClic()) ||
+                        (VEventMgr::GetLastPressedButton() == kWSButtonLeft && VEventMgr::GetLastPressClickCount() == 2);
+    UpdateExplorerButtons();
+    if (second && fStates.open) EditSelection();
+    dialog->RefreshIfChanged();
+    return;
   }
   ObjectClicked(dialog, 0, name);
 }
@@ -1549,7 +1560,22 @@ void VExplorer::UpdateExplorerButtons() {
   // The pane shows what the user chose when the selection has a comment, else the preview.
   const sLONG mode = comments && fUserPaneChoice >= 0 ? fUserPaneChoice : 1;
   if (mode != fPreviewMode) SetPreviewMode(mode, false);
+  ShowPaneObject();
   fDialog->MarkVariablesChanged();
+}
+
+void VExplorer::ShowPaneObject() {
+  if (!fDialog) return;
+  // One object of the pane at a time: the commands page always previews, the plug-ins page shows
+  // its fields instead of a preview; nothing while the pane is folded away.
+  const bool expanded = IsPaneExpanded();
+  const bool comment = fPage != kExplorerPageCommands && fPreviewMode != 1;
+  const bool preview = !comment && fPage != kExplorerPagePlugins;
+  fDialog->SetObjectVisible(kCommentPane, false, expanded && comment);
+  fDialog->SetObjectVisible(VString("tComment"), false, expanded && comment);
+  fDialog->SetObjectVisible(kPreviewPane, false, expanded && preview);
+  fDialog->SetTextVariable(VString("explo_item_visible"),
+                           VString(!expanded ? "" : comment ? "explo_comment" : preview ? "explo_preview" : ""));
 }
 
 void VExplorer::NewExplorerItem() {

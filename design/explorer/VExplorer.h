@@ -283,6 +283,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();
   void RestoreMenuCommands();
+  // The pane's visible object: the comment in comment mode, else the preview.
+  void ShowPaneObject();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
   bool CanTrashOrPutBackSelected() const;
   std::vector<nexa::VRefPtr<VTreeItem>> RetainSelectedItems() const;
