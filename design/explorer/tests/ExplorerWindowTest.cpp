@@ -1507,10 +1507,18 @@ TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment
   explorer->ObjectSelectionChanged(dialog, dialog->FindObject(VString("explo_lh_form")));
   EXPECT_TRUE(shown("cShowb1"));
   EXPECT_TRUE(shown("cShowb2"));
+  // One object of the pane at a time: the preview, then the comment chosen.
+  EXPECT_TRUE(shown("explo_preview"));
+  EXPECT_FALSE(shown("explo_comment"));
   explorer->ObjectClicked(dialog, 0, VString("cShowb2"));
   EXPECT_EQ(explorer->GetPreviewMode(), 0);
   EXPECT_EQ(dialog->GetLongVariable(VString("cShowb2")), 1);
   EXPECT_EQ(dialog->GetLongVariable(VString("cShowb1")), 0);
+  EXPECT_FALSE(shown("explo_preview"));
+  EXPECT_TRUE(shown("explo_comment"));
+  VString visible;
+  dialog->GetTextVariable(VString("explo_item_visible"), visible);
+  EXPECT_EQ(visible.ToUTF8(), "explo_comment");
   // A heading has no comment: the preview, and the choice comes back with the form.
   explorer->SelectItem(explorer->GetPageList(kExplorerPageForms)->GetItemAt(1));
   explorer->UpdateExplorerButtons();
@@ -1528,6 +1536,7 @@ TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment
     EXPECT_EQ(explorer->GetCommandStates().commentsPossible, page.comments) << page.page;
     EXPECT_EQ(shown("cShowb1"), page.comments) << page.page;
     EXPECT_EQ(explorer->GetPreviewMode(), 1) << page.page;
+    EXPECT_TRUE(shown("explo_preview")) << page.page;
   }
   // The methods page: a project method takes a comment.
   explorer->ShowPage(kExplorerPageMethods);
@@ -1540,6 +1549,7 @@ TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment
   explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
   EXPECT_FALSE(explorer->IsPaneExpanded());
   EXPECT_FALSE(shown("explo_comment"));
+  EXPECT_FALSE(shown("explo_preview"));
   EXPECT_FALSE(shown("cShowb1"));
   EXPECT_TRUE(explorer->GetPreviewText().IsEmpty());
   explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
