@@ -1328,7 +1328,19 @@ void VExplorer::UpdateCollapseButton() {
   fDialog->SetObjectEnabled(collapse, false, !maximized);
 }
 
-void VExplorer::FormResized(VQzDialog*) { UpdateCollapseButton(); }
+void VExplorer::FormResized(VQzDialog*) {
+  UpdateCollapseButton();
+  CheckPreviewSize();
+}
+
+void VExplorer::CheckPreviewSize() {
+  // The preview is drawn at the pane's size: once again when it changes.
+  const VRect bounds = GetPreviewBounds();
+  if (bounds.GetWidth() == fPreviewWidth && bounds.GetHeight() == fPreviewHeight) return;
+  fPreviewWidth = bounds.GetWidth();
+  fPreviewHeight = bounds.GetHeight();
+  UpdatePreview();
+}
 
 bool VExplorer::IsPaneExpanded() const { return fDialog && fDialog->GetLongVariable(VString("explo_expanded")) != 0; }
 

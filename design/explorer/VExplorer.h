@@ -268,6 +268,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   bool IsPaneExpanded() const;
   void SetPaneExpanded(bool expanded);
   void FormResized(VQzDialog* dialog) override;
+  // The preview follows the size of its pane (after a resize).
+  void CheckPreviewSize();
 
  private:
   GroupMgr* Groups() const;
@@ -309,6 +311,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   bool fCollapseHidden = true;  // as last given to "collapse_expand"
   bool fCollapseFound = false;
   nexa::VRect fRestoredBounds;  // the window's frame before it was maximized
+  nexa::GReal fPreviewWidth = 0, fPreviewHeight = 0;  // the pane's size the preview was last drawn at
   nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
   nexa::sLONG fUserPaneChoice = -1;
   ExplorerCommandStates fStates;
