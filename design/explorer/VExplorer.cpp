@@ -740,6 +740,8 @@ void VExplorer::UpdateCommentPane() {
       case kExplorerTable: fComment = VCommentManager::CreateTableComment(*fDatabase, object->GetTable(), false); break;
       default: break;
     }
+  } else if (!object && fPage == kExplorerPageMethods) {
+    fComment = NewMethodsPageItemComment();
   }
   if (fComment) fComment->GetText(fShownText, VComment::kPlainText);
   fDialog->SetTextVariable(kCommentPane, fShownText);
@@ -747,6 +749,25 @@ void VExplorer::UpdateCommentPane() {
   fDialog->SetObjectEnabled(kCommentPane, false, fComment && !fComment->IsReadOnly());
   fDialog->MarkVariablesChanged();
   UpdatePreview();
+}
+
+VRefPtr<VComment> VExplorer::NewMethodsPageItemComment() const {
+  // The methods page's items that are no explorer objects: a database method's comment by its
+  // code id, a table's own under the triggers, a form's by its key.
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  void* owner = item ? item->GetUserData() : nullptr;
+  const sLONG key = item ? item->GetLongProperty(kKeyX) : 0;
+  const sLONG icon = item ? item->GetIconRef() : 0;
+  if (!item) return nullptr;
+  if (owner == kDatabaseMethodOwner) {
+    const sLONG id = key > 0 ? fDatabase->GetDatabaseMethod(key) : 0;
+    return id ? VCommentManager::CreateComment(*fDatabase, kCommentKind_Method, id, false) : nullptr;
+  }
+  if ((!owner || IsTableOwner(owner)) && key != 0 && (icon == kObjectsFormIcon || icon == 624))
+    return VCommentManager::CreateComment(*fDatabase, kCommentKind_Form, key, false);
+  if (IsTableOwner(owner) && key == 0 && icon == kObjectsTableIcon)
+    return VCommentManager::CreateTableComment(*fDatabase, static_cast<VDBQzTableProxy*>(owner), false);
+  return nullptr;
 }
 
 // --- the preview pane ---

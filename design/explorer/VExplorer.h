@@ -285,6 +285,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();
   void RestoreMenuCommands();
+  nexa::VRefPtr<VComment> NewMethodsPageItemComment() const;
   // The pane's visible object: the comment in comment mode, else the preview.
   void ShowPaneObject();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);

@@ -1787,6 +1787,33 @@ TEST_F(ExplorerCommands, TriggersAndDatabaseMethodsOpenInTheMethodEditor) {
   EXPECT_FALSE(EditTrigger(database, nullptr));
 }
 
+// The methods page's database methods take the comment of their code, a table's item under the
+// triggers the table's comment; a missing database method none.
+TEST_F(ExplorerCommands, DatabaseMethodsAndTriggerItemsShowTheirComments) {
+  VQzDatabase* database = db->Database();
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  VQzDialog* dialog = explorer->GetDialog();
+  const void* databaseMethods = reinterpret_cast<const void*>(intptr_t(-1));
+  explorer->ShowPage(kExplorerPageMethods, false, databaseMethods, 1, 0);
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  dialog->SetTextVariable(VString("explo_comment"), VString("Runs first"));
+  explorer->CommitComment();
+  VString stored;
+  VCommentManager::CreateComment(*database, kCommentKind_Method, database->GetDatabaseMethod(1), true)
+      ->GetText(stored, VComment::kPlainText);
+  EXPECT_EQ(stored.ToUTF8(), "Runs first");
+  explorer->ShowPage(kExplorerPageMethods, false, databaseMethods, 3, 0);
+  EXPECT_EQ(explorer->GetShownComment(), nullptr);
+  VDBQzTableProxy* item = GetDatabaseTableProxy(database, 1);
+  explorer->ShowPage(kExplorerPageMethods, false, item, 0, 0);
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  dialog->SetTextVariable(VString("explo_comment"), VString("The items"));
+  explorer->CommitComment();
+  VCommentManager::CreateTableComment(*database, item, true)->GetText(stored, VComment::kPlainText);
+  EXPECT_EQ(stored.ToUTF8(), "The items");
+}
+
 TEST_F(ExplorerCommands, TheMenusReachTheSearchTheNewMethodTheTrashAndTheFormTools) {
   static std::vector<sLONG> callers, dependencies;
   static std::vector<VDBQzTableProxy*> wizards;
