@@ -3,7 +3,7 @@
 # when a display is there (scripts/with-xvfb): a field of the explorer's tables page is dragged
 # onto Person's Entry form in the form editor; the project form Start is put into the trash and
 # dragged out of it onto the Forms button; the callers of Double are searched from the methods'
-# action menu. After quit the stored form holds a field object of Person's "name" where it was
+# action menu; the pane is folded away and back. After quit the stored form holds a field object of Person's "name" where it was
 # dropped, and the trash is empty again.
 #   fields_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -23,7 +23,14 @@ run() {  # MODE FOLDER
   # The page the explorer remembers is the user's: each run starts without one.
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" fields.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" fields-editor fields-selected fields-dropped fields-trashed fields-untrashed fields-callers
+  expect_snapshots "$2" fields-editor fields-selected fields-dropped fields-trashed fields-untrashed fields-callers \
+    fields-folded fields-unfolded
+  # Folded, the pane and its Preview and Comment buttons are gone (their row is the window's
+  # background); unfolded, the buttons are back.
+  ! has_pixel "$2" fields-folded 130 306 549 409 'r < 120 and g < 120 and b < 120' ||
+    { echo "the $1 run did not fold the pane away"; exit 1; }
+  has_pixel "$2" fields-unfolded 380 306 549 322 'r < 120 and g < 120 and b < 120' ||
+    { echo "the $1 run did not unfold the pane"; exit 1; }
   # Twice found as a caller: a row of dark text in the results list.
   has_pixel "$2" fields-callers 10 5 520 280 'r < 90 and g < 90 and b < 90' ||
     { echo "the $1 run found no caller of Double"; exit 1; }
