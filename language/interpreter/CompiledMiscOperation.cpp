@@ -12,6 +12,7 @@
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/CompiledTextServices.h"
+#include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -550,12 +551,41 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscClearCell:
       ClearValueCell(cell(0));
       break;
+    case kMiscCopyCell: {
+      if (cell(0) == cell(1)) break;
+      ValueCell copy;
+      std::memset(&copy, 0, sizeof copy);
+      copy.type = VT_UNDEFINED;
+      const bool copied = CopyValueCell(cell(0), &copy);
+      const uint8_t marker = cell(1)->marker;
+      ClearValueCell(cell(1));
+      if (copied) CopyValueCellRaw(&copy, cell(1));
+      else cell(1)->type = VT_UNDEFINED;
+      cell(1)->marker = marker;
+      if (!copied) return 1;
+      break;
+    }
     case kMiscNumberText: {
       nexa::VString text;
       RealToString(*static_cast<double*>(operands[0]), text, false);
       ClearValueCell(cell(1));
       StringToTextCell(text, cell(1));
       cell(1)->marker = 3;
+      break;
+    }
+    case kMiscReadVariable: {
+      ClearValueCell(cell(2));
+      cell(2)->type = VT_UNDEFINED;
+      const sLONG scope = longAt(0);
+      if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) break;
+      VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+      ValueCell borrowed;
+      std::memset(&borrowed, 0, sizeof borrowed);
+      const uint8_t marker = cell(2)->marker;
+      if (holder->GetInterpreterView()->GetVariable(uint8_t(scope), pstring(1), 0, &borrowed, nullptr) &&
+          !CopyValueCell(&borrowed, cell(2)))
+        cell(2)->type = VT_UNDEFINED;
+      cell(2)->marker = marker;
       break;
     }
     case kMiscStackRoom:

@@ -87,6 +87,12 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // The designation of such a held local (a longint cell of marker 1 holding its reference), by
   // which a command given it writes the local itself.
   kMiscDesignateLocal = 2084,      // (cell local, cell designation)
+  // A value of any kind copied as an assignment copies it (texts, blobs and pictures their own),
+  // the target's old contents let go of: how compiled code holds what it cannot type.
+  kMiscCopyCell = 2085,            // (cell source, cell target)
+  // A copy of a process (scope 1) or interprocess (scope 2) variable that the code holds no cell
+  // of, read as the interpreter reads it (undefined when it does not exist).
+  kMiscReadVariable = 2086,        // (sLONG* scope, length-prefixed name, cell result)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

@@ -615,6 +615,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
       StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't'   ? kStandinAnyType
                                   : generated[i].parameterKinds[size_t(k)] == 'T' ? kStandinTextType
                                   : generated[i].parameterKinds[size_t(k)] == 'b' ? kStandinBooleanType
+                                  : generated[i].parameterKinds[size_t(k)] == 'v' ? kStandinAnyType
                                                                                   : kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
     StandinAppendLE32(resource, kStandinRelocationMark);

@@ -256,6 +256,15 @@ static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   return n;
 }
 static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
+/* Values of no kind known to the compiler: copied as assignments copy them, combined by the
+   interpreter's operators (an error raised answers 1). */
+static inline void qz_vinit(cell* c) { c->type = 5; c->marker = 3; c->u.real = 0; }
+static inline i32 qz_vcopy(void* f, const cell* from, cell* to) { void* ops[2] = {(void*)from, to}; return qz_misc(f, 2085, ops); }
+static inline i32 qz_vop(void* f, i32 op, const cell* l, const cell* r, cell* out) {
+  void* ops[4] = {&op, (void*)l, (void*)r, out};
+  qz_cclear(f, out);
+  return qz_misc(f, 2060, ops);
+}
 /* A number field's value as the access gave it (a real, an integer, a longint or a 64-bit
    integer); anything else is let go of and read as 0. */
 static inline double qz_fnum(void* f, cell* c) {
@@ -317,7 +326,9 @@ static inline int qz_yield(void* f) {
 }
 )";
 
-enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray, kPointer };
+// kValue: a value of no kind known here (a parameter given anything, what an interpreted method
+// gives), held in a value cell of its own; operators and commands reach it through the runtime.
+enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray, kPointer, kValue };
 bool GenIsArray(GenType t) {
   return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray;
 }
@@ -371,7 +382,7 @@ struct GenCommand {
   bool longint = false;  // its number is a longint: with another it combines as 32-bit integers
 };
 constexpr GenCommand kGenCommands[] = {
-    {10, "n", GenType::kText},       // String of a number
+    {10, "a", GenType::kText},       // String of a number, a text or a boolean
     {11, "t", GenType::kNumber},     // Num
     {12, "tn|n", GenType::kText},    // Substring
     {13, "t", GenType::kText},       // Uppercase
@@ -568,14 +579,25 @@ class MethodGenerator {
   }
   // A value as a cell for a service, within a block the caller opened: a text's own cell, or a
   // number or boolean in a cell `w` of the block.
-  std::string CellOf(const GenValue& value) {
-    if (value.type == GenType::kText) return value.c;
+  std::string CellOf(const GenValue& value, const std::string& w = "w") {
+    if (value.type == GenType::kText || value.type == GenType::kValue || value.type == GenType::kPointer) return value.c;
     if (value.type == GenType::kBoolean)
-      Emit("cell w; w.type = 6; w.marker = 3; w.u.real = 0; w.u.boolean = (u8)((" + value.c + ") != 0);");
+      Emit("cell " + w + "; " + w + ".type = 6; " + w + ".marker = 3; " + w + ".u.real = 0; " + w + ".u.boolean = (u8)((" +
+           value.c + ") != 0);");
     else
-      Emit("cell w; w.type = 1; w.marker = 3; w.u.real = " + value.c + ";");
-    return "&w";
+      Emit("cell " + w + "; " + w + ".type = 1; " + w + ".marker = 3; " + w + ".u.real = " + value.c + ";");
+    return "&" + w;
   }
+  // A value cell of the method, undefined until a statement gives it a value; what it holds is let
+  // go of when the statement ends (and when the method leaves early).
+  std::string ValueTemp() {
+    std::string name = "c" + std::to_string(fTemps++);
+    fDeclarations += "  cell " + name + "; qz_vinit(&" + name + ");\n";
+    fValueCells.push_back(name);
+    fStatementValues.push_back(name);
+    return name;
+  }
+  bool ValueParameter(int n) const { return fValueParameters.count(n) != 0; }
   bool Table(const StandinToken& t, int32_t* table);
   bool FieldOperand(size_t& i, GenValue& out);
   bool FieldAssignment();
@@ -634,10 +656,12 @@ class MethodGenerator {
   void ReleaseStatementTexts() {
     for (const std::string& name : fStatementTexts) Emit("qz_trelease(f, &" + name + ");");
     fStatementTexts.clear();
+    for (const std::string& name : fStatementValues) Emit("qz_cclear(f, &" + name + ");");
+    fStatementValues.clear();
   }
-  // A condition that needed text temporaries is read before they go.
+  // A condition that needed text or value temporaries is read before they go.
   std::string SettleCondition(const std::string& condition) {
-    if (fStatementTexts.empty() || Typing()) return condition;
+    if ((fStatementTexts.empty() && fStatementValues.empty()) || Typing()) return condition;
     std::string name = Temp("int");
     Emit(name + " = " + condition + ";");
     ReleaseStatementTexts();
@@ -729,6 +753,7 @@ class MethodGenerator {
   bool Expression(size_t& i, GenValue& out);
   bool Operand(size_t& i, GenValue& out);
   bool Combine(GenValue& acc, uint8_t op, GenValue operand);
+  bool CombineValues(GenValue& acc, uint8_t op, const GenValue& b);
   bool MethodCall(size_t& i, GenValue* out);
   bool Arguments(size_t& i, std::vector<GenValue>& args);
   bool Assign(const std::string& target, GenType targetType, const GenValue& value);
@@ -754,6 +779,8 @@ class MethodGenerator {
   std::vector<std::string> fPointerCells;    // every pointer cell of the method's temporaries
   int fAddressedCells = 0;                   // the locals pointers are made to, in qz_cells
   std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
+  std::vector<std::string> fValueCells;      // every value cell of the method's temporaries
+  std::vector<std::string> fStatementValues;  // those of the running statement
   GenType fResultType = GenType::kNone;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
@@ -782,6 +809,7 @@ class MethodGenerator {
   bool TextParameter(int n) const { return fTextParameters.count(n) != 0; }
   std::set<int> fBooleanParameters;  // booleans by their use: they take booleans only
   bool BooleanParameter(int n) const { return fBooleanParameters.count(n) != 0; }
+  std::set<int> fValueParameters;  // of no kind found: each a value cell of the body, a copy of the caller's
   int32_t fParameterCount = 0;
   bool fAssignsResult = false;
   bool fUsesLevel = false;
@@ -870,10 +898,13 @@ bool MethodGenerator::FindParameterEvidence() {
     if (fNumericParameters.count(n) || fTextParameters.count(n))
       return Fail("parameter $" + std::to_string(n) + " used as a boolean and as another kind");
   fParameterKinds.clear();
+  fValueParameters.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
-    if (!fNumericParameters.count(n) && !fTextParameters.count(n) && !BooleanParameter(n))
-      return Fail("parameter $" + std::to_string(n) + " is not known to be a number");
-    fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : BooleanParameter(n) ? 'b' : 'n';
+    // Of no kind its uses show, it takes whatever it is given, in a value cell.
+    if (!fNumericParameters.count(n) && !fTextParameters.count(n) && !BooleanParameter(n)) fValueParameters.insert(n);
+    fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : BooleanParameter(n) ? 'b'
+                       : ValueParameter(n)           ? 'v'
+                                                     : 'n';
   }
   return true;
 }
@@ -1047,8 +1078,8 @@ bool MethodGenerator::Arguments(size_t& i, std::vector<GenValue>& args) {
     GenValue value;
     if (!Expression(i, value)) return false;
     if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kPointer &&
-        value.type != GenType::kBoolean)
-      return Fail("a parameter that is neither a number, a text, a boolean nor a pointer");
+        value.type != GenType::kBoolean && value.type != GenType::kValue)
+      return Fail("a parameter that is neither a number, a text, a boolean, a pointer nor a value");
     args.push_back(value);
     uint8_t k = KindAt(i);
     ++i;
@@ -1071,18 +1102,25 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // method not generated takes what it is given (the interpreter converts, or raises its error).
   // (Values beyond those it declares it does not read.)
   const std::string& kinds = self ? fParameterKinds : callee->parameterKinds;
+  // One of no known kind takes any value; a value of no known kind goes only to such a parameter.
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
-    if ((args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
-        (args[k].type == GenType::kBoolean) != (kinds[k] == 'b'))
+    if (kinds[k] != 'v' && (args[k].type == GenType::kValue || (args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
+                            (args[k].type == GenType::kBoolean) != (kinds[k] == 'b')))
       return Fail("a parameter of " + name + " given a value of another kind");
   // A compiled method takes numbers and texts: a pointer goes to one run interpreted.
-  for (const GenValue& arg : args)
-    if (arg.type == GenType::kPointer && (self || callee->generated)) return Fail("a pointer given to " + name);
-  // The method itself gives what its own result is typed.
+  for (size_t k = 0; k < args.size(); ++k)
+    if (args[k].type == GenType::kPointer && (self || callee->generated) && (k >= kinds.size() || kinds[k] != 'v'))
+      return Fail("a pointer given to " + name);
+  // The method itself gives what its own result is typed. One run interpreted, or giving a value
+  // of no known kind, gives it into a value cell.
   const bool text = out && (self ? fResultType == GenType::kText : callee->returnsText);
-  if (out && !callee->returnsNumber && !text) return Fail("the result of " + name + ", which is neither a number nor a text");
-  std::string textCell;
-  if (text) {
+  const bool value = out && !text && ((self && fResultType == GenType::kValue) || !callee->returnsNumber);
+  const bool number = out && !text && !value;
+  std::string textCell, valueCell;
+  if (value) {
+    valueCell = Typing() ? "c" : ValueTemp();
+    *out = {GenType::kValue, "&" + valueCell, true};
+  } else if (text) {
     if (!TextsAllowed()) return false;
     textCell = Typing() ? "c" : TextTemp();
     if (!Typing()) fStatementTexts.push_back(textCell);
@@ -1091,7 +1129,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
   }
   if (Typing()) return true;
-  if (self && int32_t(args.size()) <= fParameterCount) {
+  if (self && int32_t(args.size()) <= fParameterCount && fValueParameters.empty() && fResultType != GenType::kValue) {
     // A call of the method itself goes straight to its body, the parameters as numbers; a text it
     // gives when called as a statement lands in a cell of its own, let go of with the statement.
     std::string unused = "&qz_unused";
@@ -1123,8 +1161,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   Emit("cell r; r.type = " + std::string(out ? "1" : "5") + "; r.marker = 3; r.u.real = 0;");
   std::string list;
   for (size_t k = 0; k < args.size(); ++k) {
-    // A text or a pointer goes as its own cell: the method called takes a copy.
-    if (args[k].type == GenType::kText || args[k].type == GenType::kPointer) {
+    // A text, a pointer or a value goes as its own cell: the method called takes a copy.
+    if (args[k].type == GenType::kText || args[k].type == GenType::kPointer || args[k].type == GenType::kValue) {
       list += "(cell*)" + args[k].c + ", ";
       continue;
     }
@@ -1139,9 +1177,9 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   NoteCall();
   Emit("((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) + ", " +
-       (text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);");
+       (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
-  if (out && !text) Emit(out->c + " = qz_num(&r);");
+  if (number) Emit(out->c + " = qz_num(&r);");
   // A method run interpreted (its code older than its text) may give another kind.
   if (text) Emit("if (" + textCell + ".type != 33) qz_tinit(&" + textCell + ");");
   --fIndent;
@@ -1186,7 +1224,8 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       ++i;
       if (n == 0) {
         if (fResultType == GenType::kNone) return Fail("not yet typed");
-        out = fResultType == GenType::kText ? GenValue{GenType::kText, "&r0"} : GenValue{fResultType, "r0"};
+        const bool cell = fResultType == GenType::kText || fResultType == GenType::kValue;
+        out = cell ? GenValue{fResultType, "&r0"} : GenValue{fResultType, "r0"};
         return true;
       }
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
@@ -1196,6 +1235,10 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       }
       if (BooleanParameter(n)) {
         out = {GenType::kBoolean, "p" + std::to_string(n)};
+        return true;
+      }
+      if (ValueParameter(n)) {
+        out = {GenType::kValue, "&p" + std::to_string(n)};
         return true;
       }
       if (fKindsOnly && !fNumericParameters.count(n)) return Fail("a parameter of no known kind");
@@ -1212,7 +1255,8 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       }
       if (KindAt(i) == kGenOpenBrace) return ElementOperand(i, found->second, out);
       if (GenIsArray(found->second.type)) return Fail("a whole array as a value");
-      const bool cell = found->second.type == GenType::kText || found->second.type == GenType::kPointer;
+      const bool cell = found->second.type == GenType::kText || found->second.type == GenType::kPointer ||
+                        found->second.type == GenType::kValue;
       out = {found->second.type, cell ? "&" + found->second.c : found->second.c};
       out.integral = found->second.integral;
       out.pointee = found->second.pointee;
@@ -1228,7 +1272,8 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       if (found == fLocals.end() || found->second.type == GenType::kNone)
         return Fail(Typing() ? "not yet typed" : "a pointer to a variable never assigned");
       const GenLocal& target = found->second;
-      if (target.type == GenType::kPointer || target.integral) return Fail("a pointer to a pointer or a longint");
+      if (target.type == GenType::kPointer || target.integral || target.type == GenType::kValue)
+        return Fail("a pointer to a pointer, a longint or a value of no known kind");
       out = {GenType::kPointer, "0", true};
       out.pointee = target.type;
       if (Typing()) return true;
@@ -1254,6 +1299,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
 }
 
 bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
+  if (acc.type == GenType::kValue || b.type == GenType::kValue) return CombineValues(acc, op, b);
   const std::string& l = acc.c;
   const std::string& r = b.c;
   if (acc.type == GenType::kNumber && b.type == GenType::kNumber) {
@@ -1344,6 +1390,35 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
   return Fail("operands of different types");
 }
 
+// A value of no known kind with another value: the interpreter's operator through the runtime,
+// which raises its error (the statement then stops). A comparison or a logical operator gives a
+// boolean; any other operator a value of no known kind.
+bool MethodGenerator::CombineValues(GenValue& acc, uint8_t op, const GenValue& b) {
+  for (const GenValue* side : {static_cast<const GenValue*>(&acc), &b})
+    if (side->type != GenType::kValue && side->type != GenType::kNumber && side->type != GenType::kText &&
+        side->type != GenType::kBoolean)
+      return Fail("an operator on a value of no known kind and one it does not combine");
+  if (!Missing(acc.c, b.c).empty()) return Fail("an operator on a call that may give no value");
+  const bool logical = op == kGenEqual || op == kGenNotEqual || op == kGenLess || op == kGenGreater ||
+                       op == kGenLessOrEqual || op == kGenGreaterOrEqual || op == kGenAnd || op == kGenOr;
+  if (Typing()) {
+    acc = logical ? GenValue{GenType::kBoolean, "0"} : GenValue{GenType::kValue, "&c", true};
+    return true;
+  }
+  const std::string cell = ValueTemp();
+  const std::string answer = logical ? Temp("int") : std::string();
+  NoteCall();
+  Emit("{");
+  ++fIndent;
+  const std::string l = CellOf(acc, "wl"), r = CellOf(b, "wr");
+  Emit("if (qz_vop(f, " + std::to_string(op) + ", " + l + ", " + r + ", &" + cell + ")) " + OnRaise());
+  if (logical) Emit(answer + " = qz_bool(&" + cell + ");");
+  --fIndent;
+  Emit("}");
+  acc = logical ? GenValue{GenType::kBoolean, answer} : GenValue{GenType::kValue, "&" + cell, true};
+  return true;
+}
+
 // Strictly left to right, as the interpreter reads it: a leading minus negates the operand that
 // follows, a leading `*` is ignored.
 bool MethodGenerator::Expression(size_t& i, GenValue& out) {
@@ -1399,6 +1474,22 @@ bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
   const StandinToken& t = *At(i);
   ++i;
   if (KindAt(i) == kGenOpenBrace) return Fail("an element of a process or interprocess variable");
+  const bool interprocess = t.kind == kGenInterprocessVariable;
+  if (!fGlobals || !fGlobals->count(StandinGlobalKey(interprocess, LocalName(t)))) {
+    // Of no kind known here: a copy of its value, read by its name where it stands.
+    const std::string copy = Typing() ? "c" : ValueTemp();
+    out = {GenType::kValue, "&" + copy, true};
+    if (Typing()) return true;
+    std::string name;
+    for (int32_t k = 2; k < 3 + int32_t(t.bytes[2]) && k < t.size; ++k) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", t.bytes[k]);
+      name += hex;
+    }
+    Emit("{ static const u8 qn[] = \"" + name + "\"; i32 qs = " + (interprocess ? "2" : "1") +
+         "; void* ops[3] = {&qs, (void*)qn, &" + copy + "}; qz_misc(f, 2086, ops); }");
+    return true;
+  }
   std::string cell;
   const StandinGlobal* global = Global(t, &cell);
   if (!global) return false;
@@ -1554,6 +1645,19 @@ bool MethodGenerator::FieldAssignment() {
 }
 
 bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
+  if (targetType == GenType::kValue) {
+    if (value.type != GenType::kValue && value.type != GenType::kNumber && value.type != GenType::kText &&
+        value.type != GenType::kBoolean && value.type != GenType::kPointer)
+      return Fail("a value it cannot hold given to a variable of no known kind");
+    Emit("{");
+    ++fIndent;
+    const std::string from = CellOf(value);
+    Emit("if (qz_vcopy(f, " + from + ", &" + target + ")) " + OnRaise());
+    --fIndent;
+    Emit("}");
+    if (target == "r0") Emit("qz_given = 1;");
+    return true;
+  }
   if (value.type != targetType) return Fail("a value of another type than its variable");
   if (targetType == GenType::kPointer) {
     Emit("qz_pcopy(f, " + value.c + ", &" + target + ");");
@@ -2002,11 +2106,11 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
         (given[k] == 'a' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
-         args[k].type != GenType::kBoolean) ||
-        (given[k] != 'T' && given[k] != 'a' && !args[k].written && !args[k].letter &&
+         args[k].type != GenType::kBoolean && args[k].type != GenType::kValue) ||
+        (given[k] != 'T' && given[k] != 'a' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
          args[k].type != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
-  if (command == kGenCommandString && args.size() == 1 && out) {
+  if (command == kGenCommandString && args.size() == 1 && out && args[0].type == GenType::kNumber) {
     // String of a number alone: the runtime's own number text, without a call of the command.
     if (!TextsAllowed()) return false;
     std::string cell = Typing() ? "c" : TextTemp();
@@ -2063,7 +2167,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       list += "&" + a + ", ";
       continue;
     }
-    if (args[k].type == GenType::kText || args[k].type == GenType::kPointer) {
+    if (args[k].type == GenType::kText || args[k].type == GenType::kPointer || args[k].type == GenType::kValue) {
       list += "(cell*)" + args[k].c + ", ";
       continue;
     }
@@ -2127,6 +2231,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           type = GenType::kText;
         } else if (BooleanParameter(n)) {
           type = GenType::kBoolean;
+        } else if (ValueParameter(n)) {
+          type = GenType::kValue;
         }
       }
       if (type == GenType::kText && AppendsToItself(first)) {
@@ -2359,6 +2465,14 @@ GeneratedMethod MethodGenerator::Run() {
     } else if (BooleanParameter(k)) {
       parameters += ", int p" + std::to_string(k);
       arguments += ", qz_bool(" + given + ")";
+    } else if (ValueParameter(k)) {
+      // A copy of the caller's value, undefined when none was given.
+      parameters += ", const cell* qz_p" + std::to_string(k);
+      arguments += ", n >= " + std::to_string(k) + " && p[" + std::to_string(k - 1) + "] != QZ_END_MARK ? p[" +
+                   std::to_string(k - 1) + "] : (cell*)0";
+      textParameters += "  cell p" + std::to_string(k) + "; qz_vinit(&p" + std::to_string(k) + "); if (qz_p" +
+                        std::to_string(k) + ") qz_vcopy(f, qz_p" + std::to_string(k) + ", &p" + std::to_string(k) +
+                        ");\n";
     } else {
       parameters += ", double p" + std::to_string(k);
       arguments += ", qz_num(" + given + ")";
@@ -2368,7 +2482,8 @@ GeneratedMethod MethodGenerator::Run() {
   s = "#define QZ_TEXTS_AT " + std::to_string(fTexts.at) + "\n";
   s += kGenPrelude;
   const bool text = fResultType == GenType::kText;
-  const std::string resultType = text ? "cell" : "double";
+  const bool valueResult = fResultType == GenType::kValue;
+  const std::string resultType = text || valueResult ? "cell" : "double";
   // The body answers -1 when it could not start (the stack short), else whether it gave a result.
   s += "static int qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
   s += "  (void)qz_level; (void)qz_count;\n";
@@ -2390,11 +2505,13 @@ GeneratedMethod MethodGenerator::Run() {
     s += "  const void* qz_caller_method = QZ_METHOD(f); i32 qz_caller_line = QZ_LINE(f);\n";
     s += "  QZ_METHOD(f) = &qz_record;\n";
   }
-  s += text ? "  cell r0; qz_tinit(&r0);\n" : "  double r0 = 0;\n";
+  s += text ? "  cell r0; qz_tinit(&r0);\n" : valueResult ? "  cell r0; qz_vinit(&r0);\n" : "  double r0 = 0;\n";
   s += textParameters;
   s += "  double qz_unused = 0; unsigned qz_rounds = 0; int qz_raised = 0; (void)qz_unused; (void)qz_rounds; (void)qz_raised;\n";
   std::vector<std::string> texts = fTextCells;
   for (int n : fTextParameters) texts.push_back("p" + std::to_string(n));
+  std::vector<std::string> values = fValueCells;
+  for (int n : fValueParameters) values.push_back("p" + std::to_string(n));
   std::vector<std::string> arrays;
   std::vector<std::string> pointers = fPointerCells;
   if (fAddressedCells > 0) s += "  cell qz_cells[" + std::to_string(fAddressedCells) + "];\n";
@@ -2417,6 +2534,9 @@ GeneratedMethod MethodGenerator::Run() {
     } else if (local.type == GenType::kText) {
       s += "  cell " + local.c + "; qz_tinit(&" + local.c + ");\n";
       texts.push_back(local.c);
+    } else if (local.type == GenType::kValue) {
+      s += "  cell " + local.c + "; qz_vinit(&" + local.c + ");\n";
+      values.push_back(local.c);
     } else if (GenIsArray(local.type)) {
       s += "  cell " + local.c + " = {5, 3};\n";
       arrays.push_back(local.c);
@@ -2431,6 +2551,7 @@ GeneratedMethod MethodGenerator::Run() {
   s += "qz_exit:\n  *qz_result = r0;\n";
   for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
   for (const std::string& name : arrays) s += "  qz_cclear(f, &" + name + ");\n";
+  for (const std::string& name : values) s += "  qz_cclear(f, &" + name + ");\n";
   for (const std::string& name : pointers) s += "  qz_pcopy(f, (const cell*)0, &" + name + ");\n";
   if (fAddressedCells > 0) s += "  { i32 k = 0; void* ops[2] = {qz_cells, &k}; qz_misc(f, 2083, ops); }\n";
   s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
@@ -2439,7 +2560,7 @@ GeneratedMethod MethodGenerator::Run() {
   s += "__attribute__((visibility(\"default\"))) void " + std::string(kGeneratedEntryName) +
        "(i32 slot, void* f, i32 n, cell* result, cell** p) {\n";
   s += "  (void)slot; (void)p;\n  double qz_level = 0;\n";
-  s += text ? "  cell out; qz_tinit(&out);\n" : "  double out = 0;\n";
+  s += text ? "  cell out; qz_tinit(&out);\n" : valueResult ? "  cell out; qz_vinit(&out);\n" : "  double out = 0;\n";
   if (fUsesLevel) {
     s += "  { void* ops[1] = {&qz_level}; ((misc_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMisc) + "])(f, " +
          std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
@@ -2451,6 +2572,10 @@ GeneratedMethod MethodGenerator::Run() {
     // The caller's result cell holds a text (the runtime made it one): its text goes first.
     s += "  if (result) { if (result->type == 33) qz_trelease(f, result); result->type = 33; result->u.t = out.u.t; }\n";
     s += "  else qz_trelease(f, &out);\n";
+  } else if (valueResult) {
+    // The value moved into the caller's cell, its old contents let go of.
+    s += "  if (result) { qz_cclear(f, result); u8 marker = result->marker; *result = out; result->marker = marker; }\n";
+    s += "  else qz_cclear(f, &out);\n";
   } else if (fAssignsResult) {
     // A method that gave no result (its line stopped by an error) gives none to its caller.
     s += "  if (result) { if (given > 0) { result->type = 1; result->u.real = out; } else result->type = 5; }\n";
@@ -2460,7 +2585,7 @@ GeneratedMethod MethodGenerator::Run() {
   result.globalsUsed = fGlobalsUsed;
   result.parameterCount = fParameterCount;
   result.parameterKinds = fParameterKinds;
-  result.returnsNumber = fAssignsResult && !text;
+  result.returnsNumber = fAssignsResult && !text && !valueResult;
   result.returnsText = fAssignsResult && text;
   return result;
 }

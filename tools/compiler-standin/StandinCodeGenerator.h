@@ -14,8 +14,9 @@
 // and Order by of fields with their operators written alone, pointers to its own
 // locals of numbers, texts and booleans (made, copied, read and written through, given to methods
 // run interpreted and to Is nil pointer; such a local lives in a value cell the runtime resolves
-// while the method runs). A method holding anything else is not generated: it runs
-// interpreted. A text parameter not given is the empty text (a number parameter not given is 0).
+// while the method runs), and values of no kind shown (parameters used only as values, what methods
+// run interpreted give, process variables of no fixed kind read) in value cells that the runtime's
+// operators combine. A method holding anything else is not generated: it runs interpreted. A text parameter not given is the empty text (a number parameter not given is 0).
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
 // called through its entry-table slot with the slot, the process frame, the parameter count,
@@ -55,7 +56,7 @@ struct GeneratedMethodInfo {
   bool returnsNumber = false;  // generated, and it gives a number as its result
   bool returnsText = false;    // generated, and it gives a text as its result
   int32_t parameterCount = 0;  // generated: the parameters it declares
-  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only or 'b' a boolean
+  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean or 'v' any value
 };
 // Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
 // by its use (a text is all it takes).

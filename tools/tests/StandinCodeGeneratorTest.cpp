@@ -93,15 +93,18 @@ nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void*
   if (selector == 2068) *static_cast<double*>(operands[0]) = 1e-6;
   // The runtime's own operations for this compiler's code: texts grown, arrays, number texts.
   if (selector >= kMiscAppendText && selector <= kMiscJoinTexts) return CompiledMiscOperation(frame, selector, operands);
+  // Cells let go of and copied.
+  if (selector == kMiscClearCell || selector == kMiscCopyCell) return CompiledMiscOperation(frame, selector, operands);
   if (selector == 2060) {
-    // The operator table on copies, as the runtime applies it.
+    // The operator table on copies, as the runtime applies it; an error answers 1.
     ValueCell left{}, right{};
     CopyValueCell(static_cast<ValueCell*>(operands[1]), &left);
     CopyValueCell(static_cast<ValueCell*>(operands[2]), &right);
-    ApplyOperator(&left, &right, uint8_t(*static_cast<nexa::sLONG*>(operands[0])), false,
-                  static_cast<ValueCell*>(operands[3]), nullptr);
+    const nexa::sWORD error = ApplyOperator(&left, &right, uint8_t(*static_cast<nexa::sLONG*>(operands[0])), false,
+                                            static_cast<ValueCell*>(operands[3]), nullptr);
     ClearValueCell(&left);
     ClearValueCell(&right);
+    return error != 0 ? 1 : 0;
   }
   return 0;
 }
@@ -317,7 +320,7 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
       {"a command's text given to a command outside Unicode mode", {{1, 0, 41, 0, 4, 0, 1, 0, 10, 0, 4, 0}},
        "not compiled in Unicode mode", false},
       {"a method's text outside Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0, 11, 0, 1, 'T'}}, "not known", false},
-      {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
+      {"a parameter dereferenced", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0, 28, 0}}, "parameter $1 dereferenced"},
       {"a command that is not one the code calls", {{1, 0, 1, 0}}, "the command 1"},
       {"Alert without its text", {{1, 0, 41, 0}}, "the command 41 with 0 parameters"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
@@ -397,6 +400,81 @@ TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
   for (int call = 0; call < 2; ++call) EXPECT_EQ(GenTestTextResult(code, frame), "abcd!");
   // The constants' texts are held by their cells alone again.
   for (size_t k = 0; k < texts.texts.size(); ++k) EXPECT_EQ(GetTextPayloadRefCount(&area.Cell(k)->u.unitext), 1) << k;
+}
+
+// Parameters whose uses show no kind are value cells: the method takes any value, combines them
+// by the interpreter's operators and gives what they give; an operator's error leaves no result.
+TEST(StandinCodeGenerator, ParametersOfNoKindShownTakeAnyValueInValueCells) {
+  // $v:=$1 / $0:=$v+$2
+  GenTestMethod m;
+  m.tokens.resize(2);
+  GenAppend(m.tokens[0], {26, 0, 2, '$', 'v', 0, 7, 0});
+  GenParameter(m.tokens[0], 1);
+  GenAppend(m.tokens[1], {13, 0, 0, 0, 7, 0, 26, 0, 2, '$', 'v', 0});
+  GenOperator(m.tokens[1], 0);
+  GenParameter(m.tokens[1], 2);
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Add");
+  EXPECT_EQ(StandinParameterKinds(m.Lines(), true), "vv");
+  StandinTextPool texts;
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, false, texts);
+  ASSERT_TRUE(generated.ok) << generated.why;
+  EXPECT_EQ(generated.parameterKinds, "vv");
+  EXPECT_FALSE(generated.returnsNumber);
+  EXPECT_FALSE(generated.returnsText);
+  std::vector<NativeResult> built = BuildNativeUnits({{"values.c", generated.source, kGeneratedEntryName}});
+  ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+  GenTestCode code(built[0].code);
+  GenTestFrame frame;
+  frame.AddTextServices();
+  auto real = [](double x) {
+    ValueCell c{};
+    c.type = VT_REAL;
+    c.u.real = x;
+    return c;
+  };
+  auto text = [](const char* t) {
+    ValueCell c{};
+    StringToTextCell(nexa::VString(t), &c);
+    return c;
+  };
+  auto boolean = [](bool b) {
+    ValueCell c{};
+    c.type = VT_BOOLEAN;
+    c.u.boolean = b;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    ValueCell a, b;
+    uint8_t type;  // of the result
+    std::string shown;
+  };
+  Case cases[] = {
+      {"two numbers", real(1.5), real(2), VT_REAL, "3.5"},
+      {"two texts", text("ab"), text("cd"), VT_UNITEXT, "abcd"},
+      {"a text and a number: the operator's error", text("ab"), real(1), VT_UNDEFINED, ""},
+      {"two booleans: the operator's error", boolean(true), boolean(false), VT_UNDEFINED, ""},
+  };
+  for (Case& c : cases) {
+    for (int call = 0; call < 2; ++call) {
+      // The caller's result cell held a text before: it is let go of.
+      ValueCell result = text("old");
+      ValueCell* parameters[] = {&c.a, &c.b, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+      code.Entry()(61, &frame.frame, 2, &result, parameters);
+      EXPECT_EQ(result.type, c.type) << c.what;
+      if (result.type == VT_REAL) EXPECT_EQ(std::to_string(result.u.real).substr(0, 3), c.shown) << c.what;
+      if (result.type == VT_UNITEXT) {
+        nexa::VString shown;
+        TextCellToString(&result, shown);
+        EXPECT_EQ(shown.ToUTF8(), c.shown) << c.what;
+      }
+      ClearValueCell(&result);
+    }
+    // The caller's values are its own still.
+    if (c.a.type == VT_UNITEXT) EXPECT_EQ(GetTextPayloadRefCount(&c.a.u.unitext), 1) << c.what;
+    ClearValueCell(&c.a);
+    ClearValueCell(&c.b);
+  }
 }
 
 namespace {
@@ -1189,6 +1267,7 @@ TEST(StandinCodeGenerator, AParameterPassedOnTakesTheKindOfTheParameterItIsGiven
     const char* downKinds;
     bool downGenerated;
     const char* kinds;
+    const char* selfKinds;  // called as itself
   };
   auto tokens = [](std::initializer_list<std::function<void(std::vector<uint8_t>&)>> parts) {
     std::vector<uint8_t> out;
@@ -1203,17 +1282,20 @@ TEST(StandinCodeGenerator, AParameterPassedOnTakesTheKindOfTheParameterItIsGiven
   auto open = [](std::vector<uint8_t>& out) { GenAppend(out, {4, 0}); };
   auto close = [](std::vector<uint8_t>& out) { GenAppend(out, {5, 0}); };
   const Case cases[] = {
-      {"Down($1), Down takes a number", tokens({one}), "n", true, "n"},
-      {"Down($1), Down takes texts only", tokens({one}), "T", true, "T"},
-      {"Down($1), Down takes any value as a text", tokens({one}), "t", true, ""},
-      {"Down($1), Down takes a boolean", tokens({one}), "b", true, "b"},
-      {"Down($1), Down interpreted", tokens({one}), "n", false, ""},
-      {"Down(3;$1), Down takes a number then a text", tokens({three, next, one}), "nT", true, "T"},
-      {"Down($1;3), Down takes one parameter", tokens({one, next, three}), "T", true, "T"},
-      {"Down(3;$1), Down takes one parameter", tokens({three, next, one}), "n", true, ""},
-      {"Down($1;$2), both numbers", tokens({one, next, two}), "nn", true, "nn"},
-      {"Down($1+$2), an expression", tokens({one, plus, two}), "n", true, ""},
-      {"Down(($1)), within parentheses", tokens({open, one, close}), "n", true, ""},
+      // What shows no kind ('v') is a value cell: any value is taken.
+      {"Down($1), Down takes a number", tokens({one}), "n", true, "n", "v"},
+      {"Down($1), Down takes texts only", tokens({one}), "T", true, "T", "v"},
+      {"Down($1), Down takes any value as a text", tokens({one}), "t", true, "v", "v"},
+      {"Down($1), Down takes a boolean", tokens({one}), "b", true, "b", "v"},
+      {"Down($1), Down takes any value", tokens({one}), "v", true, "v", "v"},
+      {"Down($1), Down interpreted", tokens({one}), "n", false, "v", "v"},
+      {"Down(3;$1), Down takes a number then a text", tokens({three, next, one}), "nT", true, "T", "v"},
+      {"Down($1;3), Down takes one parameter", tokens({one, next, three}), "T", true, "T", "v"},
+      {"Down(3;$1), Down takes one parameter", tokens({three, next, one}), "n", true, "v", "v"},
+      {"Down($1;$2), both numbers", tokens({one, next, two}), "nn", true, "nn", "vv"},
+      {"Down($1;$2), a number and any value", tokens({one, next, two}), "nv", true, "nv", "vv"},
+      {"Down($1+$2), an expression", tokens({one, plus, two}), "n", true, "vv", "vv"},
+      {"Down(($1)), within parentheses", tokens({open, one, close}), "n", true, "v", "v"},
   };
   for (const Case& c : cases) {
     GenTestMethod m;
@@ -1233,6 +1315,6 @@ TEST(StandinCodeGenerator, AParameterPassedOnTakesTheKindOfTheParameterItIsGiven
     EXPECT_EQ(StandinParameterKinds(m.Lines(), true, 0, methods), c.kinds) << c.line;
     // The method itself: its parameters are what is being found.
     methods[0].parameterKinds = c.downKinds;
-    EXPECT_EQ(StandinParameterKinds(m.Lines(), true, 1, methods), "") << c.line << ", called as itself";
+    EXPECT_EQ(StandinParameterKinds(m.Lines(), true, 1, methods), c.selfKinds) << c.line << ", called as itself";
   }
 }

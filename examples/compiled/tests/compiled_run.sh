@@ -34,9 +34,9 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
     echo "compiling $sample ran its methods"
     exit 1
   fi
-  # All of the compiled sample's methods of numbers, texts, process variables and records get
-  # code; the others (other commands, a parameter of no known kind, a variable a formula writes) do not.
-  if [ "$sample" = compiled ] && ! grep -q " 12 of 16 methods compiled" <<<"$compiled"; then
+  # All of the compiled sample's methods of numbers, texts, process variables, records and values
+  # of no kind shown get code; the method writing a variable a formula writes does not.
+  if [ "$sample" = compiled ] && ! grep -q " 14 of 16 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -94,7 +94,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 12 of 16 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 14 of 16 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
