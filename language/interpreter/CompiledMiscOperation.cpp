@@ -410,6 +410,74 @@ sLONG CallPluginCommand(CompiledProcessFrame* frame, sLONG count, CompiledPlugin
   return 0;
 }
 
+namespace {
+
+// A process or interprocess variable that compiled code holds no cell of, assigned as the
+// interpreter assigns it. True when it raised an error.
+bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG scope,
+                          const uint8_t* name, const ValueCell* source) {
+  if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) return false;
+  VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+  IInterpreterContext* view = holder->GetInterpreterView();
+  ValueCell value;
+  std::memset(&value, 0, sizeof value);
+  value.type = VT_UNDEFINED;
+  if (!CopyValueCell(source, &value)) return false;
+  if (value.type == VT_LONG8) {
+    const double real = double(value.u.long8);
+    value.type = VT_REAL;
+    value.u.real = real;
+  }
+  ValueCell current;
+  std::memset(&current, 0, sizeof current);
+  bool declared = false;
+  const bool exists = view->GetVariable(uint8_t(scope), name, 0, &current, &declared);
+  auto store = [&](ValueCell* cell) {
+    view->SetVariable(uint8_t(scope), name, 0, cell, kAssignTake);
+    ClearValueCell(cell);
+  };
+  if (!exists || current.type == VT_UNDEFINED) {
+    store(&value);
+    return false;
+  }
+  if (IsArrayValueType(current.type)) {
+    // A number selects an element of the array; any other value leaves it as it is.
+    double number = 0;
+    ValueCell array;
+    std::memset(&array, 0, sizeof array);
+    array.type = VT_UNDEFINED;
+    if (IsNumericValueType(value.type) && ValueCellToReal(&value, &number, false) && CopyValueCell(&current, &array)) {
+      SetArraySelectedElement(&array, sWORD(RoundRealToLong(number)));
+      store(&array);
+    }
+    ClearValueCell(&value);
+    return false;
+  }
+  if (!declared && !(current.type == VT_TEXT && IsTextValueType(value.type))) {
+    store(&value);
+    return false;
+  }
+  if (current.type == value.type && CellsHaveSameDeclaredKind(&current, &value)) {
+    store(&value);
+    return false;
+  }
+  ValueCell converted;
+  std::memset(&converted, 0, sizeof converted);
+  converted.type = VT_UNDEFINED;
+  if (!CopyValueCell(&current, &converted)) {
+    ClearValueCell(&value);
+    return false;
+  }
+  const bool ok = AssignValueCellConverted(&value, &converted, false, true);
+  ClearValueCell(&value);
+  if (ok) store(&converted);
+  ClearValueCell(&converted);
+  if (!ok) RaiseCompiledLanguageError(frame, kLangErrWrongKind);
+  return !ok;
+}
+
+}  // namespace
+
 sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** operands) {
   if (!operands) return 0;
   VDBLanguageContext_compiled* context = frame ? frame->context : nullptr;
@@ -588,6 +656,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       cell(2)->marker = marker;
       break;
     }
+    case kMiscWriteVariable:
+      return AssignVariableByName(frame, context, longAt(0), pstring(1), cell(2)) ? 1 : 0;
     case kMiscStackRoom:
       answer(0, nexa::VTask::GetCurrent()->GetFreeStackSize());
       break;

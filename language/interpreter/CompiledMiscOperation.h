@@ -93,6 +93,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // A copy of a process (scope 1) or interprocess (scope 2) variable that the code holds no cell
   // of, read as the interpreter reads it (undefined when it does not exist).
   kMiscReadVariable = 2086,        // (sLONG* scope, length-prefixed name, cell result)
+  // Such a variable given a copy of the value as the interpreter's assignment gives it (made when
+  // new, converted to its declared kind, an array's selected element set by a number).
+  kMiscWriteVariable = 2087,       // (sLONG* scope, length-prefixed name, cell value)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

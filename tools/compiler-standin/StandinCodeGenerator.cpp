@@ -558,6 +558,18 @@ class MethodGenerator {
   }
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
+  // The operands of the services of a variable reached by its name (its scope, its name, the cell
+  // `cell`), declared in the block the caller opened.
+  std::string NamedVariableOperands(const StandinToken& t, const std::string& cell) const {
+    std::string name;
+    for (int32_t k = 2; k < 3 + int32_t(t.bytes[2]) && k < t.size; ++k) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", t.bytes[k]);
+      name += hex;
+    }
+    return "static const u8 qn[] = \"" + name + "\"; i32 qs = " + (t.kind == kGenInterprocessVariable ? "2" : "1") +
+           "; void* ops[3] = {&qs, (void*)qn, (void*)" + cell + "};";
+  }
   // A field that the declarations name (of a table, or of a subtable of one): where it is and its kind.
   struct GenField {
     int32_t table = 0, field = 0, sub = 0;  // sub: the field below the subtable field `field`, else 0
@@ -1480,14 +1492,7 @@ bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
     const std::string copy = Typing() ? "c" : ValueTemp();
     out = {GenType::kValue, "&" + copy, true};
     if (Typing()) return true;
-    std::string name;
-    for (int32_t k = 2; k < 3 + int32_t(t.bytes[2]) && k < t.size; ++k) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", t.bytes[k]);
-      name += hex;
-    }
-    Emit("{ static const u8 qn[] = \"" + name + "\"; i32 qs = " + (interprocess ? "2" : "1") +
-         "; void* ops[3] = {&qs, (void*)qn, &" + copy + "}; qz_misc(f, 2086, ops); }");
+    Emit("{ " + NamedVariableOperands(t, "&" + copy) + " qz_misc(f, 2086, ops); }");
     return true;
   }
   std::string cell;
@@ -1523,6 +1528,26 @@ bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
 // stores it in a variable declared longint; the stamp advances. The value is worked out first.
 bool MethodGenerator::GlobalAssignment() {
   if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
+  const StandinToken& t = (*fLine)[0];
+  if (!fGlobals || !fGlobals->count(StandinGlobalKey(t.kind == kGenInterprocessVariable, LocalName(t)))) {
+    // Of no kind known here: given the value by its name, as the interpreter assigns it.
+    size_t i = 2;
+    GenValue value;
+    if (!Expression(i, value) || !ExpectEnd(i)) return false;
+    if (value.type != GenType::kValue && value.type != GenType::kNumber && value.type != GenType::kText &&
+        value.type != GenType::kBoolean)
+      return Fail("a value it cannot give a variable of no fixed kind");
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+    const std::string from = CellOf(value);
+    Emit(NamedVariableOperands(t, from));
+    Emit("if (qz_misc(f, 2087, ops)) " + OnRaise());
+    --fIndent;
+    Emit("}");
+    return true;
+  }
   std::string cell;
   const StandinGlobal* global = Global((*fLine)[0], &cell);
   if (!global) return false;

@@ -942,11 +942,15 @@ TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInThe
   EXPECT_NE(rounding.why.find("no longint given to the longint vCount"), std::string::npos) << rounding.why;
   globals[StandinGlobalKey(false, "vCount")].kind = StandinGlobalKind::kReal;
 
-  // Without vSum's kind the method is not generated.
+  // Without vSum's kind the method reaches it by its name, through the runtime's reads and writes
+  // of such variables; it holds no cell of it.
   globals.erase(StandinGlobalKey(true, "vSum"));
-  GeneratedMethod refused = GenerateMethodC(m.Lines(), 0, GenTestOwnMethod("Globals"), false, texts, &globals);
-  EXPECT_FALSE(refused.ok);
-  EXPECT_NE(refused.why.find("no known kind"), std::string::npos) << refused.why;
+  GeneratedMethod byName = GenerateMethodC(m.Lines(), 0, GenTestOwnMethod("Globals"), false, texts, &globals);
+  ASSERT_TRUE(byName.ok) << byName.why;
+  EXPECT_EQ(byName.globalsUsed.count(StandinGlobalKey(true, "vSum")), 0u);
+  EXPECT_NE(byName.source.find("\"\\x04\\x76\\x53\\x75\\x6d\"; i32 qs = 2;"), std::string::npos) << byName.source;
+  EXPECT_NE(byName.source.find("qz_misc(f, 2086, ops)"), std::string::npos);
+  EXPECT_NE(byName.source.find("qz_misc(f, 2087, ops)"), std::string::npos);
 }
 
 // What a method gives a process variable, which decides the kind the compiler keeps for it: a

@@ -43,7 +43,7 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   # The symbol text names each method left interpreted and each variable given no kind, and why.
   if [ "$sample" = compiled ]; then
     symbols="$work/$sample/compiled/${sample}_symbols.txt"
-    for line in $'interpreted\tNoted\tline 3: the process variable vNote, of no known kind\r' \
+    for line in $'interpreted\tNoted\tline 4: the command 63\r' \
                 $'variable interpreted\tvNote\tgiven a value of no known kind, or written out of sight, by Noted\r'; do
       grep -qxF "$line" "$symbols" || { echo "the symbol text lacks \"$line\":"; cat "$symbols"; exit 1; }
     done
