@@ -658,6 +658,21 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     }
     case kMiscWriteVariable:
       return AssignVariableByName(frame, context, longAt(0), pstring(1), cell(2)) ? 1 : 0;
+    case kMiscConvertCell: {
+      const sLONG kind = longAt(0);
+      ValueCell* target = cell(2);
+      const uint8_t marker = target->marker;
+      ClearValueCell(target);
+      if (kind != VT_REAL && kind != VT_UNITEXT && kind != VT_BOOLEAN) return 1;
+      InitValueCell(uint8_t(kind), 0, target);
+      target->marker = marker;
+      if (AssignValueCellConverted(cell(1), target, false, true)) break;
+      ClearValueCell(target);
+      target->type = VT_UNDEFINED;
+      target->marker = marker;
+      RaiseCompiledLanguageError(frame, kLangErrWrongKind);
+      return 1;
+    }
     case kMiscStackRoom:
       answer(0, nexa::VTask::GetCurrent()->GetFreeStackSize());
       break;

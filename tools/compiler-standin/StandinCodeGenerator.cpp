@@ -502,6 +502,7 @@ struct GenLocal {
   GenType type = GenType::kNone;
   std::string c;
   bool integral = false;  // declared longint: every value it takes is rounded
+  bool declared = false;  // by a typed declaration: a value of another kind is converted to its kind
   bool rows = false;      // an array declared with rows and columns: its elements have two indexes
   // A pointer is taken to it: it lives in a value cell (`cell`), `c` its value there.
   bool addressed = false;
@@ -794,6 +795,7 @@ class MethodGenerator {
   std::vector<std::string> fValueCells;      // every value cell of the method's temporaries
   std::vector<std::string> fStatementValues;  // those of the running statement
   GenType fResultType = GenType::kNone;
+  bool fResultDeclared = false;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
   bool fKindsOnly = false;
@@ -969,8 +971,10 @@ bool MethodGenerator::DeclareLocals() {
     }
     for (size_t k = 2; k < (GenIsArray(declared) ? std::min<size_t>(3, line.size()) : line.size()); ++k) {
       // The result declared a text is one, whatever its first assignment reads.
-      if (declared == GenType::kText && line[k].kind == kGenParameter && GenWord(line[k].bytes + 2) == 0)
+      if (declared == GenType::kText && line[k].kind == kGenParameter && GenWord(line[k].bytes + 2) == 0) {
         fResultType = GenType::kText;
+        fResultDeclared = true;
+      }
       if (line[k].kind != kGenLocalVariable) continue;
       GenLocal& local = fLocals[LocalName(line[k])];
       if (local.type != GenType::kNone && local.type != declared)
@@ -979,6 +983,7 @@ bool MethodGenerator::DeclareLocals() {
         return Fail(LocalName(line[k]) + " declared with rows and without");
       local.rows = sizes == 2;
       local.type = declared;
+      local.declared = true;
       local.integral = local.integral || command == kGenDeclareLongint;
     }
   }
@@ -991,64 +996,88 @@ bool MethodGenerator::InferLocals() {
   if (!DeclareLocals()) return false;
   fTyping = true;
   bool changed = true;
-  while (changed) {
-    changed = false;
+  for (bool widened = true; widened;) {
+    widened = false;
+    changed = true;
+    while (changed) {
+      changed = false;
+      for (const StandinLine& line : fLines) {
+        fLine = &line;
+        if (line.empty()) continue;
+        if (line[0].kind == kGenLocalVariable && KindAt(1) == kGenAssignment) {
+          GenLocal& local = fLocals[LocalName(line[0])];
+          // A pointer declared takes the kind of what it points to from its first value.
+          const bool pointee = local.type == GenType::kPointer && local.pointee == GenType::kNone;
+          if (local.type != GenType::kNone && !pointee) continue;
+          size_t i = 2;
+          GenValue value;
+          std::string saved = fWhy;
+          if (Expression(i, value) && value.type != GenType::kNone && (!pointee || value.type == GenType::kPointer) &&
+              (!pointee || value.pointee != GenType::kNone)) {
+            local.type = value.type;
+            local.pointee = value.pointee;
+            changed = true;
+          }
+          fWhy = saved;
+        } else if (line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0 && KindAt(1) == kGenAssignment &&
+                   fResultType == GenType::kNone) {
+          size_t i = 2;
+          GenValue value;
+          std::string saved = fWhy;
+          if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean &&
+              value.type != GenType::kPointer) {
+            fResultType = value.type;
+            changed = true;
+          }
+          fWhy = saved;
+        } else if (line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenAppendToArray &&
+                   KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable && KindAt(3) == kGenSeparator) {
+          GenLocal& local = fLocals[LocalName(line[2])];
+          if (local.type != GenType::kNone) continue;
+          size_t i = 4;
+          GenValue value;
+          std::string saved = fWhy;
+          if (Expression(i, value) && (value.type == GenType::kNumber || value.type == GenType::kText)) {
+            local.type = value.type == GenType::kText ? GenType::kTextArray : GenType::kRealArray;
+            changed = true;
+          }
+          fWhy = saved;
+        }
+        for (size_t j = 0; j < line.size(); ++j)
+          for (const auto& [k, kind] : GenWrittenLocals(line, j)) {
+            GenLocal& local = fLocals[LocalName(line[k])];
+            if (local.type != GenType::kNone) continue;
+            local.type = kind;
+            changed = true;
+          }
+        if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
+          GenLocal& local = fLocals[LocalName(line[2])];
+          if (local.type == GenType::kNone) {
+            local.type = GenType::kNumber;
+            changed = true;
+          }
+        }
+      }
+    }
+    // A local (or the result) not declared that any line gives a value of no kind known here holds
+    // such values, as the interpreter's variable takes whatever it is given; the others' kinds are
+    // then found again.
     for (const StandinLine& line : fLines) {
       fLine = &line;
-      if (line.empty()) continue;
-      if (line[0].kind == kGenLocalVariable && KindAt(1) == kGenAssignment) {
-        GenLocal& local = fLocals[LocalName(line[0])];
-        // A pointer declared takes the kind of what it points to from its first value.
-        const bool pointee = local.type == GenType::kPointer && local.pointee == GenType::kNone;
-        if (local.type != GenType::kNone && !pointee) continue;
-        size_t i = 2;
-        GenValue value;
-        std::string saved = fWhy;
-        if (Expression(i, value) && value.type != GenType::kNone && (!pointee || value.type == GenType::kPointer) &&
-            (!pointee || value.pointee != GenType::kNone)) {
-          local.type = value.type;
-          local.pointee = value.pointee;
-          changed = true;
-        }
-        fWhy = saved;
-      } else if (line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0 && KindAt(1) == kGenAssignment &&
-                 fResultType == GenType::kNone) {
-        size_t i = 2;
-        GenValue value;
-        std::string saved = fWhy;
-        if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean &&
-            value.type != GenType::kPointer) {
-          fResultType = value.type;
-          changed = true;
-        }
-        fWhy = saved;
-      } else if (line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenAppendToArray &&
-                 KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable && KindAt(3) == kGenSeparator) {
-        GenLocal& local = fLocals[LocalName(line[2])];
-        if (local.type != GenType::kNone) continue;
-        size_t i = 4;
-        GenValue value;
-        std::string saved = fWhy;
-        if (Expression(i, value) && (value.type == GenType::kNumber || value.type == GenType::kText)) {
-          local.type = value.type == GenType::kText ? GenType::kTextArray : GenType::kRealArray;
-          changed = true;
-        }
-        fWhy = saved;
+      if (line.size() < 3 || line[1].kind != kGenAssignment) continue;
+      const bool result = line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0;
+      if (!result && line[0].kind != kGenLocalVariable) continue;
+      GenType& type = result ? fResultType : fLocals[LocalName(line[0])].type;
+      const bool declared = result ? fResultDeclared : fLocals[LocalName(line[0])].declared;
+      if (declared || (type != GenType::kNumber && type != GenType::kText && type != GenType::kBoolean)) continue;
+      size_t i = 2;
+      GenValue value;
+      const std::string saved = fWhy;
+      if (Expression(i, value) && value.type == GenType::kValue) {
+        type = GenType::kValue;
+        widened = true;
       }
-      for (size_t j = 0; j < line.size(); ++j)
-        for (const auto& [k, kind] : GenWrittenLocals(line, j)) {
-          GenLocal& local = fLocals[LocalName(line[k])];
-          if (local.type != GenType::kNone) continue;
-          local.type = kind;
-          changed = true;
-        }
-      if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
-        GenLocal& local = fLocals[LocalName(line[2])];
-        if (local.type == GenType::kNone) {
-          local.type = GenType::kNumber;
-          changed = true;
-        }
-      }
+      fWhy = saved;
     }
   }
   fTyping = false;
@@ -1678,6 +1707,30 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
     ++fIndent;
     const std::string from = CellOf(value);
     Emit("if (qz_vcopy(f, " + from + ", &" + target + ")) " + OnRaise());
+    --fIndent;
+    Emit("}");
+    if (target == "r0") Emit("qz_given = 1;");
+    return true;
+  }
+  if (value.type == GenType::kValue &&
+      (targetType == GenType::kNumber || targetType == GenType::kText || targetType == GenType::kBoolean)) {
+    // Converted to the variable's kind as a declared variable converts it, else the
+    // interpreter's error (the variable keeps its value).
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+    const char* kind = targetType == GenType::kNumber ? "1" : targetType == GenType::kText ? "33" : "6";
+    Emit(std::string("cell qv; qz_vinit(&qv); i32 qk = ") + kind + "; void* ops[3] = {&qk, (void*)" + value.c +
+         ", &qv};");
+    Emit("if (qz_misc(f, 2088, ops)) " + OnRaise());
+    if (targetType == GenType::kText) {
+      Emit("qz_tmove(f, &" + target + ", &qv);");
+    } else {
+      bool integral = false;
+      for (const auto& [name, local] : fLocals) integral = integral || (local.integral && local.c == target);
+      const std::string read = targetType == GenType::kNumber ? "qv.u.real" : "(qv.u.boolean != 0)";
+      Emit(target + " = " + (integral ? "(double)qz_round(" + read + ")" : read) + ";");
+    }
     --fIndent;
     Emit("}");
     if (target == "r0") Emit("qz_given = 1;");
