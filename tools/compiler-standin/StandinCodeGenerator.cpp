@@ -366,6 +366,7 @@ constexpr int kGenCommandNot = 34;
 constexpr int kGenCommandTrue = 214;
 constexpr int kGenCommandFalse = 215;
 constexpr int kGenCommandString = 10;
+constexpr int kGenCommandCountParameters = 259;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
@@ -434,6 +435,13 @@ constexpr GenCommand kGenCommands[] = {
     {155, "t", GenType::kNone},      // On error call
     {277, "TFoa|o", GenType::kNone},  // Query, of a field by an operator and a value
     {49, "TFo|FoFo", GenType::kNone},  // Order by, up to three fields each with its order
+    {143, "t|n", GenType::kBoolean},  // Semaphore
+    {144, "t", GenType::kNone},       // Clear semaphore
+    {652, "t", GenType::kBoolean},    // Test semaphore
+    {156, "", GenType::kNone},        // Abort
+    {319, "n", GenType::kNone},       // Pause process
+    {332, "t", GenType::kNone},       // Use named selection
+    {1224, "at|n", GenType::kValue},  // Object property, of any kind
 };
 
 // The kind a command writes into a local given at a parameter of that letter, else kNone.
@@ -2049,6 +2057,13 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
     return true;
   }
+  if (command == kGenCommandCountParameters) {
+    // The parameters the caller gave, as the body was told.
+    if (!out) return Fail("Count parameters as a statement");
+    *out = {GenType::kNumber, "((double)qz_count)"};
+    out->integral = true;
+    return true;
+  }
   if (command == kGenCommandTrue || command == kGenCommandFalse) {
     if (!out) return Fail("a boolean constant as a statement");
     *out = {GenType::kBoolean, command == kGenCommandTrue ? "1" : "0"};
@@ -2200,7 +2215,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   std::string resultCell;
   if (out) {
-    if (spec->result == GenType::kText) {
+    if (spec->result == GenType::kValue) {
+      resultCell = Typing() ? "c" : ValueTemp();
+      *out = {GenType::kValue, "&" + resultCell, true};
+    } else if (spec->result == GenType::kText) {
       if (!TextsAllowed()) return false;
       resultCell = Typing() ? "c" : TextTemp();
       if (!Typing()) fStatementTexts.push_back(resultCell);
@@ -2267,7 +2285,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
   if (out && spec->result == GenType::kNumber) Emit(out->c + " = qz_num(&r);");
   if (out && spec->result == GenType::kBoolean) Emit(out->c + " = r.type == 6 && r.u.boolean != 0;");
-  if (!resultCell.empty()) Emit("if (" + resultCell + ".type != 33) qz_tinit(&" + resultCell + ");");
+  if (!resultCell.empty() && spec->result == GenType::kText)
+    Emit("if (" + resultCell + ".type != 33) qz_tinit(&" + resultCell + ");");
   --fIndent;
   Emit("}");
   return true;
