@@ -462,7 +462,9 @@ TEST(StandinCodeGenerator, ParametersOfNoKindShownTakeAnyValueInValueCells) {
       ValueCell* parameters[] = {&c.a, &c.b, reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
       code.Entry()(61, &frame.frame, 2, &result, parameters);
       EXPECT_EQ(result.type, c.type) << c.what;
-      if (result.type == VT_REAL) EXPECT_EQ(std::to_string(result.u.real).substr(0, 3), c.shown) << c.what;
+      if (result.type == VT_REAL) {
+        EXPECT_EQ(std::to_string(result.u.real).substr(0, 3), c.shown) << c.what;
+      }
       if (result.type == VT_UNITEXT) {
         nexa::VString shown;
         TextCellToString(&result, shown);
@@ -471,7 +473,9 @@ TEST(StandinCodeGenerator, ParametersOfNoKindShownTakeAnyValueInValueCells) {
       ClearValueCell(&result);
     }
     // The caller's values are its own still.
-    if (c.a.type == VT_UNITEXT) EXPECT_EQ(GetTextPayloadRefCount(&c.a.u.unitext), 1) << c.what;
+    if (c.a.type == VT_UNITEXT) {
+      EXPECT_EQ(GetTextPayloadRefCount(&c.a.u.unitext), 1) << c.what;
+    }
     ClearValueCell(&c.a);
     ClearValueCell(&c.b);
   }
