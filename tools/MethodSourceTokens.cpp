@@ -29,9 +29,14 @@ bool LoadProgramLanguage(const std::string& resourcesFolder) {
   auto localizer = VRefPtr<VLocalizationManager>::Adopt(new VLocalizationManager(1033));
   if (localizer->LoadDefaultLocalizationFolders(resourcesFolder) != VE_OK) return false;
   if (!VLegacyLanguage::Get().Init(localizer.Get(), false, resourcesFolder)) return false;
-  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
-  texts->LoadLocalizationFolder(resourcesFolder);
-  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  // The application's texts, unless the program read them from these resources already, in the
+  // system's language: read again here they would be English, and each start would read them twice.
+  const VQzLocalizationManager* shown = VQzLocalizationManager::GetApplicationManager();
+  if (!shown || !shown->HasReadTextsOf(resourcesFolder)) {
+    auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+    texts->LoadLocalizationFolder(resourcesFolder);
+    VQzLocalizationManager::SetApplicationManager(texts.Get());
+  }
   if (VQzConstantList* constants = CreateConstantList(localizer.Get())) {
     VQzConstantsManager::Get()->AddConstantList(constants);
     constants->Release();

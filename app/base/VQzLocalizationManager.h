@@ -66,6 +66,8 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   // files (the last one loaded from, else the one set), and their language ("en" at first).
   void SetResourcesFolder(const std::string& folder) { fResourcesFolder = folder; }
   const std::string& GetResourcesFolder() const { return fResourcesFolder; }
+  // Whether its texts were read from the localization folders of resourcesFolder.
+  bool HasReadTextsOf(const std::string& resourcesFolder) const { return !fFiles.empty() && fResourcesFolder == resourcesFolder; }
   const std::string& GetLanguage() const { return fLanguage; }
   // A language (BCP 47 code) becomes current; when the resources folder has texts for it they
   // replace the texts held.

@@ -11,6 +11,7 @@
 #include "language/interpreter/VQzTokens.h"
 #include "design/MethodText.h"
 #include "design/VInMemoryDatabase.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
@@ -346,6 +347,28 @@ TEST_F(StructureBuilder, UsersGroupsAndSchemasThatCannotBeAreRefusedByName) {
     EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
     EXPECT_FALSE(fs::exists(target));
   }
+}
+
+// The program's texts, read at start in the system's language, stay when the language is loaded
+// from the same resources; from other resources they are read again.
+TEST(ProgramLanguage, KeepsTheTextsTheProgramReadFromTheSameResources) {
+  const std::string resources = QZ_SOURCE_DIR "/app/Resources";
+  VQzLocalizationManager* before = VQzLocalizationManager::GetApplicationManager();
+  if (before) before->Retain();
+  auto read = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  ASSERT_EQ(read->LoadLocalizationFolder(resources), nexa::VE_OK);
+  VQzLocalizationManager::SetApplicationManager(read.Get());
+  ASSERT_TRUE(LoadProgramLanguage(resources));
+  EXPECT_EQ(VQzLocalizationManager::GetApplicationManager(), read.Get());
+  // Named but not read (a database gives its folder to an empty manager): read here.
+  auto named = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  named->SetResourcesFolder(resources);
+  VQzLocalizationManager::SetApplicationManager(named.Get());
+  ASSERT_TRUE(LoadProgramLanguage(resources));
+  EXPECT_NE(VQzLocalizationManager::GetApplicationManager(), named.Get());
+  EXPECT_TRUE(VQzLocalizationManager::GetApplicationManager()->HasReadTextsOf(resources));
+  VQzLocalizationManager::SetApplicationManager(before);
+  if (before) before->Release();
 }
 
 }  // namespace
