@@ -12,6 +12,7 @@
 
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VFrameDragger.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
@@ -260,6 +261,24 @@ class TextBin : public VUserFrame, public IDropable {
   }
 };
 
+// Tracks each press in a loop of its own until the release, as the editors' drags do.
+class TrackingPad : public VUserFrame {
+ public:
+  TrackingPad(const VRect& bounds, std::vector<std::string>* log) : VUserFrame(bounds), fLog(log) {}
+  bool DoMouseDown(const VPoint&, VMouseEvent* event) override {
+    VRefPtr<Loop> loop = VRefPtr<Loop>::Adopt(new Loop(this));
+    fLog->push_back(loop->Run(event) ? "tracked to its release" : "tracking cancelled");
+    return true;
+  }
+
+ private:
+  class Loop : public VFrameDragger {
+   public:
+    explicit Loop(VFrame* frame) : VFrameDragger(frame) {}
+  };
+  std::vector<std::string>* fLog;
+};
+
 // Window A at 50,50 holds "pad" (0,0 150 x 200) and "source" (200,20 40 x 40); window B at
 // 450,50 holds "bin" (20,20 100 x 100).
 class QzEventScriptInputTest : public QzEventScriptPlayTest {
@@ -313,6 +332,17 @@ TEST_F(QzEventScriptInputTest, ADragReachesAnObjectOfAnotherWindow) {
   EXPECT_EQ(fBin->dropped, "dragged");
   EXPECT_EQ(fSource->result, kDragEffectCopy);
   EXPECT_EQ(VDragAndDrop::GetScrap(), nullptr);
+}
+
+// A loop a press started takes that click's release and nothing after it: the next click, and a
+// double click's second one, reach the window again.
+TEST_F(QzEventScriptInputTest, AClicksReleaseReachesTheLoopItsPressStartedAndNothingMore) {
+  VRefPtr<TrackingPad> tracking = VRefPtr<TrackingPad>::Adopt(new TrackingPad(VRect(160, 100, 40, 40), &fLog));
+  tracking->SetName(VString("tracking"));
+  fA.GetContentView()->AddChild(tracking.Get());
+  EXPECT_TRUE(Play("click tracking\nclick pad\nclick tracking double\n"));
+  EXPECT_EQ(fLog, (std::vector<std::string>{"tracked to its release", "down 75,100", "up 75,100",
+                                            "tracked to its release", "tracked to its release"}));
 }
 
 // A window waiting for someone to act sees nobody once the script is over: the last key must

@@ -41,6 +41,7 @@
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/PropsPlugIn.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "platform/fenestra/VFrameDragger.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "forms/records/VFormList.h"
@@ -550,6 +551,27 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
 
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
     const VFormEditorWindow::StBusy busy(fOwner);
+    const bool handled = Press(pos, event);
+    // What the press started (a move, a resize, a marquee, a marker, an arrow, a header) is
+    // tracked in a loop of its own until the button is released.
+    if (IsTracking() && !fTracker) {
+      VRefPtr<AreaTracker> tracker = VRefPtr<AreaTracker>::Adopt(new AreaTracker(*this));
+      fTracker = tracker.Get();
+      tracker->Run(event);
+      fTracker = nullptr;
+      // The release is handled once the loop is over: what it opens (a dialog) runs on its own.
+      // Without one (Escape, the window server gone) the tracking ends where the mouse was.
+      const VRefPtr<VMouseEvent> release = std::move(fRelease);
+      if (IsTracking()) DoMouseUp(release ? fReleasePoint : fLastTrackPoint, release.Get());
+    }
+    return handled;
+  }
+
+  // Whether the button pressed in the area is still held: the tracking loop has not seen its
+  // release yet.
+  bool IsMouseStillDown() const { return fTracker && fTracker->IsRunning(); }
+
+  bool Press(const VPoint& pos, VMouseEvent* event) {
     // A click beside the text being typed ends the typing.
     EndTextEdit(true);
     TakeFocus();
@@ -663,9 +685,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
 
   bool DoMouseMoved(const VPoint& pos, VMouseEvent* event) override {
     // Keys held at the press count for the whole drag (an event script's moves carry none).
-    const bool shift = event->IsShiftKeyDown() || (fPressModifiers & kWSModShift);
-    const bool control = event->IsControlKeyDown() || (fPressModifiers & kWSModControl);
-    if (!fOrderFrom && !fMove && !fResize && !fMarquee && fMarkerSlot < 0) AdjustCursor(pos, shift);
+    fLastTrackPoint = pos;
+    const bool shift = (event && event->IsShiftKeyDown()) || (fPressModifiers & kWSModShift);
+    const bool control = (event && event->IsControlKeyDown()) || (fPressModifiers & kWSModControl);
+    if (!IsMouseStillDown() && !fOrderFrom && !fMove && !fResize && !fMarquee && fMarkerSlot < 0) AdjustCursor(pos, shift);
     LayoutEditor& e = Editor();
     if (fMarkerSlot >= 0) {
       const sWORD v = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())}).v;
@@ -682,9 +705,11 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       Update();
     } else if (fMove) {
       // Out of the view the objects leave as a drag, unless the designer has the view scroll.
-      if (fMove->HasStarted() && !e.contentRect.HitTest(pos) && GetFormEditorDesignerSettings().autoScroll != 1 &&
+      if (event && fMove->HasStarted() && !e.contentRect.HitTest(pos) && GetFormEditorDesignerSettings().autoScroll != 1 &&
           !fOwner.GetWindow().IsNull()) {
         DragSelectionOut(event);
+        // The drag took the release: the press's own loop is over.
+        if (fTracker) fTracker->Stop(true);
         return true;
       }
       if (fMove->Step(pos, shift, control)) Update();
@@ -736,11 +761,11 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     } else if (fMarquee && fZooming) {
       fMarquee = fZooming = false;
       const VRect m = MarqueeRect();
-      ZoomAroundPoint(e, ZoomForMarquee(e, m, event->IsShiftKeyDown() || (fPressModifiers & kWSModShift)),
+      ZoomAroundPoint(e, ZoomForMarquee(e, m, (event && event->IsShiftKeyDown()) || (fPressModifiers & kWSModShift)),
                       VPoint(m.GetX() + m.GetWidth() / 2, m.GetY() + m.GetHeight() / 2), true);
     } else if (fMarquee) {
       fMarquee = false;
-      SelectInMarquee(event->IsShiftKeyDown());
+      SelectInMarquee(event && event->IsShiftKeyDown());
     }
     fCreating = false;
     fPressModifiers = 0;
@@ -1087,6 +1112,32 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   std::unique_ptr<VUndoChangeTaquet> fMarkerUndo;
   VPoint fOrderStart, fOrderEnd;
   VPoint fMarqueeStart, fMarqueeEnd;
+  VPoint fLastTrackPoint, fReleasePoint;
+  VRefPtr<VMouseEvent> fRelease;
+
+  bool IsTracking() const {
+    return fMove || fResize || fMarquee || fMarkerSlot >= 0 || fOrderFrom || fHeaderFrom > 0;
+  }
+
+  // The loop from a press to its release: its moves and its release go to the area's own handlers.
+  class AreaTracker : public VFrameDragger {
+   public:
+    explicit AreaTracker(FormEditorArea& area) : VFrameDragger(&area), fArea(area) {}
+
+   protected:
+    bool DoMove(VMouseEvent* event) override {
+      if (event && event->GetKind() == kEventMouseMoved) fArea.DoMouseMoved(GetMouseInFrame(), event);
+      return true;
+    }
+    void DoComplete(VMouseEvent* release) override {
+      fArea.fRelease = VRefPtr<VMouseEvent>(release);
+      fArea.fReleasePoint = GetMouseInFrame();
+    }
+
+   private:
+    FormEditorArea& fArea;
+  };
+  AreaTracker* fTracker = nullptr;
 };
 
 // The menu bar's choices go to the window's command switch.

@@ -195,8 +195,10 @@ void TakeFromStalledCapture(WSEvent& e) {
 
 // Takes what the window server has: waits at most timeoutMs for the first event, then takes
 // those queued behind it; false when none came.
+// Those queued are not taken once stop answers true.
 template <typename Sink>
-bool TakeServerEvents(IWindowServer* server, sLONG timeoutMs, Sink&& sink) {
+bool TakeServerEvents(IWindowServer* server, sLONG timeoutMs, Sink&& sink,
+                      const std::function<bool()>& stop = nullptr) {
   WSEvent e;
   if (!server->WaitEvent(e, timeoutMs)) {
     // Nothing came: a tip that has shown long enough goes.
@@ -206,7 +208,7 @@ bool TakeServerEvents(IWindowServer* server, sLONG timeoutMs, Sink&& sink) {
   do {
     TakeFromStalledCapture(e);
     sink(e);
-  } while (GetWindowServer() == server && server->WaitEvent(e, 0));
+  } while (GetWindowServer() == server && !(stop && stop()) && server->WaitEvent(e, 0));
   return true;
 }
 
@@ -447,6 +449,16 @@ bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
 }
 
 void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher) {
+  RunLoop(done, dispatcher, nullptr, 1000, false);
+}
+
+void VApplication::RunTrackingLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher,
+                                   const std::function<void()>& idle, sLONG waitMs) {
+  RunLoop(done, dispatcher, idle, waitMs, true);
+}
+
+void VApplication::RunLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher,
+                           const std::function<void()>& idle, sLONG waitMs, bool stopOnceDone) {
   ModalLoop loop;
   loop.task = VTask::GetCurrentID();
   loop.dispatcher = dispatcher;
@@ -478,9 +490,10 @@ void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatc
   } ended{&loop};
   // Handed over while parked: handled here, one at a time (a handler may start a loop of its
   // own, which then takes the rest).
-  auto handleInbox = [&loop] {
+  auto handleInbox = [&loop, &done, stopOnceDone] {
     bool handled = false;
-    while (!loop.inbox.empty() && GetWindowServer()) {
+    // What is left once done goes to the loop around it (Ended).
+    while (!loop.inbox.empty() && GetWindowServer() && !(stopOnceDone && done())) {
       const WSEvent e = std::move(loop.inbox.front());
       loop.inbox.pop_front();
       HandleWindowEvent(e);
@@ -500,15 +513,23 @@ void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatc
     if (gModalWaitHook) {
       auto hook = gModalWaitHook;
       loop.parked = true;
-      const EModalWait wait = hook(loop.deliveries, loop.deliveries, 1000);
+      const sLONG before = loop.deliveries;
+      const EModalWait wait = hook(loop.deliveries, loop.deliveries, waitMs);
       loop.parked = false;
+      if (wait == EModalWait::kWaited && idle && loop.deliveries == before && loop.inbox.empty() && !done()) idle();
       handleInbox();
       if (wait == EModalWait::kStop) break;
       if (wait == EModalWait::kWaited) continue;
     }
-    const sLONG timeout = ShortenByIdleHook(1000);
+    const sLONG timeout = ShortenByIdleHook(waitMs);
     if (done()) break;
-    ProcessWindowEvents(timeout);
+    IWindowServer* server = GetWindowServer();
+    if (!server) break;
+    VWindowMgr::Get()->UpdateAll();
+    const bool handled = TakeServerEvents(server, timeout, [](const WSEvent& e) { HandleWindowEvent(e); },
+                                          stopOnceDone ? done : std::function<bool()>());
+    VWindowMgr::Get()->UpdateAll();
+    if (!handled && idle && !done()) idle();
   }
 }
 

@@ -39,6 +39,11 @@ class VApplication : public VProcess {
   // tracking, a drag) sees the events first while the loop runs, and its loop takes every event
   // of the window server meanwhile, whichever window it is for.
   static void RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher = nullptr);
+  // A mouse tracker's modal loop (a drag from a press to its release): as RunModalLoop, but once
+  // done it takes no further event, so that what came after (the next click) is the enclosing
+  // loop's; idle runs whenever waitMs passed without an event (auto-scroll).
+  static void RunTrackingLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher,
+                              const std::function<void()>& idle, sLONG waitMs);
   // How a modal loop waits for window events. A program running several processes on this
   // thread parks the loop through its scheduler, so that the others go on meanwhile, until
   // events were handed to it (deliveries moved from seen) or timeoutMs passed (kWaited); the loop
@@ -98,6 +103,10 @@ class VApplication : public VProcess {
   // A dispatcher given sees the events first meanwhile, as RunModalLoop's.
   static bool RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present = nullptr,
                                        IEventDispatcher* dispatcher = nullptr);
+
+ private:
+  static void RunLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher, const std::function<void()>& idle,
+                      sLONG waitMs, bool stopOnceDone);
 };
 
 // A dispatcher in front for the scope's time (VApplication::PushEventDispatcher).

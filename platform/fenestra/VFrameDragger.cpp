@@ -14,17 +14,12 @@ bool VDragger::Run(VMouseEvent* press) {
   if (!server || fRunning || !press) return false;
   VRefPtr<VDragger> keep(this);
   if (!Begin(press)) return false;
-  {
-    StEventDispatcher inFront(this);
-    if (fWindow) server->CaptureMouse(fWindow);
-    while (!fDone && GetWindowServer() == server) {
-      VWindowMgr::Get()->UpdateAll();
-      const sLONG timeout = VApplication::ShortenByIdleHook(fMaxWait);
-      if (fDone) break;
-      if (!VApplication::ProcessWindowEvents(timeout) && !fDone) DoIdle();
-    }
-    fRunning = false;
-  }
+  if (fWindow) server->CaptureMouse(fWindow);
+  // A modal loop of its own: started from a press's handler, it takes what the loop around it
+  // had still to handle (that click's release), and leaves it what comes after the release.
+  VApplication::RunTrackingLoop([this, server] { return fDone || GetWindowServer() != server; }, this,
+                                [this] { DoIdle(); }, fMaxWait);
+  fRunning = false;
   if (GetWindowServer() == server && server->GetMouseCapture() == fWindow) server->ReleaseMouse();
   // The release was the dragger's: nothing tracks that press any more.
   if (VWindow window = VWindow::FindByNativeWindow(fWindow); !window.IsNull()) window.SetTrackingFrame(nullptr);

@@ -79,6 +79,57 @@ TEST_F(DraggingTest, AFrameDraggerHearsEachMoveAndTheReleaseOrEscape) {
   EXPECT_EQ(fServer.GetMouseCapture(), 0u);
 }
 
+// Notes each press that reaches it.
+class ClickPad : public VUserFrame {
+ public:
+  ClickPad(const VRect& bounds, std::vector<std::string>* log) : VUserFrame(bounds), fLog(log) {}
+  bool DoMouseDown(const VPoint&, VMouseEvent*) override {
+    fLog->push_back("pad pressed");
+    return true;
+  }
+  std::vector<std::string>* fLog;
+};
+
+// Clicks queued behind one another (as a script or a quick hand gives them): each press's drag
+// takes its own release and nothing after it, so the next click reaches its frame.
+TEST_F(DraggingTest, ADragTakesItsOwnReleaseAndLeavesTheNextClickToTheWindow) {
+  VWindow window = OpenWindow(VRect(100, 100, 300, 200));
+  std::vector<std::string> log;
+  window.GetContentView()->AddChild(VRefPtr<DragPad>::Adopt(new DragPad(VRect(50, 50, 100, 100), &log)).Get());
+  window.GetContentView()->AddChild(VRefPtr<ClickPad>::Adopt(new ClickPad(VRect(200, 50, 50, 50), &log)).Get());
+  const WindowID id = window.GetNativeWindow();
+  fServer.InjectClick(id, 60, 60, kWSButtonLeft, 2, 0);
+  fServer.InjectClick(id, 210, 60, kWSButtonLeft, 1, 0);
+  PumpUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "move 0,0 at 10,10", "complete", "completed", "start",
+                                           "move 0,0 at 10,10", "complete", "completed", "pad pressed"}));
+  EXPECT_EQ(fServer.GetMouseCapture(), 0u);
+}
+
+// A press handled by a modal loop that was handed the press with its release (a process's loop
+// under the scheduler): the drag it starts takes that release from the loop, and gives back what
+// came after.
+TEST_F(DraggingTest, ADragStartedInAModalLoopTakesTheReleaseTheLoopHeld) {
+  VWindow window = OpenWindow(VRect(100, 100, 300, 200));
+  std::vector<std::string> log;
+  window.GetContentView()->AddChild(VRefPtr<DragPad>::Adopt(new DragPad(VRect(50, 50, 100, 100), &log)).Get());
+  window.GetContentView()->AddChild(VRefPtr<ClickPad>::Adopt(new ClickPad(VRect(200, 50, 50, 50), &log)).Get());
+  const WindowID id = window.GetNativeWindow();
+  fServer.InjectClick(id, 60, 60, kWSButtonLeft, 1, 0);
+  fServer.InjectClick(id, 210, 60, kWSButtonLeft, 1, 0);
+  sLONG parks = 0;
+  VApplication::SetModalWaitHook([&](const sLONG&, sLONG, sLONG) {
+    ++parks;
+    // Another process's turn: the scheduler's wait hands the events to the parked loop.
+    while (VApplication::DispatchWindowEvents(0)) {
+    }
+    return VApplication::EModalWait::kWaited;
+  });
+  VApplication::RunModalLoop([&] { return log.size() >= 5 || parks > 20; });
+  VApplication::SetModalWaitHook(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "move 0,0 at 10,10", "complete", "completed", "pad pressed"}));
+}
+
 TEST(VAutoScrollDragger, TheStepGrowsWithTheDistancePastTheEdge) {
   struct Case {
     GReal beyond, step;
