@@ -105,7 +105,9 @@ void VLayoutResourceReader::Append(LayoutObject* object) {
 
 sLONG VLayoutResourceReader::ReadForm(IFFGroupContext* context) {
   sLONG type = context->subtype;
-  if (type != LayoutTag("LAYO") && type != LayoutTag("OBJS") && type != LayoutTag("OBJG")) return 0;
+  // 'Tmpl': the kind defaults, a chain as the clipboard's.
+  if (type != LayoutTag("LAYO") && type != LayoutTag("OBJS") && type != LayoutTag("OBJG") && type != LayoutTag("Tmpl"))
+    return 0;
   // The layout's own form counts as a level: a group kMaxLayoutNesting deep is read at that.
   if (nesting > kMaxLayoutNesting) return kIFFBadIFF;
   IFFGroupContext group;
@@ -549,6 +551,21 @@ bool WriteObjectChain(std::vector<uBYTE>& out, VLayoutDocument& document, Layout
     for (LayoutObject* o = first; o && err == 0; o = o->GetNext()) {
       if (selectedOnly && !o->selected) continue;
       err = o->WriteWithMethod(context);
+      if (err == 0) err = o->themesEditable.WriteToStream(context);
+    }
+    return err;
+  });
+}
+
+bool WriteKindDefaultsChain(std::vector<uBYTE>& out, const std::vector<LayoutObject*>& objects) {
+  return WriteMemoryForm(out, LayoutTag("Tmpl"), false, [&](IFFGroupContext& form) {
+    VLayoutWriteContext context(nullptr, &form);
+    LayoutChunkWriter writer(&form);
+    writer.Begin(LayoutTag("Vers"));
+    writer.Word(4);
+    sLONG err = writer.End();
+    for (LayoutObject* o : objects) {
+      if (err == 0) err = o->WriteToStream(context);
       if (err == 0) err = o->themesEditable.WriteToStream(context);
     }
     return err;

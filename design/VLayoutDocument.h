@@ -326,8 +326,10 @@ constexpr nexa::OsType kLegacyLayoutScrapKind = nexa::MakeOsType('O', 'B', 'Q', 
 
 // A form 'OBJS' of the chain's objects (the selected ones when asked) with their method code.
 bool WriteObjectChain(std::vector<nexa::uBYTE>& out, VLayoutDocument& document, LayoutObject* first, bool selectedOnly);
-// The objects of such a form, a chain the caller owns; 0 or the code of the reader's error (no
-// chain then).
+// A form 'Tmpl' of the objects (the kind defaults, Vers 4), without method code.
+bool WriteKindDefaultsChain(std::vector<nexa::uBYTE>& out, const std::vector<LayoutObject*>& objects);
+// The objects of such a form (or of a 'Tmpl'), a chain the caller owns; 0 or the code of the
+// reader's error (no chain then).
 nexa::sLONG ReadObjectChain(VLayoutDocument& document, const std::vector<nexa::uBYTE>& data, LayoutObject*& first);
 
 // Writes a layout 'FORM' of type 'LAYO' from pages and properties (the writer Save uses).

@@ -14,6 +14,7 @@
 #include "design/SubFormObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/LayoutKindDefaults.h"
 #include "design/VLayoutFrame.h"
 #include "design/VLayoutPageList.h"
 #include "design/VLayoutWebView.h"
@@ -382,7 +383,7 @@ LayoutObject* VLayoutDocument::CreateObject(sLONG type, sWORD h, sWORD v, bool u
   if (userMode) {
     object->createdInUserMode = 1;
   } else {
-    object->ApplyKindDefaults(nullptr);
+    object->ApplyKindDefaults(GetKindDefault(*object));
     if (!useDefaultSize) object->SetBounds(r);
   }
   if (!insert) return object;

@@ -17,7 +17,9 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "database/tests/OpenTestSupport.h"
+#include "design/DrawingObjects.h"
 #include "design/FieldDrag.h"
+#include "design/LayoutKindDefaults.h"
 #include "design/LayoutObject.h"
 #include "design/TextObject.h"
 #include "design/UserFormDirectory.h"
@@ -26,6 +28,7 @@
 #include "design/VarObject.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
@@ -128,6 +131,55 @@ TEST(FormEditorKeyTables, TheCompiledTablesAreTheEditorsOwn) {
   EXPECT_EQ(keys[1].character, 'T');
   EXPECT_EQ(keys[1].group, 1);
   EXPECT_EQ(keys[1].index, -1);
+}
+
+// The objects template the program ships: the defaults stream of no default object, in the
+// legacy files' byte order; it reads as such.
+TEST(FormEditorKeyTables, TheShippedObjectsTemplateHoldsNoDefaultYet) {
+  VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(QZ_BINARY_DIR "/bin/FormEditor.rsrc", file), 0);
+  std::vector<uBYTE> shipped;
+  ASSERT_TRUE(file->GetResource(MakeOsType('F', 'O', 'p', 't'), 1001, shipped));
+  const std::vector<uBYTE> expected = {'F', 'O', 'R', 'M', 0, 0, 0, 14, 'T', 'm', 'p', 'l',
+                                       'V', 'e', 'r', 's', 0, 0, 0, 2,  0,   4};
+  EXPECT_EQ(shipped, expected);
+  VRefPtr<VLayoutDocument> document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr));
+  EXPECT_EQ(LoadKindDefaults(*document, shipped), 0);
+  RectObject rect(document.Get());
+  EXPECT_EQ(GetKindDefault(rect), nullptr);
+}
+
+// "Use as Template" on a field: new fields take its size, and the template is stored with the
+// user's preferences for the next runs.
+TEST_F(FormEditorWindowTest, AnObjectUsedAsTemplateShapesTheNewObjectsOfItsKind) {
+  const std::string config = fFolder + "/config";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  struct Forget {
+    ~Forget() {
+      ::unsetenv("XDG_CONFIG_HOME");
+      ForgetFormEditorSettings();
+    }
+  } forget;
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
+  ASSERT_NE(name, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  const sWORD width = sWORD(name->bounds.right - name->bounds.left);
+  ASSERT_TRUE(RunSelectionMenuItem(e, VString("layouteditorAsTemplate")));
+  LayoutObject* made = e.GetDocument()->CreateObject(kObjectField, 300, 500, true, true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->bounds.right - made->bounds.left, width);
+  EXPECT_EQ(made->bounds.left, 300);
+  // Stored: the next run reads it back.
+  std::vector<uBYTE> stored;
+  ASSERT_EQ(ReadObjectsTemplate(&stored), 0);
+  ClearKindDefaults();
+  VRefPtr<VLayoutDocument> other = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(fDatabase->database.Get()));
+  ASSERT_EQ(LoadKindDefaults(*other, stored), 0);
+  const LayoutObject* read = GetKindDefault(*name);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->bounds.right - read->bounds.left, width);
+  EXPECT_TRUE(fs::exists(config)) << "written with the user's preferences";
 }
 
 TEST_F(FormEditorWindowTest, AFormOpenedTwiceHasOneWindow) {

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "design/LayoutKindDefaults.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
 #include "design/VarObject.h"
 #include "design/formeditor/EditorKeys.h"
+#include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/EditorListBoxes.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorObjects.h"
@@ -44,6 +46,7 @@ constexpr const char* kDefinitions = R"({
     {"id": "layouteditorColorChooserFore", "title": "Foreground Color..."},
     {"id": "layouteditorColorChooserBack", "title": "Background Color..."},
     {"id": "layouteditorSimilarObjects", "title": "Select Similar Objects"},
+    {"id": "layouteditorAsTemplate", "title": "Use as Template for New Objects"},
     {"id": "layouteditorDefaultValues", "title": "Default Values...", "tag": "defaultValues"},
     {"id": "-"},
     {"id": "layouteditorList", "title": "Layers"}
@@ -257,6 +260,11 @@ bool RunSelectionMenuItem(LayoutEditor& editor, const VString& identifier) {
   if (id == "layouteditorSimilarObjects") {
     const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
     return !selection.empty() && SelectSimilarObjects(editor, *selection.front());
+  }
+  if (id == "layouteditorAsTemplate") {
+    // New objects of its kind look like it from now on, in this run and the next ones.
+    const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
+    return !selection.empty() && SetAsKindDefault(*selection.front()) && StoreObjectsTemplate() == 0;
   }
   if (id.rfind("layouteditorAction", 0) == 0 && id != "layouteditorAction") {
     value.SetNumber(ActionFromKey(identifier));

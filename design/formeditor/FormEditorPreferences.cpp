@@ -1,9 +1,14 @@
 #include "design/formeditor/FormEditorPreferences.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "database/VQzDatabase.h"
+#include "design/LayoutKindDefaults.h"
+#include "design/VLayoutDocument.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VResourceChain.h"
@@ -32,15 +37,28 @@ VPreferences* HostPreferences() {
   return host ? host->GetUserPreferences() : nullptr;
 }
 
-// The built-in template, from the host database's resources.
+// The built-in template: the host database's own, else the program's.
 sLONG ReadBuiltInTemplate(std::vector<uBYTE>& out) {
   VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
   VResourceChain* chain = host ? host->GetResourceChain() : nullptr;
-  if (!chain || !chain->GetResource(kResType_ObjectsTemplate, kObjectsTemplateId, out)) return -2;
-  return 0;
+  if (chain && chain->GetResource(kResType_ObjectsTemplate, kObjectsTemplateId, out)) return 0;
+  return ReadProgramResource(kResType_ObjectsTemplate, kObjectsTemplateId, out) ? 0 : -2;
 }
 
 }  // namespace
+
+bool ReadProgramResource(uLONG type, sLONG id, std::vector<uBYTE>& out) {
+  oldbox::VResourceFile* file = oldbox::GetHostResourceFile();
+  oldbox::VHandle handle = file ? file->GetResource(oldbox::uLONG(type), id, nullptr) : nullptr;
+  if (!handle) return false;
+  out.clear();
+  if (const auto* data = reinterpret_cast<const uBYTE*>(file->LockResource(handle))) {
+    out.assign(data, data + std::max<sLONG>(file->GetResourceSize(handle), 0));
+    file->UnlockResource(handle);
+  }
+  file->ReleaseResource(handle);
+  return true;
+}
 
 const FormEditorDesignerSettings& GetFormEditorDesignerSettings() { return gDesigner; }
 FormEditorInternalSettings& GetFormEditorInternalSettings() { return gInternal; }
@@ -85,9 +103,25 @@ void LoadFormEditorSettings() {
     gInternal.foldTools = store->GetBooleanPref(kInternalPath, "fold_tools", true);
   }
   ReadDesignerPreferences(store);
+  // The defaults of new objects: the user's template, else the program's.
+  if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase()) {
+    std::vector<uBYTE> stream;
+    if (ReadObjectsTemplate(&stream) == 0) {
+      VRefPtr<VLayoutDocument> defaults = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(host));
+      if (LoadKindDefaults(*defaults, stream) != 0)
+        std::fprintf(stderr, "qzdeskrun: the form editor's objects template is damaged: part of it is used\n");
+    }
+  }
+}
+
+sLONG StoreObjectsTemplate() {
+  std::vector<uBYTE> stream;
+  if (!SaveKindDefaults(stream)) return -2;
+  return WriteObjectsTemplate(&stream);
 }
 
 void ForgetFormEditorSettings() {
+  ClearKindDefaults();
   gLoaded = false;
   gDesigner = FormEditorDesignerSettings();
   gInternal = FormEditorInternalSettings();

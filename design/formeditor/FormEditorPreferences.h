@@ -37,10 +37,18 @@ FormEditorInternalSettings& GetFormEditorInternalSettings();
 // Reads the designer's keys (their defaults where absent, here and in the store's parents); null:
 // the host database's user preferences (nothing without them). Open editors take them up as they use them.
 void ReadDesignerPreferences(const nexa::VPreferences* store);
-// Once a run: the palettes' state when the store knows it, then the designer's keys.
+// Once a run: the palettes' state when the store knows it, the designer's keys, then the kind
+// defaults of new objects from the objects template.
 void LoadFormEditorSettings();
-// For tests: the next LoadFormEditorSettings reads again.
+// The kind defaults as the objects template: 0 or an error of WriteObjectsTemplate (-2: a default
+// could not be written).
+nexa::sLONG StoreObjectsTemplate();
+// For tests: the next LoadFormEditorSettings reads again (the kind defaults forgotten).
 void ForgetFormEditorSettings();
+
+// A resource of the program's own files (beside the program: the form editor's key tables and
+// objects template); false when there is none.
+bool ReadProgramResource(nexa::uLONG type, nexa::sLONG id, std::vector<nexa::uBYTE>& out);
 
 // The objects template's block: 0, -50 without out, -1 without store. The store's own non-empty
 // key is decoded (a text that is not Base64 says so in one line on standard error and falls back

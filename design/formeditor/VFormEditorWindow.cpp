@@ -321,16 +321,10 @@ std::vector<uBYTE> DesignPaletteKeyTable() {
 }
 
 std::vector<PaletteKey> LoadPaletteKeyTable(bool endUser) {
-  constexpr oldbox::uLONG kKeyTableType = 0x444C4B79;  // 'DLKy'
-  oldbox::VResourceFile* file = oldbox::GetHostResourceFile();
-  oldbox::VHandle handle = file ? file->GetResource(kKeyTableType, endUser ? 10001 : 10000, nullptr) : nullptr;
-  if (!handle) return endUser ? std::vector<PaletteKey>() : ParsePaletteKeyTable(DesignPaletteKeyTable());
+  constexpr uLONG kKeyTableType = 0x444C4B79;  // 'DLKy'
   std::vector<uBYTE> stored;
-  if (const auto* data = reinterpret_cast<const uBYTE*>(file->LockResource(handle))) {
-    stored.assign(data, data + std::max<sLONG>(file->GetResourceSize(handle), 0));
-    file->UnlockResource(handle);
-  }
-  file->ReleaseResource(handle);
+  if (!ReadProgramResource(kKeyTableType, endUser ? 10001 : 10000, stored))
+    return endUser ? std::vector<PaletteKey>() : ParsePaletteKeyTable(DesignPaletteKeyTable());
   return ParsePaletteKeyTable(stored);
 }
 

@@ -1,0 +1,107 @@
+// The default object of each kind: what new objects take from it, which kinds share or have
+// none, and its stream read back as written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/DrawingObjects.h"
+#include "design/GroupObject.h"
+#include "design/LayoutKindDefaults.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+#include "design/tests/FormEditorTestSupport.h"
+
+using namespace nexa;
+
+namespace {
+
+struct ForgottenDefaults {
+  ForgottenDefaults() { ClearKindDefaults(); }
+  ~ForgottenDefaults() { ClearKindDefaults(); }
+};
+
+LegacyRect Size(sWORD width, sWORD height) { return LegacyRect{0, 0, height, width}; }
+
+std::string Tag(const std::vector<uBYTE>& bytes, size_t at) {
+  return at + 4 <= bytes.size() ? std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4) : "";
+}
+
+}  // namespace
+
+TEST(LayoutKindDefaults, ANewObjectTakesItsKindsDefaultButNotAnotherKinds) {
+  const ForgottenDefaults forget;
+  EditedPage page;
+  RectObject* model = page.Add("model", LegacyRect{5, 5, 35, 45});
+  model->drawingSpec.SetLineWidth(5);
+  model->SetObjectMethodID(0);
+  ASSERT_TRUE(SetAsKindDefault(*model));
+  model->drawingSpec.SetLineWidth(2);  // the default is a copy
+  const LayoutObject* kept = GetKindDefault(*model);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->document, nullptr) << "it outlives the form it came from";
+  // Made by a click (the kind's size) and by a drag (the size drawn): the default's line width.
+  LayoutObject* clicked = page.d->CreateObject(kObjectRect, 100, 100, true, true);
+  ASSERT_NE(clicked, nullptr);
+  EXPECT_EQ(clicked->drawingSpec.lineWidth, 5);
+  EXPECT_EQ(clicked->bounds.right - clicked->bounds.left, 40);
+  EXPECT_EQ(clicked->bounds.bottom - clicked->bounds.top, 30);
+  EXPECT_EQ(clicked->bounds.left, 100);
+  LayoutObject* drawn = page.d->CreateObject(kObjectRect, 200, 200, false, true);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->drawingSpec.lineWidth, 5);
+  EXPECT_EQ(drawn->bounds.right - drawn->bounds.left, 0) << "the drag gives the size";
+  // An oval has a default of its own (none yet).
+  LayoutObject* oval = page.d->CreateObject(kObjectOval, 10, 200, true, true);
+  ASSERT_NE(oval, nullptr);
+  EXPECT_EQ(oval->drawingSpec.lineWidth, 1);
+  // Groups have none.
+  GroupObject group(page.d);
+  EXPECT_FALSE(SetAsKindDefault(group));
+  EXPECT_EQ(GetKindDefault(group), nullptr);
+}
+
+// The stream: 'FORM' 'Tmpl', 'Vers' 4, the defaults in the kinds' order (matrix, rectangle, ...,
+// oval); read into another run's defaults, the same attributes.
+TEST(LayoutKindDefaults, TheDefaultsStreamReadsBackAsWritten) {
+  const ForgottenDefaults forget;
+  EditedPage page;
+  std::vector<uBYTE> empty;
+  ASSERT_TRUE(SaveKindDefaults(empty));
+  // In the writer's byte order (the reader takes either).
+  const std::vector<uBYTE> none = {'M', 'R', 'O', 'F', 14, 0, 0, 0, 'l', 'p', 'm', 'T',
+                                   's', 'r', 'e', 'V', 2,  0, 0, 0, 4,   0};
+  EXPECT_EQ(empty, none);
+  OvalObject oval(page.d);
+  oval.bounds = Size(60, 20);
+  oval.drawingSpec.SetLineWidth(3);
+  RectObject rect(page.d);
+  rect.bounds = Size(80, 10);
+  ASSERT_TRUE(SetAsKindDefault(oval));
+  ASSERT_TRUE(SetAsKindDefault(rect));
+  std::vector<uBYTE> stream;
+  ASSERT_TRUE(SaveKindDefaults(stream));
+  EXPECT_EQ(Tag(stream, 8), "lpmT");
+  EXPECT_EQ(Tag(stream, 12), "sreV");
+  const std::string text(stream.begin(), stream.end());
+  const size_t rectAt = text.find("TCER"), ovalAt = text.find("LAVO");
+  ASSERT_NE(rectAt, std::string::npos);
+  ASSERT_NE(ovalAt, std::string::npos);
+  EXPECT_LT(rectAt, ovalAt) << "rectangles come before ovals";
+
+  ClearKindDefaults();
+  EXPECT_EQ(GetKindDefault(oval), nullptr);
+  ASSERT_EQ(LoadKindDefaults(*page.d, stream), 0);
+  const LayoutObject* readOval = GetKindDefault(oval);
+  const LayoutObject* readRect = GetKindDefault(rect);
+  ASSERT_TRUE(readOval && readRect);
+  EXPECT_EQ(readOval->GetObjectType(), kObjectOval);
+  EXPECT_EQ(readOval->drawingSpec.lineWidth, 3);
+  EXPECT_EQ(readOval->bounds.right - readOval->bounds.left, 60);
+  EXPECT_EQ(readRect->bounds.right - readRect->bounds.left, 80);
+  // One of no default leaves none; a damaged one says so and keeps nothing.
+  ASSERT_EQ(LoadKindDefaults(*page.d, none), 0);
+  EXPECT_EQ(GetKindDefault(oval), nullptr);
+  std::vector<uBYTE> cut(stream.begin(), stream.begin() + long(stream.size() - 3));
+  EXPECT_NE(LoadKindDefaults(*page.d, cut), 0);
+}
