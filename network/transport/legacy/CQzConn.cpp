@@ -75,14 +75,41 @@ CQzConn::CQzConn(CQzTcp& owner, bool isClient) : session(owner), client(isClient
 }
 
 CQzConn::~CQzConn() {
-  // Channels still linked end with their connection (at Deinit their owners are done too);
-  // those unlinked earlier are their owners' to close.
+  // Channels no owner took yet end with their connection. Those handed out are their owners',
+  // who may still hold them (the connection goes when its socket is taken over by the one its
+  // token names, or a client's reconnection fails): unlinked, they go at the owner's close.
+  AbandonMessage();
   for (CQzProc* channel : fPending) delete channel;
-  for (CQzProc* channel : fActive) {
-    Finish(channel->receivePB, kLegacy_Broken);
-    Finish(channel->sendPB, kLegacy_Broken);
-    delete channel;
+  fPending.clear();
+  ReleaseChannels();
+}
+
+void CQzConn::DeleteChannels() {
+  AbandonMessage();
+  for (auto* list : {&fPending, &fActive}) {
+    for (CQzProc* channel : *list) delete channel;
+    list->clear();
   }
+  fSendQueue.clear();
+  fWriting = nullptr;
+}
+
+void CQzConn::ReleaseChannels() {
+  for (CQzProc* channel : fActive) {
+    const bool closing = channel->state == kChan_Closing || channel->closeAfterWrite;
+    Finish(channel->receivePB, kLegacy_Broken);
+    Finish(channel->sendPB, closing ? 0 : kLegacy_Broken);
+    // An owner whose close is under way or done is done with it.
+    if (closing || channel->state == kChan_Closed) {
+      delete channel;
+    } else {
+      channel->state = kChan_Dead;
+      channel->conn = nullptr;
+    }
+  }
+  fActive.clear();
+  fSendQueue.clear();
+  fWriting = nullptr;
 }
 
 CQzProc* CQzConn::FindChannel(uWORD id, bool* outPending) {
@@ -815,21 +842,7 @@ void CQzConn::Drop(sLONG reason) {
   session.Report(this, fActive.empty() ? nullptr : fActive.front(), reason, sock ? sock->lastError : 0, peerIPv4);
   if (sock) sock->Close();
   recvState = kRecv_Dead;
-  for (auto it = fActive.begin(); it != fActive.end();) {
-    CQzProc* channel = *it;
-    const bool closing = channel->state == kChan_Closing || channel->closeAfterWrite;
-    Finish(channel->receivePB, kLegacy_Broken);
-    Finish(channel->sendPB, closing ? 0 : kLegacy_Broken);
-    if (closing || channel->state == kChan_Closed) {
-      delete channel;
-    } else {
-      channel->state = kChan_Dead;
-      channel->conn = nullptr;
-    }
-    it = fActive.erase(it);
-  }
-  fSendQueue.clear();
-  fWriting = nullptr;
+  ReleaseChannels();
 }
 
 void CQzConn::CleanUp() {

@@ -114,6 +114,8 @@ class CQzConn {
   bool Reconnect();
   // Server: takes the socket of a connection that reconnected with this one's token.
   void Adopt(CQzConn& fresh);
+  // The session ends, and every owner with it: each channel goes with its connection.
+  void DeleteChannels();
 
   CQzTcp& session;
   std::unique_ptr<SockGen> sock;
@@ -157,6 +159,9 @@ class CQzConn {
   // Handles a failed read or write: a reconnection, a hold for one, or a drop.
   nexa::sLONG Fail(nexa::sLONG reason);
   void Drop(nexa::sLONG reason);
+  // Every linked channel ends broken: those whose owners closed them go, the others are left
+  // unlinked to their owners' close.
+  void ReleaseChannels();
   void CleanUp();
   CQzProc* FindChannel(nexa::uWORD id, bool* outPending = nullptr);
   void Queue(CQzProc& channel);

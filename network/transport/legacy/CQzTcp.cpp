@@ -64,7 +64,10 @@ CQzTcp::CQzTcp() : fTokenSeed(std::random_device()()) {
 }
 
 CQzTcp::~CQzTcp() {
-  for (CQzConn* connection : connections) delete connection;
+  for (CQzConn* connection : connections) {
+    connection->DeleteChannels();
+    delete connection;
+  }
   connections.clear();
   for (CRawSocket* raw : rawSockets) delete raw;
   for (CRawSocket* raw : tlsRawSockets) delete raw;

@@ -254,10 +254,17 @@ struct RawServer {
   }
 };
 
-// The server's end of channel 1, opened by the raw peer once it read the greeting and token.
-CQzProc* OpenFromRawPeer(RawPeer& peer, uWORD port) {
+// The reconnection token a server hands out in the frame after its greeting.
+uLONG TokenAfterGreeting(const std::string& greeting) {
+  const auto* bytes = reinterpret_cast<const uBYTE*>(greeting.data()) + kGreetingSize + 4;
+  return (uLONG(bytes[0]) << 24) | (uLONG(bytes[1]) << 16) | (uLONG(bytes[2]) << 8) | bytes[3];
+}
+
+// The server's end of a channel (1 unless told), opened by the raw peer once it read the
+// greeting and token.
+CQzProc* OpenFromRawPeer(RawPeer& peer, uWORD port, uWORD id = 1) {
   if (!peer.Connect(port) || peer.Read(84).size() != 84u) return nullptr;
-  peer.Send(Frame(kFrame_Open, 1, 0));
+  peer.Send(Frame(kFrame_Open, id, 0));
   EXPECT_TRUE(PollUntil([] { return !gServed.empty(); }));
   if (gServed.empty()) return nullptr;
   CQzProc* channel = gServed.front();
@@ -734,9 +741,7 @@ TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEnd
     ASSERT_TRUE(first.Connect(port));
     const std::string greeting = first.Read(84);
     ASSERT_EQ(greeting.size(), 84u);
-    const std::string tokenFrame = greeting.substr(kGreetingSize);
-    const auto* tokenBytes = reinterpret_cast<const uBYTE*>(tokenFrame.data()) + 4;
-    const uLONG token = (uLONG(tokenBytes[0]) << 24) | (uLONG(tokenBytes[1]) << 16) | (uLONG(tokenBytes[2]) << 8) | tokenBytes[3];
+    const uLONG token = TokenAfterGreeting(greeting);
     first.Send(Frame(kFrame_Open, 1, 0));
     CQzProc* served = Accept();
     ASSERT_TRUE(served);
@@ -801,6 +806,62 @@ TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEnd
     EXPECT_TRUE(gDrops.empty());
     Call(kOp_StopServer);
   }
+}
+
+// A peer opens a channel on a fresh connection, the server hands it to an owner, and only then
+// does the peer name the token of a connection held for it: the fresh connection goes, but the
+// channel it carried is its owner's, who still holds it: its receive ends broken, what the owner
+// does with it next is refused, and the owner's close deletes it, once.
+TEST_F(LegacyTransport, AChannelOpenedBeforeATokenIsLeftToItsOwnerWhenItsConnectionGoes) {
+  const sLONG channelsBefore = CQzProc::live;
+  const uWORD port = StartServer();
+  RawPeer first;
+  ASSERT_TRUE(first.Connect(port));
+  const std::string greeting = first.Read(84);
+  ASSERT_EQ(greeting.size(), 84u);
+  const uLONG token = TokenAfterGreeting(greeting);
+  first.Send(Frame(kFrame_Open, 1, 0));
+  CQzProc* served = Accept();
+  ASSERT_TRUE(served);
+  CQzConn* held = served->conn;
+  ::shutdown(first.fd, SHUT_RDWR);
+  ASSERT_TRUE(PollUntil([held] { return held->recvState == kRecv_Dead; }));
+
+  RawPeer again;
+  CQzProc* early = OpenFromRawPeer(again, port, 7);
+  ASSERT_TRUE(early);
+  ASSERT_NE(early->conn, held);
+  std::vector<char> request;
+  CommPB receive;
+  receive.option = kRecv_AnyMessage;
+  Transfer(receive, kOp_Receive, early, &request, 0);
+  ASSERT_EQ(receive.result, 1);
+  again.Send(Frame(kFrame_Reconnect, 1, token));
+  ASSERT_TRUE(PollUntil([held] { return CQzTcp::Get()->connections.size() == 1 && CQzTcp::Get()->connections.front() == held; }));
+  EXPECT_EQ(receive.result, kLegacy_Broken);
+  EXPECT_EQ(early->conn, nullptr);
+  EXPECT_EQ(TransferNow(kOp_Send, early, "late", 4), kLegacy_Broken);
+  EXPECT_EQ(TransferNow(kOp_Receive, early, &request, 0), kLegacy_Broken);
+  CommPB closeEarly;
+  closeEarly.operation = kOp_CloseChannel;
+  closeEarly.handle = early;
+  QzTcpCall(closeEarly);
+  EXPECT_EQ(CQzProc::live, channelsBefore + 1) << "the owner's close deleted it";
+
+  // The channel of the held connection goes on over the socket it took.
+  const char answer[3] = {'o', 'k', '!'};
+  CommPB send;
+  Transfer(send, kOp_Send, served, answer, 3);
+  EXPECT_EQ(again.Read(15), Frame(kFrame_Message, 1, 3) + "ok!");
+  CommPB close;
+  close.operation = kOp_CloseChannel;
+  close.handle = served;
+  QzTcpCall(close);
+  again.Send(Frame(kFrame_Close, 1, 0));
+  ASSERT_TRUE(PollUntil([&close] { return close.result <= 0; }));
+  ASSERT_TRUE(PollUntil([] { return CQzTcp::Get()->connections.empty(); }));
+  EXPECT_EQ(CQzProc::live, channelsBefore);
+  Call(kOp_StopServer);
 }
 
 namespace {
