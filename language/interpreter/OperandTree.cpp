@@ -974,8 +974,10 @@ bool ReadsWithoutEffect(const OperandExpression& expression) {
 
 bool OperandRunner::InsertIntoHeldArray(const OperandTerm& term) {
   if (term.kind != OperandKind::kCommand || term.index != kInsertElementsCommand || term.parts.size() < 2 ||
-      term.parts.size() > 3 || IsLanguageErrorPending() || !HeldArray(term.parts[0]))
+      term.parts.size() > 3 || IsLanguageErrorPending())
     return false;
+  VariableRecord* held = HeldArray(term.parts[0]);
+  if (!held) return false;
   for (size_t i = 1; i < term.parts.size(); ++i)
     if (!ReadsWithoutEffect(term.parts[i])) return false;
   // The reader where the general way has it when it reads the parameters.
@@ -998,9 +1000,7 @@ bool OperandRunner::InsertIntoHeldArray(const OperandTerm& term) {
     // Any other kind is refused the general way, after a reading that changes nothing.
     if (!plain) return false;
   }
-  // Reading changed nothing: the record is where it was.
-  VariableRecord* held = HeldArray(term.parts[0]);
-  if (!held) return false;
+  // Reading changed nothing (ReadsWithoutEffect): the record is where it was.
   if (InsertOrDeleteElements(&held->value, true, numbers[0], numbers[1]) != kValueOK) return false;
   // The array, changed where it is held, moves the variable's stamp as a stored value would.
   ++held->stamp;
