@@ -920,6 +920,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
 VTree* GetMethodEditorPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value, const nexa::VString&) {
   VObjectsLists* lists = database ? VObjectsLists::Get(database, true) : nullptr;
   if (!lists) return nullptr;
+  if (kind == kListTableNames) return lists->GetTablesList();
   if (kind == kListTable) return lists->GetFieldsListOfTable(nexa::sWORD(value));
   if (kind == kListOnePlugin) return lists->GetPluginThemesList(nexa::sWORD(value));
   // The current table has no name in this system; a folder's own list is the explorer's.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -319,4 +321,61 @@ std::optional<MethodEditorState> ReadEditorState(const std::vector<uint8_t>& byt
   if (count > bytes.size() - 24) return std::nullopt;
   state.lineFlags.assign(bytes.begin() + 24, bytes.begin() + 24 + count);
   return state;
+}
+
+void RegisterPaneMenu() {
+  static const bool registered = [] {
+    const VString name(kPaneMenuName);
+    VContextualMenu::RegisterDefinition(name, [name] {
+      auto* menu = new VMenu(name);
+      // The kinds in their order, with the sub-menus where their single kinds go.
+      for (const KindKey& entry : kKindKeys) {
+        if (entry.kind == kListTable) {
+          menu->AppendItem(VString("Table"), VString("MethodViewSubMenuTables"));
+        } else if (entry.kind == kListOneFolder) {
+          menu->AppendItem(VString("Folder"), VString("MethodViewSubMenuFolders"));
+        } else if (entry.kind == kListOnePlugin) {
+          menu->AppendItem(VString("Plug-in"), VString("MethodViewSubMenuPlugIns"));
+        } else {
+          menu->AppendItem(VString(entry.title), VString(entry.key));
+        }
+      }
+      menu->AppendSeparator();
+      menu->AppendItem(VString("Add a List"), VString("MVAddList"));
+      menu->AppendItem(VString("Remove this List"), VString("MVRemoveList"));
+      return menu;
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+std::vector<std::string> HiddenPaneMenuItems(int paneCount, bool currentTable, bool folders) {
+  std::vector<std::string> hidden;
+  if (paneCount <= 1) hidden.emplace_back("MVRemoveList");
+  if (paneCount >= MethodEditorPanes::kMaxPanes) hidden.emplace_back("MVAddList");
+  if (!currentTable) hidden.emplace_back("MVCurrentTable");
+  if (!folders) hidden.emplace_back("MethodViewSubMenuFolders");
+  return hidden;
+}
+
+PaneMenuChoice ChoosePaneMenuItem(const std::string& id, const std::vector<sLONG>& tables,
+                                  const std::vector<sLONG>& folders, const std::vector<sLONG>& plugins) {
+  const struct {
+    const char* prefix;
+    sLONG kind;
+    const std::vector<sLONG>& numbers;
+  } numbered[] = {{"MVTables", kListTable, tables}, {"MVOneFolder", kListOneFolder, folders},
+                  {"MVOnePlugIn", kListOnePlugin, plugins}};
+  for (const auto& entry : numbered) {
+    const std::string prefix(entry.prefix);
+    if (id.compare(0, prefix.size(), prefix) != 0 || id.size() == prefix.size()) continue;
+    const long position = std::atol(id.c_str() + prefix.size());
+    if (position < 1 || size_t(position) > entry.numbers.size()) return {};
+    return {entry.kind, entry.numbers[size_t(position - 1)]};
+  }
+  if (id == "MVAddList") return {kPaneMenuAddPane, 0};
+  if (id == "MVRemoveList") return {kPaneMenuRemovePane, 0};
+  if (id.empty()) return {};
+  return {GetListKindOfKey(VString(id.c_str())), 0};
 }

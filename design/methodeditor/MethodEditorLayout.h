@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -87,6 +88,25 @@ struct MethodEditorPanes {
   // Every pane the same width.
   void EqualWidths();
 };
+
+// The menu a click on a pane's title shows ("MethodViewSelectionMenu"): a kind for the pane (its
+// key as the item's identifier), one table, folder or plug-in from a sub-menu ("MVTables",
+// "MVOneFolder", "MVOnePlugIn" followed by the position from 1), another pane or this one less.
+constexpr const char* kPaneMenuName = "MethodViewSelectionMenu";
+constexpr nexa::sLONG kPaneMenuAddPane = 25, kPaneMenuRemovePane = 26;
+// The list the tables' sub-menu is made of (for the list source: the tables themselves).
+constexpr nexa::sLONG kListTableNames = -2;
+void RegisterPaneMenu();
+// The items the menu leaves out for so many panes, without a current table or any folder.
+std::vector<std::string> HiddenPaneMenuItems(int paneCount, bool currentTable, bool folders);
+struct PaneMenuChoice {
+  nexa::sLONG kind = 0;  // 0: nothing chosen; 25 add a pane, 26 remove this one
+  nexa::sLONG value = 0;
+};
+// What a chosen item asks for, with the numbers of the sub-menus' tables, folders and plug-ins in
+// their menu order.
+PaneMenuChoice ChoosePaneMenuItem(const std::string& id, const std::vector<nexa::sLONG>& tables,
+                                  const std::vector<nexa::sLONG>& folders, const std::vector<nexa::sLONG>& plugins);
 
 // A rectangle as top, left, bottom, right.
 struct EditorRect {

@@ -27,6 +27,8 @@
 #include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "legacy/compat/LegacyRect.h"
 #include "lists/VTree.h"
+#include "platform/tagwork/VPreferences.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
@@ -341,6 +343,10 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   void AddMenuBar();
   // The pane's title and its list.
   void FillList(int pane);
+  // The menu of a pane's title: another kind for it, another pane, one less.
+  void ShowPaneMenu(int pane);
+  // The panes' kinds and widths (as they show), the lists' height, kept for the next window.
+  void SaveListLayout();
   // The code area in the window.
   VRect GetAreaBounds() const;
   // The form's focus to the code area, where typing goes.
@@ -1177,6 +1183,10 @@ bool VObjectMethodEditorDelegate::DoCommand(uLONG code, sLONG value) {
     case MethodEditorCode("mVLN"):
       syntax->GetSettings().ToggleLineNumbers();
       return true;
+    case MethodEditorCode("mSAT"):
+    case MethodEditorCode("SasT"):
+      SaveListLayout();
+      return true;
     case MethodEditorCode("mNBM"):
     case MethodEditorCode("mPBM"):
       if (const sLONG next = document->FindBookmark(line, code == MethodEditorCode("mNBM")); next >= 0)
@@ -1989,6 +1999,94 @@ void VObjectMethodEditorDelegate::FillList(int pane) {
   if (list) dialog->SetLongVariable(VString(("me_lh_liste" + number).c_str()), list->GetListRef());
 }
 
+void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
+  if (!dialog || window.IsNull() || pane < 0 || pane >= panes.count) return;
+  RegisterPaneMenu();
+  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(VString(kPaneMenuName)));
+  for (const std::string& id : HiddenPaneMenuItems(panes.count, !panes.currentTableName.IsEmpty(), false))
+    menu->ExcludeCommand(VString(id.c_str()));
+  // The tables and the plug-ins, each an item of its sub-menu; their numbers in the menu's order.
+  const MethodEditorListSource source = GetMethodEditorListSource();
+  std::vector<sLONG> tables, plugins;
+  const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
+  const struct {
+    sLONG list;
+    const char* menuName;
+    const char* prefix;
+    sLONG kind;
+    std::vector<sLONG>& numbers;
+  } subMenus[] = {{kListTableNames, "MethodViewSubMenuTables", "MVTables", kListTable, tables},
+                  {kListAllPlugins, "MethodViewSubMenuPlugIns", "MVOnePlugIn", kListOnePlugin, plugins}};
+  for (const auto& sub : subMenus) {
+    VTree* list = source ? source(database, sub.list, 0, VString()) : nullptr;
+    if (!list || !list->HasItems()) {
+      menu->ExcludeCommand(VString(sub.menuName));
+      continue;
+    }
+    auto items = VRefPtr<VMenu>::Adopt(new VMenu(VString(sub.menuName)));
+    for (sLONG i = 1; i <= list->GetItemCount(); ++i) {
+      const VTreeItem* item = list->GetItemAt(i);
+      const std::string id = sub.prefix + std::to_string(i);
+      items->AppendItem(item->GetTextRef(), VString(id.c_str()));
+      sub.numbers.push_back(item->GetLongProperty(VString("X")));
+      if (shownPane.kind == sub.kind && sub.numbers.back() == shownPane.value) items->CheckCommand(VString(id.c_str()), true);
+    }
+    menu->AttachSubMenu(VString(sub.menuName), items.Get());
+  }
+  menu->CheckCommand(VString(GetListKindKey(shownPane.kind)), true);
+  // Under the title's bottom left corner.
+  VRect title;
+  const std::string titleName = "me_titre" + std::to_string(pane + 1);
+  if (VFormObject* object = dialog->FindObject(VString(titleName.c_str()))) object->GetWindowBounds(title);
+  if (!menu->Show(window, VPoint(title.GetX(), title.GetBottom()))) return;
+  const PaneMenuChoice choice = ChoosePaneMenuItem(menu->GetChosenCommandID().ToUTF8(), tables, {}, plugins);
+  if (choice.kind == kPaneMenuAddPane) {
+    if (panes.AddPane() == 0) return;
+    FillList(panes.count - 1);
+  } else if (choice.kind == kPaneMenuRemovePane) {
+    if (!panes.RemovePane(pane)) {
+      vuzorere::SysBeep(5);
+      return;
+    }
+    for (int i = pane; i < MethodEditorPanes::kMaxPanes; ++i) {
+      paneLists[size_t(i)] = i + 1 < MethodEditorPanes::kMaxPanes ? paneLists[size_t(i + 1)] : VRefPtr<VTree>();
+      if (i < panes.count) FillList(i);
+    }
+  } else if (choice.kind != 0) {
+    MethodEditorPanes::Pane& changed = panes.panes[size_t(pane)];
+    changed.kind = choice.kind;
+    changed.value = choice.value;
+    // A plug-in's pane keeps the plug-in's name, by which it is found again.
+    changed.parameter.Clear();
+    if (choice.kind == kListOnePlugin)
+      if (VTree* list = source ? source(database, kListAllPlugins, 0, VString()) : nullptr)
+        for (sLONG i = 1; i <= list->GetItemCount(); ++i)
+          if (list->GetItemAt(i)->GetLongProperty(VString("X")) == choice.value) changed.parameter = list->GetItemAt(i)->GetTextRef();
+    FillList(pane);
+  } else {
+    return;
+  }
+  dialog->SetLongVariable(VString("me_nb_liste"), panes.count);
+  LayoutEditorWindow();
+}
+
+void VObjectMethodEditorDelegate::SaveListLayout() {
+  VPreferences* preferences = database ? database->GetUserPreferences() : nullptr;
+  if (!preferences || !dialog || window.IsNull()) return;
+  // The widths as the titles show them.
+  const GReal width = window.GetBounds().GetWidth();
+  for (int i = 0; i < panes.count && width > 0; ++i) {
+    const std::string titleName = "me_titre" + std::to_string(i + 1);
+    VFormObject* title = dialog->FindObject(VString(titleName.c_str()));
+    if (!title || panes.panes[size_t(i)].kind == 0) continue;
+    VRect at;
+    title->GetWindowBounds(at);
+    panes.panes[size_t(i)].width = at.GetWidth() * 100 / width;
+  }
+  panes.Write(preferences);
+  if (database->SaveUserPreferences()) preferences->SetChanged(false);
+}
+
 void VObjectMethodEditorDelegate::AddMenuBar() {
   VContentView* content = window.GetContentView();
   if (!content) return;
@@ -2103,6 +2201,10 @@ void VObjectMethodEditorDelegate::ObjectHit(const VString& name) {
     ToolbarClicked(sLONG(std::atol(clicked.c_str() + 6)));
   } else if (clicked == "bFind" || clicked == "bReplace" || clicked == "bReplaceAll") {
     Find(clicked != "bFind", clicked == "bReplaceAll");
+  } else if (clicked.compare(0, 8, "me_titre") == 0 && clicked.size() > 8) {
+    ShowPaneMenu(sLONG(std::atol(clicked.c_str() + 8)) - 1);
+    // A title keeps no focus: typing goes on in the code.
+    FocusCode();
   } else if (clicked == "me_Split_liste") {
     // The lists as high as the window leaves under the splitter.
     if (VFormObject* splitter = dialog->FindObject(name)) {

@@ -45,6 +45,33 @@ std::vector<sLONG> Kinds(const MethodEditorPanes& panes) {
   return kinds;
 }
 
+// The menu of a pane's title: what each chosen item asks for (a sub-menu's item by its position,
+// a key as its kind, the two pane items), and which items it leaves out.
+TEST(MethodEditorPanes, ThePaneMenusItemsGiveAKindAndItsNumberOrAPaneMore) {
+  const std::vector<sLONG> tables = {3, 7}, folders = {12}, plugins = {2001, 2002};
+  const struct {
+    const char* id;
+    sLONG kind, value;
+  } kCases[] = {{"MVTables2", kListTable, 7},          {"MVTables1", kListTable, 3},
+                {"MVTables3", 0, 0},                   {"MVTables", kListTable, 0},
+                {"MVOnePlugIn2", kListOnePlugin, 2002}, {"MVOneFolder1", kListOneFolder, 12},
+                {"MVMethods", kListMethods, 0},        {"MVSQLFunctions", kListSQLFunctions, 0},
+                {"MVAddList", kPaneMenuAddPane, 0},    {"MVRemoveList", kPaneMenuRemovePane, 0},
+                {"NotAKey", kListAllTables, 0},        {"", 0, 0}};
+  for (const auto& c : kCases) {
+    const PaneMenuChoice choice = ChoosePaneMenuItem(c.id, tables, folders, plugins);
+    EXPECT_EQ(choice.kind, c.kind) << c.id;
+    EXPECT_EQ(choice.value, c.value) << c.id;
+  }
+  using Items = std::vector<std::string>;
+  EXPECT_EQ(HiddenPaneMenuItems(1, false, false), (Items{"MVRemoveList", "MVCurrentTable", "MethodViewSubMenuFolders"}));
+  EXPECT_EQ(HiddenPaneMenuItems(8, true, true), (Items{"MVAddList"}));
+  EXPECT_EQ(HiddenPaneMenuItems(4, true, false), (Items{"MethodViewSubMenuFolders"}));
+  EXPECT_EQ(GetListKindTitle(kListMethods, VString()).ToUTF8(), "Methods");
+  EXPECT_EQ(GetListKindTitle(kListOnePlugin, VString("Charts")).ToUTF8(), "Charts");
+  EXPECT_EQ(GetListKindTitle(9, VString("x")).ToUTF8(), "");
+}
+
 TEST(MethodEditorPanes, TheLayoutIsReadUpToTheFirstFreeSlotAndTheWidthsAddUpToAHundred) {
   MethodEditorPanes panes;
   panes.Read(LayoutPreferences("6/4/0/5/0/0/0/0", "50/50/0/0/0/0/0/0").Get());

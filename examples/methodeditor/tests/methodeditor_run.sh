@@ -45,7 +45,7 @@ PY
   rm -rf "$work/$2.docs" && use_documents_folder "$work/$2.config" "$work/$2.docs"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
-  expect_snapshots "$2" opened tips typed replaced folded commented menu-commented bar-commented macro-tip macro macro-method
+  expect_snapshots "$2" opened tips typed replaced folded commented menu-commented bar-commented macro-tip macro macro-method lists
   # Printed as typed, under a header naming the method.
   local printed="$work/$2.docs/Greet.pdf"
   [ -s "$printed" ] || { echo "the $1 run printed nothing:"; ls -la "$work/$2.docs"; exit 1; }
