@@ -29,6 +29,7 @@
 #include "lists/VTree.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/vuzorere/MacSystem.h"
+#include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
@@ -92,6 +93,8 @@ constexpr GReal kToolbarHeight = 28;
 // The form of the window, how its dialog opens (without a parent window), and where the code
 // starts: under the menu bar and the toolbar's row.
 const char kMethodEditorForm[] = "ObjectMethodEditor";
+// The find text's combo box, and its array of the recent ones.
+const char kSearchField[] = "me_SearchFieldW";
 constexpr sLONG kMethodEditorWindowOptions = 1024;
 constexpr sLONG kEditorTop = sLONG(VMenuBar::kHeight + kToolbarHeight);
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
@@ -326,7 +329,20 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   // under it, the toolbar, the find bar and the status), the clicks on its objects, its end.
   void DialogCreated(VQzDialog* created) override;
   void DialogOpened(VQzDialog* opened) override;
+  void DialogClosing(VQzDialog* closing) override;
   void DialogDestroyed(VQzDialog* destroyed) override;
+  // The area lets go of the document, which goes with the editor, before its form ends.
+  void DetachArea() {
+    CloseTipsWindow();
+    if (area) {
+      area->SetInputFilters(nullptr, nullptr);
+      area->SetMarks(nullptr);
+      area->SetDocument(nullptr);
+    }
+    area = nullptr;
+    view = nullptr;
+    if (menuBar) menuBar->SetDelegate(nullptr);
+  }
   void FormDeactivated(VQzDialog* deactivated) override;
   void FormResized(VQzDialog* resized) override;
   // The menu bar's items and the four-character commands that reach the dialog.
@@ -338,6 +354,10 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   // The objects' clicks: the toolbar, the find bar, the splitters (a double click evens them).
   void HandleMouseEvent(VQzDialog* clicked, VFormObject* object, VMouseEvent* event) override;
   void ObjectHit(const VString& name);
+  // The search field: what is typed there becomes the find text, remembered among the recent ones.
+  void ObjectDataChanged(VQzDialog* changed, VFormObject* object) override;
+  // Its list, the recent find texts newest first, under the current one.
+  void FillSearchField();
   void LayoutEditorWindow();
   void SetObjectRect(const char* name, const EditorRect& rect, bool visible);
   void AddMenuBar();
@@ -756,10 +776,11 @@ void VObjectMethodEditorDelegate::Find(bool replace, bool all) {
   MethodEditorSearch& search = MethodEditorSearch::Get();
   VString find, with;
   if (dialog) {
-    dialog->GetTextVariable(VString("cFind"), find);
+    find = dialogarrays::TextElement(dialog, kSearchField, 0);
     dialog->GetTextVariable(VString("cReplace"), with);
   }
   if (!search.Accept(find, replace ? &with : nullptr)) return;
+  FillSearchField();
   if (all) {
     if (search.ReplaceAll(*document) > 0) Edited();
   } else if (replace && !document->IsReadOnly()) {
@@ -1133,7 +1154,7 @@ bool VObjectMethodEditorDelegate::DoCommand(uLONG code, sLONG value) {
       {MethodEditorCode("mCMT"), [](Impl& w, sLONG) { w.ToggleComments(); }},
       {MethodEditorCode("mTBP"), [](Impl& w, sLONG at) { w.ToggleBreakPoint(at); }},
       // Find and replace with the texts of the find bar.
-      {MethodEditorCode("mFND"), [](Impl& w, sLONG) { if (w.dialog) w.dialog->GotoObject(VString("cFind")); }},
+      {MethodEditorCode("mFND"), [](Impl& w, sLONG) { if (w.dialog) w.dialog->GotoObject(VString(kSearchField)); }},
       {MethodEditorCode("mFNT"), [](Impl& w, sLONG) { w.Find(false, false); }},
       {MethodEditorCode("mREP"), [](Impl& w, sLONG) { w.Find(true, false); }},
       {MethodEditorCode("mRNX"), [](Impl& w, sLONG) { w.Find(true, false); }},
@@ -1432,15 +1453,7 @@ MethodEditorWindow::~MethodEditorWindow() {
   VObjectMethodEditorDelegate& impl = *fImpl;
   impl.CloseTipsWindow();
   *impl.alive = false;
-  // The area lets go of the document, which goes with the editor, before its form ends.
-  if (impl.area) {
-    impl.area->SetInputFilters(nullptr, nullptr);
-    impl.area->SetMarks(nullptr);
-    impl.area->SetDocument(nullptr);
-    impl.area = nullptr;
-    impl.view = nullptr;
-  }
-  if (impl.menuBar) impl.menuBar->SetDelegate(nullptr);
+  impl.DetachArea();
   if (!impl.window.IsNull()) impl.window.SetCloseHandler(nullptr);
   impl.window = VWindow();
   if (VQzDialog* dialog = std::exchange(impl.dialog, nullptr)) {
@@ -1957,7 +1970,8 @@ void VObjectMethodEditorDelegate::DialogCreated(VQzDialog* created) {
   dialog->SetLongVariable(VString("me_lock_run"), 0);
   dialog->SetLongVariable(VString("me_lock"), 1);
   // The find bar starts with the texts of the last search.
-  dialog->SetTextVariable(VString("cFind"), MethodEditorSearch::Get().GetFindText());
+  dialogarrays::FillTextArray(dialog, kSearchField, {}, 0);
+  FillSearchField();
   dialog->SetTextVariable(VString("cReplace"), MethodEditorSearch::Get().GetReplaceText());
   dialog->SetTextVariable(VString("vError"), VString());
   dialog->SetTextVariable(VString("vCursorPos"), VString());
@@ -2133,7 +2147,7 @@ void VObjectMethodEditorDelegate::LayoutEditorWindow() {
   const struct {
     const char* name;
     sLONG left, right;
-  } strip[] = {{"cFind", 8, 158}, {"cReplace", 166, 316}, {"bFind", 324, 394},
+  } strip[] = {{kSearchField, 8, 158}, {"cReplace", 166, 316}, {"bFind", 324, 394},
                {"bReplace", 400, 470}, {"bReplaceAll", 476, 572}, {"vCursorPos", 578, std::max<sLONG>(width - 4, 636)}};
   for (const auto& object : strip) SetObjectRect(object.name, EditorRect{height - 21, object.left, height - 3, object.right}, true);
   if (area) {
@@ -2146,6 +2160,15 @@ VRect VObjectMethodEditorDelegate::GetAreaBounds() const {
   VRect bounds;
   if (VFormObject* object = dialog ? dialog->FindObject(VString("editor")) : nullptr) object->GetWindowBounds(bounds);
   return bounds;
+}
+
+void VObjectMethodEditorDelegate::DialogClosing(VQzDialog*) {
+  // Closed by others (its process ends with its forms): what was typed is stored as closing
+  // stores it, and the editor's handle keeps a text no window shows.
+  const bool stored = Save();
+  if (!IsMethodGone()) StoreWindowState(stored);
+  DetachArea();
+  window = VWindow();
 }
 
 void VObjectMethodEditorDelegate::DialogDestroyed(VQzDialog*) { dialog = nullptr; }
@@ -2194,6 +2217,25 @@ void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* obje
 }
 
 void VObjectMethodEditorDelegate::ObjectClicked(VQzDialog*, sLONG, const VString& name) { ObjectHit(name); }
+
+void VObjectMethodEditorDelegate::ObjectDataChanged(VQzDialog*, VFormObject* object) {
+  VString name;
+  if (object) object->GetName(name);
+  if (!dialog || name != VString(kSearchField)) return;
+  MethodEditorSearch& search = MethodEditorSearch::Get();
+  const VString typed = dialogarrays::TextElement(dialog, kSearchField, 0);
+  if (!typed.IsEmpty()) search.Accept(typed);
+  FillSearchField();
+  RedrawStatus();
+}
+
+void VObjectMethodEditorDelegate::FillSearchField() {
+  if (!dialog) return;
+  const MethodEditorSearch& search = MethodEditorSearch::Get();
+  std::vector<VString> recent(search.GetRecentFindTexts().rbegin(), search.GetRecentFindTexts().rend());
+  dialogarrays::FillTextArray(dialog, kSearchField, recent, 0);
+  dialogarrays::SetTextElement(dialog, kSearchField, 0, search.GetFindText());
+}
 
 void VObjectMethodEditorDelegate::ObjectHit(const VString& name) {
   const std::string clicked = name.ToUTF8();
