@@ -344,6 +344,7 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
     if (menuBar) menuBar->SetDelegate(nullptr);
   }
   void FormDeactivated(VQzDialog* deactivated) override;
+  void FormActivated(VQzDialog* activated) override;
   void FormResized(VQzDialog* resized) override;
   // The menu bar's items and the four-character commands that reach the dialog.
   bool HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) override;
@@ -1208,6 +1209,12 @@ bool VObjectMethodEditorDelegate::DoCommand(uLONG code, sLONG value) {
     case MethodEditorCode("SasT"):
       SaveListLayout();
       return true;
+    case MethodEditorCode("mVLS"):
+      // The list panes shown or hidden: the code takes the window's height.
+      panes.listsShown = !panes.listsShown;
+      if (dialog) dialog->SetLongVariable(VString("me_expand_list"), panes.listsShown ? 1 : 0);
+      LayoutEditorWindow();
+      return true;
     case MethodEditorCode("mNBM"):
     case MethodEditorCode("mPBM"):
       if (const sLONG next = document->FindBookmark(line, code == MethodEditorCode("mNBM")); next >= 0)
@@ -1607,6 +1614,7 @@ bool VObjectMethodEditorDelegate::IsMenuItemEnabled(sLONG menu, sLONG item) {
 
 bool VObjectMethodEditorDelegate::IsMenuItemChecked(sLONG menu, sLONG item) const {
   if (menu != 189) return false;
+  if (item == 1) return panes.listsShown;
   if (item == 2) return syntax->GetSettings().GetShowLineNumbers();
   return false;
 }
@@ -1675,6 +1683,8 @@ void VObjectMethodEditorDelegate::ToolbarClicked(sLONG number) {
     UseUserClipboard(number - 6, VEventMgr::IsShiftKeyDown() || VEventMgr::IsAlternateKeyDown());
   } else if (number == 15 || number == 16) {
     DoCommand(MethodEditorCode(number == 15 ? "mFAL" : "mUFA"), 0);
+  } else if (number == 17) {
+    DoCommand(MethodEditorCode("mVLS"), 0);
   } else if (number == 18) {
     if (document->IsReadOnly()) DoCommand(MethodEditorCode("REVT"), 0);
   } else if (number == 19) {
@@ -2138,17 +2148,13 @@ void VObjectMethodEditorDelegate::LayoutEditorWindow() {
     SetObjectRect(("me_titre" + number).c_str(), rects.title, shownPane);
     SetObjectRect(("me_lh_liste" + number).c_str(), rects.list, shownPane);
   }
-  // The status beside the toolbar, the find bar and the caret's place in the strip at the bottom.
-  if (VFormObject* error = dialog->FindObject(VString("vError"))) {
-    VRect at;
-    error->GetWindowBounds(at);
-    SetObjectRect("vError", EditorRect{28, sLONG(at.GetX()), 46, std::max<sLONG>(width - 4, sLONG(at.GetX()) + 10)}, true);
-  }
+  // The find bar, the caret's place and the status in the strip at the bottom.
   const struct {
     const char* name;
     sLONG left, right;
-  } strip[] = {{kSearchField, 8, 158}, {"cReplace", 166, 316}, {"bFind", 324, 394},
-               {"bReplace", 400, 470}, {"bReplaceAll", 476, 572}, {"vCursorPos", 578, std::max<sLONG>(width - 4, 636)}};
+  } strip[] = {{kSearchField, 8, 128},      {"cReplace", 134, 254},   {"bFind", 260, 310},
+               {"bReplace", 314, 374},       {"bReplaceAll", 378, 458}, {"vCursorPos", 464, 524},
+               {"vError", 530, std::max<sLONG>(width - 4, 540)}};
   for (const auto& object : strip) SetObjectRect(object.name, EditorRect{height - 21, object.left, height - 3, object.right}, true);
   if (area) {
     area->SetTopRow(topRow);
@@ -2186,6 +2192,13 @@ bool VObjectMethodEditorDelegate::HandleCommand(VQzDialog*, uLONG command, sLONG
 
 void VObjectMethodEditorDelegate::FormDeactivated(VQzDialog*) { CloseTips(); }
 
+void VObjectMethodEditorDelegate::FormActivated(VQzDialog*) {
+  if (!dialog) return;
+  dialog->SetLongVariable(VString("me_expand_list"), panes.listsShown ? 1 : 0);
+  LayoutEditorWindow();
+  RedrawStatus();
+}
+
 void VObjectMethodEditorDelegate::FormResized(VQzDialog*) { LayoutEditorWindow(); }
 
 void VObjectMethodEditorDelegate::CloseBoxClicked(VQzDialog*) {
@@ -2211,7 +2224,8 @@ void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* obje
   } else if (second && clicked.compare(0, 8, "me_split") == 0) {
     panes.EqualWidths();
     LayoutEditorWindow();
-  } else if (!second) {
+  } else if (!second || clicked.compare(0, 8, "me_split") != 0) {
+    // A button clicked twice quickly is clicked twice.
     ObjectHit(name);
   }
 }

@@ -154,12 +154,21 @@ TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUn
   const std::vector<std::pair<const char*, const char*>> expected = {
       {"editor", "50,0,234,640"},         {"me_Split_liste", "235,0,239,640"}, {"me_titre1", "240,3,258,157"},
       {"me_split1", "240,158,397,162"},     {"me_titre4", "240,483,258,637"},
-      {"me_split4", "240,638,397,642"},   {"me_SearchFieldW", "399,8,417,158"},           {"vCursorPos", "399,578,417,636"}};
+      {"me_split4", "240,638,397,642"},   {"me_SearchFieldW", "399,8,417,128"},           {"vCursorPos", "399,464,417,524"}};
   for (const auto& [name, at] : expected) EXPECT_EQ(rect(name), at) << name;
   EXPECT_NE(rect("me_titre5").find("hidden"), std::string::npos) << "a fifth pane is not shown";
   VString title;
   dialog->GetObjectTitle(VString("me_titre3"), false, title);
   EXPECT_EQ(title.ToUTF8(), "Methods");
+  // Without the lists the code goes down to the strip at the bottom; back again with them.
+  ASSERT_TRUE(editor->DoCommand(MethodEditorCode("mVLS")));
+  EXPECT_EQ(rect("editor"), "50,0,392,640");
+  EXPECT_NE(rect("me_titre1").find("hidden"), std::string::npos);
+  EXPECT_NE(rect("me_Split_liste").find("hidden"), std::string::npos);
+  EXPECT_EQ(dialog->GetLongVariable(VString("me_expand_list")), 0);
+  ASSERT_TRUE(editor->DoCommand(MethodEditorCode("mVLS")));
+  EXPECT_EQ(rect("editor"), "50,0,234,640");
+  EXPECT_EQ(rect("me_titre1"), "240,3,258,157");
 
   // Typed into the area, the caret's place follows in the status.
   Type("2");
