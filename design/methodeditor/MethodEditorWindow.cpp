@@ -2155,7 +2155,10 @@ void VObjectMethodEditorDelegate::LayoutEditorWindow() {
   } strip[] = {{kSearchField, 8, 128},      {"cReplace", 134, 254},   {"bFind", 260, 310},
                {"bReplace", 314, 374},       {"bReplaceAll", 378, 458}, {"vCursorPos", 464, 524},
                {"vError", 530, std::max<sLONG>(width - 4, 540)}};
-  for (const auto& object : strip) SetObjectRect(object.name, EditorRect{height - 21, object.left, height - 3, object.right}, true);
+  // Narrower than the strip's 640, its objects narrow with the window.
+  const auto across = [width](sLONG x) { return width >= 640 ? x : x * width / 640; };
+  for (const auto& object : strip)
+    SetObjectRect(object.name, EditorRect{height - 21, across(object.left), height - 3, across(object.right)}, true);
   if (area) {
     area->SetTopRow(topRow);
     Invalidate();

@@ -18,6 +18,8 @@
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
+#include "design/methodeditor/MethodEditorLayout.h"
+#include "resources/CPseudoResManager.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -177,6 +179,34 @@ TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUn
   dialog->GetTextVariable(VString("vCursorPos"), where);
   EXPECT_EQ(where.ToUTF8(), "1:7 *");
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+}
+
+// The window's rectangle kept for the method (top, left, bottom, right), at least 380 by 350: the
+// dialog's window opens there, and closing writes where it is.
+TEST_F(MethodEditorSession, TheDialogsWindowOpensWhereTheMethodsRectangleSaysAtLeast380By350) {
+  const sLONG id = Database()->FindProjectMethod(VString("Greet"));
+  CPseudoResManager* resources = Database()->GetPseudoResourceManager();
+  ASSERT_NE(resources, nullptr);
+  const OsType type = OsType(GetWindowRectType(1));
+  const std::vector<uint8_t> small = WriteStoredWindowRect(EditorRect{40, 60, 240, 360});
+  ASSERT_EQ(resources->WriteResource(type, id, small.data(), small.size()), 0);
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  const VRect bounds = editor->GetDialog()->GetWindow().GetBounds();
+  EXPECT_EQ(std::vector<GReal>({bounds.GetX(), bounds.GetY(), bounds.GetWidth(), bounds.GetHeight()}),
+            std::vector<GReal>({60, 40, 380, 350}));
+  // 350 high: the lists take a third (116), the code ends at 350 - 43 - 116 - 3.
+  VRect code;
+  editor->GetDialog()->FindObject(VString("editor"))->GetWindowBounds(code);
+  EXPECT_EQ(code.GetBottom(), 188);
+  editor->GetDialog()->GetWindow().SetBounds(VRect(70, 50, 500, 400));
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  std::vector<uBYTE> kept;
+  ASSERT_TRUE(resources->GetResource(type, id, kept));
+  const auto rect = ReadStoredWindowRect(std::vector<uint8_t>(kept.begin(), kept.end()));
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(*rect, (EditorRect{50, 70, 450, 570}));
 }
 
 // Each runs on its event only, its tags expanded and its caret tag dropped, at the caret; a
