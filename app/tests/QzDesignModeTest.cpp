@@ -7,6 +7,7 @@
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/VObjectsLists.h"
+#include "design/methodeditor/MethodEditorLayout.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "platform/fenestra/VWindow.h"
@@ -100,6 +101,15 @@ TEST_F(DesignModeEditors, TheMethodEditorsPanesShowTheDesignToolsListsOfTheirKin
                 {3, nullptr},                        {9, nullptr}};
   for (const auto& entry : kKinds)
     EXPECT_EQ(GetMethodEditorPaneList(database, entry.kind, 0, nexa::VString()), entry.expected) << entry.kind;
+  // A table's pane: the table by its number in the tables' list, its fields.
+  const VTree* tables = GetMethodEditorPaneList(database, kListTableNames, 0, nexa::VString());
+  ASSERT_NE(tables, nullptr);
+  ASSERT_EQ(tables->GetItemCount(), 1);
+  EXPECT_EQ(tables->GetItemAt(1)->GetTextRef().ToUTF8(), "Note");
+  const VTree* fields = GetMethodEditorPaneList(database, kListTable, 1, nexa::VString());
+  ASSERT_NE(fields, nullptr);
+  ASSERT_EQ(fields->GetItemCount(), 1);
+  EXPECT_EQ(fields->GetItemAt(1)->GetTextRef().ToUTF8(), "text");
 
   StartDesignMode(database, "method-editor:Greet");
   nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();

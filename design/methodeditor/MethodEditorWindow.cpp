@@ -23,6 +23,7 @@
 #include "platform/components/CodeEditorDocument.h"
 #include "platform/components/CodeEditorPainting.h"
 #include "platform/components/VCodeEditorComponent.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "legacy/compat/LegacyRect.h"
@@ -2012,12 +2013,35 @@ void VObjectMethodEditorDelegate::DialogOpened(VQzDialog*) {
   dialog->SetLongVariable(VString("me_expand_list"), panes.listsShown ? 1 : 0);
 }
 
+namespace {
+
+// The number an item of the design tools' lists stands for: a table's item holds its table as its
+// user data, a plug-in's its number as "X".
+sLONG ItemNumber(const VTreeItem* item, bool table) {
+  if (!table) return item->GetLongProperty(VString("X"));
+  const auto* proxy = static_cast<const VDBQzTableProxy*>(item->GetUserData());
+  return proxy ? proxy->GetTableNumber() : 0;
+}
+
+// The text of the list's item of that number; empty for none.
+VString ItemTextOfNumber(const VTree* list, sLONG number, bool table) {
+  for (sLONG i = 1; list && i <= list->GetItemCount(); ++i)
+    if (ItemNumber(list->GetItemAt(i), table) == number) return list->GetItemAt(i)->GetTextRef();
+  return VString();
+}
+
+}  // namespace
+
 void VObjectMethodEditorDelegate::FillList(int pane) {
   if (pane < 0 || pane >= MethodEditorPanes::kMaxPanes) return;
   const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
   const std::string number = std::to_string(pane + 1);
-  dialog->SetObjectTitle(VString(("me_titre" + number).c_str()), false, GetListKindTitle(shownPane.kind, shownPane.parameter));
   const MethodEditorListSource source = GetMethodEditorListSource();
+  // A table's pane is titled with the table's name.
+  const VString name = shownPane.kind == kListTable && source
+                           ? ItemTextOfNumber(source(database, kListTableNames, 0, VString()), shownPane.value, true)
+                           : shownPane.parameter;
+  dialog->SetObjectTitle(VString(("me_titre" + number).c_str()), false, GetListKindTitle(shownPane.kind, name));
   VTree* list = source ? source(database, shownPane.kind, shownPane.value, shownPane.parameter) : nullptr;
   paneLists[size_t(pane)] = VRefPtr<VTree>(list);
   if (list) dialog->SetLongVariable(VString(("me_lh_liste" + number).c_str()), list->GetListRef());
@@ -2052,7 +2076,7 @@ void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
       const VTreeItem* item = list->GetItemAt(i);
       const std::string id = sub.prefix + std::to_string(i);
       items->AppendItem(item->GetTextRef(), VString(id.c_str()));
-      sub.numbers.push_back(item->GetLongProperty(VString("X")));
+      sub.numbers.push_back(ItemNumber(item, sub.kind == kListTable));
       if (shownPane.kind == sub.kind && sub.numbers.back() == shownPane.value) items->CheckCommand(VString(id.c_str()), true);
     }
     menu->AttachSubMenu(VString(sub.menuName), items.Get());
@@ -2082,10 +2106,8 @@ void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
     changed.value = choice.value;
     // A plug-in's pane keeps the plug-in's name, by which it is found again.
     changed.parameter.Clear();
-    if (choice.kind == kListOnePlugin)
-      if (VTree* list = source ? source(database, kListAllPlugins, 0, VString()) : nullptr)
-        for (sLONG i = 1; i <= list->GetItemCount(); ++i)
-          if (list->GetItemAt(i)->GetLongProperty(VString("X")) == choice.value) changed.parameter = list->GetItemAt(i)->GetTextRef();
+    if (choice.kind == kListOnePlugin && source)
+      changed.parameter = ItemTextOfNumber(source(database, kListAllPlugins, 0, VString()), choice.value, false);
     FillList(pane);
   } else {
     return;

@@ -46,6 +46,8 @@ PY
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" opened tips typed replaced folded commented menu-commented bar-commented macro-tip macro macro-method lists
+  # The first list shows the table's fields, a field's icon first; reopened, all tables again.
+  has_pixel "$2" lists 4 262 20 278 'b > 150 and r < 120' || { echo "the $1 run: no field in the table's list"; exit 1; }
   # Printed as typed, under a header naming the method.
   local printed="$work/$2.docs/Greet.pdf"
   [ -s "$printed" ] || { echo "the $1 run printed nothing:"; ls -la "$work/$2.docs"; exit 1; }
@@ -63,6 +65,7 @@ PY
   play_events "$1" "$2" reopen.events $'Hello, Grace\nHello, Grace\nMethod Greet unchanged' \
     "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" reopened unfolded
+  has_pixel "$2" reopened 4 262 20 278 'b > 150 and r < 120' && { echo "the $1 run: the table's list came back"; exit 1; }
   paper=$(pdftotext -layout "$work/$2.docs/Greet 2.pdf" -)
   grep -qF 'characters, counted by Macro_Call // checked' <<<"$paper" || { echo "the $1 reopened print:"; echo "$paper"; exit 1; }
   # The text file holds the method as stored, a line of it a line.
