@@ -365,6 +365,7 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   void AddMenuBar();
   // The pane's title and its list.
   void FillList(int pane);
+  void WritePaneTitle(int pane);
   // The menu of a pane's title: another kind for it, another pane, one less.
   void ShowPaneMenu(int pane);
   // The panes' kinds and widths (as they show), the lists' height, kept for the next window.
@@ -2032,19 +2033,36 @@ VString ItemTextOfNumber(const VTree* list, sLONG number, bool table) {
 
 }  // namespace
 
-void VObjectMethodEditorDelegate::FillList(int pane) {
-  if (pane < 0 || pane >= MethodEditorPanes::kMaxPanes) return;
+void VObjectMethodEditorDelegate::WritePaneTitle(int pane) {
+  if (pane < 0 || pane >= MethodEditorPanes::kMaxPanes || !dialog) return;
   const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
-  const std::string number = std::to_string(pane + 1);
   const MethodEditorListSource source = GetMethodEditorListSource();
   // A table's pane is titled with the table's name.
   const VString name = shownPane.kind == kListTable && source
                            ? ItemTextOfNumber(source(database, kListTableNames, 0, VString()), shownPane.value, true)
                            : shownPane.parameter;
-  dialog->SetObjectTitle(VString(("me_titre" + number).c_str()), false, GetListKindTitle(shownPane.kind, name));
+  const std::string title = "me_titre" + std::to_string(pane + 1);
+  dialog->SetObjectTitle(VString(title.c_str()), false, GetListKindTitle(shownPane.kind, name));
+}
+
+void VObjectMethodEditorDelegate::FillList(int pane) {
+  if (pane < 0 || pane >= MethodEditorPanes::kMaxPanes) return;
+  const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
+  const std::string number = std::to_string(pane + 1);
+  const MethodEditorListSource source = GetMethodEditorListSource();
+  WritePaneTitle(pane);
   VTree* list = source ? source(database, shownPane.kind, shownPane.value, shownPane.parameter) : nullptr;
   paneLists[size_t(pane)] = VRefPtr<VTree>(list);
   if (list) dialog->SetLongVariable(VString(("me_lh_liste" + number).c_str()), list->GetListRef());
+}
+
+void RefreshMethodEditorTitles() {
+  for (VObjectMethodEditorDelegate* editor : gOpenEditors) {
+    if (!editor->dialog || !editor->panes.listsShown) continue;
+    for (int i = 0; i < editor->panes.count; ++i) editor->WritePaneTitle(i);
+    editor->dialog->MarkVariablesChanged();
+    editor->dialog->RefreshIfChanged();
+  }
 }
 
 void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {

@@ -50,6 +50,10 @@ void SetMethodVariableRenamer(MethodVariableRenamer renamer);
 using MethodRunRequester = void (*)(nexa::uLONG command, nexa::sLONG methodID);
 void SetMethodRunRequester(MethodRunRequester requester);
 
+// After a change of the structure's names: every open method editor writes its list panes' titles
+// again (a table's pane shows the table's name).
+void RefreshMethodEditorTitles();
+
 class MethodEditorWindow {
  public:
   // Why the window ended.

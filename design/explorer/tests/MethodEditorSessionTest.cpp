@@ -162,6 +162,10 @@ TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUn
   VString title;
   dialog->GetObjectTitle(VString("me_titre3"), false, title);
   EXPECT_EQ(title.ToUTF8(), "Methods");
+  dialog->SetObjectTitle(VString("me_titre3"), false, VString("Stale"));
+  RefreshMethodEditorTitles();
+  dialog->GetObjectTitle(VString("me_titre3"), false, title);
+  EXPECT_EQ(title.ToUTF8(), "Methods") << "the titles are written again";
   // Without the lists the code goes down to the strip at the bottom; back again with them.
   ASSERT_TRUE(editor->DoCommand(MethodEditorCode("mVLS")));
   EXPECT_EQ(rect("editor"), "50,0,392,640");
