@@ -31,6 +31,8 @@
 #include "platform/tagwork/VPreferences.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "ui/dialogs/DialogArrays.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
@@ -187,6 +189,10 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   // the caret, "CE_C_UPDATE_SEARCH_STRING2" marks a text everywhere in the code), offered while
   // the window is open; the matches so marked.
   std::unique_ptr<StNativeMethodRegistration> nativeMethods;
+  // The editor's own form calls them too (a list's item double-clicked goes into the code), from
+  // the database of its language.
+  VQzDatabase* formDatabase = nullptr;
+  std::unique_ptr<StNativeMethodRegistration> formNativeMethods;
   std::unique_ptr<MethodEditorSearch> highlight;
   // Which open editor was used last: the routines act on it.
   uLONG8 lastUsed = 0;
@@ -1533,6 +1539,7 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptP
   VObjectMethodEditorDelegate& impl = *fImpl;
   impl.signalHolder.reset();
   impl.nativeMethods.reset();
+  impl.formNativeMethods.reset();
   std::erase(gOpenEditors, &impl);
   impl.tips.clear();
   impl.RunEventMacros(kMacroEventClose);
@@ -1714,7 +1721,8 @@ const IQzLanguageDatabase* CallingDatabase(const CommandCall& call) {
 VObjectMethodEditorDelegate* EditorOfRoutines(const IQzLanguageDatabase* database) {
   VObjectMethodEditorDelegate* chosen = nullptr;
   for (VObjectMethodEditorDelegate* editor : gOpenEditors)
-    if (static_cast<const IQzLanguageDatabase*>(editor->database) == database &&
+    if ((static_cast<const IQzLanguageDatabase*>(editor->database) == database ||
+         static_cast<const IQzLanguageDatabase*>(editor->formDatabase) == database) &&
         (!chosen || editor->lastUsed > chosen->lastUsed))
       chosen = editor;
   return chosen;
@@ -1958,9 +1966,12 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   shown.AddMenuBar();
   shown.LayoutEditorWindow();
   InstallNativeMethodFinder();
-  shown.nativeMethods = std::make_unique<StNativeMethodRegistration>(
-      database, std::initializer_list<StNativeMethodRegistration::Entry>{
-                    {"C_INSERT_STRING", &InsertStringRoutine}, {"CE_C_UPDATE_SEARCH_STRING2", &UpdateSearchStringRoutine}});
+  const std::initializer_list<StNativeMethodRegistration::Entry> routines = {
+      {"C_INSERT_STRING", &InsertStringRoutine}, {"CE_C_UPDATE_SEARCH_STRING2", &UpdateSearchStringRoutine}};
+  shown.nativeMethods = std::make_unique<StNativeMethodRegistration>(database, routines);
+  shown.formDatabase = FormDatabase(dialog);
+  if (shown.formDatabase && shown.formDatabase != database)
+    shown.formNativeMethods = std::make_unique<StNativeMethodRegistration>(shown.formDatabase, routines);
   gOpenEditors.push_back(&shown);
   shown.MarkUsed();
   // Heard on the interface thread's task until an event shows which task runs the window.
@@ -2267,6 +2278,13 @@ void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* obje
   } else if (second && clicked.compare(0, 8, "me_split") == 0) {
     panes.EqualWidths();
     LayoutEditorWindow();
+  } else if (second && clicked.compare(0, 11, "me_lh_liste") == 0) {
+    // A list's item double-clicked goes into the code at the caret.
+    const sLONG pane = sLONG(std::atol(clicked.c_str() + 11)) - 1;
+    VTree* list = pane >= 0 && pane < MethodEditorPanes::kMaxPanes ? paneLists[size_t(pane)].Get() : nullptr;
+    auto item = list ? VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, dialog->GetRecord())) : VRefPtr<VTreeItem>();
+    if (item) InsertString(item->GetTextRef());
+    FocusCode();
   } else if (!second || clicked.compare(0, 8, "me_split") != 0) {
     // A button clicked twice quickly is clicked twice.
     ObjectHit(name);
