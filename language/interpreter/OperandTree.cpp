@@ -420,6 +420,11 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     const OperandTerm& left = expression.terms[0];
     const OperandTerm& right = expression.terms[1];
     const ValueCell* a = left.negate || left.op != kOpMultiply ? nullptr : Number(left);
+    // So is an array's size read where the array is held (`Size of array($a)+1`).
+    ValueCell size;
+    if (!a && left.kind == OperandKind::kCommand && !left.negate && left.op == kOpMultiply &&
+        HeldArraySize(left, &size))
+      a = &size;
     const ValueCell* b = a ? Number(right) : nullptr;
     if (b) {
       result->type = a->type;
