@@ -7,6 +7,7 @@
 
 #include "design/methodeditor/MethodEditorMacroProcess.h"
 #include "design/methodeditor/MethodEditorMacros.h"
+#include "database/tests/OpenTestSupport.h"
 
 using namespace nexa;
 
@@ -182,8 +183,9 @@ TEST(MethodEditorMacros, AMethodThatCouldNotRunIsReported) {
 }
 
 TEST(MethodEditorMacros, TheDefaultFileMakesRoomUpToTheSixtyThirdName) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qz-macros-room";
-  std::filesystem::remove_all(folder);
+  // A folder of its own: another run of the suite on the machine may be in this test too.
+  open_test::TempDir dir;
+  const std::filesystem::path folder = dir.File("macros-room");
   std::filesystem::create_directories(folder / "Macros v2");
   const std::filesystem::path v2 = folder / "Macros v2";
   EXPECT_TRUE(MakeRoomForDefaultMacroFile(v2, "Macros.xml"));  // nothing there
@@ -203,7 +205,6 @@ TEST(MethodEditorMacros, TheDefaultFileMakesRoomUpToTheSixtyThirdName) {
   const auto files = ListMacroFiles({folder, folder / "missing"});
   EXPECT_EQ(files.size(), 64u);
   EXPECT_EQ(files.front().filename().string(), "Macros.xml");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

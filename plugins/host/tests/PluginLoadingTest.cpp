@@ -399,7 +399,8 @@ TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright)
 // Strings files: the value after the key's "=", quoted key or not; a one-character value, a file
 // over 16 KB and a file without the keys give none.
 TEST(PluginStringsFile, TheCopyrightIsTheValueOfItsKey) {
-  const fs::path file = fs::temp_directory_path() / "qz-infoplist-test.strings";
+  storex_test::TempDir dir;  // of its own: another run of the suite may be in this test too
+  const fs::path file = dir.File("InfoPlist.strings");
   struct Case {
     std::string text, copyright;
   } cases[] = {
@@ -414,7 +415,6 @@ TEST(PluginStringsFile, TheCopyrightIsTheValueOfItsKey) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
     EXPECT_EQ(ReadStringsFileCopyright(file), c.copyright) << c.text.substr(0, 40);
   }
-  fs::remove(file);
 }
 
 // A bundle's help page is its first page by name in Contents/Resources, else in Contents/Linux64;
