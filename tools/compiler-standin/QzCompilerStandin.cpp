@@ -616,6 +616,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
                                   : generated[i].parameterKinds[size_t(k)] == 'T' ? kStandinTextType
                                   : generated[i].parameterKinds[size_t(k)] == 'b' ? kStandinBooleanType
                                   : generated[i].parameterKinds[size_t(k)] == 'v' ? kStandinAnyType
+                                  : generated[i].parameterKinds[size_t(k)] == 'p' ? kStandinAnyType
                                                                                   : kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
     StandinAppendLE32(resource, kStandinRelocationMark);

@@ -832,6 +832,8 @@ class MethodGenerator {
   std::set<int> fBooleanParameters;  // booleans by their use: they take booleans only
   bool BooleanParameter(int n) const { return fBooleanParameters.count(n) != 0; }
   std::set<int> fValueParameters;  // of no kind found: each a value cell of the body, a copy of the caller's
+  std::set<int> fPointerParameters;  // dereferenced: each a pointer cell of the body, nil unless given a pointer
+  bool PointerParameter(int n) const { return fPointerParameters.count(n) != 0; }
   int32_t fParameterCount = 0;
   bool fAssignsResult = false;
   bool fUsesLevel = false;
@@ -865,10 +867,12 @@ bool MethodGenerator::FindParameterEvidence() {
       int n = int16_t(GenWord(line[i].bytes + 2));
       if (n < 0) return Fail("an indirect parameter");
       if (n == 0) continue;
-      // A parameter dereferenced is a pointer, which generated code does not take.
-      if (i + 1 < line.size() && line[i + 1].kind == kGenPointer)
-        return Fail("parameter $" + std::to_string(n) + " dereferenced");
       fParameterCount = std::max(fParameterCount, n);
+      // A parameter dereferenced is a pointer, to a value of no kind known here.
+      if (i + 1 < line.size() && line[i + 1].kind == kGenPointer) {
+        fPointerParameters.insert(n);
+        continue;
+      }
       bool evidence = false;
       if (i > 0 && numericOperator(line[i - 1])) evidence = true;
       if (i + 1 < line.size() && numericOperator(line[i + 1])) evidence = true;
@@ -919,13 +923,18 @@ bool MethodGenerator::FindParameterEvidence() {
   for (int n : fBooleanParameters)
     if (fNumericParameters.count(n) || fTextParameters.count(n))
       return Fail("parameter $" + std::to_string(n) + " used as a boolean and as another kind");
+  for (int n : fPointerParameters)
+    if (fNumericParameters.count(n) || fTextParameters.count(n) || BooleanParameter(n))
+      return Fail("parameter $" + std::to_string(n) + " dereferenced and used as another kind");
   fParameterKinds.clear();
   fValueParameters.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
     // Of no kind its uses show, it takes whatever it is given, in a value cell.
-    if (!fNumericParameters.count(n) && !fTextParameters.count(n) && !BooleanParameter(n)) fValueParameters.insert(n);
+    if (!fNumericParameters.count(n) && !fTextParameters.count(n) && !BooleanParameter(n) && !PointerParameter(n))
+      fValueParameters.insert(n);
     fParameterKinds += fJoinedTextParameters.count(n) ? 'T' : TextParameter(n) ? 't' : BooleanParameter(n) ? 'b'
                        : ValueParameter(n)           ? 'v'
+                       : PointerParameter(n)         ? 'p'
                                                      : 'n';
   }
   return true;
@@ -1154,11 +1163,13 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // One of no known kind takes any value; a value of no known kind goes only to such a parameter.
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
     if (kinds[k] != 'v' && (args[k].type == GenType::kValue || (args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
-                            (args[k].type == GenType::kBoolean) != (kinds[k] == 'b')))
+                            (args[k].type == GenType::kBoolean) != (kinds[k] == 'b') ||
+                            (args[k].type == GenType::kPointer) != (kinds[k] == 'p')))
       return Fail("a parameter of " + name + " given a value of another kind");
   // A compiled method takes numbers and texts: a pointer goes to one run interpreted.
   for (size_t k = 0; k < args.size(); ++k)
-    if (args[k].type == GenType::kPointer && (self || callee->generated) && (k >= kinds.size() || kinds[k] != 'v'))
+    if (args[k].type == GenType::kPointer && (self || callee->generated) &&
+        (k >= kinds.size() || (kinds[k] != 'v' && kinds[k] != 'p')))
       return Fail("a pointer given to " + name);
   // The method itself gives what its own result is typed. One run interpreted, or giving a value
   // of no known kind, gives it into a value cell.
@@ -1178,7 +1189,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
   }
   if (Typing()) return true;
-  if (self && int32_t(args.size()) <= fParameterCount && fValueParameters.empty() && fResultType != GenType::kValue) {
+  if (self && int32_t(args.size()) <= fParameterCount && fValueParameters.empty() && fPointerParameters.empty() &&
+      fResultType != GenType::kValue) {
     // A call of the method itself goes straight to its body, the parameters as numbers; a text it
     // gives when called as a statement lands in a cell of its own, let go of with the statement.
     std::string unused = "&qz_unused";
@@ -1288,6 +1300,11 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       }
       if (ValueParameter(n)) {
         out = {GenType::kValue, "&p" + std::to_string(n)};
+        return true;
+      }
+      if (PointerParameter(n)) {
+        out = {GenType::kPointer, "&p" + std::to_string(n)};
+        out.pointee = GenType::kValue;
         return true;
       }
       if (fKindsOnly && !fNumericParameters.count(n)) return Fail("a parameter of no known kind");
@@ -1767,6 +1784,20 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
 bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
   ++i;
   const GenType kind = value.pointee;
+  if (kind == GenType::kValue) {
+    // What it points to, of any kind, copied into a value cell.
+    const std::string pointer = value.c;
+    if (Typing()) {
+      value = {GenType::kValue, "&c", true};
+      return true;
+    }
+    const std::string cell = ValueTemp();
+    // Untyped, the path service's read gives it a copy of whatever is there.
+    Emit("qz_cclear(f, &" + cell + "); " + cell + ".type = 12;");
+    EmitRaising("qz_paccess(f, 0, " + pointer + ", &" + cell + ")");
+    value = {GenType::kValue, "&" + cell, true};
+    return true;
+  }
   if (kind != GenType::kNumber && kind != GenType::kBoolean && kind != GenType::kText)
     return Fail("a pointer to a value of no known kind");
   if (kind == GenType::kText && !TextsAllowed()) return false;
@@ -1796,7 +1827,11 @@ bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
   ++i;
   GenValue value;
   if (!Expression(i, value) || !ExpectEnd(i)) return false;
-  if (pointer.pointee == GenType::kNone || value.type != pointer.pointee)
+  // Through a pointer to what may be of any kind, a value of any kind the path service moves.
+  const bool any = pointer.pointee == GenType::kValue &&
+                   (value.type == GenType::kNumber || value.type == GenType::kText || value.type == GenType::kBoolean ||
+                    value.type == GenType::kValue);
+  if (!any && (pointer.pointee == GenType::kNone || value.type != pointer.pointee))
     return Fail("a value of another kind than what the pointer points to");
   Emit("{");
   ++fIndent;
@@ -2310,6 +2345,13 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       if (first.kind == kGenLocalVariable && KindAt(1) == kGenOpenBrace) return ElementAssignment(fLocals[LocalName(first)]);
       if (first.kind == kGenLocalVariable && KindAt(1) == kGenPointer && fLocals[LocalName(first)].type == GenType::kPointer)
         return PointerAssignment(fLocals[LocalName(first)]);
+      if (first.kind == kGenParameter && KindAt(1) == kGenPointer && PointerParameter(int16_t(GenWord(first.bytes + 2)))) {
+        GenLocal parameter;
+        parameter.type = GenType::kPointer;
+        parameter.c = "p" + std::to_string(int16_t(GenWord(first.bytes + 2)));
+        parameter.pointee = GenType::kValue;
+        return PointerAssignment(parameter);
+      }
       if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
       std::string target;
       GenType type = GenType::kNumber;
@@ -2562,6 +2604,14 @@ GeneratedMethod MethodGenerator::Run() {
     } else if (BooleanParameter(k)) {
       parameters += ", int p" + std::to_string(k);
       arguments += ", qz_bool(" + given + ")";
+    } else if (PointerParameter(k)) {
+      // A copy of the caller's pointer; nil when none was given, or no pointer.
+      parameters += ", const cell* qz_p" + std::to_string(k);
+      arguments += ", n >= " + std::to_string(k) + " && p[" + std::to_string(k - 1) + "] != QZ_END_MARK ? p[" +
+                   std::to_string(k - 1) + "] : (cell*)0";
+      textParameters += "  cell p" + std::to_string(k) + "; qz_pinit(&p" + std::to_string(k) + "); if (qz_p" +
+                        std::to_string(k) + " && qz_p" + std::to_string(k) + "->type == 23) qz_pcopy(f, qz_p" +
+                        std::to_string(k) + ", &p" + std::to_string(k) + ");\n";
     } else if (ValueParameter(k)) {
       // A copy of the caller's value, undefined when none was given.
       parameters += ", const cell* qz_p" + std::to_string(k);
@@ -2611,6 +2661,7 @@ GeneratedMethod MethodGenerator::Run() {
   for (int n : fValueParameters) values.push_back("p" + std::to_string(n));
   std::vector<std::string> arrays;
   std::vector<std::string> pointers = fPointerCells;
+  for (int n : fPointerParameters) pointers.push_back("p" + std::to_string(n));
   if (fAddressedCells > 0) s += "  cell qz_cells[" + std::to_string(fAddressedCells) + "];\n";
   for (const auto& [name, local] : fLocals) {
     if (local.type == GenType::kPointer) {

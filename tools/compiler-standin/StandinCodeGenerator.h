@@ -57,7 +57,8 @@ struct GeneratedMethodInfo {
   bool returnsNumber = false;  // generated, and it gives a number as its result
   bool returnsText = false;    // generated, and it gives a text as its result
   int32_t parameterCount = 0;  // generated: the parameters it declares
-  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean or 'v' any value
+  std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean,
+                               // 'v' any value or 'p' a pointer it dereferences
 };
 // Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
 // by its use (a text is all it takes).

@@ -320,7 +320,9 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
       {"a command's text given to a command outside Unicode mode", {{1, 0, 41, 0, 4, 0, 1, 0, 10, 0, 4, 0}},
        "not compiled in Unicode mode", false},
       {"a method's text outside Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0, 11, 0, 1, 'T'}}, "not known", false},
-      {"a parameter dereferenced", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0, 28, 0}}, "parameter $1 dereferenced"},
+      // $0:=$1->-$1
+      {"a parameter dereferenced and used as a number", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0, 28, 0, 0, 0, 1, 0, 13, 0, 1, 0}},
+       "parameter $1 dereferenced and used as another kind"},
       {"a command that is not one the code calls", {{1, 0, 1, 0}}, "the command 1"},
       {"Alert without its text", {{1, 0, 41, 0}}, "the command 41 with 0 parameters"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
