@@ -26,6 +26,12 @@ sLONG TextObject::GetChunkTag() const { return LayoutTag("TEXT"); }
 sLONG GroupBoxObj::GetChunkTag() const { return LayoutTag("GRPB"); }
 const sLONG* TextObject::GetTypeGroup() const { return kTextTypeGroup; }
 
+void TextObject::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source || !source->IsTextObject()) return;
+  CopyAttributesFrom(source);
+  fontSpec = static_cast<const TextObject*>(source)->fontSpec;
+}
+
 void TextObject::SetTransparent(bool transparent) {
   transparentFlag = transparent ? 1 : 0;
   drawingSpec.fillMode = transparent ? 0 : 1;

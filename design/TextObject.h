@@ -23,6 +23,8 @@ class TextObject : public LayoutObject {
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   const VLayoutObjectFontSpec* GetFontSpec() const override { return &fontSpec; }
   VLayoutObjectFontSpec* GetFontSpec() override { return &fontSpec; }
+  // From a text or a group box (its kind's default), the font too.
+  void ApplyKindDefaults(const LayoutObject* source) override;
 
   nexa::sLONG WriteTextChunk(VLayoutWriteContext& context, nexa::sLONG tag) const;
   virtual void SetText(const nexa::VString& text) { labelText = text; }

@@ -8,6 +8,7 @@
 #include "design/DrawingObjects.h"
 #include "design/GroupObject.h"
 #include "design/LayoutKindDefaults.h"
+#include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
@@ -104,4 +105,21 @@ TEST(LayoutKindDefaults, TheDefaultsStreamReadsBackAsWritten) {
   EXPECT_EQ(GetKindDefault(oval), nullptr);
   std::vector<uBYTE> cut(stream.begin(), stream.begin() + long(stream.size() - 3));
   EXPECT_NE(LoadKindDefaults(*page.d, cut), 0);
+}
+
+// A text's default gives new texts its font as well; a group box has a default of its own.
+TEST(LayoutKindDefaults, ANewTextTakesItsDefaultsFont) {
+  const ForgottenDefaults forget;
+  EditedPage page;
+  TextObject model(page.d);
+  model.bounds = Size(90, 24);
+  model.fontSpec.size = 18;
+  ASSERT_TRUE(SetAsKindDefault(model));
+  auto* made = dynamic_cast<TextObject*>(page.d->CreateObject(kObjectText, 20, 20, true, true));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->fontSpec.size, 18);
+  EXPECT_EQ(made->bounds.right - made->bounds.left, 90);
+  auto* box = dynamic_cast<TextObject*>(page.d->CreateObject(kObjectGroupBox, 20, 80, true, true));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->fontSpec.size, 18);
 }
