@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "lists/VTree.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/vuzorere/MacSystem.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
@@ -2271,6 +2274,16 @@ void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* obje
   const bool second = (event && event->IsDoubleClic()) ||
                       (VEventMgr::GetLastPressedButton() == kWSButtonLeft && VEventMgr::GetLastPressClickCount() == 2);
   const std::string clicked = name.ToUTF8();
+  // The form's own methods learn which lists show from a click elsewhere than on the titles, the
+  // toolbar, the search button or the lists' splitter.
+  const auto begins = [&clicked](const char* prefix) { return clicked.compare(0, std::strlen(prefix), prefix) == 0; };
+  if (!begins("me_titre") && !begins("me_tb_") && clicked != "me_PC_SF1" && clicked != "me_Split_liste") {
+    VRefPtr<VDataSource_variable> kinds = dialogarrays::DialogVariable(dialog, "_me_liste");
+    VDataSource_array array(kinds.Get());
+    array.EnsureArrayKind(VT_ARRAY_REAL, 0);
+    array.DeleteElements(1, array.GetCount());
+    for (int i = 0; panes.listsShown && i < panes.count; ++i) array.AppendReal(double(panes.panes[size_t(i)].kind));
+  }
   if (second && clicked == "me_Split_liste") {
     // A third of the window again.
     panes.listHeight = 0;

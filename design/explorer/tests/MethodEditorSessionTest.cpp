@@ -23,6 +23,9 @@
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/DialogArrays.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "platform/components/VCodeEditorComponent.h"
 #include "language/interpreter/VQzTokens.h"
@@ -175,6 +178,21 @@ TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUn
   ASSERT_TRUE(editor->DoCommand(MethodEditorCode("mVLS")));
   EXPECT_EQ(rect("editor"), "50,0,234,640");
   EXPECT_EQ(rect("me_titre1"), "240,3,258,157");
+
+  // A click on a pane's splitter tells the form's methods the kinds of the lists shown.
+  const WindowID native = dialog->GetWindow().GetNativeWindow();
+  for (bool down : {true, false}) server.InjectMouseButton(native, 160, 300, kWSButtonLeft, down, 0);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  VRefPtr<VDataSource_variable> kinds = dialogarrays::DialogVariable(dialog, "_me_liste");
+  VDataSource_array array(kinds.Get());
+  std::vector<double> shown;
+  for (sLONG i = 1; i <= array.GetCount(); ++i) {
+    double kind = 0;
+    array.GetRealElement(i, &kind);
+    shown.push_back(kind);
+  }
+  EXPECT_EQ(shown, (std::vector<double>{1, 5, 6, 12}));
 
   // Typed into the area, the caret's place follows in the status.
   Type("2");
