@@ -573,12 +573,10 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
  public:
   RegisteredMethodEditor(MethodEditorWindow* window, VQzDatabase* database, const nexa::VString& name,
                          std::function<void()> close)
-      : fWindow(window), fClose(std::move(close)), fProcess(CurrentProcessNumber()) {
-    // By its id: after a rename the descriptor gives the new name.
-    VMethodList* list = database ? database->GetMethodList() : nullptr;
-    const nexa::sLONG id = list ? list->FindIdByName(name) : 0;
-    fDescriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(id ? new VProjectMethodDesc(database, id)
-                                                           : new VProjectMethodDesc(database, name));
+      : RegisteredMethodEditor(window, ProjectMethodOf(database, name), std::move(close)) {}
+  // A trigger or a database method: found again by its table or its number.
+  RegisteredMethodEditor(MethodEditorWindow* window, nexa::VRefPtr<VCodeDescriptor> descriptor, std::function<void()> close)
+      : fWindow(window), fClose(std::move(close)), fProcess(CurrentProcessNumber()), fDescriptor(std::move(descriptor)) {
     RegisterDesignEditorWindow(this);
   }
   ~RegisteredMethodEditor() override { UnregisterDesignEditorWindow(this); }
@@ -588,6 +586,14 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
   VCodeDescriptor* GetCodeDescriptor() const override { return fDescriptor.Get(); }
   nexa::sLONG GetProcess() const override { return fProcess; }
   void BringToFront() override { fWindow->GetWindow().Raise(); }
+
+  // By its id: after a rename the descriptor gives the new name.
+  static nexa::VRefPtr<VCodeDescriptor> ProjectMethodOf(VQzDatabase* database, const nexa::VString& name) {
+    VMethodList* list = database ? database->GetMethodList() : nullptr;
+    const nexa::sLONG id = list ? list->FindIdByName(name) : 0;
+    return nexa::VRefPtr<VCodeDescriptor>::Adopt(id ? new VProjectMethodDesc(database, id)
+                                                    : new VProjectMethodDesc(database, name));
+  }
   // The method's name: titled as the editor titles itself.
   void SetTitle(const nexa::VString& title) override {
     nexa::VString full(title);
@@ -662,6 +668,7 @@ struct OpenedEditor {
   MethodEditorWindow* window;
   std::string method;
   std::unique_ptr<RegisteredMethodEditor> registration;
+  std::string key;  // kind and name: a trigger is named by its table, which may be a method's name
 };
 std::vector<OpenedEditor> gOpenedEditors;
 
@@ -674,22 +681,37 @@ void CloseOpenedEditor(std::vector<OpenedEditor>::iterator at) {
   ReportMethodEditorOutcome(closing.method, outcome, kept);
 }
 
+// The registry's descriptor of what the method editor shows; null for code it does not edit.
+nexa::VRefPtr<VCodeDescriptor> EditedDescriptor(const VCodeDescriptor& descriptor, const nexa::VString& name) {
+  if (descriptor.GetKind() == kCodeProjectMethod) return RegisteredMethodEditor::ProjectMethodOf(gDesignDatabase, name);
+  if (auto* trigger = dynamic_cast<const VTriggerMethodDesc*>(&descriptor))
+    return nexa::VRefPtr<VCodeDescriptor>::Adopt(
+        new VTriggerMethodDesc(gDesignDatabase, trigger->GetTableNumber(), trigger->GetIdentifier()));
+  if (auto* method = dynamic_cast<const VDatabaseMethodDesc*>(&descriptor))
+    return nexa::VRefPtr<VCodeDescriptor>::Adopt(
+        new VDatabaseMethodDesc(gDesignDatabase, method->GetIdentifier(), name, method->GetNumber()));
+  return nullptr;
+}
+
 bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
-  // The method editor edits project methods; another kind's name could be a project method's.
-  if (!gDesignDatabase || descriptor.GetKind() != kCodeProjectMethod) return false;
+  if (!gDesignDatabase) return false;
   nexa::VString name;
   descriptor.GetName(name, 0);
+  // Only the kinds the method editor edits: another kind's name could be a project method's.
+  nexa::VRefPtr<VCodeDescriptor> edited = EditedDescriptor(descriptor, name);
+  if (!edited) return false;
   const std::string method = name.ToUTF8();
+  const std::string key = std::to_string(descriptor.GetKind()) + ":" + method;
   for (const OpenedEditor& opened : gOpenedEditors)
-    if (opened.method == method) {
+    if (opened.key == key) {
       opened.window->GetWindow().Raise();
       return true;
     }
   nexa::VString error;
   MethodEditorWindow* window = MethodEditorWindow::Open(
-      gDesignDatabase, name,
-      [method](MethodEditorWindow::Outcome outcome, const std::string& kept) {
-        std::erase_if(gOpenedEditors, [&](const OpenedEditor& e) { return e.method == method; });
+      gDesignDatabase, descriptor,
+      [method, key](MethodEditorWindow::Outcome outcome, const std::string& kept) {
+        std::erase_if(gOpenedEditors, [&](const OpenedEditor& e) { return e.key == key; });
         ReportMethodEditorOutcome(method, outcome, kept);
       },
       &error);
@@ -697,11 +719,11 @@ bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
     std::fprintf(stderr, "qzdeskrun: no editor for the method %s: %s\n", method.c_str(), error.ToUTF8().c_str());
     return false;
   }
-  auto registration = std::make_unique<RegisteredMethodEditor>(window, gDesignDatabase, name, [method] {
-    auto at = std::find_if(gOpenedEditors.begin(), gOpenedEditors.end(), [&](const OpenedEditor& e) { return e.method == method; });
+  auto registration = std::make_unique<RegisteredMethodEditor>(window, std::move(edited), [key] {
+    auto at = std::find_if(gOpenedEditors.begin(), gOpenedEditors.end(), [&](const OpenedEditor& e) { return e.key == key; });
     if (at != gOpenedEditors.end()) CloseOpenedEditor(at);
   });
-  gOpenedEditors.push_back({window, method, std::move(registration)});
+  gOpenedEditors.push_back({window, method, std::move(registration), key});
   return true;
 }
 

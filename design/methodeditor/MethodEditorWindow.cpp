@@ -24,6 +24,7 @@
 #include "platform/components/CodeEditorDocument.h"
 #include "platform/components/CodeEditorPainting.h"
 #include "platform/components/VCodeEditorComponent.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/controls/VFormObject_CPlugin.h"
@@ -295,6 +296,9 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   bool IsMethodGone() const;
   bool IsTrashed() const;
   bool trashedAtOpen = false;
+  // A trigger's or a database method's code has no record of the method list: it is gone when
+  // its table or its number no longer names it.
+  std::function<sLONG()> ownerMethodID;
   // The code area's contextual menu at a point of the window, and its chosen item.
   void ShowContextMenu(const VPoint& where);
   bool DoContextMenuItem(const std::string& id);
@@ -1889,6 +1893,7 @@ bool VObjectMethodEditorDelegate::IsTrashed() const {
 
 bool VObjectMethodEditorDelegate::IsMethodGone() const {
   const VMethodList* methods = database->GetMethodList();
+  if (ownerMethodID) return removed || ownerMethodID() != methodID;
   return removed || (methods && (!methods->GetRecordById(methodID) || (IsTrashed() && !trashedAtOpen)));
 }
 
@@ -1910,13 +1915,41 @@ bool VObjectMethodEditorDelegate::Save() {
 
 MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VString& methodName, ClosedHandler closed,
                                              VString* outError) {
+  return Open(database, *VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(database, methodName)),
+              std::move(closed), outError);
+}
+
+MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VCodeDescriptor& code, ClosedHandler closed,
+                                             VString* outError) {
   auto fail = [&](const char* why) -> MethodEditorWindow* {
     if (outError) *outError = VString(why);
     return nullptr;
   };
   if (!database) return fail("no database is open");
-  const sLONG id = database->FindProjectMethod(methodName);
-  if (id <= 0) return fail("the project has no method of that name");
+  VString methodName;
+  code.GetName(methodName, 0);
+  std::function<sLONG()> ownerMethodID;
+  if (auto* trigger = dynamic_cast<const VTriggerMethodDesc*>(&code)) {
+    // The table's trigger now, not the code id the descriptor was made with.
+    const sLONG table = trigger->GetTableNumber();
+    ownerMethodID = [database, table]() -> sLONG {
+      VQzDatabase_application_impl* application = database->GetApplicationDatabase();
+      const VDBQzTableProxy* proxy = GetDatabaseTableProxy(database, table);
+      return application && proxy ? application->GetTriggerMethodId(proxy) : 0;
+    };
+  } else if (auto* method = dynamic_cast<const VDatabaseMethodDesc*>(&code)) {
+    const sLONG kind = method->GetNumber() ? method->GetNumber() : FindDatabaseMethodKind(method->GetMethodName().ToUTF8());
+    if (kind > 0) methodName = VString(GetDatabaseMethodName(kind));
+    ownerMethodID = [database, kind]() -> sLONG { return kind > 0 ? database->GetDatabaseMethod(kind) : 0; };
+  } else if (code.GetKind() != kCodeProjectMethod) {
+    return fail("the method editor does not edit that kind of code");
+  }
+  const sLONG id = ownerMethodID ? ownerMethodID() : database->FindProjectMethod(methodName);
+  if (id <= 0)
+    return fail(!ownerMethodID ? "the project has no method of that name"
+                : code.GetKind() == kCodeTriggerMethod ? "the table has no trigger"
+                                                        : "the database has no such database method");
+  if (code.GetKind() == kCodeTriggerMethod) database->GetMethodName(id, methodName);
 
   auto impl = std::make_unique<VObjectMethodEditorDelegate>();
   impl->database = database;
@@ -1924,9 +1957,10 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   impl->name = methodName;
   impl->closed = std::move(closed);
   impl->syntax = &VLegacyLanguageSyntax::Get();
-  impl->code = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, id, database));
+  impl->code = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(code.GetKind(), id, database));
   impl->syntax->SetBreakpoints(&MethodBreakList::Get());
   impl->trashedAtOpen = impl->IsTrashed();
+  impl->ownerMethodID = std::move(ownerMethodID);
   impl->document = std::make_unique<CodeEditorDocument>(
       new VLegacyLanguageSyntaxParams(nullptr, impl->code.Get(), 0, 0, CParser::GetHostDatabase()));
   impl->syntax->AttachDocument(*impl->document);

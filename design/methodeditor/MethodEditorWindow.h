@@ -18,6 +18,7 @@
 class CodeEditorDocument;
 struct CodeEditorSignals;
 struct VObjectMethodEditorDelegate;
+class VCodeDescriptor;
 class VQzDatabase;
 class VQzDialog;
 class VQzTokens;
@@ -66,6 +67,10 @@ class MethodEditorWindow {
   // kept either, and for the other outcomes).
   using ClosedHandler = std::function<void(Outcome, const std::string& keptPath)>;
   static MethodEditorWindow* Open(VQzDatabase* database, const nexa::VString& methodName, ClosedHandler closed,
+                                  nexa::VString* outError = nullptr);
+  // The same for the code a descriptor names: a project method by its name, a table's trigger by
+  // its table, a database method by its number (or its name); null for another kind.
+  static MethodEditorWindow* Open(VQzDatabase* database, const VCodeDescriptor& code, ClosedHandler closed,
                                   nexa::VString* outError = nullptr);
   ~MethodEditorWindow();
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/VCodeDescriptor.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/MethodText.h"
 #include "design/MethodEditorPreferences.h"
@@ -580,4 +582,76 @@ TEST_F(MethodEditorSession, TheVariableAtTheCaretIsRenamedInTheMethod) {
   }
   SetMethodVariableRenamer(nullptr);
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+}
+
+// A table's trigger and the database methods open by their descriptors, each showing and storing
+// its own code, even where a project method has the trigger's table's name.
+class MethodEditorOfOtherCode : public MethodEditorSession {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(R"(<base name="Codes" uuid="5A1E0C0DE0000000000000000000D1AC">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
+                      {{"methods/Item.txt", "$a:=1"},
+                       {"database-methods/onStartup.txt", "$a:=3"},
+                       {"tables/Item/trigger.txt", "$a:=4"}});
+  }
+  std::string StoredCode(sLONG id) const {
+    VString text;
+    VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(id, nullptr);
+    if (tokens) GetTokensText(*tokens, 0, text);
+    return text.ToUTF8();
+  }
+};
+
+TEST_F(MethodEditorOfOtherCode, TriggersAndDatabaseMethodsOpenByTheirDescriptors) {
+  VQzDatabase_application_impl* application = Database()->GetApplicationDatabase();
+  ASSERT_NE(application, nullptr);
+  const sLONG trigger = application->GetTriggerMethodId(GetDatabaseTableProxy(Database(), 1));
+  const sLONG startup = Database()->GetDatabaseMethod(kDatabaseMethod_OnStartup);
+  const sLONG project = Database()->FindProjectMethod(VString("Item"));
+  ASSERT_GT(trigger, 0);
+  ASSERT_GT(startup, 0);
+  ASSERT_GT(project, 0);
+
+  struct Case {
+    VRefPtr<VCodeDescriptor> code;
+    sLONG id;
+    const char* shown;
+  };
+  // The trigger's descriptor is found by its table even when its code id is stale; the database
+  // method by its number, then by its name alone (showing what the first stored).
+  const Case cases[] = {
+      {VRefPtr<VCodeDescriptor>::Adopt(new VTriggerMethodDesc(Database(), 1, 0)), trigger, "$a:=4"},
+      {VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(Database(), startup, VString(), kDatabaseMethod_OnStartup)),
+       startup, "$a:=3"},
+      {VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(Database(), 0, VString("onStartup"))), startup, "$a:=39"},
+      {VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(Database(), VString("Item"))), project, "$a:=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    VString error;
+    MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), *c.code, nullptr, &error);
+    ASSERT_NE(editor, nullptr) << error.ToUTF8();
+    EXPECT_EQ(Shown(*editor), c.shown);
+    EXPECT_TRUE(editor->IsEditable());
+    Type("9");
+    EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+    EXPECT_EQ(StoredCode(c.id), std::string(c.shown) + "9");
+  }
+  // Each stored only its own code.
+  EXPECT_EQ(StoredCode(trigger), "$a:=49");
+  EXPECT_EQ(StoredCode(project), "$a:=19");
+
+  // What is not there, or not a method, opens nothing and says why.
+  const VRefPtr<VCodeDescriptor> missing[] = {
+      VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(Database(), 0, VString(), kDatabaseMethod_OnExit)),
+      VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(Database(), 0, VString("noSuchMethod"))),
+      VRefPtr<VCodeDescriptor>::Adopt(new VTriggerMethodDesc(Database(), 7, trigger)),
+      VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeFormMethod, project, Database())),
+  };
+  for (const VRefPtr<VCodeDescriptor>& code : missing) {
+    VString error;
+    EXPECT_EQ(MethodEditorWindow::Open(Database(), *code, nullptr, &error), nullptr);
+    EXPECT_FALSE(error.IsEmpty());
+  }
 }
