@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "language/values/ArrayCells.h"
 #include "language/values/QzLanguageHooks.h"
@@ -91,6 +93,31 @@ sLONG PayloadSize(const ValueCell* cell) {
   }
 }
 
+// Names compare under the collator ignoring case but not diacritics, which the collation key
+// of that strength orders byte for byte the same.
+bool NameKeyOf(const nexa::VCollator* collator, const uint8_t* cutName, std::string& out) {
+  thread_local std::vector<uint8_t> buffer;
+  VString text = NameText(cutName);
+  if (!collator->GetSortKey(text.GetCPointer(), text.GetLength(), nexa::COLLATOR_DIACRITICS, buffer)) return false;
+  out.assign(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+  return true;
+}
+
+// The key of the name last sought on this thread: its creation follows, mostly.
+struct SoughtKey {
+  const nexa::VCollator* collator = nullptr;
+  uint8_t name[kNameCapacity] = {0};
+  std::string key;
+  bool made = false;
+};
+thread_local SoughtKey tSought;
+
+int CompareKeys(const std::string& a, const std::string& b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 int ComparePStrings(const uint8_t* a, const uint8_t* b) {
   sLONG n = a[0] < b[0] ? a[0] : b[0];
   int c = std::memcmp(a + 1, b + 1, size_t(n));
@@ -162,6 +189,43 @@ VQzVariables::~VQzVariables() {
   }
   DisposeHandleChecked(fIndex);
   fCache.clear();
+  DropKeys();
+}
+
+void VQzVariables::DropKeys() {
+  fKeys.clear();
+  if (fKeysCollator) fKeysCollator->Release();
+  fKeysCollator = nullptr;
+}
+
+void VQzVariables::AddKeyAt(sLONG n, const uint8_t* cutName) {
+  // The name sought last is this one's when the creation follows its search; it is used once.
+  bool sought = tSought.collator && std::memcmp(tSought.name, cutName, cutName[0] + 1u) == 0;
+  const nexa::VCollator* soughtCollator = sought ? tSought.collator : nullptr;
+  bool soughtKeyMade = sought && tSought.made;
+  tSought.collator = nullptr;
+  tSought.made = false;
+  if (fCount == 1) {
+    // A table starts over under the collator of its first search.
+    DropKeys();
+    fKeysCollator = soughtCollator ? soughtCollator : CollatorOr(nullptr);
+    if (!fKeysCollator) return;
+    fKeysCollator->Retain();
+  } else if (!fKeysCollator || fKeys.size() + 1 != size_t(fCount)) {
+    return;
+  }
+  try {
+    std::string key;
+    if (soughtKeyMade && soughtCollator == fKeysCollator) {
+      key = std::move(tSought.key);
+    } else if (!NameKeyOf(fKeysCollator, cutName, key)) {
+      DropKeys();
+      return;
+    }
+    fKeys.insert(fKeys.begin() + n, std::move(key));
+  } catch (const std::bad_alloc&) {
+    DropKeys();
+  }
 }
 
 Handle* VQzVariables::IndexEntries() const { return fIndex ? reinterpret_cast<Handle*>(*fIndex) : nullptr; }
@@ -172,6 +236,7 @@ void VQzVariables::RemoveFromIndex(sLONG n) {
   Handle* entries = IndexEntries();
   std::memmove(entries + n, entries + n + 1, size_t(fCount - n - 1) * sizeof(Handle));
   --fCount;
+  if (fKeysCollator && fKeys.size() == size_t(fCount) + 1) fKeys.erase(fKeys.begin() + n);
 }
 
 bool VQzVariables::ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const {
@@ -186,29 +251,52 @@ Handle VQzVariables::FindCachedVariable(const uint8_t* name) const {
 }
 
 bool VQzVariables::SearchVariableIndex(const nexa::VCollator* collator, const uint8_t* name, sLONG* outPosition) const {
+  uint8_t cut[kNameCapacity];
+  CutVariableName(name, cut);
+  collator = CollatorOr(collator);
+  tSought.collator = collator;
+  std::memcpy(tSought.name, cut, cut[0] + 1u);
+  tSought.made = false;
   if (fCount == 0) {
     if (outPosition) *outPosition = 0;
     return false;
   }
-  uint8_t cut[kNameCapacity];
-  CutVariableName(name, cut);
-  collator = CollatorOr(collator);
-  VString sought = NameText(cut);
   sLONG lo = 0;
   sLONG hi = fCount;
   bool found = false;
-  while (lo < hi) {
-    sLONG mid = (lo + hi) / 2;
-    nexa::CompareResult r = CompareNames(collator, NameText(RecordOf(IndexEntries()[mid])->name), sought);
-    if (r == nexa::CR_BIGGER) {
-      hi = mid;
-    } else if (r == nexa::CR_SMALLER) {
-      lo = mid + 1;
-    } else {
-      lo = mid;
-      found = true;
-      break;
+  bool byKey = collator && collator == fKeysCollator && fKeys.size() == size_t(fCount);
+  if (byKey) {
+    try {
+      tSought.made = NameKeyOf(collator, cut, tSought.key);
+    } catch (const std::bad_alloc&) {
+      tSought.made = false;
     }
+    byKey = tSought.made;
+  }
+  // compare(n) orders the record at n against the sought name: below, equal or above zero.
+  auto dichotomy = [&](auto compare) {
+    while (lo < hi) {
+      sLONG mid = (lo + hi) / 2;
+      int r = compare(mid);
+      if (r > 0) {
+        hi = mid;
+      } else if (r < 0) {
+        lo = mid + 1;
+      } else {
+        lo = mid;
+        found = true;
+        break;
+      }
+    }
+  };
+  if (byKey) {
+    dichotomy([&](sLONG n) { return CompareKeys(fKeys[size_t(n)], tSought.key); });
+  } else {
+    VString sought = NameText(cut);
+    dichotomy([&](sLONG n) {
+      nexa::CompareResult r = CompareNames(collator, NameText(RecordOf(IndexEntries()[n])->name), sought);
+      return r == nexa::CR_BIGGER ? 1 : r == nexa::CR_SMALLER ? -1 : 0;
+    });
   }
   if (outPosition) *outPosition = lo + 1;
   return found;
@@ -321,6 +409,7 @@ bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell
     ReportMemoryFailure(kCreateFailureItem);
     return false;
   }
+  AddKeyAt(position - 1, rec->name);
   rec->flags = uint16_t((variableFlag && *variableFlag ? kVariableFlagBit : 0) | (declared ? kVariableDeclaredBit : 0));
   rec->stamp = stamp ? *stamp : 1;
   CopyValueCellRaw(cell, &rec->value);
@@ -546,6 +635,7 @@ void VQzVariables::RemoveAllVariables() {
     DisposeHandleChecked(record);
   }
   fCount = 0;
+  fKeys.clear();
   // Clearing an empty map still wipes its buckets: a call without locals skips it.
   if (!fCache.empty()) fCache.clear();
   ++fGeneration;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VObject.h"
@@ -131,11 +132,19 @@ class VQzVariables : public nexa::VRefCountable {
   };
   Handle* IndexEntries() const;
   void RemoveFromIndex(nexa::sLONG n);
+  // Files the sort key of the record just put at the 0-based index position.
+  void AddKeyAt(nexa::sLONG n, const uint8_t* cutName);
+  void DropKeys();
   bool ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const;
 
   std::unordered_map<std::string, Handle, NameHash, std::equal_to<>> fCache;  // key: length byte and characters
   Handle fIndex = nullptr;
   nexa::sLONG fCount = 0;
+  // The names' collation keys in index order, under fKeysCollator (retained): searches under
+  // that collator compare bytes. Empty and null when a key could not be made: searches compare
+  // names through the collator then.
+  std::vector<std::string> fKeys;
+  const nexa::VCollator* fKeysCollator = nullptr;
   nexa::uLONG fGeneration = 0;
   bool fUnicodeMode;
 };

@@ -9,6 +9,7 @@
 
 #include "CellTestSupport.h"
 #include "language/values/ValueConversions.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VCollator.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VPtrStream.h"
@@ -200,6 +201,125 @@ TEST_F(VariablesTest, ManyVariablesStaySortedAndFound) {
     nexa::VString b(NameOf(table->GetRecordAt(i)).c_str());
     EXPECT_EQ(collator->CompareString(a, b, true), nexa::CR_SMALLER);
   }
+}
+
+namespace {
+
+nexa::VString TextOfName(const std::string& bytes) {
+  nexa::VString text;
+  MacStringToVString(bytes.data(), sLONG(bytes.size()), text);
+  return text;
+}
+
+}  // namespace
+
+// Names are the same when they differ only in case; accents count. Names in the legacy
+// character set: 0x8E e acute, 0x83 E acute, 0x8A a diaeresis, 0x80 A diaeresis, 0x96 n tilde,
+// 0x84 N tilde, 0x9A o diaeresis, 0x85 O diaeresis.
+TEST_F(VariablesTest, NamesMatchIgnoringCaseButNotAccents) {
+  struct Case {
+    const char* made;
+    const char* sought;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Total", "TOTAL", true},
+      {"Total", "total", true},
+      {"$i", "$I", true},
+      {"caf\x8E", "CAF\x83", true},
+      {"caf\x8E", "Caf\x8E", true},
+      {"caf\x8E", "cafe", false},
+      {"cafe", "caf\x8E", false},
+      {"\x80rger", "\x8Arger", true},
+      {"\x80rger", "Arger", false},
+      {"ni\x96o", "NI\x84O", true},
+      {"ni\x96o", "nino", false},
+      {"k\x9Aln", "K\x85LN", true},
+      {"a1", "a 1", false},
+      {"x", "x ", false},
+      {"x", "xx", false},
+      {"vTotal", "vTota", false},
+      {"ab", "ba", false},
+      {"Line_1", "line_1", true},
+      {"Line_1", "Line-1", false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAb", true},  // cut at 31
+  };
+  for (const Case& c : cases) {
+    VQzVariables* fresh = new VQzVariables(true);
+    // Neighbours on both sides, so that the search goes through several steps.
+    for (const char* other : {"a", "m", "zz", "$", "Caff", "Nina"}) {
+      ValueCell cell = LongCell(0);
+      ASSERT_EQ(fresh->SetVariable(collator, PName(other), &cell, 0, nullptr, nullptr), 0);
+    }
+    ValueCell cell = LongCell(1);
+    ASSERT_EQ(fresh->SetVariable(collator, PName(c.made), &cell, 0, nullptr, nullptr), 0) << c.made;
+    sLONG count = fresh->GetCount();
+    Handle made = fresh->FindCachedVariable(PName(c.made));
+    ASSERT_NE(made, nullptr);
+    Handle found = fresh->FindVariableHandle(collator, PName(c.sought));
+    EXPECT_EQ(found == made, c.same) << c.made << " / " << c.sought;
+    // The collator's own answer is the rule.
+    EXPECT_EQ(collator->EqualString(TextOfName(std::string(c.made).substr(0, 31)),
+                                    TextOfName(std::string(c.sought).substr(0, 31)), true),
+              c.same)
+        << c.made << " / " << c.sought;
+    ValueCell two = LongCell(2);
+    ASSERT_EQ(fresh->SetVariable(collator, PName(c.sought), &two, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(fresh->GetCount(), c.same ? count : count + 1) << c.made << " / " << c.sought;
+    fresh->Release();
+  }
+}
+
+// Whatever the collator the table was searched with, the same names are found at the same
+// places as by comparing each name through the collator.
+TEST_F(VariablesTest, SearchesAgreeWithTheCollatorThroughChangesOfTheTable) {
+  nexa::VCollator* other = nexa::VCollator::Create(nexa::DC_ENGLISH_US);
+  ASSERT_NE(other, nullptr);
+  std::vector<std::string> names;
+  const char* stems[] = {"caf\x8E", "CAFE", "cafe", "\x80rger", "\x8Arger", "arger", "ni\x96o", "NINO",
+                         "$form.1A.1", "$form.1B.2", "x", "X ", "x1", "x10", "x2", "stra\xA7\x65", "strasse",
+                         "Line_1", "line-1", "\xA7", "ss", "a b", "ab"};
+  for (const char* stem : stems) {
+    names.push_back(stem);
+    names.push_back(std::string(stem) + "v");
+    names.push_back("v" + std::string(stem));
+  }
+  auto check = [&](const char* when) {
+    for (sLONG i = 1; i < table->GetCount(); ++i)
+      ASSERT_EQ(collator->CompareString(TextOfName(NameOf(table->GetRecordAt(i - 1))),
+                                        TextOfName(NameOf(table->GetRecordAt(i))), true),
+                nexa::CR_SMALLER)
+          << when;
+    for (const std::string& name : names) {
+      sLONG byKey = -1;
+      sLONG byCollator = -1;
+      bool foundByKey = table->SearchVariableIndex(collator, PName(name), &byKey);
+      bool foundByCollator = table->SearchVariableIndex(other, PName(name), &byCollator);
+      EXPECT_EQ(foundByKey, foundByCollator) << when << ": " << name;
+      EXPECT_EQ(byKey, byCollator) << when << ": " << name;
+      bool anyEqual = false;
+      for (sLONG i = 0; i < table->GetCount(); ++i)
+        anyEqual = anyEqual || collator->EqualString(TextOfName(NameOf(table->GetRecordAt(i))), TextOfName(name), true);
+      EXPECT_EQ(foundByKey, anyEqual) << when << ": " << name;
+    }
+  };
+  for (size_t i = 0; i < names.size(); i += 2) ASSERT_EQ(SetLong(names[(i * 7) % names.size()], sLONG(i)), 0);
+  check("half made");
+  for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(SetLong(names[(i * 5) % names.size()], sLONG(i)), 0);
+  check("all made");
+  table->ClearVariablesByPrefix(collator, nexa::VString("v"));
+  check("v names removed");
+  ASSERT_EQ(SetLong("vcafe", 1), 0);
+  check("one made again");
+  table->RemoveAllVariables();
+  check("emptied");
+  // A table first searched with another collator still answers by the rule.
+  for (size_t i = 0; i < names.size(); ++i) {
+    ValueCell cell = LongCell(sLONG(i));
+    ASSERT_EQ(table->SetVariable(other, PName(names[(i * 11) % names.size()]), &cell, 0, nullptr, nullptr), 0);
+  }
+  check("made under another collator");
+  other->Release();
 }
 
 TEST_F(VariablesTest, ClearingByPrefixRemovesOnlyNamesThatBeginWithIt) {
