@@ -151,7 +151,11 @@ bool VQzWebSessionManager::PurgeIdleProcesses() {
     return sLONG(fSessions.size()) < Settings().GetMaxConcurrentProcesses();
   sLONG maximum = Settings().GetMaxSessions();
   if (sLONG(fSessions.size()) < maximum) return true;
-  std::stable_sort(fSessions.begin(), fSessions.end(), [](const auto& a, const auto& b) { return a->GetExpiry() < b->GetExpiry(); });
+  // Sessions are listed as they were made, which is mostly their order of expiry: one look
+  // through the list spares the sort (and its buffer) at each new session at the maximum.
+  auto byExpiry = [](const auto& a, const auto& b) { return a->GetExpiry() < b->GetExpiry(); };
+  if (!std::is_sorted(fSessions.begin(), fSessions.end(), byExpiry))
+    std::stable_sort(fSessions.begin(), fSessions.end(), byExpiry);
   for (auto it = fSessions.begin(); it != fSessions.end() && sLONG(fSessions.size()) >= maximum;) {
     nexa::VRefPtr<nexa::VTask> task = (*it)->RetainTask();
     if ((*it)->IsBusy() || !task || task->IsDying() || task->HasPendingMessages()) {
