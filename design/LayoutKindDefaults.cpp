@@ -98,7 +98,12 @@ sLONG LoadKindDefaults(VLayoutDocument& document, const std::vector<uBYTE>& stre
   ClearKindDefaults();
   if (stream.empty()) return 0;
   LayoutObject* first = nullptr;
+  // The defaults belong to no form: method code the stream may hold is not stored (the reader
+  // would write it into the document's form store, the host's structure, at every start).
+  CPseudoResContainer* const store = document.formStore;
+  document.formStore = nullptr;
   const sLONG err = ReadObjectChain(document, stream, first);
+  document.formStore = store;
   for (LayoutObject* o = first; o;) {
     LayoutObject* next = o->GetNext();
     SetAsKindDefault(*o);

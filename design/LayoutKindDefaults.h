@@ -21,5 +21,6 @@ void ClearKindDefaults();
 // The defaults' stream; false when an object could not be written.
 bool SaveKindDefaults(std::vector<nexa::uBYTE>& out);
 // Replaces the defaults by those of the stream, read as objects of the document: 0, or the chunk
-// engine's error (what was read before the error is kept). An empty stream clears them.
+// engine's error (what was read before the error is kept). An empty stream clears them; method
+// code the stream holds is not stored (the defaults carry none).
 nexa::sLONG LoadKindDefaults(VLayoutDocument& document, const std::vector<nexa::uBYTE>& stream);

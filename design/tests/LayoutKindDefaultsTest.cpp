@@ -2,16 +2,21 @@
 // none, and its stream read back as written.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "design/DrawingObjects.h"
 #include "design/GroupObject.h"
 #include "design/LayoutKindDefaults.h"
+#include "design/SubFormObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+#include "resources/CPseudoResFile.h"
+#include "resources/QzResourceTypes.h"
 
 using namespace nexa;
 
@@ -122,4 +127,42 @@ TEST(LayoutKindDefaults, ANewTextTakesItsDefaultsFont) {
   auto* box = dynamic_cast<TextObject*>(page.d->CreateObject(kObjectGroupBox, 20, 80, true, true));
   ASSERT_NE(box, nullptr);
   EXPECT_NE(box->fontSpec.size, 18);
+}
+
+// A template whose objects carry method code (a chain as the clipboard's, which the reader takes
+// too) stores none of it where the defaults are read: they belong to no form, and the document's
+// store is the host's structure.
+TEST(LayoutKindDefaults, MethodCodeInTheStreamIsNotStoredWhereTheDefaultsAreRead) {
+  const ForgottenDefaults forget;
+  storex_test::TempDir dir;
+  const std::string path = dir.File("template-store");
+  CPseudoResFile::CreateFile(path, true);
+  auto store = VRefPtr<CPseudoResFile>::Adopt(new CPseudoResFile(path, false));
+  ASSERT_EQ(store->Open(false, false), 0);
+  const char code[] = "ALERT(\"from the template\")";
+  const sLONG id = store->UniqueID(kResType_MethodCode);
+  ASSERT_EQ(store->WriteResource(kResType_MethodCode, id, code, std::strlen(code)), 0);
+  struct Document {
+    VLayoutDocument* d;
+    ~Document() { d->Release(); }
+  } source{new VLayoutDocument(nullptr, 1, 1, store.Get(), false)};
+  source.d->AddPage();
+  source.d->AddPage();
+  auto* sub = new SubFormObject(source.d);
+  sub->bounds = Size(70, 30);
+  sub->SetObjectMethodID(id);
+  source.d->AppendObject(sub);
+  std::vector<uBYTE> stream;
+  ASSERT_TRUE(WriteObjectChain(stream, *source.d, source.d->GetPageFirstObject(-1), false));
+  ASSERT_NE(std::string(stream.begin(), stream.end()).find("from the template"), std::string::npos)
+      << "the chain carries the code";
+  const sLONG before = store->CountResourcesOfType(kResType_MethodCode);
+  ASSERT_EQ(LoadKindDefaults(*source.d, stream), 0);
+  const LayoutObject* kept = GetKindDefault(*sub);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->bounds.right - kept->bounds.left, 70);
+  EXPECT_EQ(kept->GetObjectMethodID(), 0);
+  EXPECT_EQ(store->CountResourcesOfType(kResType_MethodCode), before) << "no code of the template was stored";
+  EXPECT_EQ(source.d->formStore, store.Get()) << "the document keeps its store";
+  store->Close(false);
 }
