@@ -2240,7 +2240,7 @@ void VObjectMethodEditorDelegate::LayoutEditorWindow() {
   const struct {
     const char* name;
     sLONG left, right;
-  } strip[] = {{kSearchField, 8, 128},      {"cReplace", 134, 254},   {"bFind", 260, 310},
+  } strip[] = {{"me_PC_SF1", 4, 26},         {kSearchField, 28, 128},  {"cReplace", 134, 254},   {"bFind", 260, 310},
                {"bReplace", 314, 374},       {"bReplaceAll", 378, 458}, {"vCursorPos", 464, 524},
                {"vError", 530, std::max<sLONG>(width - 4, 540)}};
   // Narrower than the strip's 640, its objects narrow with the window.
@@ -2363,6 +2363,10 @@ void VObjectMethodEditorDelegate::ObjectHit(const VString& name) {
   const std::string clicked = name.ToUTF8();
   if (clicked.compare(0, 6, "me_tb_") == 0 && clicked.size() > 6) {
     ToolbarClicked(sLONG(std::atol(clicked.c_str() + 6)));
+  } else if (clicked == "me_PC_SF1") {
+    // As the Find menu's first item, the search field's list refilled.
+    DoCommand(MethodEditorCode("mFND"), 0);
+    FillSearchField();
   } else if (clicked == "bFind" || clicked == "bReplace" || clicked == "bReplaceAll") {
     Find(clicked != "bFind", clicked == "bReplaceAll");
   } else if (clicked.compare(0, 8, "me_titre") == 0 && clicked.size() > 8) {

@@ -161,7 +161,7 @@ TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUn
   const std::vector<std::pair<const char*, const char*>> expected = {
       {"editor", "50,0,234,640"},         {"me_Split_liste", "235,0,239,640"}, {"me_titre1", "240,3,258,157"},
       {"me_split1", "240,158,397,162"},     {"me_titre4", "240,483,258,637"},
-      {"me_split4", "240,638,397,642"},   {"me_SearchFieldW", "399,8,417,128"},           {"vCursorPos", "399,464,417,524"}};
+      {"me_split4", "240,638,397,642"},   {"me_SearchFieldW", "399,28,417,128"},           {"vCursorPos", "399,464,417,524"}};
   for (const auto& [name, at] : expected) EXPECT_EQ(rect(name), at) << name;
   EXPECT_NE(rect("me_titre5").find("hidden"), std::string::npos) << "a fifth pane is not shown";
   VString title;
