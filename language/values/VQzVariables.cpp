@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "language/values/ArrayCells.h"
@@ -94,12 +97,40 @@ sLONG PayloadSize(const ValueCell* cell) {
 }
 
 // Names compare under the collator ignoring case but not diacritics, which the collation key
-// of that strength orders byte for byte the same.
+// of that strength orders byte for byte the same. The same few names come back at every call
+// and in every process: each thread keeps the keys it made under its last collator.
+struct NameKeys {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  ~NameKeys() {
+    if (collator) collator->Release();
+  }
+  const nexa::VCollator* collator = nullptr;  // retained
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> keys;  // by length byte and characters
+  std::vector<uint8_t> buffer;
+};
+constexpr size_t kKeptNameKeys = 2048;
+
 bool NameKeyOf(const nexa::VCollator* collator, const uint8_t* cutName, std::string& out) {
-  thread_local std::vector<uint8_t> buffer;
+  thread_local NameKeys tKeys;
+  if (tKeys.collator != collator) {
+    tKeys.keys.clear();
+    collator->Retain();
+    if (tKeys.collator) tKeys.collator->Release();
+    tKeys.collator = collator;
+  }
+  std::string_view name(reinterpret_cast<const char*>(cutName), cutName[0] + 1u);
+  if (auto it = tKeys.keys.find(name); it != tKeys.keys.end()) {
+    out = it->second;
+    return true;
+  }
   VString text = NameText(cutName);
-  if (!collator->GetSortKey(text.GetCPointer(), text.GetLength(), nexa::COLLATOR_DIACRITICS, buffer)) return false;
-  out.assign(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+  if (!collator->GetSortKey(text.GetCPointer(), text.GetLength(), nexa::COLLATOR_DIACRITICS, tKeys.buffer)) return false;
+  out.assign(reinterpret_cast<const char*>(tKeys.buffer.data()), tKeys.buffer.size());
+  if (tKeys.keys.size() >= kKeptNameKeys) tKeys.keys.clear();
+  tKeys.keys.emplace(std::string(name), out);
   return true;
 }
 
