@@ -322,6 +322,41 @@ TEST_F(VariablesTest, SearchesAgreeWithTheCollatorThroughChangesOfTheTable) {
   other->Release();
 }
 
+// Keys made under one language's collator are not another's: Swedish sorts a diaeresis after z.
+TEST_F(VariablesTest, TablesOfTwoLanguagesKeepTheirOwnOrders) {
+  nexa::VCollator* swedish = nexa::VCollator::CreateForLocale("sv");
+  ASSERT_NE(swedish, nullptr);
+  const char* names[] = {"z", "\x8A", "a", "b", "\x8A\x62", "zz"};
+  VQzVariables* english = new VQzVariables(true);
+  VQzVariables* other = new VQzVariables(true);
+  for (int round = 0; round < 2; ++round) {
+    for (const char* name : names) {
+      ValueCell one = LongCell(1);
+      ASSERT_EQ(english->SetVariable(collator, PName(name), &one, 0, nullptr, nullptr), 0);
+      ValueCell two = LongCell(2);
+      ASSERT_EQ(other->SetVariable(swedish, PName(name), &two, 0, nullptr, nullptr), 0);
+    }
+  }
+  auto order = [](VQzVariables* table) {
+    std::string all;
+    for (sLONG i = 0; i < table->GetCount(); ++i) all += NameOf(table->GetRecordAt(i)) + ",";
+    return all;
+  };
+  EXPECT_EQ(order(english), "a,\x8A,\x8A" "b,b,z,zz,");
+  EXPECT_EQ(order(other), "a,b,z,zz,\x8A,\x8A" "b,");
+  for (const char* name : names) {
+    sLONG a = 0;
+    sLONG b = 0;
+    EXPECT_TRUE(english->SearchVariableIndex(collator, PName(name), &a)) << name;
+    EXPECT_TRUE(other->SearchVariableIndex(swedish, PName(name), &b)) << name;
+    EXPECT_EQ(NameOf(english->GetRecordAt(a - 1)), name);
+    EXPECT_EQ(NameOf(other->GetRecordAt(b - 1)), name);
+  }
+  english->Release();
+  other->Release();
+  swedish->Release();
+}
+
 TEST_F(VariablesTest, ClearingByPrefixRemovesOnlyNamesThatBeginWithIt) {
   for (const char* name : {"$form.1A.1", "$form.1A.2", "b", "x$form.1A.3", "$form.1B.1"}) ASSERT_EQ(SetLong(name, 1), 0);
   table->ClearVariablesByPrefix(collator, nexa::VString("$form.1A."));
