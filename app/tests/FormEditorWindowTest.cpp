@@ -1436,7 +1436,8 @@ TEST_F(FormEditorWindowTest, ObjectsDraggedFromAFormDropOnAnotherFormsEditorButN
   const std::string identity = input->DragIdentity();
   drag->GetScrap()->PutData(VScrapKindManager::Get()->GetCode(VString(kEditorIdentityScrapKind)), identity.data(),
                             identity.size());
-  // The editor area under a form point of a window, and the area's own point of it.
+  // The editor area under a form point of a window, and the window's point of it: a drag gives
+  // its target the window's coordinates, below the menu bar and the toolbar.
   auto target = [](VFormEditorWindow* w, sWORD h, sWORD v, VPoint& local) -> IDropable* {
     // The windows lie one over the other: the one asked about comes to the front.
     w->GetWindow().Raise();
@@ -1445,8 +1446,7 @@ TEST_F(FormEditorWindowTest, ObjectsDraggedFromAFormDropOnAnotherFormsEditorButN
     if (!w->FormPointToWindow(h, v, x, y)) return nullptr;
     VPoint global(x, y);
     w->GetWindow().LocalToGlobal(global);
-    const LegacyPoint view = w->GetEditor()->FormToViewPoint(LegacyPoint{v, h});
-    local = VPoint(view.h, view.v);
+    local = VPoint(x, y);
     return VSystemDragAndDrop::FindDropTarget(global, VWindow());
   };
   VPoint local;

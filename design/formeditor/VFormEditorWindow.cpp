@@ -899,7 +899,9 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     LayoutEditor& e = Editor();
     VLayoutDocument* document = e.GetDocument();
     EndTextEdit(true);
-    const VPoint at = event->GetPosition();
+    // The drag gives the release in the window's coordinates, not the area's.
+    VPoint at = event->GetPosition();
+    HwndToFrame(at);
     const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(at.GetY()), sWORD(at.GetX())});
     if (kind == DropKind::kObjects) {
       // Pasted as one action, then the dropped objects' top-left corner goes to the drop point.

@@ -42,13 +42,13 @@ rows = sqlite3.connect(sys.argv[1]).execute('select name, data from resources wh
 sys.exit(0 if ('Trash', struct.pack('=HHi', 251, 0, -1)) in rows else 1)
 PY
   # The form as its sources write it: the title it had, and the dropped field of Person's name,
-  # its left edge at the drop point's 100 across (down, the editor places it at 200 or below).
+  # its top-left corner at the drop point (100 across, 200 down).
   "$qzbuild" --write-forms "$work/$2.app/Catalog.QZB" "$work/$2.forms" >/dev/null
   python3 - "$work/$2.forms/tables/Person/forms/Entry.json" <<'PY' || { echo "the $1 run left Entry without the dropped field"; exit 1; }
 import json, sys
 objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
 fields = [o for o in objects if o.get("class") == "field"]
-ok = len(objects) == 2 and len(fields) == 1 and fields[0].get("field") == "name" and fields[0]["rect"][1] == 100 and fields[0]["rect"][0] >= 200
+ok = len(objects) == 2 and len(fields) == 1 and fields[0].get("field") == "name" and fields[0]["rect"][1] == 100 and fields[0]["rect"][0] == 200
 sys.exit(0 if ok else 1)
 PY
 }
