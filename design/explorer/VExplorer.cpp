@@ -1143,13 +1143,43 @@ void VExplorer::ShowObjectsMenu() {
   if (popup->Show(window, where)) RunObjectCommand(popup->GetChosenCommandID());
 }
 
+namespace {
+VString NameOfObject(const VFormObject* object) {
+  VString name;
+  if (object) object->GetName(name);
+  return name;
+}
+}  // namespace
+
+void VExplorer::UpdateTrashState(VQzDialog* dialog) {
+  GroupMgr* groups = Groups();
+  if (groups && !groups->IsTrashUnchanged()) RefreshLists();
+  dialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
+  dialog->SetLongVariable(VString("popup_value2"), 0);
+}
+
+void VExplorer::ObjectLongClicked(VQzDialog* dialog, VFormObject* object) {
+  const VString name = NameOfObject(object);
+  if (name.EqualToStringRaw(VString("BtnExploTrash"))) {
+    if (dialog->GetLongVariable(VString("popup_value2")) == 1) UpdateTrashState(dialog);
+    dialog->SetLongVariable(VString("BtnExploTrash"), 0);
+    dialog->MarkVariablesChanged();
+  }
+  // The hit the dialog reports after it is no click.
+  fLongClicked = name;
+  // Then as for an edited text: a list's item goes through the rename with its current text.
+  ObjectDataChanged(dialog, object);
+}
+
 void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (!fLongClicked.IsEmpty()) {
+    const bool longClick = name.EqualToStringRaw(fLongClicked);
+    fLongClicked.Clear();
+    if (longClick) return;
+  }
   // The trash button's pop-up was used: the click only shows whether the trash holds something.
   if (name.EqualToStringRaw(VString("BtnExploTrash")) && dialog->GetLongVariable(VString("popup_value2")) == 1) {
-    GroupMgr* groups = Groups();
-    if (groups && !groups->IsTrashUnchanged()) RefreshLists();
-    dialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
-    dialog->SetLongVariable(VString("popup_value2"), 0);
+    UpdateTrashState(dialog);
     dialog->SetLongVariable(VString("BtnExploTrash"), 0);
     dialog->MarkVariablesChanged();
     dialog->RefreshIfChanged();
@@ -1276,14 +1306,6 @@ bool VExplorer::DropOnPageButton(const VString& button, const VScrap& scrap) {
   RefreshLists();
   return restored;
 }
-
-namespace {
-VString NameOfObject(const VFormObject* object) {
-  VString name;
-  if (object) object->GetName(name);
-  return name;
-}
-}  // namespace
 
 void VExplorer::ObjectDragOver(VQzDialog*, VFormObject* object, VMouseEvent*) {
   const VString name = NameOfObject(object);

@@ -259,6 +259,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // Over the trash button the trash's stored stamp is noted: its pop-up then shows the trash as it
   // is, another client's changes since included.
   void ObjectMouseEntered(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectLongClicked(VQzDialog* dialog, VFormObject* object) override;
+  // "explo_etat_corbeille" again from the trash (read again when its stored resource moved);
+  // "popup_value2" back to 0.
+  void UpdateTrashState(VQzDialog* dialog);
   // The explorer's own maximized state: its window fills the screen's work area. "collapse_expand"
   // is hidden exactly while it does; Maximize toggles it (and back to the size it had).
   bool IsMaximized() const;
@@ -315,6 +319,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::GReal fPreviewWidth = 0, fPreviewHeight = 0;  // the pane's size the preview was last drawn at
   nexa::sLONG fPreviewMode = -1;  // 1 preview, 0 comment, -1 before the first opening
   nexa::sLONG fUserPaneChoice = -1;
+  nexa::VString fLongClicked;  // the object of the last long click, until its hit comes
   ExplorerCommandStates fStates;
   // The design bar's commands disabled while the window is in front, with their state before.
   std::vector<std::pair<nexa::sLONG, bool>> fDisabledCommands;

@@ -55,6 +55,8 @@ class IQzDialogDelegate {
   virtual void ObjectDrop(VQzDialog*, VFormObject*, nexa::VMouseEvent*) {}
   // The mouse came over the object (its "mouseEnter" event).
   virtual void ObjectMouseEntered(VQzDialog*, VFormObject*) {}
+  // The button was pressed and held (a bevel button's long click).
+  virtual void ObjectLongClicked(VQzDialog*, VFormObject*) {}
   // Kept in its place among the operations; the dialog never calls it.
   virtual void SpareNotification(VQzDialog*, nexa::sLONG, nexa::sLONG) {}
   // An attached external area starts: a delegate that takes it stores its handler in the call's

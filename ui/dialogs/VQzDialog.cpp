@@ -516,6 +516,9 @@ void VQzDialog::FormEventDelivered(sLONG code, VObjectRecord* record) {
     case kFormEventMouseEnter:
       fDelegate->ObjectMouseEntered(this, object);
       break;
+    case 39:
+      fDelegate->ObjectLongClicked(this, object);
+      break;
     case kFormEventCloseBox:
       fDelegate->CloseBoxClicked(this);
       break;

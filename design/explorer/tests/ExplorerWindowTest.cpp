@@ -1633,6 +1633,20 @@ TEST_F(ExplorerWindow, WhatLeavesTheTrashOnAnotherPagesButtonComesBack) {
   EXPECT_EQ(dialog->GetLongVariable(VString("explo_etat_corbeille")), 1);
   EXPECT_EQ(dialog->GetLongVariable(VString("popup_value2")), 0);
   EXPECT_EQ(dialog->GetLongVariable(VString("BtnExploTrash")), 0);
+  // A long click after the pop-up, as the dialog delivers it, does the same; the hit that follows
+  // it is no click (the page stays), and without the pop-up it only resets the button.
+  for (const sLONG popup : {1, 0}) {
+    SCOPED_TRACE(popup);
+    dialog->SetLongVariable(VString("explo_etat_corbeille"), 0);
+    dialog->SetLongVariable(VString("popup_value2"), popup);
+    dialog->SetLongVariable(VString("BtnExploTrash"), 1);
+    dialog->FindObject(VString("BtnExploTrash"))->RaiseEvent(39, 0, true, true);
+    explorer->ObjectClicked(dialog, 0, VString("BtnExploTrash"));
+    EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
+    EXPECT_EQ(dialog->GetLongVariable(VString("explo_etat_corbeille")), popup);
+    EXPECT_EQ(dialog->GetLongVariable(VString("popup_value2")), 0);
+    EXPECT_EQ(dialog->GetLongVariable(VString("BtnExploTrash")), 0);
+  }
   explorer->ObjectClicked(dialog, 0, VString("BtnExploTrash"));
   EXPECT_EQ(explorer->GetPage(), kExplorerPageTrash);
   explorer->ShowPage(kExplorerPageForms);
