@@ -34,7 +34,10 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/VQzScheduler.h"
 
 using namespace nexa;
@@ -819,6 +822,40 @@ TEST_F(CompilerFixture, APauseEndsWithTheWindowAndTheRun) {
 
   compiler.reset();
   for (int i = 0; i < 50; ++i) SchedulerRound(false, true);
+  UninstallScheduler();
+}
+
+// The request to show the errors goes to the design process the process layer names, once a run,
+// not to the process that made the compiler.
+TEST_F(CompilerFixture, TheErrorWindowIsAskedOfTheDesignProcess) {
+  InstallScheduler();
+  ASSERT_TRUE(Load());
+  static std::vector<std::tuple<sLONG, uLONG, sLONG>> heard;  // process, code, first value
+  static bool stop;
+  heard.clear();
+  stop = false;
+  const auto listener = [](void*) {
+    while (!stop)
+      if (VRefPtr<VQzEvent> event = WaitNextProcessEvent(1, 0xFFFF); event && event->GetCommand())
+        heard.emplace_back(CurrentProcessNumber(), event->GetCommand()->code, event->GetCommand()->value1);
+  };
+  const sLONG design = NewProcess(VString("design"), listener, 1, 256 * 1024, 0, nullptr);
+  const sLONG other = NewProcess(VString("other"), listener, 1, 256 * 1024, 0, nullptr);
+  ASSERT_GT(design, 0);
+  ASSERT_GT(other, 0);
+  SetDesignProcessNumber(design);
+  compiler->ReportRunError(new ACompilerError(101, 3, VString("first"), VString("Good"), 1));
+  compiler->ReportRunError(new ACompilerError(101, 7, VString("second"), VString("Good"), 1));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (heard.empty() && std::chrono::steady_clock::now() < until) SchedulerRound(false, true);
+  for (int i = 0; i < 20; ++i) SchedulerRound(false, true);
+  EXPECT_EQ(heard, (std::vector<std::tuple<sLONG, uLONG, sLONG>>{{design, kCompilerCommand, 1}}));
+  stop = true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((ProcessExists(design) || ProcessExists(other)) && std::chrono::steady_clock::now() < end)
+    SchedulerRound(false, true);
+  SetDesignProcessNumber(-1);
+  compiler.reset();
   UninstallScheduler();
 }
 
