@@ -1662,10 +1662,9 @@ bool VExplorer::StartFormWizardForSelection() {
   if (!gCommandHooks.formWizard) return false;
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(fPage == kExplorerPageForms ? RetainSelectedItem() : nullptr);
   void* owner = item ? item->GetUserData() : nullptr;
+  // A subtable's item (minus the number of its parent's field that holds it) stands for the
+  // subtable itself, as its user data says.
   VDBQzTableProxy* table = IsTableOwner(owner) ? static_cast<VDBQzTableProxy*>(owner) : nullptr;
-  // A subtable's item: minus the number of its parent table's field that holds it.
-  if (table && item->GetIconRef() == kObjectsSubtableIcon)
-    table = item->GetLongProperty(kKeyX) < 0 ? GetSubtableProxyOfField(table, -item->GetLongProperty(kKeyX)) : nullptr;
   if (!gCommandHooks.formWizard(fDatabase, table)) return false;
   RefreshLists();
   return true;

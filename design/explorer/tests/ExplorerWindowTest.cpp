@@ -1882,4 +1882,44 @@ TEST_F(ExplorerCommands, TheMenusReachTheSearchTheNewMethodTheTrashAndTheFormToo
   EXPECT_FALSE(ShowFormPropertiesByKey(db->Database(), nullptr, 9999));
 }
 
+// The wizard asked from a subtable's item on the forms page is given the subtable, not a table
+// found through the subtable's own fields.
+class ExplorerSubtableCommands : public ExplorerCommands {
+ protected:
+  void SetUp() override {
+    OpenExplorerSession(R"(<base name="Orders" uuid="5A1E0C0DE0000000000000000000D1AD">
+  <table name="Order" id="1"><field name="code" type="4"/><field name="lines" type="15" subtable_id="2"/></table>
+  <table name="Line" id="2"><field name="link" type="16"/><field name="qty" type="4"/></table>
+</base>)");
+    if (!db->Database()->GetUserPreferences()) db->Database()->CreateUserPreferences();
+  }
+};
+
+TEST_F(ExplorerSubtableCommands, TheFormWizardOfASubtableItemIsGivenTheSubtable) {
+  static std::vector<VDBQzTableProxy*> wizards;
+  wizards.clear();
+  VExplorerCommandHooks hooks;
+  hooks.formWizard = [](VQzDatabase*, VDBQzTableProxy* table) {
+    wizards.push_back(table);
+    return false;
+  };
+  SetExplorerCommandHooks(hooks);
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VDBQzTableProxy* order = GetDatabaseTableProxy(db->Database(), 1);
+  VDBQzTableProxy* lines = GetSubtableProxyOfField(order, 2);
+  ASSERT_NE(order, nullptr);
+  ASSERT_NE(lines, nullptr);
+  // The subtable's item, under its table's, holds the subtable.
+  explorer->ShowPage(kExplorerPageForms, false, lines, -2, 0);
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(explorer->RetainSelectedItem());
+  ASSERT_TRUE(item);
+  ASSERT_EQ(item->GetLongProperty(VString("X")), -2);
+  EXPECT_FALSE(explorer->StartFormWizardForSelection());
+  // The table's own item: the table.
+  explorer->ShowPage(kExplorerPageForms, false, order, 0, 0);
+  EXPECT_FALSE(explorer->StartFormWizardForSelection());
+  EXPECT_EQ(wizards, (std::vector<VDBQzTableProxy*>{lines, order}));
+}
+
 }  // namespace
