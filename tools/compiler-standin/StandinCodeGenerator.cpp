@@ -442,6 +442,8 @@ constexpr GenCommand kGenCommands[] = {
     {319, "n", GenType::kNone},       // Pause process
     {332, "t", GenType::kNone},       // Use named selection
     {1224, "at|n", GenType::kValue},  // Object property, of any kind
+    {153, "nnnn|ntt", GenType::kNumber, true},  // Open window
+    {154, "|n", GenType::kNone},      // Close window
 };
 
 // The kind a command writes into a local given at a parameter of that letter, else kNone.
@@ -1712,8 +1714,11 @@ bool MethodGenerator::FieldAssignment() {
   size_t i = 2;
   GenValue value;
   if (!Expression(i, value) || !ExpectEnd(i)) return false;
-  if (value.type != GenType::kNumber && value.type != GenType::kBoolean && value.type != GenType::kText)
-    return Fail("a value of no known kind given to a field");
+  // A value of no kind known here goes as it is: the field converts it as it converts the
+  // interpreter's values, or refuses it with the same error.
+  if (value.type != GenType::kNumber && value.type != GenType::kBoolean && value.type != GenType::kText &&
+      value.type != GenType::kValue)
+    return Fail("a value given to a field that is no number, text, boolean or value");
   if (Typing()) return true;
   Emit("{");
   ++fIndent;
@@ -2042,6 +2047,18 @@ bool MethodGenerator::Declaration(int command) {
   for (size_t k = 1; k < fLine->size(); ++k) {
     const StandinToken& t = (*fLine)[k];
     if (t.kind == kGenOpen || t.kind == kGenClose || t.kind == kGenSeparator || t.kind == kGenLocalVariable) continue;
+    if (t.kind == kGenProcessVariable || t.kind == kGenInterprocessVariable) {
+      // A variable the code holds of the kind declared: its cell is of that kind from the start.
+      auto found = fGlobals ? fGlobals->find(StandinGlobalKey(t.kind == kGenInterprocessVariable, LocalName(t)))
+                            : StandinGlobals::const_iterator();
+      const bool same = fGlobals && found != fGlobals->end() &&
+                        found->second.kind == (command == kGenDeclareText      ? StandinGlobalKind::kText
+                                               : command == kGenDeclareLongint ? StandinGlobalKind::kLongint
+                                               : command == kGenDeclareReal    ? StandinGlobalKind::kReal
+                                                                               : StandinGlobalKind(-1));
+      if (same) continue;
+      return Fail("a declaration of a process or interprocess variable of another kind");
+    }
     if (t.kind == kGenParameter && declared == GenType::kNumber) {
       // A parameter declared longint is rounded to one there, as the interpreter converts it; it
       // stays a longint unless the method assigns it (any number, kept as given).
@@ -2829,6 +2846,10 @@ std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {
         if (owner.kind == kGenMethod) continue;  // a project method takes its parameters' values
         if (owner.kind != kGenCommand && owner.kind != kGenPluginCommand) continue;
         if (owner.kind == kGenCommand && GenReadOnlyCommand(GenWord(owner.bytes + 2))) continue;
+        // Declared a text or a real, it holds that kind (a longint declared rounds what it is
+        // given, which a real cell would not: of no kind known here).
+        if (owner.kind == kGenCommand && GenWord(owner.bytes + 2) == kGenDeclareText) kind = StandinWriteKind::kText;
+        if (owner.kind == kGenCommand && GenWord(owner.bytes + 2) == kGenDeclareReal) kind = StandinWriteKind::kReal;
       } else if (j != 0) {
         continue;  // read in an expression
       }
