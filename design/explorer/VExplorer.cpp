@@ -1619,18 +1619,57 @@ void VExplorer::UpdateExplorerButtons() {
   fDialog->MarkVariablesChanged();
 }
 
+bool VExplorer::IsTablePreviewAvailable() const {
+  if (fPage == kExplorerPageTables) {
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+    return item && item->GetIconRef() == kObjectsTableIcon;
+  }
+  if (fPage != kExplorerPageHome && fPage != kExplorerPageTrash) return false;
+  const ObjectQz* object = GetSelectedObject();
+  return object && object->GetKind() == kExplorerTable;
+}
+
+bool VExplorer::IsCodeEditorPreviewAvailable() const {
+  if (fPage == kExplorerPageHome || fPage == kExplorerPageTrash) {
+    const ObjectQz* object = GetSelectedObject();
+    return object && object->GetKind() == kExplorerMethod && (fPage == kExplorerPageTrash || !object->IsTrashed());
+  }
+  if (fPage != kExplorerPageMethods) return false;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  if (!item) return false;
+  void* owner = item->GetUserData();
+  const sLONG key = item->GetLongProperty(kKeyX);
+  if (key == 0) {
+    auto* table = IsTableOwner(owner) ? static_cast<VDBQzTableProxy*>(owner) : nullptr;
+    return table && !table->GetParent() && GetTriggerOfTable(fDatabase, table) != 0;
+  }
+  if (!owner) return true;
+  if (owner == kDatabaseMethodOwner) return key >= 1 && key <= 16 && fDatabase->HasDatabaseMethod(key);
+  // A form of a table, its form method under it; a component's methods are not listed here.
+  return IsTableOwner(owner) && (item->GetIconRef() == kObjectsFormIcon || item->GetIconRef() == 624);
+}
+
 void VExplorer::ShowPaneObject() {
   if (!fDialog) return;
-  // One object of the pane at a time: the commands page always previews, the plug-ins page shows
-  // its fields instead of a preview; nothing while the pane is folded away.
+  // One object of the pane at a time: the commands page always previews, a method its (empty)
+  // code area, the plug-ins page its fields instead of a preview; nothing while the pane is
+  // folded away.
   const bool expanded = IsPaneExpanded();
   const bool comment = fPage != kExplorerPageCommands && fPreviewMode != 1;
-  const bool preview = !comment && fPage != kExplorerPagePlugins;
+  const bool code = !comment && fPage != kExplorerPageCommands && IsCodeEditorPreviewAvailable();
+  const bool preview = !comment && !code && fPage != kExplorerPagePlugins;
   fDialog->SetObjectVisible(kCommentPane, false, expanded && comment);
   fDialog->SetObjectVisible(VString("tComment"), false, expanded && comment);
   fDialog->SetObjectVisible(kPreviewPane, false, expanded && preview);
+  fDialog->SetObjectVisible(VString("explo_me_editor"), false, expanded && code);
+  fDialog->SetObjectVisible(VString("Table_Preview"), false,
+                            expanded && preview && fPage != kExplorerPageCommands && IsTablePreviewAvailable());
   fDialog->SetTextVariable(VString("explo_item_visible"),
-                           VString(!expanded ? "" : comment ? "explo_comment" : preview ? "explo_preview" : ""));
+                           VString(!expanded  ? ""
+                                   : comment  ? "explo_comment"
+                                   : code     ? "explo_me_editor"
+                                   : preview  ? "explo_preview"
+                                              : ""));
 }
 
 void VExplorer::NewExplorerItem() {

@@ -149,6 +149,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void SetPreviewMode(nexa::sLONG mode, bool force);
   nexa::sLONG GetPreviewMode() const { return fPreviewMode; }
   void SetUserPaneChoice(nexa::sLONG choice) { fUserPaneChoice = choice; }
+  // Whether the pane shows "Table_Preview" with the preview (a table selected), or the code area
+  // "explo_me_editor" instead (a method, trigger or form method selected).
+  bool IsTablePreviewAvailable() const;
+  bool IsCodeEditorPreviewAvailable() const;
   // The page's list may start a drag only from an item that stands for a table, a form or a
   // project method of the host (on the home page: a table, form or method filed there).
   void UpdateListDragPermission();

@@ -1556,6 +1556,31 @@ TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment
   EXPECT_TRUE(explorer->IsPaneExpanded());
   EXPECT_TRUE(shown("explo_comment"));
   EXPECT_TRUE(shown("cShowb1"));
+
+  // Previewed, a method shows the code area (empty), a table the preview with "Table_Preview";
+  // folded, neither.
+  const auto paneObject = [&] {
+    VString name;
+    dialog->GetTextVariable(VString("explo_item_visible"), name);
+    return name.ToUTF8();
+  };
+  explorer->ObjectClicked(dialog, 0, VString("cShowb1"));
+  EXPECT_TRUE(explorer->IsCodeEditorPreviewAvailable());
+  EXPECT_TRUE(shown("explo_me_editor"));
+  EXPECT_FALSE(shown("explo_preview"));
+  EXPECT_FALSE(shown("explo_comment"));
+  EXPECT_EQ(paneObject(), "explo_me_editor");
+  explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
+  EXPECT_FALSE(shown("explo_me_editor"));
+  explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
+  explorer->ShowPage(kExplorerPageTables, false, GetDatabaseTableProxy(db->Database(), 1), 0, 0);
+  explorer->UpdateExplorerButtons();
+  EXPECT_TRUE(explorer->IsTablePreviewAvailable());
+  EXPECT_FALSE(explorer->IsCodeEditorPreviewAvailable());
+  EXPECT_TRUE(shown("explo_preview"));
+  EXPECT_TRUE(shown("Table_Preview"));
+  EXPECT_FALSE(shown("explo_me_editor"));
+  EXPECT_EQ(paneObject(), "explo_preview");
 }
 
 // "collapse_expand" is hidden exactly while the window fills the screen, whatever the form says
