@@ -122,7 +122,8 @@ constexpr Named kEvents[] = {
     {"pluginArea", 19},    {"dataChange", 20},    {"dragOver", 21},       {"closeBox", 22},
     {"printingDetail", 23}, {"unload", 24},       {"openDetail", 25},     {"closeDetail", 26},
     {"timer", 27},         {"afterKeystroke", 28}, {"resize", 29},        {"selectionChange", 31},
-    {"mouseEnter", 35},    {"mouseLeave", 36},    {"mouseMove", 37},      {"afterEdit", 45},
+    {"mouseEnter", 35},    {"mouseLeave", 36},    {"mouseMove", 37},      {"longClick", 39},
+    {"afterEdit", 45},
     {"beginDrag", 46},     {"pageChange", 56},    {"beginURLLoading", 47}, {"URLLoadingProgress", 48},
     {"endURLLoading", 49}, {"URLLoadingError", 50}, {"URLFiltering", 51},
 };

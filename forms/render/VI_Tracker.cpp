@@ -60,6 +60,10 @@ bool VI_Tracker::BeginTracking(VI_Point point, sWORD clickCount, bool rightButto
   return !fDone;
 }
 
+bool VI_Tracker::IsHoldDue() const {
+  return fHoldDetection && !fDone && Elapsed(VSystem::GetCurrentTicks(), fStartTicks) > kDoubleClickTicks;
+}
+
 bool VI_Tracker::CheckHold(VI_Point point) {
   if (!fHoldDetection) return false;
   if (std::abs(point.h - fStart.h) > 2 || std::abs(point.v - fStart.v) > 2) {

@@ -41,6 +41,9 @@ class VI_Tracker : public nexa::VRefCountable {
   bool IsDone() const { return fDone; }
   bool IsCommitNow() const { return fCommitNow; }
   bool IsHoldDetected() const { return fHoldDetected; }
+  // The next step inside would end the tracking as a hold: detection still on, its time past.
+  bool IsHoldDue() const;
+  VI_Point GetLastPoint() const { return fLast; }
   nexa::uLONG GetRepeatDelay() const { return fRepeatDelay; }
 
  protected:

@@ -234,6 +234,13 @@ const char* kAreaForm = R"({"name": "Area", "pages": [{"objects": [
     {"class": "variable", "name": "vText", "rect": [20, 20, 40, 200], "variable": "vText", "type": "text"},
     {"class": "pluginArea", "name": "aCode", "rect": [50, 20, 150, 300], "variable": "vArea", "format": "!cecm"}]}]})";
 
+// Two 3D buttons, one taking the long press; each notes its events.
+const char* kHoldForm = R"({"name": "Hold", "pages": [{"objects": [
+    {"class": "button3D", "name": "bHold", "rect": [20, 20, 40, 120], "variable": "bHold", "format": "Hold",
+     "events": ["clicked", "longClick"]},
+    {"class": "button3D", "name": "bPlain", "rect": [60, 20, 80, 120], "variable": "bPlain", "format": "Plain",
+     "events": ["clicked"]}]}]})";
+
 class InputForms : public FormSessionTest {
  protected:
   void SetUp() override {
@@ -259,6 +266,9 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Pages.json", kPagesForm},
                                                        {"forms/Sizes.json", kResizeForm},
                                                        {"forms/Limits.json", kLimitsForm},
+                                                       {"forms/Hold.json", kHoldForm},
+                                                       {"forms/Hold.bHold.txt", NoteMethod("bHold")},
+                                                       {"forms/Hold.bPlain.txt", NoteMethod("bPlain")},
                                                        {"forms/Hover.bA.txt", NoteMethod("bA")},
                                                        {"forms/Hover.bB.txt", NoteMethod("bB")},
                                                        {"forms/Closer.json", kCloserForm},
@@ -278,6 +288,50 @@ class InputForms : public FormSessionTest {
 };
 
 }  // namespace
+
+// A press held still past the double-click time is a long click, on an object that takes it;
+// moving more than 2 pixels, or a release already waiting when the time passes, keeps it a click.
+TEST_F(InputForms, APressHeldStillPastTheDoubleClickTimeIsALongClick) {
+  struct Case {
+    const char* what;
+    sLONG y;             // the button's row
+    sLONG moveBy;        // pixels moved right while held
+    sLONG heldMs;        // before the release
+    bool releaseQueued;  // the release already waiting when the time has passed
+    const char* log;
+  };
+  const Case cases[] = {
+      {"quick click", 30, 0, 0, false, "bHold:4 "},
+      {"held past the time", 30, 0, 700, false, "bHold:39 "},
+      {"held but moved 2 px", 30, 2, 700, false, "bHold:39 "},
+      {"held but moved 3 px", 30, 3, 700, false, "bHold:4 "},
+      {"held on an object without the event", 70, 0, 700, false, "bPlain:4 "},
+      {"quick click handled late", 30, 0, 700, true, "bHold:4 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    actions.clear();
+    actions.push_back([&] { server.InjectMouseButton(Front(), 50, c.y, kWSButtonLeft, true, 0); });
+    if (c.releaseQueued) {
+      // The press was handled, then the time passed with the program busy: a move and the
+      // release wait together, the move handled first.
+      actions.push_back([&] {
+        clock.AdvanceMilliseconds(c.heldMs);
+        server.InjectMouseMove(Front(), 51, c.y);
+        server.InjectMouseButton(Front(), 51, c.y, kWSButtonLeft, false, 0);
+      });
+    } else {
+      if (c.moveBy) actions.push_back([&] { server.InjectMouseMove(Front(), 50 + c.moveBy, c.y); });
+      actions.push_back([&] { clock.AdvanceMilliseconds(c.heldMs); });
+      actions.push_back([] {});
+      actions.push_back([&] { server.InjectMouseButton(Front(), 50 + c.moveBy, c.y, kWSButtonLeft, false, 0); });
+    }
+    actions.push_back([] {});
+    actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+    ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Hold\")"), 0);
+    EXPECT_EQ(db->Text("vLog"), c.log);
+  }
+}
 
 TEST_F(InputForms, ATimerOfThirtyTicksRunsAtItsRateWhileTheFormWaits) {
   ASSERT_EQ(db->Run("Form dialog(\"Tick\")\rvOK:=OK\rvCount:=Size of array(aTicks)\r"

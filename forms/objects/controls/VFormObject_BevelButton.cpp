@@ -278,6 +278,7 @@ void VFormObject_BevelButton::MouseDown(const VFormMouseEvent& event) {
 void VFormObject_BevelButton::TrackMouse(const VFormPoint& point) {
   if (fPressedPart == 0) return;
   VFormObject_Control::TrackMouse(point);
+  if (fPressedPart == 0) return;  // held: the long press ended the tracking
   const bool inside = FindPart(point) == fPressedPart;
   if (inside == fInside) return;
   fInside = inside;
@@ -289,6 +290,10 @@ void VFormObject_BevelButton::TrackingDone(const VFormPoint&) {
   fPressedPart = 0;
   RaiseWithForcedState(kFormEventPressAndHold, 1);
   StopTracking();
+}
+
+nexa::uLONG VFormObject_BevelButton::GetControlOptions() const {
+  return VFormObject_Control::GetControlOptions() | (IsEventEnabled(kFormEventPressAndHold, nullptr) ? 0x80 : 0);
 }
 
 void VFormObject_BevelButton::MouseUp(const VFormMouseEvent& event) {

@@ -46,6 +46,8 @@ class VFormObject_BevelButton : public VFormObject_Control {
   void TrackMouse(const VFormPoint& point) override;
   void MouseUp(const VFormMouseEvent& event) override;
   void TrackingDone(const VFormPoint& point) override;
+  // The tracker watches for a hold only when the object takes the long press.
+  nexa::uLONG GetControlOptions() const override;
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
 
  protected:

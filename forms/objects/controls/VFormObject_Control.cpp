@@ -29,6 +29,7 @@
 #include "language/values/ValueConversions.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "lists/VTree.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
@@ -647,20 +648,30 @@ bool VFormObject_Control::EndTracker(const VFormMouseEvent& event) {
   return inside;
 }
 
-void VFormObject_Control::TrackMouse(const VFormPoint& where) {
-  if (!fTracker || fTracker->IsDone()) return;
-  VI_Tracker* tracker = fTracker;
-  tracker->Retain();
-  tracker->TrackMouse(VI_Point{where.v, where.h});
-  tracker->Release();
-}
+void VFormObject_Control::TrackMouse(const VFormPoint& where) { StepTracker(where, false); }
 
-void VFormObject_Control::PollTracking() {
+void VFormObject_Control::PollTracking() { StepTracker(VFormPoint(), true); }
+
+void VFormObject_Control::StepTracker(const VFormPoint& where, bool poll) {
   if (!fTracker || fTracker->IsDone()) return;
+  // A press is held only while no release of it waits to be handled: a quick click whose
+  // release sits queued behind a slow pass is a click, however late the pass comes.
+  const sLONG button = nexa::VEventMgr::GetLastPressedButton();
+  if (fTracker->IsHoldDue() && !(button > 0 && nexa::VEventMgr::IsButtonStillDown(button))) return;
   VI_Tracker* tracker = fTracker;
   tracker->Retain();
-  tracker->Poll();
+  if (poll)
+    tracker->Poll();
+  else
+    tracker->TrackMouse(VI_Point{where.v, where.h});
+  const bool held = tracker->IsDone() && tracker->IsHoldDetected();
+  const VI_Point last = tracker->GetLastPoint();
   tracker->Release();
+  if (!held) return;
+  // Held: the long press replaces the click, which the release no longer completes.
+  fTracking = false;
+  TrackingDone(VFormPoint{last.v, last.h});
+  StopTracking();
 }
 
 bool VFormObject_Control::StopTracking() {

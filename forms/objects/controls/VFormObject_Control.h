@@ -201,6 +201,9 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   void InitializeValue();
   void ApplyDefaultValue();
   void NormalizeValue();
+  // One tracking step (a move to the point, or a poll where the mouse was); a press held ends
+  // the tracking with the long press.
+  void StepTracker(const VFormPoint& where, bool poll);
   VScriptRef* fScriptRef = nullptr;  // owned
   nexa::sLONG fAttachedList = 0;     // retained once
   bool fTracking = false;            // a click is being tracked
