@@ -293,7 +293,12 @@ void VFormObject_BevelButton::TrackingDone(const VFormPoint&) {
 }
 
 nexa::uLONG VFormObject_BevelButton::GetControlOptions() const {
-  return VFormObject_Control::GetControlOptions() | (IsEventEnabled(kFormEventPressAndHold, nullptr) ? 0x80 : 0);
+  // Its method's mask, or (an object without method, whose events a dialog takes) its record's.
+  uint64_t mask = 0;
+  const bool hasMethod = GetEventMask(&mask, 0);
+  const bool takesHold =
+      hasMethod ? IsEventEnabled(kFormEventPressAndHold, nullptr) : (mask >> kFormEventPressAndHold & 1) != 0;
+  return VFormObject_Control::GetControlOptions() | (takesHold ? 0x80 : 0);
 }
 
 void VFormObject_BevelButton::MouseUp(const VFormMouseEvent& event) {
