@@ -24,7 +24,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kParameterCount = 13;
 constexpr sLONG kFormEventBevelMenu = 38;
 constexpr sLONG kFormEventPressAndHold = 39;
 constexpr GReal kPictureTitleGap = 4;
