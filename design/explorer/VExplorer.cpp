@@ -24,6 +24,7 @@
 #include "design/explorer/ObjectQzGroup.h"
 #include "design/explorer/VExplorerCollection.h"
 #include "design/explorer/VObjectsLists.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 #include "forms/FormPreviewPicture.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
@@ -178,6 +179,7 @@ void RefreshProjectItemsInExplorerLists(VQzDatabase* database, sLONG methodID, b
     if (VObjectsLists* shared = VObjectsLists::Get(database, false)) shared->RefreshProjectMethodInLists(methodID);
     if (VExplorer* explorer = VExplorer::Get(database, false)) explorer->RefreshLists();
     RetitleMethodEditor(database, methodID);
+    RefreshMethodEditorTitles();
   }
   GroupMgr* groups = GetGroupMgr(database);
   if (!notify || !groups || !groups->IsClientOfServer()) return;
@@ -894,6 +896,7 @@ bool VExplorer::RenameSelected(const VString& typed) {
     // The field's item shows its name, the new one or the one it kept.
     const bool renamed = RenameSelectedField(typed);
     RefreshLists();
+    if (renamed) RefreshMethodEditorTitles();
     return renamed;
   }
   if (!object || !groups || fPage == kExplorerPageTrash || object->IsTrashed()) {
@@ -948,6 +951,8 @@ bool VExplorer::RenameSelected(const VString& typed) {
   }
   // The item shows the object's name, the new one or the one it kept; it stays selected.
   RefreshLists();
+  // The method editors' panes titled with a table's name follow it.
+  if (renamed && object->GetKind() == kExplorerTable) RefreshMethodEditorTitles();
   return renamed;
 }
 

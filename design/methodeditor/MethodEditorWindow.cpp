@@ -381,6 +381,8 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   void WritePaneTitle(int pane);
   // The menu of a pane's title: another kind for it, another pane, one less.
   void ShowPaneMenu(int pane);
+  // The pane shows another kind of list (with its table, plug-in... number); false for no such pane.
+  bool ShowInPane(int pane, nexa::sLONG kind, nexa::sLONG value);
   // The panes' kinds and widths (as they show), the lists' height, kept for the next window.
   void SaveListLayout();
   // The code area in the window.
@@ -1486,6 +1488,12 @@ MethodEditorWindow::~MethodEditorWindow() {
 
 VQzDialog* MethodEditorWindow::GetDialog() const { return fImpl->dialog; }
 
+bool MethodEditorWindow::ShowInPane(int pane, sLONG kind, sLONG value) {
+  const bool done = fImpl->ShowInPane(pane, kind, value);
+  fImpl->Invalidate();
+  return done;
+}
+
 CodeEditorDocument& MethodEditorWindow::GetDocument() { return *fImpl->document; }
 CodeEditorSignals& MethodEditorWindow::GetAreaSignals() { return fImpl->areaSignals; }
 VWindow MethodEditorWindow::GetWindow() const { return fImpl->window; }
@@ -2167,19 +2175,29 @@ void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
       if (i < panes.count) FillList(i);
     }
   } else if (choice.kind != 0) {
-    MethodEditorPanes::Pane& changed = panes.panes[size_t(pane)];
-    changed.kind = choice.kind;
-    changed.value = choice.value;
-    // A plug-in's pane keeps the plug-in's name, by which it is found again.
-    changed.parameter.Clear();
-    if (choice.kind == kListOnePlugin && source)
-      changed.parameter = ItemTextOfNumber(source(database, kListAllPlugins, 0, VString()), choice.value, false);
-    FillList(pane);
+    ShowInPane(pane, choice.kind, choice.value);
+    return;
   } else {
     return;
   }
   dialog->SetLongVariable(VString("me_nb_liste"), panes.count);
   LayoutEditorWindow();
+}
+
+bool VObjectMethodEditorDelegate::ShowInPane(int pane, sLONG kind, sLONG value) {
+  if (!dialog || pane < 0 || pane >= panes.count || kind == 0) return false;
+  MethodEditorPanes::Pane& changed = panes.panes[size_t(pane)];
+  changed.kind = kind;
+  changed.value = value;
+  // A plug-in's pane keeps the plug-in's name, by which it is found again.
+  changed.parameter.Clear();
+  const MethodEditorListSource source = GetMethodEditorListSource();
+  if (kind == kListOnePlugin && source)
+    changed.parameter = ItemTextOfNumber(source(database, kListAllPlugins, 0, VString()), value, false);
+  FillList(pane);
+  dialog->SetLongVariable(VString("me_nb_liste"), panes.count);
+  LayoutEditorWindow();
+  return true;
 }
 
 void VObjectMethodEditorDelegate::SaveListLayout() {

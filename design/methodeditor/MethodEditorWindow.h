@@ -121,6 +121,9 @@ class MethodEditorWindow {
   // The dialog on the form "ObjectMethodEditor" that shows the method, and its delegate, which
   // does what the window does.
   VQzDialog* GetDialog() const;
+  // Pane `pane` (from 0) shows the list of that kind (a table's fields, a plug-in's themes: with
+  // its number), as the pane's title menu chooses it.
+  bool ShowInPane(int pane, nexa::sLONG kind, nexa::sLONG value);
 
  private:
   friend struct VObjectMethodEditorDelegate;

@@ -54,6 +54,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/VMethodList.h"
 #include "security/VSecurityManager.h"
 #include "design/explorer/GroupMgr.h"
+#include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VQzUserLockManager.h"
 #include "design/explorer/DesignEditorWindows.h"
@@ -920,6 +922,43 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
   EXPECT_FALSE(list->GetItemAt(2)->IsCollapsed());
   EXPECT_EQ(explorer->GetSelectedObject(), shop);
   EXPECT_FALSE(explorer->RefreshStructureLists());
+}
+
+VTree* TableNamesOnly(VQzDatabase* database, sLONG kind, sLONG, const VString&) {
+  VObjectsLists* lists = kind == kListTableNames ? VObjectsLists::Get(database, true) : nullptr;
+  return lists ? lists->GetTablesList() : nullptr;
+}
+
+// An open method editor's pane of a table's fields is titled with the table's name: renamed in
+// the explorer, the title follows; a refused name leaves it.
+class ExplorerTablesAndEditor : public ExplorerSessionTest {
+ protected:
+  void SetUp() override { OpenExplorerSession(kTablesStructure, {{"methods/Greet.txt", "$a:=1"}}); }
+};
+
+TEST_F(ExplorerTablesAndEditor, AMethodEditorsTablePaneFollowsTheTablesRename) {
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  if (!database->GetUserPreferences()) database->CreateUserPreferences();
+  SetMethodEditorListSource(&TableNamesOnly);
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(database, VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  ASSERT_TRUE(editor->ShowInPane(1, kListTable, 2));  // Shop's fields
+  auto title = [editor] {
+    VString text;
+    editor->GetDialog()->GetObjectTitle(VString("me_titre2"), false, text);
+    return text.ToUTF8();
+  };
+  ASSERT_EQ(title(), "Shop");
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageTables));
+  ASSERT_TRUE(explorer->SelectObject(GetGroupMgr(db->Database())->FindTableObject(2)));
+  EXPECT_TRUE(explorer->RenameSelected(VString("Store")));
+  EXPECT_EQ(title(), "Store");
+  EXPECT_FALSE(explorer->RenameSelected(VString("Item")));
+  EXPECT_EQ(title(), "Store");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  SetMethodEditorListSource(nullptr);
 }
 
 const char* kFieldsStructure = R"(<base name="Fields" uuid="5A1E0C0DE0000000000000000000D1AB">
