@@ -383,6 +383,11 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   void ShowPaneMenu(int pane);
   // The pane shows another kind of list (with its table, plug-in... number); false for no such pane.
   bool ShowInPane(int pane, nexa::sLONG kind, nexa::sLONG value);
+  // The run (1), macro (4) and clipboard (5) buttons' long variables, and what their value does:
+  // the run code, the n-th macro the toolbar shows, the history entry c - 1; 0 does nothing.
+  static const char* ToolbarVariable(nexa::sLONG number);
+  std::vector<nexa::VString> ToolbarMacroNames() const;
+  bool DoToolbarChoice(nexa::sLONG number);
   // The panes' kinds and widths (as they show), the lists' height, kept for the next window.
   void SaveListLayout();
   // The code area in the window.
@@ -1488,6 +1493,12 @@ MethodEditorWindow::~MethodEditorWindow() {
 
 VQzDialog* MethodEditorWindow::GetDialog() const { return fImpl->dialog; }
 
+bool MethodEditorWindow::DoToolbarChoice(sLONG number) {
+  const bool done = fImpl->DoToolbarChoice(number);
+  fImpl->Invalidate();
+  return done;
+}
+
 bool MethodEditorWindow::ShowInPane(int pane, sLONG kind, sLONG value) {
   const bool done = fImpl->ShowInPane(pane, kind, value);
   fImpl->Invalidate();
@@ -1675,34 +1686,54 @@ bool VObjectMethodEditorDelegate::Run(sLONG choice) {
   return true;
 }
 
+const char* VObjectMethodEditorDelegate::ToolbarVariable(sLONG number) {
+  return number == 1 ? "me_tb_run" : number == 4 ? "me_tb_macro" : number == 5 ? "me_tb_clipboard" : "";
+}
+
+std::vector<VString> VObjectMethodEditorDelegate::ToolbarMacroNames() const {
+  std::vector<VString> names;
+  for (const ME_Macro& macro : macros.GetMacros())
+    if (!macro.hiddenFromToolbar) names.push_back(macro.name);
+  return names;
+}
+
+bool VObjectMethodEditorDelegate::DoToolbarChoice(sLONG number) {
+  const char* variable = ToolbarVariable(number);
+  const sLONG chosen = dialog && *variable ? dialog->GetLongVariable(VString(variable)) : 0;
+  if (chosen <= 0) return false;
+  if (number == 1) return Run(chosen);
+  if (document->IsReadOnly()) return false;
+  if (number == 4) {
+    // The n-th of the macros the toolbar shows.
+    const std::vector<ME_Macro>& all = macros.GetMacros();
+    sLONG n = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (!all[i].hiddenFromToolbar && ++n == chosen) {
+        RunMacroAtCaret(sLONG(i));
+        return true;
+      }
+    return false;
+  }
+  const VString* text = chosen <= MethodEditorClipboards::kCount ? MethodEditorClipboards::Get().GetHistory(int(chosen - 1)) : nullptr;
+  if (!text || text->IsEmpty()) return false;
+  return DoCommand(MethodEditorCode("mHp0") + uLONG(chosen - 1), 0);
+}
+
 void VObjectMethodEditorDelegate::ToolbarClicked(sLONG number) {
   if (runningMacro) return;
-  if (number == 1) {
-    Run(ChooseFromToolbarMenu(number, GetMethodEditorRunChoices()));
-  } else if (number == 4) {
-    // The macros the menu shows, the n-th chosen runs as the menu's n-th item.
-    std::vector<VString> names;
-    for (const ME_Macro& macro : macros.GetMacros())
-      if (!macro.hiddenFromMenu && macro.name != VString("-")) names.push_back(macro.name);
-    if (const sLONG chosen = document->IsReadOnly() ? 0 : ChooseFromToolbarMenu(number, names)) {
-      sLONG n = 0, shown = 0;
-      for (const ME_Macro& macro : macros.GetMacros()) {
-        if (macro.hiddenFromMenu) continue;
-        ++n;
-        if (macro.name != VString("-") && ++shown == chosen) break;
-      }
-      DoCommand(MethodEditorCode("mEXM"), n);
-    }
-  } else if (number == 5) {
-    // The clipboards' history, newest first; the c-th chosen is pasted.
-    std::vector<VString> texts;
-    for (int i = 0; i < MethodEditorClipboards::kCount; ++i) {
+  if (number == 1 || number == 4 || number == 5) {
+    // Its menu writes the button's variable (0 when nothing was chosen), which gives what is done.
+    std::vector<VString> items;
+    if (number == 1) items = GetMethodEditorRunChoices();
+    if (number == 4) items = ToolbarMacroNames();
+    for (int i = 0; number == 5 && i < MethodEditorClipboards::kCount; ++i) {
       const VString* text = MethodEditorClipboards::Get().GetHistory(i);
       if (!text || text->IsEmpty()) break;
-      texts.push_back(MethodEditorClipboards::ShortenForMenu(*text));
+      items.push_back(MethodEditorClipboards::ShortenForMenu(*text));
     }
-    if (const sLONG chosen = document->IsReadOnly() ? 0 : ChooseFromToolbarMenu(number, texts))
-      DoCommand(MethodEditorCode("mHp0") + uLONG(chosen - 1), 0);
+    const sLONG chosen = number != 1 && document->IsReadOnly() ? 0 : ChooseFromToolbarMenu(number, items);
+    if (dialog) dialog->SetLongVariable(VString(ToolbarVariable(number)), chosen);
+    DoToolbarChoice(number);
   } else if (number >= 6 && number <= 14) {
     UseUserClipboard(number - 6, VEventMgr::IsShiftKeyDown() || VEventMgr::IsAlternateKeyDown());
   } else if (number == 15 || number == 16) {

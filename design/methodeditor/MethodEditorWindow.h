@@ -124,6 +124,9 @@ class MethodEditorWindow {
   // Pane `pane` (from 0) shows the list of that kind (a table's fields, a plug-in's themes: with
   // its number), as the pane's title menu chooses it.
   bool ShowInPane(int pane, nexa::sLONG kind, nexa::sLONG value);
+  // What the run (1), macro (4) or clipboard (5) button does with the choice its long variable
+  // ("me_tb_run", "me_tb_macro", "me_tb_clipboard") holds; false when nothing was done.
+  bool DoToolbarChoice(nexa::sLONG number);
 
  private:
   friend struct VObjectMethodEditorDelegate;

@@ -455,6 +455,48 @@ TEST_F(MethodEditorSession, CommandsByTheirCodesAndTheMenuItemsThatStandForThem)
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
 
+std::vector<std::pair<uLONG, sLONG>> gRunsAsked;
+void RecordRun(uLONG command, sLONG methodID) { gRunsAsked.push_back({command, methodID}); }
+
+// The run, macro and clipboard buttons do what their long variables hold: the run code, the n-th
+// macro the toolbar shows (one hidden from the menu only counts), the history entry c - 1; 0 or
+// a number past the end does nothing.
+TEST_F(MethodEditorSession, TheRunMacroAndClipboardButtonsActOnTheirVariables) {
+  WriteMacros(R"(<macro name="Hidden" in_toolbar="false"><text>H</text></macro>
+<macro name="MenuLess" in_menu="false"><text>M</text></macro>)");
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  VQzDialog* dialog = editor->GetDialog();
+  MethodEditorClipboards::Get().AddToHistory(VString("B"));
+  MethodEditorClipboards::Get().AddToHistory(VString("C"));
+  dialog->SetLongVariable(VString("me_tb_macro"), 1);
+  EXPECT_TRUE(editor->DoToolbarChoice(4));
+  EXPECT_EQ(Shown(*editor), "M$a:=1");
+  dialog->SetLongVariable(VString("me_tb_macro"), 2);
+  EXPECT_FALSE(editor->DoToolbarChoice(4));
+  dialog->SetLongVariable(VString("me_tb_clipboard"), 2);
+  EXPECT_TRUE(editor->DoToolbarChoice(5));
+  EXPECT_EQ(Shown(*editor), "MB$a:=1");
+  dialog->SetLongVariable(VString("me_tb_clipboard"), 0);
+  EXPECT_FALSE(editor->DoToolbarChoice(5));
+  EXPECT_EQ(Shown(*editor), "MB$a:=1");
+
+  gRunsAsked.clear();
+  SetMethodRunRequester(&RecordRun);
+  dialog->SetLongVariable(VString("me_tb_run"), 0);
+  EXPECT_FALSE(editor->DoToolbarChoice(1));
+  EXPECT_TRUE(gRunsAsked.empty());
+  EXPECT_TRUE(editor->IsModified()) << "nothing stored for a run not asked";
+  dialog->SetLongVariable(VString("me_tb_run"), 4);
+  EXPECT_TRUE(editor->DoToolbarChoice(1));
+  SetMethodRunRequester(nullptr);
+  ASSERT_EQ(gRunsAsked.size(), 1u);
+  EXPECT_EQ(gRunsAsked[0].first, MethodEditorCode("EXDN"));
+  EXPECT_EQ(Stored(), "MB$a:=1") << "saved before it runs";
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
 // The items of the code area's contextual menu on the selection and the caret.
 TEST_F(MethodEditorSession, TheContextMenusItemsActOnTheSelection) {
   VString error;
