@@ -403,3 +403,17 @@ bool MatrixObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& ch
   }
   return true;
 }
+
+void DrawingObject::ApplyKindDefaults(const LayoutObject* source) {
+  if (!dynamic_cast<const DrawingObject*>(source)) return;
+  CopyAttributesFrom(source);
+  drawingSpec = source->drawingSpec;
+}
+
+void MatrixObject::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source || !source->IsMatrix()) return;
+  DrawingObject::ApplyKindDefaults(source);
+  const auto& matrix = static_cast<const MatrixObject&>(*source);
+  rowCount = matrix.rowCount;
+  columnCount = matrix.columnCount;
+}

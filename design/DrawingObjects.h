@@ -22,6 +22,8 @@ class DrawingObject : public LayoutObject {
   void ApplyStyleVariant();
   void PrepareDrawing(nexa::VGraphicContext& context) override;
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
+  // Only from another graphic object.
+  void ApplyKindDefaults(const LayoutObject* source) override;
 
  protected:
   virtual nexa::sLONG GetChunkTag() const = 0;
@@ -104,6 +106,8 @@ class MatrixObject : public DrawingObject {
   void NormalizeDrawingSpec() override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+  // Only from a matrix, its lines and columns too.
+  void ApplyKindDefaults(const LayoutObject* source) override;
 
   // At least one column and one line, and two cells in all: the cells' size divides by both.
   static bool AreCountsAccepted(nexa::sLONG columns, nexa::sLONG rows);

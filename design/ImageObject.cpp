@@ -179,3 +179,13 @@ bool ImageObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& cha
     default: return LayoutObject::SetPropertyValue(id, value, changed, redraw);
   }
 }
+
+void ImageObject::ApplyKindDefaults(const LayoutObject* source) {
+  const auto* s = dynamic_cast<const ImageObject*>(source);
+  if (!s) return;
+  CopyAttributesFrom(source);
+  picture = s->picture;  // the bytes are shared, never written in place
+  SetTransparent(s->transparent != 0);
+  displayFormat = s->displayFormat;
+  pictureOption = s->pictureOption;
+}

@@ -13,6 +13,8 @@ class ImageObject : public LayoutObject {
   nexa::sLONG GetObjectType() const override { return kObjectPicture; }
   nexa::sLONG GetEditorKind() const override { return 10; }
   LayoutObject* Clone() const override { return new ImageObject(*this); }
+  // Only from a picture: its picture, transparency, format and option too.
+  void ApplyKindDefaults(const LayoutObject* source) override;
   const nexa::sLONG* GetTypeGroup() const override;
   bool IsImage() const override { return true; }
   nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;

@@ -297,3 +297,16 @@ void SubFormObject::NormalizeDrawingSpec() {
   eventMask |= uLONG8(1) << 20;
   variableName = name;
 }
+
+void SubFormObject::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source || !source->IsSubForm()) return;
+  CopyAttributesFrom(source);
+  const auto& s = static_cast<const SubFormObject&>(*source);
+  subformFlags = s.subformFlags;
+  autoSize = s.autoSize;
+  doubleClickAction = s.doubleClickAction;
+  secondAction = s.secondAction;
+  selectionMode = s.selectionMode;
+  eventMask = s.eventMask;
+  valueType = s.valueType;
+}

@@ -29,6 +29,9 @@ class SubFormObject : public LayoutObject {
   bool GetDataSourceName(nexa::VString& out) const override;
   void SetDataSourceName(const nexa::VString& name) override;
   void ApplyLegacyFlags(nexa::uWORD flags);
+  // Only from a subform: its flags, sizing, actions, selection mode, events and value type (not
+  // what it shows, its variable or its method).
+  void ApplyKindDefaults(const LayoutObject* source) override;
   // 340 the source shown, by its text in the form's subform sources (the untitled text for
   // none); a new source leaves the form names empty. A text no source has is refused.
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;

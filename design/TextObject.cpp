@@ -247,3 +247,9 @@ bool TextObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& chan
     default: return LayoutObject::SetPropertyValue(id, value, changed, redraw);
   }
 }
+
+void GroupBoxObj::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source || source->GetObjectType() != kObjectGroupBox) return;
+  TextObject::ApplyKindDefaults(source);
+  ignoresTitleWidth = static_cast<const GroupBoxObj&>(*source).ignoresTitleWidth;
+}

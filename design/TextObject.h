@@ -48,6 +48,8 @@ class GroupBoxObj : public TextObject {
  public:
   using TextObject::TextObject;
   nexa::sLONG GetObjectType() const override { return kObjectGroupBox; }
+  // Only from a group box: as a text, and whether the title's width is ignored.
+  void ApplyKindDefaults(const LayoutObject* source) override;
   nexa::sLONG GetEditorKind() const override { return 20; }
   LayoutObject* Clone() const override { return new GroupBoxObj(*this); }
   void NormalizeDrawingSpec() override;

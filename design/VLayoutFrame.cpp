@@ -14,6 +14,7 @@
 #include "design/VLayoutStreamContext.h"
 #include "design/VLayoutWebView.h"
 #include "forms/records/VFormRecords.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/vuzorere/MacSystem.h"
 
 using namespace nexa;
@@ -631,4 +632,26 @@ void VLayoutGrid::Scale(sLONG percent) {
     // Stored as 16 bits: a width past them would come back negative.
     c->SetLong(VString("width"), sLONG(std::clamp<sLONG8>(sLONG8(width) * percent / 100, 1, 32767)));
   }
+}
+
+void VLayoutGrid::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source || !source->IsListBox()) return;
+  EditableObject::ApplyKindDefaults(source);
+  const auto& s = static_cast<const VLayoutGrid&>(*source);
+  dataKind = s.dataKind;
+  extendsSingleColumnVisibility = s.extendsSingleColumnVisibility;
+  drawScrollbarWhenLinked = s.drawScrollbarWhenLinked;
+  dragColumn = s.dragColumn;
+  // Element 0 is a row only of an array.
+  if (dataKind == 0) selectWithElement0 = s.selectWithElement0;
+  hidden = s.hidden;
+  visibilityMode = s.visibilityMode;
+  if (!s.view) return;
+  // The view's own settings, not its columns (the parts stand for them) nor its method.
+  if (!view) view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  const VString script("script");
+  VString name;
+  for (VIndex i = 1; i <= s.view->GetAttributesCount(); ++i)
+    if (const VValueSingle* value = s.view->GetNthAttribute(i, &name); value && name != script)
+      view->SetAttribute(name, *value);
 }

@@ -125,6 +125,9 @@ class VLayoutGrid : public VLayoutFrame {
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
+  // Only from a list box: the editable attributes, its data kind, its column and scroll bar
+  // options, its visibility and the grid view's settings (not its columns, table or names).
+  void ApplyKindDefaults(const LayoutObject* source) override;
   // Closed, its header, row and footer cells as its grid view lays them out (while a drawer is set).
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   // Closed, besides the object's own badges, each part's first badge the options ask for at the

@@ -135,3 +135,14 @@ bool VLayoutWebView::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& 
     default: return EditableObject::SetPropertyValue(id, value, changed, redraw);
   }
 }
+
+void VLayoutWebView::ApplyKindDefaults(const LayoutObject* source) {
+  if (!source || !source->IsWebArea()) return;
+  EditableObject::ApplyKindDefaults(source);
+  const auto& s = static_cast<const VLayoutWebView&>(*source);
+  urlVariableName = s.urlVariableName;
+  progressVariableName = s.progressVariableName;
+  webVariableName = s.webVariableName;
+  useIntegratedEngine = s.useIntegratedEngine;
+  allowMethodAccess = s.allowMethodAccess;
+}

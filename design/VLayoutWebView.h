@@ -15,6 +15,8 @@ class VLayoutWebView : public EditableObject {
   nexa::sLONG GetObjectType() const override { return kObjectWebArea; }
   nexa::sLONG GetEditorKind() const override { return 23; }
   LayoutObject* Clone() const override { return new VLayoutWebView(*this); }
+  // Only from a web area: the editable attributes and its variables and engine settings.
+  void ApplyKindDefaults(const LayoutObject* source) override;
   bool IsWebArea() const override { return true; }
   nexa::uBYTE GetDataKindByte() const override { return 2; }
   nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;

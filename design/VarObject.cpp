@@ -639,3 +639,25 @@ bool VarObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& chang
     default: return EditableObject::SetPropertyValue(id, value, changed, redraw);
   }
 }
+
+void VarObject::ApplyKindDefaults(const LayoutObject* source) {
+  EditableObject::ApplyKindDefaults(source);
+  const auto* s = dynamic_cast<const VarObject*>(source);
+  if (!s) return;
+  actionCode = s->actionCode;
+  legacyShortcutChar = s->legacyShortcutChar;
+  legacyShortcutKey = s->legacyShortcutKey;
+  legacyShortcutModifiers = s->legacyShortcutModifiers;
+  shortcutText = s->shortcutText;
+  shortcutKeyCode = s->shortcutKeyCode;
+  shortcutModifiers = s->shortcutModifiers;
+  reservedFlag = s->reservedFlag;
+  splitterOption = s->splitterOption;
+  reservedByte = s->reservedByte;
+  variableReservedWord = s->variableReservedWord;
+  defaultValuesData = s->defaultValuesData;
+  defaultValuesText = s->defaultValuesText;
+  scrollBarSuppressed = s->scrollBarSuppressed;
+  dataKind = s->dataKind;
+  if (s->variableName.IsEmpty()) variableName.Clear();
+}

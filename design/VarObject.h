@@ -14,6 +14,9 @@ class VarObject : public EditableObject {
   nexa::sLONG GetObjectType() const override;
   nexa::sLONG GetEditorKind() const override { return 9; }
   LayoutObject* Clone() const override { return new VarObject(*this); }
+  // The editable attributes, then from a variable its action, shortcut, options and default
+  // values; the own variable name stays unless the source has none.
+  void ApplyKindDefaults(const LayoutObject* source) override;
   const nexa::sLONG* GetTypeGroup() const override;
   bool IsVariable() const override { return true; }
   bool IsPluginArea() const override { return displayType == 11; }

@@ -8,12 +8,17 @@
 
 #include "design/DrawingObjects.h"
 #include "design/GroupObject.h"
+#include "design/ImageObject.h"
 #include "design/LayoutKindDefaults.h"
 #include "design/SubFormObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
+#include "design/VLayoutWebView.h"
+#include "design/VarObject.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/QzResourceTypes.h"
@@ -127,6 +132,181 @@ TEST(LayoutKindDefaults, ANewTextTakesItsDefaultsFont) {
   auto* box = dynamic_cast<TextObject*>(page.d->CreateObject(kObjectGroupBox, 20, 80, true, true));
   ASSERT_NE(box, nullptr);
   EXPECT_NE(box->fontSpec.size, 18);
+}
+
+// Each kind's own settings come with its default: a matrix's lines and columns, a subform's flags
+// and actions (not what it shows), a list box's data kind, options and view settings (not its
+// columns), a group box's title rule, a variable's action and values (its name kept), a web
+// area's variables.
+TEST(LayoutKindDefaults, EachKindsDefaultGivesNewObjectsItsOwnSettings) {
+  const ForgottenDefaults forget;
+  EditedPage page;
+  // Made through the document as a tool makes it: the model is the kind's first such object.
+  auto made = [&](sLONG type) { return page.d->CreateObject(type, 30, 30, true, true); };
+
+  auto* matrixModel = dynamic_cast<MatrixObject*>(made(kObjectMatrix));
+  ASSERT_NE(matrixModel, nullptr);
+  matrixModel->rowCount = 5;
+  matrixModel->columnCount = 3;
+  ASSERT_TRUE(SetAsKindDefault(*matrixModel));
+  auto* matrix = dynamic_cast<MatrixObject*>(made(kObjectMatrix));
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_EQ(matrix->rowCount, 5);
+  EXPECT_EQ(matrix->columnCount, 3);
+
+  auto* subModel = dynamic_cast<SubFormObject*>(made(kObjectSubform));
+  ASSERT_NE(subModel, nullptr);
+  subModel->subformFlags = 0x0A;
+  subModel->autoSize = 1;
+  subModel->doubleClickAction = 12;
+  subModel->secondAction = 14;
+  subModel->selectionMode = 2;
+  subModel->eventMask = 0x30;
+  subModel->valueType = 4;
+  subModel->tableReference = -3;
+  subModel->listFormName = VString("List");
+  subModel->variableName = VString("vSub");
+  ASSERT_TRUE(SetAsKindDefault(*subModel));
+  auto* sub = dynamic_cast<SubFormObject*>(made(kObjectSubform));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->subformFlags, 0x0A);
+  EXPECT_EQ(sub->autoSize, 1);
+  EXPECT_EQ(sub->doubleClickAction, 12);
+  EXPECT_EQ(sub->secondAction, 14);
+  EXPECT_EQ(sub->selectionMode, 2);
+  EXPECT_EQ(sub->eventMask, 0x30u);
+  EXPECT_EQ(sub->valueType, 4);
+  EXPECT_EQ(sub->tableReference, 0) << "not what it shows";
+  EXPECT_TRUE(sub->listFormName.IsEmpty());
+  EXPECT_TRUE(sub->variableName.IsEmpty());
+
+  auto* listModel = dynamic_cast<VLayoutGrid*>(made(kObjectListBox));
+  ASSERT_NE(listModel, nullptr);
+  listModel->dataKind = 0;
+  listModel->selectWithElement0 = true;
+  listModel->dragColumn = true;
+  listModel->extendsSingleColumnVisibility = true;
+  listModel->drawScrollbarWhenLinked = true;
+  listModel->hidden = true;
+  listModel->visibilityMode = 2;
+  listModel->tableNumber = 4;
+  if (!listModel->view) listModel->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  listModel->view->SetLong(VString("rowHeight"), 33);
+  listModel->view->SetString(VString("script"), VString("7"));
+  listModel->InsertColumns(1, 3);
+  const sLONG modelColumns = listModel->CountColumns();
+  ASSERT_TRUE(SetAsKindDefault(*listModel));
+  auto* list = dynamic_cast<VLayoutGrid*>(made(kObjectListBox));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->dataKind, 0);
+  EXPECT_TRUE(list->selectWithElement0);
+  EXPECT_TRUE(list->dragColumn);
+  EXPECT_TRUE(list->extendsSingleColumnVisibility);
+  EXPECT_TRUE(list->drawScrollbarWhenLinked);
+  EXPECT_TRUE(list->hidden);
+  EXPECT_EQ(list->visibilityMode, 2);
+  EXPECT_EQ(list->tableNumber, 1) << "not its table";
+  ASSERT_TRUE(list->view);
+  sLONG rowHeight = 0;
+  EXPECT_TRUE(list->view->GetLong(VString("rowHeight"), rowHeight));
+  EXPECT_EQ(rowHeight, 33);
+  EXPECT_FALSE(list->view->AttributeExists(VString("script"))) << "nor a method";
+  EXPECT_NE(list->CountColumns(), modelColumns) << "nor its columns";
+  // Element 0 is taken only by a list box of arrays.
+  listModel->dataKind = 1;
+  listModel->selectWithElement0 = true;
+  ASSERT_TRUE(SetAsKindDefault(*listModel));
+  auto* records = dynamic_cast<VLayoutGrid*>(made(kObjectListBox));
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->dataKind, 1);
+  EXPECT_FALSE(records->selectWithElement0);
+
+  auto* boxModel = dynamic_cast<GroupBoxObj*>(made(kObjectGroupBox));
+  ASSERT_NE(boxModel, nullptr);
+  boxModel->ignoresTitleWidth = 1;
+  ASSERT_TRUE(SetAsKindDefault(*boxModel));
+  auto* box = dynamic_cast<GroupBoxObj*>(made(kObjectGroupBox));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->ignoresTitleWidth, 1);
+
+  constexpr sLONG kEnterable = 13;  // a variable kind the tools make
+  auto* varModel = dynamic_cast<VarObject*>(made(kEnterable));
+  ASSERT_NE(varModel, nullptr);
+  varModel->actionCode = 9;
+  varModel->shortcutText = VString("Ctrl+K");
+  varModel->defaultValuesText = VString("a\rb");
+  varModel->variableName = VString("vModel");
+  ASSERT_TRUE(SetAsKindDefault(*varModel));
+  auto* var = dynamic_cast<VarObject*>(made(kEnterable));
+  ASSERT_NE(var, nullptr);
+  EXPECT_EQ(var->actionCode, 9);
+  EXPECT_EQ(var->shortcutText, VString("Ctrl+K"));
+  EXPECT_EQ(var->defaultValuesText, VString("a\rb"));
+  // Its own variable name stays; a default without one clears it.
+  VarObject own(page.d);
+  own.variableName = VString("vOwn");
+  own.ApplyKindDefaults(varModel);
+  EXPECT_EQ(own.variableName, VString("vOwn"));
+  EXPECT_EQ(own.actionCode, 9);
+  varModel->variableName.Clear();
+  own.ApplyKindDefaults(varModel);
+  EXPECT_TRUE(own.variableName.IsEmpty());
+
+  auto* webModel = dynamic_cast<VLayoutWebView*>(made(kObjectWebArea));
+  ASSERT_NE(webModel, nullptr);
+  webModel->urlVariableName = VString("vURL");
+  webModel->useIntegratedEngine = 1;
+  ASSERT_TRUE(SetAsKindDefault(*webModel));
+  auto* web = dynamic_cast<VLayoutWebView*>(made(kObjectWebArea));
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->urlVariableName, VString("vURL"));
+  EXPECT_EQ(web->useIntegratedEngine, 1);
+}
+
+// A default is taken only from an object of its own kind: given another kind's, the object keeps
+// what it has (its size included); a picture takes a picture's bytes and transparency.
+TEST(LayoutKindDefaults, AnObjectTakesDefaultsOnlyFromItsOwnKind) {
+  EditedPage page;
+  RectObject rect(page.d);
+  rect.bounds = Size(300, 200);
+  rect.drawingSpec.SetLineWidth(7);
+  TextObject text(page.d);
+  text.bounds = Size(300, 200);
+  MatrixObject matrix(page.d);
+  matrix.rowCount = 4;
+  SubFormObject sub(page.d);
+  VLayoutGrid list(page.d);
+  GroupBoxObj box(page.d);
+  RectObject other(page.d);
+  const struct {
+    LayoutObject* object;
+    const LayoutObject* source;
+  } refused[] = {{&matrix, &rect}, {&sub, &rect}, {&list, &text}, {&box, &text}, {&other, &text}};
+  for (const auto& c : refused) {
+    c.object->bounds = Size(40, 40);
+    c.object->ApplyKindDefaults(c.source);
+    EXPECT_EQ(c.object->bounds.right, 40) << c.object->GetObjectType() << " from " << c.source->GetObjectType();
+    EXPECT_NE(c.object->drawingSpec.lineWidth, 7);
+  }
+  EXPECT_EQ(matrix.rowCount, 4);
+  other.ApplyKindDefaults(&rect);
+  EXPECT_EQ(other.bounds.right, 300);
+  EXPECT_EQ(other.drawingSpec.lineWidth, 7);
+
+  ImageObject model(page.d), picture(page.d);
+  model.bounds = Size(64, 48);
+  model.SetPicture({1, 2, 3});
+  model.SetTransparent(true);
+  model.displayFormat = 3;
+  picture.ApplyKindDefaults(&text);
+  EXPECT_FALSE(picture.picture && !picture.picture->empty());
+  picture.ApplyKindDefaults(&model);
+  ASSERT_TRUE(picture.picture);
+  EXPECT_EQ(*picture.picture, (std::vector<uBYTE>{1, 2, 3}));
+  EXPECT_EQ(picture.transparent, 1);
+  EXPECT_EQ(picture.drawingSpec.fillMode, 0);
+  EXPECT_EQ(picture.displayFormat, 3);
+  EXPECT_EQ(picture.bounds.right, 64);
 }
 
 // A template whose objects carry method code (a chain as the clipboard's, which the reader takes
