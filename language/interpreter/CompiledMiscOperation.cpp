@@ -658,6 +658,13 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     }
     case kMiscWriteVariable:
       return AssignVariableByName(frame, context, longAt(0), pstring(1), cell(2)) ? 1 : 0;
+    case kMiscDeclareVariable: {
+      const sLONG scope = longAt(0);
+      if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) break;
+      VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+      holder->DeclareVariable(uint8_t(scope), pstring(1), uint8_t(longAt(2)), 0);
+      break;
+    }
     case kMiscConvertCell: {
       const sLONG kind = longAt(0);
       ValueCell* target = cell(2);

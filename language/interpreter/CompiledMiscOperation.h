@@ -100,6 +100,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // target made of that kind and the value converted into it as the declared variable's assignment
   // converts it, else the interpreter's error raised (answered 1) and the target left undefined.
   kMiscConvertCell = 2088,         // (sLONG* kind, cell value, cell target)
+  // Such a variable declared of a kind (9 longint, 1 real, 33 Unicode text, 6 boolean, 23
+  // pointer) as the interpreter's declaration declares it where it keeps the variable.
+  kMiscDeclareVariable = 2089,     // (sLONG* scope, length-prefixed name, sLONG* kind)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

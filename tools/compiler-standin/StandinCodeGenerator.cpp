@@ -2057,6 +2057,16 @@ bool MethodGenerator::Declaration(int command) {
                                                : command == kGenDeclareReal    ? StandinGlobalKind::kReal
                                                                                : StandinGlobalKind(-1));
       if (same) continue;
+      if (fGlobals && found == fGlobals->end()) {
+        // Of no fixed kind for the code: declared by its name where the runtime keeps it.
+        if (command == kGenDeclareText && !TextsAllowed()) return false;
+        if (Typing()) continue;
+        const int kind = command == kGenDeclareLongint ? 9 : command == kGenDeclareReal ? 1
+                         : command == kGenDeclareText  ? 33 : command == kGenDeclareBoolean ? 6 : 23;
+        NoteCall();
+        Emit("{ i32 qk = " + std::to_string(kind) + "; " + NamedVariableOperands(t, "&qk") + " qz_misc(f, 2089, ops); }");
+        continue;
+      }
       return Fail("a declaration of a process or interprocess variable of another kind");
     }
     if (t.kind == kGenParameter && declared == GenType::kNumber) {
