@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/storex/DBQzErrors.h"
 
@@ -111,6 +112,9 @@ struct Shared {
   // The log's frame checksums: 1 big-endian words, 0 little-endian, -1 not known yet (its
   // header's magic number says; set again whenever the header is read or written).
   std::atomic<int> walBigEndian{-1};
+  // Counts the ends of write transactions (the log's write lock given back) by this process's
+  // connections: what a handle remembers of the log holds only within the transaction it wrote in.
+  std::atomic<uLONG8> writeEnds{0};
 };
 
 std::mutex gSharedMutex;
@@ -138,9 +142,23 @@ struct File {
   FileKind kind;
   std::shared_ptr<Shared> shared;
   // The log: the last frame header written through this handle, which SQLite writes just before
-  // the frame's page (both under the log's write lock); -1 when none.
+  // the frame's page (both under the log's write lock); -1 when none. It is held back (`held`)
+  // until its page comes, so that the two go out in one write with the frame's checksum in place.
   sqlite3_int64 frameHeaderAt = -1;
   uBYTE frameHeader[kWalFrameHeaderSize];
+  bool held = false;
+  // The log header this handle last wrote (its checksum seeds the first frame), and the last
+  // frame it appended (index, salts, checksums, byte order), which seeds the next one: each
+  // stands only within the write transaction that wrote it (no other writer meanwhile: `...End`)
+  // and while the salts of the frame to write are theirs, and any other write to the log drops
+  // the last frame (a frame or header rewritten in place changes the chain after it).
+  uLONG8 walHeaderEnd = 0, lastFrameEnd = 0;
+  bool walHeaderKnown = false;
+  uBYTE walHeader[kWalHeaderSize];
+  sqlite3_int64 lastFrame = -1;
+  uBYTE lastSalts[8];
+  uLONG lastSum1 = 0, lastSum2 = 0;
+  int lastBigEndian = 0;
   sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + RealOffset()); }
   static size_t RealOffset() { return (sizeof(File) + 15) & ~size_t(15); }
 };
@@ -149,8 +167,20 @@ sqlite3_vfs* gReal = nullptr;
 
 File* AsFile(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
 
+// The frame header held back, written on its own: something else than its page comes next.
+int WriteHeldHeader(File* file) {
+  if (!file->held) return SQLITE_OK;
+  file->held = false;
+  file->lastFrame = -1;
+  sqlite3_file* real = file->Real();
+  int rc = real->pMethods->xWrite(real, file->frameHeader, int(kWalFrameHeaderSize), file->frameHeaderAt);
+  if (rc != SQLITE_OK) file->frameHeaderAt = -1;
+  return rc;
+}
+
 int Close(sqlite3_file* f) {
   File* file = AsFile(f);
+  if (file->Real()->pMethods) WriteHeldHeader(file);
   int rc = file->Real()->pMethods ? file->Real()->pMethods->xClose(file->Real()) : SQLITE_OK;
   file->~File();
   return rc;
@@ -167,7 +197,26 @@ bool WalPage(sqlite3_int64 offset, int amount, int pageSize, sqlite3_int64* outF
 
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   File* file = AsFile(f);
-  int rc = file->Real()->pMethods->xRead(file->Real(), buffer, amount, offset);
+  sqlite3_file* real = file->Real();
+  if (file->kind == kWal) {
+    if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
+    const int pageSize = file->shared->pageSize.load();
+    sqlite3_int64 frame = 0;
+    if (WalPage(offset, amount, pageSize, &frame)) {
+      // The page's number is in its frame's header, just before it: both read at once.
+      thread_local std::vector<uBYTE> both;
+      both.resize(size_t(kWalFrameHeaderSize) + size_t(amount));
+      if (real->pMethods->xRead(real, both.data(), int(both.size()), offset - kWalFrameHeaderSize) == SQLITE_OK) {
+        std::memcpy(buffer, both.data() + kWalFrameHeaderSize, size_t(amount));
+        const Verdict verdict = CheckPage(static_cast<const uBYTE*>(buffer), size_t(pageSize), [&](uLONG8& number) {
+          number = GetBig32(both.data());
+          return true;
+        });
+        return verdict == kWhole ? SQLITE_OK : SQLITE_IOERR_DATA;
+      }
+    }
+  }
+  int rc = real->pMethods->xRead(real, buffer, amount, offset);
   if (rc != SQLITE_OK || file->kind == kOther) return rc;
   const int pageSize = file->shared->pageSize.load();
   const uBYTE* page = static_cast<const uBYTE*>(buffer);
@@ -182,9 +231,8 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   if (offset == 0 && amount >= int(kWalHeaderSize)) file->shared->walBigEndian = int(GetBig32(page) & 1);
   if (!WalPage(offset, amount, pageSize, &frame)) return rc;
   const Verdict verdict = CheckPage(page, size_t(pageSize), [&](uLONG8& number) {
-    // The page's number is in its frame's header, just before it.
     uBYTE named[4];
-    rc = file->Real()->pMethods->xRead(file->Real(), named, 4, offset - kWalFrameHeaderSize);
+    rc = real->pMethods->xRead(real, named, 4, offset - kWalFrameHeaderSize);
     number = GetBig32(named);
     return rc == SQLITE_OK;
   });
@@ -192,15 +240,29 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   return verdict == kWhole ? rc : SQLITE_IOERR_DATA;
 }
 
-// The frame's checksum made again over the page as written, chained from the one before it (or
-// from the log header's), in the byte order the log's magic number names. `frameHeader` is the
-// frame's header as written; its checksum is put in it.
-int RewriteFrameChecksum(File* file, sqlite3_int64 frame, int pageSize, const uBYTE* page, uBYTE* frameHeader) {
+// The seed of a frame's checksum: the checksum of the frame before it (or the log header's), and
+// the byte order the log's magic number names. What this handle wrote last serves when the salts
+// say it is of the same log; else it is read from the log.
+int FrameSeed(File* file, sqlite3_int64 frame, const uBYTE* frameHeader, uLONG& s1, uLONG& s2, int& bigEndian) {
+  const uBYTE* salts = frameHeader + 8;
+  const uLONG8 ends = file->shared->writeEnds.load();
+  if (frame == 0 && file->walHeaderEnd == ends && file->walHeaderKnown && std::memcmp(file->walHeader + 16, salts, 8) == 0) {
+    bigEndian = int(GetBig32(file->walHeader) & 1);
+    s1 = GetBig32(file->walHeader + 24);
+    s2 = GetBig32(file->walHeader + 28);
+    return SQLITE_OK;
+  }
+  if (frame > 0 && file->lastFrameEnd == ends && frame == file->lastFrame + 1 && std::memcmp(file->lastSalts, salts, 8) == 0) {
+    bigEndian = file->lastBigEndian;
+    s1 = file->lastSum1;
+    s2 = file->lastSum2;
+    return SQLITE_OK;
+  }
   sqlite3_file* real = file->Real();
-  const sqlite3_int64 frameSize = kWalFrameHeaderSize + pageSize;
+  const sqlite3_int64 frameSize = kWalFrameHeaderSize + file->shared->pageSize.load();
   const sqlite3_int64 at = kWalHeaderSize + frame * frameSize;
   uBYTE header[kWalHeaderSize], seed[8];
-  int bigEndian = file->shared->walBigEndian.load();
+  bigEndian = file->shared->walBigEndian.load();
   int rc = SQLITE_OK;
   if (frame == 0 || bigEndian < 0) {
     rc = real->pMethods->xRead(real, header, sizeof header, 0);
@@ -212,7 +274,14 @@ int RewriteFrameChecksum(File* file, sqlite3_int64 frame, int pageSize, const uB
     std::memcpy(seed, header + 24, 8);
   else if ((rc = real->pMethods->xRead(real, seed, 8, at - frameSize + 16)) != SQLITE_OK)
     return rc;
-  uLONG s1 = GetBig32(seed), s2 = GetBig32(seed + 4);
+  s1 = GetBig32(seed);
+  s2 = GetBig32(seed + 4);
+  return SQLITE_OK;
+}
+
+// The frame's checksum made again over its header and the page as written, chained from `s1`,
+// `s2`, and put in the header.
+void ChainFrame(uBYTE* frameHeader, const uBYTE* page, size_t pageSize, int bigEndian, uLONG& s1, uLONG& s2) {
   auto sum = [&](const uBYTE* p, size_t n, auto word) {
     for (size_t i = 0; i < n; i += 8) {
       s1 += word(p + i) + s2;
@@ -223,26 +292,56 @@ int RewriteFrameChecksum(File* file, sqlite3_int64 frame, int pageSize, const uB
   auto little = [](const uBYTE* p) { return Load32(p); };
   if (bigEndian) {
     sum(frameHeader, 8, big);
-    sum(page, size_t(pageSize), big);
+    sum(page, pageSize, big);
   } else {
     sum(frameHeader, 8, little);
-    sum(page, size_t(pageSize), little);
+    sum(page, pageSize, little);
   }
   PutBig32(frameHeader + 16, s1);
   PutBig32(frameHeader + 20, s2);
-  return real->pMethods->xWrite(real, frameHeader + 16, 8, at + 16);
 }
 
-// The page written with its checksum, numbered `number`; in the log (frame >= 0, `frameHeader`
-// its frame's header) the frame's checksum made again.
-int WriteChecksummed(File* file, const uBYTE* data, int amount, sqlite3_int64 offset, uLONG8 number,
-                     sqlite3_int64 frame = -1, uBYTE* frameHeader = nullptr) {
+// The page written with its checksum, numbered `number`.
+int WriteChecksummed(File* file, const uBYTE* data, int amount, sqlite3_int64 offset, uLONG8 number) {
   sqlite3_file* real = file->Real();
   thread_local std::vector<uBYTE> page;
   page.assign(data, data + amount);
   ChecksumOfPage(page.data(), page.size(), number, page.data() + page.size() - 8);
-  int rc = real->pMethods->xWrite(real, page.data(), amount, offset);
-  if (rc == SQLITE_OK && frame >= 0) rc = RewriteFrameChecksum(file, frame, amount, page.data(), frameHeader);
+  return real->pMethods->xWrite(real, page.data(), amount, offset);
+}
+
+// A page of the log (frame `frame`, `frameHeader` its header) written with its checksum, and the
+// frame's checksum made again. An appended frame goes out with its header in one write and seeds
+// the next; a frame rewritten in place gets its page and its checksum written.
+int WriteLogPage(File* file, const uBYTE* data, int amount, sqlite3_int64 offset, sqlite3_int64 frame,
+                 const uBYTE* frameHeader, bool append) {
+  sqlite3_file* real = file->Real();
+  thread_local std::vector<uBYTE> both;
+  both.resize(size_t(kWalFrameHeaderSize) + size_t(amount));
+  uBYTE* header = both.data();
+  uBYTE* page = header + kWalFrameHeaderSize;
+  std::memcpy(header, frameHeader, size_t(kWalFrameHeaderSize));
+  std::memcpy(page, data, size_t(amount));
+  ChecksumOfPage(page, size_t(amount), GetBig32(header), page + amount - 8);
+  uLONG s1 = 0, s2 = 0;
+  int bigEndian = 0;
+  int rc = FrameSeed(file, frame, header, s1, s2, bigEndian);
+  file->lastFrame = -1;
+  if (rc != SQLITE_OK) return rc;
+  ChainFrame(header, page, size_t(amount), bigEndian, s1, s2);
+  if (!append) {
+    rc = real->pMethods->xWrite(real, page, amount, offset);
+    return rc == SQLITE_OK ? real->pMethods->xWrite(real, header + 16, 8, offset - kWalFrameHeaderSize + 16) : rc;
+  }
+  rc = real->pMethods->xWrite(real, header, int(both.size()), offset - kWalFrameHeaderSize);
+  if (rc == SQLITE_OK) {
+    file->lastFrame = frame;
+    std::memcpy(file->lastSalts, header + 8, 8);
+    file->lastSum1 = s1;
+    file->lastSum2 = s2;
+    file->lastBigEndian = bigEndian;
+    file->lastFrameEnd = file->shared->writeEnds.load();
+  }
   return rc;
 }
 
@@ -279,20 +378,29 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
     return rc == SQLITE_OK && named ? ChecksumWrittenPages(file, size) : rc;
   }
   // The log.
-  if (offset == 0 && amount >= int(kWalHeaderSize)) file->shared->walBigEndian = int(GetBig32(data) & 1);
   if (amount == int(kWalFrameHeaderSize)) {
-    int rc = real->pMethods->xWrite(real, buffer, amount, offset);
-    if (rc == SQLITE_OK) {
-      std::memcpy(file->frameHeader, data, sizeof file->frameHeader);
-      file->frameHeaderAt = offset;
-    } else {
-      file->frameHeaderAt = -1;
-    }
-    return rc;
+    if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
+    std::memcpy(file->frameHeader, data, sizeof file->frameHeader);
+    file->frameHeaderAt = offset;
+    file->held = true;
+    return SQLITE_OK;
   }
+  const bool append = file->held && file->frameHeaderAt == offset - kWalFrameHeaderSize;
   sqlite3_int64 frame = 0;
-  if (amount < 512 || (amount & (amount - 1)) != 0 || !WalPage(offset, amount, amount, &frame))
+  const bool logPage = amount >= 512 && (amount & (amount - 1)) == 0 && WalPage(offset, amount, amount, &frame);
+  if (!append || !logPage) {
+    if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
+  }
+  if (!logPage) {
+    file->lastFrame = -1;
+    if (offset == 0 && amount >= int(kWalHeaderSize)) {
+      file->shared->walBigEndian = int(GetBig32(data) & 1);
+      std::memcpy(file->walHeader, data, sizeof file->walHeader);
+      file->walHeaderKnown = true;
+      file->walHeaderEnd = file->shared->writeEnds.load();
+    }
     return real->pMethods->xWrite(real, buffer, amount, offset);
+  }
   // The frame's header (the page's number first), as this handle wrote it just before or from the log.
   uBYTE header[kWalFrameHeaderSize];
   if (file->frameHeaderAt == offset - kWalFrameHeaderSize) {
@@ -301,16 +409,33 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
     return rc;
   }
   file->frameHeaderAt = -1;
+  file->held = false;
   const uLONG8 number = GetBig32(header);
   // Page 1 may name the checksums before the data file holds it.
   if (number == 1) file->shared->pageSize = ChecksummedPageSize(data);
-  if (file->shared->pageSize.load() != amount) return real->pMethods->xWrite(real, buffer, amount, offset);
-  return WriteChecksummed(file, data, amount, offset, number, frame, header);
+  if (file->shared->pageSize.load() != amount) {
+    file->lastFrame = -1;
+    int rc = append ? real->pMethods->xWrite(real, header, int(kWalFrameHeaderSize), offset - kWalFrameHeaderSize) : SQLITE_OK;
+    return rc == SQLITE_OK ? real->pMethods->xWrite(real, buffer, amount, offset) : rc;
+  }
+  return WriteLogPage(file, data, amount, offset, frame, header, append);
 }
 
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return AsFile(f)->Real()->pMethods->xTruncate(AsFile(f)->Real(), size); }
-int Sync(sqlite3_file* f, int flags) { return AsFile(f)->Real()->pMethods->xSync(AsFile(f)->Real(), flags); }
-int FileSize(sqlite3_file* f, sqlite3_int64* out) { return AsFile(f)->Real()->pMethods->xFileSize(AsFile(f)->Real(), out); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  File* file = AsFile(f);
+  if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
+  file->lastFrame = -1;
+  file->walHeaderKnown = false;
+  return file->Real()->pMethods->xTruncate(file->Real(), size);
+}
+int Sync(sqlite3_file* f, int flags) {
+  if (int rc = WriteHeldHeader(AsFile(f)); rc != SQLITE_OK) return rc;
+  return AsFile(f)->Real()->pMethods->xSync(AsFile(f)->Real(), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* out) {
+  if (int rc = WriteHeldHeader(AsFile(f)); rc != SQLITE_OK) return rc;
+  return AsFile(f)->Real()->pMethods->xFileSize(AsFile(f)->Real(), out);
+}
 int Lock(sqlite3_file* f, int level) { return AsFile(f)->Real()->pMethods->xLock(AsFile(f)->Real(), level); }
 int Unlock(sqlite3_file* f, int level) { return AsFile(f)->Real()->pMethods->xUnlock(AsFile(f)->Real(), level); }
 int CheckReservedLock(sqlite3_file* f, int* out) {
@@ -318,6 +443,7 @@ int CheckReservedLock(sqlite3_file* f, int* out) {
 }
 int FileControl(sqlite3_file* f, int op, void* arg) {
   File* file = AsFile(f);
+  if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
   int rc = file->Real()->pMethods->xFileControl(file->Real(), op, arg);
   if (rc == SQLITE_OK && op == SQLITE_FCNTL_VFSNAME && arg && *static_cast<char**>(arg)) {
     char** name = static_cast<char**>(arg);
@@ -334,7 +460,11 @@ int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** ou
   return AsFile(f)->Real()->pMethods->xShmMap(AsFile(f)->Real(), region, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
-  return AsFile(f)->Real()->pMethods->xShmLock(AsFile(f)->Real(), offset, n, flags);
+  File* file = AsFile(f);
+  int rc = file->Real()->pMethods->xShmLock(file->Real(), offset, n, flags);
+  // Slot 0 is the log's write lock.
+  if (offset == 0 && (flags & SQLITE_SHM_UNLOCK) && file->shared) ++file->shared->writeEnds;
+  return rc;
 }
 void ShmBarrier(sqlite3_file* f) { AsFile(f)->Real()->pMethods->xShmBarrier(AsFile(f)->Real()); }
 int ShmUnmap(sqlite3_file* f, int deleteFlag) {

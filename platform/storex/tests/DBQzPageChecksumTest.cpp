@@ -506,3 +506,85 @@ TEST(DBQzPageChecksum, APageOfZerosFailsAtEveryPageSize) {
     EXPECT_EQ(CheckedProblems(path), OneDamagedPage(2, size));
   }
 }
+
+namespace {
+
+// The frames of the log's current generation (its header's salts, from the first on), and how
+// many of them from the first carry the checksum their chain gives: what recovery reads them by.
+struct Generation {
+  size_t frames = 0, chained = 0;
+};
+Generation CurrentGeneration(const std::string& walPath) {
+  WalBytes wal(walPath);
+  const std::vector<uBYTE> stored = wal.bytes;
+  wal.Rechain();
+  Generation out;
+  for (size_t k = 0; k < wal.Frames(); ++k) {
+    const uBYTE* frame = stored.data() + 32 + k * (24 + wal.pageSize);
+    if (!std::equal(frame + 8, frame + 16, stored.data() + 16)) break;
+    ++out.frames;
+    if (out.chained == k && std::equal(frame + 16, frame + 24, wal.Frame(k) + 16)) ++out.chained;
+  }
+  return out;
+}
+
+}  // namespace
+
+// Two connections take turns at writing one log, each frame's checksum seeded by the frame
+// before it: after the other connection's frames, after the log was started again, after a
+// transaction larger than the page cache (its pages spilled to the log, rewritten in place and
+// its checksums made again at its commit), after one given up once spilled. Every frame keeps its
+// chain, so a crash copy is recovered with every committed row.
+TEST(DBQzPageChecksum, FramesOfConnectionsTakingTurnsKeepTheLogsChain) {
+  TempDir dir;
+  const std::string path = dir.File("turns.db"), copy = dir.File("turns-copy.db");
+  DBQzConnection one, two;
+  ASSERT_EQ(one.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
+  ASSERT_EQ(DBQzReservePageChecksums(one.Get()), VE_OK);
+  ASSERT_EQ(one.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=4; CREATE TABLE t(a INTEGER, b BLOB)"), VE_OK);
+  ASSERT_EQ(two.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
+  ASSERT_EQ(two.Exec("PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=4"), VE_OK);
+  int rows = 0;
+  enum Size { kSmall, kSpilled };
+  auto transaction = [&](DBQzConnection& writer, Size size, bool commit) {
+    const int n = size == kSmall ? 3 : 80;
+    ASSERT_EQ(writer.Exec("BEGIN"), VE_OK);
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(writer.Exec("INSERT INTO t VALUES(" + std::to_string(rows + i) + ", randomblob(300))"), VE_OK);
+    if (size == kSpilled) {
+      ASSERT_EQ(writer.Exec("UPDATE t SET a = a + 1 WHERE a % 5 = 0"), VE_OK);
+    }
+    ASSERT_EQ(writer.Exec(commit ? "COMMIT" : "ROLLBACK"), VE_OK);
+    if (commit) rows += n;
+  };
+  auto restart = [&] { ASSERT_EQ(two.Exec("PRAGMA wal_checkpoint(RESTART)"), VE_OK); };
+  struct Step {
+    int writer;  // 1, 2; 0 starts the log again
+    Size size;
+    bool commit;
+  };
+  const Step steps[] = {{1, kSpilled, true}, {2, kSmall, true},   {0, kSmall, true},   {1, kSmall, true},
+                        {0, kSmall, true},   {2, kSmall, true},   {1, kSmall, true},   {1, kSpilled, true},
+                        {1, kSmall, true},   {2, kSmall, true},   {1, kSpilled, false}, {1, kSmall, true},
+                        {2, kSpilled, true}, {1, kSmall, true},   {2, kSmall, true}};
+  for (const Step& step : steps) {
+    if (step.writer == 0) {
+      ASSERT_NO_FATAL_FAILURE(restart());
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(transaction(step.writer == 1 ? one : two, step.size, step.commit));
+  }
+  std::filesystem::copy_file(path, copy);
+  std::filesystem::copy_file(path + "-wal", copy + "-wal");
+  const Generation log = CurrentGeneration(copy + "-wal");
+  ASSERT_GT(log.frames, 10u);
+  EXPECT_EQ(log.chained, log.frames);
+  DBQzConnection reopened;
+  ASSERT_EQ(reopened.Open(copy, SQLITE_OPEN_READWRITE), VE_OK);
+  int count = 0;
+  ASSERT_EQ(CountRows(reopened, &count), SQLITE_OK);
+  EXPECT_EQ(count, rows);
+  ASSERT_EQ(reopened.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), VE_OK);
+  reopened.Close();
+  EXPECT_EQ(CheckedProblems(copy), std::vector<std::string>());
+}
