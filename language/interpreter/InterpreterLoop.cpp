@@ -451,6 +451,10 @@ inline void RunLeanStatement(InterpreterState& state, const DecodedLine& line, I
   if (line.lean->quick && RunQuickLine(state, operands, *line.lean, lean, &unused)) return;
   if (operands.joinsTexts && JoinTextsInPlace(state, lean, operands, &afterLast)) return;
   if (LeanAppendsToText(state, operands, lean) && RunCompiledLine(state, line, nullptr)) return;
+  if (line.lean->calls) {
+    RunCallsLine(state, line, *line.lean, lean);
+    return;
+  }
   RunLeanLine(state, line, *line.lean, lean, nullptr);
 }
 

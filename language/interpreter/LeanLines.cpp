@@ -590,6 +590,31 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
                        step.op == LeanOp::kCombineVariable || (step.op == LeanOp::kCombine && !step.first) ||
                        (step.op == LeanOp::kElement && step.plainIndex);
     if (!reads) code->quick = false;
+    if (step.op == LeanOp::kCall) code->calls = true;
+  }
+  // Calls of project methods on plain numbers: a statement whose other steps only read and
+  // combine numbers, parameters and variables.
+  if (code->calls) {
+    code->calls = line.shape != OperandLineShape::kCondition && line.shape != OperandLineShape::kAssignElement &&
+                  !line.joinsTexts && !line.appends;
+    for (const LeanStep& step : code->steps) {
+      switch (step.op) {
+        case LeanOp::kNumber:
+        case LeanOp::kParameter:
+        case LeanOp::kVariable:
+        case LeanOp::kCombineNumber:
+        case LeanOp::kCombineParameter:
+        case LeanOp::kCombineVariable:
+        case LeanOp::kCall:
+          break;
+        case LeanOp::kCombine:
+          if (step.first) code->calls = false;
+          break;
+        default:
+          code->calls = false;
+          break;
+      }
+    }
   }
   return code;
 }
@@ -686,6 +711,7 @@ namespace {
 void RunLeanStepsFrom(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
                       IInterpreterContext* context, ValueCell* cells, size_t first) {
   LeanRun run(state, line, context, cells);
+  if (line.operands->shape == OperandLineShape::kAssignVariable) run.SetPosition(line.operands->valueStart);
   run.SetAfterLast(first > 0 ? code.steps[first - 1].end : 0);
   if (run.Steps(code, first)) run.Statement(*line.operands);
 }
@@ -712,13 +738,21 @@ void RunLeanStepsFrom(InterpreterState& state, const DecodedLine& line, const Le
 }
 
 
-// The steps of a number call line over the call's parameters, each leaving its cells as the lean
-// runner's would; its calls made by `call(step, at)`, which answers 0 when the call ran, 1 when it
-// was not made (nothing done), 2 when it failed (its error pending). 0 when every step ran (the
-// value in cell 0); 1 with the step the lean runner goes on from in `*outStep`; 2 when a call
-// failed (the cells let go of).
-template <class Call>
-[[gnu::always_inline]] inline int RunNumberSteps(const LeanCode& code, ValueCell* parameters, sLONG count,
+// The parameters of a method of numbers' call, every one its lines name given (GivesParameters).
+inline auto CallParameters(ValueCell* parameters, sLONG count) {
+  return [parameters, count](sLONG index) -> const ValueCell* { return CallParameter(parameters, count, index); };
+}
+// A method of numbers names no variable.
+inline const ValueCell* NoVariables(uint16_t) { return nullptr; }
+
+// The steps of a call line on plain numbers, each leaving its cells as the lean runner's would, its
+// parameters read through `parameter(index)` and its variables through `variable(slot)` (null:
+// the lean runner's way); its calls made by `call(step, at)`, which answers 0 when the call ran, 1
+// when it was not made (nothing done), 2 when it failed (its error pending). 0 when every step
+// ran (the value in cell 0); 1 with the step the lean runner goes on from in `*outStep`; 2 when a
+// call failed (the cells let go of).
+template <class Parameter, class Variable, class Call>
+[[gnu::always_inline]] inline int RunNumberSteps(const LeanCode& code, Parameter parameter, Variable variable,
                                                 IInterpreterContext* context, ValueCell* cells, size_t* outStep,
                                                 Call call) {
   for (ValueCell *cell = cells, *end = cells + code.cells; cell != end; ++cell) {
@@ -739,15 +773,26 @@ template <class Call>
         if (!ReadPlainNumber(step.number, *at)) return stopAt(k);
         continue;
       case LeanOp::kParameter:
-        operand = CallParameter(parameters, count, step.index);
+        operand = parameter(step.index);
+        if (operand && (step.fused ? CombineWithStepNumber(operand, step, context, at) : ReadPlainNumber(operand, *at)))
+          continue;
+        return stopAt(k);
+      case LeanOp::kVariable:
+        // The lean runner reads a variable where it is held when it holds a real.
+        operand = variable(step.slot);
+        if (!operand || operand->type != VT_REAL) return stopAt(k);
         if (step.fused ? CombineWithStepNumber(operand, step, context, at) : ReadPlainNumber(operand, *at)) continue;
         return stopAt(k);
       case LeanOp::kCombineNumber:
         if (CombineWithStepNumber(at, step, context, at)) continue;
         return stopAt(k);
       case LeanOp::kCombineParameter:
-        if (CombineRealsHere(at, CallParameter(parameters, count, step.index), step.oper, step.negate, context))
-          continue;
+        operand = parameter(step.index);
+        if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
+        return stopAt(k);
+      case LeanOp::kCombineVariable:
+        operand = variable(step.slot);
+        if (operand && CombineRealsHere(at, operand, step.oper, step.negate, context)) continue;
         return stopAt(k);
       case LeanOp::kCombine:
         if (step.first || !CombineRealsHere(at, at + 1, step.oper, step.negate, context)) return stopAt(k);
@@ -767,43 +812,82 @@ template <class Call>
   return 0;
 }
 
-}  // namespace
-
-void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
-                        IInterpreterContext* context) {
+// `run(cells)` with the block's current line the line's (a call's errors name it) and cells on the
+// stack for the line's steps.
+template <class Run>
+[[gnu::always_inline]] inline void RunOnLineCells(InterpreterState& state, const DecodedLine& line, Run run) {
   calcblock* block = state.block;
   Handle previous = block->GetCurrentLine();
   block->SetCurrentLine(line.line);
   alignas(ValueCell) unsigned char storage[kMostLeanCells * sizeof(ValueCell)];
-  ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
-  size_t step;
-  const int ran = RunNumberSteps(code, state.parameters, state.parameterCount, context, cells, &step,
-                                 [&](const LeanStep& call, ValueCell* at) {
-                                   return CallThroughSite(state, context, call, at, true) == 0 ? 0 : 2;
-                                 });
-  if (ran == 0) {
-    AssignNumberLineValue(line, cells, state.parameters, state.parameterCount);
-  } else if (ran == 1) {
-    // From a step that meets anything but plain numbers on, the lean runner takes the line over.
-    RunLeanStepsFrom(state, line, code, context, cells, step);
-  }
+  run(reinterpret_cast<ValueCell*>(storage));
   block->SetCurrentLine(previous);
+}
+
+}  // namespace
+
+void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                        IInterpreterContext* context) {
+  RunOnLineCells(state, line, [&](ValueCell* cells) {
+    size_t step;
+    const int ran = RunNumberSteps(code, CallParameters(state.parameters, state.parameterCount), NoVariables,
+                                   context, cells, &step, [&](const LeanStep& call, ValueCell* at) {
+                                     return CallThroughSite(state, context, call, at, true) == 0 ? 0 : 2;
+                                   });
+    if (ran == 0) {
+      AssignNumberLineValue(line, cells, state.parameters, state.parameterCount);
+    } else if (ran == 1) {
+      // From a step that meets anything but plain numbers on, the lean runner takes the line over.
+      RunLeanStepsFrom(state, line, code, context, cells, step);
+    }
+  });
+}
+
+void RunCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context) {
+  RunOnLineCells(state, line, [&](ValueCell* cells) {
+    size_t step;
+    const int ran = RunNumberSteps(
+        code, [&](sLONG index) -> const ValueCell* { return ParameterOf(state, index); },
+        [&](uint16_t slot) { return VariableValueOf(state, context, slot); }, context, cells, &step,
+        [&](const LeanStep& call, ValueCell* at) { return CallThroughSite(state, context, call, at) == 0 ? 0 : 2; });
+    const OperandLine& operands = *line.operands;
+    if (ran == 1) {
+      RunLeanStepsFrom(state, line, code, context, cells, step);
+      return;
+    }
+    if (ran != 0) return;
+    // A real over a real of a variable the call has met is written where it is, as the lean
+    // runner's statement writes it; any other value goes its way.
+    VariableRecord* held = operands.shape == OperandLineShape::kAssignVariable && cells[0].type == VT_REAL
+                               ? SlotVariableOf(state, context, operands.slot)
+                               : nullptr;
+    if (held && held->value.type == VT_REAL) {
+      if (held->value.u.real != cells[0].u.real) ++held->stamp;
+      held->value.u.real = cells[0].u.real;
+      held->value.marker = 0;
+    } else {
+      RunLeanStepsFrom(state, line, code, context, cells, code.steps.size());
+    }
+  });
 }
 
 int RunNumberCallsFrameless(const InterpreterState& from, const DecodedCode& decoded,
                             const DecodedLine& line, const LeanCode& code, ValueCell* parameters, sLONG count,
                             IInterpreterContext* context, ValueCell* cells, size_t* outStep) {
-  const int ran = RunNumberSteps(code, parameters, count, context, cells, outStep, [&](const LeanStep& step, ValueCell* at) {
+  const int ran = RunNumberSteps(code, CallParameters(parameters, count), NoVariables, context, cells, outStep,
+                                 [&](const LeanStep& step, ValueCell* at) {
     // Only a method of numbers called straight runs from here; any other call is made from the
     // frame the line then gets.
     MethodCallSite& site = decoded.GetMethodSite(step.slot);
     if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
-          site.languageDatabase->GetCodeEpoch() == site.epoch &&
-          static_cast<VQzTokens*>(site.code.Get())->GetDecoded()->GetNumberProgram()))
+          site.languageDatabase->GetCodeEpoch() == site.epoch))
       return 1;
+    const DecodedCode& callee = *static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
+    const NumberProgram* numbers = callee.GetNumberProgram();
+    if (!numbers) return 1;
     at->type = VT_UNDEFINED;
     sWORD err;
-    if (!site.direct->CallNumbers(from, site, step.index, at, &err)) return 1;
+    if (!site.direct->CallNumberProgram(from, site, callee, *numbers, step.index, at, &err)) return 1;
     FinishSiteCall(context, step, at, err);
     return err == 0 ? 0 : 2;
   });

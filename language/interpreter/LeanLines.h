@@ -86,6 +86,9 @@ struct LeanCode {
   // Its steps only read numbers, parameters and variables and combine them (no call, no text):
   // RunQuickLine may run it.
   bool quick = false;
+  // A statement that calls project methods and otherwise only reads and combines numbers,
+  // parameters and variables: RunCallsLine may run it.
+  bool calls = false;
 };
 
 // The lean form of a compiled line; null for a line it does not take.
@@ -106,6 +109,11 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
 // through RunLeanLine (reading has no effect, so nothing is done twice).
 bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCode& code, IInterpreterContext* context,
                   int* verdict);
+// A statement of the running method whose lean code calls (LeanCode::calls), as RunLeanLine runs
+// it: its steps on plain numbers where they are held, its variable assigned a real where it is;
+// from the first step that meets anything else, the lean runner goes on with the line where it
+// stands.
+void RunCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context);
 // A call line of a method of numbers (NumberProgram.h) of the running method, as RunLeanLine runs
 // it: its numbers and parameters combined where they are held and its calls made; from the first
 // step that meets anything else, the lean runner goes on with the line where it stands.

@@ -383,7 +383,7 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
 
 [[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallSiteFrom(calcblock& caller, const InterpreterState* from, MethodCallSite& site,
                                                    VQzTokens* code, const DecodedCode& decoded, sLONG count,
-                                                   ValueCell* cells) {
+                                                   ValueCell* cells, const NumberProgram* numbers) {
   // Counted as running from here: a yield before a line may let another process call through the
   // site, or change the method, and the site then keeps the code this call runs.
   ++site.active;
@@ -401,7 +401,6 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   alignas(ValueCell) unsigned char lineCells[kMostLeanCells * sizeof(ValueCell)];
   NumberResume resume;
   resume.cells = reinterpret_cast<ValueCell*>(lineCells);
-  const NumberProgram* numbers = from ? decoded.GetNumberProgram() : nullptr;
   if (numbers) {
     calcblock* frameless =
         site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
@@ -409,33 +408,50 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   } else if (from && decoded.StartsWithNumbers()) {
     ended = RunFramelessLines(*from, decoded, count, cells, &startLine, &err);
   }
-  if (!ended) {
-    // The form the half-run line belongs to stays readable until the frame finished it.
-    StDecodedHold hold(resume.line ? &decoded : nullptr);
-    err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine,
-                          resume.line ? &resume : nullptr);
-    if (resume.line && !resume.taken) {
-      for (uint8_t i = 0; i < resume.lean->cells; ++i) ClearValueCell(&resume.cells[i]);
-    }
-  }
+  if (!ended) err = FinishSiteCallInFrame(caller, site, code, decoded, count, cells, startLine, resume);
   // Code that calls no method stays held (most calls of a loop).
   if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
   return err;
 }
 
+// Out of line: most calls of methods of numbers end in the caller's run, and the frame's set-up
+// inlined there would cost every call its registers.
+[[gnu::noinline]] sWORD VDBLanguageContext_interpreted::FinishSiteCallInFrame(calcblock& caller, MethodCallSite& site,
+                                                                             VQzTokens* code,
+                                                                             const DecodedCode& decoded, sLONG count,
+                                                                             ValueCell* cells, sLONG startLine,
+                                                                             const NumberResume& resume) {
+  // The form the half-run line belongs to stays readable until the frame finished it.
+  StDecodedHold hold(resume.line ? &decoded : nullptr);
+  const sWORD err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine,
+                                    resume.line ? &resume : nullptr);
+  if (resume.line && !resume.taken) {
+    for (uint8_t i = 0; i < resume.lean->cells; ++i) ClearValueCell(&resume.cells[i]);
+  }
+  return err;
+}
+
 static_assert(kAmpleForLines == 3 * kMinimumFreeStack);
 
-[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::CallSite(calcblock& caller,
-                                                                           const InterpreterState* from,
-                                                                           MethodCallSite& site, sLONG count,
-                                                                           ValueCell* cells, sWORD* outError) {
+// Whether the site's method may still be called straight; a site whose method may not is no
+// longer direct.
+[[gnu::always_inline]] inline bool SiteRunsStraight(MethodCallSite& site) {
   auto* method = static_cast<VMethodInfo*>(site.method.Get());
   if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
     site.direct = nullptr;
     return false;
   }
+  return true;
+}
+
+[[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::CallSite(calcblock& caller,
+                                                                           const InterpreterState* from,
+                                                                           MethodCallSite& site, sLONG count,
+                                                                           ValueCell* cells, sWORD* outError) {
+  if (!SiteRunsStraight(site)) return false;
   auto* code = static_cast<VQzTokens*>(site.code.Get());
-  *outError = CallSiteFrom(caller, from, site, code, *code->GetDecoded(), count, cells);
+  const DecodedCode& decoded = *code->GetDecoded();
+  *outError = CallSiteFrom(caller, from, site, code, decoded, count, cells, from ? decoded.GetNumberProgram() : nullptr);
   return true;
 }
 
@@ -449,6 +465,15 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
 bool VDBLanguageContext_interpreted::CallNumbers(const InterpreterState& from, MethodCallSite& site, sLONG count,
                                                  ValueCell* cells, sWORD* outError) {
   return CallSite(*from.block, &from, site, count, cells, outError);
+}
+
+bool VDBLanguageContext_interpreted::CallNumberProgram(const InterpreterState& from, MethodCallSite& site,
+                                                       const DecodedCode& decoded, const NumberProgram& numbers,
+                                                       sLONG count, ValueCell* cells, sWORD* outError) {
+  if (!SiteRunsStraight(site)) return false;
+  *outError = CallSiteFrom(*from.block, &from, site, static_cast<VQzTokens*>(site.code.Get()), decoded, count, cells,
+                           &numbers);
+  return true;
 }
 
 void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {

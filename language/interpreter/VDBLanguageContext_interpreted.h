@@ -13,6 +13,7 @@ class VDBLanguageRoot_interpreted;
 class VDebugContext;
 class VQzVariables;
 struct InterpreterState;
+struct NumberProgram;
 struct NumberResume;
 class DecodedCode;
 struct AStackFrame;
@@ -69,6 +70,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // call from elsewhere.
   bool CallNumbers(const InterpreterState& from, MethodCallSite& site, nexa::sLONG count, ValueCell* cells,
                    nexa::sWORD* outError);
+  // CallNumbers of a site whose method's code is `decoded`, a method of numbers (`numbers`, its
+  // program as the caller just found it).
+  bool CallNumberProgram(const InterpreterState& from, MethodCallSite& site, const DecodedCode& decoded,
+                         const NumberProgram& numbers, nexa::sLONG count, ValueCell* cells, nexa::sWORD* outError);
   // A site's code once the last call through it returned: held on only for code that calls no
   // method (code that calls others could hold its caller in turn).
   static void LetGoOfSiteCode(MethodCallSite& site);
@@ -97,8 +102,14 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // A call of the method of a direct site from the run `from` at the top of the call chain
   // (of block `caller`, with its stack measured): its first lines frameless, the rest with a frame.
   // Null `from`: a call from elsewhere, which runs the usual way.
+  // `numbers`: the method's program of numbers, when `from` is given and the method is one.
   nexa::sWORD CallSiteFrom(calcblock& caller, const InterpreterState* from, MethodCallSite& site, VQzTokens* code,
-                           const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells);
+                           const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells,
+                           const NumberProgram* numbers);
+  // The rest of a CallSiteFrom call its frameless lines did not end, in a frame of its own.
+  nexa::sWORD FinishSiteCallInFrame(calcblock& caller, MethodCallSite& site, VQzTokens* code,
+                                    const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells,
+                                    nexa::sLONG startLine, const NumberResume& resume);
   // CallDirect and CallNumbers: false, with nothing done, when the site's method may no longer be
   // called straight (unavailable, run on the server, or through a host context).
   bool CallSite(calcblock& caller, const InterpreterState* from, MethodCallSite& site, nexa::sLONG count,
