@@ -748,10 +748,7 @@ class MethodGenerator {
   // From the brace after an array: the index, the assignment, the value, the end of the line.
   bool ElementIndexThenValue(size_t& i, const GenLocal& array, GenValue& index, GenValue& value) {
     if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
-    ++i;
-    if (!Expression(i, index) || KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
-    ++i;
-    if (index.type != GenType::kNumber) return Fail("an index that is not a number");
+    if (!BracedIndex(i, index)) return false;
     if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
     ++i;
     return Expression(i, value) && ExpectEnd(i);
@@ -768,6 +765,17 @@ class MethodGenerator {
   std::string Checking() const { return fRangeChecking ? "1" : "0"; }
 
   bool FindParameterEvidence();
+  bool IndirectParameter(size_t& i, GenValue& out);
+  // From an opening brace: the index within and its closing brace; a number.
+  bool BracedIndex(size_t& i, GenValue& index) {
+    ++i;
+    if (!Expression(i, index)) return false;
+    if (KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+    ++i;
+    if (index.type != GenType::kNumber) return Fail("an index that is not a number");
+    return true;
+  }
+  bool fIndirect = false;  // it reads ${n}: its caller's cells are at hand in the body
   // The kind of the parameter of another generated method that token i of the line is given
   // whole as ('n', 't' or 'T'), else 0.
   char PassedOnKind(const StandinLine& line, size_t i) const;
@@ -780,6 +788,12 @@ class MethodGenerator {
   bool MethodCall(size_t& i, GenValue* out);
   bool Arguments(size_t& i, std::vector<GenValue>& args);
   bool Assign(const std::string& target, GenType targetType, const GenValue& value);
+  // Whether the variable of that C is declared longint.
+  bool Integral(const std::string& target) const {
+    for (const auto& [name, local] : fLocals)
+      if (local.integral && local.c == target) return true;
+    return false;
+  }
   void LoopTick() { Emit("if (++qz_rounds >= " + std::to_string(kGenRoundsPerYield) + ") { qz_rounds = 0; if (qz_yield(f)) goto qz_exit; }"); }
   bool ExpectEnd(size_t i) {
     if (KindAt(i) != kGenEndOfLine) return Fail("more after the statement");
@@ -867,6 +881,11 @@ bool MethodGenerator::FindParameterEvidence() {
     for (size_t i = 0; i < line.size(); ++i) {
       if (line[i].kind != kGenParameter) continue;
       int n = int16_t(GenWord(line[i].bytes + 2));
+      // ${n}: any parameter, read from where the method holds it or as the caller gave it.
+      if (n == -1 && i + 1 < line.size() && line[i + 1].kind == kGenOpenBrace) {
+        fIndirect = true;
+        continue;
+      }
       if (n < 0) return Fail("an indirect parameter");
       if (n == 0) continue;
       fParameterCount = std::max(fParameterCount, n);
@@ -990,8 +1009,10 @@ bool MethodGenerator::DeclareLocals() {
     }
     for (size_t k = 2; k < (GenIsArray(declared) ? std::min<size_t>(3, line.size()) : line.size()); ++k) {
       // The result declared a text is one, whatever its first assignment reads.
-      if (declared == GenType::kText && line[k].kind == kGenParameter && GenWord(line[k].bytes + 2) == 0) {
-        fResultType = GenType::kText;
+      if ((declared == GenType::kText || declared == GenType::kNumber) && line[k].kind == kGenParameter &&
+          GenWord(line[k].bytes + 2) == 0) {
+        if (fResultDeclared && fResultType != declared) return Fail("the result declared as two kinds");
+        fResultType = declared;
         fResultDeclared = true;
       }
       if (line[k].kind != kGenLocalVariable) continue;
@@ -1192,7 +1213,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   }
   if (Typing()) return true;
   if (self && int32_t(args.size()) <= fParameterCount && fValueParameters.empty() && fPointerParameters.empty() &&
-      fResultType != GenType::kValue) {
+      fResultType != GenType::kValue && !fIndirect) {
     // A call of the method itself goes straight to its body, the parameters as numbers; a text it
     // gives when called as a statement lands in a cell of its own, let go of with the statement.
     std::string unused = "&qz_unused";
@@ -1208,7 +1229,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
                       : TextParameter(k + 1)      ? "(const cell*)0"
                       : BooleanParameter(k + 1)   ? "0"
                                                   : "0.0");
-    call += ", " + std::to_string(args.size()) + ");";
+    call += ", " + std::to_string(args.size()) + ", (cell**)0);";
     NoteCall();
     const std::string given = Temp("int");
     Emit(given + " = " + call);
@@ -1291,6 +1312,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         out = cell ? GenValue{fResultType, "&r0"} : GenValue{fResultType, "r0"};
         return true;
       }
+      if (n == -1 && KindAt(i) == kGenOpenBrace) return IndirectParameter(i, out);
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
       if (TextParameter(n)) {
         out = {GenType::kText, "&p" + std::to_string(n)};
@@ -1364,6 +1386,50 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
     case kGenCommand: return CommandCall(i, &out);
     default: return Fail("a token of kind " + std::to_string(t->kind));
   }
+}
+
+// ${index} as the interpreter reads it: a copy of the parameter in a value cell, of the method's
+// own where it holds one (as its declarations converted it), else of the caller's cell, undefined
+// past the parameters given; an index of -1 raises the interpreter's error.
+bool MethodGenerator::IndirectParameter(size_t& i, GenValue& out) {
+  GenValue index;
+  if (!BracedIndex(i, index)) return false;
+  if (KindAt(i) == kGenOpenBrace || KindAt(i) == kGenPointer)
+    return Fail("an element or a dereference of an indirect parameter");
+  const std::string copy = Typing() ? "c" : ValueTemp();
+  out = {GenType::kValue, "&" + copy, true};
+  if (Typing()) return true;
+  Emit("{");
+  ++fIndent;
+  Emit("i32 qk = qz_round(" + index.c + ");");
+  Emit("if (qk == -1) { i32 code = 53; void* ops[1] = {&code}; QZ_LINE(f) = " + std::to_string(fLineNumber) +
+       "; qz_misc(f, 2082, ops); " + OnRaise() + " }");
+  Emit("switch (qk) {");
+  for (int32_t k = fResultType == GenType::kNone ? 1 : 0; k <= fParameterCount; ++k) {
+    GenValue held;
+    if (k == 0) {
+      const bool cell = fResultType == GenType::kText || fResultType == GenType::kValue;
+      held = {fResultType, cell ? "&r0" : "r0"};
+    } else {
+      const std::string p = "p" + std::to_string(k);
+      held = TextParameter(k) ? GenValue{GenType::kText, "&" + p}
+             : BooleanParameter(k) ? GenValue{GenType::kBoolean, p}
+             : ValueParameter(k) || PointerParameter(k) ? GenValue{GenType::kValue, "&" + p}
+                                                        : GenValue{GenType::kNumber, p};
+    }
+    Emit("case " + std::to_string(k) + ": {");
+    ++fIndent;
+    Emit("qz_vcopy(f, " + CellOf(held) + ", &" + copy + ");");
+    --fIndent;
+    Emit("} break;");
+  }
+  Emit("default:");
+  Emit("  if (qk >= 1 && qk <= qz_count && qz_params && qz_params[qk - 1] != QZ_END_MARK) qz_vcopy(f, qz_params[qk - 1], &" +
+       copy + ");");
+  Emit("}");
+  --fIndent;
+  Emit("}");
+  return true;
 }
 
 bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
@@ -1756,8 +1822,7 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
     if (targetType == GenType::kText) {
       Emit("qz_tmove(f, &" + target + ", &qv);");
     } else {
-      bool integral = false;
-      for (const auto& [name, local] : fLocals) integral = integral || (local.integral && local.c == target);
+      const bool integral = Integral(target);
       const std::string read = targetType == GenType::kNumber ? "qv.u.real" : "(qv.u.boolean != 0)";
       Emit(target + " = " + (integral ? "(double)qz_round(" + read + ")" : read) + ";");
     }
@@ -1776,8 +1841,7 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
     return true;
   }
   // A variable declared longint keeps whole numbers, rounded as the interpreter stores them.
-  bool integral = false;
-  for (const auto& [name, local] : fLocals) integral = integral || (local.integral && local.c == target);
+  const bool integral = Integral(target);
   Emit(target + " = " + (integral ? "(double)qz_round(" + value.c + ")" : value.c) + ";");
   // The result given, unless the value is none (the method then gives none either).
   const std::string missing = Missing(value.c, std::string());
@@ -1849,12 +1913,8 @@ bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
 
 // $a{index}: an element of a local array of numbers or texts.
 bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue& out) {
-  ++i;
   GenValue index;
-  if (!Expression(i, index)) return false;
-  if (KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
-  ++i;
-  if (index.type != GenType::kNumber) return Fail("an index that is not a number");
+  if (!BracedIndex(i, index)) return false;
   if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
   if (array.rows) return RowElementOperand(i, array, index, out);
   if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
@@ -2073,6 +2133,14 @@ bool MethodGenerator::Declaration(int command) {
       // A parameter declared longint is rounded to one there, as the interpreter converts it; it
       // stays a longint unless the method assigns it (any number, kept as given).
       const int n = int16_t(GenWord(t.bytes + 2));
+      if (n == 0 && fResultType == GenType::kNumber) {
+        // The result declared is a number from here on, 0 until it is given one (a longint
+        // rounded there, but given any number after, as the interpreter keeps it).
+        fAssignsResult = true;
+        if (command == kGenDeclareLongint) Emit("r0 = (double)qz_round(r0);");
+        Emit("qz_given = 1;");
+        continue;
+      }
       if (command == kGenDeclareLongint && n >= 1 && n <= fParameterCount) {
         if (!AssignsParameter(n)) fIntegralParameters.insert(n);
         Emit("p" + std::to_string(n) + " = (double)qz_round(p" + std::to_string(n) + ");");
@@ -2659,8 +2727,8 @@ GeneratedMethod MethodGenerator::Run() {
   const bool valueResult = fResultType == GenType::kValue;
   const std::string resultType = text || valueResult ? "cell" : "double";
   // The body answers -1 when it could not start (the stack short), else whether it gave a result.
-  s += "static int qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
-  s += "  (void)qz_level; (void)qz_count;\n";
+  s += "static int qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count, cell** qz_params) {\n";
+  s += "  (void)qz_level; (void)qz_count; (void)qz_params;\n";
   s += "  int qz_given = 0;\n";
   s += "  if (qz_enter(f)) return -1;\n";
   {
@@ -2741,7 +2809,7 @@ GeneratedMethod MethodGenerator::Run() {
          std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
   }
   s += converted;
-  s += "  int given = qz_body(f, qz_level, &out" + arguments + ", n);\n  (void)given;\n";
+  s += "  int given = qz_body(f, qz_level, &out" + arguments + ", n, p);\n  (void)given;\n";
   s += convertedGone;
   if (text) {
     // The caller's result cell holds a text (the runtime made it one): its text goes first.
