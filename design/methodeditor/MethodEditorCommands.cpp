@@ -39,11 +39,6 @@ uLONG GetMethodEditorRunCommand(sLONG choice) {
   return choice >= 1 && choice <= 4 ? kCodes[choice - 1] : 0;
 }
 
-std::vector<nexa::VString> GetMethodEditorRunChoices() {
-  return {nexa::VString("Run"), nexa::VString("Run in the Debugger"), nexa::VString("Run in a New Process"),
-          nexa::VString("Run in a New Process in the Debugger")};
-}
-
 std::vector<std::string> HiddenMethodMenuItems(const MethodMenuState& state) {
   std::vector<std::string> hidden;
   auto hideIf = [&](bool hide, std::initializer_list<const char*> ids) {

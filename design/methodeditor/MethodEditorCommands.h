@@ -21,8 +21,6 @@ nexa::uLONG GetMethodEditorMenuCommand(nexa::sLONG menu, nexa::sLONG item);
 // The application command that runs a project method as the toolbar's run choice says: 1 as it
 // is, 2 in the debugger, 3 in a new process, 4 in a new process in the debugger; 0 for none.
 nexa::uLONG GetMethodEditorRunCommand(nexa::sLONG choice);
-// The run choices' texts, in their order.
-std::vector<nexa::VString> GetMethodEditorRunChoices();
 
 // The code area's contextual menu "ContextualMenuMethodEditor" and the state its items follow.
 constexpr const char* kMethodEditorMenuName = "ContextualMenuMethodEditor";

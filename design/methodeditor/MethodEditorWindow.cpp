@@ -214,12 +214,16 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   };
   MenuDelegate menuDelegate{*this};
   bool IsMenuItemEnabled(sLONG menu, sLONG item);
-  // A button of the toolbar by its number: 1 the run choices, 4 the macros and 5 the clipboards'
-  // history as pop-ups, 6 to 14 the user clipboards, 15 and 16 collapse and expand all, 18 edit a
-  // read-only method, 19 the properties.
+  // A button of the toolbar by its number: 1 runs, 4 runs a macro and 5 pastes a copied text as
+  // the choice of its menu (the form's, in the button's variable) says, 6 to 14 the user
+  // clipboards, 15 and 16 collapse and expand all, 18 edit a read-only method, 19 the properties.
   void ToolbarClicked(sLONG number);
-  // The item chosen (from 1) of a pop-up of these items under a toolbar button; 0 when none was.
-  sLONG ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items);
+  // What the form's toolbar menus offer: "_me_macro" the names of the macros the toolbar shows,
+  // "_me_clipboard" the previews of the texts copied last, "me_tb_content_" 6 to 15 the user
+  // clipboards' texts.
+  void FillMacroList();
+  void FillClipboardPreviews();
+  void FillToolbarClipboards();
   bool Run(sLONG choice);
   bool IsMenuItemChecked(sLONG menu, sLONG item) const;
 
@@ -262,7 +266,9 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
     if (index >= 0 && index < sLONG(all.size()) && !document->IsReadOnly()) InsertMacro(all[size_t(index)]);
   }
   void AddCopiedText(const VString& text) override {
-    if (!text.IsEmpty()) MethodEditorClipboards::Get().AddToHistory(text);
+    if (text.IsEmpty() || !MethodEditorClipboards::Get().AddToHistory(text)) return;
+    FillClipboardPreviews();
+    if (dialog) dialog->MarkVariablesChanged();
   }
   void UseUserClipboard(sLONG index, bool store) override;
   void CloseRemovedCode() override;
@@ -583,6 +589,12 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
       default:
         break;
     }
+  }
+  // With Shift a move takes the selection along: the area's own moves do.
+  if (event->IsShiftKeyDown() &&
+      (key == kKeyLeft || key == kKeyRight || key == kKeyUp || key == kKeyDown || key == kKeyHome || key == kKeyEnd)) {
+    signals.tipsClosed.Trigger();
+    return false;
   }
   const sLONG length = document.GetLine(line).text.GetLength();
   switch (key) {
@@ -1388,7 +1400,7 @@ bool VObjectMethodEditorDelegate::DoContextMenuItem(const std::string& id) {
   if (id == "copy" || id == "cut") {
     if (selected.IsEmpty()) return false;
     if (VScrap* scrap = VScrap::GetPublicScrap()) scrap->PutText(selected);
-    MethodEditorClipboards::Get().AddToHistory(selected);
+    AddCopiedText(selected);
     if (id == "cut") Replace(VString());
     return true;
   }
@@ -1654,25 +1666,6 @@ bool VObjectMethodEditorDelegate::IsMenuItemChecked(sLONG menu, sLONG item) cons
   return false;
 }
 
-sLONG VObjectMethodEditorDelegate::ChooseFromToolbarMenu(sLONG number, const std::vector<VString>& items) {
-  if (window.IsNull() || items.empty()) return 0;
-  auto shown = VRefPtr<VMenu>::Adopt(new VMenu(VString("popup")));
-  for (size_t i = 0; i < items.size(); ++i) {
-    VString id("tb_");
-    id.AppendLong(sLONG(i + 1));
-    shown->AppendItem(items[i], id);
-  }
-  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(shown.Get()));
-  // Under the button.
-  VString button("me_tb_");
-  button.AppendLong(number);
-  VRect under;
-  if (VFormObject* object = dialog ? dialog->FindObject(button) : nullptr) object->GetWindowBounds(under);
-  if (!menu->Show(window, VPoint(under.GetX(), under.GetBottom()))) return 0;
-  const std::string id = menu->GetChosenCommandID().ToUTF8();
-  return id.compare(0, 3, "tb_") == 0 ? sLONG(std::atol(id.c_str() + 3)) : 0;
-}
-
 bool VObjectMethodEditorDelegate::Run(sLONG choice) {
   const uLONG code = GetMethodEditorRunCommand(choice);
   if (code == 0) return false;
@@ -1722,17 +1715,7 @@ bool VObjectMethodEditorDelegate::DoToolbarChoice(sLONG number) {
 void VObjectMethodEditorDelegate::ToolbarClicked(sLONG number) {
   if (runningMacro) return;
   if (number == 1 || number == 4 || number == 5) {
-    // Its menu writes the button's variable (0 when nothing was chosen), which gives what is done.
-    std::vector<VString> items;
-    if (number == 1) items = GetMethodEditorRunChoices();
-    if (number == 4) items = ToolbarMacroNames();
-    for (int i = 0; number == 5 && i < MethodEditorClipboards::kCount; ++i) {
-      const VString* text = MethodEditorClipboards::Get().GetHistory(i);
-      if (!text || text->IsEmpty()) break;
-      items.push_back(MethodEditorClipboards::ShortenForMenu(*text));
-    }
-    const sLONG chosen = number != 1 && document->IsReadOnly() ? 0 : ChooseFromToolbarMenu(number, items);
-    if (dialog) dialog->SetLongVariable(VString(ToolbarVariable(number)), chosen);
+    // The button's own method showed its menu and wrote the choice in the button's variable.
     DoToolbarChoice(number);
   } else if (number >= 6 && number <= 14) {
     UseUserClipboard(number - 6, VEventMgr::IsShiftKeyDown() || VEventMgr::IsAlternateKeyDown());
@@ -1867,9 +1850,29 @@ void VObjectMethodEditorDelegate::UseUserClipboard(sLONG index, bool store) {
     DoCommand(MethodEditorCode("mPa0") + uLONG(index), 0);
     return;
   }
-  VString selected;
-  document->GetSelectedText(selected, true);
-  if (!document->IsSelectionEmpty()) MethodEditorClipboards::Get().SetUser(int(index), selected);
+  if (document->IsSelectionEmpty()) {
+    vuzorere::SysBeep(5);
+  } else {
+    VString selected;
+    document->GetSelectedText(selected, true);
+    MethodEditorClipboards::Get().SetUser(int(index), selected);
+    FillToolbarClipboards();
+  }
+  if (dialog) dialog->MarkVariablesChanged();
+}
+
+void VObjectMethodEditorDelegate::FillMacroList() {
+  if (dialog) dialogarrays::FillTextArray(dialog, "_me_macro", ToolbarMacroNames(), 0);
+}
+
+void VObjectMethodEditorDelegate::FillClipboardPreviews() {
+  if (dialog) dialogarrays::FillTextArray(dialog, "_me_clipboard", MethodEditorClipboards::Get().GetHistoryPreviews(), 0);
+}
+
+void VObjectMethodEditorDelegate::FillToolbarClipboards() {
+  for (int i = 0; dialog && i < MethodEditorClipboards::kCount; ++i)
+    if (const VString* text = MethodEditorClipboards::Get().GetUser(i))
+      dialog->SetTextVariable(VString(("me_tb_content_" + std::to_string(i + 6)).c_str()), *text);
 }
 
 void VObjectMethodEditorDelegate::CloseRemovedCode() {
@@ -2094,6 +2097,9 @@ void VObjectMethodEditorDelegate::DialogOpened(VQzDialog*) {
   colors.selection = settings.GetColor(MethodEditorPreferences::kHighlightBackground);
   area->SetColors(colors);
   dialog->SetLongVariable(VString("me_lock"), lock ? 0 : 1);
+  FillMacroList();
+  FillToolbarClipboards();
+  FillClipboardPreviews();
   // The panes' layout as the designer left it.
   panes.Read(database ? database->GetUserPreferences() : nullptr);
   for (int i = 0; i < panes.count; ++i) FillList(i);
@@ -2334,6 +2340,10 @@ void VObjectMethodEditorDelegate::FormDeactivated(VQzDialog*) { CloseTips(); }
 
 void VObjectMethodEditorDelegate::FormActivated(VQzDialog*) {
   if (!dialog) return;
+  // What another editor copied or kept meanwhile.
+  FillMacroList();
+  FillToolbarClipboards();
+  FillClipboardPreviews();
   dialog->SetLongVariable(VString("me_expand_list"), panes.listsShown ? 1 : 0);
   LayoutEditorWindow();
   RedrawStatus();
@@ -2360,6 +2370,7 @@ void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* obje
   // The form's own methods learn which lists show from a click elsewhere than on the titles, the
   // toolbar, the search button or the lists' splitter.
   const auto begins = [&clicked](const char* prefix) { return clicked.compare(0, std::strlen(prefix), prefix) == 0; };
+  if (!second) FillMacroList();
   if (!begins("me_titre") && !begins("me_tb_") && clicked != "me_PC_SF1" && clicked != "me_Split_liste") {
     VRefPtr<VDataSource_variable> kinds = dialogarrays::DialogVariable(dialog, "_me_liste");
     VDataSource_array array(kinds.Get());

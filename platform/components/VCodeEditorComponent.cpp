@@ -1,6 +1,7 @@
 #include "platform/components/VCodeEditorComponent.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -411,18 +412,42 @@ class VCodeEditorArea final : public ICodeEditorArea {
   sLONG fGroupDepth = 0;
   bool fGroupStarted = false;
   std::vector<Snapshot> fUndo, fRedo;
+  // Where the keys' selection started and where its moving end is: the document keeps its
+  // selection in order, which does not say which end moves.
+  struct KeySelection {
+    sLONG anchorLine = 0, anchorPosition = 0, line = 0, position = 0;
+  };
+  std::optional<KeySelection> fKeySelection;
 };
 
 bool VCodeEditorArea::Key(VKeyEvent* event) {
   sLONG startPosition = 0, position = 0, startLine = 0, line = 0;
   fShown->GetSelection(startPosition, position, startLine, line);
-  const sLONG length = fShown->GetLine(line).text.GetLength();
   const bool shift = event->IsShiftKeyDown();
+  // A selection the keys made moves the end they moved last, while nothing else changed it.
+  sLONG anchorLine = startLine, anchorPosition = startPosition;
+  if (const KeySelection* k = fKeySelection ? &*fKeySelection : nullptr; shift && k) {
+    sLONG fromPosition = k->anchorPosition, toPosition = k->position, fromLine = k->anchorLine, toLine = k->line;
+    if (toLine < fromLine || (toLine == fromLine && toPosition < fromPosition)) {
+      std::swap(fromLine, toLine);
+      std::swap(fromPosition, toPosition);
+    }
+    if (fromLine == startLine && fromPosition == startPosition && toLine == line && toPosition == position) {
+      anchorLine = k->anchorLine;
+      anchorPosition = k->anchorPosition;
+      line = k->line;
+      position = k->position;
+    }
+  }
+  fKeySelection.reset();
+  const sLONG length = fShown->GetLine(line).text.GetLength();
   auto moveTo = [&](sLONG toLine, sLONG toPosition) {
-    if (shift)
-      SelectOrdered(startLine, startPosition, toLine, toPosition);
-    else
+    if (shift) {
+      SelectOrdered(anchorLine, anchorPosition, toLine, toPosition);
+      fKeySelection = KeySelection{anchorLine, anchorPosition, toLine, toPosition};
+    } else {
       fShown->SelectRange(toPosition, toPosition, toLine, toLine, true);
+    }
     Changed(true);
   };
   if (event->IsControlKeyDown()) {

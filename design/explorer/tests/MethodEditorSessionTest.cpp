@@ -28,6 +28,7 @@
 #include "ui/dialogs/DialogArrays.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
+#include "forms/objects/controls/VFormObject_BevelButton.h"
 #include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "platform/components/VCodeEditorComponent.h"
 #include "language/interpreter/VQzTokens.h"
@@ -495,6 +496,82 @@ TEST_F(MethodEditorSession, TheRunMacroAndClipboardButtonsActOnTheirVariables) {
   EXPECT_EQ(gRunsAsked[0].first, MethodEditorCode("EXDN"));
   EXPECT_EQ(Stored(), "MB$a:=1") << "saved before it runs";
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
+// The toolbar's menus are the form's: its run, macro and clipboard buttons are pop-up buttons
+// whose own methods choose from the arrays the editor keeps filled, the macros the toolbar shows
+// and the previews of the texts copied last; each user clipboard has its button and its text.
+TEST_F(MethodEditorSession, TheToolbarsMenusChooseFromTheArraysTheEditorFills) {
+  WriteMacros(R"(<macro name="Hidden" in_toolbar="false"><text>H</text></macro>
+<macro name="MenuLess" in_menu="false"><text>M</text></macro><macro name="Last"><text>L</text></macro>)");
+  MethodEditorClipboards::Get().Clear();
+  MethodEditorClipboards::Get().AddToHistory(VString("Substring($t;1)"));
+  MethodEditorClipboards::Get().SetUser(2, VString("kept"));
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  VQzDialog* dialog = editor->GetDialog();
+  const auto texts = [dialog](const char* name) {
+    VRefPtr<VDataSource_variable> variable = dialogarrays::DialogVariable(dialog, name);
+    VDataSource_array array(variable.Get());
+    std::vector<std::string> out;
+    for (sLONG i = 1; i <= array.GetCount(); ++i) out.push_back(dialogarrays::TextElement(dialog, name, sWORD(i)).ToUTF8());
+    return out;
+  };
+  const auto content = [dialog](int button) {
+    VString text;
+    dialog->GetTextVariable(VString(("me_tb_content_" + std::to_string(button)).c_str()), text);
+    return text.ToUTF8();
+  };
+  EXPECT_EQ(texts("_me_macro"), (std::vector<std::string>{"MenuLess", "Last"}));
+  EXPECT_EQ(texts("_me_clipboard"), std::vector<std::string>{" Substring($t;1)"});
+  EXPECT_EQ(content(8), "kept");
+  EXPECT_EQ(content(6), "");
+  for (const char* name : {"me_tb_1", "me_tb_4", "me_tb_5"}) {
+    auto* button = dynamic_cast<VFormObject_BevelButton*>(dialog->FindObject(VString(name)));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_TRUE(button->HasPopupPart()) << name;
+  }
+  for (int n = 6; n <= 19; ++n) EXPECT_NE(dialog->FindObject(VString(("me_tb_" + std::to_string(n)).c_str())), nullptr) << n;
+
+  // Shift+Left selects (the area's moves, not the editor's own, which move the caret only); a
+  // copy comes first in the previews; Ctrl+Shift+9 keeps the selection in the ninth user
+  // clipboard, whose button's text it becomes; with nothing selected nothing is kept.
+  editor->GetDocument().SelectRange(2, 2, 0, 0, true);
+  server.InjectKey(kKeyLeft, kWSModShift);
+  server.InjectKey(kKeyLeft, kWSModShift);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  const auto selection = [editor] {
+    VString selected;
+    editor->GetDocument().GetSelectedText(selected, true);
+    return selected.ToUTF8();
+  };
+  EXPECT_EQ(selection(), "$a");
+  // The end that moved moves back; the other stays.
+  server.InjectKey(kKeyRight, kWSModShift);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(selection(), "a");
+  server.InjectKey(kKeyLeft, kWSModShift);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(selection(), "$a");
+  ASSERT_TRUE(editor->DoContextMenuItem("copy"));
+  EXPECT_EQ(texts("_me_clipboard"), (std::vector<std::string>{" $a", " Substring($t;1)"}));
+  server.InjectKey(kKey0 + 9, kWSModControl | kWSModShift);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(content(14), "$a");
+  ASSERT_NE(MethodEditorClipboards::Get().GetUser(8), nullptr);
+  editor->GetDocument().SelectRange(3, 3, 0, 0, true);
+  server.InjectKey(kKey0 + 3, kWSModControl | kWSModShift);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(content(8), "kept");
+  EXPECT_EQ(MethodEditorClipboards::Get().GetUser(2)->ToUTF8(), "kept");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  MethodEditorClipboards::Get().Clear();
 }
 
 // The items of the code area's contextual menu on the selection and the caret.

@@ -45,7 +45,7 @@ PY
   rm -rf "$work/$2.docs" && use_documents_folder "$work/$2.config" "$work/$2.docs"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
-  expect_snapshots "$2" opened tips typed replaced folded commented menu-commented bar-commented macro-tip macro macro-method lists inserted
+  expect_snapshots "$2" opened tips typed replaced folded commented menu-commented bar-commented macro-tip macro macro-method lists toolbar inserted
   # The first list shows the table's fields, a field's icon first; reopened, all tables again.
   has_pixel "$2" lists 4 262 20 278 'b > 150 and r < 120' || { echo "the $1 run: no field in the table's list"; exit 1; }
   # Printed as typed, under a header naming the method.
@@ -54,7 +54,8 @@ PY
   pdfinfo "$printed" | grep -Eq '^Pages: +1$' || { echo "the $1 print is not one page:"; pdfinfo "$printed"; exit 1; }
   local paper
   paper=$(pdftotext -layout "$printed" -)
-  for want in Greet 'Alert("Hello, "+$guest)' 'End if' 'characters, counted by Macro_Call' '// Uses:Abort'; do
+  for want in Greet 'Alert("Hello, "+$guest)' 'End if' 'characters, counted by Macro_Call' '// Uses:Abort' \
+    '// Toolbar:// Written in Greet with the method editor' '// Clip:editor' '// User:editor'; do
     grep -qF "$want" <<<"$paper" || { echo "the $1 print lacks $want:"; echo "$paper"; exit 1; }
   done
   # The stored method runs as typed.
