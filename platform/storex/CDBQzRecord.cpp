@@ -37,12 +37,12 @@ CDBQzRecord::~CDBQzRecord() {
 }
 
 void CDBQzRecord::AdoptLayout(Layout layout) {
-  const size_t old = fValues.size(), n = layout->empties.size();
+  const size_t old = fSlots.size(), n = layout->empties.size();
   if (n > old) {
     // The layout makes a new record's values once for all records; a record read before fields
     // were added takes theirs for those fields.
-    fValues.insert(fValues.end(), layout->empties.begin() + std::ptrdiff_t(old), layout->empties.end());
-    fStates.resize(n);
+    fSlots.reserve(n);
+    for (size_t i = old; i < n; ++i) fSlots.push_back(Slot{layout->empties[i]});
   }
   fLayout = std::move(layout);
 }
@@ -58,17 +58,17 @@ const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
 }
 
 bool CDBQzRecord::IsModified() const {
-  for (const FieldState& s : fStates)
+  for (const Slot& s : fSlots)
     if (s.modified) return true;
   return false;
 }
 
 bool CDBQzRecord::IsFieldModified(sLONG field) const {
-  return field >= 1 && size_t(field) <= fStates.size() && fStates[size_t(field - 1)].modified;
+  return field >= 1 && size_t(field) <= fSlots.size() && fSlots[size_t(field - 1)].modified;
 }
 
 sLONG CDBQzRecord::GetFieldStamp(sLONG field) const {
-  return field >= 1 && size_t(field) <= fStates.size() ? fStates[size_t(field - 1)].stamp : 0;
+  return field >= 1 && size_t(field) <= fSlots.size() ? fSlots[size_t(field - 1)].stamp : 0;
 }
 
 const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
@@ -76,12 +76,12 @@ const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
 }
 
 DBQzValue* CDBQzRecord::GetFieldValueForWrite(sLONG field) {
-  return FieldAt(field) ? &fValues[size_t(field - 1)] : nullptr;
+  return FieldAt(field) ? &fSlots[size_t(field - 1)].value : nullptr;
 }
 
 void CDBQzRecord::TouchField(sLONG field) {
   if (!FieldAt(field)) return;
-  FieldState& state = fStates[size_t(field - 1)];
+  Slot& state = fSlots[size_t(field - 1)];
   state.modified = true;
   ++state.stamp;
 }
@@ -90,7 +90,7 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
   const CDBQzField* f = FieldAt(field);
   if (!f) return MakeDBError(kDBErr_NoSuchField);
   DBQzFieldKind kind = f->GetKind();
-  DBQzValue& slot = fValues[size_t(field - 1)];
+  DBQzValue& slot = fSlots[size_t(field - 1)].value;
   bool sameForm = value.GetKind() == DBQzValue::StorageKindOf(kind) && kind != DB_BYTE && kind != DB_WORD &&
                   kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
   // A number for an integer field and a text within an alpha field's length, the usual values,
@@ -113,7 +113,7 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
     slot = std::move(converted);
   }
   if (slot.IsNull() && f->IsNeverNull()) slot = DBQzValue::EmptyOfKind(kind);
-  FieldState& state = fStates[size_t(field - 1)];
+  Slot& state = fSlots[size_t(field - 1)];
   state.modified = true;
   ++state.stamp;
   return VE_OK;
@@ -128,8 +128,8 @@ sLONG CDBQzRecord::GetAlphaLimit(sLONG field) {
 
 std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
   std::vector<sLONG> out;
-  for (size_t i = 0; i < fStates.size(); ++i)
-    if (fStates[i].modified) out.push_back(sLONG(i + 1));
+  for (size_t i = 0; i < fSlots.size(); ++i)
+    if (fSlots[i].modified) out.push_back(sLONG(i + 1));
   return out;
 }
 
@@ -145,7 +145,7 @@ VRefPtr<CDBQzRecord> CDBQzRecord::NewRemote(CDBQzTable* table, CDBQzBaseContext*
 void CDBQzRecord::NoteSavedRemotely(sLONG recordNumber) {
   fRecordNumber = recordNumber;
   ++fStamp;
-  for (FieldState& s : fStates) s.modified = false;
+  for (Slot& s : fSlots) s.modified = false;
 }
 
 VError CDBQzRecord::Save() {
@@ -172,7 +172,7 @@ VError CDBQzRecord::Save() {
   if (fLayout->version != fTable->GetLayoutVersion())
     AdoptLayout(fTable->GetDataStatements());  // fields added since the load are written too
   const auto& statements = fLayout;
-  auto valueOf = [&](size_t i) -> const DBQzValue& { return fValues[size_t(statements->columns[i] - 1)]; };
+  auto valueOf = [&](size_t i) -> const DBQzValue& { return fSlots[size_t(statements->columns[i] - 1)].value; };
 
   bool started = false;
   if ((err = fContext->BeginWrite(started)) != VE_OK) return err;
@@ -222,7 +222,7 @@ VError CDBQzRecord::Save() {
     }
   }
   ++fStamp;
-  for (FieldState& s : fStates) s.modified = false;
+  for (Slot& s : fSlots) s.modified = false;
   return VE_OK;
 }
 
@@ -232,8 +232,7 @@ VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
   copy->fSequence = fSequence;
   copy->fStamp = fStamp;
   copy->fReadOnly = true;
-  copy->fValues = fValues;
-  copy->fStates = fStates;
+  copy->fSlots = fSlots;
   return copy;
 }
 

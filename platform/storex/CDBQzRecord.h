@@ -70,12 +70,14 @@ class CDBQzRecord : public VRefCountable {
   bool fLockPending = false;  // created in the context's transaction: locked at its end
   CDBQzRecord* fPendingPrev = nullptr;
   CDBQzRecord* fPendingNext = nullptr;
-  std::vector<DBQzValue> fValues;  // index = field number - 1
-  struct FieldState {
+  // A field's value and its changes in memory, in one block for the record (index = field
+  // number - 1).
+  struct Slot {
+    DBQzValue value;
     sLONG stamp = 0;
     bool modified = false;
   };
-  std::vector<FieldState> fStates;  // the same index
+  std::vector<Slot> fSlots;
 };
 
 }  // namespace nexa

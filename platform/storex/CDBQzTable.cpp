@@ -188,7 +188,7 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
   // The other fields already hold their empty value.
   const auto& slots = record->fLayout->slots;
   for (size_t i = 0; i < slots.size(); ++i)
-    if (slots[i] && slots[i]->IsAutoSequence()) record->fValues[i] = DBQzValue::Integer(record->fSequence);
+    if (slots[i] && slots[i]->IsAutoSequence()) record->fSlots[i].value = DBQzValue::Integer(record->fSequence);
   return record;
 }
 
@@ -224,7 +224,7 @@ VRefPtr<CDBQzRecord> CDBQzTable::RecordFromRow(sqlite3_stmt* row, int first, sLO
   record->fReadOnly = !locked;
   record->fStamp = sqlite3_column_int64(row, first);
   for (size_t i = 0; i < layout->columns.size(); ++i)
-    ReadColumn(row, first + int(i) + 1, layout->kinds[i], record->fValues[size_t(layout->columns[i] - 1)]);
+    ReadColumn(row, first + int(i) + 1, layout->kinds[i], record->fSlots[size_t(layout->columns[i] - 1)].value);
   DBQzTriggerManager* triggers = fBase->GetTriggerManager();
   if (triggers && triggers->HasTrigger(fNumber, DB_TriggerLoad)) {
     outErr = triggers->RunTrigger(context, record.Get(), DB_TriggerLoad);
