@@ -85,7 +85,7 @@ void ChecksumOfPage(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8])
 // zeroed page (a lost write, a zeroed sector) taken as whole would read as the end of an overflow
 // chain full of zeros, a record with other bytes. The page is summed once; its number is asked
 // for only when the second rule may hold (in the log it costs a read of the frame's header).
-enum Verdict { kBad, kWhole };
+enum Verdict { kBad, kWhole, kWholeNumbered };  // whole by the first rule, by the second
 template <class NumberOf>
 Verdict CheckPage(const uBYTE* page, size_t size, NumberOf numberOf) {
   uLONG s1 = 0, s2 = 0;
@@ -96,15 +96,25 @@ Verdict CheckPage(const uBYTE* page, size_t size, NumberOf numberOf) {
   if (t2 != (s2 ^ kSecondRule)) return kBad;
   uLONG8 number = 0;
   if (!numberOf(number)) return kBad;
-  return t1 == (s1 ^ uLONG(number * kNumberMix)) ? kWhole : kBad;
+  return t1 == (s1 ^ uLONG(number * kNumberMix)) ? kWholeNumbered : kBad;
 }
 
 bool PageIsWhole(const uBYTE* page, size_t size, uLONG8 number) {
   return CheckPage(page, size, [number](uLONG8& out) {
            out = number;
            return true;
-         }) == kWhole;
+         }) != kBad;
 }
+
+// The frame (header and page) of the log this thread read last, and whether its page was found
+// whole by the second rule for the number its header gives. A checkpoint writes that page to
+// the data file as it read it: its checksum is then already the one the write would make.
+struct VerifiedFrame {
+  std::vector<uBYTE> bytes;
+  uLONG8 number = 0;
+  bool numbered = false;
+};
+thread_local VerifiedFrame tVerified;
 
 // What the data file and its write-ahead log know together: whether its pages carry checksums.
 struct Shared {
@@ -204,15 +214,18 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     sqlite3_int64 frame = 0;
     if (WalPage(offset, amount, pageSize, &frame)) {
       // The page's number is in its frame's header, just before it: both read at once.
-      thread_local std::vector<uBYTE> both;
+      std::vector<uBYTE>& both = tVerified.bytes;
+      tVerified.numbered = false;
       both.resize(size_t(kWalFrameHeaderSize) + size_t(amount));
       if (real->pMethods->xRead(real, both.data(), int(both.size()), offset - kWalFrameHeaderSize) == SQLITE_OK) {
         std::memcpy(buffer, both.data() + kWalFrameHeaderSize, size_t(amount));
+        tVerified.number = GetBig32(both.data());
         const Verdict verdict = CheckPage(static_cast<const uBYTE*>(buffer), size_t(pageSize), [&](uLONG8& number) {
-          number = GetBig32(both.data());
+          number = tVerified.number;
           return true;
         });
-        return verdict == kWhole ? SQLITE_OK : SQLITE_IOERR_DATA;
+        tVerified.numbered = verdict == kWholeNumbered;
+        return verdict != kBad ? SQLITE_OK : SQLITE_IOERR_DATA;
       }
     }
   }
@@ -237,7 +250,7 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     return rc == SQLITE_OK;
   });
   if (rc != SQLITE_OK) return rc;
-  return verdict == kWhole ? rc : SQLITE_IOERR_DATA;
+  return verdict != kBad ? rc : SQLITE_IOERR_DATA;
 }
 
 // The seed of a frame's checksum: the checksum of the frame before it (or the log header's), and
@@ -279,26 +292,28 @@ int FrameSeed(File* file, sqlite3_int64 frame, const uBYTE* frameHeader, uLONG& 
   return SQLITE_OK;
 }
 
-// The frame's checksum made again over its header and the page as written, chained from `s1`,
-// `s2`, and put in the header.
-void ChainFrame(uBYTE* frameHeader, const uBYTE* page, size_t pageSize, int bigEndian, uLONG& s1, uLONG& s2) {
-  auto sum = [&](const uBYTE* p, size_t n, auto word) {
-    for (size_t i = 0; i < n; i += 8) {
-      s1 += word(p + i) + s2;
-      s2 += word(p + i + 4) + s1;
-    }
-  };
-  auto big = [](const uBYTE* p) { return GetBig32(p); };
-  auto little = [](const uBYTE* p) { return Load32(p); };
-  if (bigEndian) {
-    sum(frameHeader, 8, big);
-    sum(page, pageSize, big);
-  } else {
-    sum(frameHeader, 8, little);
-    sum(page, pageSize, little);
+// The page's checksum (numbered `number`) put in its last 8 bytes and the frame's checksum
+// chained from `f1`, `f2` over its header and the page put in the header, in one pass over the
+// page, in the byte order the log's magic number names.
+template <bool kBigEndian>
+void SumPageAndFrame(uBYTE* frameHeader, uBYTE* page, size_t size, uLONG8 number, uLONG& f1, uLONG& f2) {
+  auto word = [](uLONG little) { return kBigEndian ? __builtin_bswap32(little) : little; };
+  f1 += word(Load32(frameHeader)) + f2;
+  f2 += word(Load32(frameHeader + 4)) + f1;
+  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
+  for (size_t i = 0; i + 8 <= size - 8; i += 8) {
+    const uLONG a = Load32(page + i), b = Load32(page + i + 4);
+    s1 += a + s2;
+    s2 += b + s1;
+    f1 += word(a) + f2;
+    f2 += word(b) + f1;
   }
-  PutBig32(frameHeader + 16, s1);
-  PutBig32(frameHeader + 20, s2);
+  uBYTE* stored = page + size - 8;
+  PutSums(s1 ^ uLONG(number * kNumberMix), s2 ^ kSecondRule, stored);
+  f1 += word(Load32(stored)) + f2;
+  f2 += word(Load32(stored + 4)) + f1;
+  PutBig32(frameHeader + 16, f1);
+  PutBig32(frameHeader + 20, f2);
 }
 
 // The page written with its checksum, numbered `number`.
@@ -322,13 +337,15 @@ int WriteLogPage(File* file, const uBYTE* data, int amount, sqlite3_int64 offset
   uBYTE* page = header + kWalFrameHeaderSize;
   std::memcpy(header, frameHeader, size_t(kWalFrameHeaderSize));
   std::memcpy(page, data, size_t(amount));
-  ChecksumOfPage(page, size_t(amount), GetBig32(header), page + amount - 8);
   uLONG s1 = 0, s2 = 0;
   int bigEndian = 0;
   int rc = FrameSeed(file, frame, header, s1, s2, bigEndian);
   file->lastFrame = -1;
   if (rc != SQLITE_OK) return rc;
-  ChainFrame(header, page, size_t(amount), bigEndian, s1, s2);
+  if (bigEndian)
+    SumPageAndFrame<true>(header, page, size_t(amount), GetBig32(header), s1, s2);
+  else
+    SumPageAndFrame<false>(header, page, size_t(amount), GetBig32(header), s1, s2);
   if (!append) {
     rc = real->pMethods->xWrite(real, page, amount, offset);
     return rc == SQLITE_OK ? real->pMethods->xWrite(real, header + 16, 8, offset - kWalFrameHeaderSize + 16) : rc;
@@ -372,6 +389,11 @@ int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
     const int size = file->shared->pageSize.load();
     if (size == 0 || amount != size || offset % size != 0) return real->pMethods->xWrite(real, buffer, amount, offset);
     const uLONG8 number = uLONG8(offset / size) + 1;
+    const VerifiedFrame& verified = tVerified;
+    if (!named && verified.numbered && verified.number == number &&
+        verified.bytes.size() == size_t(kWalFrameHeaderSize) + size_t(amount) &&
+        std::memcmp(verified.bytes.data() + kWalFrameHeaderSize, data, size_t(amount)) == 0)
+      return real->pMethods->xWrite(real, buffer, amount, offset);
     // A new file whose first page names the checksums only now: pages spilled to it before went
     // without, and get theirs.
     int rc = WriteChecksummed(file, data, amount, offset, number);
