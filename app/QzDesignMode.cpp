@@ -48,7 +48,9 @@
 #include "design/search/SearchResultsWindow.h"
 #include "design/search/StructureOpener.h"
 #include "design/search/StructureExport.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
 #include "design/toolbox/PropertyListView.h"
 #include "design/toolbox/ToolKit.h"
@@ -434,6 +436,10 @@ void TakeDesignCommands() {
     event->HandleOnce();
   }
 }
+
+// How long the design windows' loop may wait for an event: as long as the forms of the process
+// wait between their idle steps (a timer, a button held still), a second at the most.
+nexa::sLONG DesignIdlePeriodMs() { return std::clamp<nexa::sLONG>(ComputeFormIdlePeriod(), 1, 60) * 1000 / 60; }
 
 bool IsQuitRequested() {
   VQzCoreApplication* app = VQzCoreApplication::Get();
@@ -896,16 +902,17 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     const nexa::sLONG process = CurrentProcessNumber();
     while (opened && explorerOpen() && !IsQuitRequested()) {
       const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([&explorerOpen, process] {
-        // Between events the results windows of the search take their slices, the explorer its
-        // timer, and the form editors the File menu opened get their palette's events and their
-        // asked closes.
+        // Between events the dialogs left open (the explorer, the results windows of the search)
+        // take their idle turns (timers, a button held still), the results windows their slices,
+        // and the form editors the File menu opened get their palette's events and their asked
+        // closes.
+        IdleProcessDialogRecords();
         RunSearchResultsSlices();
-        VExplorer::RunDueTimers();
         RunRuntimeExplorerIdle();
         PumpPropertyListPalette();
         VFormEditorMgr::CloseRequestedEditors();
         return !explorerOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
-      });
+      }, nullptr, nullptr, DesignIdlePeriodMs());
       if (!acting) break;
       VFormEditorMgr::DeleteClosedWindows();
       TakeDesignCommands();

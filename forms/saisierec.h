@@ -43,6 +43,9 @@ class IFormDialogObserver {
   virtual void FormIdleTurn() = 0;
   // True while the dialog takes the close box itself: it hears event 22 and the form stays.
   virtual bool FormHoldsCloseBox() { return false; }
+  // Kept whole (true, then false) around a step of its form that none of its own calls runs: what
+  // the step delivers may close it.
+  virtual void HoldForFormStep(bool) {}
 
  protected:
   ~IFormDialogObserver() = default;

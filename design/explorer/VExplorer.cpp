@@ -463,14 +463,6 @@ void VExplorer::RunDeferredSelection() {
   fDeferredKey = 0;
 }
 
-void VExplorer::RunDueTimers() {
-  // The window is modeless, its form gets no idle turns of its own.
-  for (auto& [database, explorer] : Explorers()) {
-    saisierec* controller = explorer->fDialog ? explorer->fDialog->GetFormController() : nullptr;
-    if (explorer->fDeferredPending && controller && controller->HasDueTimer()) explorer->TimerEvent(explorer->fDialog);
-  }
-}
-
 void VExplorer::TimerEvent(VQzDialog* dialog) {
   if (fDeferredPending) {
     fDeferredPending = false;
@@ -1170,8 +1162,9 @@ void VExplorer::ObjectLongClicked(VQzDialog* dialog, VFormObject* object) {
     dialog->SetLongVariable(VString("BtnExploTrash"), 0);
     dialog->MarkVariablesChanged();
   }
-  // The hit the dialog reports after it is no click.
-  fLongClicked = name;
+  // The hit a modal pass reports after it is no click; an open window's hears none, its release
+  // completing no click.
+  if (dialog->IsInModalLoop()) fLongClicked = name;
   // Then as for an edited text: a list's item goes through the rename with its current text.
   ObjectDataChanged(dialog, object);
 }

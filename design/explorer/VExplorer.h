@@ -142,8 +142,6 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void RunDeferredSelection();
   bool IsDeferredSelectionPending() const { return fDeferredPending; }
   void TimerEvent(VQzDialog* dialog) override;
-  // The design mode's loop, between events: each explorer whose timer is due gets its event.
-  static void RunDueTimers();
   // The pane the user chose: 1 the preview, 0 the comment. Forced, the pane is drawn again even
   // when the mode stays.
   void SetPreviewMode(nexa::sLONG mode, bool force);

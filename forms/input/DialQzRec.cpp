@@ -119,6 +119,11 @@ bool ModalDialog(DialQzRec* record, VString& outHit, bool* outCancelled) {
     return true;
   }
   controller->finished = controller->cancelled = false;
+  struct Pass {
+    DialQzRec* record;
+    explicit Pass(DialQzRec* r) : record(r) { ++record->modalPasses; }
+    ~Pass() { --record->modalPasses; }
+  } pass(record);
   bool done = false;
   while (!done && !controller->finished) {
     const sLONG hits = record->hitCounter;
@@ -288,6 +293,28 @@ void NotifyProcessDialogRecords() {
       records.push_back(r);
   for (DialQzRec* r : records)
     if (IsDialogRecordRegistered(r)) CallDialogRecordCallback(r, nullptr);
+}
+
+void IdleProcessDialogRecords() {
+  const sLONG process = CurrentProcessNumber();
+  const auto idles = [process](DialQzRec* r) {
+    saisierec* controller = r->GetController();
+    return controller && !r->ended && r->modalPasses == 0 && controller->ownerProcess == process &&
+           !controller->finished && controller->stepDepth == 0 && controller->deliveryDepth == 0;
+  };
+  std::vector<DialQzRec*> records;
+  for (DialQzRec* r = gChainHead; r; r = r->next)
+    if (idles(r)) records.push_back(r);
+  // A turn may end or open dialogs: each record is looked at again when it comes.
+  for (DialQzRec* r : records) {
+    if (!IsDialogRecordRegistered(r) || !idles(r)) continue;
+    IFormDialogObserver* observer = r->GetController()->dialogObserver;
+    if (observer) observer->HoldForFormStep(true);
+    r->GetController()->IdleStep();
+    if (IsDialogRecordRegistered(r)) CallDialogRecordCallback(r, nullptr);
+    // The last hold may take the record with it.
+    if (observer) observer->HoldForFormStep(false);
+  }
 }
 
 uLONG GetDialogChainStamp() { return gChainStamp; }

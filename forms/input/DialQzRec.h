@@ -56,6 +56,8 @@ class DialQzRec : public nexa::VObject {
   nexa::sLONG hitCounter = 0;
   // The page the form opens on.
   nexa::sLONG firstPage = 1;
+  // ModalDialog passes running on it: their form steps give it its idle turns.
+  nexa::sLONG modalPasses = 0;
 
  private:
   friend DialQzRec* OpenDialogByName(const nexa::VString&, nexa::sWORD, DialQzRec*, bool);
@@ -108,6 +110,10 @@ DialQzRec* FindDialogRecordByWindow(const nexa::VWindow& window);
 bool CallDialogRecordCallback(DialQzRec* record, VQzEvent* event);
 // Each record of the current process gets a call with no event (those a callback ended are skipped).
 void NotifyProcessDialogRecords();
+// The open dialogs of the current process that no modal pass runs and that are not busy in an
+// event of their own get their form's idle step (timers, outside calls, a control held still),
+// then their owner's call with no event.
+void IdleProcessDialogRecords();
 nexa::uLONG GetDialogChainStamp();
 
 // The dialog's process variables by name.

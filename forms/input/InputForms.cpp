@@ -17,6 +17,7 @@
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
 #include "forms/VPrintingFormContext.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/FormRun.h"
 #include "forms/input/VQzEventDispatcher.h"
@@ -681,6 +682,7 @@ void IdleProcessFormWindows() {
     }
     AfterModelessStep(controller);
   }
+  IdleProcessDialogRecords();
 }
 
 void RunFormWindowsStep() {

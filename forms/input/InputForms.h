@@ -74,7 +74,8 @@ bool FinishIfEnded(saisierec* controller);
 // What follows each event of a form shown that way: a requested page, the action states, the
 // end of its entry.
 void AfterModelessStep(saisierec* controller);
-// The idle calls of the process's forms shown that way (timers), and the end of those that ended.
+// The idle calls of the process's forms shown that way (timers), and the end of those that ended;
+// then those of its dialogs left open by their code.
 void IdleProcessFormWindows();
 // Waits for and handles the events of the process's forms shown that way until none is left:
 // a process whose method has ended keeps its forms running.

@@ -448,8 +448,8 @@ bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
   return handled;
 }
 
-void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher) {
-  RunLoop(done, dispatcher, nullptr, 1000, false);
+void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher, sLONG waitMs) {
+  RunLoop(done, dispatcher, nullptr, waitMs, false);
 }
 
 void VApplication::RunTrackingLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher,
@@ -618,7 +618,7 @@ std::function<bool()> VApplication::SetUserPresence(std::function<bool()> presen
 }
 
 bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present,
-                                            IEventDispatcher* dispatcher) {
+                                            IEventDispatcher* dispatcher, sLONG waitMs) {
   const std::function<bool()> someone = present ? present : gUserPresence;
   auto nobodyLeft = [&] {
     if (someone && someone()) return false;
@@ -629,7 +629,7 @@ bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, c
   };
   if (done()) return true;
   if (nobodyLeft()) return false;
-  RunModalLoop([&] { return done() || nobodyLeft(); }, dispatcher);
+  RunModalLoop([&] { return done() || nobodyLeft(); }, dispatcher, waitMs);
   return done();
 }
 

@@ -38,7 +38,9 @@ class VApplication : public VProcess {
   // Handles events until done answers true (a modal window's loop). A dispatcher given (menu
   // tracking, a drag) sees the events first while the loop runs, and its loop takes every event
   // of the window server meanwhile, whichever window it is for.
-  static void RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher = nullptr);
+  // done is asked again at least every waitMs.
+  static void RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher = nullptr,
+                           sLONG waitMs = 1000);
   // A mouse tracker's modal loop (a drag from a press to its release): as RunModalLoop, but once
   // done it takes no further event, so that what came after (the next click) is the enclosing
   // loop's; idle runs whenever waitMs passed without an event (auto-scroll).
@@ -100,9 +102,10 @@ class VApplication : public VProcess {
   // A modal window's loop: until done answers true, or, once what was given to the window server
   // is handled, nobody is left to act (present, else the installed presence). False when it
   // ended for want of anyone: the window takes its default answer.
-  // A dispatcher given sees the events first meanwhile, as RunModalLoop's.
+  // A dispatcher given sees the events first meanwhile, as RunModalLoop's; done is asked again at
+  // least every waitMs.
   static bool RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present = nullptr,
-                                       IEventDispatcher* dispatcher = nullptr);
+                                       IEventDispatcher* dispatcher = nullptr, sLONG waitMs = 1000);
 
  private:
   static void RunLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher, const std::function<void()>& idle,

@@ -176,6 +176,7 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void FormPageHiding(nexa::sLONG page) override;
   void FormIdleTurn() override;
   bool FormHoldsCloseBox() override { return AllowsFormCloseBox(); }
+  void HoldForFormStep(bool hold) override { hold ? (void)Retain() : (void)Release(); }
 
   bool CancelledFlag() const;
   void SetResult(bool finished, bool cancelled);

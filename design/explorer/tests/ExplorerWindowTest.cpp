@@ -44,6 +44,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/explorer/VObjectsLists.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "design/explorer/VExplorerCollection.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/objects/VFormObject.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
@@ -1697,15 +1698,15 @@ TEST_F(ExplorerWindow, WhatLeavesTheTrashOnAnotherPagesButtonComesBack) {
   EXPECT_EQ(dialog->GetLongVariable(VString("explo_etat_corbeille")), 1);
   EXPECT_EQ(dialog->GetLongVariable(VString("popup_value2")), 0);
   EXPECT_EQ(dialog->GetLongVariable(VString("BtnExploTrash")), 0);
-  // A long click after the pop-up, as the dialog delivers it, does the same; the hit that follows
-  // it is no click (the page stays), and without the pop-up it only resets the button.
+  // A long click after the pop-up, as the dialog delivers it, does the same, and without the
+  // pop-up it only resets the button; the page stays, and the open window's next click (no hit
+  // follows a long click there) shows the trash.
   for (const sLONG popup : {1, 0}) {
     SCOPED_TRACE(popup);
     dialog->SetLongVariable(VString("explo_etat_corbeille"), 0);
     dialog->SetLongVariable(VString("popup_value2"), popup);
     dialog->SetLongVariable(VString("BtnExploTrash"), 1);
     dialog->FindObject(VString("BtnExploTrash"))->RaiseEvent(39, 0, true, true);
-    explorer->ObjectClicked(dialog, 0, VString("BtnExploTrash"));
     EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
     EXPECT_EQ(dialog->GetLongVariable(VString("explo_etat_corbeille")), popup);
     EXPECT_EQ(dialog->GetLongVariable(VString("popup_value2")), 0);
@@ -1763,6 +1764,39 @@ TEST_F(ExplorerWindow, WhatLeavesTheTrashOnAnotherPagesButtonComesBack) {
 
 // A field leaves the tables page as the field list a form editor takes; a table as the
 // explorer's object.
+// The trash button of the open window held still past the double-click time: its idle steps,
+// which the design windows' loop gives, see the hold; it is a long click and no click, and the
+// next click shows the trash.
+TEST_F(ExplorerWindow, TheTrashButtonHeldStillInTheOpenWindowIsALongClick) {
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  VQzDialog* dialog = explorer->GetDialog();
+  const WindowID native = dialog->GetWindow().GetNativeWindow();
+  VRect bounds;
+  dialog->FindObject(VString("BtnExploTrash"))->GetWindowBounds(bounds);
+  const sLONG x = bounds.GetLeft() + bounds.GetWidth() / 2, y = bounds.GetTop() + bounds.GetHeight() / 2;
+  const auto pump = [] {
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+  };
+  dialog->SetLongVariable(VString("explo_etat_corbeille"), 1);
+  dialog->SetLongVariable(VString("popup_value2"), 1);
+  server.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0);
+  pump();
+  clock.AdvanceMilliseconds(700);
+  IdleProcessDialogRecords();
+  server.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0);
+  pump();
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageForms);
+  // The pop-up's use is taken back: the empty trash shows so.
+  EXPECT_EQ(dialog->GetLongVariable(VString("explo_etat_corbeille")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("popup_value2")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("BtnExploTrash")), 0);
+  for (bool down : {true, false}) server.InjectMouseButton(native, x, y, kWSButtonLeft, down, 0);
+  pump();
+  EXPECT_EQ(explorer->GetPage(), kExplorerPageTrash);
+}
+
 TEST_F(ExplorerWindow, AFieldLeavesTheTablesPageForAFormEditor) {
   InstallTreeViewServices();  // the lists show in their views
   VExplorer* explorer = Explorer();

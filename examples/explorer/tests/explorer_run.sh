@@ -19,7 +19,9 @@ run() {  # MODE FOLDER
   # The page the explorer remembers is the user's: each run starts without one.
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" explorer.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" forms form-trashed in-trash home constants commands renamed batch group comment trash
+  expect_snapshots "$2" forms form-trashed in-trash home constants commands renamed batch group comment trash-held trash
+  # Held still, the trash button gives a long click, not a click: the methods page stays.
+  same_box "$2" comment trash-held 133 13 547 297 || { echo "the $1 run took the held trash button for a click"; exit 1; }
   # The method the double-click opened is closed unchanged.
   play_events "$1" "$2" reopen.events 'Method Double unchanged' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
   expect_snapshots "$2" reopened home-again comment-again comment-found comment-opened method-opened

@@ -1399,6 +1399,44 @@ TEST_F(InputForms, ADialogRecordReportsEachHitByItsVariableUntilItsEntryEnds) {
   EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull());
 }
 
+// A dialog its code leaves open gets its idle steps from its process's loop of form windows: its
+// timer runs, a button held still in it is a long click; its owner hears each turn.
+TEST_F(InputForms, ADialogLeftOpenTakesItsIdleStepsFromTheFormWindowsLoop) {
+  DialQzRec* ticking = NewDialogRecord(db->Database(), db->LanguageContext());
+  ASSERT_EQ(OpenDialogByName(VString("Tick"), 0, ticking), ticking);
+  sLONG turns = 0;
+  RegisterDialogRecord(ticking, [&](DialQzRec*, VQzEvent* event) {
+    turns += event == nullptr;
+    return false;
+  });
+  for (int i = 0; i < 10 && !ticking->GetController()->finished; ++i) {
+    clock.AdvanceMilliseconds(600);
+    IdleProcessFormWindows();
+  }
+  ASSERT_EQ(db->Run("vCount:=Size of array(aTicks)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 5);
+  EXPECT_TRUE(ticking->GetController()->cancelled);  // by its method, at the fifth
+  EXPECT_EQ(turns, 5);
+  CloseDialog(ticking, false);
+
+  DialQzRec* holding = NewDialogRecord(db->Database(), db->LanguageContext());
+  SetDialogText(holding, VString("vLog"), VString(""));
+  ASSERT_EQ(OpenDialogByName(VString("Hold"), 0, holding), holding);
+  RegisterDialogRecord(holding, nullptr);
+  const auto pump = [] {
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+  };
+  server.InjectMouseButton(Front(), 50, 30, kWSButtonLeft, true, 0);
+  pump();
+  clock.AdvanceMilliseconds(700);
+  IdleProcessFormWindows();
+  server.InjectMouseButton(Front(), 50, 30, kWSButtonLeft, false, 0);
+  pump();
+  EXPECT_EQ(GetDialogText(holding, VString("vLog")).ToUTF8(), "bHold:39 ");
+  CloseDialog(holding, false);
+}
+
 // A dialog's code gives the focus to a component area by its variable, as to an active object.
 TEST_F(InputForms, TheFocusGoesToAComponentAreaByItsVariable) {
   DialQzRec* record = NewDialogRecord(db->Database(), db->LanguageContext());
