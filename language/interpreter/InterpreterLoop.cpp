@@ -893,7 +893,7 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       }
     }
 
-    routeError(executed);
+    if (GetPendingLanguageErrorCode() != 0) routeError(executed);
   } while (state.currentLine != 0 && state.currentLine <= state.lineCount && GetPendingLanguageErrorCode() == 0);
 
   // The method's end may hold a marker too (a break point on the line after the last).

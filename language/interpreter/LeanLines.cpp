@@ -181,6 +181,19 @@ inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
   }
 }
 
+// The first `count` of a line's kMostLeanCells cells made undefined. Two at least: lines of one
+// or two operands, most of them, set them up unrolled.
+[[gnu::always_inline]] inline void SetUpLineCells(ValueCell* cells, uint8_t count) {
+  cells[0].type = VT_UNDEFINED;
+  cells[0].marker = 0;
+  cells[1].type = VT_UNDEFINED;
+  cells[1].marker = 0;
+  for (uint8_t i = 2; i < count; ++i) {
+    cells[i].type = VT_UNDEFINED;
+    cells[i].marker = 0;
+  }
+}
+
 // Cells first..last let go of.
 [[gnu::cold]] [[gnu::noinline]] void ClearCells(ValueCell* first, ValueCell* last) {
   for (ValueCell* cell = first; cell <= last; ++cell) ClearValueCell(cell);
@@ -634,15 +647,7 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
   const OperandLine& operands = *line.operands;
   alignas(ValueCell) unsigned char storage[kMostLeanCells * sizeof(ValueCell)];
   ValueCell* cells = reinterpret_cast<ValueCell*>(storage);
-  // Two cells at least: lines of one or two operands, most of them, set them up unrolled.
-  cells[0].type = VT_UNDEFINED;
-  cells[0].marker = 0;
-  cells[1].type = VT_UNDEFINED;
-  cells[1].marker = 0;
-  for (uint8_t i = 2; i < code.cells; ++i) {
-    cells[i].type = VT_UNDEFINED;
-    cells[i].marker = 0;
-  }
+  SetUpLineCells(cells, code.cells);
   LeanRun run(state, line, context, cells);
   if (operands.shape == OperandLineShape::kAssignVariable) run.SetPosition(operands.valueStart);
   if (operands.shape == OperandLineShape::kAssignElement && !run.TargetIndex(operands)) {
@@ -755,10 +760,7 @@ template <class Parameter, class Variable, class Call>
 [[gnu::always_inline]] inline int RunNumberSteps(const LeanCode& code, Parameter parameter, Variable variable,
                                                 IInterpreterContext* context, ValueCell* cells, size_t* outStep,
                                                 Call call) {
-  for (ValueCell *cell = cells, *end = cells + code.cells; cell != end; ++cell) {
-    cell->type = VT_UNDEFINED;
-    cell->marker = 0;
-  }
+  SetUpLineCells(cells, code.cells);
   const LeanStep* const first = code.steps.data();
   auto stopAt = [outStep, first](const LeanStep* at) {
     *outStep = size_t(at - first);
@@ -849,7 +851,8 @@ void RunCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCo
     const int ran = RunNumberSteps(
         code, [&](sLONG index) -> const ValueCell* { return ParameterOf(state, index); },
         [&](uint16_t slot) { return VariableValueOf(state, context, slot); }, context, cells, &step,
-        [&](const LeanStep& call, ValueCell* at) { return CallThroughSite(state, context, call, at) == 0 ? 0 : 2; });
+        // The running method stands at the top of the call chain: its calls go without looking.
+        [&](const LeanStep& call, ValueCell* at) { return CallThroughSite(state, context, call, at, true) == 0 ? 0 : 2; });
     const OperandLine& operands = *line.operands;
     if (ran == 1) {
       RunLeanStepsFrom(state, line, code, context, cells, step);
