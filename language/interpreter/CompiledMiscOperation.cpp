@@ -665,6 +665,39 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       holder->DeclareVariable(uint8_t(scope), pstring(1), uint8_t(longAt(2)), 0);
       break;
     }
+    case kMiscReadVariableElement: {
+      const sLONG scope = longAt(0);
+      if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) break;
+      VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+      ValueCell borrowed;
+      std::memset(&borrowed, 0, sizeof borrowed);
+      borrowed.type = VT_UNDEFINED;
+      holder->GetInterpreterView()->GetVariable(uint8_t(scope), pstring(1), 0, &borrowed, nullptr);
+      if (!IsArrayValueType(borrowed.type)) {
+        ClearValueCell(cell(3));
+        cell(3)->type = VT_UNDEFINED;
+        cell(3)->marker = 3;
+        RaiseCompiledLanguageError(frame, kLangErrNotAnArray);
+        return 1;
+      }
+      return ReadArrayElement(frame, &borrowed, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0) ? 1 : 0;
+    }
+    case kMiscDesignateVariable: {
+      const sLONG scope = longAt(0);
+      VariableReference reference;
+      std::memset(&reference, 0, sizeof reference);
+      reference.isVariable = 1;
+      reference.scope = uint8_t(scope);
+      const uint8_t* name = pstring(1);
+      const size_t length = std::min<size_t>(name[0], sizeof reference.u.variable.name - 1);
+      reference.u.variable.name[0] = uint8_t(length);
+      std::memcpy(reference.u.variable.name + 1, name + 1, length);
+      reference.u.variable.elementIndex = -1;
+      cell(2)->type = VT_LONGINT;
+      cell(2)->marker = 1;
+      std::memcpy(&cell(2)->u, &reference, sizeof reference);
+      break;
+    }
     case kMiscConvertCell: {
       const sLONG kind = longAt(0);
       ValueCell* target = cell(2);

@@ -103,6 +103,12 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // Such a variable declared of a kind (9 longint, 1 real, 33 Unicode text, 6 boolean, 23
   // pointer) as the interpreter's declaration declares it where it keeps the variable.
   kMiscDeclareVariable = 2089,     // (sLONG* scope, length-prefixed name, sLONG* kind)
+  // An element of such a variable, an array, read where it is kept, as kMiscArrayRead reads one
+  // (a variable that is no array raises the interpreter's error).
+  kMiscReadVariableElement = 2090,  // (sLONG* scope, length-prefixed name, double* index, cell result, sLONG* checking)
+  // The designation of such a variable by its name, by which a command given it writes the
+  // variable where the interpreter keeps it (as kMiscDesignateLocal designates a local).
+  kMiscDesignateVariable = 2091,   // (sLONG* scope, length-prefixed name, cell designation)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

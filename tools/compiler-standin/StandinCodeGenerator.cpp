@@ -372,8 +372,9 @@ constexpr int kGenSlotCommand = 0;
 // The commands that generated code calls through the command service, by number: the kinds of
 // their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, F a
 // field of a table, o an operator written alone; x, y and b a local variable the command writes a
-// text, a number or a boolean into, handed over as its designation; those after '|' may be left
-// out) and of
+// text, a number or a boolean into, L and S one it makes an array of longints or texts, handed over
+// as its designation, or a process or interprocess variable of no fixed kind, designated by its
+// name; those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
 struct GenCommand {
@@ -444,12 +445,20 @@ constexpr GenCommand kGenCommands[] = {
     {1224, "at|n", GenType::kValue},  // Object property, of any kind
     {153, "nnnn|ntt", GenType::kNumber, true},  // Open window
     {154, "|n", GenType::kNone},      // Close window
+    {1015, "LSS", GenType::kNone},    // Last error stack
+    {1215, "tyyn|S", GenType::kNone},  // Check spelling
 };
 
 // The kind a command writes into a local given at a parameter of that letter, else kNone.
 GenType GenWrittenKind(char letter) {
-  return letter == 'x' ? GenType::kText : letter == 'y' ? GenType::kNumber : letter == 'b' ? GenType::kBoolean
-                                                                                          : GenType::kNone;
+  switch (letter) {
+    case 'x': return GenType::kText;
+    case 'y': return GenType::kNumber;
+    case 'b': return GenType::kBoolean;
+    case 'L': return GenType::kLongArray;
+    case 'S': return GenType::kTextArray;
+    default: return GenType::kNone;
+  }
 }
 const GenCommand* GenFindCommand(int number) {
   for (const GenCommand& known : kGenCommands)
@@ -766,12 +775,24 @@ class MethodGenerator {
 
   bool FindParameterEvidence();
   bool IndirectParameter(size_t& i, GenValue& out);
-  // From an opening brace: the index within and its closing brace; a number.
+  // From an opening brace: the index within and its closing brace; a number. A value of no kind
+  // known here is taken as the interpreter takes an index: a number, else its error.
   bool BracedIndex(size_t& i, GenValue& index) {
     ++i;
     if (!Expression(i, index)) return false;
     if (KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
     ++i;
+    if (index.type == GenType::kValue) {
+      const std::string number = Typing() ? "0" : Temp("double");
+      if (!Typing()) {
+        NoteCall();
+        Emit("{ const cell* qi = " + index.c + "; if (qi->type == 1) " + number + " = qi->u.real; else if (qi->type == 9) " +
+             number + " = qi->u.longint; else if (qi->type == 25) { cell qv; qz_vinit(&qv); i32 qk = 1; void* ops[3] = " +
+             "{&qk, (void*)qi, &qv}; qz_misc(f, 2088, ops); " + number + " = qz_greal(&qv); qz_cclear(f, &qv); } else { " +
+             "i32 code = 7; void* ops[1] = {&code}; qz_misc(f, 2082, ops); " + OnRaise() + " } }");
+      }
+      index = {GenType::kNumber, number};
+    }
     if (index.type != GenType::kNumber) return Fail("an index that is not a number");
     return true;
   }
@@ -1607,9 +1628,29 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
 bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
   const StandinToken& t = *At(i);
   ++i;
-  if (KindAt(i) == kGenOpenBrace) return Fail("an element of a process or interprocess variable");
   const bool interprocess = t.kind == kGenInterprocessVariable;
-  if (!fGlobals || !fGlobals->count(StandinGlobalKey(interprocess, LocalName(t)))) {
+  const bool named = !fGlobals || !fGlobals->count(StandinGlobalKey(interprocess, LocalName(t)));
+  if (KindAt(i) == kGenOpenBrace) {
+    // An element of an array of no fixed kind, read where the variable is kept.
+    if (!named) return Fail("an element of a process or interprocess variable");
+    GenValue index;
+    if (!BracedIndex(i, index)) return false;
+    if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
+    const std::string element = Typing() ? "c" : ValueTemp();
+    out = {GenType::kValue, "&" + element, true};
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+    Emit("double qx = " + index.c + "; i32 qc = " + Checking() + ";");
+    Emit(NamedVariableOperands(t, "&" + element));
+    Emit("void* qe[5] = {ops[0], ops[1], &qx, ops[2], &qc};");
+    Emit("if (qz_misc(f, 2090, qe)) " + OnRaise());
+    --fIndent;
+    Emit("}");
+    return true;
+  }
+  if (named) {
     // Of no kind known here: a copy of its value, read by its name where it stands.
     const std::string copy = Typing() ? "c" : ValueTemp();
     out = {GenType::kValue, "&" + copy, true};
@@ -2283,18 +2324,27 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       // A table alone: a field token of field 0.
       const char letter = args.size() < given.size() ? given[args.size()] : 0;
       const GenType written = GenWrittenKind(letter);
-      if (written != GenType::kNone) {
+      const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
+      if (written != GenType::kNone && alone &&
+          (KindAt(i) == kGenProcessVariable || KindAt(i) == kGenInterprocessVariable)) {
+        // One of no fixed kind is designated by its name; one the code holds keeps its kind.
+        if (fGlobals && fGlobals->count(StandinGlobalKey(KindAt(i) == kGenInterprocessVariable, LocalName(*At(i)))))
+          return Fail("a variable of a fixed kind given to the command " + std::to_string(command) + " to write");
+        value.letter = 'N';
+        value.c = NamedVariableOperands(*At(i), "&a" + std::to_string(args.size()));
+        ++i;
+      } else if (written != GenType::kNone) {
         // A local the command writes: its cell, which the command is given the designation of.
-        if (KindAt(i) != kGenLocalVariable || (KindAt(i + 1) != kGenSeparator && KindAt(i + 1) != kGenClose))
+        if (KindAt(i) != kGenLocalVariable || !alone)
           return Fail("a parameter the command " + std::to_string(command) + " writes that is no local variable");
         const GenLocal& local = fLocals[LocalName(*At(i))];
         ++i;
         if (local.type != written) return Fail("a variable of another kind than the command " + std::to_string(command) + " writes");
         value = {written, "&" + local.cell};
         value.written = true;
+        if (written == GenType::kTextArray && !TextsAllowed()) return false;
       } else if (letter == 'o' || letter == 'F') {
         // An operator or a field alone, handed over as the interpreter hands the token.
-        const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
         if (KindAt(i) != (letter == 'o' ? kGenOperator : kGenField) || !alone)
           return Fail(std::string("a parameter of the command ") + std::to_string(command) + " that is no " +
                       (letter == 'o' ? "operator" : "field") + " alone");
@@ -2367,8 +2417,19 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   if (resultCell.empty()) Emit("cell r; r.type = 5; r.marker = 3;");
   for (size_t k = 0; k < args.size(); ++k) {
     std::string a = "a" + std::to_string(k);
+    if (args[k].written && GenIsArray(args[k].type)) {
+      // An array the command fills: one of its kind, empty, where no line made it yet.
+      Emit("if ((" + args[k].c + ")->type == 5) { double n = 0; qz_acmd(f, " +
+           std::to_string(args[k].type == GenType::kLongArray ? kGenLongintArray : kGenTextArray) + ", " + args[k].c +
+           ", &n, 1.0); }");
+    }
     if (args[k].written) {
       Emit("cell " + a + "; { void* ops[2] = {" + args[k].c + ", &" + a + "}; qz_misc(f, 2084, ops); }");
+      list += "&" + a + ", ";
+      continue;
+    }
+    if (args[k].letter == 'N') {
+      Emit("cell " + a + "; { " + args[k].c + " qz_misc(f, 2091, ops); }");
       list += "&" + a + ", ";
       continue;
     }
