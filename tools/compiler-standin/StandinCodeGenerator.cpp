@@ -446,6 +446,10 @@ constexpr GenCommand kGenCommands[] = {
     {153, "nnnn|ntt", GenType::kNumber, true},  // Open window
     {154, "|n", GenType::kNone},      // Close window
     {1015, "LSS", GenType::kNone},    // Last error stack
+    {380, "n", GenType::kNumber, true},  // Count list items, of a list by its reference
+    {378, "nnyx|yb", GenType::kNone},    // Get list item, by position
+    {985, "nntx", GenType::kNone},       // Get list item property, of a text
+    {621, "n", GenType::kBoolean},       // Is a list
     {1215, "tyyn|S", GenType::kNone},  // Check spelling
 };
 
