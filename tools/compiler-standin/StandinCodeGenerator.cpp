@@ -1204,6 +1204,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   std::vector<GenValue> args;
   if (!Arguments(i, args)) return false;
   bool self = size_t(callee - fMethods.begin()) == fSelf;
+  // What the method itself gives is known once a line of its own gives its result a kind.
+  if (self && out && Typing() && fResultType == GenType::kNone) return Fail("not yet typed");
   // Each value of the kind its parameter takes: a text where it declares one, else a number. A
   // method not generated takes what it is given (the interpreter converts, or raises its error).
   // (Values beyond those it declares it does not read.)
