@@ -73,6 +73,11 @@ const std::map<std::string, std::string> kFiles = {
         {"class": "variable", "name": "first", "rect": [10, 10, 30, 200], "variable": "vFirst", "type": "text"},
         {"class": "pluginArea", "name": "area", "rect": [40, 10, 140, 230], "variable": "vArea",
          "format": "QzArea Square"}]}]})j"},
+    {"forms/Served.json", R"j({"name": "Served", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "pluginArea", "name": "editor", "rect": [10, 10, 110, 230], "variable": "editor",
+         "format": "Nothing Here"},
+        {"class": "defaultButton", "name": "bOK", "rect": [130, 150, 150, 230], "variable": "bOK", "title": "OK",
+         "action": "accept"}]}]})j"},
     {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
 };
 
@@ -667,4 +672,89 @@ TEST_F(PluginAreas, APlugInSetsTheActionOfADragItHears) {
   EXPECT_EQ(std::count(scrapsFound.begin(), scrapsFound.end(), 0), 0) << "the host knows each drag by its reference";
   EXPECT_EQ(overAnswer, kDragEffectCopy);
   EXPECT_EQ(dropAnswer, kDragEffectLink);
+}
+
+namespace {
+
+// What an area served in the process heard: each event's code, and the press, key and drawing
+// details an in-process editor takes.
+struct ServedLog {
+  std::vector<uint16_t> codes;
+  std::vector<uint16_t> pressModifiers;
+  std::vector<bool> pressHadNativeEvent;
+  std::vector<uint32_t> keys;
+  bool drewIntoAContext = false;
+  VRect drawnBounds;
+  int releases = 0;
+  bool takeNextRelease = true;
+};
+
+void ServeArea(void* data, InProcessAreaEvent& event) {
+  auto& log = *static_cast<ServedLog*>(data);
+  log.codes.push_back(event.record.what);
+  switch (event.record.what) {
+    case QZ_AREA_CMD_AFTER_INIT: event.record.message = QZ_AREA_CMD_ANSWER_HANDLES_CLICKS; break;
+    case QZ_AREA_CMD_DRAW:
+      log.drewIntoAContext = log.drewIntoAContext || event.context != nullptr;
+      log.drawnBounds = event.bounds;
+      break;
+    case QZ_AREA_CMD_MOUSE_DOWN:
+      log.pressModifiers.push_back(event.record.modifiers);
+      log.pressHadNativeEvent.push_back(event.mouse != nullptr);
+      // 0: the editor followed the press to its release itself.
+      event.record.message = log.takeNextRelease ? 1 : 0;
+      log.takeNextRelease = false;
+      break;
+    case QZ_AREA_CMD_MOUSE_UP: ++log.releases; break;
+    case QZ_AREA_CMD_KEY_DOWN:
+      log.keys.push_back(event.record.message & 0xFFFF);
+      event.record.message = event.record.message == 27 ? QZ_AREA_CMD_ANSWER_NOT_HANDLED : 0;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// An area the program serves in its own process (an editor's): started once its callback is set,
+// it is drawn straight into the window's context, hears presses with the window's event and the
+// legacy modifiers (Control as command 0x100, Alt as option 0x800), hears a release only when the
+// editor left it to the form, and takes Return, Tab and Escape itself: the dialog's OK is not run.
+TEST_F(PluginAreas, AnAreaServedInTheProcessDrawsIntoTheWindowAndKeepsTheKeys) {
+  ServedLog log;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("editor");
+    ASSERT_NE(area, nullptr);
+    ASSERT_FALSE(area->IsInitialised()) << "no plug-in serves it";
+    area->SetInProcessCallback(&ServeArea, &log);
+    EXPECT_TRUE(area->HostsEditor());
+    area->InitializeArea(0);
+    EXPECT_TRUE(area->IsInitialised());
+    area->Invalidate(true, false);
+    server.InjectMouseButton(Front(), 30, 30, kWSButtonLeft, true, kWSModControl | kWSModAlt);
+    server.InjectMouseButton(Front(), 30, 30, kWSButtonLeft, false, kWSModControl | kWSModAlt);
+  });
+  actions.push_back([&] {
+    server.InjectMouseButton(Front(), 40, 40, kWSButtonRight, true, 0);
+    server.InjectMouseButton(Front(), 40, 40, kWSButtonRight, false, 0);
+  });
+  for (const uint32_t key : {kKeyReturn, kKeyTab, kKeyEscape})
+    actions.push_back([this, key] { server.InjectKey(key, 0); });
+  bool stillOpen = false;
+  actions.push_back([&] {
+    stillOpen = Area("editor") != nullptr;
+    Area("editor")->SetInProcessCallback(nullptr, nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("OK:=7\rForm dialog(\"Served\")\rvOK:=OK"), 0);
+  ASSERT_GE(log.codes.size(), 2u);
+  EXPECT_EQ(log.codes[0], QZ_AREA_CMD_INIT);
+  EXPECT_EQ(log.codes[1], QZ_AREA_CMD_AFTER_INIT);
+  EXPECT_TRUE(log.drewIntoAContext);
+  EXPECT_EQ(log.drawnBounds, VRect(10, 10, 220, 100)) << "the area's place in the window";
+  EXPECT_EQ(log.pressModifiers, (std::vector<uint16_t>{0x100 | 0x800, 0x1000}));
+  EXPECT_EQ(log.pressHadNativeEvent, (std::vector<bool>{true, true}));
+  EXPECT_EQ(log.releases, 1) << "the second press's release was the editor's";
+  EXPECT_EQ(log.keys, (std::vector<uint32_t>{13, 9, 27}));
+  EXPECT_TRUE(stillOpen) << "Return reached the area, not the dialog's OK";
 }

@@ -82,6 +82,21 @@ uint16_t ModifiersOf(const VFormMouseEvent& event) {
                   (event.clickCount >= 2 ? QZ_AREA_MOD_DOUBLE_CLICK : 0) | (event.rightButton ? QZ_AREA_MOD_RIGHT_BUTTON : 0));
 }
 
+// The legacy record's modifiers of a window event's keys (Control plays the command key's part,
+// Alt the option key's) and of its right button.
+uint16_t LegacyModifiers(uLONG modifiers, bool rightButton) {
+  return uint16_t(((modifiers & kWSModControl) ? 0x100 : 0) | ((modifiers & kWSModShift) ? 0x200 : 0) |
+                  ((modifiers & kWSModCapsLock) ? 0x400 : 0) | ((modifiers & kWSModAlt) ? 0x800 : 0) |
+                  (rightButton ? 0x1000 : 0));
+}
+
+uint16_t LegacyModifiers(const VFormMouseEvent& event) {
+  if (event.native) return LegacyModifiers(event.native->GetModifiers(), event.native->IsRightButton());
+  return LegacyModifiers(uLONG((event.shiftKey ? kWSModShift : 0) | (event.controlKey ? kWSModControl : 0) |
+                               (event.altKey ? kWSModAlt : 0)),
+                         event.rightButton);
+}
+
 // Selection events, the same in both kinds of area, and the answer that keeps the focus.
 constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
 constexpr int64_t kAreaKeepsFocus = 103;
@@ -282,7 +297,23 @@ void VFormObject_Plugin::DoWindowActivated(bool active, bool flag) {
   }
 }
 
+void VFormObject_Plugin::SetInProcessCallback(InProcessAreaCallback callback, void* data) {
+  fInProcess = callback;
+  fInProcessData = callback ? data : nullptr;
+}
+
+InProcessAreaEvent& VFormObject_Plugin::SendInProcess(InProcessAreaEvent& event) {
+  VRect bounds;
+  GetWindowBounds(bounds);
+  event.bounds = bounds;
+  ++fCallDepth;
+  fInProcess(fInProcessData, event);
+  --fCallDepth;
+  return event;
+}
+
 bool VFormObject_Plugin::ResolveTarget() {
+  if (fInProcess) return true;
   if (fAreaHandler) return fAreaRef != -2;
   if (fCommandIndex == 0) {
     fCommandIndex = -1;
@@ -310,6 +341,12 @@ bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const void* bl
   if (!ResolveTarget() || fBlockArea) {
     event.message = QZ_AREA_CMD_NOT_CALLED;
     return false;
+  }
+  if (fInProcess) {
+    InProcessAreaEvent in;
+    in.record = event;
+    event = SendInProcess(in).record;
+    return true;
   }
   QzAreaCommandRect rect = GetAreaRect();
   VActiveObjectRecord* record = GetActiveRecord();
@@ -464,6 +501,14 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
   const bool printing = gc->IsPrintingContext();
   if (printing) InitializeArea(2);
   if (!fInitialised) return;
+  if (fInProcess) {
+    // Straight into the window's context: no offscreen, nothing copied.
+    InProcessAreaEvent draw;
+    draw.record.what = printing ? QZ_AREA_CMD_PRINT : QZ_AREA_CMD_DRAW;
+    draw.context = gc;
+    SendInProcess(draw);
+    return;
+  }
   QzAreaCommandRect rect = GetAreaRect();
   sLONG width = std::max(1, rect.right - rect.left), height = std::max(1, rect.bottom - rect.top);
   if (printing && !fBlockArea) {
@@ -517,6 +562,22 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     Invalidate(true, false);
     return;
   }
+  if (fInProcess) {
+    // The release comes back to the area, unless the editor followed the press to its release
+    // itself (it answers 0 then).
+    const bool tracked = GetInputController() && GetInputController()->SetTrackingObject(this);
+    InProcessAreaEvent down;
+    down.record.what = QZ_AREA_CMD_MOUSE_DOWN;
+    down.record.message = 1;
+    down.record.when = VSystem::GetCurrentTicks();
+    down.record.v = sWORD(event.where.v);
+    down.record.h = sWORD(event.where.h);
+    down.record.modifiers = LegacyModifiers(event);
+    down.mouse = event.native;
+    SendInProcess(down);
+    if (!tracked || down.record.message == 0) StopTracking();
+    return;
+  }
   QzAreaCommandEvent down{};
   down.what = QZ_AREA_CMD_MOUSE_DOWN;
   down.when = VSystem::GetCurrentTicks();
@@ -545,6 +606,17 @@ void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
     Invalidate(true, false);
     return;
   }
+  if (fInProcess) {
+    InProcessAreaEvent up;
+    up.record.what = QZ_AREA_CMD_MOUSE_UP;
+    up.record.when = VSystem::GetCurrentTicks();
+    up.record.v = sWORD(event.where.v);
+    up.record.h = sWORD(event.where.h);
+    up.record.modifiers = LegacyModifiers(event);
+    up.mouse = event.native;
+    SendInProcess(up);
+    return;
+  }
   QzAreaCommandEvent up{};
   up.what = QZ_AREA_CMD_MOUSE_UP;
   up.when = VSystem::GetCurrentTicks();
@@ -566,6 +638,16 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
     Invalidate(true, false);
     return true;
   }
+  if (fInProcess) {
+    InProcessAreaEvent key;
+    key.record.what = QZ_AREA_CMD_KEY_DOWN;
+    key.record.when = VSystem::GetCurrentTicks();
+    key.record.message = event.character ? uint32_t(event.character) : CommandKeyMessage(uint32_t(event.keyCode));
+    key.record.modifiers = event.native ? LegacyModifiers(event.native->GetModifiers(), false)
+                                        : LegacyModifiers(event.shiftKey ? kWSModShift : 0, false);
+    key.key = event.native;
+    return SendInProcess(key).record.message != QZ_AREA_CMD_ANSWER_NOT_HANDLED;
+  }
   QzAreaCommandEvent key{};
   key.what = QZ_AREA_CMD_KEY_DOWN;
   key.when = VSystem::GetCurrentTicks();
@@ -582,6 +664,8 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
 }
 
 bool VFormObject_Plugin::KeepsKey(sLONG key) const {
+  // An editor's area takes Tab, Return, Escape and the shortcuts as any other key.
+  if (fInProcess) return fInitialised;
   return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter);
 }
 
@@ -617,6 +701,18 @@ void VFormObject_Plugin::Idle() {
   }
 }
 
+bool VFormObject_Plugin::MouseWheel(const VFormWheelEvent& event) {
+  if (!fInitialised || !fInProcess) return false;
+  InProcessAreaEvent wheel;
+  wheel.record.what = 39;
+  wheel.record.v = sWORD(event.where.v);
+  wheel.record.h = sWORD(event.where.h);
+  wheel.wheelX = event.deltaX;
+  wheel.wheelY = event.deltaY;
+  SendInProcess(wheel);
+  return true;
+}
+
 void VFormObject_Plugin::MouseMove(const VFormPoint& point) {
   VFormObject_Control::MouseMove(point);
   Hover(point);
@@ -631,7 +727,7 @@ void VFormObject_Plugin::Hover(const VFormPoint& point) {
   if (!fInitialised || fCallDepth > 0) return;
   if (!fBlockArea) {
     // A legacy view the program hosts follows the mouse over it (its cursor, its tips).
-    if (!fAreaHandler) return;
+    if (!fAreaHandler && !fInProcess) return;
     QzAreaCommandEvent cursor{};
     cursor.what = QZ_AREA_CMD_CURSOR;
     cursor.when = VSystem::GetCurrentTicks();
@@ -719,7 +815,21 @@ bool VFormObject_Plugin::SendBlockDrag(uint16_t what, VScrap* drag) {
   return fBlockArea->Send(what, fDragV, fDragH, 0, 0, &drop).message == QZ_AREA_DRAG_TAKEN || what == QZ_AREA_DROP;
 }
 
+bool VFormObject_Plugin::SendInProcessDrag(uint16_t what, VScrap* drag, sLONG* ioAnswer) {
+  InProcessAreaEvent event;
+  event.record.what = what;
+  event.record.v = fDragV;
+  event.record.h = fDragH;
+  event.record.message = uint32_t(ioAnswer ? *ioAnswer : 0);
+  event.drag = drag;
+  SendInProcess(event);
+  if (ioAnswer) *ioAnswer = sLONG(event.record.message);
+  return event.record.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED;
+}
+
 bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
+  // An editor's area is the editor's drop target: it alone knows what it takes.
+  if (fInProcess) return fInitialised && SendInProcessDrag(QZ_AREA_CMD_DRAG_ACCEPT, drag, nullptr);
   // An area of the event block is its plug-in's drop target, whatever the form says of it.
   if (fBlockArea) return SendBlockDrag(QZ_AREA_DRAG, drag);
   if (!VFormObject_Control::DoCanAcceptDrag(drag, fromSameProcess) || !fInitialised) return false;
@@ -728,6 +838,12 @@ bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
 }
 
 bool VFormObject_Plugin::DragPhase(VScrap* drag, uint32_t phase, sLONG* ioAnswer) {
+  if (fInProcess) {
+    // The editor's answer is the drag's effect; it shows no highlight of the form's.
+    const bool taken = fInitialised && phase != 1 && SendInProcessDrag(QZ_AREA_CMD_DRAG_PHASE, drag, ioAnswer);
+    if (SetDropHighlight(false)) Invalidate(false, false);
+    return taken;
+  }
   if (fBlockArea) {
     const bool taken = phase != 1 && SendBlockDrag(QZ_AREA_DRAG, drag);
     if (SetDropHighlight(taken)) Invalidate(false, false);
@@ -761,13 +877,19 @@ void VFormObject_Plugin::DoDragOver(VScrap* drag, sLONG* ioAnswer) {
 }
 
 void VFormObject_Plugin::DoDragLeave(VScrap* drag) {
+  if (fInProcess) {
+    fDragTaken = false;
+    return;
+  }
   if (fInitialised && IsDroppable() && !fBlockArea) SendDragEvent(QZ_AREA_CMD_DRAG_PHASE, drag, 1);
   fDragTaken = false;
   if (SetDropHighlight(false)) Invalidate(false, false);
 }
 
 void VFormObject_Plugin::DoReceiveDrag(VScrap* drag, sLONG* ioAnswer) {
-  if (fInitialised && fDragTaken && fBlockArea) {
+  if (fInitialised && fDragTaken && fInProcess) {
+    SendInProcessDrag(QZ_AREA_CMD_DROP, drag, ioAnswer);
+  } else if (fInitialised && fDragTaken && fBlockArea) {
     SendBlockDrag(QZ_AREA_DROP, drag);
     Invalidate(true, false);
   } else if (fInitialised && fDragTaken) {

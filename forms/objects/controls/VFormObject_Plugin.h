@@ -15,8 +15,30 @@
 
 #include "forms/objects/controls/PluginAreaEvents.h"
 #include "forms/objects/controls/VFormObject_Control.h"
+#include "platform/pictor/VRect.h"
 
 class VQzPluginArea;
+namespace nexa {
+class VKeyEvent;
+class VMouseEvent;
+class VScrap;
+}  // namespace nexa
+
+// One event of an area the program serves in its own process (the form editor's "editor"): the
+// record as a plug-in gets it (what, the message in which the area answers, when, the window
+// point, the legacy modifiers: 0x100 command for Control, 0x200 Shift, 0x800 option for Alt, 0x1000
+// the right button), and what a plug-in cannot be given: the window's own drawing context, the
+// window's mouse or key event, what a drag carries, the area's place in the window.
+struct InProcessAreaEvent {
+  QzAreaCommandEvent record{};
+  nexa::VGraphicContext* context = nullptr;  // drawing (6)
+  nexa::VMouseEvent* mouse = nullptr;        // presses and releases (1, 2); not retained
+  nexa::VKeyEvent* key = nullptr;            // keys (3)
+  nexa::VScrap* drag = nullptr;              // drags (80, 82, 83)
+  double wheelX = 0, wheelY = 0;             // the wheel (39), in notches
+  nexa::VRect bounds;                        // the area, in window coordinates
+};
+using InProcessAreaCallback = void (*)(void* data, InProcessAreaEvent& event);
 
 class VFormObject_Plugin : public VFormObject_Control {
  public:
@@ -107,6 +129,15 @@ class VFormObject_Plugin : public VFormObject_Control {
   using AreaHandler = std::function<void(void* const parameters[7])>;
   void SetAreaHandler(AreaHandler handler) { fAreaHandler = std::move(handler); }
   bool HasAreaHandler() const { return bool(fAreaHandler); }
+  // An area that hosts an editor of the program's: every event goes to the callback with the
+  // data (the editor's window), in place of a plug-in's command; the area takes every key and
+  // draws straight into the window's context. Set before the area starts (a null callback gives
+  // the area back to its plug-in).
+  void SetInProcessCallback(InProcessAreaCallback callback, void* data);
+  bool HostsEditor() const { return fInProcess != nullptr; }
+  void* GetInProcessData() const { return fInProcessData; }
+  // Over an editor's area the wheel is the editor's.
+  bool MouseWheel(const VFormWheelEvent& event) override;
 
  private:
   // The command that serves the area: found by name in the host's table (never through an
@@ -152,4 +183,11 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool fDragTaken = false;
   std::unique_ptr<VQzPluginArea> fBlockArea;  // the area of a plug-in that takes the event block
   AreaHandler fAreaHandler;
+  InProcessAreaCallback fInProcess = nullptr;
+  void* fInProcessData = nullptr;
+  // One event to the in-process callback, with the area's place; the record's answer.
+  InProcessAreaEvent& SendInProcess(InProcessAreaEvent& event);
+  // A drag event to the in-process callback, at the drag's last place; whether it answered 'OK'.
+  // The drag's effect, when given, is the callback's to set in the message.
+  bool SendInProcessDrag(uint16_t what, nexa::VScrap* drag, nexa::sLONG* ioAnswer);
 };
