@@ -35,6 +35,9 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "forms/VFormList.h"
+#include "forms/input/InputForms.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -70,6 +73,8 @@ class FormEditorWindowTest : public ::testing::Test {
   static void SetUpTestSuite() {
     UseFixedInternationalSettings();
     ASSERT_TRUE(LoadProgramLanguage(QZ_SOURCE_DIR "/app/Resources"));
+    // The editor's window is a dialog: its form's objects are the input forms' own.
+    InstallInputForms();
   }
   void SetUp() override {
     SetWindowServer(&fServer);
@@ -83,10 +88,16 @@ class FormEditorWindowTest : public ::testing::Test {
     fDatabase = std::make_unique<open_test::StHostDatabase>(fParameters.Get());
     ASSERT_TRUE(fDatabase->database);
     fTable = (*fDatabase)->GetTableProxy(1);
+    // The editor's window is a form of the program's dialogs.
+    fDialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(fDialogs) << "the dialog database is built beside the program";
+    SetDialogDatabase(fDialogs.Get());
   }
   void TearDown() override {
     VFormEditorMgr::CloseAll();
     VWindowMgr::Get()->CloseAll();
+    SetDialogDatabase(nullptr);
+    fDialogs = nullptr;
     fDatabase.reset();
     SetWindowServer(nullptr);
     std::error_code ec;
@@ -98,6 +109,7 @@ class FormEditorWindowTest : public ::testing::Test {
   VRefPtr<VDatabaseStartupParameters> fParameters;
   std::unique_ptr<open_test::StHostDatabase> fDatabase;
   VDBQzTableProxy* fTable = nullptr;
+  VRefPtr<VQzDatabase_dialQz> fDialogs;
 };
 
 // The Input form's editor with fName alone selected; null when either is missing.
@@ -108,10 +120,7 @@ LayoutObject* OpenInputSelectingName(VFormEditorWindow*& w) {
   return name;
 }
 
-VString FrameText(VFormEditorWindow& w, const char* name) {
-  auto* text = dynamic_cast<VStaticText*>(w.GetWindow().GetContentView()->FindFrameByName(VString(name)));
-  return text ? text->GetText() : VString("(none)");
-}
+VString FrameText(VFormEditorWindow& w, const char* name) { return w.GetShownText(name); }
 
 }  // namespace
 
@@ -363,6 +372,53 @@ void HandleInjected() {
 }
 
 }  // namespace
+
+// The window is the "Form_Editor" dialog: its "editor" area is served by the window itself, its
+// palette buttons are the form's (a click reaches the editor by the button's name, not its
+// variable's), and after a click on one the keys go to the editor again, Return included.
+TEST_F(FormEditorWindowTest, TheWindowIsTheEditorsDialogWhoseAreaTakesTheMouseAndTheKeys) {
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
+  ASSERT_NE(name, nullptr);
+  VQzDialog* dialog = w->GetDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* area = dynamic_cast<VFormObject_Plugin*>(dialog->FindObject(VString("editor")));
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->HostsEditor());
+  EXPECT_EQ(area->GetInProcessData(), w);
+  EXPECT_EQ(dialog->GetLongVariable(VString("fe_tool_select")), 12);
+  EXPECT_EQ(dialog->GetLongVariable(VString("P13")), 1);
+  VFormObject* button = dialog->FindObject(VString("P2"));
+  ASSERT_NE(button, nullptr);
+  VRect at;
+  button->GetWindowBounds(at);
+  const WindowID native = w->GetWindow().GetNativeWindow();
+  const sLONG x = sLONG(at.GetX() + at.GetWidth() / 2), y = sLONG(at.GetY() + at.GetHeight() / 2);
+  ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0));
+  ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0));
+  HandleInjected();
+  EXPECT_EQ(w->GetEditor()->currentTool, 40) << "the field tool";
+  EXPECT_EQ(dialog->GetLongVariable(VString("fe_tool_select")), 2);
+  // The keys are the editor's again: Right moves the selection, Return ends no dialog.
+  w->ObjectClicked("P12");
+  const sWORD left = name->GetBounds().Normalized().left;
+  ASSERT_TRUE(fServer.InjectKey(kKeyRight, 0));
+  ASSERT_TRUE(fServer.InjectKey(kKeyReturn, 0));
+  HandleInjected();
+  EXPECT_EQ(name->GetBounds().Normalized().left, left + 1);
+  EXPECT_EQ(VFormEditorMgr::FindEditorOfWindow(native), w);
+  // The area tells the edit menu what the editor can do: the move can be undone.
+  uint8_t states[8] = {};
+  bool defaults = false;
+  area->GetEditCommandStates(states, &defaults);
+  EXPECT_EQ(states[1], 1) << "undo";
+  EXPECT_EQ(states[2], 0) << "redo";
+  // The zoom pop-up's choice, by its text.
+  dialogarrays::SelectElement(dialog, "tZoom", 4);
+  w->ObjectClicked("tZoom");
+  EXPECT_EQ(w->GetEditor()->GetZoom(), 4.0);
+  EXPECT_EQ(FrameText(*w, "tZoom").ToUTF8(), "400%");
+}
 
 TEST_F(FormEditorWindowTest, ControlWClosesTheWindowOnlyOnceItsKeyIsHandled) {
   VFormEditorWindow* w = nullptr;
@@ -690,23 +746,12 @@ namespace {
 
 class PropertyListPaletteTest : public FormEditorWindowTest {
  protected:
-  void SetUp() override {
-    FormEditorWindowTest::SetUp();
-    fDialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
-    ASSERT_TRUE(fDialogs) << "the dialog database is built beside the program";
-    SetDialogDatabase(fDialogs.Get());
-  }
-  void TearDown() override {
-    FormEditorWindowTest::TearDown();
-    SetDialogDatabase(nullptr);
-  }
   // The Input form's editor with the palette shown for it; null when either is missing.
   PropertiesDelegate* OpenInputWithPalette(VFormEditorWindow*& w) {
     w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
     if (!w || !w->RunCommand(kCommandPropertyList)) return nullptr;
     return GetCurrentPropertyListPalette();
   }
-  VRefPtr<VQzDatabase_dialQz> fDialogs;
 };
 
 // The information dialog's form with its variables in a process context of the dialogs' own, as

@@ -41,6 +41,13 @@
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/PropsPlugIn.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "ui/dialogs/DialogArrays.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "platform/fenestra/VFrameDragger.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/views/VWindow.h"
@@ -49,7 +56,6 @@
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
-#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
@@ -73,7 +79,7 @@ using namespace nexa;
 namespace {
 
 constexpr GReal kMinWidth = 666, kMinHeight = 400, kUserMinHeight = 366;
-constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
+constexpr GReal kToolbarHeight = 30;
 constexpr sWORD kArrowTool = 10, kMatrixTool = 174, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
 constexpr sWORD kUndoTextEdit = 20;
@@ -234,10 +240,6 @@ VString ZoomText(double zoom) {
   return text;
 }
 
-// The labels of the palette buttons, P1 to P15.
-const char* const kPaletteLabels[15] = {"Aa", "Fld", "Lst", "Btn", "Chk", "Pop", "Rad", "Thm",
-                                        "Rct", "Pic", "Plg", "Arr", "Ord", "Hnd", "Zm"};
-
 // A new editor's window: the whole form when the main screen has room, never below the
 // minimum size.
 VRect InitialBounds(const LegacyRect& form, GReal minHeight) {
@@ -251,16 +253,13 @@ VRect InitialBounds(const LegacyRect& form, GReal minHeight) {
   return VRect(screen.GetX() + 40, screen.GetY() + 60, width, height);
 }
 
-// The end user's toolbar: the button, its label and the tool it picks (0: an action).
+// The end user's toolbar: the button and the tool it picks (0: an action).
 struct UserButton {
   sLONG number;
-  const char* label;
   sWORD tool;
 };
-constexpr UserButton kUserButtons[] = {{14, "Arr", 10}, {1, "Aa", 20},  {2, "Grp", 30},  {3, "Rct", 170},
-                                       {4, "Ln", 171},  {5, "RRc", 172}, {6, "Ovl", 173}, {7, "Mtx", 174},
-                                       {15, "Ord", 180}, {16, "Hnd", 182}, {17, "Zm", 181}, {8, "Rev", 0},
-                                       {9, "Sav", 0},  {11, "Prt", 0}};
+constexpr UserButton kUserButtons[] = {{14, 10},  {1, 20},   {2, 30},   {3, 170}, {4, 171}, {5, 172}, {6, 173},
+                                       {7, 174},  {15, 180}, {16, 182}, {17, 181}, {8, 0},  {9, 0},   {11, 0}};
 
 sWORD UserButtonTool(sLONG number) {
   for (const UserButton& b : kUserButtons)
@@ -328,47 +327,10 @@ std::vector<PaletteKey> LoadPaletteKeyTable(bool endUser) {
   return ParsePaletteKeyTable(stored);
 }
 
-// --- the palette and toolbar buttons -----------------------------------------------------------------
-
-class FormEditorToolButton : public VUserFrame {
- public:
-  FormEditorToolButton(VFormEditorWindow& owner, const VRect& bounds, const std::string& name, const VString& label)
-      : VUserFrame(bounds), fOwner(owner), fName(name), fLabel(label) {
-    SetName(VString(name.c_str()));
-  }
-  void SetChosen(bool chosen) {
-    if (chosen == fChosen) return;
-    fChosen = chosen;
-    Invalidate();
-  }
-  const std::string& GetButtonName() const { return fName; }
-  void DoDraw(VGraphicContext* gc, const VRect&) override {
-    const VRect box(0, 0, GetBounds().GetWidth(), GetBounds().GetHeight());
-    gc->SetFillColor(fChosen ? VColor(180, 200, 240) : VColor(236, 236, 236));
-    gc->FillRect(box);
-    gc->SetLineColor(VColor(120, 120, 120));
-    gc->SetLineWidth(1);
-    gc->FrameRect(VRect(0.5, 0.5, box.GetWidth() - 1, box.GetHeight() - 1));
-    VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(RetainDialogFont());
-    gc->SetFont(font.Get());
-    gc->SetTextColor(VColor(0, 0, 0));
-    gc->DrawTextBox(fLabel, AL_CENTER, AL_CENTER, box);
-  }
-  bool DoClick(const VPoint&, VMouseEvent*) override {
-    fOwner.ObjectClicked(fName);
-    return true;
-  }
-
- private:
-  VFormEditorWindow& fOwner;
-  std::string fName;
-  VString fLabel;
-  bool fChosen = false;
-};
-
 // --- the editor area ---------------------------------------------------------------------------------
 
-class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable {
+// The editor's view: shown over the form's "editor" area, which hands it the window's events.
+class FormEditorArea : public VView, public ILayoutEditorHost {
  public:
   FormEditorArea(VFormEditorWindow& owner, const VRect& bounds) : VView(bounds), fOwner(owner) {
     SetName(VString("editor"));
@@ -545,6 +507,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
 
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
     const VFormEditorWindow::StBusy busy(fOwner);
+    fReleaseTaken = false;
     const bool handled = Press(pos, event);
     // What the press started (a move, a resize, a marquee, a marker, an arrow, a header) is
     // tracked in a loop of its own until the button is released.
@@ -557,9 +520,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       // Without one (Escape, the window server gone) the tracking ends where the mouse was.
       const VRefPtr<VMouseEvent> release = std::move(fRelease);
       if (IsTracking()) DoMouseUp(release ? fReleasePoint : fLastTrackPoint, release.Get());
+      fReleaseTaken = true;
     }
     return handled;
   }
+  // Whether the last press was followed to its release here (no release of it comes after).
+  bool TookRelease() const { return fReleaseTaken; }
 
   // Whether the button pressed in the area is still held: the tracking loop has not seen its
   // release yet.
@@ -770,9 +736,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   }
 
   bool DoMouseWheel(VMouseEvent* event) override {
-    const bool across = event->IsShiftKeyDown() || event->GetWheelDeltaX() != 0;
-    const GReal steps = across ? (event->GetWheelDeltaX() != 0 ? event->GetWheelDeltaX() : event->GetWheelDeltaY())
-                               : event->GetWheelDeltaY();
+    return Wheel(event->GetWheelDeltaX(), event->GetWheelDeltaY(), event->IsShiftKeyDown());
+  }
+  // Notches of the wheel: down scrolls down, across (or down with Shift) sideways, 8 pixels each.
+  bool Wheel(GReal deltaX, GReal deltaY, bool shift) {
+    const bool across = shift || deltaX != 0;
+    const GReal steps = across ? (deltaX != 0 ? deltaX : deltaY) : deltaY;
     if (steps == 0) return true;
     if (ScrollByPixels(Editor(), across ? steps * 8 : 0, across ? 0 : steps * 8)) {
       Invalidate();
@@ -865,10 +834,51 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     return nullptr;
   }
 
-  // --- drops: layout objects from another form's editor, or a text ---
+  // --- drops: layout objects from another form's editor, fields, or a text ---
+ public:
+  bool CanTakeDrop(const VScrap* scrap) const { return KindOfDrop(scrap) != DropKind::kNone; }
+  // The drop at a point of the window; whether it was taken.
+  bool Drop(VScrap* scrap, VPoint at) {
+    const DropKind kind = KindOfDrop(scrap);
+    if (kind == DropKind::kNone) return false;
+    const VFormEditorWindow::StBusy busy(fOwner);
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    EndTextEdit(true);
+    HwndToFrame(at);
+    const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(at.GetY()), sWORD(at.GetX())});
+    if (kind == DropKind::kObjects) {
+      // Pasted as one action, then the dropped objects' top-left corner goes to the drop point.
+      if (!document->PasteFromScrap(scrap)) return false;
+      const std::vector<LayoutObject*> dropped = e.GetSelectedObjects(false);
+      if (!dropped.empty()) {
+        const LegacyRect b = UnionOf(dropped);
+        const sWORD dh = sWORD(form.h - b.left), dv = sWORD(form.v - b.top);
+        for (LayoutObject* o : dropped) o->Offset(dh, dv);
+      }
+    } else if (kind == DropKind::kFields) {
+      // A field object each, below one another from the drop point, as one action.
+      std::vector<DraggedField> fields;
+      if (!ReadFieldsFromScrap(*scrap, fields) || !DropFields(e, fields, form)) return false;
+    } else {
+      VString text;
+      scrap->GetText(text);
+      if (text.IsEmpty()) return false;
+      LayoutObject* object = document->CreateObject(7, form.h, form.v, true, true);
+      if (!object || !object->HasEditableText()) return false;
+      object->SetEditedText(text);
+      object->selected = 1;
+    }
+    ++document->changeCount;
+    e.InvalidateAll(false);
+    Invalidate();
+    fOwner.RefreshToolbar();
+    return true;
+  }
+
+ private:
   enum class DropKind { kNone, kObjects, kFields, kText };
-  DropKind KindOfDrop(VSystemDragAndDrop* drag) const {
-    const VScrap* scrap = drag ? drag->GetScrap() : nullptr;
+  DropKind KindOfDrop(const VScrap* scrap) const {
     LayoutEditor& e = Editor();
     if (!scrap || !e.GetDocument() || !e.CheckModifiable()) return DropKind::kNone;
     VScrapKindManager* kinds = VScrapKindManager::Get();
@@ -885,53 +895,6 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     if (scrap->HasData(kinds->GetCode(VString(kFieldListScrapKind)))) return DropKind::kFields;
     return scrap->HasText() ? DropKind::kText : DropKind::kNone;
   }
-  bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) override { return KindOfDrop(drag) != DropKind::kNone; }
-  void DoDragEnter(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override { DoDragOver(event, drag, answer); }
-  void DoDragOver(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) override {
-    answer = KindOfDrop(drag) != DropKind::kNone ? kDragEffectCopy : kDragEffectNone;
-  }
-  void DoDragLeave(VMouseEvent*, VSystemDragAndDrop*) override {}
-  void DoReceiveDrag(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override {
-    answer = kDragEffectNone;
-    const DropKind kind = KindOfDrop(drag);
-    if (kind == DropKind::kNone || !event) return;
-    const VFormEditorWindow::StBusy busy(fOwner);
-    LayoutEditor& e = Editor();
-    VLayoutDocument* document = e.GetDocument();
-    EndTextEdit(true);
-    // The drag gives the release in the window's coordinates, not the area's.
-    VPoint at = event->GetPosition();
-    HwndToFrame(at);
-    const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(at.GetY()), sWORD(at.GetX())});
-    if (kind == DropKind::kObjects) {
-      // Pasted as one action, then the dropped objects' top-left corner goes to the drop point.
-      if (!document->PasteFromScrap(drag->GetScrap())) return;
-      const std::vector<LayoutObject*> dropped = e.GetSelectedObjects(false);
-      if (!dropped.empty()) {
-        const LegacyRect b = UnionOf(dropped);
-        const sWORD dh = sWORD(form.h - b.left), dv = sWORD(form.v - b.top);
-        for (LayoutObject* o : dropped) o->Offset(dh, dv);
-      }
-    } else if (kind == DropKind::kFields) {
-      // A field object each, below one another from the drop point, as one action.
-      std::vector<DraggedField> fields;
-      if (!ReadFieldsFromScrap(*drag->GetScrap(), fields) || !DropFields(e, fields, form)) return;
-    } else {
-      VString text;
-      drag->GetScrap()->GetText(text);
-      if (text.IsEmpty()) return;
-      LayoutObject* object = document->CreateObject(7, form.h, form.v, true, true);
-      if (!object || !object->HasEditableText()) return;
-      object->SetEditedText(text);
-      object->selected = 1;
-    }
-    ++document->changeCount;
-    e.InvalidateAll(false);
-    Invalidate();
-    fOwner.RefreshToolbar();
-    answer = kDragEffectCopy;
-  }
-
   // The selection, put back where it was, dragged out of the editor with the form it comes from.
   void DragSelectionOut(VMouseEvent* event) {
     LayoutEditor& e = Editor();
@@ -1110,6 +1073,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   VPoint fMarqueeStart, fMarqueeEnd;
   VPoint fLastTrackPoint, fReleasePoint;
   VRefPtr<VMouseEvent> fRelease;
+  bool fReleaseTaken = false;
 
   bool IsTracking() const {
     return fMove || fResize || fMarquee || fMarkerSlot >= 0 || fOrderFrom || fHeaderFrom > 0;
@@ -1220,7 +1184,19 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
 VFormEditorWindow::~VFormEditorWindow() {
   ForgetLayerPaletteEditor(fEditor.get());
   if (fEditor) fEditor->SetHost(nullptr);
-  if (!fWindow.IsNull()) fWindow.Close();
+  // The dialog goes once nothing of the window runs any more (its events are over).
+  if (fHostArea) fHostArea->SetInProcessCallback(nullptr, nullptr);
+  fArea = nullptr;
+  if (fDialog) {
+    fDialog->ForgetDelegate();
+    VQzDialog::CloseAndReleaseDialog(&fDialog);
+  } else if (!fWindow.IsNull()) {
+    fWindow.Close();
+  }
+  if (fContext) {
+    fContext->ClearContextChain();
+    fContext->Release();
+  }
 }
 
 std::string VFormEditorWindow::DragIdentity() const {
@@ -1304,10 +1280,7 @@ bool VFormEditorWindow::Open() {
     const sWORD kind = document->GetProperties().formKind;
     e.showMarkers = preferences.showMarkers && fTable && (kind == 2 || kind == 4);
   }
-  fWindow = VWindow::Create(EWindowKind::Document, bounds, MakeTitle());
-  if (fWindow.IsNull()) return false;
-  BuildContent(bounds);
-  fWindow.SetCloseHandler([this](VWindow&) { CloseEditor(true); });
+  if (!OpenDialog(bounds)) return false;
   fWindow.Show();
   fArea->TakeFocus();
   RefreshToolbar();
@@ -1322,9 +1295,203 @@ bool VFormEditorWindow::Open() {
   return true;
 }
 
-void VFormEditorWindow::BuildContent(const VRect& bounds) {
-  fContent = VRefPtr<VContentView>::Adopt(new VContentView());
-  fContent->SetBackgroundColor(VColor(246, 246, 246));
+// --- the dialog ------------------------------------------------------------------------------------
+
+// What the window's dialog tells: clicks on the palette, the toolbar and the zoom, a new size.
+class VFormEditorDialogDelegate final : public IQzDialogDelegate {
+ public:
+  explicit VFormEditorDialogDelegate(VFormEditorWindow& owner) : fOwner(owner) {}
+  // The window is left open: its clicks come as the objects' click events, by the object's name
+  // (a button's variable, "bP3", is its own: "P3" keeps the palette group's tool).
+  void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override {
+    if (!object) return;
+    VString name;
+    object->GetName(name);
+    fOwner.ObjectClicked(name.ToUTF8());
+  }
+  void FormResized(VQzDialog*) override { fOwner.LayOut(); }
+  void FormActivated(VQzDialog*) override {
+    // Another editor may have shown its own state meanwhile.
+    fOwner.RefreshToolbar();
+  }
+
+ private:
+  VFormEditorWindow& fOwner;
+};
+
+void VFormEditorWindow::EditorAreaCallback(void* data, InProcessAreaEvent& event) {
+  if (auto* window = static_cast<VFormEditorWindow*>(data); window && !window->fClosing) window->HandleAreaEvent(event);
+}
+
+namespace {
+
+// The editor commands of the area's edit events (30 to 36).
+uLONG EditCommandOfAreaEvent(uWORD what) {
+  switch (what) {
+    case QZ_AREA_CMD_UNDO: return kCommandUndo;
+    case QZ_AREA_CMD_CUT: return kCommandCut;
+    case QZ_AREA_CMD_COPY: return kCommandCopy;
+    case QZ_AREA_CMD_PASTE: return kCommandPaste;
+    case QZ_AREA_CMD_CLEAR: return kCommandClear;
+    case QZ_AREA_CMD_SELECT_ALL: return kCommandSelectAll;
+    case QZ_AREA_CMD_REDO: return kCommandRedo;
+    default: return 0;
+  }
+}
+
+constexpr uWORD kAreaWheel = 39, kAreaActivated = 21, kAreaDeactivated = 22, kAreaRefresh = 72;
+
+}  // namespace
+
+void VFormEditorWindow::HandleAreaEvent(InProcessAreaEvent& event) {
+  QzAreaCommandEvent& record = event.record;
+  const VPoint at(record.h, record.v);
+  // A window point in one of the area's frames (the view, its scroll bars, the text typed).
+  const auto local = [&at](VFrame* frame) {
+    VPoint p = at;
+    frame->HwndToFrame(p);
+    return p;
+  };
+  switch (record.what) {
+    case QZ_AREA_CMD_INIT: {
+      // The editor's view goes over the area: the area hands it the window's events.
+      VContentView* content = fWindow.IsNull() ? nullptr : fWindow.GetContentView();
+      if (!content || fArea) return;
+      fArea = VRefPtr<FormEditorArea>::Adopt(new FormEditorArea(*this, event.bounds));
+      content->AddChild(fArea.Get());
+      fArea->SyncGeometry();
+      fEditor->SetHost(fArea.Get());
+      return;
+    }
+    case QZ_AREA_CMD_AFTER_INIT: record.message = QZ_AREA_CMD_ANSWER_HANDLES_CLICKS; return;
+    case QZ_AREA_CMD_DEINIT:
+      if (!fArea) return;
+      fArea->EndTextEdit(false);
+      fEditor->SetHost(nullptr);
+      if (VView* parent = fArea->GetParent()) parent->RemoveChild(fArea.Get());
+      fArea = nullptr;
+      fPressed = nullptr;
+      return;
+    default: break;
+  }
+  if (!fArea) return;
+  switch (record.what) {
+    case QZ_AREA_CMD_DRAW:
+    case QZ_AREA_CMD_PRINT:
+      // In the window its view draws itself over the area; a picture of the form without the
+      // window gets the view drawn into its context.
+      if (event.context && !fArea->GetParent()) {
+        event.context->SaveContext();
+        fArea->Draw(event.context, VRegion(event.bounds));
+        event.context->RestoreContext();
+      }
+      return;
+    case QZ_AREA_CMD_MOUSE_DOWN: {
+      const VRefPtr<VMouseEvent> made =
+          event.mouse ? VRefPtr<VMouseEvent>(event.mouse)
+                      : VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(
+                            kEventMouseDown, at, (record.modifiers & 0x1000) ? VMouseEvent::kRightButton : VMouseEvent::kMainButton,
+                            uLONG(((record.modifiers & 0x100) ? uLONG(kWSModControl) : 0u) | ((record.modifiers & 0x200) ? uLONG(kWSModShift) : 0u) |
+                                  ((record.modifiers & 0x800) ? uLONG(kWSModAlt) : 0u)),
+                            1));
+      VFrame* hit = fArea->HitTest(at);
+      if (!hit) hit = fArea.Get();
+      fPressed = VRefPtr<VFrame>(hit);
+      const VRefPtr<FormEditorArea> keep = fArea;
+      hit->MouseDown(local(hit), made.Get());
+      // A press the view followed to its release (a drag, a marquee) ends here.
+      if (hit == keep.Get() && keep->TookRelease()) {
+        fPressed = nullptr;
+        record.message = 0;
+      }
+      return;
+    }
+    case QZ_AREA_CMD_MOUSE_UP: {
+      const VRefPtr<VFrame> target = fPressed ? fPressed : VRefPtr<VFrame>(fArea.Get());
+      fPressed = nullptr;
+      const VRefPtr<VMouseEvent> made =
+          event.mouse ? VRefPtr<VMouseEvent>(event.mouse)
+                      : VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseUp, at, VMouseEvent::kMainButton, 0, 1));
+      target->DoMouseUp(local(target.Get()), made.Get());
+      return;
+    }
+    case QZ_AREA_CMD_CURSOR: {
+      // The button held on a part of the view (a scroll bar's thumb): the move is that part's.
+      VFrame* over = fPressed ? fPressed.Get() : fArea.Get();
+      const VRefPtr<VMouseEvent> moved =
+          VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseMoved, at, VMouseEvent::kMainButton, 0, 1));
+      over->DoMouseMoved(local(over), fPressed ? moved.Get() : nullptr);
+      return;
+    }
+    case QZ_AREA_CMD_KEY_DOWN: {
+      bool handled = false;
+      if (event.key) {
+        // The text being typed first, then the view; what neither takes, the menu bar's shortcuts.
+        VFrame* focus = fWindow.GetFocusFrame();
+        VFrame* from = focus && fArea->IsAncestorOf(focus) ? focus : fArea.Get();
+        const VRefPtr<FormEditorArea> keep = fArea;
+        for (VFrame* f = from; f && !handled; f = f == keep.Get() ? nullptr : f->GetParent())
+          handled = f->IsEnabled() && f->DoKeyDown(event.key);
+        if (!handled && event.key->IsControlKeyDown() && !fClosing)
+          if (VMenuBar* bar = fWindow.IsNull() ? nullptr : VMenuBar::FindInWindow(fWindow)) handled = bar->DoShortcut(event.key);
+      }
+      record.message = handled ? 0 : QZ_AREA_CMD_ANSWER_NOT_HANDLED;
+      return;
+    }
+    case kAreaWheel: fArea->Wheel(GReal(event.wheelX), GReal(event.wheelY), false); return;
+    case kAreaActivated: return;
+    case kAreaDeactivated: record.message = 0; return;
+    case kAreaRefresh:
+      fEditor->InvalidateAll(false);
+      fArea->Invalidate();
+      return;
+    case QZ_AREA_CMD_EDIT_STATES: {
+      // Bits 0 to 6: undo, redo, cut, copy, paste, clear, select all.
+      static constexpr uLONG kCodes[] = {kCommandUndo,  kCommandRedo,  kCommandCut,      kCommandCopy,
+                                         kCommandPaste, kCommandClear, kCommandSelectAll};
+      uLONG bits = 0;
+      for (size_t i = 0; i < std::size(kCodes); ++i) {
+        bool enabled = false, checked = false;
+        GetCommandState(kCodes[i], enabled, checked);
+        if (enabled) bits |= 1u << i;
+      }
+      record.when = bits;
+      return;
+    }
+    case QZ_AREA_CMD_DRAG_ACCEPT:
+    case QZ_AREA_CMD_DRAG_PHASE: {
+      const bool taken = fArea->CanTakeDrop(event.drag);
+      record.modifiers = taken ? QZ_AREA_CMD_DRAG_ACCEPTED : QZ_AREA_CMD_DRAG_REFUSED;
+      record.message = taken ? uLONG(kDragEffectCopy) : uLONG(kDragEffectNone);
+      return;
+    }
+    case QZ_AREA_CMD_DROP:
+      record.message = event.drag && fArea->Drop(event.drag, at) ? uLONG(kDragEffectCopy) : uLONG(kDragEffectNone);
+      return;
+    default:
+      if (const uLONG code = EditCommandOfAreaEvent(record.what)) RunCommand(code);
+      return;
+  }
+}
+
+bool VFormEditorWindow::OpenDialog(const VRect& bounds) {
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!dialogs) return false;
+  // The form's variables are the window's own: two editors open show each their tool and zoom.
+  fContext = dialogs->NewProcessContext(nullptr, nullptr);
+  fDelegate = std::make_unique<VFormEditorDialogDelegate>(*this);
+  fDialog = NewDialogFromFormInContext(dialogs, fContext, VString(IsUserEditor() ? "User_Form_Editor" : "Form_Editor"),
+                                       fDelegate.get(), false);
+  if (!fDialog || !fDialog->OpenWindow(0, IsUserEditor() ? 1 : 1025) || fDialog->GetWindow().IsNull()) return false;
+  fWindow = fDialog->GetWindow();
+  fWindow.SetTitle(MakeTitle());
+  fWindow.SetBounds(bounds);
+  for (const auto& [name, value] : fVariables) fDialog->SetLongVariable(VString(name.c_str()), value);
+  std::vector<VString> zooms;
+  for (double zoom : kZooms) zooms.push_back(ZoomText(zoom));
+  dialogarrays::FillTextArray(fDialog, "tZoom", zooms, 2);
+  // The menu bar across the top, over the form.
+  VContentView* content = fWindow.GetContentView();
   fMenuDelegate = std::make_unique<FormEditorMenuDelegate>(*this);
   auto bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(bounds.GetWidth()));
   bar->SetName(VString("FormEditor"));
@@ -1350,69 +1517,75 @@ void VFormEditorWindow::BuildContent(const VRect& bounds) {
       }
     bar->AppendMenu(menu.Get());
   }
-  fContent->AddChild(bar.Get());
-  const GReal top = VMenuBar::kHeight;
-  GReal x = 4;
-  auto add = [&](const std::string& name, const VString& label) {
-    const GReal width = name[0] == 'T' ? kButtonSize + 12 : kButtonSize;
-    auto button = VRefPtr<FormEditorToolButton>::Adopt(
-        new FormEditorToolButton(*this, VRect(x, top + 2, width, kButtonSize), name, label));
-    fContent->AddChild(button.Get());
-    fButtons.push_back(button.Get());
-    x += width + kButtonGap;
-  };
-  if (IsUserEditor()) {
-    for (const UserButton& b : kUserButtons) add("U" + std::to_string(b.number), VString(b.label));
-  } else {
-    for (sLONG i = 1; i <= 15; ++i) add("P" + std::to_string(i), VString(kPaletteLabels[i - 1]));
-  }
-  x += 8;
-  for (sLONG i = 0; i < 5; ++i) add("T" + std::to_string(30 + i), ZoomText(kZooms[i]));
-  x += 8;
-  auto zoom = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x, top + 8, 44, 18), ZoomText(fEditor->zoom)));
-  zoom->SetName(VString("tZoom"));
-  fContent->AddChild(zoom.Get());
-  auto page = VRefPtr<VStaticText>::Adopt(new VStaticText(VRect(x + 48, top + 8, 44, 18), VString()));
-  page->SetName(VString("vCurrentPage"));
-  fContent->AddChild(page.Get());
-  auto area = VRefPtr<FormEditorArea>::Adopt(
-      new FormEditorArea(*this, VRect(0, top + kToolbarHeight, bounds.GetWidth(), bounds.GetHeight() - top - kToolbarHeight)));
-  fArea = area.Get();
-  fContent->AddChild(area.Get());
-  fWindow.AttachContentView(fContent.Get());
+  if (content) content->AddChild(bar.Get());
+  // The form's "editor" area is the editor's: served here, in place of a plug-in.
+  fHostArea = dynamic_cast<VFormObject_Plugin*>(fDialog->FindObject(VString("editor")));
+  if (!fHostArea) return false;
+  fDialog->SetLongVariable(VString("editor#"), 1);
+  fHostArea->SetInProcessCallback(&VFormEditorWindow::EditorAreaCallback, this);
+  fHostArea->InitializeArea(0);
+  if (!fArea) return false;
+  fWindow.SetCloseHandler([this](VWindow&) { CloseEditor(true); });
+  LayOut();
+  fDialog->GotoObject(VString("editor"));
+  return true;
+}
+
+void VFormEditorWindow::LayOut() {
+  if (fWindow.IsNull() || !fHostArea) return;
+  const VRect bounds = fWindow.GetBounds();
+  if (VMenuBar* bar = VMenuBar::FindInWindow(fWindow)) bar->SetBounds(VRect(0, 0, bounds.GetWidth(), VMenuBar::kHeight));
+  const sWORD top = sWORD(VMenuBar::kHeight + kToolbarHeight);
+  fHostArea->SetBounds(LegacyRect{top, 0, sWORD(std::max<GReal>(bounds.GetHeight(), top + 1)), sWORD(bounds.GetWidth())}, true);
+  if (!fArea) return;
+  VRect area;
+  fHostArea->GetWindowBounds(area);
+  fArea->SetBounds(area);
   fArea->SyncGeometry();
-  fEditor->SetHost(fArea);
+  fArea->Invalidate();
+}
+
+VString VFormEditorWindow::GetShownText(const char* name) const {
+  if (!fDialog) return VString();
+  if (std::string(name) == "tZoom") return dialogarrays::TextElement(fDialog, name, dialogarrays::SelectedElement(fDialog, name));
+  VString text;
+  fDialog->GetTextVariable(VString(name), text);
+  return text;
 }
 
 void VFormEditorWindow::RefreshToolbar() {
-  if (!fContent) return;
+  if (!fDialog || fClosing) return;
   RefreshTitle();
   // The layer palette follows the editor last used and its selection.
   if (IsLayerPaletteOpen()) RefreshLayerPalette(fEditor.get());
   // So does the property list.
   if (IsPropertyListPaletteShown()) UpdatePropertyListPalette(fEditor.get(), true);
-  sLONG button = 0, index = 0;
-  FindPaletteTool(fEditor->currentTool, button, index);
-  for (FormEditorToolButton* b : fButtons) {
-    const std::string& name = b->GetButtonName();
-    bool chosen = false;
-    if (name[0] == 'P') chosen = std::atoi(name.c_str() + 1) == button;
-    if (name[0] == 'U') chosen = UserButtonTool(std::atoi(name.c_str() + 1)) == fEditor->currentTool;
-    if (name[0] == 'T') chosen = kZooms[std::atoi(name.c_str() + 1) - 30] == fEditor->zoom;
-    b->SetChosen(chosen);
+  // The zoom chosen among the pop-up's, none for another zoom.
+  sWORD shown = 0;
+  for (size_t i = 0; i < std::size(kZooms); ++i)
+    if (kZooms[i] == fEditor->zoom) shown = sWORD(i + 1);
+  bool changed = false;
+  if (dialogarrays::SelectedElement(fDialog, "tZoom") != shown) {
+    dialogarrays::SelectElement(fDialog, "tZoom", shown);
+    changed = true;
   }
-  if (auto* zoom = dynamic_cast<VStaticText*>(fContent->FindFrameByName(VString("tZoom"))))
-    if (zoom->GetText() != ZoomText(fEditor->zoom)) zoom->SetText(ZoomText(fEditor->zoom));
-  if (auto* page = dynamic_cast<VStaticText*>(fContent->FindFrameByName(VString("vCurrentPage")))) {
-    VLayoutDocument* document = fEditor->GetDocument();
-    VString text;
-    text.FromLong(document ? document->GetCurrentPage() : 0);
-    text.AppendCString("/");
-    VString count;
-    count.FromLong(document ? document->CountPages() : 0);
-    text.AppendString(count);
-    if (page->GetText() != text) page->SetText(text);
+  VLayoutDocument* document = fEditor->GetDocument();
+  VString text;
+  text.FromLong(document ? document->GetCurrentPage() : 0);
+  text.AppendCString("/");
+  VString count;
+  count.FromLong(document ? document->CountPages() : 0);
+  text.AppendString(count);
+  VString before;
+  fDialog->GetTextVariable(VString("vCurrentPage"), before);
+  if (before != text) {
+    fDialog->SetTextVariable(VString("vCurrentPage"), text);
+    changed = true;
   }
+  for (const auto& [name, value] : fVariables)
+    if (fDialog->GetLongVariable(VString(name.c_str())) != value) fDialog->SetLongVariable(VString(name.c_str()), value);
+  // Shown at once: the change may come from another window's events (a drop), which draw nothing here.
+  if (changed) fDialog->RefreshIfChanged();
 }
 
 sLONG VFormEditorWindow::GetVariable(const std::string& name) const {
@@ -1420,7 +1593,10 @@ sLONG VFormEditorWindow::GetVariable(const std::string& name) const {
   return it == fVariables.end() ? 0 : it->second;
 }
 
-void VFormEditorWindow::SetVariable(const std::string& name, sLONG value) { fVariables[name] = value; }
+void VFormEditorWindow::SetVariable(const std::string& name, sLONG value) {
+  fVariables[name] = value;
+  if (fDialog && !fClosing) fDialog->SetLongVariable(VString(name.c_str()), value);
+}
 
 void VFormEditorWindow::SetTool(sWORD tool) {
   LayoutEditor& e = *fEditor;
@@ -1802,6 +1978,13 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
 }
 
 void VFormEditorWindow::ObjectClicked(const std::string& name) {
+  if (name == "tZoom" && fDialog && !fClosing) {
+    // The zoom chosen, by its text ("200%").
+    const sLONG percent = std::atoi(GetShownText("tZoom").ToUTF8().c_str());
+    if (percent > 0) SetZoom(percent / 100.0);
+    FocusEditor();
+    return;
+  }
   if (name.size() < 2 || name.size() > 3 || fClosing) return;
   const StBusy busy(*this);
   const sLONG n = std::atoi(name.c_str() + 1);
@@ -1819,6 +2002,12 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
   } else if (name[0] == 'T' && n >= 30 && n <= 34) {
     SetZoom(kZooms[n - 30]);
   }
+  FocusEditor();
+}
+
+void VFormEditorWindow::FocusEditor() {
+  // The keys go to the editor again, not to the button clicked.
+  if (fDialog && !fClosing) fDialog->GotoObject(VString("editor"));
   if (fArea) fArea->TakeFocus();
 }
 
@@ -1918,12 +2107,10 @@ bool VFormEditorWindow::CloseEditor(bool askToSave) {
   fClosing = true;
   if (document) document->ReleaseEditLock();
   fEditor->SetHost(nullptr);
-  VWindow window = fWindow;
+  // Hidden now; the dialog and its window go with the editor, once its events are over.
+  if (fArea) fArea->EndTextEdit(false);
+  if (!fWindow.IsNull()) fWindow.Hide();
   fWindow = VWindow();
-  fArea = nullptr;
-  fButtons.clear();
-  if (!window.IsNull()) window.Close();
-  fContent = nullptr;
   VFormEditorMgr::Forget(this);
   return true;
 }

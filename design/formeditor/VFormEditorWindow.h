@@ -1,8 +1,10 @@
 #pragma once
-// The form editor's window: a form drawn in its editor area ("editor") under a tool palette
-// ("P1" to "P15"), zoom buttons ("T30" to "T34", the zoom shown in "tZoom") and the page shown
-// ("vCurrentPage"); the mouse and the keys edit the layout through its LayoutEditor. One window
-// per form: opening a form that is open brings its window to the front.
+// The form editor's window: a dialog of the program's dialogs, "Form_Editor" (the end user's
+// "User_Form_Editor"), whose plug-in area "editor" is served in the process: the form is drawn
+// there and the mouse and the keys edit its layout through the window's LayoutEditor. Above it
+// the tool palette ("P1" to "P15", the end user's "U1" to "U17"), zoom buttons ("T30" to "T34",
+// the zoom shown in the pop-up "tZoom") and the page shown ("vCurrentPage"). One window per form:
+// opening a form that is open brings its window to the front.
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,11 +15,15 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "platform/fenestra/VWindow.h"
 
+class VDBLanguageContext;
 class VDBQzTableProxy;
+class VFormObject_Plugin;
 class VQzDatabase;
+class VQzDialog;
+struct InProcessAreaEvent;
 class FormEditorArea;
 class FormEditorMenuDelegate;
-class FormEditorToolButton;
+class VFormEditorDialogDelegate;
 
 // Editor commands: the menu's number in the high half, the item (from 1) in the low one.
 constexpr nexa::uLONG EditorCommand(nexa::uLONG menu, nexa::uLONG item) { return menu << 16 | item; }
@@ -105,6 +111,13 @@ class VFormEditorWindow {
 
   LayoutEditor* GetEditor() const { return fEditor.get(); }
   nexa::VWindow GetWindow() const { return fWindow; }
+  VQzDialog* GetDialog() const { return fDialog; }
+  // What the window shows in a text object of its form: "vCurrentPage"'s text, the zoom chosen
+  // in "tZoom".
+  nexa::VString GetShownText(const char* name) const;
+  // The in-process callback of the form's "editor" area: the editor's events, by the area's
+  // event codes (data: the window).
+  static void EditorAreaCallback(void* data, InProcessAreaEvent& event);
   VDBQzTableProxy* GetTable() const { return fTable; }
   nexa::sLONG GetFormKey() const { return fFormKey; }
   // The palette's and the toolbar's variables ("fe_tool_select", "fe_tool_perm", "P"n...).
@@ -162,7 +175,14 @@ class VFormEditorWindow {
   bool IsClosed() const { return fClosing; }
 
  private:
-  void BuildContent(const nexa::VRect& bounds);
+  // The dialog's window on the form, its menu bar and its editor area; false without one.
+  bool OpenDialog(const nexa::VRect& bounds);
+  // The editor area over the whole window below the toolbar, at any window size.
+  void LayOut();
+  // The area's events, as EditorAreaCallback hands them over.
+  void HandleAreaEvent(InProcessAreaEvent& event);
+  // The form's focus on the editor area, the window's on its view.
+  void FocusEditor();
   // The window's place and the view toggles into the form's settings record.
   void StoreSettings();
   nexa::VString MakeTitle() const;
@@ -177,9 +197,12 @@ class VFormEditorWindow {
   nexa::VString fFormName;
   std::unique_ptr<LayoutEditor> fEditor;
   nexa::VWindow fWindow;
-  nexa::VRefPtr<nexa::VContentView> fContent;
-  FormEditorArea* fArea = nullptr;  // held by the content view
-  std::vector<FormEditorToolButton*> fButtons;
+  VQzDialog* fDialog = nullptr;  // one reference, released with the window
+  std::unique_ptr<VFormEditorDialogDelegate> fDelegate;
+  VDBLanguageContext* fContext = nullptr;  // the form's variables, the window's own
+  VFormObject_Plugin* fHostArea = nullptr;  // the form's "editor" area
+  nexa::VRefPtr<FormEditorArea> fArea;      // shown over the host area while it runs
+  nexa::VRefPtr<nexa::VFrame> fPressed;      // the part of the area a press went to
   std::unique_ptr<FormEditorMenuDelegate> fMenuDelegate;
   std::map<std::string, nexa::sLONG> fVariables;
   bool fClosing = false;
@@ -191,6 +214,7 @@ class VFormEditorWindow {
   bool fLoaded = false;  // the last Open read the form
   std::vector<PaletteKey> fKeys;
   friend class VFormEditorMgr;
+  friend class VFormEditorDialogDelegate;
 };
 
 class VFormEditorMgr {

@@ -346,7 +346,7 @@ class VFormObject : public nexa::VObject {
   void SetDroppable(bool flag);
   bool IsObjectDragKindAccepted() const;
   // The toolkit's drop target for this object (owned by it).
-  nexa::IDropable* GetDropTarget();
+  virtual nexa::IDropable* GetDropTarget();
 
   // --- JSON description ---
   void ApplyJSONProperties(nexa::sLONG mode);

@@ -14,6 +14,7 @@
 #include "language/values/VDataSource.h"
 #include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
@@ -92,8 +93,8 @@ uint16_t LegacyModifiers(uLONG modifiers, bool rightButton) {
 
 uint16_t LegacyModifiers(const VFormMouseEvent& event) {
   if (event.native) return LegacyModifiers(event.native->GetModifiers(), event.native->IsRightButton());
-  return LegacyModifiers(uLONG((event.shiftKey ? kWSModShift : 0) | (event.controlKey ? kWSModControl : 0) |
-                               (event.altKey ? kWSModAlt : 0)),
+  return LegacyModifiers(uLONG((event.shiftKey ? uLONG(kWSModShift) : 0u) | (event.controlKey ? uLONG(kWSModControl) : 0u) |
+                               (event.altKey ? uLONG(kWSModAlt) : 0u)),
                          event.rightButton);
 }
 
@@ -167,6 +168,38 @@ const bool kPluginFormActionsInstalled = [] {
 }();
 
 }  // namespace
+
+// The toolkit's drags over an editor's area, straight to its callback: the drag's place in the
+// window is the area's to know.
+class VFormObject_Plugin::InProcessDropTarget : public IDropable {
+ public:
+  explicit InProcessDropTarget(VFormObject_Plugin& area) : fArea(area) {}
+
+ protected:
+  bool DoCanAcceptDrag(VMouseEvent* event, VSystemDragAndDrop* drag) override {
+    Track(event);
+    return drag && fArea.fInitialised && fArea.SendInProcessDrag(QZ_AREA_CMD_DRAG_ACCEPT, drag->GetScrap(), nullptr);
+  }
+  void DoDragEnter(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override { DoDragOver(event, drag, answer); }
+  void DoDragOver(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override {
+    Track(event);
+    if (!drag || !fArea.SendInProcessDrag(QZ_AREA_CMD_DRAG_PHASE, drag->GetScrap(), &answer)) answer = kDragEffectNone;
+  }
+  void DoDragLeave(VMouseEvent*, VSystemDragAndDrop*) override {}
+  void DoReceiveDrag(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override {
+    Track(event);
+    if (drag && fArea.fInitialised) fArea.SendInProcessDrag(QZ_AREA_CMD_DROP, drag->GetScrap(), &answer);
+  }
+
+ private:
+  // The drag's events come in the coordinates of the window under the mouse.
+  void Track(VMouseEvent* event) {
+    if (!event) return;
+    fArea.fDragH = sWORD(event->GetPosition().GetX());
+    fArea.fDragV = sWORD(event->GetPosition().GetY());
+  }
+  VFormObject_Plugin& fArea;
+};
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
     : VFormObject_Control(context, record, page, source) {
@@ -644,7 +677,7 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
     key.record.when = VSystem::GetCurrentTicks();
     key.record.message = event.character ? uint32_t(event.character) : CommandKeyMessage(uint32_t(event.keyCode));
     key.record.modifiers = event.native ? LegacyModifiers(event.native->GetModifiers(), false)
-                                        : LegacyModifiers(event.shiftKey ? kWSModShift : 0, false);
+                                        : LegacyModifiers(event.shiftKey ? uLONG(kWSModShift) : 0u, false);
     key.key = event.native;
     return SendInProcess(key).record.message != QZ_AREA_CMD_ANSWER_NOT_HANDLED;
   }
@@ -825,6 +858,12 @@ bool VFormObject_Plugin::SendInProcessDrag(uint16_t what, VScrap* drag, sLONG* i
   SendInProcess(event);
   if (ioAnswer) *ioAnswer = sLONG(event.record.message);
   return event.record.modifiers == QZ_AREA_CMD_DRAG_ACCEPTED;
+}
+
+IDropable* VFormObject_Plugin::GetDropTarget() {
+  if (!fInProcess) return VFormObject_Control::GetDropTarget();
+  if (!fInProcessDrop) fInProcessDrop = std::make_unique<InProcessDropTarget>(*this);
+  return fInProcessDrop.get();
 }
 
 bool VFormObject_Plugin::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {

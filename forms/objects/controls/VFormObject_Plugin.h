@@ -138,6 +138,9 @@ class VFormObject_Plugin : public VFormObject_Control {
   void* GetInProcessData() const { return fInProcessData; }
   // Over an editor's area the wheel is the editor's.
   bool MouseWheel(const VFormWheelEvent& event) override;
+  // An editor's area takes the toolkit's drags itself, at once: what it takes is no form
+  // object's (another editor's objects, fields), and no method runs for it.
+  nexa::IDropable* GetDropTarget() override;
 
  private:
   // The command that serves the area: found by name in the host's table (never through an
@@ -185,6 +188,8 @@ class VFormObject_Plugin : public VFormObject_Control {
   AreaHandler fAreaHandler;
   InProcessAreaCallback fInProcess = nullptr;
   void* fInProcessData = nullptr;
+  class InProcessDropTarget;
+  std::unique_ptr<InProcessDropTarget> fInProcessDrop;
   // One event to the in-process callback, with the area's place; the record's answer.
   InProcessAreaEvent& SendInProcess(InProcessAreaEvent& event);
   // A drag event to the in-process callback, at the drag's last place; whether it answered 'OK'.
