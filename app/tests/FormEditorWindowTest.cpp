@@ -388,6 +388,15 @@ TEST_F(FormEditorWindowTest, TheWindowIsTheEditorsDialogWhoseAreaTakesTheMouseAn
   EXPECT_EQ(area->GetInProcessData(), w);
   EXPECT_EQ(dialog->GetLongVariable(VString("fe_tool_select")), 12);
   EXPECT_EQ(dialog->GetLongVariable(VString("P13")), 1);
+  EXPECT_EQ(dialog->GetLongVariable(VString("fe_calquev10")), 1);
+  // One object selected: the order buttons that want two or three are off, the others on.
+  w->RefreshToolbar();
+  EXPECT_EQ(dialog->GetLongVariable(VString("D16")), 1);
+  EXPECT_EQ(dialog->GetLongVariable(VString("D17")), 1);
+  EXPECT_EQ(dialog->GetLongVariable(VString("D18")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("P50")), 0) << "the window holds the form's lock";
+  const LayoutEditor& shown = *w->GetEditor();
+  EXPECT_EQ(dialog->GetLongVariable(VString("fe_display")) & 3, (shown.showLimits ? 1 : 0) | (shown.showRulers ? 2 : 0));
   VFormObject* button = dialog->FindObject(VString("P2"));
   ASSERT_NE(button, nullptr);
   VRect at;

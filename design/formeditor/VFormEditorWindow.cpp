@@ -1162,6 +1162,12 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
   fVariables["vNum_Calque"] = 1;
   fVariables["fe_visu_item"] = 2;
   for (sLONG i = 1; i <= 15; ++i) fVariables["P" + std::to_string(i)] = i >= 13 ? 1 : 0;
+  ShowEveryLayer();
+}
+
+void VFormEditorWindow::ShowEveryLayer() {
+  fVariables["P17"] = 0;
+  for (sLONG n = 1; n <= 10; ++n) fVariables["fe_calquev" + std::to_string(n)] = fVariables["fe_calquea" + std::to_string(n)] = 1;
 }
 
 VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, const VString& formName, sLONG userCopyId,
@@ -1179,6 +1185,7 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
   fVariables["fe_tool_perm"] = 0;
   fVariables["vNum_Calque"] = 1;
   for (sLONG i = 1; i <= 15; ++i) fVariables["P" + std::to_string(i)] = i >= 13 ? 1 : 0;
+  ShowEveryLayer();
 }
 
 VFormEditorWindow::~VFormEditorWindow() {
@@ -1186,6 +1193,9 @@ VFormEditorWindow::~VFormEditorWindow() {
   if (fEditor) fEditor->SetHost(nullptr);
   // The dialog goes once nothing of the window runs any more (its events are over).
   if (fHostArea) fHostArea->SetInProcessCallback(nullptr, nullptr);
+  // The view speaks of this window: it leaves the dialog's window first.
+  if (fArea)
+    if (VView* parent = fArea->GetParent()) parent->RemoveChild(fArea.Get());
   fArea = nullptr;
   if (fDialog) {
     fDialog->ForgetDelegate();
@@ -1582,10 +1592,28 @@ void VFormEditorWindow::RefreshToolbar() {
     fDialog->SetTextVariable(VString("vCurrentPage"), text);
     changed = true;
   }
+  RefreshStatusVariables();
   for (const auto& [name, value] : fVariables)
     if (fDialog->GetLongVariable(VString(name.c_str())) != value) fDialog->SetLongVariable(VString(name.c_str()), value);
   // Shown at once: the change may come from another window's events (a drop), which draw nothing here.
   if (changed) fDialog->RefreshIfChanged();
+}
+
+void VFormEditorWindow::RefreshStatusVariables() {
+  const LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  if (!document) return;
+  // The order buttons' values: each wants so many selected objects (two to align, three to
+  // distribute, one to move up or down).
+  const size_t selected = e.GetSelectedObjects(false).size();
+  fVariables["D16"] = selected < 2 ? 1 : 0;
+  fVariables["D17"] = selected < 3 ? 1 : 0;
+  fVariables["D18"] = fVariables["D19"] = selected < 1 ? 1 : 0;
+  fVariables["fe_display"] = (e.showLimits ? 1 : 0) | (e.showRulers ? 2 : 0) | (e.showPaper ? 4 : 0) |
+                             (e.showInheritedForm ? 8 : 0) | (e.showPage0 ? 16 : 0) | (e.showMarkers ? 32 : 0);
+  fVariables["vNum_Calque"] = sLONG(document->GetProperties().currentLayer) + 1;
+  // Whether this window holds the form's design lock.
+  fVariables["P50"] = document->HoldsEditLock() ? 0 : 1;
 }
 
 sLONG VFormEditorWindow::GetVariable(const std::string& name) const {
