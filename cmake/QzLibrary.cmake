@@ -39,8 +39,12 @@ function(qz_library)
   set_property(GLOBAL APPEND PROPERTY QZ_PROGRAM_LIBRARIES ${QZ_NAME})
   target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
-  # OPTIMISED_WITH_SANITIZERS: compiled at -O1 in clang's sanitizer build, without the precompiled
-  # header (built at -O0, which clang refuses to mix).
+  # OPTIMISED_WITH_SANITIZERS, or a name in QZ_SANITIZER_OPTIMISED (CMakeLists.txt): compiled at
+  # -O1 in clang's sanitizer build, without the precompiled header (built at -O0, which clang
+  # refuses to mix).
+  if(QZ_NAME IN_LIST QZ_SANITIZER_OPTIMISED)
+    set(QZ_OPTIMISED_WITH_SANITIZERS ON)
+  endif()
   if(QZ_OPTIMISED_WITH_SANITIZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND QZ_SANITIZE
      AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${QZ_NAME} PRIVATE -O1)
