@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <type_traits>
 
+#include "platform/pictor/PictorPrivate.h"
+#include "platform/pictor/PictorSetup.h"
 #include "platform/pictor/StGraphicContextGuards.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFontMetrics.h"
@@ -25,6 +32,27 @@ VRefPtr<VFont> Font(const char* name, uLONG face, GReal size) {
 }
 
 const VString kSample("Hamburgefonstiv 0123");
+
+// The threads of this process whose names GLib gave Pango's font sorting and matching.
+int CountPangoFontThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name.rfind("[pango] FcFont", 0) == 0) ++count;
+  }
+  return count;
+}
+
+// Static: were a font map finalized late, on one of Pango's threads, these outlive the test.
+std::atomic<bool> gMapFinalized{false}, gFinalizedElsewhere{false};
+std::atomic<int> gPangoThreadsAtFinalize{-1};
+std::thread::id gShutdownThread;
+void NoteMapFinalized(gpointer, GObject*) {
+  gPangoThreadsAtFinalize = CountPangoFontThreads();
+  gFinalizedElsewhere = std::this_thread::get_id() != gShutdownThread;
+  gMapFinalized = true;
+}
 
 }  // namespace
 
@@ -178,4 +206,34 @@ TEST(Text, LegacyRenderingMeasuresWholePixels) {
   VRect bounds;
   gc->GetTextBounds(VString("x"), bounds);
   EXPECT_LT(bounds.GetY(), 0);  // the box rises above the baseline
+}
+
+// Pango sorts fonts on threads of its own, which end when they are done and free what they
+// sorted through the font map's tables: a shutdown lets them end before it tears the map down
+// (which then goes on the shutdown's own thread, none of Pango's left, unless something still
+// holds it). A new set-up makes a map of its own.
+TEST(Text, AShutdownTearsTheFontMapDownOnlyOncePangosThreadsEnded) {
+  PangoFontMap* map = PictorGetFontMap();
+  for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Nimbus Mono PS", "No Such Family"}) {
+    // Measured texts: the map sorts and matches fonts on Pango's threads.
+    VRefPtr<VFont> font = Font(family, KFS_NORMAL, 12);
+    EXPECT_GT(VFontMetrics(font.Get()).GetTextWidth(kSample), 0) << family;
+  }
+  gMapFinalized = false;
+  gPangoThreadsAtFinalize = -1;
+  gFinalizedElsewhere = false;
+  gShutdownThread = std::this_thread::get_id();
+  g_object_weak_ref(G_OBJECT(map), NoteMapFinalized, nullptr);
+  PictorShutdown();
+  EXPECT_EQ(CountPangoFontThreads(), 0);
+  if (gMapFinalized) {
+    EXPECT_FALSE(gFinalizedElsewhere);
+    EXPECT_EQ(gPangoThreadsAtFinalize, 0);
+  } else {
+    g_object_weak_unref(G_OBJECT(map), NoteMapFinalized, nullptr);
+  }
+
+  ASSERT_EQ(PictorSetup(VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), VE_OK);
+  VRefPtr<VFont> again = Font("DejaVu Sans", KFS_NORMAL, 12);
+  EXPECT_NEAR(VFontMetrics(again.Get()).GetTextWidth(kSample), 137.9297, 0.01);
 }
