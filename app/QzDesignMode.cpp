@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "design/explorer/GroupMgr.h"
+#include "design/explorer/ObjectQzGroup.h"
 #include "database/VDBQzTableProxy.h"
 #include "forms/records/VFormList.h"
 #include "design/explorer/ObjectQz.h"
@@ -946,17 +949,61 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   gDesignCompiler->ShowCompilerWindow();
 }
 
+namespace {
+
+// The explorer's groups as the method editor's panes show them, one list per database and kind
+// (and group), filled again each time a pane asks, so that a pane shows the groups as they are.
+std::map<std::tuple<VQzDatabase*, nexa::sLONG, nexa::sLONG>, nexa::VRefPtr<VTree>> gFolderPaneLists;
+
+VTree* FolderPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value) {
+  GroupMgr* groups = GetGroupMgr(database);
+  ObjectQzGroup* group = kind == kListOneFolder && groups ? groups->FindGroupObject(value) : nullptr;
+  if (!groups || (kind == kListOneFolder && (!group || group->IsTrash()))) return nullptr;
+  nexa::VRefPtr<VTree>& list = gFolderPaneLists[{database, kind, kind == kListOneFolder ? value : 0}];
+  if (!list) list = nexa::VRefPtr<VTree>::Adopt(new VTree(database));
+  list->RemoveAllItems(true, false, false, false, 1);
+  if (kind == kListAllFolders) {
+    // The groups at the top, each with everything it holds.
+    if (const ObjectQzList* all = groups->GetList(kExplorerGroup)) AddListToTree(*all, list.Get(), true, false);
+  } else if (group) {
+    for (nexa::sLONG member : {kExplorerTable, kExplorerForm, kExplorerMethod, kExplorerGroup})
+      if (const ObjectQzList* members = group->GetMemberList(member)) AddListToTree(*members, list.Get(), false, true);
+  } else {
+    // The folders' sub-menu: each group by its name (indented under its parent), its number as
+    // "X", and the title of a pane that shows it.
+    std::vector<nexa::VString> texts;
+    std::vector<ObjectQzGroup*> found;
+    nexa::sLONG selected = 0;
+    groups->FillGroupPopup(texts, selected, kExplorerMethod, found);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (!found[i]) continue;
+      auto item = nexa::VRefPtr<VTreeItem>::Adopt(list->AddNewItem(texts[i], nexa::sLONG(i), kExplorerIconGroup, nullptr, 0));
+      item->SetLongProperty(nexa::VString("X"), found[i]->GetID());
+      nexa::VString title = GetKindLabel(kExplorerGroup, true);
+      title.AppendCString(" : ");
+      title += found[i]->GetNameText();
+      item->SetTextProperty(nexa::VString("title"), title);
+    }
+  }
+  list->DataChanged();
+  return list.Get();
+}
+
+}  // namespace
+
 VTree* GetMethodEditorPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value, const nexa::VString&) {
   VObjectsLists* lists = database ? VObjectsLists::Get(database, true) : nullptr;
   if (!lists) return nullptr;
   if (kind == kListTableNames) return lists->GetTablesList();
   if (kind == kListTable) return lists->GetFieldsListOfTable(nexa::sWORD(value));
   if (kind == kListOnePlugin) return lists->GetPluginThemesList(nexa::sWORD(value));
-  // The current table has no name in this system; a folder's own list is the explorer's.
+  if (kind == kListFolderNames || kind == kListAllFolders || kind == kListOneFolder)
+    return FolderPaneList(database, kind, value);
+  // The current table has no name in this system.
   static const std::pair<nexa::sLONG, VTree* (VObjectsLists::*)()> kLists[] = {
       {kListAllTables, &VObjectsLists::GetTablesAndFieldsList}, {kListProjectForms, &VObjectsLists::GetProjectFormsList},
       {kListTableForms, &VObjectsLists::GetTableFormsList},     {kListMethods, &VObjectsLists::GetProjectMethodsList},
-      {kListAllFolders, &VObjectsLists::GetFoldersList},        {kListMacros, &VObjectsLists::GetMacrosList},
+      {kListMacros, &VObjectsLists::GetMacrosList},
       {kListCommands, &VObjectsLists::GetCommandsList},         {kListCommandsByThemes, &VObjectsLists::GetCommandsByThemeList},
       {kListMenuBars, &VObjectsLists::GetMenusList},            {kListConstants, &VObjectsLists::GetConstantsList},
       {kListChoiceLists, &VObjectsLists::GetChoiceListsList},   {kListPictures, &VObjectsLists::GetPicturesList},
@@ -992,6 +1039,7 @@ void EndDesignMode() {
   VExplorer::ForgetAll();
   // The lists the method editor's panes showed.
   if (database) VObjectsLists::Forget(database);
+  gFolderPaneLists.clear();
   CloseRuntimeExplorer();
   CloseSoapWizard();
   VFormEditorMgr::CloseAll();

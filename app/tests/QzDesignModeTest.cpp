@@ -4,10 +4,15 @@
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzEvent.h"
 #include "design/VCodeDescriptor.h"
+#include "database/VDatabaseServices.h"
+#include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "design/explorer/GroupMgr.h"
+#include "design/explorer/ObjectQzGroup.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "platform/fenestra/VWindow.h"
@@ -123,6 +128,71 @@ TEST_F(DesignModeEditors, TheMethodEditorsPanesShowTheDesignToolsListsOfTheirKin
     ASSERT_NE(shown[pane], nullptr);
     EXPECT_EQ(dialog->GetLongVariable(nexa::VString(variable.c_str())), shown[pane]->GetListRef()) << variable;
   }
+}
+
+// The explorer's groups in the method editor's panes: every folder with what it holds, one folder's
+// content, and the folders' sub-menu with each folder's number and the title of its pane.
+class DesignModeFolders : public DesignModeEditors {
+ protected:
+  void SetUp() override {
+    InstallGroupServices();
+    DesignModeEditors::SetUp();
+  }
+  void TearDown() override {
+    DesignModeEditors::TearDown();
+    GetDatabaseServices().newGroupManager = nullptr;
+    VExplorerFolders::SetStore({});
+  }
+};
+
+TEST_F(DesignModeFolders, TheMethodEditorsFolderPanesShowTheExplorersGroups) {
+  VQzDatabase* database = db->Database();
+  StartDesignMode(database, "method-editor:Greet");
+  GroupMgr* groups = GetGroupMgr(database);
+  ASSERT_NE(groups, nullptr);
+  const VTree* none = GetMethodEditorPaneList(database, kListFolderNames, 0, nexa::VString());
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(none->HasItems()) << "no folder yet: the menu leaves its folders out";
+  ObjectQzGroup* tools = groups->CreateGroup(nexa::VString("Tools"), false);
+  ASSERT_NE(tools, nullptr);
+  ObjectQzGroup* inner = groups->CreateGroup(nexa::VString("Inner"), false);
+  ASSERT_NE(inner, nullptr);
+  const nexa::sLONG greet = database->GetMethodList()->FindIdByName(nexa::VString("Greet"));
+  ASSERT_TRUE(groups->MoveObjectToGroupAndSave(groups->FindMethodObject(greet), tools, false, true, false));
+  ASSERT_TRUE(groups->MoveObjectToGroupAndSave(inner, tools, false, true, false));
+
+  const VTree* names = GetMethodEditorPaneList(database, kListFolderNames, 0, nexa::VString());
+  ASSERT_EQ(names, none) << "the same list, filled again";
+  ASSERT_EQ(names->GetItemCount(), 2);
+  EXPECT_EQ(names->GetItemAt(1)->GetTextRef().ToUTF8(), "Tools");
+  EXPECT_EQ(names->GetItemAt(2)->GetTextRef().ToUTF8(), "   Inner");
+  EXPECT_EQ(names->GetItemAt(1)->GetLongProperty(nexa::VString("X")), tools->GetID());
+  nexa::VString title;
+  ASSERT_TRUE(names->GetItemAt(2)->GetTextProperty(nexa::VString("title"), title));
+  EXPECT_EQ(title.ToUTF8(), "Group : Inner");
+
+  const VTree* one = GetMethodEditorPaneList(database, kListOneFolder, tools->GetID(), nexa::VString());
+  ASSERT_NE(one, nullptr);
+  ASSERT_EQ(one->GetItemCount(), 2);
+  EXPECT_EQ(one->GetItemAt(1)->GetTextRef().ToUTF8(), "Greet");
+  EXPECT_EQ(one->GetItemAt(2)->GetTextRef().ToUTF8(), "Inner");
+  EXPECT_EQ(GetMethodEditorPaneList(database, kListOneFolder, tools->GetID() + 100, nexa::VString()), nullptr);
+  const VTree* all = GetMethodEditorPaneList(database, kListAllFolders, 0, nexa::VString());
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->GetItemCount(), 1) << "the folders at the top, the inner one under its parent";
+  EXPECT_EQ(all->GetItemAt(1)->GetTextRef().ToUTF8(), "Tools");
+  ASSERT_NE(all->GetItemAt(1)->GetSubList(), nullptr);
+  EXPECT_EQ(all->GetItemAt(1)->GetSubList()->GetItemCount(), 2);
+
+  // A pane of the editor showing the folder: its title says the folder's kind and name.
+  nexa::VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(database, nexa::VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  ASSERT_TRUE(editor->ShowInPane(1, kListOneFolder, tools->GetID()));
+  editor->GetDialog()->GetObjectTitle(nexa::VString("me_titre2"), false, title);
+  EXPECT_EQ(title.ToUTF8(), "Group : Tools");
+  EXPECT_EQ(editor->GetDialog()->GetLongVariable(nexa::VString("me_lh_liste2")), one->GetListRef());
+  editor->CloseAndStore();
 }
 
 TEST_F(DesignModeEditors, TheToolsReachTheFormEditorOfAProjectFormByItsDatabaseAndKey) {

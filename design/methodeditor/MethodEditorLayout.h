@@ -94,8 +94,9 @@ struct MethodEditorPanes {
 // "MVOneFolder", "MVOnePlugIn" followed by the position from 1), another pane or this one less.
 constexpr const char* kPaneMenuName = "MethodViewSelectionMenu";
 constexpr nexa::sLONG kPaneMenuAddPane = 25, kPaneMenuRemovePane = 26;
-// The list the tables' sub-menu is made of (for the list source: the tables themselves).
-constexpr nexa::sLONG kListTableNames = -2;
+// The lists the sub-menus are made of (for the list source): the tables themselves; the
+// explorer's folders, each with its number as "X" and its pane's title as "title".
+constexpr nexa::sLONG kListTableNames = -2, kListFolderNames = -3;
 void RegisterPaneMenu();
 // The items the menu leaves out for so many panes, without a current table or any folder.
 std::vector<std::string> HiddenPaneMenuItems(int paneCount, bool currentTable, bool folders);

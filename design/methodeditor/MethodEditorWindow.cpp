@@ -2117,10 +2117,14 @@ sLONG ItemNumber(const VTreeItem* item, bool table) {
   return proxy ? proxy->GetTableNumber() : 0;
 }
 
-// The text of the list's item of that number; empty for none.
+// The text of the list's item of that number (its "title" when it has one); empty for none.
 VString ItemTextOfNumber(const VTree* list, sLONG number, bool table) {
-  for (sLONG i = 1; list && i <= list->GetItemCount(); ++i)
-    if (ItemNumber(list->GetItemAt(i), table) == number) return list->GetItemAt(i)->GetTextRef();
+  for (sLONG i = 1; list && i <= list->GetItemCount(); ++i) {
+    const VTreeItem* item = list->GetItemAt(i);
+    if (ItemNumber(item, table) != number) continue;
+    VString title;
+    return item->GetTextProperty(VString("title"), title) ? title : item->GetTextRef();
+  }
   return VString();
 }
 
@@ -2130,10 +2134,12 @@ void VObjectMethodEditorDelegate::WritePaneTitle(int pane) {
   if (pane < 0 || pane >= MethodEditorPanes::kMaxPanes || !dialog) return;
   const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
   const MethodEditorListSource source = GetMethodEditorListSource();
-  // A table's pane is titled with the table's name.
-  const VString name = shownPane.kind == kListTable && source
-                           ? ItemTextOfNumber(source(database, kListTableNames, 0, VString()), shownPane.value, true)
-                           : shownPane.parameter;
+  // A table's pane is titled with the table's name, a folder's with its kind and name.
+  const bool table = shownPane.kind == kListTable, folder = shownPane.kind == kListOneFolder;
+  const VString name =
+      (table || folder) && source
+          ? ItemTextOfNumber(source(database, table ? kListTableNames : kListFolderNames, 0, VString()), shownPane.value, table)
+          : shownPane.parameter;
   const std::string title = "me_titre" + std::to_string(pane + 1);
   dialog->SetObjectTitle(VString(title.c_str()), false, GetListKindTitle(shownPane.kind, name));
 }
@@ -2162,11 +2168,14 @@ void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
   if (!dialog || window.IsNull() || pane < 0 || pane >= panes.count) return;
   RegisterPaneMenu();
   auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(VString(kPaneMenuName)));
-  for (const std::string& id : HiddenPaneMenuItems(panes.count, !panes.currentTableName.IsEmpty(), false))
-    menu->ExcludeCommand(VString(id.c_str()));
-  // The tables and the plug-ins, each an item of its sub-menu; their numbers in the menu's order.
   const MethodEditorListSource source = GetMethodEditorListSource();
-  std::vector<sLONG> tables, plugins;
+  VTree* folderList = source ? source(database, kListFolderNames, 0, VString()) : nullptr;
+  for (const std::string& id :
+       HiddenPaneMenuItems(panes.count, !panes.currentTableName.IsEmpty(), folderList && folderList->HasItems()))
+    menu->ExcludeCommand(VString(id.c_str()));
+  // The tables, the folders and the plug-ins, each an item of its sub-menu; their numbers in the
+  // menu's order.
+  std::vector<sLONG> tables, folders, plugins;
   const MethodEditorPanes::Pane& shownPane = panes.panes[size_t(pane)];
   const struct {
     sLONG list;
@@ -2175,9 +2184,10 @@ void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
     sLONG kind;
     std::vector<sLONG>& numbers;
   } subMenus[] = {{kListTableNames, "MethodViewSubMenuTables", "MVTables", kListTable, tables},
+                  {kListFolderNames, "MethodViewSubMenuFolders", "MVOneFolder", kListOneFolder, folders},
                   {kListAllPlugins, "MethodViewSubMenuPlugIns", "MVOnePlugIn", kListOnePlugin, plugins}};
   for (const auto& sub : subMenus) {
-    VTree* list = source ? source(database, sub.list, 0, VString()) : nullptr;
+    VTree* list = sub.list == kListFolderNames ? folderList : source ? source(database, sub.list, 0, VString()) : nullptr;
     if (!list || !list->HasItems()) {
       menu->ExcludeCommand(VString(sub.menuName));
       continue;
@@ -2198,7 +2208,7 @@ void VObjectMethodEditorDelegate::ShowPaneMenu(int pane) {
   const std::string titleName = "me_titre" + std::to_string(pane + 1);
   if (VFormObject* object = dialog->FindObject(VString(titleName.c_str()))) object->GetWindowBounds(title);
   if (!menu->Show(window, VPoint(title.GetX(), title.GetBottom()))) return;
-  const PaneMenuChoice choice = ChoosePaneMenuItem(menu->GetChosenCommandID().ToUTF8(), tables, {}, plugins);
+  const PaneMenuChoice choice = ChoosePaneMenuItem(menu->GetChosenCommandID().ToUTF8(), tables, folders, plugins);
   if (choice.kind == kPaneMenuAddPane) {
     if (panes.AddPane() == 0) return;
     FillList(panes.count - 1);

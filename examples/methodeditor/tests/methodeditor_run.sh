@@ -41,6 +41,16 @@ sys.exit(0 if len(rows) == 3 and len([d for d in rows if b'Welcome, guest' in d]
 PY
   rm -rf "$work/app" && mkdir -p "$work/app"
   "$qzbuild" "$sample" "$work/app/Greetings.QZB" >/dev/null
+  # The explorer's folder Greetings holding Greet, stored as the explorer stores its groups (a
+  # '#GRP' of the group's number: the mark 251, 0, the method's kind 2 and number 1, the end).
+  python3 - "$work/app/Greetings.QZB" <<'PY'
+import sqlite3, struct, sys
+structure = sqlite3.connect(sys.argv[1])
+members = struct.pack('=HHiii', 251, 0, 2, 1, -1)
+structure.execute('insert into resources(type, id, name, stamp, data) values (?, 1, ?, 1, ?)',
+                  (struct.unpack('>i', b'#GRP')[0], 'Greetings', members))
+structure.commit()
+PY
   mkdir -p "$work/app/Macros v2" && cp "$sample/macros.xml" "$work/app/Macros v2/Sample.xml"
   rm -rf "$work/$2.docs" && use_documents_folder "$work/$2.config" "$work/$2.docs"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
