@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/QzMenuBarWindow.h"
+#include "app/base/QzIni.h"
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
@@ -42,6 +43,7 @@
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorMacros.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/mover/VDBMover.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -951,8 +953,9 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
 
 namespace {
 
-// The explorer's groups as the method editor's panes show them, one list per database and kind
-// (and group), filled again each time a pane asks, so that a pane shows the groups as they are.
+// The explorer's groups and the macros as the method editor's panes show them, one list per
+// database and kind (and group), filled again each time a pane asks, so that a pane shows them as
+// they are.
 std::map<std::tuple<VQzDatabase*, nexa::sLONG, nexa::sLONG>, nexa::VRefPtr<VTree>> gFolderPaneLists;
 
 VTree* FolderPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value) {
@@ -989,6 +992,28 @@ VTree* FolderPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value
   return list.Get();
 }
 
+// The macros pane: the macros the macros menu offers (of the user's folder, then of the
+// structure's), each with its place in that menu as "X", separators left out.
+VTree* MacroPaneList(VQzDatabase* database) {
+  nexa::VRefPtr<VTree>& list = gFolderPaneLists[{database, kListMacros, 0}];
+  if (!list) list = nexa::VRefPtr<VTree>::Adopt(new VTree(database));
+  list->RemoveAllItems(true, false, false, false, 1);
+  ME_MacroArray macros;
+  for (const std::filesystem::path& file : ListMacroFiles({std::filesystem::path(GetQzIniPath()).parent_path(),
+                                                           database->GetStructureFilePath().parent_path()}))
+    macros.LoadFile(file);
+  nexa::sLONG place = 0;
+  for (const ME_Macro& macro : macros.GetMacros()) {
+    if (macro.hiddenFromMenu) continue;
+    ++place;
+    if (macro.name == nexa::VString("-")) continue;
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(list->AddNewItem(macro.name, place, 0, nullptr, 0));
+    item->SetLongProperty(nexa::VString("X"), place);
+  }
+  list->DataChanged();
+  return list.Get();
+}
+
 }  // namespace
 
 VTree* GetMethodEditorPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sLONG value, const nexa::VString&) {
@@ -999,11 +1024,12 @@ VTree* GetMethodEditorPaneList(VQzDatabase* database, nexa::sLONG kind, nexa::sL
   if (kind == kListOnePlugin) return lists->GetPluginThemesList(nexa::sWORD(value));
   if (kind == kListFolderNames || kind == kListAllFolders || kind == kListOneFolder)
     return FolderPaneList(database, kind, value);
+  if (kind == kListMacros) return MacroPaneList(database);
   // The current table has no name in this system.
   static const std::pair<nexa::sLONG, VTree* (VObjectsLists::*)()> kLists[] = {
       {kListAllTables, &VObjectsLists::GetTablesAndFieldsList}, {kListProjectForms, &VObjectsLists::GetProjectFormsList},
       {kListTableForms, &VObjectsLists::GetTableFormsList},     {kListMethods, &VObjectsLists::GetProjectMethodsList},
-      {kListMacros, &VObjectsLists::GetMacrosList},
+
       {kListCommands, &VObjectsLists::GetCommandsList},         {kListCommandsByThemes, &VObjectsLists::GetCommandsByThemeList},
       {kListMenuBars, &VObjectsLists::GetMenusList},            {kListConstants, &VObjectsLists::GetConstantsList},
       {kListChoiceLists, &VObjectsLists::GetChoiceListsList},   {kListPictures, &VObjectsLists::GetPicturesList},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/QzDesignMode.h"
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzEvent.h"
@@ -193,6 +196,27 @@ TEST_F(DesignModeFolders, TheMethodEditorsFolderPanesShowTheExplorersGroups) {
   EXPECT_EQ(title.ToUTF8(), "Group : Tools");
   EXPECT_EQ(editor->GetDialog()->GetLongVariable(nexa::VString("me_lh_liste2")), one->GetListRef());
   editor->CloseAndStore();
+}
+
+// The macros pane: the macros the macros menu offers, each with its place in that menu (a
+// separator counts, and shows no item), which a double click runs.
+TEST_F(DesignModeEditors, TheMethodEditorsMacrosPaneListsTheMenusMacrosByTheirPlaces) {
+  VQzDatabase* database = db->Database();
+  const std::filesystem::path folder = database->GetStructureFilePath().parent_path() / "Macros v2";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Pane.xml") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<macros><macro name="Hidden" in_menu="false"><text>H</text></macro><macro name="First"><text>F</text></macro>
+<macro name="-"><text/></macro><macro name="Third"><text>T</text></macro></macros>
+)";
+  const VTree* macros = GetMethodEditorPaneList(database, kListMacros, 0, nexa::VString());
+  ASSERT_NE(macros, nullptr);
+  ASSERT_EQ(macros->GetItemCount(), 2);
+  EXPECT_EQ(macros->GetItemAt(1)->GetTextRef().ToUTF8(), "First");
+  EXPECT_EQ(macros->GetItemAt(1)->GetLongProperty(nexa::VString("X")), 1);
+  EXPECT_EQ(macros->GetItemAt(2)->GetTextRef().ToUTF8(), "Third");
+  EXPECT_EQ(macros->GetItemAt(2)->GetLongProperty(nexa::VString("X")), 3);
+  std::filesystem::remove_all(folder);
+  VObjectsLists::Forget(database);
 }
 
 TEST_F(DesignModeEditors, TheToolsReachTheFormEditorOfAProjectFormByItsDatabaseAndKey) {

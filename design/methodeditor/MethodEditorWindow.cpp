@@ -2400,7 +2400,10 @@ void VObjectMethodEditorDelegate::HandleMouseEvent(VQzDialog*, VFormObject* obje
     const sLONG pane = sLONG(std::atol(clicked.c_str() + 11)) - 1;
     VTree* list = pane >= 0 && pane < MethodEditorPanes::kMaxPanes ? paneLists[size_t(pane)].Get() : nullptr;
     auto item = list ? VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, dialog->GetRecord())) : VRefPtr<VTreeItem>();
-    if (item) InsertString(item->GetTextRef());
+    // A macro's item runs the macro, as the macros menu's item of its place.
+    VString macro("Macro:");
+    if (item && panes.panes[size_t(pane)].kind == kListMacros) macro.AppendLong(item->GetLongProperty(VString("X")));
+    if (item) InsertString(panes.panes[size_t(pane)].kind == kListMacros ? macro : item->GetTextRef());
     FocusCode();
   } else if (!second || clicked.compare(0, 8, "me_split") != 0) {
     // A button clicked twice quickly is clicked twice.

@@ -65,7 +65,7 @@ PY
   local paper
   paper=$(pdftotext -layout "$printed" -)
   for want in Greet 'Alert("Hello, "+$guest)' 'End if' 'characters, counted by Macro_Call' '// Uses:Abort' \
-    '// Toolbar:// Written in Greet with the method editor' '// Clip:editor' '// User:editor'; do
+    '// Toolbar:// Written in Greet with the method editor' '// Clip:editor' '// User:editor// Written in Greet'; do
     grep -qF "$want" <<<"$paper" || { echo "the $1 print lacks $want:"; echo "$paper"; exit 1; }
   done
   # The stored method runs as typed.
