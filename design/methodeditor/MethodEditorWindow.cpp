@@ -1857,6 +1857,7 @@ void VObjectMethodEditorDelegate::UseUserClipboard(sLONG index, bool store) {
     document->GetSelectedText(selected, true);
     MethodEditorClipboards::Get().SetUser(int(index), selected);
     FillToolbarClipboards();
+    LayoutEditorWindow();
   }
   if (dialog) dialog->MarkVariablesChanged();
 }
