@@ -3,7 +3,9 @@
 # headless and under X11 when a display is there (scripts/with-xvfb): a method and a form are made
 # and opened again from the design menus; the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
-# set, and the text printed (a PDF in the documents folder); storing it runs a macro that marks
+# set, a macro, a copied text and a user clipboard put in from the toolbar's buttons, a folder
+# of the explorer and the macros shown in the lists (a macro double-clicked there runs), and the
+# text printed (a PDF in the documents folder); storing it runs a macro that marks
 # the caret's line; the next run of the application says what was typed; reopened, it is printed
 # again, exported as a text file and run from the toolbar (its break point stops it, closing the
 # debug window runs on); opened again (the break point stops the start-up in the debug window,
