@@ -943,8 +943,8 @@ bool VExplorer::RenameSelected(const VString& typed) {
   }
   // The item shows the object's name, the new one or the one it kept; it stays selected.
   RefreshLists();
-  // The method editors' panes titled with a table's name follow it.
-  if (renamed && object->GetKind() == kExplorerTable) RefreshMethodEditorTitles();
+  // The method editors' panes titled with a table's or a folder's name follow it.
+  if (renamed && (object->GetKind() == kExplorerTable || object->GetKind() == kExplorerGroup)) RefreshMethodEditorTitles();
   return renamed;
 }
 

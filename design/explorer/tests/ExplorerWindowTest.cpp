@@ -962,6 +962,44 @@ TEST_F(ExplorerTablesAndEditor, AMethodEditorsTablePaneFollowsTheTablesRename) {
   SetMethodEditorListSource(nullptr);
 }
 
+// The folders as the method editor's list source names them: each group's number and its name as
+// its pane's title.
+VTree* FolderNamesOnly(VQzDatabase* database, sLONG kind, sLONG, const VString&) {
+  static VRefPtr<VTree> names;
+  GroupMgr* groups = kind == kListFolderNames ? GetGroupMgr(database) : nullptr;
+  if (!groups) return nullptr;
+  names = VRefPtr<VTree>::Adopt(new VTree(database));
+  for (const auto& [id, group] : groups->GetList(kExplorerGroup)->GetMap()) {
+    auto item = VRefPtr<VTreeItem>::Adopt(names->AddNewItem(group->GetNameText(), id, 0, nullptr, 0));
+    item->SetLongProperty(VString("X"), id);
+    item->SetTextProperty(VString("title"), group->GetNameText());
+  }
+  return names.Get();
+}
+
+TEST_F(ExplorerTablesAndEditor, AMethodEditorsFolderPaneFollowsTheFoldersRename) {
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  if (!database->GetUserPreferences()) database->CreateUserPreferences();
+  ObjectQzGroup* group = GetGroupMgr(database)->CreateGroup(VString("Tools"), false);
+  ASSERT_NE(group, nullptr);
+  SetMethodEditorListSource(&FolderNamesOnly);
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(database, VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  ASSERT_TRUE(editor->ShowInPane(1, kListOneFolder, group->GetID()));
+  VString title;
+  editor->GetDialog()->GetObjectTitle(VString("me_titre2"), false, title);
+  ASSERT_EQ(title.ToUTF8(), "Tools");
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageHome));
+  ASSERT_TRUE(explorer->SelectObject(group));
+  EXPECT_TRUE(explorer->RenameSelected(VString("Helpers")));
+  editor->GetDialog()->GetObjectTitle(VString("me_titre2"), false, title);
+  EXPECT_EQ(title.ToUTF8(), "Helpers");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  SetMethodEditorListSource(nullptr);
+}
+
 const char* kFieldsStructure = R"(<base name="Fields" uuid="5A1E0C0DE0000000000000000000D1AB">
   <table name="Shop"><field name="town" type="10" limiting_length="40"/><field name="kind" type="10" limiting_length="20"/></table>
 </base>)";
