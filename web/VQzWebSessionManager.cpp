@@ -67,10 +67,20 @@ void VQzWebSession::DoEnd() {
     if (taskuser* record = GetCurrentTaskUser())
       database->RunDatabaseMethod(record->GetLanguageContext(), kWebMethod_OnWebSessionSuspend, 0, nullptr);
   }
-  VQzWebSessionManager::Get().EndSessionProcess(fSessionID);
+  VQzWebSessionManager::Get().EndSessionProcess(this);
 }
 
 // --- the manager ------------------------------------------------------------------------------
+
+namespace {
+
+// For a session taken off the list: marks it so, and says whether it goes.
+bool Unlisted(const VRefPtr<VQzWebSession>& session, bool goes) {
+  if (goes) session->SetListed(false);
+  return goes;
+}
+
+}  // namespace
 
 VQzWebSessionManager& VQzWebSessionManager::Get() {
   static VQzWebSessionManager* manager = new VQzWebSessionManager();  // lives for the whole run
@@ -145,8 +155,9 @@ VQzWebSession* VQzWebSessionManager::RetainSessionProcess(const std::string& ses
 bool VQzWebSessionManager::PurgeIdleProcesses() {
   std::lock_guard<std::mutex> lock(fSessionLock);
   // Sessions marked to end no longer count.
-  fSessions.erase(std::remove_if(fSessions.begin(), fSessions.end(), [](const auto& s) { return !s->HasTask(); }),
-                  fSessions.end());
+  fSessions.erase(
+      std::remove_if(fSessions.begin(), fSessions.end(), [](const auto& s) { return Unlisted(s, !s->HasTask()); }),
+      fSessions.end());
   if (!Settings().GetAutomaticSessionManagement())
     return sLONG(fSessions.size()) < Settings().GetMaxConcurrentProcesses();
   sLONG maximum = Settings().GetMaxSessions();
@@ -163,6 +174,7 @@ bool VQzWebSessionManager::PurgeIdleProcesses() {
       continue;
     }
     (*it)->MarkToEnd();
+    (*it)->SetListed(false);
     it = fSessions.erase(it);
   }
   return sLONG(fSessions.size()) < maximum;
@@ -178,6 +190,7 @@ VQzWebSession* VQzWebSessionManager::CreateSessionProcess(const std::string& cli
   process->StartWithFirstMessage();
   std::lock_guard<std::mutex> lock(fSessionLock);
   fSessions.push_back(process);
+  process->SetListed(true);
   process->Retain();
   return process.Get();
 }
@@ -200,7 +213,8 @@ void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError
   if (!Settings().GetAutomaticSessionManagement()) {
     process->MarkToEnd();
     std::lock_guard<std::mutex> lock(fSessionLock);
-    fSessions.erase(std::remove_if(fSessions.begin(), fSessions.end(), [&](const auto& s) { return s.Get() == process; }),
+    fSessions.erase(std::remove_if(fSessions.begin(), fSessions.end(),
+                                   [&](const auto& s) { return Unlisted(s, s.Get() == process); }),
                     fSessions.end());
   }
   process->Release();
@@ -339,11 +353,16 @@ void VQzWebSessionManager::EndAllSessions() {
     if (s->GetIdleTimeout() != 0) s->MarkToEnd();
 }
 
-void VQzWebSessionManager::EndSessionProcess(const std::string& sessionID) {
+void VQzWebSessionManager::EndSessionProcess(const VQzWebSession* session) {
+  // Most sessions that end were taken off the list by making room: the main task, which ends
+  // them, then does not wait for the lock the requests hold while they make room. A listed one
+  // is found by itself, which its id alone names.
+  if (!session || !session->IsListed()) return;
   VRefPtr<VQzWebSession> keep;
   std::lock_guard<std::mutex> lock(fSessionLock);
   for (auto it = fSessions.begin(); it != fSessions.end(); ++it)
-    if ((*it)->GetSessionID() == sessionID) {
+    if (it->Get() == session) {
+      (*it)->SetListed(false);
       keep = *it;
       fReusable.erase(std::remove(fReusable.begin(), fReusable.end(), it->Get()), fReusable.end());
       fSessions.erase(it);
@@ -372,7 +391,10 @@ void VQzWebSessionManager::EndAllWebProcesses() {
   std::vector<VRefPtr<VQzWebProcess>> pool;
   {
     std::lock_guard<std::mutex> lock(fSessionLock);
-    for (const auto& s : fSessions) s->MarkToEnd();
+    for (const auto& s : fSessions) {
+      s->MarkToEnd();
+      s->SetListed(false);
+    }
     sessions.swap(fSessions);
     fReusable.clear();
     std::lock_guard<std::mutex> poolLock(fPoolLock);

@@ -22,6 +22,9 @@ class VQzWebSession : public VQzWebProcess {
   void SetCurrentResponse(nexa::VHTTPResponse* response);
   bool IsReusable() const { return fReusable; }
   void SetReusable(bool reusable) { fReusable = reusable; }
+  // Whether the manager's session list holds it; written under the session lock.
+  bool IsListed() const { return fListed.load(std::memory_order_acquire); }
+  void SetListed(bool listed) { fListed.store(listed, std::memory_order_release); }
 
  protected:
   ~VQzWebSession() override;
@@ -35,6 +38,7 @@ class VQzWebSession : public VQzWebProcess {
   std::atomic<nexa::sLONG> fRequestCount{0};
   nexa::VHTTPResponse* fCurrentResponse = nullptr;
   bool fReusable = false;
+  std::atomic<bool> fListed{false};
 };
 
 class VQzWebSessionManager {
@@ -63,7 +67,7 @@ class VQzWebSessionManager {
   bool CloseSession(const std::string& sessionID, nexa::VHTTPResponse* current);
   bool AbortWebProcess(nexa::sLONG processNumber);
   void EndAllSessions();
-  void EndSessionProcess(const std::string& sessionID);
+  void EndSessionProcess(const VQzWebSession* session);
   void EnableWebProcesses();
   void DisableWebProcesses();
   void EndAllWebProcesses();
