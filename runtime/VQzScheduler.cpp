@@ -1,6 +1,7 @@
 #include "runtime/VQzScheduler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "app/base/QzApplicationFlags.h"
@@ -303,7 +304,20 @@ void VQzScheduler::DisposeRecord(sLONG n) {
 
 // --- Rounds ----------------------------------------------------------------------------
 
+namespace {
+std::atomic<void (*)()> gRoundEndHook{nullptr};
+}
+
+void VQzScheduler::SetRoundEndHook(void (*hook)()) { gRoundEndHook.store(hook); }
+
 void VQzScheduler::Round(bool pollEvents, bool runTaskMessages) {
+  ++fRoundDepth;
+  RunRound(pollEvents, runTaskMessages);
+  --fRoundDepth;
+  if (auto hook = gRoundEndHook.load()) hook();
+}
+
+void VQzScheduler::RunRound(bool pollEvents, bool runTaskMessages) {
   bool firstIdle = false;
   if (pollEvents) {
     bool first = true;

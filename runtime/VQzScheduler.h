@@ -54,6 +54,10 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
 
   // One scheduling round (main task only).
   void Round(bool pollEvents, bool runTaskMessages);
+  // Whether the main task is inside a round; work it finishes there may wait for the round's end.
+  bool IsInRound() const { return fRoundDepth > 0; }
+  // Called on the main task at the end of every round, after each ready process had its turn.
+  static void SetRoundEndHook(void (*hook)());
   // The event wait of the current task, at most sleepTicks.
   void WaitForEvent(nexa::uLONG sleepTicks);
   // Runs process n when it is ready at `now` (the clock in ticks); a process that ran moves
@@ -106,6 +110,7 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   nexa::sLONG Register(processinfo* record);
   // A queued event its mask selects, a direct message or a task message.
   bool HasWork(processinfo* record) const;
+  void RunRound(bool pollEvents, bool runTaskMessages);
   void FreeEndedProcess(nexa::sLONG n);
   void SaveLegacyState(processinfo* record) const;
   void LoadLegacyState(const processinfo* record) const;
@@ -113,6 +118,7 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   friend class VQzProcessTask;
 
   nexa::uBYTE fActivityRing[60] = {};
+  nexa::sLONG fRoundDepth = 0;
   nexa::sLONG fActivitySlot = -1;
   bool fInActivityCheck = false;
 };

@@ -41,7 +41,7 @@ namespace {
 VError WaitForWebMessage(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
   // Waited for in slices, so that a process that ends before it takes the message is noticed.
   for (sLONG waited = 0; waited < timeoutMs; waited += 250) {
-    if (message->WaitExecuted(250)) return message->GetResult();
+    if (WaitForWebMessageHelping(message, 250)) return message->GetResult();
     if (task->GetState() >= nexa::TS_DYING && message->Cancel()) return nexa::MakeHTTPError(500);
   }
   // Not answered in time. A message that has not begun is withdrawn; one that runs is asked to
@@ -49,13 +49,14 @@ VError WaitForWebMessage(VWebMessage* message, nexa::VTask* task, sLONG timeoutM
   // belongs to this request.
   if (message->Cancel()) return nexa::MakeHTTPError(500);
   if (taskuser* record = GetTaskTaskUser(task)) record->SetAbortRequested(true);
-  message->WaitExecuted(-1);
+  WaitForWebMessageHelping(message, -1);
   return nexa::MakeHTTPError(500);
 }
 
 }  // namespace
 
 VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
+  message->SetWaitedHelping();
   message->PostTo(task);
   return WaitForWebMessage(message, task, timeoutMs);
 }
@@ -175,11 +176,12 @@ VError VQzWebProcess::CreateLanguageProcessOnMainTask(VWebMessage* first) {
 VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
   if (fName.empty()) fName = "Web process";
   nexa::VTask* main = nexa::VTask::GetMain();
+  message->SetWaitedHelping();
   auto creation = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this, message));
   if (main) creation->PostTo(main);
   // The message's answer is what this request waits for; the creation is looked at in between.
   for (sLONG waited = 0;; waited += 250) {
-    if (message->WaitExecuted(250)) return message->GetResult();
+    if (WaitForWebMessageHelping(message, 250)) return message->GetResult();
     if (creation->IsExecuted()) break;
     if (!main || (waited >= kCreationTimeoutMs && creation->Cancel())) break;
   }

@@ -30,6 +30,7 @@
 #include "web/VQzTagsParser.h"
 #include "web/VQzWebProcess.h"
 #include "web/VWebServer.h"
+#include "web/VWebWaker.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -211,6 +212,17 @@ VError RunWebDatabaseMethod(nexa::VHTTPResponse* response, sLONG method) {
 }
 
 // --- the messages --------------------------------------------------------------------------------
+
+void VWebMessage::DidExecute() {
+  if (fWaitedHelping.load(std::memory_order_acquire)) VWebWaker::Wake(this);
+  else WakeWaiters();
+}
+
+bool WaitForWebMessageHelping(VWebMessage* message, sLONG timeoutMs) {
+  const bool executed = message->WaitExecuted(timeoutMs);
+  VWebWaker::Help();
+  return executed;
+}
 
 void VWebMessage_CallQzMethod::DoExecute() {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();

@@ -2,6 +2,7 @@
 // Web messages: one piece of language work carried from an engine thread into a web process.
 // DoExecute runs in the process, writes the answer into the response and stores the result (0
 // or an error; 'HTTP' codes ask for that status).
+#include <atomic>
 #include <string>
 
 #include "platform/fundus/VMessage.h"
@@ -25,11 +26,23 @@ class VWebMessage : public nexa::VMessage {
   explicit VWebMessage(nexa::VHTTPResponse* response) : fResponse(response) {}
   nexa::VError GetResult() const { return fResult; }
   nexa::VHTTPResponse* GetResponse() const { return fResponse; }
+  // Its waiter waits through WaitForWebMessageHelping: the message may be woken by another waiter
+  // (see VWebWaker). Set before the message is posted.
+  void SetWaitedHelping() { fWaitedHelping = true; }
 
  protected:
+  void DidExecute() override;
+
   nexa::VHTTPResponse* fResponse;
   nexa::VError fResult = 0;
+
+ private:
+  std::atomic<bool> fWaitedHelping{false};
 };
+
+// Waits for a web message (a time-out in ms, -1 for none), then wakes the waiters of the messages
+// handed to the waiters' side meanwhile: true when it was executed.
+bool WaitForWebMessageHelping(VWebMessage* message, nexa::sLONG timeoutMs);
 
 class VWebMessage_CallQzMethod : public VWebMessage {
  public:

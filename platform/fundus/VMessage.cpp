@@ -70,7 +70,7 @@ void VMessage::Execute() {
     fExecuting = false;
     fExecuted = true;
   }
-  fDone.notify_all();
+  DidExecute();
 }
 
 bool VMessage::Cancel() {

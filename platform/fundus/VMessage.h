@@ -36,10 +36,15 @@ class VMessage : public VRefCountable {
   // A message that has not begun to run never will: true when it was withdrawn so.
   bool Cancel();
   bool IsExecuted() const;
+  // Wakes the threads waiting for the message.
+  void WakeWaiters() { fDone.notify_all(); }
 
  protected:
   ~VMessage() override;
   virtual void DoExecute() = 0;
+  // Called once the message has run and counts as executed: wakes its waiters. A kind of message
+  // may have them woken by another thread (keeping the message alive until then).
+  virtual void DidExecute() { WakeWaiters(); }
 
  private:
   bool CanWaitFor(VTask* task) const;

@@ -1,6 +1,11 @@
 // The web server's own computations: Digest, escaping, settings rules, log tokens and backups.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/pictor/VPicture.h"
@@ -276,4 +281,48 @@ TEST(SQLHTTPExchangeTest, WithoutACurrentRequestTheCallerAnswers500) {
   RegisterSQLOverHTTP();
   EXPECT_EQ(GetCooperativeActionHandler(kCooperativeAction_SQLAuthentication), &HandleSQLAuthentication);
   EXPECT_EQ(GetCooperativeActionHandler(kCooperativeAction_Sync), &HandleSyncRequest);
+}
+
+namespace {
+
+// A web message that does nothing: what counts is who is woken when it has run.
+class EmptyWebMessage : public VWebMessage {
+ public:
+  EmptyWebMessage() : VWebMessage(nullptr) {}
+
+ protected:
+  void DoExecute() override {}
+};
+
+}  // namespace
+
+// Engine threads wait for messages that run one right after another, as the processes finish
+// them under load: a waiter woken while another is still on its way back is handed the wakes of
+// those that ran meanwhile. Every waiter is woken (a lost wake would leave it waiting for its
+// whole time-out).
+TEST(WebWakerTest, EveryWaiterOfMessagesRunInARowIsWoken) {
+  constexpr int kWaiters = 48;
+  constexpr nexa::sLONG kTimeoutMs = 30000;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<nexa::VRefPtr<EmptyWebMessage>> messages;
+    for (int i = 0; i < kWaiters; ++i) {
+      messages.push_back(nexa::VRefPtr<EmptyWebMessage>::Adopt(new EmptyWebMessage()));
+      messages.back()->SetWaitedHelping();
+    }
+    std::atomic<int> waiting{0}, late{0}, unanswered{0};
+    std::vector<std::thread> waiters;
+    for (const auto& message : messages)
+      waiters.emplace_back([&, message] {
+        ++waiting;
+        const auto start = std::chrono::steady_clock::now();
+        if (!WaitForWebMessageHelping(message.Get(), kTimeoutMs)) ++unanswered;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kTimeoutMs / 2)) ++late;
+      });
+    while (waiting < kWaiters) std::this_thread::yield();
+    for (const auto& message : messages) message->Execute();
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(unanswered.load(), 0);
+    EXPECT_EQ(late.load(), 0);
+  }
 }

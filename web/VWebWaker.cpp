@@ -1,0 +1,79 @@
+#include "web/VWebWaker.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/fundus/VTaskMgr.h"
+#include "runtime/VQzScheduler.h"
+#include "web/VWebMessage.h"
+
+namespace {
+
+struct Handed {
+  std::mutex lock;
+  std::vector<VWebMessage*> messages;
+  // A waiter was woken and has not come back yet: it will wake those handed.
+  bool waking = false;
+};
+
+Handed& TheHanded() {
+  static Handed* handed = new Handed();  // lives for the whole run
+  return *handed;
+}
+
+// At the end of a round: one waiter of those kept is woken, to wake the others.
+void WakeOneKept() {
+  Handed& handed = TheHanded();
+  VWebMessage* first = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(handed.lock);
+    if (handed.waking || handed.messages.empty()) return;
+    first = handed.messages.back();
+    handed.messages.pop_back();
+    handed.waking = true;
+  }
+  first->WakeWaiters();
+  first->Release();
+}
+
+}  // namespace
+
+void VWebWaker::Wake(VWebMessage* message) {
+  if (!message) return;
+  static const bool hooked = (VQzScheduler::SetRoundEndHook(&WakeOneKept), true);
+  (void)hooked;
+  VQzScheduler* scheduler = VQzScheduler::Get();
+  const bool inRound = scheduler && nexa::VTaskMgr::Get()->IsCooperative() && scheduler->IsInRound();
+  Handed& handed = TheHanded();
+  {
+    std::lock_guard<std::mutex> lock(handed.lock);
+    if (handed.waking || inRound) {
+      message->Retain();
+      handed.messages.push_back(message);
+      return;
+    }
+    handed.waking = true;
+  }
+  message->WakeWaiters();
+}
+
+void VWebWaker::Help() {
+  Handed& handed = TheHanded();
+  std::vector<VWebMessage*> batch;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(handed.lock);
+      if (handed.messages.empty()) {
+        // The waiter woken last may be this one or another still on its way: either comes here.
+        handed.waking = false;
+        return;
+      }
+      batch.swap(handed.messages);
+    }
+    for (VWebMessage* message : batch) {
+      message->WakeWaiters();
+      message->Release();
+    }
+    batch.clear();
+  }
+}
