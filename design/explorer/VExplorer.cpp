@@ -1038,6 +1038,8 @@ void VExplorer::FormDeactivated(VQzDialog*) {
 }
 
 void VExplorer::FormActivated(VQzDialog*) {
+  // In front, the design process shows the design bar that has the Window menu.
+  InstallMenuBarNumber(2);
   UpdateCollapseButton();
   if (!fCommentsActive) {
     fCommentsActive = true;

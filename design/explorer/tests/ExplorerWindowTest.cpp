@@ -59,6 +59,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VQzUserLockManager.h"
+#include "app/base/VQzMenuBar.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "forms/records/VFormList.h"
 #include "lists/VTreeDisplayLink.h"
@@ -696,7 +697,11 @@ TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {
   SetMenuItemEnabled(revert, false);
   ASSERT_TRUE(IsCommandEnabled(save));
   VQzDialog* dialog = Explorer()->GetDialog();
+  InstallScheduler();  // the process has its menu bar
   Explorer()->FormActivated(dialog);
+  // Its process shows the design bar with the Window menu.
+  ASSERT_NE(GetBuiltInMenuBar(2), nullptr);
+  EXPECT_EQ(GetProcessMenuBar(CurrentProcessNumber()), GetBuiltInMenuBar(2));
   for (MenuCommand command : {save, revert, find, replace}) EXPECT_FALSE(IsCommandEnabled(command)) << command;
   EXPECT_TRUE(IsCommandEnabled(saveAll));
   Explorer()->FormActivated(dialog);
@@ -708,6 +713,7 @@ TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {
   Explorer()->Close();
   for (MenuCommand command : {save, revert, find, replace}) EXPECT_TRUE(IsCommandEnabled(command)) << command;
   EXPECT_FALSE(marked(8));
+  UninstallScheduler();
   ClearDesignMenus();
 }
 
