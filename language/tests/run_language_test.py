@@ -352,8 +352,10 @@ def main(argv):
         return 1
     shutil.rmtree(work, ignore_errors=True)
     # The cases of a file share much of their code: compiled, the code made for one serves the
-    # others (the stand-in compiler keeps it by the text it was made from).
-    native_cache = os.path.join(work, "native-code")
+    # others (the stand-in compiler keeps it by the text it was made from). A folder named by
+    # QZ_TEST_NATIVE_CODE serves every file and both builds of a run (scripts/test) and is kept.
+    shared_cache = os.environ.get("QZ_TEST_NATIVE_CODE")
+    native_cache = os.path.abspath(shared_cache) if shared_cache else os.path.join(work, "native-code")
     if compiled:
         os.environ["QZ_NATIVE_CODE_CACHE"] = native_cache
     if builds:
@@ -367,7 +369,8 @@ def main(argv):
             shutil.rmtree(folder, ignore_errors=True)
         else:
             failed += 1
-    shutil.rmtree(native_cache, ignore_errors=True)
+    if not shared_cache:
+        shutil.rmtree(native_cache, ignore_errors=True)
     if builds:  # the builds of cases that changed since, or of an older qzbuild
         for name in os.listdir(builds):
             if name not in digests and ".partial-" not in name:
