@@ -429,6 +429,26 @@ TEST_F(FormEditorWindowTest, TheWindowIsTheEditorsDialogWhoseAreaTakesTheMouseAn
   EXPECT_EQ(FrameText(*w, "tZoom").ToUTF8(), "400%");
 }
 
+// "vCurrentPage" pops up the pages under it: the page chosen is shown, the current one checked.
+TEST_F(FormEditorWindowTest, ThePageShownPopsUpThePagesAndShowsTheOneChosen) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  ASSERT_TRUE(w->RunCommand(kCommandAddPage));
+  ASSERT_EQ(document->CountPages(), 2);
+  const sLONG before = document->GetCurrentPage();
+  // Items 0, 1 and 2: the third one down is page 2.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fServer.InjectKey(kKeyDown, 0));
+  ASSERT_TRUE(fServer.InjectKey(kKeyReturn, 0));
+  w->ObjectClicked("vCurrentPage");
+  EXPECT_EQ(document->GetCurrentPage(), 2) << "from page " << before;
+  EXPECT_EQ(FrameText(*w, "vCurrentPage").ToUTF8(), "2/2");
+  // Left unchosen, the page stays.
+  ASSERT_TRUE(fServer.InjectKey(kKeyEscape, 0));
+  w->ObjectClicked("vCurrentPage");
+  EXPECT_EQ(document->GetCurrentPage(), 2);
+}
+
 TEST_F(FormEditorWindowTest, ControlWClosesTheWindowOnlyOnceItsKeyIsHandled) {
   VFormEditorWindow* w = nullptr;
   LayoutObject* name = OpenInputSelectingName(w);

@@ -43,6 +43,7 @@
 #include "design/formwizard/NewFormDialogs.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "ui/dialogs/DialogArrays.h"
@@ -54,6 +55,7 @@
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VScrap.h"
@@ -1100,6 +1102,17 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
   AreaTracker* fTracker = nullptr;
 };
 
+// One item a page, page 0 first, each the Page menu's command of its page.
+void ListPageItems(VMenu& menu, VLayoutDocument* document, IMenuDelegate* delegate) {
+  menu.RemoveAllItems();
+  for (sLONG page = 0; document && page <= document->CountPages(); ++page) {
+    VString title, id;
+    title.FromLong(page);
+    id.FromLong(sLONG(kCommandPage + 1 + uLONG(page)));
+    menu.AppendItem(title, id, delegate);
+  }
+}
+
 // The menu bar's choices go to the window's command switch.
 class FormEditorMenuDelegate : public IMenuDelegate {
  public:
@@ -1135,16 +1148,8 @@ class FormEditorMenuDelegate : public IMenuDelegate {
     }
   }
 
-  // One item a page, page 0 first.
   void ListPages(VMenu& menu) {
-    VLayoutDocument* document = fOwner.GetEditor() ? fOwner.GetEditor()->GetDocument() : nullptr;
-    menu.RemoveAllItems();
-    for (sLONG page = 0; document && page <= document->CountPages(); ++page) {
-      VString title, id;
-      title.FromLong(page);
-      id.FromLong(sLONG(kCommandPage + 1 + uLONG(page)));
-      menu.AppendItem(title, id, this);
-    }
+    ListPageItems(menu, fOwner.GetEditor() ? fOwner.GetEditor()->GetDocument() : nullptr, this);
   }
 
   VFormEditorWindow& fOwner;
@@ -2013,6 +2018,11 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
     FocusEditor();
     return;
   }
+  if (name == "vCurrentPage" && fDialog && !fClosing) {
+    ShowPageMenu();
+    FocusEditor();
+    return;
+  }
   if (name.size() < 2 || name.size() > 3 || fClosing) return;
   const StBusy busy(*this);
   const sLONG n = std::atoi(name.c_str() + 1);
@@ -2031,6 +2041,26 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
     SetZoom(kZooms[n - 30]);
   }
   FocusEditor();
+}
+
+void VFormEditorWindow::ShowPageMenu() {
+  VLayoutDocument* document = fEditor->GetDocument();
+  VFormObject* shown = fDialog->FindObject(VString("vCurrentPage"));
+  if (!document || !shown || fWindow.IsNull()) return;
+  const StBusy busy(*this);
+  // The form's own tracking of the press ends: the menu takes the mouse.
+  if (saisierec* controller = fDialog->GetFormController()) controller->SetTrackingObject(nullptr);
+  auto pages = VRefPtr<VMenu>::Adopt(new VMenu(VString("Page")));
+  ListPageItems(*pages, document, nullptr);
+  VString current;
+  current.FromLong(sLONG(kCommandPage + 1 + uLONG(document->GetCurrentPage())));
+  pages->CheckCommand(current, true);
+  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(pages.Get()));
+  VRect at;
+  shown->GetWindowBounds(at);
+  if (!menu->Show(fWindow, VPoint(at.GetX(), at.GetBottom())) || fClosing) return;
+  const VString chosen = menu->GetChosenCommandID();
+  if (chosen != current) RunCommand(uLONG(std::strtoul(chosen.ToUTF8().c_str(), nullptr, 10)));
 }
 
 void VFormEditorWindow::FocusEditor() {

@@ -183,6 +183,8 @@ class VFormEditorWindow {
   void HandleAreaEvent(InProcessAreaEvent& event);
   // The form's focus on the editor area, the window's on its view.
   void FocusEditor();
+  // The pages in a menu under "vCurrentPage"; the page chosen is shown.
+  void ShowPageMenu();
   // The variables that show the editor's state: "D16" to "D19" (the order buttons, 1 while they
   // have too few objects selected), "fe_display" (limits 1, rulers 2, paper 4, inherited form 8,
   // page 0 16, markers 32), "vNum_Calque" (the current layer from 1), "P50" (0 while the window
