@@ -25,6 +25,9 @@ std::atomic<Size> gZoneLimit{std::numeric_limits<Size>::max()};
 std::atomic<Size> gBytesInUse{0};
 std::atomic<Size> gLiveBlocks{0};
 
+// Where the C allocator starts mapping blocks of their own.
+constexpr Size kMappedBlockSize = 128 * 1024;
+
 Size RoomFor(Size size) { return size < 16 ? 16 : (size + 15) & ~Size(15); }
 
 MasterPointer* Record(Handle h) {
@@ -159,7 +162,31 @@ void SetHandleSize(Handle h, Size newSize) {
       tMemErr = memFullErr;
       return;
     }
-    char* block = AllocateBlock(room);
+    // A growing block takes half again its room, so a handle grown step by step moves a number
+    // of times that grows with the log of its size; where the zone has no room for that, the
+    // size asked for is enough.
+    char* block = nullptr;
+    if (mustGrow) {
+      Size ample = mp->room + mp->room / 2;
+      if (ample > room && ample <= RoomFor(kMaxHandleSize)) {
+        if (mp->room >= kMappedBlockSize && Reserve(ample)) {
+          // A block this large is mapped on its own: resizing it moves its pages instead of
+          // copying them and touching fresh ones.
+          if (char* moved = static_cast<char*>(std::realloc(mp->ptr, size_t(ample)))) {
+            Unreserve(mp->room);
+            mp->ptr = moved;
+            mp->room = ample;
+            mp->size = newSize;
+            tMemErr = noErr;
+            return;
+          }
+          Unreserve(ample);
+        }
+        block = AllocateBlock(ample);
+        if (block) room = ample;
+      }
+    }
+    if (!block) block = AllocateBlock(room);
     if (!block) {
       tMemErr = memFullErr;
       return;

@@ -62,6 +62,43 @@ TEST(MacMemory, ALockedBlockNeverMoves) {
   DisposeHandle(h);
 }
 
+TEST(MacMemory, ABlockGrownStepByStepMovesRarely) {
+  constexpr Size kStep = 8;
+  constexpr int kSteps = 100000;
+  Handle h = NewHandle(kStep);
+  ASSERT_NE(h, nullptr);
+  int moves = 0;
+  for (int i = 1; i < kSteps; ++i) {
+    Ptr before = *h;
+    SetHandleSize(h, Size(i + 1) * kStep);
+    ASSERT_EQ(MemError(), noErr);
+    (*h)[Size(i) * kStep] = char(i);
+    if (*h != before) ++moves;
+  }
+  // Half again the room each move: about 26 moves to reach 800,000 bytes from 16.
+  EXPECT_LE(moves, 40);
+  for (int i = 1; i < kSteps; ++i) ASSERT_EQ((*h)[Size(i) * kStep], char(i));
+  DisposeHandle(h);
+
+  // Where the zone has no room for half again, the block takes the size asked for.
+  h = NewHandle(1000);  // room 1008
+  ASSERT_NE(h, nullptr);
+  FillPattern(h, 1000);
+  Size used = GetZoneBytesInUse();
+  {
+    StZoneLimit limit(1024);
+    SetHandleSize(h, 1009);
+    ASSERT_EQ(MemError(), noErr);
+  }
+  EXPECT_EQ(GetZoneBytesInUse() - used, 1024 - 1008);
+  EXPECT_TRUE(HasPattern(h, 1000));
+  SetHandleSize(h, 1025);  // with room to spare it takes half again: 1536
+  ASSERT_EQ(MemError(), noErr);
+  EXPECT_EQ(GetZoneBytesInUse() - used, 1536 - 1008);
+  EXPECT_TRUE(HasPattern(h, 1000));
+  DisposeHandle(h);
+}
+
 TEST(MacMemory, FailedAllocationsReportMemFullErr) {
   struct Case {
     Size size;
