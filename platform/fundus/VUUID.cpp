@@ -1,6 +1,7 @@
 #include "platform/fundus/VUUID.h"
 
 #include <openssl/rand.h>
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <cstdlib>
@@ -15,14 +16,39 @@ namespace nexa {
 namespace {
 
 // Fills the buffer from the kernel's random source, falling back on OpenSSL's generator.
-void FillRandom(VUUIDBuffer& bytes) {
+void FillFromKernel(uBYTE* bytes, size_t size) {
   size_t filled = 0;
-  while (filled < bytes.size()) {
-    ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+  while (filled < size) {
+    ssize_t n = getrandom(bytes + filled, size - filled, 0);
     if (n <= 0) break;
     filled += size_t(n);
   }
-  if (filled < bytes.size() && RAND_bytes(bytes.data(), int(bytes.size())) != 1) std::abort();
+  if (filled < size && RAND_bytes(bytes, int(size)) != 1) std::abort();
+}
+
+// Each thread takes the kernel's random bytes for 32 identifiers at a time (a system call each
+// was a good part of making a process's engine context). A forked child starts with none left:
+// it must not hand out the identifiers its parent will.
+struct RandomStock {
+  uBYTE bytes[32 * sizeof(VUUIDBuffer)];
+  size_t used = sizeof(bytes);
+};
+thread_local RandomStock tStock;
+
+void EmptyStockInChild() { tStock.used = sizeof(tStock.bytes); }
+
+void FillRandom(VUUIDBuffer& out) {
+  static const bool forkWatched = (pthread_atfork(nullptr, nullptr, &EmptyStockInChild), true);
+  (void)forkWatched;
+  RandomStock& stock = tStock;
+  if (stock.used + out.size() > sizeof(stock.bytes)) {
+    FillFromKernel(stock.bytes, sizeof(stock.bytes));
+    stock.used = 0;
+  }
+  std::memcpy(out.data(), stock.bytes + stock.used, out.size());
+  // Bytes handed out are not kept.
+  std::memset(stock.bytes + stock.used, 0, out.size());
+  stock.used += out.size();
 }
 
 int HexValue(char c) {

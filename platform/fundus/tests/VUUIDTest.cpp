@@ -1,9 +1,13 @@
 #include "platform/fundus/VUUID.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/fundus/VString.h"
 
@@ -69,4 +73,44 @@ TEST(VUUID, NullUUID) {
   EXPECT_TRUE(zeros.IsNull());
   EXPECT_EQ(zeros, none);
   EXPECT_TRUE(VUUID(false).IsNull());
+}
+
+// Identifiers made by several threads at once, and by a forked child next to its parent, are all
+// different (each draws random bytes of its own).
+TEST(VUUID, ThreadsAndAForkedChildMakeDifferentOnes) {
+  constexpr int kThreads = 4, kEach = 500;
+  std::vector<std::vector<std::string>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&made, t] {
+      for (int i = 0; i < kEach; ++i) made[size_t(t)].push_back(Text(VUUID(true)));
+    });
+  for (std::thread& t : threads) t.join();
+  std::set<std::string> seen;
+  for (const auto& list : made)
+    for (const std::string& text : list) EXPECT_TRUE(seen.insert(text).second) << text;
+  // The parent has random bytes left over from the identifier it just made; the child's first
+  // identifier must not be the parent's next one.
+  VUUID before(true);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const VUUIDBuffer bytes = VUUID(true).GetBuffer();
+    const bool written = ::write(pipeEnds[1], bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    ::_exit(written ? 0 : 1);
+  }
+  VUUIDBuffer fromChild{};
+  EXPECT_EQ(::read(pipeEnds[0], fromChild.data(), fromChild.size()), ssize_t(fromChild.size()));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  VUUID next(true);
+  VUUID childs;
+  childs.FromBuffer(fromChild);
+  EXPECT_NE(childs, next);
+  EXPECT_NE(childs, before);
 }
