@@ -1922,6 +1922,8 @@ bool VObjectMethodEditorDelegate::LockForEditing(VString* outError) {
   sLONG shiftLine = -1, delta = 0;
   document->TakeLineShift(shiftLine, delta);
   document->SetReadOnly(!lock);
+  // The form's own methods (the toolbar's menus) offer nothing to a read-only text.
+  if (dialog) dialog->SetLongVariable(VString("me_lock"), lock ? 0 : 1);
   modified = false;
   tips.clear();
   ShowBreakPoints();

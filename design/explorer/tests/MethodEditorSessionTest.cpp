@@ -105,9 +105,11 @@ TEST_F(MethodEditorSession, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver)
   EXPECT_TRUE(editor->Revert());
   EXPECT_FALSE(editor->IsEditable()) << "still held";
   EXPECT_EQ(Shown(*editor), "$a:=7");
+  EXPECT_EQ(editor->GetDialog()->GetLongVariable(VString("me_lock")), 1);
   held->Release();
   EXPECT_TRUE(editor->Revert());
   EXPECT_TRUE(editor->IsEditable());
+  EXPECT_EQ(editor->GetDialog()->GetLongVariable(VString("me_lock")), 0) << "the toolbar's menus offer again";
   Type("2");
   EXPECT_EQ(Shown(*editor), "$a:=72");
 
