@@ -1,17 +1,12 @@
 #include "platform/pictor/PictorSetup.h"
 
-#include <dirent.h>
 #include <filesystem>
 #include <fontconfig/fontconfig.h>
-#include <pango/pangofc-fontmap.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <string>
 
 #include "platform/pictor/PictorPrivate.h"
 #include "platform/pictor/VAffineTransform.h"
@@ -44,35 +39,6 @@ void SetUpLocked(PictorState& s) {
   cairo_font_options_set_subpixel_order(s.fontOptions, CAIRO_SUBPIXEL_ORDER_DEFAULT);
   s.fontMap = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(s.fontMap), 72.0);
-}
-
-// Whether one of the threads Pango sorts and matches fonts on still runs in this process (GLib
-// names them; the kernel keeps 15 characters of a name).
-bool PangoFontThreadRunning() {
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (!tasks) return false;
-  bool running = false;
-  while (dirent* task = ::readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
-    std::string name;
-    if (std::getline(comm, name) && name.rfind("[pango] FcFont", 0) == 0) {
-      running = true;
-      break;
-    }
-  }
-  ::closedir(tasks);
-  return running;
-}
-
-// Pango's font threads end on their own, holding the map, and the last to end frees what it
-// sorted through the map's tables: a map shut down meanwhile has those tables freed under it (at
-// exit, now and then, a divide error in GLib's table lookup on such a thread). They are waited for.
-constexpr int kFontThreadWaits = 1000;
-constexpr useconds_t kFontThreadWait = 10000;  // 10 ms: ten seconds in all
-
-void AwaitPangoFontThreads() {
-  for (int i = 0; i < kFontThreadWaits && PangoFontThreadRunning(); ++i) ::usleep(kFontThreadWait);
 }
 
 }  // namespace
@@ -114,9 +80,11 @@ void PictorShutdown() {
   PictorState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   VFont::ClearFontCache();
-  AwaitPangoFontThreads();
+  // Only this layer's reference goes: the map goes with its last holder. Pango sorts and matches
+  // fonts on threads of its own, each holding the map until it ends, and frees what it sorted
+  // through the map's tables as it ends; a map shut down while one runs has those tables freed
+  // under it (at exit, now and then, a divide error in GLib's table lookup on such a thread).
   if (s.fontMap) {
-    pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(s.fontMap));
     g_object_unref(s.fontMap);
     s.fontMap = nullptr;
   }

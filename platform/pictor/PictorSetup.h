@@ -11,9 +11,10 @@
 // fontconfig through FONTCONFIG_FILE) so that text measures and draws alike on every machine.
 // Whoever runs with a real display may pass none and get the machine's fonts.
 //
-// PictorShutdown releases the fonts, fontconfig's and Cairo's static data, so that the leak
-// checker sees nothing left; every test program that draws calls it at its end (see
-// tests/PictorTestEnvironment.h). The layer may be set up again afterwards.
+// PictorShutdown releases the fonts and the layer's font map (which goes with its last holder:
+// a context still open, one of Pango's font threads still running), so that the leak checker sees
+// nothing left; every test program that draws calls it at its end (see
+// tests/PictorTestEnvironment.h). The layer may be set up again afterwards, with a new map.
 #include "platform/fundus/VString.h"
 
 namespace nexa {

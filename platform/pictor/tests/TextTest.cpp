@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <thread>
 #include <type_traits>
 
 #include "platform/pictor/PictorPrivate.h"
@@ -33,26 +29,9 @@ VRefPtr<VFont> Font(const char* name, uLONG face, GReal size) {
 
 const VString kSample("Hamburgefonstiv 0123");
 
-// The threads of this process whose names GLib gave Pango's font sorting and matching.
-int CountPangoFontThreads() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name) && name.rfind("[pango] FcFont", 0) == 0) ++count;
-  }
-  return count;
-}
-
-// Static: were a font map finalized late, on one of Pango's threads, these outlive the test.
-std::atomic<bool> gMapFinalized{false}, gFinalizedElsewhere{false};
-std::atomic<int> gPangoThreadsAtFinalize{-1};
-std::thread::id gShutdownThread;
-void NoteMapFinalized(gpointer, GObject*) {
-  gPangoThreadsAtFinalize = CountPangoFontThreads();
-  gFinalizedElsewhere = std::this_thread::get_id() != gShutdownThread;
-  gMapFinalized = true;
-}
+// Static: were a font map finalized late, on one of Pango's threads, the flag outlives the test.
+std::atomic<bool> gMapFinalized{false};
+void NoteMapFinalized(gpointer, GObject*) { gMapFinalized = true; }
 
 }  // namespace
 
@@ -208,30 +187,28 @@ TEST(Text, LegacyRenderingMeasuresWholePixels) {
   EXPECT_LT(bounds.GetY(), 0);  // the box rises above the baseline
 }
 
-// Pango sorts fonts on threads of its own, which end when they are done and free what they
-// sorted through the font map's tables: a shutdown lets them end before it tears the map down
-// (which then goes on the shutdown's own thread, none of Pango's left, unless something still
-// holds it). A new set-up makes a map of its own.
-TEST(Text, AShutdownTearsTheFontMapDownOnlyOncePangosThreadsEnded) {
+// Pango sorts and matches fonts on threads of its own, each holding the font map until it ends,
+// and frees what it sorted through the map's tables as it ends: a shutdown lets go of the map
+// without shutting it down under such a holder (here a context), which finds it whole, and the
+// map goes with its last holder. A new set-up makes a map of its own.
+TEST(Text, AShutdownLeavesTheFontMapWholeToItsLastHolder) {
   PangoFontMap* map = PictorGetFontMap();
-  for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Nimbus Mono PS", "No Such Family"}) {
-    // Measured texts: the map sorts and matches fonts on Pango's threads.
-    VRefPtr<VFont> font = Font(family, KFS_NORMAL, 12);
-    EXPECT_GT(VFontMetrics(font.Get()).GetTextWidth(kSample), 0) << family;
+  {
+    VRefPtr<VFont> font = Font("DejaVu Sans", KFS_NORMAL, 12);
+    EXPECT_GT(VFontMetrics(font.Get()).GetTextWidth(kSample), 0);
   }
+  PangoContext* holder = pango_font_map_create_context(map);
   gMapFinalized = false;
-  gPangoThreadsAtFinalize = -1;
-  gFinalizedElsewhere = false;
-  gShutdownThread = std::this_thread::get_id();
   g_object_weak_ref(G_OBJECT(map), NoteMapFinalized, nullptr);
   PictorShutdown();
-  EXPECT_EQ(CountPangoFontThreads(), 0);
-  if (gMapFinalized) {
-    EXPECT_FALSE(gFinalizedElsewhere);
-    EXPECT_EQ(gPangoThreadsAtFinalize, 0);
-  } else {
-    g_object_weak_unref(G_OBJECT(map), NoteMapFinalized, nullptr);
-  }
+  ASSERT_FALSE(gMapFinalized);
+  PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans 12");
+  PangoFont* loaded = pango_font_map_load_font(map, holder, description);
+  EXPECT_NE(loaded, nullptr) << "the map was shut down under its holder";
+  if (loaded) g_object_unref(loaded);
+  pango_font_description_free(description);
+  g_object_weak_unref(G_OBJECT(map), NoteMapFinalized, nullptr);
+  g_object_unref(holder);
 
   ASSERT_EQ(PictorSetup(VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), VE_OK);
   VRefPtr<VFont> again = Font("DejaVu Sans", KFS_NORMAL, 12);
