@@ -45,9 +45,15 @@ void VQzCompiledCodeDatabase::CallErrorHandler(VDBLanguageContext* context, sLON
 bool VQzCompiledCodeDatabase::GetMethodLineText(sLONG methodId, sLONG line, nexa::VString& text) {
   text.Clear();
   sWORD error = 0;
-  VQzTokens* tokens = fDatabase ? fDatabase->LoadCodeTokens(methodId, &error) : nullptr;
+  nexa::VRefPtr<VQzTokens> tokens =
+      nexa::VRefPtr<VQzTokens>::Adopt(fDatabase ? fDatabase->LoadCodeTokens(methodId, &error) : nullptr);
   if (!tokens) return false;
-  RenderTokenLine(tokens->GetLine(line), text);
-  tokens->Release();
+  std::lock_guard<std::mutex> guard(fLineLock);
+  if (fLineTokens != tokens || fLineNumber != line) {
+    RenderTokenLine(tokens->GetLine(line), fLineText);
+    fLineTokens = tokens;
+    fLineNumber = line;
+  }
+  text = fLineText;
   return !text.IsEmpty();
 }

@@ -2,10 +2,14 @@
 // The database object as the compiled-code runtime sees it: resources come from the engine's
 // resource store, the error-handling method and the Unicode mode from the database object.
 // Components, plug-ins and the server join as the database object gains them.
+#include <mutex>
+
 #include "language/interpreter/ICompiledCodeDatabase.h"
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 
 class VQzDatabase;
+class VQzTokens;
 
 class VQzCompiledCodeDatabase : public ICompiledCodeDatabase {
  public:
@@ -25,4 +29,11 @@ class VQzCompiledCodeDatabase : public ICompiledCodeDatabase {
 
  private:
   nexa::VRefPtr<VQzDatabase> fDatabase;
+  // The last line printed, of the tokens it was printed from (held, so that code read again is
+  // other tokens): errors raised again and again at one line, as each caller of a recursion the
+  // stack stopped raises its own, print it once.
+  std::mutex fLineLock;
+  nexa::VRefPtr<VQzTokens> fLineTokens;
+  nexa::sLONG fLineNumber = 0;
+  nexa::VString fLineText;
 };
