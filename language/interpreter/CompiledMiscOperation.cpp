@@ -619,6 +619,14 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscClearCell:
       ClearValueCell(cell(0));
       break;
+    case kMiscAssignCell:
+      if (IsArrayValueType(cell(1)->type)) {
+        double number = 0;
+        if ((IsNumericValueType(cell(0)->type) || cell(0)->type == VT_LONG8) && ValueCellToReal(cell(0), &number, false))
+          SetArraySelectedElement(cell(1), sWORD(RoundRealToLong(number)));
+        break;
+      }
+      [[fallthrough]];
     case kMiscCopyCell: {
       if (cell(0) == cell(1)) break;
       ValueCell copy;

@@ -109,6 +109,10 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // The designation of such a variable by its name, by which a command given it writes the
   // variable where the interpreter keeps it (as kMiscDesignateLocal designates a local).
   kMiscDesignateVariable = 2091,   // (sLONG* scope, length-prefixed name, cell designation)
+  // A value given to a cell of no fixed kind as the interpreter's assignment gives it to a variable
+  // not declared: an array there takes a number as its selected element and nothing else, any
+  // other contents are replaced by a copy (as kMiscCopyCell).
+  kMiscAssignCell = 2092,          // (cell source, cell target)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

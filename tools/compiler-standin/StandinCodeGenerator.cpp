@@ -370,7 +370,8 @@ constexpr int kGenCommandCountParameters = 259;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
-// their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, F a
+// their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, V a
+// value of no fixed kind, F a
 // field of a table, o an operator written alone; x, y and b a local variable the command writes a
 // text, a number or a boolean into, L and S one it makes an array of longints or texts, handed over
 // as its designation, or a process or interprocess variable of no fixed kind, designated by its
@@ -446,6 +447,8 @@ constexpr GenCommand kGenCommands[] = {
     {153, "nnnn|ntt", GenType::kNumber, true},  // Open window
     {154, "|n", GenType::kNone},      // Close window
     {1015, "LSS", GenType::kNone},    // Last error stack
+    {82, "V", GenType::kBoolean},      // Undefined, of a value of no fixed kind
+    {295, "V", GenType::kNumber, true},  // Type of, of a value of no fixed kind
     {380, "n", GenType::kNumber, true},  // Count list items, of a list by its reference
     {378, "nnyx|yb", GenType::kNone},    // Get list item, by position
     {985, "nntx", GenType::kNone},       // Get list item property, of a text
@@ -531,6 +534,7 @@ struct GenLocal {
   bool addressed = false;
   std::string cell;
   GenType pointee = GenType::kNone;  // a pointer: the kind of what every value it is given points to
+  bool holdsArrays = false;  // a value of no fixed kind that array commands make an array
 };
 
 class MethodGenerator {
@@ -1042,6 +1046,11 @@ bool MethodGenerator::DeclareLocals() {
       }
       if (line[k].kind != kGenLocalVariable) continue;
       GenLocal& local = fLocals[LocalName(line[k])];
+      if (GenIsArray(declared) && sizes != 2 && (local.holdsArrays || (GenIsArray(local.type) && !local.rows))) {
+        // Arrays of two kinds in turn: a value cell holds each.
+        if (local.type != declared) local.holdsArrays = true;
+        if (local.holdsArrays) continue;
+      }
       if (local.type != GenType::kNone && local.type != declared)
         return Fail(LocalName(line[k]) + " declared as two kinds");
       if (local.type != GenType::kNone && local.rows != (sizes == 2))
@@ -1059,6 +1068,19 @@ bool MethodGenerator::DeclareLocals() {
 // (repeated until nothing changes); an array not declared takes the kind of what is appended.
 bool MethodGenerator::InferLocals() {
   if (!DeclareLocals()) return false;
+  // A local that array commands make an array of one dimension and a line gives a value as a
+  // whole holds each in a value cell, as the interpreter's variable is either in turn.
+  for (const StandinLine& line : fLines) {
+    if (line.size() < 3 || line[0].kind != kGenLocalVariable || line[1].kind != kGenAssignment) continue;
+    GenLocal& local = fLocals[LocalName(line[0])];
+    if (GenIsArray(local.type) && !local.rows) local.holdsArrays = true;
+  }
+  for (auto& [name, local] : fLocals) {
+    if (!local.holdsArrays) continue;
+    local.type = GenType::kValue;
+    local.declared = false;
+    local.integral = false;
+  }
   fTyping = true;
   bool changed = true;
   for (bool widened = true; widened;) {
@@ -1849,7 +1871,13 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
     Emit("{");
     ++fIndent;
     const std::string from = CellOf(value);
-    Emit("if (qz_vcopy(f, " + from + ", &" + target + ")) " + OnRaise());
+    // One that may hold an array takes the value as the interpreter's variable takes it.
+    bool arrays = false;
+    for (const auto& [name, local] : fLocals) arrays = arrays || (local.holdsArrays && local.c == target);
+    if (arrays)
+      Emit("{ void* ops[2] = {(void*)" + from + ", &" + target + "}; if (qz_misc(f, 2092, ops)) " + OnRaise() + " }");
+    else
+      Emit("if (qz_vcopy(f, " + from + ", &" + target + ")) " + OnRaise());
     --fIndent;
     Emit("}");
     if (target == "r0") Emit("qz_given = 1;");
@@ -1962,6 +1990,17 @@ bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
 bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue& out) {
   GenValue index;
   if (!BracedIndex(i, index)) return false;
+  if (array.holdsArrays) {
+    // Whatever the cell holds: an element of the kind of its array, else the interpreter's error.
+    if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
+    const std::string element = Typing() ? "c" : ValueTemp();
+    out = {GenType::kValue, "&" + element, true};
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{ double qx = " + index.c + "; i32 qc = " + Checking() + "; void* ops[4] = {&" + array.c + ", &qx, &" +
+         element + ", &qc}; if (qz_misc(f, 2070, ops)) " + OnRaise() + " }");
+    return true;
+  }
   if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
   if (array.rows) return RowElementOperand(i, array, index, out);
   if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
@@ -2054,6 +2093,26 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
     Emit("}");
     return true;
   }
+  if (array.holdsArrays) {
+    if (!BracedIndex(i, index)) return false;
+    if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
+    ++i;
+    if (!Expression(i, value) || !ExpectEnd(i)) return false;
+    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kBoolean &&
+        value.type != GenType::kValue)
+      return Fail("an element given a value it cannot hold");
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+    const std::string cell = CellOf(value);
+    Emit("double qx = " + index.c + "; i32 qc = " + Checking() + "; void* ops[4] = {&" + array.c + ", &qx, (void*)" +
+         cell + ", &qc};");
+    Emit("if (qz_misc(f, 2071, ops)) " + OnRaise());
+    --fIndent;
+    Emit("}");
+    return true;
+  }
   if (!ElementIndexThenValue(i, array, index, value)) return false;
   if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
   if (value.type == GenType::kText) {
@@ -2110,8 +2169,35 @@ bool MethodGenerator::ArrayStatement(int command) {
   }
   if (KindAt(i) != kGenClose) return Fail("the parameters of an array command");
   if (!ExpectEnd(i + 1)) return false;
-  if (!GenIsArray(array.type)) return Fail("an array command on a variable that is no array");
   const std::string target = "&" + array.c, number = std::to_string(command);
+  if (array.holdsArrays) {
+    // The cell made an array, or changed as the array it holds (else the interpreter's error).
+    if (command == kGenAppendToArray) {
+      if (args.size() != 1 || (args[0].type != GenType::kNumber && args[0].type != GenType::kText &&
+                               args[0].type != GenType::kBoolean && args[0].type != GenType::kValue))
+        return Fail("an element appended that no array holds");
+    } else {
+      const bool declares = GenArrayOfCommand(command) != GenType::kNone;
+      if (args.empty() || args.size() > (declares ? 1u : 2u)) return Fail("the parameters of an array command");
+      for (const GenValue& arg : args)
+        if (arg.type != GenType::kNumber) return Fail("an array command given what is not a number");
+    }
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+    if (command == kGenAppendToArray) {
+      const std::string cell = CellOf(args[0]);
+      Emit("if (qz_acmd(f, " + number + ", " + target + ", (void*)" + cell + ", 0)) " + OnRaise());
+    } else {
+      Emit("double n = " + args[0].c + "; if (qz_acmd(f, " + number + ", " + target + ", &n, " +
+           (args.size() > 1 ? args[1].c : std::string("1.0")) + ")) " + OnRaise());
+    }
+    --fIndent;
+    Emit("}");
+    return true;
+  }
+  if (!GenIsArray(array.type)) return Fail("an array command on a variable that is no array");
   NoteCall();
   if (array.rows) {
     // Its rows are made by its declarations alone.
@@ -2386,6 +2472,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     if ((given[k] == 'T') != (tables[k] != 0) ||
         (given[k] == 'a' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
          args[k].type != GenType::kBoolean && args[k].type != GenType::kValue) ||
+        (given[k] == 'V' && args[k].type != GenType::kValue) ||
         (given[k] != 'T' && given[k] != 'a' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
          args[k].type != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
