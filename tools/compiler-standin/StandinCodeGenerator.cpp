@@ -929,7 +929,9 @@ bool MethodGenerator::FindParameterEvidence() {
       if (i > 1 && line[i - 1].kind == kGenOperator && numberConstant(line[i - 2])) evidence = true;
       if (i + 2 < line.size() && line[i + 1].kind == kGenOperator && numberConstant(line[i + 2])) evidence = true;
       // The bounds of a For loop are numbers, and so are parameters declared numbers.
-      if (!line.empty() && line[0].kind == kGenFor && i > 3) evidence = true;
+      if (!line.empty() && line[0].kind == kGenFor && i > 3 && line[i - 1].kind == kGenSeparator &&
+          i + 1 < line.size() && (line[i + 1].kind == kGenSeparator || line[i + 1].kind == kGenClose))
+        evidence = true;
       if (!line.empty() && line[0].kind == kGenCommand &&
           GenTypeOfDeclaration(GenWord(line[0].bytes + 2)) == GenType::kNumber)
         evidence = true;
@@ -1570,7 +1572,10 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
     else return Fail("operator " + std::to_string(op) + " on booleans");
     return true;
   }
-  return Fail("operands of different types");
+  // Values of two kinds: the interpreter's operator says what they give, or raises its error. A
+  // condition goes on after an error, where the interpreter drops the rest of its expression.
+  if (!fStatementStops && !Typing()) return Fail("operands of different types in a condition");
+  return CombineValues(acc, op, b);
 }
 
 // A value of no known kind with another value: the interpreter's operator through the runtime,
