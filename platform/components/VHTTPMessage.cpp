@@ -294,7 +294,15 @@ void VHTTPResponse::GetContentTypeHeader(std::string& mediaType, std::string& ch
 }
 
 void VHTTPResponse::SetExpiresHeader(sLONG seconds) {
-  fHeaders.SetHeaderValue(kHTTPHeader_Expires, FormatHTTPDate(int64_t(std::time(nullptr)) + seconds));
+  // Most answers that set it expire at once: each thread formats the date once a second.
+  thread_local int64_t formattedAt = -1;
+  thread_local std::string formatted;
+  const int64_t when = int64_t(std::time(nullptr)) + seconds;
+  if (when != formattedAt) {
+    formatted = FormatHTTPDate(when);
+    formattedAt = when;
+  }
+  fHeaders.SetHeaderValue(kHTTPHeader_Expires, formatted);
 }
 
 void VHTTPResponse::AllowCompression(bool allow, sLONG minSize, sLONG maxSize) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -289,6 +290,21 @@ TEST(HTTPMessageTest, CookiesCannotCarryOtherAttributes) {
   EXPECT_EQ(response.GetHeaders().GetHeaderValue("Set-Cookie"), "ROZIZ=idDomain=evil; Path=/; Max-Age=60; HttpOnly");
   EXPECT_TRUE(response.IsCookieSet("ROZIZ"));
   EXPECT_FALSE(response.IsCookieSet("ROZ"));
+}
+
+// The Expires date each answer gets is its own distance from now, whatever the answers before
+// it on the same thread asked for.
+TEST(HTTPMessageTest, AnAnswersExpiryIsItsOwnDistanceFromNow) {
+  VHTTPRequest request;
+  for (sLONG seconds : {0, 3600, 0, -86400, 0, 0, 3600}) {
+    SCOPED_TRACE(seconds);
+    VHTTPResponse response(&request, nullptr);
+    const int64_t before = int64_t(std::time(nullptr)) + seconds;
+    response.SetExpiresHeader(seconds);
+    const int64_t after = int64_t(std::time(nullptr)) + seconds;
+    const std::string expires = response.GetHeaders().GetHeaderValue("Expires");
+    EXPECT_TRUE(expires == FormatHTTPDate(before) || expires == FormatHTTPDate(after)) << expires;
+  }
 }
 
 TEST(HTTPLogBackupTest, NextBackupFollowsTheSchedule) {
