@@ -267,7 +267,18 @@ void DescribeContextLockOwner(nexa::CDBQzContext* engineContext, taskuser* recor
   if (!engineContext || !record) return;
   VRefPtr<nexa::DBQzBag> current = engineContext->RetainLockOwnerDescription();
   if (keepExisting && current) return;
-  VRefPtr<nexa::DBQzBag> description = current ? current : nexa::DBQzBag::New();
+  if (!current) {
+    // A new context (each new process makes one): its description is made only if asked for.
+    nexa::CDBQzContext::LockOwner owner;
+    owner.taskID = record->GetProcessNumber();
+    owner.userName = LoginUserName();
+    owner.hostName = HostName();
+    owner.taskName = record->GetName();
+    owner.remoteContext = engineContext->IsRemote();
+    engineContext->SetLockOwner(owner);
+    return;
+  }
+  VRefPtr<nexa::DBQzBag> description = current;
   description->SetLong("task_id", record->GetProcessNumber());
   description->SetString("user_name", LoginUserName());
   description->SetString("host_name", HostName());

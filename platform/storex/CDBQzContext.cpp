@@ -23,12 +23,27 @@ VRefPtr<CDBQzBaseContext> CDBQzContext::RetainBaseContext(CDBQzBase* base) {
 
 VRefPtr<DBQzBag> CDBQzContext::RetainLockOwnerDescription() const {
   std::lock_guard<std::mutex> lock(fMutex);
-  return fOwnerDescription ? fOwnerDescription->Clone() : nullptr;
+  if (fOwnerDescription) return fOwnerDescription->Clone();
+  if (!fOwner) return nullptr;
+  VRefPtr<DBQzBag> description = DBQzBag::New();
+  description->SetLong8("task_id", fOwner->taskID);
+  description->SetString("user_name", fOwner->userName);
+  description->SetString("host_name", fOwner->hostName);
+  description->SetString("task_name", fOwner->taskName);
+  description->SetBool("is_remote_context", fOwner->remoteContext);
+  return description;
 }
 
 void CDBQzContext::SetLockOwnerDescription(const DBQzBag* description) {
   std::lock_guard<std::mutex> lock(fMutex);
   fOwnerDescription = description ? description->Clone() : nullptr;
+  fOwner.reset();
+}
+
+void CDBQzContext::SetLockOwner(const LockOwner& owner) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  fOwnerDescription = nullptr;
+  fOwner = owner;
 }
 
 }  // namespace nexa

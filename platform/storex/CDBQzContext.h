@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/fundus/VUUID.h"
 #include "platform/storex/DBQzBag.h"
@@ -20,6 +21,15 @@ class CDBQzContext : public VRefCountable {
   // The lock-owner description (task_id, user_name, host_name, task_name...): a copy.
   VRefPtr<DBQzBag> RetainLockOwnerDescription() const;
   void SetLockOwnerDescription(const DBQzBag* description);
+  // The owner by its fields: the description (task_id, user_name, host_name, task_name,
+  // is_remote_context) is made of them when one is asked for; most contexts never meet another's
+  // lock. Replaces the description set before.
+  struct LockOwner {
+    sLONG8 taskID = 0;
+    VString userName, hostName, taskName;
+    bool remoteContext = false;
+  };
+  void SetLockOwner(const LockOwner& owner);
   bool IsRemote() const { return false; }
   // Names the context's owner in the request log.
   const VUUID& GetID() const { return fID; }
@@ -31,6 +41,7 @@ class CDBQzContext : public VRefCountable {
   mutable std::mutex fMutex;
   std::map<CDBQzBase*, VRefPtr<CDBQzBaseContext>> fBaseContexts;
   VRefPtr<DBQzBag> fOwnerDescription;
+  std::optional<LockOwner> fOwner;
   VUUID fID{true};
 };
 

@@ -86,6 +86,46 @@ TEST_F(TwoContexts, CancelledNestedTransactionRestoresTheStateBeforeIt) {
   EXPECT_EQ(Quantity(4, a.Get()), 4);
 }
 
+// An owner given by its fields is described by them to the context that meets its lock, in the
+// description's order; a description set afterwards replaces it, and the fields replace that.
+TEST_F(TwoContexts, AnOwnerGivenByItsFieldsIsDescribedToTheOtherContext) {
+  CDBQzContext::LockOwner owner;
+  owner.taskID = 7;
+  owner.userName = VString("grace");
+  owner.hostName = VString("bench-host");
+  owner.taskName = VString("Web process");
+  first->SetLockOwner(owner);
+  VError err;
+  VRefPtr<CDBQzRecord> held = table->LoadRecord(1, true, a.Get(), err);
+  ASSERT_TRUE(held);
+  VRefPtr<DBQzBag> holder;
+  EXPECT_EQ(table->GetLockStatus(1, b.Get(), &holder), 1);
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(holder->CountAttributes(), 5);
+  const char* const names[] = {"task_id", "user_name", "host_name", "task_name", "is_remote_context"};
+  const char* const values[] = {"7", "grace", "bench-host", "Web process", ""};
+  for (sLONG i = 0; i < 5; ++i) {
+    EXPECT_EQ(holder->GetAttributeName(i), names[i]);
+    if (i < 4) {
+      EXPECT_EQ(holder->GetAttributeValue(i).ToUTF8(), values[i]);
+    }
+  }
+  bool remote = true;
+  EXPECT_TRUE(holder->GetBool("is_remote_context", remote));
+  EXPECT_FALSE(remote);
+
+  VRefPtr<DBQzBag> described = DBQzBag::New();
+  described->SetString("task_name", VString("Other"));
+  first->SetLockOwnerDescription(described.Get());
+  VString name;
+  EXPECT_TRUE(first->RetainLockOwnerDescription()->GetString("task_name", name));
+  EXPECT_EQ(name.ToUTF8(), "Other");
+  EXPECT_FALSE(first->RetainLockOwnerDescription()->GetString("user_name", name));
+  first->SetLockOwner(owner);
+  EXPECT_TRUE(first->RetainLockOwnerDescription()->GetString("task_name", name));
+  EXPECT_EQ(name.ToUTF8(), "Web process");
+}
+
 TEST_F(TwoContexts, ALockedRecordLoadsReadOnlyElsewhereAndNamesItsHolder) {
   VRefPtr<DBQzBag> owner = DBQzBag::New();
   owner->SetLong("task_id", 12);
