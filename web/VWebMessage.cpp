@@ -220,7 +220,7 @@ void VWebMessage::DidExecute() {
 
 bool WaitForWebMessageHelping(VWebMessage* message, sLONG timeoutMs) {
   const bool executed = message->WaitExecuted(timeoutMs);
-  VWebWaker::Help();
+  VWebWaker::Help(executed ? message : nullptr);
   return executed;
 }
 

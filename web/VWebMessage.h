@@ -29,6 +29,9 @@ class VWebMessage : public nexa::VMessage {
   // Its waiter waits through WaitForWebMessageHelping: the message may be woken by another waiter
   // (see VWebWaker). Set before the message is posted.
   void SetWaitedHelping() { fWaitedHelping = true; }
+  // Its waiter saw it executed and went; read and written under VWebWaker's lock.
+  bool WaiterLeft() const { return fWaiterLeft; }
+  void SetWaiterLeft() { fWaiterLeft = true; }
 
  protected:
   void DidExecute() override;
@@ -38,6 +41,7 @@ class VWebMessage : public nexa::VMessage {
 
  private:
   std::atomic<bool> fWaitedHelping{false};
+  bool fWaiterLeft = false;
 };
 
 // Waits for a web message (a time-out in ms, -1 for none), then wakes the waiters of the messages

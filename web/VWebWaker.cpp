@@ -25,13 +25,21 @@ Handed& TheHanded() {
 void WakeOneKept() {
   Handed& handed = TheHanded();
   VWebMessage* first = nullptr;
+  std::vector<VWebMessage*> left;
   {
     std::lock_guard<std::mutex> lock(handed.lock);
-    if (handed.waking || handed.messages.empty()) return;
-    first = handed.messages.back();
-    handed.messages.pop_back();
-    handed.waking = true;
+    if (handed.waking) return;
+    while (!handed.messages.empty() && !first) {
+      VWebMessage* message = handed.messages.back();
+      handed.messages.pop_back();
+      // A waiter that has gone would never come back to wake the others.
+      if (message->WaiterLeft()) left.push_back(message);
+      else first = message;
+    }
+    handed.waking = first != nullptr;
   }
+  for (VWebMessage* message : left) message->Release();
+  if (!first) return;
   first->WakeWaiters();
   first->Release();
 }
@@ -47,6 +55,8 @@ void VWebWaker::Wake(VWebMessage* message) {
   Handed& handed = TheHanded();
   {
     std::lock_guard<std::mutex> lock(handed.lock);
+    // Its waiter saw it executed at the end of a wait and went: nobody to wake, nor to come back.
+    if (message->WaiterLeft()) return;
     if (handed.waking || inRound) {
       message->Retain();
       handed.messages.push_back(message);
@@ -57,12 +67,14 @@ void VWebWaker::Wake(VWebMessage* message) {
   message->WakeWaiters();
 }
 
-void VWebWaker::Help() {
+void VWebWaker::Help(VWebMessage* answered) {
   Handed& handed = TheHanded();
   std::vector<VWebMessage*> batch;
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(handed.lock);
+      if (answered) answered->SetWaiterLeft();
+      answered = nullptr;
       if (handed.messages.empty()) {
         // The waiter woken last may be this one or another still on its way: either comes here.
         handed.waking = false;

@@ -11,6 +11,8 @@ class VWebWaker {
  public:
   // Wakes the message's waiters, at once or (kept alive until) through another waiter.
   static void Wake(VWebMessage* message);
-  // Called by every helping waiter when its wait ends: wakes the waiters handed meanwhile.
-  static void Help();
+  // Called by every helping waiter when its wait ends (`answered` its message when it saw it
+  // executed, so that a wake coming after that is not given to it): wakes the waiters handed
+  // meanwhile.
+  static void Help(VWebMessage* answered);
 };

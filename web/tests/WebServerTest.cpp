@@ -326,3 +326,51 @@ TEST(WebWakerTest, EveryWaiterOfMessagesRunInARowIsWoken) {
     EXPECT_EQ(late.load(), 0);
   }
 }
+
+namespace {
+
+// A web message whose wake is given only once its waiter has seen it executed (at the end of a
+// wait slice) and gone: the order a thread switch right after the message ran gives.
+class LateWakeWebMessage : public VWebMessage {
+ public:
+  LateWakeWebMessage() : VWebMessage(nullptr) {}
+  std::atomic<bool> waiterGone{false};
+
+ protected:
+  void DoExecute() override {}
+  void DidExecute() override {
+    while (!waiterGone) std::this_thread::yield();
+    VWebMessage::DidExecute();
+  }
+};
+
+}  // namespace
+
+// A wake that comes after its waiter went is not taken for a waiter on its way back: the next
+// message's waiter is still woken when its message runs, not at the end of its time-out.
+TEST(WebWakerTest, AWakeAfterItsWaiterWentLeavesTheNextWaiterWoken) {
+  auto late = nexa::VRefPtr<LateWakeWebMessage>::Adopt(new LateWakeWebMessage());
+  late->SetWaitedHelping();
+  std::thread runner([&] { late->Execute(); });
+  while (!WaitForWebMessageHelping(late.Get(), 10)) {
+  }
+  late->waiterGone = true;
+  runner.join();
+
+  constexpr nexa::sLONG kTimeoutMs = 20000;
+  auto next = nexa::VRefPtr<EmptyWebMessage>::Adopt(new EmptyWebMessage());
+  next->SetWaitedHelping();
+  std::atomic<bool> waiting{false};
+  std::chrono::steady_clock::duration waited{};
+  std::thread waiter([&] {
+    waiting = true;
+    const auto start = std::chrono::steady_clock::now();
+    WaitForWebMessageHelping(next.Get(), kTimeoutMs);
+    waited = std::chrono::steady_clock::now() - start;
+  });
+  while (!waiting) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  next->Execute();
+  waiter.join();
+  EXPECT_LT(waited, std::chrono::milliseconds(kTimeoutMs / 2));
+}
