@@ -124,7 +124,7 @@ struct EditorWindowLayout {
     EditorRect split, title, list;
   };
   std::vector<PaneRects> panes;  // the shown ones
-  nexa::sLONG listHeight = 0;    // as it was limited, stored back
+  nexa::sLONG listHeight = 0;    // as shown, within the window
 };
 // Nothing (false) unless both sizes are positive.
 bool LayoutEditorWindow(nexa::sLONG width, nexa::sLONG height, const MethodEditorPanes& panes,

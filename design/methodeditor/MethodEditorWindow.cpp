@@ -2289,8 +2289,8 @@ void VObjectMethodEditorDelegate::LayoutEditorWindow() {
   const VRect bounds = window.GetBounds();
   const sLONG width = sLONG(bounds.GetWidth()), height = sLONG(bounds.GetHeight());
   EditorWindowLayout layout;
+  // The lists' chosen height stays as chosen: a window made small and large again shows it again.
   if (!::LayoutEditorWindow(width, height, panes, layout)) return;
-  panes.listHeight = layout.listHeight;
   if (menuBar) menuBar->SetBounds(VRect(0, 0, bounds.GetWidth(), VMenuBar::kHeight));
   // The toolbar's row keeps its place; the code starts under it.
   layout.editor.top = std::max<sLONG>(layout.editor.top, kEditorTop);

@@ -28,6 +28,7 @@
 #include "ui/dialogs/DialogArrays.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/objects/controls/VFormObject_BevelButton.h"
 #include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "platform/components/VCodeEditorComponent.h"
@@ -234,6 +235,35 @@ TEST_F(MethodEditorSession, TheDialogsWindowOpensWhereTheMethodsRectangleSaysAtL
   const auto rect = ReadStoredWindowRect(std::vector<uint8_t>(kept.begin(), kept.end()));
   ASSERT_TRUE(rect);
   EXPECT_EQ(*rect, (EditorRect{50, 70, 450, 570}));
+}
+
+// The lists keep the height chosen for them: a window made too small for it shows them lower,
+// made large again shows them as chosen, and closing keeps the choice.
+TEST_F(MethodEditorSession, ShrinkingTheWindowAndEnlargingItAgainGivesTheListsTheirChosenHeight) {
+  MethodEditorPanes chosen;
+  chosen.SetDefaults();
+  chosen.listHeight = 300;
+  chosen.Write(Database()->GetUserPreferences());
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  VWindow window = editor->GetDialog()->GetWindow();
+  const auto codeBottom = [&] {
+    VRect code;
+    editor->GetDialog()->FindObject(VString("editor"))->GetWindowBounds(code);
+    return sLONG(code.GetBottom());
+  };
+  // The code ends at the height - 43 - the lists - 3; the lists at most the height - 143.
+  for (const auto& [high, bottom] : std::vector<std::pair<GReal, sLONG>>{{700, 354}, {380, 97}, {700, 354}}) {
+    window.SetBounds(VRect(60, 40, 500, high));
+    IdleProcessDialogRecords();
+    EXPECT_EQ(codeBottom(), bottom) << high;
+  }
+  window.SetBounds(VRect(60, 40, 500, 380));
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  MethodEditorPanes kept;
+  kept.Read(Database()->GetUserPreferences());
+  EXPECT_EQ(kept.listHeight, 300);
 }
 
 // Each runs on its event only, its tags expanded and its caret tag dropped, at the caret; a
