@@ -2,6 +2,7 @@
 // process's menu bars; the process is the last numeric parameter (-1, the current one, when left
 // out). Commands on a menu or item that cannot be found do nothing and answer 0 or an empty text;
 // only installing a menu bar reports an error.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "language/interpreter/CommandParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/controls/VFormObject_BevelButton.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
 #include "forms/objects/static/PictureReferences.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VLong.h"
@@ -113,6 +117,27 @@ void InsertItems(VTreeMenu& menu, sLONG after, const VString& text, bool literal
   }
 }
 
+// A pop-up's items from its text, cut at ";" and carriage returns and parsed for their
+// meta-characters; or, when the character 1 cuts the text in more parts, cut there and taken as
+// they are (a name of the user's own that may hold marks or ";").
+void InsertPopUpItems(VTreeMenu& menu, const VString& text) {
+  const std::u16string given = text.ToU16();
+  const auto count = [&given](char16_t c) { return std::count(given.begin(), given.end(), c); };
+  if (count(u'\x01') <= count(u';') + count(u'\r')) {
+    InsertItems(menu, menu.GetItemCount(), text, false, VString(), true);
+    return;
+  }
+  sLONG after = menu.GetItemCount();
+  size_t from = 0;
+  for (size_t at = 0; at <= given.size(); ++at) {
+    if (at < given.size() && given[at] != u'\x01') continue;
+    const VString part(std::u16string_view(given).substr(from, at - from));
+    InsertItems(menu, after, part, true, VString(), false);
+    after = menu.GetItemCount();
+    from = at + 1;
+  }
+}
+
 // The bar a number (of the structure's bars) or a text (a reference, else a bar's name) names,
 // as a new menu of the database; empty when none.
 VString NewMenuFromBar(const CommandCall& call, sLONG n, bool keep, bool* outMade = nullptr) {
@@ -140,16 +165,18 @@ VString NewMenuFromBar(const CommandCall& call, sLONG n, bool keep, bool* outMad
   return instance->GetReference();
 }
 
-// Shows the menu at the mouse (or the point given) in the front window; the item chosen, null
-// when none.
-VRefPtr<VTreeMenuItem> PopUp(VTreeMenu& menu, sLONG defaultItem, const nexa::VPoint* at) {
+// Shows the menu at the mouse (or the point given, in the window's coordinates or the screen's) in
+// the front window; the item chosen, null when none.
+VRefPtr<VTreeMenuItem> PopUp(VTreeMenu& menu, sLONG defaultItem, const nexa::VPoint* at, bool atOnScreen = false) {
   // Nobody to choose (headless without a script): the menu is not even shown.
   if (!IsFormUserPresent()) return {};
   nexa::VWindow window = nexa::VWindowMgr::Get()->GetFrontWindow();
   if (window.IsNull()) window = GetApplicationMenuBarWindow();
   if (window.IsNull()) return {};
   // Without a point, under the mouse's place in the window.
-  const VTreeMenuContextualResults results = menu.ShowContextual(window, at ? *at : nexa::VPoint(20, 40), defaultItem);
+  nexa::VPoint where = at ? *at : nexa::VPoint(20, 40);
+  if (at && atOnScreen) window.GlobalToLocal(where);
+  const VTreeMenuContextualResults results = menu.ShowContextual(window, where, defaultItem);
   return VRefPtr<VTreeMenuItem>::Adopt(results.RetainItem());
 }
 
@@ -513,9 +540,12 @@ void DoPopUpMenu(CommandCall& call, sLONG) {
   const bool placed = call.parameterCount >= 4 && IsNumber(call, 3) && IsNumber(call, 4);
   if (placed) at = nexa::VPoint(GetLongParameter(call, 3), GetLongParameter(call, 4));
   if (GetPendingLanguageErrorCode() != 0) return;
-  VRefPtr<VTreeMenu> menu;
-  NewTreeMenu(menu, VQzDatabase::GetCurrentDatabase());
-  InsertItems(*menu, 0, contents, false, VString(), true);
+  // A text that names a menu shows that menu; any other text gives the items.
+  VRefPtr<VTreeMenu> menu(GetTreeMenuManager()->FindMenu(contents));
+  if (!menu) {
+    NewTreeMenu(menu, VQzDatabase::GetCurrentDatabase());
+    InsertPopUpItems(*menu, contents);
+  }
   VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, defaultItem, placed ? &at : nullptr);
   SetLongResult(call, chosen ? menu->IndexOfItem(chosen.Get()) : 0);
 }
@@ -534,10 +564,22 @@ void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
   nexa::VPoint at;
   const bool placed = call.parameterCount >= 4 && IsNumber(call, 3) && IsNumber(call, 4);
   if (placed) at = nexa::VPoint(GetLongParameter(call, 3), GetLongParameter(call, 4));
+  // Called by a 3D button with a pop-up part and no point: the menu opens under the button.
+  bool onScreen = false;
+  if (!placed) {
+    VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+    auto* button = context ? dynamic_cast<VFormObject_BevelButton*>(static_cast<VFormObject*>(context->GetEventFormObject()))
+                           : nullptr;
+    sLONG x = 0, y = 0;
+    if (button && button->GetPopupMenuPosition(&x, &y)) {
+      at = nexa::VPoint(x, y);
+      onScreen = true;
+    }
+  }
   SetOKVariable(call, true);
   VTreeMenu* menu = GetTreeMenuManager()->FindMenu(reference);
   if (!menu) return SetTextResult(call, VString());
-  VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, 0, placed ? &at : nullptr);
+  VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, 0, placed || onScreen ? &at : nullptr, onScreen);
   SetTextResult(call, chosen ? chosen->GetItemRef() : VString());
 }
 
