@@ -579,7 +579,11 @@ void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
   SetOKVariable(call, true);
   VTreeMenu* menu = GetTreeMenuManager()->FindMenu(reference);
   if (!menu) return SetTextResult(call, VString());
-  VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, 0, placed || onScreen ? &at : nullptr, onScreen);
+  // The last item with the parameter asked for opens under the point.
+  sLONG defaultItem = 0;
+  for (sLONG i = menu->GetItemCount(); i >= 1 && defaultItem == 0 && !defaultParameter.IsEmpty(); --i)
+    if (menu->GetMenuItemAt(i)->GetItemRef().EqualToString(defaultParameter, true)) defaultItem = i;
+  VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, defaultItem, placed || onScreen ? &at : nullptr, onScreen);
   SetTextResult(call, chosen ? chosen->GetItemRef() : VString());
 }
 

@@ -98,4 +98,26 @@ TEST_F(MenuCommands, ADynamicPopUpMenuOfA3DButtonOpensUnderTheButton) {
   EXPECT_EQ(db->Text("vFirst"), "") << "the items have no parameter";
 }
 
+// The item with the parameter asked for (the last of several) opens under the point; any other
+// parameter leaves the first item there.
+TEST_F(MenuCommands, ADynamicPopUpMenuOpensWithTheItemOfTheParameterUnderThePoint) {
+  ASSERT_EQ(db->Run("vWin:=Open window(50;60;350;260;8;\"Front\")\rvMenu:=Create menu\r"
+                    "Append menu item(vMenu;\"One;Two;Three\")\rSet menu item parameter(vMenu;1;\"a\")\r"
+                    "Set menu item parameter(vMenu;2;\"b\")\rSet menu item parameter(vMenu;3;\"b\")"),
+            0);
+  const std::vector<std::pair<const char*, int>> cases = {{"", 0}, {"a", 0}, {"b", 2}, {"z", 0}};
+  GReal first = 0;
+  for (const auto& [parameter, above] : cases) {
+    places.clear();
+    WhenShown({kKeyEscape});
+    ASSERT_EQ(db->Run(std::string("vChosen:=Dynamic pop up menu(vMenu;\"") + parameter + "\";100;150)"), 0);
+    ASSERT_EQ(places.size(), 1u) << parameter;
+    if (parameter[0] == 0) {
+      first = places[0].second;
+      continue;
+    }
+    EXPECT_EQ(places[0].second, first - above * VMenuTracker::kItemHeight) << parameter;
+  }
+}
+
 }  // namespace
