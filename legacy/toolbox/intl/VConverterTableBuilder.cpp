@@ -328,16 +328,16 @@ void BuildSortedConverterTables(sLONG language, VHandle* outRangeTable, VHandle*
   }
   closeRange();
   ucnv_close(converter);
-  std::vector<uBYTE> sorted(2, 0);
+  // Sized once: grown after its first word, the block GCC bounds-checks the later words against
+  // is the 2-byte one it first had.
+  std::vector<uBYTE> sorted(charLength == 1 ? 2 + 2 * 256 : 4 + entries.size() * size_t(2 + width), 0);
   BuilderPutLittleWord(sorted.data(), uWORD(charLength));
   if (charLength == 1) {
-    sorted.resize(2 + 2 * 256);
     for (int b = 0; b < 256; ++b) BuilderPutLittleWord(sorted.data() + 2 + 2 * b, singleUnits[b]);
   } else {
     std::stable_sort(entries.begin(), entries.end(), [](const SortedEntry& a, const SortedEntry& b) {
       return std::memcmp(a.bytes, b.bytes, 2) < 0;
     });
-    sorted.resize(4 + entries.size() * size_t(2 + width));
     BuilderPutLittleWord(sorted.data() + 2, uWORD(entries.size()));
     uBYTE* at = sorted.data() + 4;
     for (const SortedEntry& entry : entries) {
