@@ -343,17 +343,18 @@ class OperandRunner {
   VariableRecord* HeldArray(const OperandExpression& expression);
   // Size of array of such a variable, read where it is held: false, with nothing done, otherwise.
   bool HeldArraySize(const OperandTerm& term, ValueCell* operand);
-  // Insert elements into such a variable's array where it is held, its position and count plain
-  // numbers read without effect: false, with nothing done or raised, when the command must go the
-  // general way (which then raises what it raises).
+  // Insert elements (OperandLine::insertsPlainly) into such a variable's array where it is held,
+  // its position and count plain numbers: false, with nothing done or raised, when the command
+  // must go the general way (which then raises what it raises).
   bool InsertIntoHeldArray(const OperandTerm& term);
   // `+` of the text so far and the text operand (taken) made where one of them alone holds room
   // for both, as the operator would join them; false, with nothing done, otherwise. `constant`:
   // the text so far is the code's constant, never written.
   bool JoinTextsWhereHeld(ValueCell* soFar, bool constant, const OperandTerm& term, ValueCell* operand);
   // String of a lone plain number, its one parameter, as the command writes it: false, with
-  // nothing done, for any other call.
-  bool NumberAsText(const OperandTerm& term, ValueCell* operand);
+  // nothing done, for any other call. With a `prefix`, only a whole number's, the prefix's text
+  // before its digits (what `+` of the two gives).
+  bool NumberAsText(const OperandTerm& term, ValueCell* operand, const TextPayload* prefix = nullptr);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -460,6 +461,15 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
       first = false;
       fLink.fAfterLast = term.end;
       continue;
+    }
+    // The leading constant and a whole number's String (`"e"+String($i)`) are made as one text.
+    if (constantSoFar && term.kind == OperandKind::kCommand && term.op == kOpPlus && !term.negate) {
+      ValueCell joined;
+      if (NumberAsText(term, &joined, &result->u.unitext)) {
+        CopyValueCellRaw(&joined, result);
+        constantSoFar = false;
+        continue;
+      }
     }
     // Numbers, the most frequent operands, are read where they are and combined in place.
     if (const ValueCell* number = Number(term)) {
@@ -802,7 +812,7 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       return;
     }
     case OperandLineShape::kCommand: {
-      if (InsertIntoHeldArray(line.value.terms[0])) return;
+      if (line.insertsPlainly && InsertIntoHeldArray(line.value.terms[0])) return;
       ValueCell value;
       Term(line.value.terms[0], &value);
       ClearValueCell(&value);
@@ -924,7 +934,7 @@ bool OperandRunner::HeldArraySize(const OperandTerm& term, ValueCell* operand) {
   return true;
 }
 
-bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand) {
+bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand, const TextPayload* prefix) {
   if (term.index != kStringCommand || term.parts.size() != 1 || term.parts[0].terms.size() != 1 ||
       IsLanguageErrorPending())
     return false;
@@ -939,6 +949,8 @@ bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand) {
     whole = real >= -2147483648.0 && real <= 2147483647.0 && real == double(sLONG(real));
     if (whole) {
       digits = sLONG(real);
+    } else if (prefix) {
+      return false;
     } else {
       nexa::VString text;
       RealToString(real, text, false);
@@ -946,7 +958,7 @@ bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand) {
     }
   }
   if (whole) {
-    if (!WholeNumberTextPayload(digits, &operand->u.unitext)) return false;
+    if (!WholeNumberTextPayload(digits, &operand->u.unitext, prefix)) return false;
     operand->type = VT_UNITEXT;
   }
   PassCommand(fLink, term);
@@ -978,13 +990,9 @@ bool ReadsWithoutEffect(const OperandExpression& expression) {
 }
 
 bool OperandRunner::InsertIntoHeldArray(const OperandTerm& term) {
-  if (term.kind != OperandKind::kCommand || term.index != kInsertElementsCommand || term.parts.size() < 2 ||
-      term.parts.size() > 3 || IsLanguageErrorPending())
-    return false;
+  if (IsLanguageErrorPending()) return false;
   VariableRecord* held = HeldArray(term.parts[0]);
   if (!held) return false;
-  for (size_t i = 1; i < term.parts.size(); ++i)
-    if (!ReadsWithoutEffect(term.parts[i])) return false;
   // The reader where the general way has it when it reads the parameters.
   fLink.fPosition = term.call->next;
   fLink.fAfterLast = term.call->next;
@@ -1097,6 +1105,12 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
   OperandCompiler compiler(line);
   if (!compiler.Line(*compiled)) return nullptr;
   compiled->lean = CompileLeanLine(*compiled);
+  if (compiled->shape == OperandLineShape::kCommand) {
+    const OperandTerm& call = compiled->value.terms[0];
+    bool plain = call.index == kInsertElementsCommand && call.parts.size() >= 2 && call.parts.size() <= 3;
+    for (size_t i = 1; plain && i < call.parts.size(); ++i) plain = ReadsWithoutEffect(call.parts[i]);
+    compiled->insertsPlainly = plain;
+  }
   if (compiled->appends) {
     const std::vector<OperandTerm>& terms = compiled->value.terms;
     bool parts = terms.size() <= kMostAppendedParts + 1;

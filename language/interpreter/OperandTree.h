@@ -78,6 +78,9 @@ struct OperandLine {
   // `$t:=$t+A+B...` whose parts read nothing that could read or change $t (no $t, no pointer, no
   // project method call): the parts may be evaluated first and then appended where $t's text is.
   bool appendsParts = false;
+  // `Insert elements(...)` whose position and count read nothing that could change anything (no
+  // call but Size of array of a variable): it may insert where the array is held.
+  bool insertsPlainly = false;
   // Every operand is a number, a text, a parameter, a variable, a group or a project method call,
   // and the line one of the shapes the lean runner (LeanLines.h) takes: its steps, run there.
   std::shared_ptr<const LeanCode> lean;

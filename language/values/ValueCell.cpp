@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "language/values/ArrayCells.h"
 #include "language/values/LegacyText.h"
@@ -828,7 +829,7 @@ bool JoinIntoOwnText(TextPayload* own, const TextPayload* other, bool otherFirst
   return true;
 }
 
-bool WholeNumberTextPayload(sLONG value, TextPayload* out) {
+bool WholeNumberTextPayload(sLONG value, TextPayload* out, const TextPayload* prefix) {
   nexa::UniChar digits[12];
   int at = sizeof digits / sizeof digits[0];
   // Unsigned: the most negative value has no positive 32-bit counterpart.
@@ -838,14 +839,18 @@ bool WholeNumberTextPayload(sLONG value, TextPayload* out) {
     rest /= 10;
   } while (rest != 0);
   if (value < 0) digits[--at] = '-';
-  const sLONG length = sLONG(sizeof digits / sizeof digits[0]) - at;
+  const sLONG count = sLONG(sizeof digits / sizeof digits[0]) - at;
+  const sLONG before = prefix ? prefix->length : 0;
+  if (before < 0 || sLONG8(before) + count >= std::numeric_limits<sLONG>::max()) return false;
+  const sLONG length = before + count;
   // The allocator's smallest block holds nine characters, its count of references and the end
   // anyway: a short number keeps that room for what is joined to it next ("e"+String($i)).
   constexpr sLONG kRoomOfSmallestBlock = 9;
   const sLONG capacity = std::max(length, kRoomOfSmallestBlock);
   nexa::UniChar* buffer = VString::AllocateBuffer(capacity);
   if (!buffer) return false;
-  std::memcpy(buffer, digits + at, size_t(length) * sizeof(nexa::UniChar));
+  if (before > 0) std::memcpy(buffer, prefix->buffer, size_t(before) * sizeof(nexa::UniChar));
+  std::memcpy(buffer + before, digits + at, size_t(count) * sizeof(nexa::UniChar));
   AdoptTextBuffer(buffer, length, out);
   out->capacity = capacity;
   return true;

@@ -244,9 +244,10 @@ bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* o
 // `other` joined to `own` where own's buffer is, before it when `otherFirst`, after it otherwise,
 // when own alone holds a buffer with room for both; false, with nothing changed, when it does not.
 bool JoinIntoOwnText(TextPayload* own, const TextPayload* other, bool otherFirst);
-// The decimal digits of `value` (a '-' before them when negative) as a new text, with room for
-// a few more characters (JoinIntoOwnText); false, with nothing made, when memory runs out.
-bool WholeNumberTextPayload(nexa::sLONG value, TextPayload* out);
+// The decimal digits of `value` (a '-' before them when negative) as a new text, after the text
+// `prefix` when there is one, with room for a few more characters (JoinIntoOwnText); false, with
+// nothing made, when memory runs out or the text would be too long.
+bool WholeNumberTextPayload(nexa::sLONG value, TextPayload* out, const TextPayload* prefix = nullptr);
 bool MakeTextPayloadPrivate(TextPayload* payload);
 bool MakeTextPayloadExact(TextPayload* payload);
 // A string sharing the payload's buffer.

@@ -211,6 +211,36 @@ TEST(ValueCell, ATextJoinsAnotherWhereItIsOnlyWhenItAloneHoldsRoom) {
   ClearValueCell(&part);
 }
 
+// A number's digits made after a text are that text and the digits in one new buffer, the text
+// itself untouched; a short result keeps room for a few more characters.
+TEST(ValueCell, ANumbersDigitsAfterATextAreOneNewText) {
+  const struct {
+    sLONG number;
+    const char16_t* prefix;
+    const char16_t* result;
+  } cases[] = {
+      {30000, u"e", u"e30000"},
+      {0, u"", u"0"},
+      {-2147483647 - 1, u"n", u"n-2147483648"},
+      {7, u"a prefix longer than nine", u"a prefix longer than nine7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.number);
+    ValueCell prefix = UniTextCell(c.prefix);
+    ValueCell made = UndefinedCell();
+    made.type = VT_UNITEXT;
+    ASSERT_TRUE(WholeNumberTextPayload(c.number, &made.u.unitext, &prefix.u.unitext));
+    EXPECT_EQ(UniTextOf(made), c.result);
+    EXPECT_EQ(made.u.unitext.buffer[made.u.unitext.length], 0);
+    EXPECT_GE(made.u.unitext.capacity, 9);
+    EXPECT_NE(made.u.unitext.buffer, prefix.u.unitext.buffer);
+    EXPECT_EQ(GetTextPayloadRefCount(&made.u.unitext), 1);
+    EXPECT_EQ(UniTextOf(prefix), c.prefix);
+    ClearValueCell(&made);
+    ClearValueCell(&prefix);
+  }
+}
+
 // A holder of the same buffer may hold fewer of its characters: assigning takes the source's.
 TEST(ValueCell, AssigningAShareOfTheSameBufferTakesItsLength) {
   ValueCell a = UniTextCell(u"abcdef");
