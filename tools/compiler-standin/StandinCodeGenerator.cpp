@@ -27,6 +27,8 @@ enum : uint8_t {
 };
 constexpr uint8_t kGenRealConstant = 1;
 constexpr uint8_t kGenLongintConstant = 9;
+constexpr uint8_t kGenDateConstant = 4;
+constexpr uint8_t kGenTimeConstant = 11;
 
 // Service slots and the miscellaneous operations the generated code calls.
 constexpr int kGenSlotPower = 52;
@@ -371,7 +373,7 @@ constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
 // their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, V a
-// value of no fixed kind, F a
+// value of no fixed kind, D a process or interprocess variable of no fixed kind by its name, F a
 // field of a table, o an operator written alone; x, y and b a local variable the command writes a
 // text, a number or a boolean into, L and S one it makes an array of longints or texts, handed over
 // as its designation, or a process or interprocess variable of no fixed kind, designated by its
@@ -448,6 +450,7 @@ constexpr GenCommand kGenCommands[] = {
     {154, "|n", GenType::kNone},      // Close window
     {1015, "LSS", GenType::kNone},    // Last error stack
     {82, "V", GenType::kBoolean},      // Undefined, of a value of no fixed kind
+    {89, "D", GenType::kNone},         // Clear variable, of a process variable of no fixed kind
     {295, "V", GenType::kNumber, true},  // Type of, of a value of no fixed kind
     {380, "n", GenType::kNumber, true},  // Count list items, of a list by its reference
     {378, "nnyx|yb", GenType::kNone},    // Get list item, by position
@@ -1337,6 +1340,20 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         out = {GenType::kNumber, "((double)" + std::to_string(value) + ")"};
         out.integral = true;
         ++i;
+        return true;
+      }
+      if ((t->bytes[2] == kGenDateConstant && t->size >= 10) || (t->bytes[2] == kGenTimeConstant && t->size >= 8)) {
+        // A date or a time: a value cell holding it as the interpreter's constant holds it (the
+        // token's bytes), combined by the interpreter's operators.
+        const std::string cell = Typing() ? "c" : ValueTemp();
+        out = {GenType::kValue, "&" + cell, true};
+        ++i;
+        if (Typing()) return true;
+        const bool date = t->bytes[2] == kGenDateConstant;
+        std::string bytes;
+        for (int k = 0; k < (date ? 6 : 4); ++k)
+          bytes += " " + cell + ".u.bytes[" + std::to_string(k) + "] = " + std::to_string(t->bytes[4 + k]) + ";";
+        Emit(cell + ".type = " + std::to_string(t->bytes[2]) + "; " + cell + ".u.real = 0;" + bytes);
         return true;
       }
       if (t->bytes[2] != kGenRealConstant || t->size < 14) return Fail("a constant that is not a number");
@@ -2422,7 +2439,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       const char letter = args.size() < given.size() ? given[args.size()] : 0;
       const GenType written = GenWrittenKind(letter);
       const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
-      if (written != GenType::kNone && alone &&
+      if ((written != GenType::kNone || letter == 'D') && alone &&
           (KindAt(i) == kGenProcessVariable || KindAt(i) == kGenInterprocessVariable)) {
         // One of no fixed kind is designated by its name; one the code holds keeps its kind.
         if (fGlobals && fGlobals->count(StandinGlobalKey(KindAt(i) == kGenInterprocessVariable, LocalName(*At(i)))))
@@ -2430,6 +2447,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.letter = 'N';
         value.c = NamedVariableOperands(*At(i), "&a" + std::to_string(args.size()));
         ++i;
+      } else if (letter == 'D') {
+        return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
       } else if (written != GenType::kNone) {
         // A local the command writes: its cell, which the command is given the designation of.
         if (KindAt(i) != kGenLocalVariable || !alone)
@@ -3011,7 +3030,7 @@ bool GenReadOnlyCommand(int command) {
     return true;
   const GenCommand* spec = GenFindCommand(command);
   return spec && std::none_of(spec->parameters, spec->parameters + std::strlen(spec->parameters),
-                              [](char letter) { return GenWrittenKind(letter) != GenType::kNone; });
+                              [](char letter) { return letter == 'D' || GenWrittenKind(letter) != GenType::kNone; });
 }
 
 std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {
