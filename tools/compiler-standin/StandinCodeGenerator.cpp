@@ -2317,8 +2317,26 @@ bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
   if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
   std::u16string text;
   for (int k = 0; k < t.bytes[4]; ++k) {
-    uint8_t c = t.bytes[5 + k];
-    if (c >= 0x80) return Fail("a text constant that is not ASCII");
+    uint32_t c = t.bytes[5 + k];
+    if (c >= 0x80) {
+      // UTF-8, as the line says: one character of up to four bytes.
+      const int extra = !t.utf8 ? -1 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+      if (extra < 0 || k + extra >= t.bytes[4]) return Fail("a text constant that is not ASCII");
+      c &= 0x3Fu >> extra;
+      for (int e = 1; e <= extra; ++e) {
+        const uint8_t next = t.bytes[5 + k + e];
+        if ((next & 0xC0) != 0x80) return Fail("a text constant that is not ASCII");
+        c = c << 6 | (next & 0x3F);
+      }
+      k += extra;
+      const uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+      if (c < least || c >= 0x110000 || (c >= 0xD800 && c < 0xE000)) return Fail("a text constant that is not ASCII");
+      if (c >= 0x10000) {
+        text.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+        text.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        continue;
+      }
+    }
     text.push_back(char16_t(c));
   }
   out = {GenType::kText, Typing() ? "0" : "QZ_TEXT(f, " + std::to_string(fTexts.Add(text)) + ")"};
@@ -3190,12 +3208,15 @@ std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code) {
     const uint8_t* line = code.data() + at;
     int32_t length = int16_t(GenWord(line + 2));
     StandinLine tokens;
+    // The line's header: its marks, then the version of its format (13 on, texts in UTF-8).
+    const bool utf8 = GenWord(line + 8) == 0x5645 && GenWord(line + 10) == 0x5253 && GenWord(line + 12) == 0x494F &&
+                      GenWord(line + 14) >= 13;
     int32_t position = 16;
     int32_t end = std::min<int32_t>(16 + std::max(length, 0), int32_t(size));
     while (position < end) {
       int32_t s = StandinTokenSize(line + position, end - position);
       if (s == 0 || line[position] == kGenEndOfLine) break;
-      tokens.push_back({line[position], line + position, s});
+      tokens.push_back({line[position], line + position, s, utf8});
       position += s;
     }
     // A comment after the code of a line is no part of it.

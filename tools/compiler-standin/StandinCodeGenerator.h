@@ -40,6 +40,7 @@ struct StandinToken {
   uint8_t kind;
   const uint8_t* bytes;
   int32_t size;
+  bool utf8 = false;  // its line's texts are UTF-8 (else of the legacy character set)
 };
 using StandinLine = std::vector<StandinToken>;
 
