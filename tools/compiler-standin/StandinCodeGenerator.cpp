@@ -1116,9 +1116,9 @@ bool MethodGenerator::InferLocals() {
           size_t i = 2;
           GenValue value;
           std::string saved = fWhy;
-          if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kBoolean &&
-              value.type != GenType::kPointer) {
-            fResultType = value.type;
+          if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kPointer) {
+            // A boolean result is given in a value cell, as the interpreter's result holds one.
+            fResultType = value.type == GenType::kBoolean ? GenType::kValue : value.type;
             changed = true;
           }
           fWhy = saved;
