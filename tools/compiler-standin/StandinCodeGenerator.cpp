@@ -369,6 +369,7 @@ constexpr int kGenCommandTrue = 214;
 constexpr int kGenCommandFalse = 215;
 constexpr int kGenCommandString = 10;
 constexpr int kGenCommandCountParameters = 259;
+constexpr int kGenCommandTypeOf = 295;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
@@ -2439,6 +2440,28 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
     *out = {GenType::kNumber, t};
     return true;
+  }
+  if (command == kGenCommandTypeOf && out && KindAt(i) == kGenOpen && KindAt(i + 2) == kGenClose &&
+      (KindAt(i + 1) == kGenLocalVariable || KindAt(i + 1) == kGenParameter)) {
+    // Of a variable whose declaration fixes its kind: that kind, as the interpreter's variable has it.
+    const StandinToken& t = *At(i + 1);
+    int kind = 0;
+    if (t.kind == kGenLocalVariable) {
+      auto found = fLocals.find(LocalName(t));
+      if (found != fLocals.end() && found->second.declared && !found->second.holdsArrays)
+        kind = found->second.type == GenType::kNumber ? (found->second.integral ? 9 : 1)
+               : found->second.type == GenType::kText ? 2 : found->second.type == GenType::kBoolean ? 6 : 0;
+    } else {
+      const int n = int16_t(GenWord(t.bytes + 2));
+      if (n >= 1 && n <= fParameterCount)
+        kind = fIntegralParameters.count(n) ? 9 : TextParameter(n) && !fJoinedTextParameters.count(n) ? 2 : 0;
+    }
+    if (kind != 0) {
+      i += 3;
+      *out = {GenType::kNumber, "((double)" + std::to_string(kind) + ")"};
+      out->integral = true;
+      return true;
+    }
   }
   const GenCommand* spec = GenFindCommand(command);
   if (!spec) return Fail("the command " + std::to_string(command));
