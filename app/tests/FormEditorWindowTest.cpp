@@ -51,6 +51,7 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/vuzorere/LegacyMenus.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "reports/VQzPrintManager.h"
 #include "resources/CPseudoResContainer.h"
@@ -58,6 +59,10 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 #include "tools/MethodSourceTokens.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "runtime/VQzScheduler.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "tools/QzStructureBuilder.h"
@@ -427,6 +432,93 @@ TEST_F(FormEditorWindowTest, TheWindowIsTheEditorsDialogWhoseAreaTakesTheMouseAn
   w->ObjectClicked("tZoom");
   EXPECT_EQ(w->GetEditor()->GetZoom(), 4.0);
   EXPECT_EQ(FrameText(*w, "tZoom").ToUTF8(), "400%");
+}
+
+// In front, a designer's window gives the process the built-in form bar, whose items follow the
+// selection and the form's state, and whose choices run the editor's commands; behind, the
+// Undo and Redo items name nothing of the form.
+TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSelection) {
+  SetDesignMenuResourcesFolder(QZ_SOURCE_DIR "/app/Resources");
+  BuildDesignMenuBars();
+  InstallScheduler();  // the process has its menu bar
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VQzDialog* dialog = w->GetDialog();
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  ASSERT_NE(GetBuiltInMenuBar(3), nullptr);
+  dialog->GetDelegate()->FormActivated(dialog);
+  EXPECT_TRUE(w->ShowsDesignMenus());
+  EXPECT_EQ(GetProcessMenuBar(CurrentProcessNumber()), GetBuiltInMenuBar(3));
+  auto on = [](sWORD menu, sLONG item) { return IsCommandEnabled(MakeMenuCommand(menu, item)); };
+  struct Item {
+    sWORD menu;
+    sLONG item;
+    bool none, all;  // enabled with nothing selected, with every object selected
+    const char* what;
+  };
+  const Item items[] = {
+      {1500, 1, false, false, "undo: nothing done yet"}, {1500, 5, false, true, "copy"},
+      {1500, 7, false, true, "clear"},                   {1500, 9, false, true, "duplicate"},
+      {1500, 8, true, true, "select all"},               {1400, 8, false, false, "save: unchanged"},
+      {288, 6, false, true, "group"},                    {288, 15, false, true, "delete the selection"},
+      {109, 1, false, true, "align left"},               {109, 9, false, true, "distribute"},
+      {289, 6, true, true, "scaling: the form may change"}};
+  w->UpdateDesignMenus();
+  for (const Item& i : items) EXPECT_EQ(on(i.menu, i.item), i.none) << i.what << " with nothing selected";
+  ASSERT_GE(document->CountObjects(-1), 3) << "enough objects to distribute";
+  ASSERT_TRUE(w->RunCommand(kCommandSelectAll));
+  for (const Item& i : items) EXPECT_EQ(on(i.menu, i.item), i.all) << i.what << " with everything selected";
+  // The pages menu lists the pages from 0, the one shown checked.
+  sLONG found = 0;
+  vuzorere::MenuHandle pages = GetMenuForCommand(MakeMenuCommand(106, 1), found);
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(vuzorere::CountMenuItems(pages), document->CountPages() + 1);
+  EXPECT_NE(vuzorere::GetItemMark(pages, document->GetCurrentPage() + 1), 0);
+  // A page added gets its item, showing its number, and is the page checked.
+  ASSERT_TRUE(w->RunCommand(kCommandAddPage));
+  const sLONG last = document->CountPages();
+  ASSERT_EQ(vuzorere::CountMenuItems(pages), last + 1);
+  EXPECT_EQ(vuzorere::GetMenuItemText(pages, last + 1), std::to_string(last));
+  EXPECT_NE(vuzorere::GetItemMark(pages, document->GetCurrentPage() + 1), 0);
+  for (sLONG item = 1; item <= last + 1; ++item)
+    if (item != document->GetCurrentPage() + 1) EXPECT_EQ(vuzorere::GetItemMark(pages, item), 0) << item;
+  ASSERT_TRUE(w->RunCommand(kCommandUndo));
+  ASSERT_EQ(document->CountPages(), last - 1);
+  EXPECT_EQ(vuzorere::CountMenuItems(pages), last) << "and goes with the page";
+  ASSERT_TRUE(w->RunCommand(kCommandSelectAll));
+  // The display items are checked as the editor shows its marks.
+  vuzorere::MenuHandle displayMenu = GetMenuForCommand(MakeMenuCommand(105, 5), found);
+  ASSERT_NE(displayMenu, nullptr);
+  EXPECT_EQ(vuzorere::GetItemMark(displayMenu, 5) != 0, w->GetEditor()->showRulers);
+  // A choice of the bar runs the editor's command: Duplicate, then the Undo it names.
+  const sLONG objects = document->CountObjects(-1);
+  ASSERT_TRUE(dialog->HandleMenuSelection(MakeMenuCommand(1500, 9), false));
+  EXPECT_GT(document->CountObjects(-1), objects);
+  EXPECT_TRUE(on(1500, 1));
+  EXPECT_TRUE(on(1400, 8)) << "the form changed: Save";
+  sLONG item = 0;
+  vuzorere::MenuHandle edit = GetMenuForCommand(MakeMenuCommand(1500, 1), item);
+  ASSERT_NE(edit, nullptr);
+  const std::string undo = vuzorere::GetMenuItemText(edit, 1);
+  EXPECT_EQ(undo, w->UndoRedoText(false).ToUTF8());
+  EXPECT_NE(undo, "Undo") << "the action is named";
+  ASSERT_TRUE(dialog->HandleMenuSelection(MakeMenuCommand(1500, 1), false));
+  EXPECT_EQ(document->CountObjects(-1), objects);
+  // On a form that cannot change, the items that change it are off.
+  document->editable = false;
+  w->UpdateDesignMenus();
+  EXPECT_FALSE(on(289, 6));
+  EXPECT_FALSE(on(288, 25));
+  EXPECT_FALSE(on(288, 6)) << "group";
+  document->editable = true;
+  // Behind, Undo names nothing, and the window no longer answers for the bar.
+  dialog->GetDelegate()->FormDeactivated(dialog);
+  EXPECT_FALSE(w->ShowsDesignMenus());
+  EXPECT_EQ(vuzorere::GetMenuItemText(edit, 1), "Undo");
+  w->RunCommand(kCommandSelectAll);
+  EXPECT_EQ(vuzorere::GetMenuItemText(edit, 1), "Undo");
+  UninstallScheduler();
+  ClearDesignMenus();
 }
 
 // "vCurrentPage" pops up the pages under it: the page chosen is shown, the current one checked.

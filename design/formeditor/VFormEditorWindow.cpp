@@ -1194,6 +1194,7 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
 }
 
 VFormEditorWindow::~VFormEditorWindow() {
+  ReleaseDesignMenus();
   ForgetLayerPaletteEditor(fEditor.get());
   if (fEditor) fEditor->SetHost(nullptr);
   // The dialog goes once nothing of the window runs any more (its events are over).
@@ -1326,8 +1327,14 @@ class VFormEditorDialogDelegate final : public IQzDialogDelegate {
   }
   void FormResized(VQzDialog*) override { fOwner.LayOut(); }
   void FormActivated(VQzDialog*) override {
+    fOwner.InstallDesignMenus();
     // Another editor may have shown its own state meanwhile.
     fOwner.RefreshToolbar();
+  }
+  void FormDeactivated(VQzDialog*) override { fOwner.ReleaseDesignMenus(); }
+  // The built-in bar's choices while this window is in front.
+  bool HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) override {
+    return fOwner.RunCommand(EditorCommand(uLONG(uWORD(menu)), uLONG(uWORD(item))));
   }
 
  private:
@@ -1602,6 +1609,7 @@ void VFormEditorWindow::RefreshToolbar() {
     if (fDialog->GetLongVariable(VString(name.c_str())) != value) fDialog->SetLongVariable(VString(name.c_str()), value);
   // Shown at once: the change may come from another window's events (a drop), which draw nothing here.
   if (changed) fDialog->RefreshIfChanged();
+  UpdateDesignMenus();
 }
 
 void VFormEditorWindow::RefreshStatusVariables() {

@@ -146,6 +146,14 @@ class VFormEditorWindow {
   bool FormPointToWindow(nexa::sWORD h, nexa::sWORD v, nexa::sLONG& x, nexa::sLONG& y) const;
   bool ObjectPointToWindow(const nexa::VString& name, nexa::sLONG knob, nexa::sLONG& x, nexa::sLONG& y) const;
   void RefreshToolbar();
+  // A designer's window in front gives the design process the built-in form bar and answers for
+  // its items until another window comes to the front; the end user's editor keeps its own.
+  void InstallDesignMenus();
+  // Out of the front (or closing): Undo and Redo name no action of this form any more.
+  void ReleaseDesignMenus();
+  bool ShowsDesignMenus() const;
+  // The form bar's items enabled and checked from the selection and the form's state.
+  void UpdateDesignMenus();
   // What names this form in a drag's data: its database's structure and its key.
   std::string DragIdentity() const;
   // "[Table]Form", or the form's name for a project form.

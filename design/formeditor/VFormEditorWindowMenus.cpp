@@ -1,0 +1,160 @@
+// The built-in form bar of the design process while a designer's form editor window is in front:
+// its items enabled and checked from the editor's selection and the form's state.
+#include <string>
+
+#include "app/base/VQzMenuBar.h"
+#include "design/VLayoutDocument.h"
+#include "design/VUndoLayout.h"
+#include "design/formeditor/CMagneticAnchors.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/PropertiesDelegate.h"
+#include "design/formeditor/VFormEditorWindow.h"
+#include "platform/vuzorere/LegacyMenus.h"
+#include "runtime/QzProcessEvents.h"
+#include "runtime/QzProcessAPI.h"
+#include "ui/DesignMenus.h"
+
+using namespace nexa;
+namespace vz = vuzorere;
+
+namespace {
+
+constexpr sLONG kFormMenuBar = 3;
+constexpr sWORD kFileMenu = 1400, kEditMenu = 1500, kObjectMenu = 288, kFormMenu = 289, kDisplayMenu = 105,
+                kPagesMenu = 106, kStyleMenu = 107, kAlignMenu = 109, kFontMenu = 110;
+
+// The window whose editor the bar speaks for: the last one brought to the front.
+VFormEditorWindow* gMenuWindow = nullptr;
+
+void Enable(sWORD menu, sLONG item, bool on) { SetMenuItemEnabled(MakeMenuCommand(menu, item), on); }
+void Check(sWORD menu, sLONG item, bool on) { SetCommandChecked(MakeMenuCommand(menu, item), on); }
+
+// A menu of the form bar the command lookup does not reach (the style, font and pages menus).
+vz::MenuHandle FormBarMenu(sWORD id) {
+  VQzMenuBar* bar = GetBuiltInMenuBar(kFormMenuBar);
+  return bar ? bar->GetMenuById(id) : nullptr;
+}
+
+void SetUndoRedoTexts(const VString& undo, const VString& redo) {
+  SetCommandText(MakeMenuCommand(kEditMenu, 1), undo);
+  SetCommandText(MakeMenuCommand(kEditMenu, 2), redo);
+}
+
+// The pages menu holds one item a page, page 0 first, each showing its number; the page shown checked.
+void FillPagesMenu(vz::MenuHandle menu, sLONG pages, sLONG current) {
+  while (vz::CountMenuItems(menu) > pages + 1) vz::DeleteMenuItem(menu, vz::CountMenuItems(menu));
+  while (vz::CountMenuItems(menu) < pages + 1) {
+    const sLONG item = vz::CountMenuItems(menu) + 1;
+    vz::AppendMenu(menu, "x");
+    vz::SetMenuItemText(menu, item, std::to_string(item - 1));
+  }
+  for (sLONG item = 1; item <= pages + 1; ++item) vz::CheckMenuItem(menu, item, item == current + 1);
+}
+
+}  // namespace
+
+void VFormEditorWindow::InstallDesignMenus() {
+  if (IsUserEditor() || fClosing || !fEditor) return;
+  gMenuWindow = this;
+  InstallMenuBarNumber(kFormMenuBar);
+  UpdateDesignMenus();
+}
+
+void VFormEditorWindow::ReleaseDesignMenus() {
+  if (gMenuWindow != this) return;
+  gMenuWindow = nullptr;
+  // No action of this form is named once it is not in front.
+  SetUndoRedoTexts(UndoMenuItemText(VUndoLayout(), false), UndoMenuItemText(VUndoLayout(), true));
+}
+
+bool VFormEditorWindow::ShowsDesignMenus() const { return gMenuWindow == this; }
+
+void VFormEditorWindow::UpdateDesignMenus() {
+  if (gMenuWindow != this || fClosing || !fEditor) return;
+  LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  VQzMenuBar* bar = GetBuiltInMenuBar(kFormMenuBar);
+  if (!document || !bar || GetProcessMenuBar(CurrentProcessNumber()) != bar) return;
+  e.UpdateMenus();
+  const LayoutEditorMenuStatus& s = e.menuStatus;
+  const bool editable = e.CheckModifiable();
+
+  // The edit items, as the editor's area tells its edit states; Duplicate wants a selection.
+  bool undo = false, redo = false, copy = false, paste = false, unused = false;
+  GetCommandState(kCommandUndo, undo, unused);
+  GetCommandState(kCommandRedo, redo, unused);
+  GetCommandState(kCommandCopy, copy, unused);
+  GetCommandState(kCommandPaste, paste, unused);
+  const bool some = e.editInPlaceObject ? copy : s.canCut;
+  Enable(kEditMenu, 1, undo);
+  Enable(kEditMenu, 2, redo);
+  Enable(kEditMenu, 4, s.canClearOrMove);
+  Enable(kEditMenu, 5, some);
+  Enable(kEditMenu, 6, paste);
+  Enable(kEditMenu, 7, some && s.canClearOrMove);
+  Enable(kEditMenu, 8, s.pageHasObjects || e.editInPlaceObject);
+  Enable(kEditMenu, 9, s.hasAnySelected);
+  SetUndoRedoTexts(UndoRedoText(false), UndoRedoText(true));
+  Enable(kFileMenu, 19, true);
+  Enable(kFileMenu, 20, true);
+  for (sLONG item : {8, 9, 10}) Enable(kFileMenu, item, s.documentModified);
+
+  const bool display[] = {e.showInheritedForm, e.showPage0, false, e.showPaper, e.showRulers, e.showMarkers,
+                          e.showMarkerLabels, e.showLimits};
+  for (sLONG item = 1; item <= 8; ++item)
+    if (item != 3) Check(kDisplayMenu, item, display[item - 1]);
+
+  Check(kFormMenu, 1, e.currentTool == 180);
+  Enable(kFormMenu, 1, editable);
+  Check(kFormMenu, 2, IsPropertyListPaletteShown());
+  Enable(kFormMenu, 3, editable);
+  Check(kFormMenu, 4, IsLayerPaletteOpen());
+  for (sLONG item : {6, 7, 11}) Enable(kFormMenu, item, editable);
+  Check(kFormMenu, 8, IsMagnetismOn());
+  const sLONG page = document->GetCurrentPage(), pages = document->CountPages();
+  Enable(kFormMenu, 12, page > 0 && editable);
+  Enable(kFormMenu, 13, page > 0 && pages >= 2 && editable);
+
+  const std::pair<sLONG, bool> objectItems[] = {
+      {1, s.canBringToFront}, {2, s.canSendToBack},        {3, s.canBringForward}, {4, s.canSendBackward},
+      {6, s.canGroup},        {7, s.hasGroupSelected},     {9, s.isListBoxSelection}, {10, s.hasDataSource},
+      {12, s.canAlign},       {14, s.canFillMatrix},       {15, s.canDeleteSelection}, {16, s.hasPropertyChoice},
+      {22, s.canEditMethod},  {23, s.canDeleteMethod},     {25, editable}};
+  for (const auto& [item, on] : objectItems) Enable(kObjectMenu, item, on);
+  Check(kObjectMenu, 18, document->nameDisplayMode == 0);
+  Check(kObjectMenu, 19, document->nameDisplayMode == 1);
+
+  for (sLONG item : {1, 2, 3, 4, 5, 6, 11}) Enable(kAlignMenu, item, s.canAlign);
+  for (sLONG item : {8, 9}) Enable(kAlignMenu, item, s.canDistribute);
+
+  if (vz::MenuHandle style = FormBarMenu(kStyleMenu)) {
+    // Something must show a text with a size for the menu to apply.
+    if (e.selectionSummary[kSummaryFontSize] == 32000)
+      vz::DisableMenuItem(style, 0);
+    else
+      vz::EnableMenuItem(style, 0);
+    const sWORD* summary = e.selectionSummary;
+    vz::CheckMenuItem(style, 1, summary[kSummaryAnyStyle] == 1);
+    for (sLONG item = 2; item <= 6; ++item) vz::CheckMenuItem(style, item, summary[kSummaryBold + item - 2] == 1);
+    // One justification checked, one size checked: each item's value.
+    const sWORD justifications[] = {0, 8, 11, 9};
+    for (sLONG i = 0; i < 4; ++i) vz::CheckMenuItem(style, 8 + i, summary[kSummaryJustification] == justifications[i]);
+    const sWORD sizes[] = {9, 10, 12, 14, 18, 24, 36};
+    for (sLONG i = 0; i < 7; ++i) vz::CheckMenuItem(style, 13 + i, summary[kSummaryFontSize] == sizes[i]);
+  }
+  if (vz::MenuHandle fonts = FormBarMenu(kFontMenu)) {
+    const VString& name = e.fontNameSummary;
+    if (name.IsEmpty())
+      vz::DisableMenuItem(fonts, 0);
+    else
+      vz::EnableMenuItem(fonts, 0);
+    bool found = false;
+    for (sLONG item = 1; item <= vz::CountMenuItems(fonts); ++item) {
+      const bool same = !found && !name.IsEmpty() && GetLegacyMenuItemText(fonts, item) == name;
+      vz::CheckMenuItem(fonts, item, same);
+      found = found || same;
+    }
+  }
+  if (vz::MenuHandle pagesMenu = FormBarMenu(kPagesMenu); pagesMenu && pages >= 1) FillPagesMenu(pagesMenu, pages, page);
+}
