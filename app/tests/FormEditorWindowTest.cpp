@@ -30,6 +30,7 @@
 #include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorLayers.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
@@ -432,6 +433,86 @@ TEST_F(FormEditorWindowTest, TheWindowIsTheEditorsDialogWhoseAreaTakesTheMouseAn
   w->ObjectClicked("tZoom");
   EXPECT_EQ(w->GetEditor()->GetZoom(), 4.0);
   EXPECT_EQ(FrameText(*w, "tZoom").ToUTF8(), "400%");
+}
+
+// The toolbar's second row: its buttons are enabled as the selection and the page shown allow,
+// and each does what its menu item does, clicked through the window server.
+TEST_F(FormEditorWindowTest, TheToolbarsOrderPageAndLayerButtonsDoWhatTheirMenuItemsDo) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VQzDialog* dialog = w->GetDialog();
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  LayoutObject* rect = document->FindObjectByName(VString("shapeRect"));
+  LayoutObject* oval = document->FindObjectByName(VString("shapeOval"));
+  ASSERT_TRUE(rect && oval);
+  const WindowID native = w->GetWindow().GetNativeWindow();
+  auto click = [&](const char* name) {
+    VFormObject* button = dialog->FindObject(VString(name));
+    if (!button) return false;
+    VRect at;
+    button->GetWindowBounds(at);
+    const sLONG x = sLONG(at.GetX() + at.GetWidth() / 2), y = sLONG(at.GetY() + at.GetHeight() / 2);
+    const bool sent = fServer.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0) &&
+                      fServer.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0);
+    HandleInjected();
+    return sent;
+  };
+  auto enabled = [&](const char* name) { return dialog->IsObjectEnabled(VString(name), false); };
+  // Every button lies above the editor's area, inside the window's least width.
+  VRect area;
+  dialog->FindObject(VString("editor"))->GetWindowBounds(area);
+  for (const char* name : {"T16", "T17", "T18", "T19", "T20", "T21", "T22", "T35", "T40", "T41", "T50"}) {
+    VFormObject* button = dialog->FindObject(VString(name));
+    ASSERT_NE(button, nullptr) << name;
+    VRect at;
+    button->GetWindowBounds(at);
+    EXPECT_LE(at.GetBottom(), area.GetY()) << name;
+    EXPECT_LE(at.GetRight(), 666) << name;
+  }
+  w->RefreshToolbar();
+  for (const char* name : {"T16", "T17", "T18", "T19"}) EXPECT_FALSE(enabled(name)) << name << ": nothing selected";
+  rect->selected = oval->selected = 1;
+  w->RefreshToolbar();
+  EXPECT_TRUE(enabled("T16"));
+  EXPECT_FALSE(enabled("T17")) << "three objects to distribute";
+  // The grouping button groups (its pop-up's first choice), and Undo takes it back.
+  ASSERT_TRUE(click("T19"));
+  ASSERT_NE(rect->GetOwner(), nullptr);
+  EXPECT_EQ(rect->GetOwner(), oval->GetOwner());
+  ASSERT_TRUE(w->RunCommand(kCommandUndo));
+  EXPECT_EQ(rect->GetOwner(), nullptr);
+  // The order pop-up's "send to back": the rectangle alone goes first in the page's chain.
+  document->DeselectAll();
+  rect->selected = 1;
+  w->SetVariable("P18", 1);
+  w->RefreshToolbar();
+  ASSERT_TRUE(enabled("T18"));
+  ASSERT_TRUE(click("T18"));
+  EXPECT_EQ(document->GetPageFirstObject(document->GetCurrentPage()), rect);
+  // The page buttons step through the pages; page 0 has no page before it.
+  const sLONG page = document->GetCurrentPage();
+  ASSERT_GE(page, 1);
+  ASSERT_TRUE(click("T40"));
+  EXPECT_EQ(document->GetCurrentPage(), page - 1);
+  if (page == 1) EXPECT_FALSE(enabled("T40"));
+  ASSERT_TRUE(click("T41"));
+  EXPECT_EQ(document->GetCurrentPage(), page);
+  // The layers button shows the layer palette, as Layers does.
+  const bool layers = IsLayerPaletteOpen();
+  ASSERT_TRUE(click("T20"));
+  EXPECT_NE(IsLayerPaletteOpen(), layers);
+  w->ObjectClicked("T20");
+  EXPECT_EQ(IsLayerPaletteOpen(), layers);
+  // The marks button shows the display item "fe_visu_item" names.
+  w->SetVariable("fe_visu_item", 4);
+  ASSERT_TRUE(click("T21"));
+  EXPECT_EQ(w->GetEditor()->displayItems, DisplayItemOfIndex(4));
+  // The window holds the form's lock; a protected form reports 2.
+  EXPECT_EQ(dialog->GetLongVariable(VString("P50")), 0);
+  document->unprotected = false;
+  w->RefreshToolbar();
+  EXPECT_EQ(dialog->GetLongVariable(VString("P50")), 2);
+  document->unprotected = true;
 }
 
 // In front, a designer's window gives the process the built-in form bar, whose items follow the

@@ -46,6 +46,8 @@
 #include "forms/saisierec.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "runtime/QzProcessEvents.h"
+#include "ui/DesignCommands.h"
 #include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -81,7 +83,7 @@ using namespace nexa;
 namespace {
 
 constexpr GReal kMinWidth = 666, kMinHeight = 400, kUserMinHeight = 366;
-constexpr GReal kToolbarHeight = 30;
+constexpr GReal kToolbarHeight = 58;  // two rows of buttons
 constexpr sWORD kArrowTool = 10, kMatrixTool = 174, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
 constexpr sWORD kUndoTextEdit = 20;
@@ -1605,6 +1607,7 @@ void VFormEditorWindow::RefreshToolbar() {
     changed = true;
   }
   RefreshStatusVariables();
+  RefreshToolbarStates();
   for (const auto& [name, value] : fVariables)
     if (fDialog->GetLongVariable(VString(name.c_str())) != value) fDialog->SetLongVariable(VString(name.c_str()), value);
   // Shown at once: the change may come from another window's events (a drop), which draw nothing here.
@@ -1625,8 +1628,27 @@ void VFormEditorWindow::RefreshStatusVariables() {
   fVariables["fe_display"] = (e.showLimits ? 1 : 0) | (e.showRulers ? 2 : 0) | (e.showPaper ? 4 : 0) |
                              (e.showInheritedForm ? 8 : 0) | (e.showPage0 ? 16 : 0) | (e.showMarkers ? 32 : 0);
   fVariables["vNum_Calque"] = sLONG(document->GetProperties().currentLayer) + 1;
-  // Whether this window holds the form's design lock.
-  fVariables["P50"] = document->HoldsEditLock() ? 0 : 1;
+  // A protected form is not to be edited at all; else whether this window holds its design lock.
+  fVariables["P50"] = !document->unprotected ? 2 : document->HoldsEditLock() ? 0 : 1;
+}
+
+void VFormEditorWindow::RefreshToolbarStates() {
+  const LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  if (!document || !fDialog) return;
+  const size_t selected = e.GetSelectedObjects(false).size();
+  const bool editable = e.CheckModifiable();
+  const sLONG page = document->GetCurrentPage();
+  // The order buttons want two objects to align, three to distribute, one to move or group.
+  const std::pair<const char*, bool> states[] = {
+      {"T16", editable && selected >= 2}, {"T17", editable && selected >= 3},
+      {"T18", editable && selected >= 1}, {"T19", editable && selected >= 1},
+      {"T40", page > 0},                   {"T41", !IsUserEditor() || page < document->CountPages()},
+      {"U21", page > 0},                   {"U22", page < document->CountPages()}};
+  for (const auto& [name, on] : states) {
+    const VString object(name);
+    if (fDialog->FindObject(object) && fDialog->IsObjectEnabled(object, false) != on) fDialog->SetObjectEnabled(object, false, on);
+  }
 }
 
 sLONG VFormEditorWindow::GetVariable(const std::string& name) const {
@@ -2037,18 +2059,76 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
   if (name[0] == 'U' && IsUserEditor()) {
     UserToolbarClicked(n);
   } else if (name[0] == 'P') {
-    if (n >= 1 && n <= 11) {
-      // The tool the button shows now; a value outside its group picks nothing.
-      const sWORD tool = PaletteTool(n, GetVariable(name));
-      if (tool != 0) SetTool(tool);
-    } else if (n >= 12 && n <= 15) {
-      static const sWORD kSingle[] = {10, 180, 182, 181};
-      SetTool(kSingle[n - 12]);
-    }
-  } else if (name[0] == 'T' && n >= 30 && n <= 34) {
-    SetZoom(kZooms[n - 30]);
+    PaletteClicked(n, GetVariable(name));
+  } else if (name[0] == 'T') {
+    ToolbarClicked(n);
   }
   FocusEditor();
+}
+
+void VFormEditorWindow::PaletteClicked(sLONG n, sLONG value) {
+  // The action pop-ups' choices, in their order: the edges and centres to align, the
+  // distributions, the object order, grouping.
+  static const uLONG kAlign[] = {kCommandAlign + 2, kCommandAlign + 5, kCommandAlign + 1,
+                                 kCommandAlign + 3, kCommandAlign + 6, kCommandAlign + 4};
+  static const uLONG kDistribute[] = {kCommandAlign + 9, kCommandAlign + 8};
+  static const uLONG kOrder[] = {kCommandBringToFront, kCommandSendToBack, kCommandBringForward, kCommandSendBackward};
+  static const uLONG kGrouping[] = {kCommandGroup, kCommandUngroup};
+  auto choice = [value](const auto& commands) -> uLONG {
+    return value >= 0 && size_t(value) < std::size(commands) ? commands[size_t(value)] : 0;
+  };
+  uLONG command = 0;
+  if (n >= 1 && n <= 11) {
+    // The tool the button shows now; a value outside its group picks nothing.
+    if (const sWORD tool = PaletteTool(n, value)) SetTool(tool);
+  } else if (n >= 12 && n <= 15) {
+    static const sWORD kSingle[] = {10, 180, 182, 181};
+    SetTool(kSingle[n - 12]);
+  } else if (n == 16) {
+    command = choice(kAlign);
+  } else if (n == 17) {
+    command = choice(kDistribute);
+  } else if (n == 18) {
+    command = choice(kOrder);
+  } else if (n == 19) {
+    command = choice(kGrouping);
+  }
+  if (command) RunCommand(command);
+}
+
+void VFormEditorWindow::ToolbarClicked(sLONG n) {
+  LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  if (!document) return;
+  if ((n >= 1 && n <= 11) || (n >= 16 && n <= 19)) {
+    // The palette group's or the action pop-up's current choice.
+    PaletteClicked(n, GetVariable("P" + std::to_string(n)));
+  } else if (n >= 12 && n <= 15) {
+    PaletteClicked(n, 0);
+  } else if (n >= 30 && n <= 34) {
+    SetZoom(kZooms[n - 30]);
+  } else if (n == 20) {
+    RunCommand(kCommandLayers);
+  } else if (n == 21) {
+    RunCommand(kCommandDisplayItem + uLONG(std::clamp<sLONG>(GetVariable("fe_visu_item"), 0, 10)));
+  } else if (n == 22) {
+    // The design process runs the form: the table's current form of its kind, then shown.
+    PostCommandToProcess(1, QzCode("RUNF"), fTable ? fTable->GetTableNumber() : 0, fFormKey);
+  } else if (n == 35) {
+    PostCommandToProcess(1, QzCode("OPOL"), 1, 0);
+  } else if (n == 40 || n == 41) {
+    const sLONG page = document->GetCurrentPage() + (n == 40 ? -1 : 1);
+    if (page < 0 || page > document->CountPages())
+      Beep();
+    else
+      RunCommand(kCommandPage + 1 + uLONG(page));
+  } else if (n == 50) {
+    // Asks for the form's design lock again (another designer may have let it go).
+    e.RequestEditing(false);
+    e.InvalidateAll(false);
+    if (fArea) fArea->Invalidate();
+    RefreshToolbar();
+  }
 }
 
 void VFormEditorWindow::ShowPageMenu() {
@@ -2114,6 +2194,21 @@ void VFormEditorWindow::UserToolbarClicked(sLONG n) {
       SaveForm();
       break;
     case 11: RunCommand(kCommandPrint); break;
+    case 12: {
+      // The view toggles as "fe_display" gives them.
+      const sLONG display = GetVariable("fe_display");
+      const std::pair<sLONG, bool LayoutEditor::*> toggles[] = {
+          {1, &LayoutEditor::showLimits}, {2, &LayoutEditor::showRulers}, {4, &LayoutEditor::showPaper},
+          {8, &LayoutEditor::showInheritedForm}, {16, &LayoutEditor::showPage0}, {32, &LayoutEditor::showMarkers}};
+      static const uLONG kCommands[] = {kCommandLimits, kCommandRulers, kCommandPaper, kCommandInheritedForm,
+                                        kCommandPageZero, kCommandMarkers};
+      for (size_t i = 0; i < std::size(toggles); ++i)
+        if (((display & toggles[i].first) != 0) != e.*(toggles[i].second)) RunCommand(kCommands[i]);
+      break;
+    }
+    case 13: SetTool(kArrowTool); break;
+    case 21:
+    case 22: ToolbarClicked(n == 21 ? 40 : 41); break;
     default: break;
   }
   RefreshToolbar();

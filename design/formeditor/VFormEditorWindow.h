@@ -196,14 +196,20 @@ class VFormEditorWindow {
   // The variables that show the editor's state: "D16" to "D19" (the order buttons, 1 while they
   // have too few objects selected), "fe_display" (limits 1, rulers 2, paper 4, inherited form 8,
   // page 0 16, markers 32), "vNum_Calque" (the current layer from 1), "P50" (0 while the window
-  // holds the form's design lock, else 1).
+  // holds the form's design lock, else 1; 2 for a protected form).
   void RefreshStatusVariables();
+  // The toolbar's buttons enabled as the selection and the page shown allow.
+  void RefreshToolbarStates();
   // A new window's layers all shown and pickable ("fe_calquev"N, "fe_calquea"N).
   void ShowEveryLayer();
   // The window's place and the view toggles into the form's settings record.
   void StoreSettings();
   nexa::VString MakeTitle() const;
   void RefreshTitle();
+  // A click on the palette's "P"n (its value: the tool chosen in the group, or the action
+  // pop-up's choice) or the toolbar's "T"n.
+  void PaletteClicked(nexa::sLONG n, nexa::sLONG value);
+  void ToolbarClicked(nexa::sLONG n);
   // A click on the end user's toolbar button "U"n.
   void UserToolbarClicked(nexa::sLONG n);
   // Back to the form as last saved, once the user agrees; a beep when nothing changed since.

@@ -59,45 +59,45 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
     editor-zoomed editor-printed editor-zoomed4 editor-scrolled
   # Printed at 200 %: the sheets are the full-size form's (2, above), and the editor shows the
   # form at 200 % again afterwards.
-  same_box "$2" editor-saved editor-zoomed 0 60 600 400 && { echo "the zoom did not change the view"; exit 1; }
+  same_box "$2" editor-saved editor-zoomed 0 88 600 428 && { echo "the zoom did not change the view"; exit 1; }
   same_box "$2" editor-zoomed editor-printed 0 0 600 400 || { echo "the editor is not shown as before the print"; exit 1; }
   # A click in the vertical scroll bar below its thumb pages the view down.
-  same_box "$2" editor-zoomed4 editor-scrolled 0 60 600 400 && { echo "the scroll bar did not scroll the view"; exit 1; }
+  same_box "$2" editor-zoomed4 editor-scrolled 0 88 600 428 && { echo "the scroll bar did not scroll the view"; exit 1; }
   # Entered, the list box is drawn as its grid lays it out: the header and the first row's source;
   # the column added shows at once.
-  same_box "$2" editor-cancelled editor-listbox-entered 430 470 540 520 && { echo "the entered list box is drawn as before"; exit 1; }
-  same_box "$2" editor-listbox-entered editor-listbox-added 560 470 640 520 && { echo "the added column is not shown"; exit 1; }
+  same_box "$2" editor-cancelled editor-listbox-entered 430 498 540 548 && { echo "the entered list box is drawn as before"; exit 1; }
+  same_box "$2" editor-listbox-entered editor-listbox-added 560 498 640 548 && { echo "the added column is not shown"; exit 1; }
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
   # selection still shows): changed by the drag, put back by Control-Z.
   local box
-  for box in "14 478 96 506" "204 470 300 540"; do
+  for box in "14 506 96 534" "204 498 300 568"; do
     same_box "$2" editor-opened editor-moved $box && { echo "the drag did not move fName ($box)"; exit 1; }
     same_box "$2" editor-opened editor-undone $box || { echo "undo did not put fName back ($box)"; exit 1; }
   done
   # The entry order's marks: the dark badge at fName's top-left corner, and only while they are
   # asked for.
-  has_pixel "$2" editor-marks 0 470 12 482 'r < 90 and g < 90 and b < 90' || { echo "fName's entry order mark is not drawn"; exit 1; }
-  has_pixel "$2" editor-opened 0 470 12 482 'r < 90 and g < 90 and b < 90' && { echo "an entry order mark is drawn unasked"; exit 1; }
+  has_pixel "$2" editor-marks 0 498 12 510 'r < 90 and g < 90 and b < 90' || { echo "fName's entry order mark is not drawn"; exit 1; }
+  has_pixel "$2" editor-opened 0 498 12 510 'r < 90 and g < 90 and b < 90' && { echo "an entry order mark is drawn unasked"; exit 1; }
   # The markers' labels (pale yellow boxes) show only while the markers are shown.
-  has_pixel "$2" editor-markers 0 60 600 600 'r == 252 and g == 252 and b == 160' || { echo "no marker label is shown"; exit 1; }
-  has_pixel "$2" editor-field 0 60 600 600 'r == 252 and g == 252 and b == 160' && { echo "the marker labels are still shown"; exit 1; }
+  has_pixel "$2" editor-markers 0 88 600 628 'r == 252 and g == 252 and b == 160' || { echo "no marker label is shown"; exit 1; }
+  has_pixel "$2" editor-field 0 88 600 628 'r == 252 and g == 252 and b == 160' && { echo "the marker labels are still shown"; exit 1; }
   # The footer's label dragged down to 250 (window row 302) goes with its marker; Control-Z puts
   # it back.
-  has_pixel "$2" editor-footer-dragged 100 304 200 314 'r == 252 and g == 252 and b == 160' || { echo "the footer marker was not dragged"; exit 1; }
-  has_pixel "$2" editor-footer-undone 100 304 200 314 'r == 252 and g == 252 and b == 160' && { echo "undo did not put the footer marker back"; exit 1; }
+  has_pixel "$2" editor-footer-dragged 100 332 200 342 'r == 252 and g == 252 and b == 160' || { echo "the footer marker was not dragged"; exit 1; }
+  has_pixel "$2" editor-footer-undone 100 332 200 342 'r == 252 and g == 252 and b == 160' && { echo "undo did not put the footer marker back"; exit 1; }
   # The numbered variables, moved to layer 2 and that layer hidden: no longer drawn.
-  has_pixel "$2" editor-numbered 12 572 198 620 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
-  has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
+  has_pixel "$2" editor-numbered 12 600 198 648 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
+  has_pixel "$2" editor-layers 12 600 198 648 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
   # Bold from the property list: the field is drawn bold in the editor (its text, clear of the
   # knobs, changed since before), and plain again after one Control-Z.
-  same_box "$2" editor-layers editor-props 60 501 140 510 && { echo "fCustomer is not drawn bold in the editor"; exit 1; }
-  same_box "$2" editor-layers editor-props-undone 60 501 140 510 || { echo "undo did not take the bold back"; exit 1; }
+  same_box "$2" editor-layers editor-props 60 529 140 538 && { echo "fCustomer is not drawn bold in the editor"; exit 1; }
+  same_box "$2" editor-layers editor-props-undone 60 529 140 538 || { echo "undo did not take the bold back"; exit 1; }
   # The copy duplicate-many made right of fName, gone again with Control-Z.
-  same_box "$2" editor-duplicated editor-saved 240 500 300 514 && { echo "duplicate many made no copy"; exit 1; }
+  same_box "$2" editor-duplicated editor-saved 240 528 300 542 && { echo "duplicate many made no copy"; exit 1; }
   # The alignment: one step undoes it whole.
-  same_box "$2" editor-prealign editor-aligned 0 60 120 360 && { echo "the alignment moved nothing"; exit 1; }
-  same_box "$2" editor-prealign editor-unaligned 0 60 120 360 || { echo "one undo did not take the alignment back"; exit 1; }
-  same_box "$2" editor-realigned editor-cancelled 0 60 220 360 || { echo "Cancel after Apply left the objects moved"; exit 1; }
+  same_box "$2" editor-prealign editor-aligned 0 88 120 388 && { echo "the alignment moved nothing"; exit 1; }
+  same_box "$2" editor-prealign editor-unaligned 0 88 120 388 || { echo "one undo did not take the alignment back"; exit 1; }
+  same_box "$2" editor-realigned editor-cancelled 0 88 220 388 || { echo "Cancel after Apply left the objects moved"; exit 1; }
   # The start-up method's form shows the web area's page, which is the browser engine's and shows
   # only with a display: it is left out of the comparison of the two runs.
   rm -f "$work/$2/Customers.png"
@@ -143,7 +143,7 @@ PY
   # Opened again: where it was left, showing the same.
   play_events "$1" "$2" formeditor_reopen.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  same_box "$2" editor-saved editor-reopened 0 500 260 530 || { echo "fName is not shown again where it was left"; exit 1; }
+  same_box "$2" editor-saved editor-reopened 0 528 260 558 || { echo "fName is not shown again where it was left"; exit 1; }
   # The application shows the edited form (its snapshots in a folder of their own: the web area's
   # page differs between the displays).
   play_events "$1" "$2-app" formdesign.events "$expected" "$structure" "$data"
@@ -190,18 +190,18 @@ A form of that name already exists.
   same_box "$2" values-none values-kept 0 0 300 200 && { echo "vAmount's default values were not kept"; exit 1; }
   # Object/Show Name puts the buttons' variable names in place of their titles; Show Resource
   # shows the titles again.
-  same_box "$2" font-chosen names-shown 0 60 600 600 && { echo "Show Name changed nothing in the view"; exit 1; }
-  same_box "$2" font-chosen names-hidden 0 60 600 600 || { echo "Show Resource did not show the titles again"; exit 1; }
-  same_box "$2" matrix-saved entry-order 0 60 600 600 && { echo "Form/Entry Order shows no entry order"; exit 1; }
+  same_box "$2" font-chosen names-shown 0 88 600 628 && { echo "Show Name changed nothing in the view"; exit 1; }
+  same_box "$2" font-chosen names-hidden 0 88 600 628 || { echo "Show Resource did not show the titles again"; exit 1; }
+  same_box "$2" matrix-saved entry-order 0 88 600 628 && { echo "Form/Entry Order shows no entry order"; exit 1; }
   # fName (scaled to 5..100 across, 215..225 down; its text, clear of the knobs the revert leaves
   # on it) moved after the save, and put back by the revert.
-  same_box "$2" matrix-saved moved-after-save 10 268 45 276 && { echo "fName was not moved"; exit 1; }
-  same_box "$2" matrix-saved reverted 10 268 45 276 || { echo "the revert did not put fName back"; exit 1; }
+  same_box "$2" matrix-saved moved-after-save 10 296 45 304 && { echo "fName was not moved"; exit 1; }
+  same_box "$2" matrix-saved reverted 10 296 45 304 || { echo "the revert did not put fName back"; exit 1; }
   # A page added is shown empty; the Page menu goes back to page 1; the page deleted again leaves
   # page 1 shown as before.
-  same_box "$2" page-added page-back 0 60 600 600 && { echo "the page added shows page 1's objects"; exit 1; }
-  same_box "$2" page-back page-deleted 0 60 600 600 || { echo "page 1 is not shown after the deletion"; exit 1; }
-  same_box "$2" matrix-made matrix-scaled 0 60 600 600 && { echo "the scale changed nothing in the view"; exit 1; }
+  same_box "$2" page-added page-back 0 88 600 628 && { echo "the page added shows page 1's objects"; exit 1; }
+  same_box "$2" page-back page-deleted 0 88 600 628 || { echo "page 1 is not shown after the deletion"; exit 1; }
+  same_box "$2" matrix-made matrix-scaled 0 88 600 628 && { echo "the scale changed nothing in the view"; exit 1; }
   "$qzbuild" --write-forms "$grid" "$work/$2-matrix-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
   python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" "$sample/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
 import json, sys

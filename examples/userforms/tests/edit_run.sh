@@ -56,7 +56,7 @@ Edit user form: OK 1
 Edit user form over two windows: error -9754, OK 0' "$structure" "$data"
   expect_snapshots "$2" user-opened user-moved
   # fName's old place (clear of the knobs): the drag took it away.
-  same_box "$2" user-opened user-moved 12 64 44 78 && { echo "the drag did not move fName"; exit 1; }
+  same_box "$2" user-opened user-moved 12 92 44 106 && { echo "the drag did not move fName"; exit 1; }
   [ "$base" = "$(entry_layout "$structure" base)" ] || { echo "the base form Entry was changed"; exit 1; }
   local copy
   copy=$(entry_layout "$structure" copy) || { echo "the user copy could not be read"; exit 1; }
