@@ -184,7 +184,7 @@ A form of that name already exists.
   XDG_CONFIG_HOME="$work/$2-config" play_events "$1" "$2" formeditor_matrix.events "$expected" "$grid" \
     "$work/$2-matrix.QZD" --design --form-editor "[Customers]Input"
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-deleted font-chosen names-shown names-hidden \
+  expect_snapshots "$2" matrix-made matrix-filled page-added page-back page-next page-previous page-deleted font-chosen names-shown names-hidden \
     values-none values-kept matrix-scaled matrix-saved entry-order moved-after-save reverted
   # vAmount's default values typed in their dialog are there when it opens again.
   same_box "$2" values-none values-kept 0 0 300 200 && { echo "vAmount's default values were not kept"; exit 1; }
@@ -201,6 +201,9 @@ A form of that name already exists.
   # page 1 shown as before.
   same_box "$2" page-added page-back 0 88 600 628 && { echo "the page added shows page 1's objects"; exit 1; }
   same_box "$2" page-back page-deleted 0 88 600 628 || { echo "page 1 is not shown after the deletion"; exit 1; }
+  # The toolbar's next and previous page buttons show page 2 and page 1 again.
+  same_box "$2" page-added page-next 0 88 600 628 || { echo "the next page button did not show page 2"; exit 1; }
+  same_box "$2" page-back page-previous 0 88 600 628 || { echo "the previous page button did not show page 1"; exit 1; }
   same_box "$2" matrix-made matrix-scaled 0 88 600 628 && { echo "the scale changed nothing in the view"; exit 1; }
   "$qzbuild" --write-forms "$grid" "$work/$2-matrix-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
   python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" "$sample/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
