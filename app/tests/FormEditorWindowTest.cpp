@@ -458,6 +458,7 @@ TEST_F(FormEditorWindowTest, TheToolbarsOrderPageAndLayerButtonsDoWhatTheirMenuI
     return sent;
   };
   auto enabled = [&](const char* name) { return dialog->IsObjectEnabled(VString(name), false); };
+  EXPECT_EQ(w->GetWindow().GetIconNumber(), 201);
   // Every button lies above the editor's area, inside the window's least width.
   VRect area;
   dialog->FindObject(VString("editor"))->GetWindowBounds(area);
@@ -1452,6 +1453,7 @@ TEST_F(FormEditorWindowTest, TheEndUsersEditorSavesItsCopyOnlyAndClosesWithoutAs
     EXPECT_EQ(w.GetWindow().GetTitle().ToUTF8(), "User Form: Input");
     EXPECT_TRUE(w.GetEditor()->IsEndUserEditor());
     EXPECT_GE(w.GetWindow().GetBounds().GetHeight(), 366);
+    EXPECT_EQ(w.GetWindow().GetIconNumber(), 201) << "the editors' icon";
     LayoutObject* name = w.GetEditor()->GetDocument()->FindObjectByName(VString("fName"));
     EXPECT_NE(name, nullptr);
     if (!name) return sWORD(0);

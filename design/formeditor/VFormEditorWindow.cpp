@@ -84,6 +84,7 @@ namespace {
 
 constexpr GReal kMinWidth = 666, kMinHeight = 400, kUserMinHeight = 366;
 constexpr GReal kToolbarHeight = 58;  // two rows of buttons
+constexpr sWORD kEditorWindowIcon = 201;
 constexpr sWORD kArrowTool = 10, kMatrixTool = 174, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
 constexpr sWORD kUndoTextEdit = 20;
@@ -1504,9 +1505,14 @@ bool VFormEditorWindow::OpenDialog(const VRect& bounds) {
   // The form's variables are the window's own: two editors open show each their tool and zoom.
   fContext = dialogs->NewProcessContext(nullptr, nullptr);
   fDelegate = std::make_unique<VFormEditorDialogDelegate>(*this);
+  // Making the dialog makes its window: the editors' icon is asked for it first.
+  VWindow::SetNextWindowIcon(kEditorWindowIcon);
   fDialog = NewDialogFromFormInContext(dialogs, fContext, VString(IsUserEditor() ? "User_Form_Editor" : "Form_Editor"),
                                        fDelegate.get(), false);
-  if (!fDialog || !fDialog->OpenWindow(0, IsUserEditor() ? 1 : 1025) || fDialog->GetWindow().IsNull()) return false;
+  if (!fDialog || !fDialog->OpenWindow(0, IsUserEditor() ? 1 : 1025) || fDialog->GetWindow().IsNull()) {
+    VWindow::SetNextWindowIcon(0);  // not left to another window
+    return false;
+  }
   fWindow = fDialog->GetWindow();
   fWindow.SetTitle(MakeTitle());
   fWindow.SetBounds(bounds);
