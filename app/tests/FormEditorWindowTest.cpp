@@ -462,7 +462,7 @@ TEST_F(FormEditorWindowTest, TheToolbarsOrderPageAndLayerButtonsDoWhatTheirMenuI
   // Every button lies above the editor's area, inside the window's least width.
   VRect area;
   dialog->FindObject(VString("editor"))->GetWindowBounds(area);
-  for (const char* name : {"T16", "T17", "T18", "T19", "T20", "T21", "T22", "T35", "T40", "T41", "T50"}) {
+  for (const char* name : {"T16", "T17", "T18", "T19", "T20", "T21", "T22", "T35", "T40", "T41", "T50", "P16", "P17", "P18", "P19"}) {
     VFormObject* button = dialog->FindObject(VString(name));
     ASSERT_NE(button, nullptr) << name;
     VRect at;
@@ -490,6 +490,13 @@ TEST_F(FormEditorWindowTest, TheToolbarsOrderPageAndLayerButtonsDoWhatTheirMenuI
   ASSERT_TRUE(enabled("T18"));
   ASSERT_TRUE(click("T18"));
   EXPECT_EQ(document->GetPageFirstObject(document->GetCurrentPage()), rect);
+  // The order pop-up's "to front" takes it at once and is the button's choice from then on.
+  dialogarrays::SelectElement(dialog, "aP18", 1);
+  w->ObjectClicked("P18");
+  EXPECT_EQ(w->GetVariable("P18"), 0);
+  LayoutObject* last = document->GetPageFirstObject(document->GetCurrentPage());
+  while (last && last->GetNext()) last = last->GetNext();
+  EXPECT_EQ(last, rect);
   // The page buttons step through the pages; page 0 has no page before it.
   const sLONG page = document->GetCurrentPage();
   ASSERT_GE(page, 1);

@@ -1520,6 +1520,17 @@ bool VFormEditorWindow::OpenDialog(const VRect& bounds) {
   std::vector<VString> zooms;
   for (double zoom : kZooms) zooms.push_back(ZoomText(zoom));
   dialogarrays::FillTextArray(fDialog, "tZoom", zooms, 2);
+  if (!IsUserEditor()) {
+    // The action pop-ups, their choices in the order of the actions.
+    const std::vector<std::vector<VString>> actions = {
+        {VString("Right edges"), VString("Centres across"), VString("Left edges"), VString("Top edges"),
+         VString("Centres down"), VString("Bottom edges")},
+        {VString("Across"), VString("Down")},
+        {VString("To front"), VString("To back"), VString("Up one"), VString("Down one")},
+        {VString("Group"), VString("Ungroup")}};
+    for (size_t i = 0; i < actions.size(); ++i)
+      dialogarrays::FillTextArray(fDialog, ("aP" + std::to_string(16 + i)).c_str(), actions[i], 1);
+  }
   // The menu bar across the top, over the form.
   VContentView* content = fWindow.GetContentView();
   fMenuDelegate = std::make_unique<FormEditorMenuDelegate>(*this);
@@ -2064,6 +2075,11 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
   const sLONG n = std::atoi(name.c_str() + 1);
   if (name[0] == 'U' && IsUserEditor()) {
     UserToolbarClicked(n);
+  } else if (name[0] == 'P' && n >= 16 && n <= 19 && fDialog) {
+    // An action pop-up: its choice is kept for the toolbar's button, and taken at once.
+    const sWORD chosen = dialogarrays::SelectedElement(fDialog, ("a" + name).c_str());
+    if (chosen >= 1) SetVariable(name, chosen - 1);
+    PaletteClicked(n, GetVariable(name));
   } else if (name[0] == 'P') {
     PaletteClicked(n, GetVariable(name));
   } else if (name[0] == 'T') {
