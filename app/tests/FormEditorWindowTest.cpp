@@ -502,7 +502,9 @@ TEST_F(FormEditorWindowTest, TheToolbarsOrderPageAndLayerButtonsDoWhatTheirMenuI
   ASSERT_GE(page, 1);
   ASSERT_TRUE(click("T40"));
   EXPECT_EQ(document->GetCurrentPage(), page - 1);
-  if (page == 1) EXPECT_FALSE(enabled("T40"));
+  if (page == 1) {
+    EXPECT_FALSE(enabled("T40"));
+  }
   ASSERT_TRUE(click("T41"));
   EXPECT_EQ(document->GetCurrentPage(), page);
   // The layers button shows the layer palette, as Layers does.
@@ -570,7 +572,9 @@ TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSel
   EXPECT_EQ(vuzorere::GetMenuItemText(pages, last + 1), std::to_string(last));
   EXPECT_NE(vuzorere::GetItemMark(pages, document->GetCurrentPage() + 1), 0);
   for (sLONG item = 1; item <= last + 1; ++item)
-    if (item != document->GetCurrentPage() + 1) EXPECT_EQ(vuzorere::GetItemMark(pages, item), 0) << item;
+    if (item != document->GetCurrentPage() + 1) {
+      EXPECT_EQ(vuzorere::GetItemMark(pages, item), 0) << item;
+    }
   ASSERT_TRUE(w->RunCommand(kCommandUndo));
   ASSERT_EQ(document->CountPages(), last - 1);
   EXPECT_EQ(vuzorere::CountMenuItems(pages), last) << "and goes with the page";
