@@ -74,10 +74,10 @@ properties() {  # MODE FOLDER
   has_pixel "$2" props-coloured 142 200 276 210 'abs(r - 0x99) < 4 and abs(g - 0x99) < 4 and abs(b - 0x99) < 4' ||
     { echo "the fill colour's cell does not show the colour picked"; exit 1; }
   # Inside the rectangle, clear of its knobs: the colour, white again after one undo, then redone.
-  has_pixel "$2" editor-coloured 40 90 180 140 'abs(r - 0x99) < 4 and abs(b - 0x99) < 4' ||
+  has_pixel "$2" editor-coloured 40 118 180 168 'abs(r - 0x99) < 4 and abs(b - 0x99) < 4' ||
     { echo "the rectangle did not take the colour"; exit 1; }
-  same_box "$2" editor-opened editor-undone 40 90 180 140 || { echo "one undo did not take the colour back"; exit 1; }
-  same_box "$2" editor-coloured editor-redone 40 90 180 140 || { echo "redo did not give the colour again"; exit 1; }
+  same_box "$2" editor-opened editor-undone 40 118 180 168 || { echo "one undo did not take the colour back"; exit 1; }
+  same_box "$2" editor-coloured editor-redone 40 118 180 168 || { echo "redo did not give the colour again"; exit 1; }
   rm -rf "$work/$2-props-sources"
   "$qzbuild" --write-forms "$work/props/Toolbox.QZB" "$work/$2-props-sources" >/dev/null ||
     { echo "qzbuild --write-forms failed"; exit 1; }
