@@ -397,9 +397,6 @@ sLONG CompiledMethodEntry(CompiledProcessFrame* frame) {
   // compiled callers at their next abort check.
   frame->stackThreshold = kStackThresholdWhileReporting;
   ShowStackOverflowAlert();
-  // The interpreted callee's error method, called as deep, finds the stack short too: its alert
-  // comes before the caller's line raises the error to it.
-  if (errorMethod) ShowStackOverflowAlert();
   const bool handled = errorMethod && RaiseCompiledErrorToMethod(frame, kStackOverflowError);
   frame->stackThreshold = kStackThreshold;
   if (handled) return 1;

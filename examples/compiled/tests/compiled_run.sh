@@ -12,6 +12,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
 
+# A run's output with each run of repeated stack alerts as one: how many times a recursion stopped
+# by the stack shows the alert depends on how much stack the build's frames take (an error method
+# called that deep may find the stack short too), not on the mode.
+folded() { awk -v alert="Not enough stack space to complete the current method." '!($0 == alert && previous == alert); {previous = $0}' "$1"; }
+
 for sample in compiled calls hello spinner formulas processes semantics notebook sql expenses safety archive objectlib \
     busyquit; do
   # Each run gets a structure of its own and a new data file beside it, and a home of its own for
@@ -61,7 +66,7 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
     echo "$sample ends with $compiledStatus compiled, $status interpreted"
     exit 1
   fi
-  if ! diff "$work/$sample/interpreted.txt" "$work/$sample/compiled.txt"; then
+  if ! diff <(folded "$work/$sample/interpreted.txt") <(folded "$work/$sample/compiled.txt"); then
     echo "$sample gives another output compiled"
     exit 1
   fi

@@ -500,8 +500,8 @@ TEST_F(Services, StackOverflowAtMethodEntry) {
   SetPendingLanguageErrorCode(0);
   fFrame->abort = 0;
 
-  // With an error method: the alert of the refused call and the one of the error method that
-  // cannot run as deep, as interpreted; then the error method sees -9996 and the chain goes on.
+  // With an error method: the alert of the refused call, once (the error method has room to run
+  // that deep); then the error method sees -9996 and the chain goes on.
   calcblock block(static_cast<IInterpreterContext*>(nullptr), nullptr);
   calcblock* previous = fContext->SwapCurrentCalcblock(&block);
   fContext->SetErrorHandlerFlag(true);
@@ -510,7 +510,7 @@ TEST_F(Services, StackOverflowAtMethodEntry) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(CompiledMethodEntry(fFrame), 1);
   const std::string alert = "Not enough stack space to complete the current method.\n";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), alert + alert);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), alert);
   EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{-9996});
   EXPECT_EQ(fFrame->abort, 0);
   fContext->SetErrorHandlerFlag(false);
