@@ -12,9 +12,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
 
-# A run's output with each run of repeated stack alerts as one: how many times a recursion stopped
-# by the stack shows the alert depends on how much stack the build's frames take (an error method
-# called that deep may find the stack short too), not on the mode.
+# The interpreted output with each run of repeated stack alerts as one: an interpreted error method
+# called that deep may find the stack short too, depending on how much stack the build's frames
+# take. Compiled code stops early enough that its error method has room: its output is taken as it
+# is, so an alert shown twice there still fails.
 folded() { awk -v alert="Not enough stack space to complete the current method." '!($0 == alert && previous == alert); {previous = $0}' "$1"; }
 
 for sample in compiled calls hello spinner formulas processes semantics notebook sql expenses safety archive objectlib \
@@ -66,7 +67,7 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
     echo "$sample ends with $compiledStatus compiled, $status interpreted"
     exit 1
   fi
-  if ! diff <(folded "$work/$sample/interpreted.txt") <(folded "$work/$sample/compiled.txt"); then
+  if ! diff <(folded "$work/$sample/interpreted.txt") "$work/$sample/compiled.txt"; then
     echo "$sample gives another output compiled"
     exit 1
   fi
