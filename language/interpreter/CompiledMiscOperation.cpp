@@ -21,6 +21,7 @@
 #include "language/values/ArraySort.h"
 #include "language/values/LegacyText.h"
 #include "language/values/ValueConversions.h"
+#include "language/values/VQzVariables.h"
 #include "language/values/VariableReference.h"
 #include "legacy/compat/MacStringCompare.h"
 #include "platform/fundus/VTask.h"
@@ -696,10 +697,7 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       std::memset(&reference, 0, sizeof reference);
       reference.isVariable = 1;
       reference.scope = uint8_t(scope);
-      const uint8_t* name = pstring(1);
-      const size_t length = std::min<size_t>(name[0], sizeof reference.u.variable.name - 1);
-      reference.u.variable.name[0] = uint8_t(length);
-      std::memcpy(reference.u.variable.name + 1, name + 1, length);
+      CutVariableName(pstring(1), reference.u.variable.name);
       reference.u.variable.elementIndex = -1;
       cell(2)->type = VT_LONGINT;
       cell(2)->marker = 1;

@@ -143,12 +143,6 @@ struct SoughtKey {
 };
 thread_local SoughtKey tSought;
 
-int CompareKeys(const std::string& a, const std::string& b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
-  return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 int ComparePStrings(const uint8_t* a, const uint8_t* b) {
   sLONG n = a[0] < b[0] ? a[0] : b[0];
   int c = std::memcmp(a + 1, b + 1, size_t(n));
@@ -321,7 +315,7 @@ bool VQzVariables::SearchVariableIndex(const nexa::VCollator* collator, const ui
     }
   };
   if (byKey) {
-    dichotomy([&](sLONG n) { return CompareKeys(fKeys[size_t(n)], tSought.key); });
+    dichotomy([&](sLONG n) { return fKeys[size_t(n)].compare(tSought.key); });
   } else {
     VString sought = NameText(cut);
     dichotomy([&](sLONG n) {

@@ -98,6 +98,18 @@ uint16_t LegacyModifiers(const VFormMouseEvent& event) {
                          event.rightButton);
 }
 
+// A press or release for an area served in the process: the legacy record and the window's event.
+InProcessAreaEvent InProcessMouseEvent(uint16_t what, const VFormMouseEvent& event) {
+  InProcessAreaEvent mouse;
+  mouse.record.what = what;
+  mouse.record.when = VSystem::GetCurrentTicks();
+  mouse.record.v = sWORD(event.where.v);
+  mouse.record.h = sWORD(event.where.h);
+  mouse.record.modifiers = LegacyModifiers(event);
+  mouse.mouse = event.native;
+  return mouse;
+}
+
 // Selection events, the same in both kinds of area, and the answer that keeps the focus.
 constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
 constexpr int64_t kAreaKeepsFocus = 103;
@@ -599,14 +611,8 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     // The release comes back to the area, unless the editor followed the press to its release
     // itself (it answers 0 then).
     const bool tracked = GetInputController() && GetInputController()->SetTrackingObject(this);
-    InProcessAreaEvent down;
-    down.record.what = QZ_AREA_CMD_MOUSE_DOWN;
+    InProcessAreaEvent down = InProcessMouseEvent(QZ_AREA_CMD_MOUSE_DOWN, event);
     down.record.message = 1;
-    down.record.when = VSystem::GetCurrentTicks();
-    down.record.v = sWORD(event.where.v);
-    down.record.h = sWORD(event.where.h);
-    down.record.modifiers = LegacyModifiers(event);
-    down.mouse = event.native;
     SendInProcess(down);
     if (!tracked || down.record.message == 0) StopTracking();
     return;
@@ -640,13 +646,7 @@ void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
     return;
   }
   if (fInProcess) {
-    InProcessAreaEvent up;
-    up.record.what = QZ_AREA_CMD_MOUSE_UP;
-    up.record.when = VSystem::GetCurrentTicks();
-    up.record.v = sWORD(event.where.v);
-    up.record.h = sWORD(event.where.h);
-    up.record.modifiers = LegacyModifiers(event);
-    up.mouse = event.native;
+    InProcessAreaEvent up = InProcessMouseEvent(QZ_AREA_CMD_MOUSE_UP, event);
     SendInProcess(up);
     return;
   }
