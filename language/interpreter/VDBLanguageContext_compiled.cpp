@@ -581,15 +581,15 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
   if (!ok) {
     // The call never started: the error is its caller's, at the calling line, and an abort there
     // stops the caller's line as an error of its own would.
+    // Both name the caller's method and line: the callee never became the current method.
     VDBLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
+    fEnteringCall = true;
     if (handlerContext->GetErrorHandlerFlag()) {
       database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
-    } else {
-      fEnteringCall = true;
-      sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter);
-      fEnteringCall = false;
-      if (aborted) SetPendingLanguageErrorCode(aborted);
+    } else if (sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter)) {
+      SetPendingLanguageErrorCode(aborted);
     }
+    fEnteringCall = false;
   }
   return 0;
 }

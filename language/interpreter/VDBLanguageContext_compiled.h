@@ -86,6 +86,10 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // Whether a call's parameters are being converted to its signature: its caller is still the
   // current method (an error names the caller's line).
   bool IsEnteringCall() const { return fEnteringCall; }
+  // A method called meanwhile (the error method told of the refusal) is the current one while it
+  // runs: it sees no call being entered.
+  bool SuspendEnteringCall() { return std::exchange(fEnteringCall, false); }
+  void ResumeEnteringCall(bool entering) { fEnteringCall = entering; }
   // The compiled context of another process's owner identifier; this one for 0 or its own.
   VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
   // The cells of a running compiled method's locals that pointers are made to: a pointer to a

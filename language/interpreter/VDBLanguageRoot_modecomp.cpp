@@ -221,7 +221,9 @@ sWORD VDBLanguageContext_modecomp::ExecuteMethodCall(calcblock* block, VCodeDesc
   // The innermost method decides which side answers for the current method.
   bool compiled = fCompiled->HasCompiledMethod(descriptor);
   fRunning.push_back(compiled);
+  const bool entering = fCompiled->SuspendEnteringCall();
   sWORD err = compiled ? fCompiled->ExecuteMethodCall(block, descriptor) : fInterpreted->ExecuteMethodCall(block, descriptor);
+  fCompiled->ResumeEnteringCall(entering);
   fRunning.pop_back();
   return err;
 }

@@ -52,6 +52,7 @@ class Case:
         self.users = None           # the source folder's users.xml
         self.steps = []             # ("run" | "run fails" | "build fails", expected lines, line, environment)
         self.interpreted_only = None  # why the case is not compiled in a compiled run
+        self.compiled_only = None  # why the case runs in a compiled run only
         self.compiles = None  # "N of M" methods the compiled run must report compiled
 
     def inherit(self, shared):
@@ -135,6 +136,11 @@ def parse(path):
             # The case's output is that of interpreted methods by its nature (a command that a
             # compiled database refuses): run compiled, it is not compiled.
             current.interpreted_only = words[len("interpreted only"):].strip() or "yes"
+            continue
+        if words.startswith("compiled only"):
+            # The case shows what compiled code does where it differs from the interpreter by rule
+            # (a compiled method refuses a parameter it cannot convert): an interpreted run skips it.
+            current.compiled_only = words[len("compiled only"):].strip() or "yes"
             continue
         if words.startswith("compiles"):
             # A method the compiler refuses runs interpreted and prints the same: only the count
@@ -362,6 +368,7 @@ def main(argv):
         os.makedirs(builds, exist_ok=True)
     digests = set()
     failed = 0
+    cases = [case for case in cases if compiled or not case.compiled_only]
     for n, case in enumerate(cases, 1):
         folder = os.path.join(work, f"{n:02d}")
         os.makedirs(folder)
