@@ -235,6 +235,19 @@ vuzorere::Handle NewPrintRecordFromBlock(sLONG length, const void* bytes) {
   return record;
 }
 
+bool RunPageSetupOnRecordBytes(void* recordBytes) {
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (!manager || !recordBytes) return false;
+  vuzorere::Handle h = vuzorere::PrNewRecordFrom(recordBytes);
+  if (!h) return false;
+  manager->OpenPrinting();
+  const bool confirmed = manager->RunPageSetupDialog(h);
+  manager->ClosePrinting();
+  if (confirmed) vuzorere::PrCopyRecord(h, recordBytes);
+  vuzorere::DisposeHandle(h);
+  return confirmed;
+}
+
 bool ApplyFormPrintSettings(VQzDatabase* database, sLONG formKey) {
   CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
   std::vector<uBYTE> bytes;

@@ -227,6 +227,9 @@ void StorePrintRecordAndEmptyHandle(vuzorere::Handle record, void* destination, 
 // A record made from stored bytes: exactly one record's bytes, validated by the back end; null
 // for anything else.
 vuzorere::Handle NewPrintRecordFromBlock(nexa::sLONG length, const void* bytes);
+// The page set-up dialog on a record's bytes (kPrintRecordSize), inside a print session of its
+// own; when confirmed (true) the bytes hold the choice.
+bool RunPageSetupOnRecordBytes(void* recordBytes);
 
 // The print settings a form keeps (pseudo-resource 'PSQZ' of the form's key in the database)
 // replace the application's print record; false when the form keeps none or they are no record.

@@ -110,6 +110,16 @@ class FormEditorWindowTest : public ::testing::Test {
     fs::remove_all(fFolder, ec);
   }
 
+  // The key of the Input form, and of the end user's copy of it (made when missing); 0 when none.
+  sLONG InputFormKey() {
+    VFormList* list = fDatabase->database->GetTableFormList(fTable);
+    sLONG key = 0;
+    return list && list->GetFormAt(list->FindFormByName(VString("Input")), &key, nullptr) ? key : 0;
+  }
+  sLONG InputUserCopy(sLONG key) {
+    return UserFormDirectory::Of(fDatabase->database.Get()).EnsureUserForm(key, "Input", true);
+  }
+
   VHeadlessWindowServer fServer;
   std::string fFolder;
   VRefPtr<VDatabaseStartupParameters> fParameters;
@@ -1495,6 +1505,71 @@ TEST_F(FormEditorWindowTest, TheEndUsersEditorSavesItsCopyOnlyAndClosesWithoutAs
   EXPECT_EQ(design->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, left);
 }
 
+// The page set-up stands in for the print manager's dialog: confirmed with a paper of its own, or
+// cancelled after scribbling on the record it was given.
+bool gPageSetupConfirms = true;
+sLONG gPageSetupsRun = 0;
+bool StandInPageSetup(FormPrintRecord& record) {
+  ++gPageSetupsRun;
+  record[0] = 0x0B, record[1] = 0x0C, record[119] = 0x77;
+  return gPageSetupConfirms;
+}
+
+TEST_F(FormEditorWindowTest, TheEndUsersPageSetUpButtonKeepsTheConfirmedPrintRecordAsOneUndoableChange) {
+  VQzDatabase* database = fDatabase->database.Get();
+  const sLONG key = InputFormKey();
+  ASSERT_NE(key, 0);
+  const sLONG copy = InputUserCopy(key);
+  ASSERT_NE(copy, 0);
+  const std::vector<uBYTE> baseBefore = StoredForm(database, key), copyBefore = StoredForm(database, copy);
+  SetFormPageSetupRunner(&StandInPageSetup);
+  struct Reset {
+    ~Reset() { SetFormPageSetupRunner(nullptr), gPageSetupConfirms = true, gPageSetupsRun = 0; }
+  } reset;
+  VFormEditorWindow w(fTable, key, VString("Input"), copy, VString("Input"));
+  ASSERT_TRUE(w.Open());
+  VQzDialog* dialog = w.GetDialog();
+  VFormObject* button = dialog->FindObject(VString("U10"));
+  ASSERT_NE(button, nullptr);
+  VRect at, area;
+  button->GetWindowBounds(at);
+  dialog->FindObject(VString("editor"))->GetWindowBounds(area);
+  EXPECT_LE(at.GetBottom(), area.GetY());
+  VLayoutDocument* document = w.GetEditor()->GetDocument();
+  const VFormProperties before = document->GetProperties();
+  // Cancelled: the form's record is as it was and nothing is to be saved.
+  gPageSetupConfirms = false;
+  w.ObjectClicked("U10");
+  EXPECT_EQ(gPageSetupsRun, 1);
+  EXPECT_TRUE(std::equal(std::begin(before.printRecord), std::end(before.printRecord),
+                         std::begin(document->GetProperties().printRecord)));
+  EXPECT_EQ(document->changeCount, 0);
+  // Confirmed, through the button in the window: the form keeps the choice and is modified.
+  gPageSetupConfirms = true;
+  const WindowID native = w.GetWindow().GetNativeWindow();
+  const sLONG x = sLONG(at.GetX() + at.GetWidth() / 2), y = sLONG(at.GetY() + at.GetHeight() / 2);
+  ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0) &&
+              fServer.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0));
+  HandleInjected();
+  EXPECT_EQ(gPageSetupsRun, 2);
+  const uBYTE* kept = document->GetProperties().printRecord;
+  EXPECT_EQ(kept[0], 0x0B);
+  EXPECT_EQ(kept[1], 0x0C);
+  EXPECT_EQ(kept[119], 0x77);
+  EXPECT_GT(document->changeCount, 0);
+  // One action takes it back.
+  ASSERT_TRUE(w.RunCommand(kCommandUndo));
+  EXPECT_TRUE(std::equal(std::begin(before.printRecord), std::end(before.printRecord),
+                         std::begin(document->GetProperties().printRecord)));
+  // Saved, the copy holds it; the base form does not.
+  ASSERT_TRUE(w.RunCommand(kCommandRedo));
+  w.ObjectClicked("U9");
+  EXPECT_TRUE(w.WasSaved());
+  EXPECT_TRUE(w.CloseEditor(true));
+  EXPECT_NE(StoredForm(database, copy), copyBefore);
+  EXPECT_EQ(StoredForm(database, key), baseBefore);
+}
+
 TEST_F(FormEditorWindowTest, GroupingFollowsTheSelectionAndOneUndoTakesItBack) {
   VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
   ASSERT_NE(w, nullptr);
@@ -1671,11 +1746,9 @@ TEST_F(FormEditorWindowTest, ALetterTypedInTheEditorPicksItsPaletteGroupsToolAnd
 // A user's copy is edited under its base form's key: the two editors still take each other's
 // objects as coming from another form.
 TEST_F(FormEditorWindowTest, AUsersCopyAndItsBaseFormAreDifferentFormsForDrags) {
-  VQzDatabase* database = fDatabase->database.Get();
-  VFormList* list = database->GetTableFormList(fTable);
-  sLONG key = 0;
-  ASSERT_TRUE(list && list->GetFormAt(list->FindFormByName(VString("Input")), &key, nullptr));
-  const sLONG copy = UserFormDirectory::Of(database).EnsureUserForm(key, "Input", true);
+  const sLONG key = InputFormKey();
+  ASSERT_NE(key, 0);
+  const sLONG copy = InputUserCopy(key);
   ASSERT_NE(copy, 0);
   VFormEditorWindow base(fTable, key, VString("Input"), 0, VString("Input"));
   VFormEditorWindow user(fTable, key, VString("Input"), copy, VString("Input"));

@@ -3,6 +3,7 @@
 // scroll, rulers, markers, paper, page 0, inherited form, limits, tool), converts between form
 // and view coordinates and gathers invalidations. Without a window (search and replace in
 // forms, structure tools) it edits its document alone and every window operation does nothing.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -345,6 +346,12 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
 // installed: the form shows none.
 using FormPropertyListing = bool (*)(nexa::sLONG propertyId);
 void SetFormPropertyListing(FormPropertyListing listing);
+// The form's page set-up (property 114) on its 120-byte print record; true when confirmed, the
+// record then holding the choice. None installed: the print manager's dialog.
+constexpr nexa::sLONG kFormPropertyPageSetup = 114;
+using FormPrintRecord = std::array<nexa::uBYTE, 120>;
+using FormPageSetupRunner = bool (*)(FormPrintRecord& record);
+void SetFormPageSetupRunner(FormPageSetupRunner runner);
 // The entry a stored value selects in the pop-ups that wrap their values (172, 173, 176); other
 // ids keep the value.
 nexa::sLONG MapPropertyChoice(nexa::sLONG propertyId, nexa::sLONG value);

@@ -2,6 +2,7 @@
 // the pop-up entries of the properties that map a stored value to an entry, and the way a
 // changed value goes to the form or to the selection.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "forms/records/VFormList.h"
 #include "platform/fundus/VString.h"
 #include "platform/vuzorere/MacSystem.h"
+#include "reports/VQzPrintManager.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;
@@ -30,6 +32,12 @@ using namespace nexa;
 namespace {
 
 FormPropertyListing gFormPropertyListing = nullptr;
+
+FormPageSetupRunner gFormPageSetup = nullptr;
+
+bool RunFormPageSetup(FormPrintRecord& record) {
+  return gFormPageSetup ? gFormPageSetup(record) : RunPageSetupOnRecordBytes(record.data());
+}
 
 bool FormIdIn(sLONG id, sLONG first, sLONG last) { return id >= first && id <= last; }
 
@@ -258,6 +266,8 @@ const std::pair<sLONG, VString>* AccessChoiceOf(const std::vector<std::pair<sLON
 }  // namespace
 
 void SetFormPropertyListing(FormPropertyListing listing) { gFormPropertyListing = listing; }
+
+void SetFormPageSetupRunner(FormPageSetupRunner runner) { gFormPageSetup = runner; }
 
 sLONG MapPropertyChoice(sLONG id, sLONG value) {
   switch (id) {
@@ -496,6 +506,16 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
         return false;
       refresh = true;
       fit();
+      return true;
+    }
+    case kFormPropertyPageSetup: {
+      // The page set-up on the form's own print record, kept only when confirmed.
+      FormPrintRecord record;
+      std::copy(std::begin(p.printRecord), std::end(p.printRecord), record.begin());
+      if (!RunFormPageSetup(record)) return false;
+      std::copy(record.begin(), record.end(), std::begin(p.printRecord));
+      InvalidateAll(false);
+      refresh = true;
       return true;
     }
     case 106: {

@@ -2215,6 +2215,14 @@ void VFormEditorWindow::UserToolbarClicked(sLONG n) {
       }
       SaveForm();
       break;
+    case 10: {
+      // The form's page set-up, as the property list sets it: one action to undo.
+      PropertyDisplayer cell;
+      bool refresh = false;
+      if (!e.SetFormProperty(kFormPropertyPageSetup, cell, refresh, VString("Page Setup"), false)) break;
+      if (fArea) fArea->Invalidate();
+      break;
+    }
     case 11: RunCommand(kCommandPrint); break;
     case 12: {
       // The view toggles as "fe_display" gives them.

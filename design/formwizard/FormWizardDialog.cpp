@@ -29,8 +29,6 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
-#include "platform/vuzorere/MacMemory.h"
-#include "platform/vuzorere/printing/PrintingManager.h"
 #include "reports/VQzPrintManager.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
@@ -100,16 +98,7 @@ SamplePageSetup gFWPageSetup = nullptr;
 
 // The print manager's page setup, inside its print session.
 bool FWPrintManagerPageSetup(std::vector<uBYTE>& printRecord) {
-  VQzPrintManager* manager = VQzPrintManager::Get();
-  if (!manager || printRecord.size() < kSamplePrintRecordSize) return false;
-  vuzorere::Handle h = vuzorere::PrNewRecordFrom(printRecord.data());
-  if (!h) return false;
-  manager->OpenPrinting();
-  const bool confirmed = manager->RunPageSetupDialog(h);
-  manager->ClosePrinting();
-  if (confirmed) vuzorere::PrCopyRecord(h, printRecord.data());
-  vuzorere::DisposeHandle(h);
-  return confirmed;
+  return printRecord.size() >= kSamplePrintRecordSize && RunPageSetupOnRecordBytes(printRecord.data());
 }
 
 WizardOptionVariables FWVariables(DialQzRec* record) {
