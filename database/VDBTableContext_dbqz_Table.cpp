@@ -265,24 +265,13 @@ sLONG VDBTableContext_dbqz_Table::GetLockInfo(sLONG* outProcess, sLONG* outUser,
 
 void DescribeContextLockOwner(nexa::CDBQzContext* engineContext, taskuser* record, bool keepExisting) {
   if (!engineContext || !record) return;
-  VRefPtr<nexa::DBQzBag> current = engineContext->RetainLockOwnerDescription();
-  if (keepExisting && current) return;
-  if (!current) {
-    // A new context (each new process makes one): its description is made only if asked for.
-    nexa::CDBQzContext::LockOwner owner;
-    owner.taskID = record->GetProcessNumber();
-    owner.userName = LoginUserName();
-    owner.hostName = HostName();
-    owner.taskName = record->GetName();
-    owner.remoteContext = engineContext->IsRemote();
-    engineContext->SetLockOwner(owner);
-    return;
-  }
-  VRefPtr<nexa::DBQzBag> description = current;
-  description->SetLong("task_id", record->GetProcessNumber());
-  description->SetString("user_name", LoginUserName());
-  description->SetString("host_name", HostName());
-  description->SetString("task_name", record->GetName());
-  description->SetBool("is_remote_context", engineContext->IsRemote());
-  engineContext->SetLockOwnerDescription(description.Get());
+  if (keepExisting && engineContext->HasLockOwnerDescription()) return;
+  // Each new process describes its new context: by fields, the bag made only if another asks.
+  nexa::CDBQzContext::LockOwner owner;
+  owner.taskID = record->GetProcessNumber();
+  owner.userName = LoginUserName();
+  owner.hostName = HostName();
+  owner.taskName = record->GetName();
+  owner.remoteContext = engineContext->IsRemote();
+  engineContext->UpdateLockOwner(owner);
 }

@@ -1,5 +1,10 @@
 #include "database/VDBBaseContext.h"
 
+#include "app/base/taskuser.h"
+#include "database/VDBTableContext_dbqz.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+
 #include "database/VDBLanguageExpression.h"
 #include "database/VDBTableContext_dbqz_SubTable.h"
 #include "database/tests/RecordTestSupport.h"
@@ -219,6 +224,38 @@ TEST_F(BaseContextTest, NothingRunsOnAnotherRecordWhenTheCurrentOneCannotBeSetAs
   EXPECT_EQ(person->GetCurrentEngineRecord(), entered.Get());
   person->SetCurrentRecord(0, nullptr);
   nexa::VTask::GetCurrent()->FlushErrors();
+}
+
+// A new process's context is described by the process; described again, a client's own keys
+// stay and the process's fields are written over the rest; kept, nothing changes.
+TEST_F(BaseContextTest, AProcessDescribesItsContextsLockOwner) {
+  taskuser record(false, VString("Orders entry"), -1, 0);
+  auto other = NewBaseContextForProcess(database.Get(), &record, nullptr);
+  nexa::CDBQzContext* engine = other->GetEngineContext()->GetContext();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_TRUE(engine->HasLockOwnerDescription());
+  VRefPtr<nexa::DBQzBag> description = engine->RetainLockOwnerDescription();
+  sLONG task = -1;
+  VString name;
+  EXPECT_TRUE(description->GetLong("task_id", task));
+  EXPECT_EQ(task, record.GetProcessNumber());
+  EXPECT_TRUE(description->GetString("task_name", name));
+  EXPECT_EQ(name.ToUTF8(), "Orders entry");
+
+  description->SetLong("userqz_id", 3);
+  description->SetString("task_name", VString("Before"));
+  engine->SetLockOwnerDescription(description.Get());
+  DescribeContextLockOwner(engine, &record, true);
+  EXPECT_TRUE(engine->RetainLockOwnerDescription()->GetString("task_name", name));
+  EXPECT_EQ(name.ToUTF8(), "Before");
+  DescribeContextLockOwner(engine, &record, false);
+  description = engine->RetainLockOwnerDescription();
+  sLONG user = 0;
+  EXPECT_TRUE(description->GetString("task_name", name));
+  EXPECT_EQ(name.ToUTF8(), "Orders entry");
+  EXPECT_TRUE(description->GetLong("userqz_id", user));
+  EXPECT_EQ(user, 3);
+  EXPECT_EQ(description->CountAttributes(), 6);
 }
 
 }  // namespace

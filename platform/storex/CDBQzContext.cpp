@@ -5,6 +5,18 @@
 
 namespace nexa {
 
+namespace {
+
+void FillLockOwnerBag(DBQzBag& bag, const CDBQzContext::LockOwner& owner) {
+  bag.SetLong("task_id", owner.taskID);
+  bag.SetString("user_name", owner.userName);
+  bag.SetString("host_name", owner.hostName);
+  bag.SetString("task_name", owner.taskName);
+  bag.SetBool("is_remote_context", owner.remoteContext);
+}
+
+}  // namespace
+
 VRefPtr<CDBQzContext> CDBQzContext::New() { return VRefPtr<CDBQzContext>::Adopt(new CDBQzContext); }
 
 CDBQzContext::~CDBQzContext() {
@@ -26,11 +38,7 @@ VRefPtr<DBQzBag> CDBQzContext::RetainLockOwnerDescription() const {
   if (fOwnerDescription) return fOwnerDescription->Clone();
   if (!fOwner) return nullptr;
   VRefPtr<DBQzBag> description = DBQzBag::New();
-  description->SetLong8("task_id", fOwner->taskID);
-  description->SetString("user_name", fOwner->userName);
-  description->SetString("host_name", fOwner->hostName);
-  description->SetString("task_name", fOwner->taskName);
-  description->SetBool("is_remote_context", fOwner->remoteContext);
+  FillLockOwnerBag(*description, *fOwner);
   return description;
 }
 
@@ -44,6 +52,18 @@ void CDBQzContext::SetLockOwner(const LockOwner& owner) {
   std::lock_guard<std::mutex> lock(fMutex);
   fOwnerDescription = nullptr;
   fOwner = owner;
+}
+
+void CDBQzContext::UpdateLockOwner(const LockOwner& owner) {
+  std::lock_guard<std::mutex> lock(fMutex);
+  // The held bag is never handed out (readers get copies), so it is written in place.
+  if (fOwnerDescription) FillLockOwnerBag(*fOwnerDescription, owner);
+  else fOwner = owner;
+}
+
+bool CDBQzContext::HasLockOwnerDescription() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return fOwnerDescription || fOwner;
 }
 
 }  // namespace nexa

@@ -25,11 +25,16 @@ class CDBQzContext : public VRefCountable {
   // is_remote_context) is made of them when one is asked for; most contexts never meet another's
   // lock. Replaces the description set before.
   struct LockOwner {
-    sLONG8 taskID = 0;
+    sLONG taskID = 0;
     VString userName, hostName, taskName;
     bool remoteContext = false;
   };
   void SetLockOwner(const LockOwner& owner);
+  // The owner's fields written over the description held, keeping its other keys (a client's
+  // user id...); with none held, as SetLockOwner. No bag is made for a context described by fields.
+  void UpdateLockOwner(const LockOwner& owner);
+  // Whether a description or an owner's fields are held.
+  bool HasLockOwnerDescription() const;
   bool IsRemote() const { return false; }
   // Names the context's owner in the request log.
   const VUUID& GetID() const { return fID; }

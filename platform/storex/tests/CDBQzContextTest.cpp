@@ -126,6 +126,47 @@ TEST_F(TwoContexts, AnOwnerGivenByItsFieldsIsDescribedToTheOtherContext) {
   EXPECT_EQ(name.ToUTF8(), "Web process");
 }
 
+// An owner's fields updated over a held description keep its other keys; over fields, they are
+// the fields. A new context holds neither.
+TEST_F(TwoContexts, AnOwnersFieldsUpdateTheHeldDescription) {
+  EXPECT_FALSE(first->HasLockOwnerDescription());
+  EXPECT_FALSE(first->RetainLockOwnerDescription());
+  CDBQzContext::LockOwner owner;
+  owner.taskID = 9;
+  owner.taskName = VString("Web process");
+  first->UpdateLockOwner(owner);
+  EXPECT_TRUE(first->HasLockOwnerDescription());
+  VRefPtr<DBQzBag> held = first->RetainLockOwnerDescription();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->CountAttributes(), 5);
+  sLONG task = 0;
+  EXPECT_TRUE(held->GetLong("task_id", task));
+  EXPECT_EQ(task, 9);
+
+  held->SetLong("userqz_id", 4);
+  held->SetString("client_version", VString("17"));
+  first->SetLockOwnerDescription(held.Get());
+  owner.taskID = 11;
+  owner.taskName = VString("Second");
+  first->UpdateLockOwner(owner);
+  held = first->RetainLockOwnerDescription();
+  VString text;
+  sLONG user = 0;
+  EXPECT_EQ(held->CountAttributes(), 7);
+  EXPECT_TRUE(held->GetLong("task_id", task));
+  EXPECT_EQ(task, 11);
+  EXPECT_TRUE(held->GetString("task_name", text));
+  EXPECT_EQ(text.ToUTF8(), "Second");
+  EXPECT_TRUE(held->GetLong("userqz_id", user));
+  EXPECT_EQ(user, 4);
+  // A copy was handed out: changing it changes nothing held.
+  held->SetString("task_name", VString("Changed"));
+  EXPECT_TRUE(first->RetainLockOwnerDescription()->GetString("task_name", text));
+  EXPECT_EQ(text.ToUTF8(), "Second");
+  first->SetLockOwnerDescription(nullptr);
+  EXPECT_FALSE(first->HasLockOwnerDescription());
+}
+
 TEST_F(TwoContexts, ALockedRecordLoadsReadOnlyElsewhereAndNamesItsHolder) {
   VRefPtr<DBQzBag> owner = DBQzBag::New();
   owner->SetLong("task_id", 12);
