@@ -65,6 +65,9 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
         value = a.substr(6);
       }
       if (!numberIn(0, 65535, cl.webPort)) return fail("--web needs a port number from 0 to 65535");
+    } else if (isOption("--build")) {
+      if (!optionValue("--build", "a source folder")) return cl;
+      cl.buildSource = value;
     } else if (a == "--execute-method") {
       cl.executeMethod = true;
     } else if (a == "--user-mode") {
@@ -193,6 +196,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   if (cl.maintenancePage != 0 && !cl.maintenance) return fail("--page chooses the maintenance center's page: it needs --maintenance");
   // A client runs its copy of the served structure's methods; the data stay on the server.
   if (!cl.connectAddress.empty() && files.size() > 1) return fail("--connect takes the data of the server: give no data file");
+  if (!cl.buildSource.empty() && files.empty()) return fail("--build needs the structure file to build");
   if (!files.empty()) cl.structurePath = files[0];
   if (files.size() == 2) {
     if (!cl.dataPath.empty()) return fail("the data file is given twice");
@@ -208,6 +212,8 @@ std::string QzCommandLine::Usage() {
          "\n"
          "Options:\n"
          "  --data FILE   the data file to open (default: beside the structure, same name)\n"
+         "  --build SOURCE  build STRUCTURE from the source folder SOURCE first, as qzbuild\n"
+         "                does, then open it\n"
          "  -s            run as a service, in the foreground, under a service manager\n"
          "  --web PORT    publish the web server on PORT (0: the port of the database settings)\n"
          "  --display=MODE  where windows go: auto (the X display when DISPLAY opens, else\n"

@@ -8,6 +8,9 @@ struct QzCommandLine {
   Action action = Action::Run;
   std::string structurePath;
   std::string dataPath;
+  // --build SOURCE: the structure file is built from that source folder (as qzbuild builds it)
+  // before it opens.
+  std::string buildSource;
   bool serviceMode = false;  // -s: run under a service manager
   // Where windows go: "auto" (the X display when DISPLAY opens, else headless), "headless" or
   // "x11". The default comes from QZ_DISPLAY. A service always runs headless.

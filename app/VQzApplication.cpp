@@ -47,6 +47,7 @@
 #include "runtime/CLogger.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
+#include "tools/QzStructureBuilder.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -154,6 +155,26 @@ std::string ProgramTransportSetting() {
   return {};
 }
 
+// --build: the structure file made from its source folder first, as qzbuild makes it (names and
+// numbers read as on every machine), so that one start builds and runs: a test of a small
+// application then pays the program's start once instead of twice.
+bool BuildStructureBeforeOpening(const std::string& source, const std::string& structure) {
+  nexa::VIntlMgr* shown = nexa::VIntlMgr::GetDefaultMgr();
+  if (shown) shown->Retain();
+  const nexa::UniChar separators[2] = {GetSystemDecimalSeparator(), GetSystemThousandsSeparator()};
+  UseFixedInternationalSettings();
+  InitSystemNumberSeparatorsFromSettings();
+  std::vector<std::string> problems;
+  const bool built = BuildStructure(source, structure, problems);
+  nexa::VIntlMgr::SetDefaultMgr(shown);
+  if (shown) shown->Release();
+  InitSystemNumberSeparators(nexa::VString(separators, 1), nexa::VString(separators + 1, 1));
+  if (built) return true;
+  for (const std::string& p : problems) std::cerr << "qzdeskrun: " << p << "\n";
+  std::cerr << "qzdeskrun: the structure file \"" << structure << "\" could not be built from \"" << source << "\"\n";
+  return false;
+}
+
 }  // namespace
 
 bool VQzApplication::Init() {
@@ -163,7 +184,8 @@ bool VQzApplication::Init() {
     SetExitStatus(displayStatus);
     return false;
   }
-  if (!fCommandLine.structurePath.empty()) {
+  // A structure to be built (--build) need not exist yet.
+  if (!fCommandLine.structurePath.empty() && fCommandLine.buildSource.empty()) {
     std::string problem = CheckReadableFile(fCommandLine.structurePath);
     if (!problem.empty()) {
       std::cerr << "qzdeskrun: cannot open structure file \"" << fCommandLine.structurePath << "\": " << problem
@@ -185,6 +207,12 @@ bool VQzApplication::Init() {
     return false;
   }
   InstallDatabaseServices();
+  // Over the language and the built-in plug-ins, whose commands the methods may call.
+  if (!fCommandLine.buildSource.empty() &&
+      !BuildStructureBeforeOpening(fCommandLine.buildSource, fCommandLine.structurePath)) {
+    SetExitStatus(1);
+    return false;
+  }
   OpenProgramDialogDatabase();
   // The commands posted to the front process that the application handles itself.
   InstallClipboardCommand(true);

@@ -173,3 +173,18 @@ TEST(QzCommandLine, ADesignEditorNeedsTheDesignModeButTheWizardImpliesIt) {
   }
   EXPECT_EQ(QzCommandLine::Parse({"--compiler", "a.QZB"}).error, "--compiler opens a design editor: it needs --design");
 }
+
+// --build names the source folder of the structure to build before opening it, and needs that
+// structure file.
+TEST(QzCommandLine, BuildNeedsTheStructureItBuilds) {
+  QzCommandLine cl = QzCommandLine::Parse({"--build", "src", "app/Test.QZB"});
+  EXPECT_EQ(cl.action, Action::Run);
+  EXPECT_EQ(cl.buildSource, "src");
+  EXPECT_EQ(cl.structurePath, "app/Test.QZB");
+  EXPECT_EQ(QzCommandLine::Parse({"--build=src", "--design", "--compile", "a.QZB"}).buildSource, "src");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--build", "src"}, {"--build"}, {"--build=", "a.QZB"}}) {
+    cl = QzCommandLine::Parse(args);
+    EXPECT_EQ(cl.action, Action::Error) << ::testing::PrintToString(args);
+    EXPECT_NE(cl.error.find("--build"), std::string::npos) << cl.error;
+  }
+}

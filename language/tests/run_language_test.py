@@ -7,7 +7,12 @@ and compares what it prints with what the file expects.
 With --compiled each case is compiled (qzdeskrun --design --compile) once it is built, and its
 steps run on the compiled code (--compiled): the output must be the same.
 
-With --builds, a case that builds keeps a copy of what qzbuild made in FOLDER, under a digest of
+A case's first start of qzdeskrun builds its structure too (--build: the program builds it as
+qzbuild does, then runs or compiles it), so that a case pays one start of the program fewer. A
+case that expects its build to fail, or that puts files beside the structure (the build reads
+what is there), is built by qzbuild first.
+
+With --builds, a case built by qzbuild keeps a copy of what it made in FOLDER, under a digest of
 its sources and of qzbuild, and a later run of the same case by the same qzbuild takes that copy
 instead of building again: the interpreted and the compiled run of a file share one build a case.
 
@@ -236,11 +241,14 @@ def report(case, line, what, expected, stdout, stderr, code):
         print(stderr, end="" if stderr.endswith("\n") else "\n")
 
 
-def compile_case(qzdeskrun, structure, app, work, compiles=None):
-    """Compiles the built case; a case the compiler refuses runs interpreted. What the compiling
-    run leaves beside the structure (a data file) goes, so the steps start as they would."""
-    before = set(os.listdir(app))
-    code, stdout, stderr = run([qzdeskrun, "--design", "--compile", structure], work)
+def compile_case(qzdeskrun, structure, app, work, compiles=None, build=()):
+    """Compiles the built case (BUILD: the options that build it in the same start); a case the
+    compiler refuses runs interpreted. What the compiling run leaves beside the structure (a data
+    file) goes, so the steps start as they would."""
+    before = set(os.listdir(app)) | {os.path.basename(structure)}
+    code, stdout, stderr = run([qzdeskrun, *build, "--design", "--compile", structure], work)
+    if not os.path.exists(structure):
+        return f"the structure was not built (exit {code}): {stdout}{stderr}"
     if "Compiled in" not in stdout:
         return f"the compilation did not end (exit {code}): {stdout}{stderr}"
     if compiles and f" {compiles} methods compiled" not in stdout:
@@ -288,11 +296,16 @@ def run_case(case, qzbuild, qzdeskrun, work, compiled=False, builds=None, digest
     app = os.path.join(work, "app")
     structure = os.path.join(app, "Test.QZB")
     steps = case.steps
+    # The options of the case's first start of qzdeskrun, which then builds the structure itself.
+    build = ["--build", source] if steps[0][0] != "build fails" and not case.files else []
     digest = None
-    if builds and steps[0][0] != "build fails":
+    if builds and steps[0][0] != "build fails" and not build:
         digest = build_digest(qzbuild, source)
         digests.add(digest)
-    if digest and os.path.isdir(os.path.join(builds, digest)):
+    if build:
+        os.makedirs(app)
+        code, stdout, stderr = 0, "", ""
+    elif digest and os.path.isdir(os.path.join(builds, digest)):
         shutil.copytree(os.path.join(builds, digest), app)
         code, stdout, stderr = 0, "", ""
     else:
@@ -321,16 +334,22 @@ def run_case(case, qzbuild, qzdeskrun, work, compiled=False, builds=None, digest
             f.write(text)
     mode = []
     if compiled and not case.interpreted_only:
-        problem = compile_case(qzdeskrun, structure, app, work, case.compiles)
+        problem = compile_case(qzdeskrun, structure, app, work, case.compiles, build)
         if problem:
             report(case, case.line, problem, [], "", "", None)
             return False
         mode = ["--compiled"]
+        build = []
     for kind, expected, line, environment in steps:
         if kind == "build fails":
             report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)
             return False
-        code, stdout, stderr = run([qzdeskrun] + mode + [structure], work, environment)
+        code, stdout, stderr = run([qzdeskrun] + build + mode + [structure], work, environment)
+        # A run that was to fail must not pass on a build that failed.
+        if build and not os.path.exists(structure):
+            report(case, line, "the structure was not built", expected, stdout, stderr, code)
+            return False
+        build = []
         ok_exit = (code == 0) if kind == "run" else (code not in (0, None))
         if not ok_exit or not matches(expected, stdout.splitlines()):
             what = "output differs" if ok_exit else f"exit status {code}"
