@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -376,9 +377,10 @@ constexpr int kGenSlotCommand = 0;
 // their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, V a
 // value of no fixed kind, D a process or interprocess variable of no fixed kind by its name, F a
 // field of a table, o an operator written alone; x, y and b a local variable the command writes a
-// text, a number or a boolean into, L and S one it makes an array of longints or texts, handed over
-// as its designation, or a process or interprocess variable of no fixed kind, designated by its
-// name; those after '|' may be left out) and of
+// text, a number or a boolean into, O one holding an object (a value of no fixed kind) it changes,
+// L and S one it makes an array of longints or texts, handed over as its designation, or a process
+// or interprocess variable of no fixed kind, designated by its name; y and O also take a parameter
+// or the result of that kind; those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
 struct GenCommand {
@@ -458,6 +460,13 @@ constexpr GenCommand kGenCommands[] = {
     {985, "nntx", GenType::kNone},       // Get list item property, of a text
     {621, "n", GenType::kBoolean},       // Is a list
     {1215, "tyyn|S", GenType::kNone},  // Check spelling
+    {468, "yyy", GenType::kNone},      // Get mouse
+    {365, "y|yyy", GenType::kNone},    // Platform properties
+    {1220, "Ota|tatatatatatatatatatatatatata", GenType::kNone},  // Set object property
+    {1226, "at", GenType::kNone},      // Remove object property, of the object a value holds
+    {1233, "Ot", GenType::kNone},      // Set object property null
+    {1217, "a", GenType::kText},       // JSON stringify
+    {1218, "t|n", GenType::kValue},    // JSON parse
 };
 
 // The kind a command writes into a local given at a parameter of that letter, else kNone.
@@ -466,6 +475,7 @@ GenType GenWrittenKind(char letter) {
     case 'x': return GenType::kText;
     case 'y': return GenType::kNumber;
     case 'b': return GenType::kBoolean;
+    case 'O': return GenType::kValue;
     case 'L': return GenType::kLongArray;
     case 'S': return GenType::kTextArray;
     default: return GenType::kNone;
@@ -523,6 +533,8 @@ struct GenValue {
   bool wide = false;
   GenType pointee = GenType::kNone;  // a pointer: the kind of what it points to, when known
   bool written = false;  // a local a command writes: `c` the address of its cell
+  // A parameter or the result a command writes: its variable, read back from the cell `c` after.
+  std::string writeBack = {};
   // A command's parameter of letter 'o' (`c` the operator's code) or 'F' (`c` its field and table
   // words), else 0.
   char letter = 0;
@@ -762,6 +774,10 @@ class MethodGenerator {
     return true;
   }
   bool CommandCall(size_t& i, GenValue* out);
+  bool WrittenParameter(const StandinToken& t, int command, GenType written, GenValue& value);
+  // The parameter number of a write-back target ("p3"), 0 for the result.
+  static int WrittenNumber(const std::string& target) { return target == "r0" ? 0 : std::atoi(target.c_str() + 1); }
+  std::vector<std::pair<std::string, GenType>> fWrittenCells;  // held cells of parameters commands write
   bool ArrayStatement(int command);
   bool ElementOperand(size_t& i, const GenLocal& array, GenValue& out);
   bool ElementAssignment(const GenLocal& array);
@@ -2344,6 +2360,28 @@ bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
   return true;
 }
 
+// A parameter or the result given to a command that writes it: compiled, it is a machine number or
+// a cell of the body that the runtime does not hold, so the command writes a held cell of the method
+// given the variable's value first, read back into the variable after the call.
+bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenType written, GenValue& value) {
+  const int n = int16_t(GenWord(t.bytes + 2));
+  GenType kind = GenType::kNone;
+  if (n == 0) kind = fResultType;
+  else if (n >= 1 && n <= fParameterCount && !TextParameter(n) && !BooleanParameter(n) && !PointerParameter(n))
+    kind = ValueParameter(n) ? GenType::kValue : GenType::kNumber;
+  if (kind != written)
+    return Fail("a parameter of another kind than the command " + std::to_string(command) + " writes");
+  value = {written, "&c"};
+  value.written = true;
+  value.writeBack = n == 0 ? "r0" : "p" + std::to_string(n);
+  if (n == 0) fAssignsResult = true;
+  if (Typing()) return true;
+  const std::string cell = "qz_cells[" + std::to_string(fAddressedCells++) + "]";
+  fWrittenCells.emplace_back(cell, written);
+  value.c = "&" + cell;
+  return true;
+}
+
 // Length of a text is a service of its own; the commands of the table run through the command
 // service with their values (the runtime hands them to the command as values computed already).
 bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
@@ -2480,6 +2518,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       const char letter = args.size() < given.size() ? given[args.size()] : 0;
       const GenType written = GenWrittenKind(letter);
       const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
+      // A new object is made from a text constant.
+      if (letter == 'O' && !TextsAllowed()) return false;
       if ((written != GenType::kNone || letter == 'D') && alone &&
           (KindAt(i) == kGenProcessVariable || KindAt(i) == kGenInterprocessVariable)) {
         // One of no fixed kind is designated by its name; one the code holds keeps its kind.
@@ -2490,6 +2530,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         ++i;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
+      } else if (written != GenType::kNone && KindAt(i) == kGenParameter && alone) {
+        if (!WrittenParameter(*At(i), command, written, value)) return false;
+        ++i;
       } else if (written != GenType::kNone) {
         // A local the command writes: its cell, which the command is given the designation of.
         if (KindAt(i) != kGenLocalVariable || !alone)
@@ -2581,9 +2624,27 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
            std::to_string(args[k].type == GenType::kLongArray ? kGenLongintArray : kGenTextArray) + ", " + args[k].c +
            ", &n, 1.0); }");
     }
+    if (!args[k].writeBack.empty()) {
+      // The variable's value in the held cell first: the command may read it, or write only part.
+      if (args[k].type == GenType::kValue)
+        Emit("qz_vcopy(f, &" + args[k].writeBack + ", " + args[k].c + ");");
+      else if (fIntegralParameters.count(WrittenNumber(args[k].writeBack)))
+        Emit("(" + args[k].c + ")->type = 9; (" + args[k].c + ")->u.longint = qz_round(" + args[k].writeBack + ");");
+      else
+        Emit("(" + args[k].c + ")->type = 1; (" + args[k].c + ")->u.real = " + args[k].writeBack + ";");
+    }
     if (args[k].written) {
+      // A parameter not given is no variable there: the command is given its value and refuses it.
+      const int n = args[k].writeBack.empty() ? 0 : WrittenNumber(args[k].writeBack);
+      const std::string givenHere = n > 0 ? "qz_count >= " + std::to_string(n) : std::string();
+      if (given[k] == 'O')
+        // A variable holding nothing is given a new object, as the interpreter's command makes one in it.
+        Emit("if ((" + args[k].c + ")->type == 5" + (n > 0 ? " && " + givenHere : std::string()) +
+             ") { cell qr; qz_vinit(&qr); cell* qp[] = {&qr, (cell*)QZ_TEXT(f, " + std::to_string(fTexts.Add(u"{}")) +
+             "), QZ_END_MARK}; ((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) +
+             "])(f, 1218, 1, qp); qz_vcopy(f, &qr, " + args[k].c + "); qz_cclear(f, &qr); }");
       Emit("cell " + a + "; { void* ops[2] = {" + args[k].c + ", &" + a + "}; qz_misc(f, 2084, ops); }");
-      list += "&" + a + ", ";
+      list += n > 0 ? givenHere + " ? &" + a + " : " + args[k].c + ", " : "&" + a + ", ";
       continue;
     }
     if (args[k].letter == 'N') {
@@ -2632,6 +2693,16 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " +
        std::to_string(args.size()) + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  for (const GenValue& arg : args) {
+    if (arg.writeBack.empty()) continue;
+    if (arg.type == GenType::kValue) {
+      Emit("qz_vcopy(f, " + arg.c + ", &" + arg.writeBack + "); qz_cclear(f, " + arg.c + ");");
+      continue;
+    }
+    const bool integral = fIntegralParameters.count(WrittenNumber(arg.writeBack)) != 0;
+    Emit(arg.writeBack + " = " + (integral ? "(double)qz_round(qz_num(" + arg.c + "))" : "qz_num(" + arg.c + ")") + ";");
+    if (arg.writeBack == "r0") Emit("qz_given = 1;");
+  }
   if (out && spec->result == GenType::kNumber) Emit(out->c + " = qz_num(&r);");
   if (out && spec->result == GenType::kBoolean) Emit(out->c + " = r.type == 6 && r.u.boolean != 0;");
   if (!resultCell.empty() && spec->result == GenType::kText)
@@ -2989,6 +3060,9 @@ GeneratedMethod MethodGenerator::Run() {
       } else if (local.type == GenType::kText) {
         s += "  qz_tinit(&" + local.cell + ");\n";
         texts.push_back(local.cell);
+      } else if (local.type == GenType::kValue) {
+        s += "  qz_vinit(&" + local.cell + ");\n";
+        values.push_back(local.cell);
       } else {
         s += "  " + local.cell + ".type = " + (local.type == GenType::kNumber ? "1" : "6") + "; " + local.cell +
              ".marker = 3; " + local.cell + ".u.real = 0;\n";
@@ -3005,6 +3079,10 @@ GeneratedMethod MethodGenerator::Run() {
     } else {
       s += std::string("  ") + (local.type == GenType::kNumber ? "double " : "int ") + local.c + " = 0;\n";
     }
+  }
+  for (const auto& [cell, kind] : fWrittenCells) {
+    s += "  qz_vinit(&" + cell + ");\n";
+    if (kind == GenType::kValue) values.push_back(cell);
   }
   if (fAddressedCells > 0)
     s += "  { i32 k = " + std::to_string(fAddressedCells) + "; void* ops[2] = {qz_cells, &k}; qz_misc(f, 2083, ops); }\n";

@@ -11,7 +11,9 @@
 // Character, Character code, Insert, Delete, Replace and Overwrite text, Not, True, False), of
 // numbers, of records and of processes (Current process, Delay process, Process state, Count
 // processes, Count user processes, Process properties writing its locals, Count parameters, the
-// semaphores, Abort, Pause process), Use named selection, Object property, On error call, Query
+// semaphores, Abort, Pause process), Use named selection, Object property and the commands changing
+// an object's properties, commands writing the method's parameters and result (into a held cell,
+// read back after the call), On error call, Query
 // and Order by of fields with their operators written alone, pointers to its own
 // locals of numbers, texts and booleans (made, copied, read and written through, given to methods
 // run interpreted and to Is nil pointer; such a local lives in a value cell the runtime resolves
