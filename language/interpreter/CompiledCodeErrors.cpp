@@ -21,9 +21,7 @@ using nexa::VString;
 namespace {
 
 VDBLanguageContext* ContextOf(CompiledProcessFrame* frame) {
-  if (!frame || !frame->context) return nullptr;
-  VDBLanguageContext* context = frame->context;
-  return context->GetHostContext() ? context->GetHostContext() : context;
+  return frame && frame->context ? frame->context->GetHolderContext() : nullptr;
 }
 
 // Pushes the error; a running block keeps it for its next error check.

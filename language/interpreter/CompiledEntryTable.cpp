@@ -211,7 +211,7 @@ void InterpretedMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count,
   if (!context || count < 0) return;
   VDBLanguageRoot_compiled* root = context->GetCompiledRoot();
   sLONG identifier = root->GetCompiledMethodId(slot - sLONG(root->GetHeader()->serviceCount) + 1);
-  VDBLanguageContext* caller = context->GetHostContext() ? context->GetHostContext() : context;
+  VDBLanguageContext* caller = context->GetHolderContext();
   IQzLanguageDatabase* database = root->GetCodeDatabase()->GetLanguageDatabase();
   VMethodInfo* method = database ? database->RetainMethodInfo(identifier) : nullptr;
   if (!method) {
@@ -259,7 +259,7 @@ void RemoteMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count, Valu
   const CompiledRuntimeHooks& hooks = GetCompiledRuntimeHooks();
   VDBLanguageRoot_compiled* root = context->GetCompiledRoot();
   sLONG identifier = root->GetCompiledMethodId(slot - sLONG(root->GetHeader()->serviceCount) + 1);
-  VDBLanguageContext* caller = context->GetHostContext() ? context->GetHostContext() : context;
+  VDBLanguageContext* caller = context->GetHolderContext();
   if (hooks.callMethodOnServer) hooks.callMethodOnServer(caller, identifier, count, block);
   if (result) CopyValueCellRaw(reinterpret_cast<ValueCell*>(*block), result);
   DisposeHandleChecked(block);

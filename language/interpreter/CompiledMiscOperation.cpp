@@ -130,7 +130,7 @@ bool ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compi
     result->type = VT_UNDEFINED;
     return false;
   }
-  VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+  VDBLanguageContext* holder = context->GetHolderContext();
   const sWORD error = ApplyOperator(&l, &r, uint8_t(op), false, result, holder->GetInterpreterView());
   ClearValueCell(&l);
   ClearValueCell(&r);
@@ -397,7 +397,7 @@ sLONG CallPluginCommand(CompiledProcessFrame* frame, sLONG count, CompiledPlugin
     root->GetCompiledPluginName(number, name);
     calcblock* block = context->GetCurrentCalcblock();
     ReportIndexedLanguageErrorWithText(block, kPluginActionEntry, kPluginCommandError, name);
-    VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+    VDBLanguageContext* holder = context->GetHolderContext();
     if (block && !holder->GetErrorHandlerFlag()) ShowRuntimeErrorDialog(holder->GetErrorContext());
     return 0;
   }
@@ -413,12 +413,19 @@ sLONG CallPluginCommand(CompiledProcessFrame* frame, sLONG count, CompiledPlugin
 
 namespace {
 
+// The context holding the variables of a scope that compiled code reaches by name (process and
+// interprocess variables); null for any other scope.
+VDBLanguageContext* VariableHolder(VDBLanguageContext_compiled* context, sLONG scope) {
+  if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) return nullptr;
+  return context->GetHolderContext();
+}
+
 // A process or interprocess variable that compiled code holds no cell of, assigned as the
 // interpreter assigns it. True when it raised an error.
 bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG scope,
                           const uint8_t* name, const ValueCell* source) {
-  if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) return false;
-  VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+  VDBLanguageContext* holder = VariableHolder(context, scope);
+  if (!holder) return false;
   IInterpreterContext* view = holder->GetInterpreterView();
   ValueCell value;
   std::memset(&value, 0, sizeof value);
@@ -654,8 +661,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       ClearValueCell(cell(2));
       cell(2)->type = VT_UNDEFINED;
       const sLONG scope = longAt(0);
-      if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) break;
-      VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+      VDBLanguageContext* holder = VariableHolder(context, scope);
+      if (!holder) break;
       ValueCell borrowed;
       std::memset(&borrowed, 0, sizeof borrowed);
       const uint8_t marker = cell(2)->marker;
@@ -669,15 +676,15 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       return AssignVariableByName(frame, context, longAt(0), pstring(1), cell(2)) ? 1 : 0;
     case kMiscDeclareVariable: {
       const sLONG scope = longAt(0);
-      if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) break;
-      VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+      VDBLanguageContext* holder = VariableHolder(context, scope);
+      if (!holder) break;
       holder->DeclareVariable(uint8_t(scope), pstring(1), uint8_t(longAt(2)), 0);
       break;
     }
     case kMiscReadVariableElement: {
       const sLONG scope = longAt(0);
-      if (!context || (scope != kScopeProcess && scope != kScopeInterprocess)) break;
-      VDBLanguageContext* holder = context->GetHostContext() ? context->GetHostContext() : context;
+      VDBLanguageContext* holder = VariableHolder(context, scope);
+      if (!holder) break;
       ValueCell borrowed;
       std::memset(&borrowed, 0, sizeof borrowed);
       borrowed.type = VT_UNDEFINED;

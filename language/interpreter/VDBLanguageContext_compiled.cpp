@@ -293,7 +293,7 @@ ValueCell* VDBLanguageContext_compiled::ResolveDesignation(const VariableReferen
       return ResolveAddressForm(name, FindOwnerContext(owner, scope));
     return nullptr;
   }
-  VDBLanguageContext* holder = GetHostContext() ? GetHostContext() : this;
+  VDBLanguageContext* holder = GetHolderContext();
   if (owner != 0 && owner != GetIdentifier() && scope != kScopeLocal) {
     holder = GetRoot()->FindContextById(owner, scope == kScopeInterprocess);
     if (!holder) return nullptr;
@@ -582,7 +582,7 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
     // The call never started: the error is its caller's, at the calling line, and an abort there
     // stops the caller's line as an error of its own would.
     // Both name the caller's method and line: the callee never became the current method.
-    VDBLanguageContext* handlerContext = GetHostContext() ? GetHostContext() : this;
+    VDBLanguageContext* handlerContext = GetHolderContext();
     fEnteringCall = true;
     if (handlerContext->GetErrorHandlerFlag()) {
       database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
@@ -607,7 +607,7 @@ sWORD VDBLanguageContext_compiled::ExecuteMethodCall(calcblock* block, VCodeDesc
   SwapCurrentCalcblock(previous);
   // The code stopped its callers through the abort byte (a stack overflow): once out, it is let
   // go of unless the process itself is aborting.
-  VDBLanguageContext* holder = GetHostContext() ? GetHostContext() : this;
+  VDBLanguageContext* holder = GetHolderContext();
   if (fFrame->abort && !holder->IsAborting()) fFrame->abort = 0;
   return refused ? refused : GetPendingLanguageErrorCode();
 }
@@ -646,7 +646,7 @@ sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG fi
   designation.levels = sWORD(levels);
   for (sLONG i = 0; i < levels; ++i) designation.path[i] = path[i];
   // The record is the process's: the block answers for the host context while the access runs.
-  VDBLanguageContext* context = GetHostContext() ? GetHostContext() : this;
+  VDBLanguageContext* context = GetHolderContext();
   VDBLanguageContext* blockContext = block->GetLanguageContext();
   block->SetLanguageContext(context);
   sLONG code;
@@ -666,7 +666,7 @@ sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG fi
 }
 
 void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCell** parameters) {
-  VDBLanguageContext* context = GetHostContext() ? GetHostContext() : this;
+  VDBLanguageContext* context = GetHolderContext();
   calcblock* block = GetCurrentCalcblock();
   sLONG command = number < 0 ? -number : number;
   sWORD result = -1;

@@ -86,6 +86,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // Whether a call's parameters are being converted to its signature: its caller is still the
   // current method (an error names the caller's line).
   bool IsEnteringCall() const { return fEnteringCall; }
+  // The context that answers for the process (its variables, error method, abort): the host's,
+  // this one without a host.
+  VDBLanguageContext* GetHolderContext() { return GetHostContext() ? GetHostContext() : this; }
   // A method called meanwhile (the error method told of the refusal) is the current one while it
   // runs: it sees no call being entered.
   bool SuspendEnteringCall() { return std::exchange(fEnteringCall, false); }
