@@ -51,13 +51,17 @@ uLONG Load32(const uBYTE* p) {
   return v;
 }
 
+// The sums' seeds and their step over two words: the page's sums and the log frame's run the same.
+constexpr uLONG kPageSeed1 = 0x51A7E5u, kPageSeed2 = 0x0C5Cu;
+inline void AddToSums(uLONG& s1, uLONG& s2, uLONG a, uLONG b) {
+  s1 += a + s2;
+  s2 += b + s1;
+}
+
 // The two sums over the page but its last 8 bytes (the first rule).
 void PageSums(const uBYTE* page, size_t size, uLONG& outS1, uLONG& outS2) {
-  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
-  for (size_t i = 0; i + 8 <= size - 8; i += 8) {
-    s1 += Load32(page + i) + s2;
-    s2 += Load32(page + i + 4) + s1;
-  }
+  uLONG s1 = kPageSeed1, s2 = kPageSeed2;
+  for (size_t i = 0; i + 8 <= size - 8; i += 8) AddToSums(s1, s2, Load32(page + i), Load32(page + i + 4));
   outS1 = s1;
   outS2 = s2;
 }
@@ -74,37 +78,33 @@ void PutSums(uLONG s1, uLONG s2, uBYTE out[8]) {
 // the rules apart and differs from the second sum of a page of zeros at every page size.
 constexpr uLONG kNumberMix = 0x9E3779B1u, kSecondRule = 0x2545F491u;
 
+// The checksum of the second rule from the page's sums.
+void PutNumberedSums(uLONG s1, uLONG s2, uLONG8 number, uBYTE out[8]) {
+  PutSums(s1 ^ uLONG(number * kNumberMix), s2 ^ kSecondRule, out);
+}
+
 void ChecksumOfPage(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]) {
   uLONG s1 = 0, s2 = 0;
   PageSums(page, size, s1, s2);
-  PutSums(s1 ^ uLONG(number * kNumberMix), s2 ^ kSecondRule, out);
+  PutNumberedSums(s1, s2, number, out);
 }
 
 // Pages written before the page number was part of the sum still verify by the first rule; every
 // page written now carries the second. A page of zeros fails both: no page is written so, and a
 // zeroed page (a lost write, a zeroed sector) taken as whole would read as the end of an overflow
-// chain full of zeros, a record with other bytes. The page is summed once; its number is asked
-// for only when the second rule may hold (in the log it costs a read of the frame's header).
+// chain full of zeros, a record with other bytes.
 enum Verdict { kBad, kWhole, kWholeNumbered };  // whole by the first rule, by the second
-template <class NumberOf>
-Verdict CheckPage(const uBYTE* page, size_t size, NumberOf numberOf) {
+Verdict CheckPage(const uBYTE* page, size_t size, uLONG8 number) {
   uLONG s1 = 0, s2 = 0;
   PageSums(page, size, s1, s2);
   const uBYTE* stored = page + size - 8;
   const uLONG t1 = Load32(stored), t2 = Load32(stored + 4);
   if (t1 == s1 && t2 == s2) return kWhole;
   if (t2 != (s2 ^ kSecondRule)) return kBad;
-  uLONG8 number = 0;
-  if (!numberOf(number)) return kBad;
   return t1 == (s1 ^ uLONG(number * kNumberMix)) ? kWholeNumbered : kBad;
 }
 
-bool PageIsWhole(const uBYTE* page, size_t size, uLONG8 number) {
-  return CheckPage(page, size, [number](uLONG8& out) {
-           out = number;
-           return true;
-         }) != kBad;
-}
+bool PageIsWhole(const uBYTE* page, size_t size, uLONG8 number) { return CheckPage(page, size, number) != kBad; }
 
 // The frame (header and page) of the log this thread read last, and whether its page was found
 // whole by the second rule for the number its header gives. A checkpoint writes that page to
@@ -205,52 +205,43 @@ bool WalPage(sqlite3_int64 offset, int amount, int pageSize, sqlite3_int64* outF
   return true;
 }
 
-int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
-  File* file = AsFile(f);
+// A read of the log. A frame's page is read with its header, which gives the page's number.
+int ReadLog(File* file, void* buffer, int amount, sqlite3_int64 offset) {
   sqlite3_file* real = file->Real();
-  if (file->kind == kWal) {
-    if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
-    const int pageSize = file->shared->pageSize.load();
-    sqlite3_int64 frame = 0;
-    if (WalPage(offset, amount, pageSize, &frame)) {
-      // The page's number is in its frame's header, just before it: both read at once.
-      std::vector<uBYTE>& both = tVerified.bytes;
-      tVerified.numbered = false;
-      both.resize(size_t(kWalFrameHeaderSize) + size_t(amount));
-      if (real->pMethods->xRead(real, both.data(), int(both.size()), offset - kWalFrameHeaderSize) == SQLITE_OK) {
-        std::memcpy(buffer, both.data() + kWalFrameHeaderSize, size_t(amount));
-        tVerified.number = GetBig32(both.data());
-        const Verdict verdict = CheckPage(static_cast<const uBYTE*>(buffer), size_t(pageSize), [&](uLONG8& number) {
-          number = tVerified.number;
-          return true;
-        });
-        tVerified.numbered = verdict == kWholeNumbered;
-        return verdict != kBad ? SQLITE_OK : SQLITE_IOERR_DATA;
-      }
-    }
-  }
-  int rc = real->pMethods->xRead(real, buffer, amount, offset);
-  if (rc != SQLITE_OK || file->kind == kOther) return rc;
-  const int pageSize = file->shared->pageSize.load();
-  const uBYTE* page = static_cast<const uBYTE*>(buffer);
-  if (file->kind == kMain) {
-    if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(page);
-    const int size = file->shared->pageSize.load();
-    if (size != 0 && amount == size && offset % size == 0 && !PageIsWhole(page, size_t(size), uLONG8(offset / size) + 1))
-      return SQLITE_IOERR_DATA;
+  if (int rc = WriteHeldHeader(file); rc != SQLITE_OK) return rc;
+  sqlite3_int64 frame = 0;
+  if (!WalPage(offset, amount, file->shared->pageSize.load(), &frame)) {
+    const int rc = real->pMethods->xRead(real, buffer, amount, offset);
+    if (rc == SQLITE_OK && offset == 0 && amount >= int(kWalHeaderSize))
+      file->shared->walBigEndian = int(GetBig32(static_cast<const uBYTE*>(buffer)) & 1);
     return rc;
   }
-  sqlite3_int64 frame = 0;
-  if (offset == 0 && amount >= int(kWalHeaderSize)) file->shared->walBigEndian = int(GetBig32(page) & 1);
-  if (!WalPage(offset, amount, pageSize, &frame)) return rc;
-  const Verdict verdict = CheckPage(page, size_t(pageSize), [&](uLONG8& number) {
-    uBYTE named[4];
-    rc = real->pMethods->xRead(real, named, 4, offset - kWalFrameHeaderSize);
-    number = GetBig32(named);
-    return rc == SQLITE_OK;
-  });
+  std::vector<uBYTE>& both = tVerified.bytes;
+  tVerified.numbered = false;
+  both.resize(size_t(kWalFrameHeaderSize) + size_t(amount));
+  const int rc = real->pMethods->xRead(real, both.data(), int(both.size()), offset - kWalFrameHeaderSize);
+  // A short read gives zeros past the end, as a reader expects of its own buffer.
+  if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
+    std::memcpy(buffer, both.data() + kWalFrameHeaderSize, size_t(amount));
   if (rc != SQLITE_OK) return rc;
-  return verdict != kBad ? rc : SQLITE_IOERR_DATA;
+  tVerified.number = GetBig32(both.data());
+  const Verdict verdict = CheckPage(static_cast<const uBYTE*>(buffer), size_t(amount), tVerified.number);
+  tVerified.numbered = verdict == kWholeNumbered;
+  return verdict != kBad ? SQLITE_OK : SQLITE_IOERR_DATA;
+}
+
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  File* file = AsFile(f);
+  if (file->kind == kWal) return ReadLog(file, buffer, amount, offset);
+  sqlite3_file* real = file->Real();
+  const int rc = real->pMethods->xRead(real, buffer, amount, offset);
+  if (rc != SQLITE_OK || file->kind == kOther) return rc;
+  const uBYTE* page = static_cast<const uBYTE*>(buffer);
+  if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(page);
+  const int size = file->shared->pageSize.load();
+  if (size != 0 && amount == size && offset % size == 0 && !PageIsWhole(page, size_t(size), uLONG8(offset / size) + 1))
+    return SQLITE_IOERR_DATA;
+  return rc;
 }
 
 // The seed of a frame's checksum: the checksum of the frame before it (or the log header's), and
@@ -298,20 +289,16 @@ int FrameSeed(File* file, sqlite3_int64 frame, const uBYTE* frameHeader, uLONG& 
 template <bool kBigEndian>
 void SumPageAndFrame(uBYTE* frameHeader, uBYTE* page, size_t size, uLONG8 number, uLONG& f1, uLONG& f2) {
   auto word = [](uLONG little) { return kBigEndian ? __builtin_bswap32(little) : little; };
-  f1 += word(Load32(frameHeader)) + f2;
-  f2 += word(Load32(frameHeader + 4)) + f1;
-  uLONG s1 = 0x51A7E5u, s2 = 0x0C5Cu;
+  AddToSums(f1, f2, word(Load32(frameHeader)), word(Load32(frameHeader + 4)));
+  uLONG s1 = kPageSeed1, s2 = kPageSeed2;
   for (size_t i = 0; i + 8 <= size - 8; i += 8) {
     const uLONG a = Load32(page + i), b = Load32(page + i + 4);
-    s1 += a + s2;
-    s2 += b + s1;
-    f1 += word(a) + f2;
-    f2 += word(b) + f1;
+    AddToSums(s1, s2, a, b);
+    AddToSums(f1, f2, word(a), word(b));
   }
   uBYTE* stored = page + size - 8;
-  PutSums(s1 ^ uLONG(number * kNumberMix), s2 ^ kSecondRule, stored);
-  f1 += word(Load32(stored)) + f2;
-  f2 += word(Load32(stored + 4)) + f1;
+  PutNumberedSums(s1, s2, number, stored);
+  AddToSums(f1, f2, word(Load32(stored)), word(Load32(stored + 4)));
   PutBig32(frameHeader + 16, f1);
   PutBig32(frameHeader + 20, f2);
 }

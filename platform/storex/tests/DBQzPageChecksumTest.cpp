@@ -403,16 +403,22 @@ struct WalBytes {
 };
 
 // A data file of 1,000 rows and its log, never checkpointed, as a crash leaves them.
-void MakeCrashedLog(const std::string& path) {
-  DBQzConnection connection;
+// A new database with checksums whose log is never checkpointed, and its table t of `rows` rows
+// in transactions of 100.
+void MakeLoggedTable(DBQzConnection& connection, const std::string& path, int rows) {
   ASSERT_EQ(connection.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), VE_OK);
   ASSERT_EQ(DBQzReservePageChecksums(connection.Get()), VE_OK);
   ASSERT_EQ(connection.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE t(a INTEGER, b BLOB)"), VE_OK);
-  for (int txn = 0; txn < 10; ++txn)
-    ASSERT_EQ(connection.Exec("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(txn * 100) +
-                              " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(txn * 100 + 99) +
+  for (int first = 0; first < rows; first += 100)
+    ASSERT_EQ(connection.Exec("WITH RECURSIVE n(i) AS (SELECT " + std::to_string(first) +
+                              " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(first + 99) +
                               ") INSERT INTO t SELECT i, randomblob(300) FROM n"),
               VE_OK);
+}
+
+void MakeCrashedLog(const std::string& path) {
+  DBQzConnection connection;
+  ASSERT_NO_FATAL_FAILURE(MakeLoggedTable(connection, path, 1000));
   ASSERT_EQ(connection.Exec("UPDATE t SET a = a + 1 WHERE a % 7 = 0"), VE_OK);
   // The log is copied while the connection still holds it: a crash.
   std::filesystem::copy_file(path, path + ".crashed");
@@ -484,6 +490,26 @@ TEST(DBQzPageChecksum, APageMisplacedInsideTheLogIsFound) {
   const int rc = CountRows(reopened, &count);
   EXPECT_EQ(rc, SQLITE_IOERR_DATA);
   EXPECT_EQ(DBQzErrorFromSQLite(rc), MakeDBError(kDBErr_PageChecksum));
+}
+
+// A log cut inside a frame that the shared index still counts (shortened under a connection that
+// holds it): the page of that frame reads as the read's own error, not as a page.
+TEST(DBQzPageChecksum, AFrameCutShortUnderItsIndexReadsAsTheReadsError) {
+  TempDir dir;
+  const std::string path = dir.File("cut.db");
+  DBQzConnection writer;
+  ASSERT_NO_FATAL_FAILURE(MakeLoggedTable(writer, path, 200));
+  DBQzConnection reader;
+  ASSERT_EQ(reader.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
+  int count = 0;
+  ASSERT_EQ(CountRows(reader, &count), SQLITE_OK);
+  EXPECT_EQ(count, 200);
+  // The last commit rewrites pages all through the table: a scan meets its last frame.
+  ASSERT_EQ(writer.Exec("UPDATE t SET a = a + 1 WHERE a % 7 = 0"), VE_OK);
+  WalBytes wal(path + "-wal");
+  ASSERT_GT(wal.Frames(), 2u);
+  std::filesystem::resize_file(path + "-wal", std::filesystem::file_size(path + "-wal") - wal.pageSize / 2);
+  EXPECT_EQ(CountRows(reader, &count), SQLITE_IOERR_SHORT_READ);
 }
 
 // A page of zeros (a lost write, a zeroed sector) passes neither rule at any page size.
