@@ -21,6 +21,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "ui/ApplicationMenuBar.h"
+#include "ui/ExecuteMenuItem.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuContextualResults.h"
@@ -548,6 +549,9 @@ void DoPopUpMenu(CommandCall& call, sLONG) {
   }
   VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, defaultItem, placed ? &at : nullptr);
   SetLongResult(call, chosen ? menu->IndexOfItem(chosen.Get()) : 0);
+  // The item chosen does what it would from a menu bar: its method (here or in a new process),
+  // else its standard action; the answer is the choice as it was before that ran.
+  if (chosen) ExecuteMenuItem(nullptr, chosen.Get());
 }
 
 void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
@@ -585,6 +589,7 @@ void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
     if (menu->GetMenuItemAt(i)->GetItemRef().EqualToString(defaultParameter, true)) defaultItem = i;
   VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, defaultItem, placed || onScreen ? &at : nullptr, onScreen);
   SetTextResult(call, chosen ? chosen->GetItemRef() : VString());
+  if (chosen) ExecuteMenuItem(nullptr, chosen.Get());
 }
 
 // The icon of an item as a picture reference ("file:...", "var:..."); a number, a picture of the

@@ -31,7 +31,11 @@ const char* kPickForm = R"j({"name": "Pick", "width": 300, "height": 200, "event
 
 class MenuCommands : public FormSessionTest {
  protected:
-  void SetUp() override { OpenSession(kMenuStructure, std::map<std::string, std::string>{{"forms/Pick.json", kPickForm}}); }
+  void SetUp() override {
+    OpenSession(kMenuStructure, std::map<std::string, std::string>{
+                                    {"forms/Pick.json", kPickForm},
+                                    {"methods/Chosen.txt", "vRan:=vRan+\"<\"+Menu item parameter(vMenu;vItem)+\">\""}});
+  }
   void TearDown() override { CloseSession(); }
 
   // While the next pop-up is shown: its items as "title" (or "(title" when it cannot be chosen)
@@ -117,6 +121,33 @@ TEST_F(MenuCommands, ADynamicPopUpMenuOpensWithTheItemOfTheParameterUnderThePoin
       continue;
     }
     EXPECT_EQ(places[0].second, first - above * VMenuTracker::kItemHeight) << parameter;
+  }
+}
+
+// An item chosen from a menu a method made runs its method, as from a menu bar, in both pop-up
+// commands; an item without one, or no choice, runs nothing. The answer is the choice.
+TEST_F(MenuCommands, AnItemChosenFromAPopUpMenuRunsItsMethod) {
+  ASSERT_EQ(db->Run("vWin:=Open window(50;60;350;260;8;\"Front\")\rvMenu:=Create menu\r"
+                    "Append menu item(vMenu;\"One;Two;Three\")\rSet menu item parameter(vMenu;1;\"a\")\r"
+                    "Set menu item parameter(vMenu;2;\"b\")\rSet menu item method(vMenu;1;\"Chosen\")\r"
+                    "Set menu item method(vMenu;2;\"Chosen\")\rvRan:=\"\""),
+            0);
+  const struct {
+    const char* command;
+    std::vector<uLONG> keys;
+    const char* ran;
+    const char* answer;
+  } cases[] = {
+      {"vItem:=1\rvAnswer:=String(Pop up menu(vMenu))", {kKeyDown, kKeyReturn}, "<a>", "1"},
+      {"vItem:=2\rvAnswer:=Dynamic pop up menu(vMenu;\"\";100;150)", {kKeyDown, kKeyDown, kKeyReturn}, "<b>", "b"},
+      {"vAnswer:=String(Pop up menu(vMenu))", {kKeyUp, kKeyReturn}, "", "3"},
+      {"vAnswer:=Dynamic pop up menu(vMenu)", {kKeyEscape}, "", ""},
+  };
+  for (const auto& c : cases) {
+    WhenShown(c.keys);
+    ASSERT_EQ(db->Run(std::string("vRan:=\"\"\r") + c.command), 0) << c.command;
+    EXPECT_EQ(db->Text("vRan"), c.ran) << c.command;
+    EXPECT_EQ(db->Text("vAnswer"), c.answer) << c.command;
   }
 }
 
