@@ -46,6 +46,11 @@ class IFormDialogObserver {
   // Kept whole (true, then false) around a step of its form that none of its own calls runs: what
   // the step delivers may close it.
   virtual void HoldForFormStep(bool) {}
+  // A menu choice of the form's window (menu << 16 | item) for the dialog's own menu handling,
+  // and a command of the application (four-character code and values) for its delegate; true
+  // when taken.
+  virtual bool FormMenuChoice(nexa::sLONG /*choice*/) { return false; }
+  virtual bool FormCommand(nexa::uLONG /*code*/, nexa::sLONG /*value1*/, nexa::sLONG /*value2*/) { return false; }
 
  protected:
   ~IFormDialogObserver() = default;
@@ -419,6 +424,9 @@ class saisierec : public nexa::VObject {
   // A menu item chosen while the form takes the events (choice: menu number << 16 | item); the
   // item itself when the caller has it (items of sub-menus). False when it was not handled.
   bool HandleFormMenuChoice(nexa::sLONG choice, bool mapped, VTreeMenuItem* item = nullptr);
+  // A command of the application (four-character code, two values): the focus object's edit
+  // command, else the dialog's delegate, else the controller's own (close); whether it was taken.
+  bool HandleCommandEvent(nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2);
   // Code 18 for the choice (with the item's method name, when given) while the choice is the
   // process's current one.
   nexa::sWORD DeliverMenuEvent(nexa::sLONG choice, const nexa::VString* methodName, VObjectRecord* object,

@@ -21,8 +21,10 @@
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "security/VSecurityManager.h"
 #include "ui/ApplicationMenuBar.h"
+#include "ui/DesignMenus.h"
 #include "ui/ExecuteMenuItem.h"
 #include "ui/TreeMenuDisplay.h"
 #include "ui/VMenuBarState.h"
@@ -247,20 +249,49 @@ sWORD DeliverMenuEvent(saisierec& controller, sLONG choice, const VString* metho
   return status;
 }
 
-bool HandleChoice(saisierec& controller, sLONG choice, VTreeMenuItem* given) {
+// The item of a choice, retained: the one given, else the one read from the process's bars.
+VRefPtr<VTreeMenuItem> ChoiceItem(const saisierec& controller, sLONG choice, VTreeMenuItem* given, bool* outSecond) {
+  if (given) {
+    *outSecond = sLONG(uLONG(choice) >> 16) > kSecondBarMenus;
+    return VRefPtr<VTreeMenuItem>(given);
+  }
+  return VRefPtr<VTreeMenuItem>::Adopt(ReadChoiceItem(MenuProcess(controller), choice, outSecond));
+}
+
+// The edit actions a dialog's menu item keeps when the dialog's own menu handling leaves the
+// choice: the list actions are not a dialog's.
+bool DialogKeepsAction(sLONG action) {
+  return action >= 17 && action <= 36 && action != 28 && action != 29 && action != 30 && action != 33 &&
+         action != 34;
+}
+
+// The window of one of the program's dialogs: the dialog's own menu handling takes the choice;
+// what it leaves runs the item's edit action.
+bool HandleDialogChoice(saisierec& controller, sLONG choice, VTreeMenuItem* given) {
+  if (controller.dialogObserver->FormMenuChoice(choice)) return true;
+  bool inSecond = false;
+  const VRefPtr<VTreeMenuItem> item = ChoiceItem(controller, choice, given, &inSecond);
+  if (!item || !DialogKeepsAction(item->GetStandardAction())) return false;
+  return RunStandardAction(controller, item->GetStandardAction());
+}
+
+bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuItem* given) {
   const sLONG menuNumber = sLONG(uLONG(choice) >> 16);
   if (menuNumber == 0 || !controller.GetFormContext()) return false;
   if (controller.IsStackOutOfOrder() && controller.AcceptsEvents(false)) BringToFront(controller);
+  if (!mapped) {
+    // The program's own commands (the built-in menus' actions) go to the process as commands.
+    sLONG parameter = 0, flag = 0;
+    if (const uLONG action = GetActionForMenuCommand(choice, parameter, flag)) {
+      PostCommandToProcess(CurrentProcessNumber(), action, parameter, choice);
+      return true;
+    }
+  }
   // Plug-in areas take no menus of their own here.
   if (menuNumber >= kPluginMenusFirst && menuNumber <= kPluginMenusLast) return false;
+  if (controller.dialogObserver) return HandleDialogChoice(controller, choice, given);
   bool inSecond = false;
-  VRefPtr<VTreeMenuItem> item;
-  if (given) {
-    item = VRefPtr<VTreeMenuItem>(given);
-    inSecond = menuNumber > kSecondBarMenus;
-  } else {
-    item = VRefPtr<VTreeMenuItem>::Adopt(ReadChoiceItem(MenuProcess(controller), choice, &inSecond));
-  }
+  const VRefPtr<VTreeMenuItem> item = ChoiceItem(controller, choice, given, &inSecond);
   if (!item) return false;
   controller.BeginEventHandling(true);
   const bool plain = inSecond || controller.formMenuBar <= 0;

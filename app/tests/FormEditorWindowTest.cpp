@@ -36,6 +36,7 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "forms/VFormList.h"
+#include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
@@ -63,7 +64,10 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/VQzScheduler.h"
+#include "forms/saisierec.h"
+#include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
+#include "ui/FormMenuBars.h"
 #include "ui/dialogs/DialogArrays.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "tools/QzStructureBuilder.h"
@@ -607,6 +611,16 @@ TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSel
   EXPECT_NE(undo, "Undo") << "the action is named";
   ASSERT_TRUE(dialog->HandleMenuSelection(MakeMenuCommand(1500, 1), false));
   EXPECT_EQ(document->CountObjects(-1), objects);
+  // The Style menu checks the selection's size and justification; its standard sizes are outlined.
+  document->DeselectAll();
+  document->FindObjectByName(VString("fName"))->selected = 1;
+  ASSERT_TRUE(w->RunCommand(EditorCommand(107, 16)));
+  ASSERT_TRUE(w->RunCommand(EditorCommand(107, 10)));
+  w->UpdateDesignMenus();
+  vuzorere::MenuHandle style = GetBuiltInMenuBar(3)->GetMenuById(107);
+  ASSERT_NE(style, nullptr);
+  for (sLONG i = 8; i <= 19; ++i) EXPECT_EQ(vuzorere::GetItemMark(style, i) != 0, i == 16 || i == 10) << i;
+  for (sLONG i = 13; i <= 19; ++i) EXPECT_EQ(vuzorere::GetItemStyle(style, i), 8) << i;
   // On a form that cannot change, the items that change it are off.
   document->editable = false;
   w->UpdateDesignMenus();
@@ -622,6 +636,57 @@ TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSel
   EXPECT_EQ(vuzorere::GetMenuItemText(edit, 1), "Undo");
   UninstallScheduler();
   ClearDesignMenus();
+}
+
+// The window's menu bar, as every dialog's window, hands its choices to its form's controller,
+// which gives them to the dialog's menu handling: the editor's commands run only that way. The
+// application's commands its area leaves (by their four-character codes) reach the delegate.
+TEST_F(FormEditorWindowTest, TheWindowsMenuChoicesAndCommandsReachTheEditorThroughItsDialog) {
+  InstallFormMenus();  // the program's menus, as at start-up
+  struct Uninstall {
+    ~Uninstall() { SetFormMenuServices(FormMenuServices()); }
+  } uninstall;
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
+  ASSERT_NE(name, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  saisierec* controller = w->GetDialog()->GetFormController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(controller->dialogObserver, nullptr);
+  // Ctrl-B typed in the window: the bar's Bold (the editor's keys leave it to the bar).
+  auto bold = [name] { return (name->GetFontSpec()->style & 1) != 0; };
+  const bool wasBold = bold();
+  ASSERT_TRUE(fServer.InjectKey('B', kWSModControl));
+  HandleInjected();
+  EXPECT_NE(bold(), wasBold);
+  // Without the dialog's menu handling the same choice reaches nothing.
+  IFormDialogObserver* observer = controller->dialogObserver;
+  controller->dialogObserver = nullptr;
+  EXPECT_FALSE(w->ChooseMenuItem(kCommandDuplicate));
+  ASSERT_TRUE(fServer.InjectKey('B', kWSModControl));
+  HandleInjected();
+  EXPECT_NE(bold(), wasBold);
+  controller->dialogObserver = observer;
+  // 'DUPL' is no edit command of the area: the delegate runs the editor's Duplicate.
+  const sLONG objects = document->CountObjects(-1);
+  EXPECT_TRUE(controller->HandleCommandEvent(QzCode("DUPL"), 0, 0));
+  EXPECT_EQ(document->CountObjects(-1), objects + 1);
+  EXPECT_FALSE(controller->HandleCommandEvent(QzCode("WSEL"), 1, 0)) << "no action of the editor";
+  // The Style menu's justifications and sizes, chosen as the bar chooses them.
+  const LayoutObject* field = document->FindObjectByName(VString("fName"));
+  document->DeselectAll();
+  const_cast<LayoutObject*>(field)->selected = 1;
+  struct Choice {
+    sLONG item;
+    sWORD justification, size;
+  };
+  const sWORD size = field->GetFontSpec()->size;
+  for (const Choice& c : {Choice{11, 9, size}, Choice{10, 11, size}, Choice{9, 8, size}, Choice{8, 0, size},
+                          Choice{16, 0, 14}, Choice{19, 0, 36}, Choice{13, 0, 9}}) {
+    ASSERT_TRUE(w->ChooseMenuItem(EditorCommand(107, uLONG(c.item)))) << c.item;
+    EXPECT_EQ(field->GetFontSpec()->justification, c.justification) << c.item;
+    EXPECT_EQ(field->GetFontSpec()->size, c.size) << c.item;
+  }
 }
 
 // "vCurrentPage" pops up the pages under it: the page chosen is shown, the current one checked.

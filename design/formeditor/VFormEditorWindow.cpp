@@ -1121,7 +1121,7 @@ class FormEditorMenuDelegate : public IMenuDelegate {
  public:
   explicit FormEditorMenuDelegate(VFormEditorWindow& owner) : fOwner(owner) {}
   void DoMenuItemChosen(VMenuItem* item) override {
-    fOwner.RunCommand(uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10)));
+    fOwner.ChooseMenuItem(uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10)));
   }
   void DoMenuWillShow(VMenu* menu) override {
     // The selection's state, once for every item.
@@ -1339,6 +1339,7 @@ class VFormEditorDialogDelegate final : public IQzDialogDelegate {
   bool HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) override {
     return fOwner.RunCommand(EditorCommand(uLONG(uWORD(menu)), uLONG(uWORD(item))));
   }
+  bool HandleCommand(VQzDialog*, uLONG command, sLONG, sLONG) override { return fOwner.RunActionCommand(command); }
 
  private:
   VFormEditorWindow& fOwner;

@@ -154,6 +154,12 @@ class VFormEditorWindow {
   bool ShowsDesignMenus() const;
   // The form bar's items enabled and checked from the selection and the form's state.
   void UpdateDesignMenus();
+  // An item chosen in the window's menu bar (its command, menu << 16 | item): as every dialog's
+  // window, through its form's controller to the dialog's menu handling, which runs the command.
+  bool ChooseMenuItem(nexa::uLONG code);
+  // A command of the application by its four-character code ('UNDO', 'SAVE'...): the editor's
+  // command of that action; false for a code that has none.
+  bool RunActionCommand(nexa::uLONG action);
   // What names this form in a drag's data: its database's structure and its key.
   std::string DragIdentity() const;
   // "[Table]Form", or the form's name for a project form.

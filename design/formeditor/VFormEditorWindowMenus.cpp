@@ -1,6 +1,7 @@
 // The built-in form bar of the design process while a designer's form editor window is in front:
 // its items enabled and checked from the editor's selection and the form's state.
 #include <string>
+#include <utility>
 
 #include "app/base/VQzMenuBar.h"
 #include "design/VLayoutDocument.h"
@@ -10,10 +11,13 @@
 #include "design/formeditor/LayoutEditorLayers.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
+#include "forms/saisierec.h"
 #include "platform/vuzorere/LegacyMenus.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzProcessAPI.h"
+#include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
+#include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
 namespace vz = vuzorere;
@@ -141,7 +145,11 @@ void VFormEditorWindow::UpdateDesignMenus() {
     const sWORD justifications[] = {0, 8, 11, 9};
     for (sLONG i = 0; i < 4; ++i) vz::CheckMenuItem(style, 8 + i, summary[kSummaryJustification] == justifications[i]);
     const sWORD sizes[] = {9, 10, 12, 14, 18, 24, 36};
-    for (sLONG i = 0; i < 7; ++i) vz::CheckMenuItem(style, 13 + i, summary[kSummaryFontSize] == sizes[i]);
+    // The sizes of the standard list are shown outlined (the legacy style bit 8).
+    for (sLONG i = 0; i < 7; ++i) {
+      vz::CheckMenuItem(style, 13 + i, summary[kSummaryFontSize] == sizes[i]);
+      vz::SetItemStyle(style, 13 + i, 8);
+    }
   }
   if (vz::MenuHandle fonts = FormBarMenu(kFontMenu)) {
     const VString& name = e.fontNameSummary;
@@ -157,4 +165,20 @@ void VFormEditorWindow::UpdateDesignMenus() {
     }
   }
   if (vz::MenuHandle pagesMenu = FormBarMenu(kPagesMenu); pagesMenu && pages >= 1) FillPagesMenu(pagesMenu, pages, page);
+}
+
+bool VFormEditorWindow::ChooseMenuItem(uLONG code) {
+  saisierec* controller = fDialog && !fClosing ? fDialog->GetFormController() : nullptr;
+  return controller && controller->HandleFormMenuChoice(sLONG(code), true);
+}
+
+bool VFormEditorWindow::RunActionCommand(uLONG action) {
+  static constexpr std::pair<uLONG, uLONG> kActions[] = {
+      {QzCode("CLER"), kCommandClear},  {QzCode("COPY"), kCommandCopy},   {QzCode("CUT "), kCommandCut},
+      {QzCode("DUPL"), kCommandDuplicate}, {QzCode("PAST"), kCommandPaste}, {QzCode("PGST"), EditorCommand(1400, 19)},
+      {QzCode("PRNT"), kCommandPrint},  {QzCode("REDO"), kCommandRedo},   {QzCode("REVT"), kCommandRevert},
+      {QzCode("SAVE"), kCommandSave},   {QzCode("SLAL"), kCommandSelectAll}, {QzCode("UNDO"), kCommandUndo}};
+  for (const auto& [code, command] : kActions)
+    if (code == action) return RunCommand(command);
+  return false;
 }

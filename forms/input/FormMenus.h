@@ -51,7 +51,8 @@ struct FormMenuServices {
   void (*refreshBar)(saisierec& controller) = nullptr;
   bool (*barMouseDown)(saisierec& controller, nexa::VMouseEvent* event) = nullptr;
   bool (*barShortcut)(saisierec& controller, nexa::VKeyEvent* event) = nullptr;
-  bool (*handleChoice)(saisierec& controller, nexa::sLONG choice, VTreeMenuItem* item) = nullptr;
+  // Mapped: the choice is not first offered to the program as a command of its own.
+  bool (*handleChoice)(saisierec& controller, nexa::sLONG choice, bool mapped, VTreeMenuItem* item) = nullptr;
   nexa::sWORD (*deliverMenuEvent)(saisierec& controller, nexa::sLONG choice, const nexa::VString* methodName,
                                   VObjectRecord* object, VFormContext* subform, nexa::sLONG* outResult) = nullptr;
   // The states of the standard actions 1 to 40 (0 disabled, 1 enabled, 255 left as it is) for

@@ -12,6 +12,8 @@ using namespace nexa;
 
 namespace {
 
+constexpr uLONG kCommandClose = 0x434C4F53;  // 'CLOS'
+
 FormMenuBarSource& Source() {
   static FormMenuBarSource source;
   return source;
@@ -62,8 +64,15 @@ sWORD saisierec::DeliverMenuEvent(sLONG choice, const VString* methodName, VObje
   return deliver ? deliver(*this, choice, methodName, object, subform, outResult) : sWORD(0);
 }
 
-bool saisierec::HandleFormMenuChoice(sLONG choice, bool, VTreeMenuItem* given) {
-  return Services().handleChoice && Services().handleChoice(*this, choice, given);
+bool saisierec::HandleFormMenuChoice(sLONG choice, bool mapped, VTreeMenuItem* given) {
+  return Services().handleChoice && Services().handleChoice(*this, choice, mapped, given);
+}
+
+bool saisierec::HandleCommandEvent(uLONG code, sLONG value1, sLONG value2) {
+  if (HandleEditCommand(code)) return true;
+  if (dialogObserver && dialogObserver->FormCommand(code, value1, value2)) return true;
+  if (code == kCommandClose) return HandleCloseBox();
+  return false;
 }
 
 void ApplyFormMenuActionStates(const std::array<uBYTE, 41>& states) {

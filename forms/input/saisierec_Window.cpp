@@ -204,10 +204,11 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
   }
   VFormObject* focus = ObjectOf(GetCurrentObject());
   if ((modifiers & kWSModControl) && FormMenuBarShortcut(*this, event)) return true;
-  // Without a menu bar shown, the edit menu's shortcuts reach the focus object as its commands.
+  // Without a menu bar shown, the edit menu's shortcuts are the application's commands: the focus
+  // object's, else a dialog's delegate's.
   if (modifiers == kWSModControl) {
     for (const auto& [letter, code] : kEditShortcuts)
-      if (key == letter) return HandleEditCommand(code);
+      if (key == letter) return HandleCommandEvent(code, 0, 0);
   }
   if (!editable) return focus ? focus->HandleKeyDown(FormKeyOf(event)) : false;
   std::set<sLONG> navigation;

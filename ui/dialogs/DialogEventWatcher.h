@@ -27,6 +27,10 @@ class DialogEventWatcher : public IFormDialogObserver {
   // The event being delivered; 0 outside one.
   nexa::sLONG GetCode() const { return fCode; }
   IFormDialogObserver* GetNext() const { return fNext; }
+  bool FormMenuChoice(nexa::sLONG choice) override { return fNext && fNext->FormMenuChoice(choice); }
+  bool FormCommand(nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2) override {
+    return fNext && fNext->FormCommand(code, value1, value2);
+  }
   void Install(saisierec* controller) {
     if (controller) controller->dialogObserver = this;
   }

@@ -478,6 +478,23 @@ bool VQzDialog::HandleMenuSelection(sLONG menuItemCode, bool skipStandard) {
   return handled;
 }
 
+bool VQzDialog::FormMenuChoice(sLONG choice) {
+  // Kept while the delegate runs the choice: it may close the dialog.
+  Retain();
+  const bool handled = HandleMenuSelection(choice, true);
+  Release();
+  return handled;
+}
+
+bool VQzDialog::FormCommand(uLONG code, sLONG value1, sLONG value2) {
+  if (!fDelegate) return false;
+  Retain();
+  const bool handled = fDelegate->HandleCommand(this, code, value1, value2);
+  RefreshIfChanged();
+  Release();
+  return handled;
+}
+
 bool VQzDialog::AllowsFormCloseBox() { return fDelegate && fDelegate->WantsCloseBoxEvent(this); }
 
 void VQzDialog::FormEventDelivered(sLONG code, VObjectRecord* record) {

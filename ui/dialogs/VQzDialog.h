@@ -177,6 +177,10 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void FormIdleTurn() override;
   bool FormHoldsCloseBox() override { return AllowsFormCloseBox(); }
   void HoldForFormStep(bool hold) override { hold ? (void)Retain() : (void)Release(); }
+  // The window's menu choices reach the delegate's menu handling, the application's commands its
+  // command handling.
+  bool FormMenuChoice(nexa::sLONG choice) override;
+  bool FormCommand(nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2) override;
 
   bool CancelledFlag() const;
   void SetResult(bool finished, bool cancelled);

@@ -140,6 +140,20 @@ TEST_F(DesignMenus, SubmenusHangOnTheirItemsAndStartUpTrimsExportAndTools) {
 
 // The plug-in menu keeps its two fixed items; the plug-ins' items follow, taken as plain text,
 // and go when the plug-ins go.
+// The form bar's Style menu: the item numbers the form editor's commands and checks use.
+TEST_F(DesignMenus, TheStyleMenuOfTheFormBarHoldsStylesJustificationsAndSizesAtTheirItems) {
+  vz::MenuHandle style = GetBuiltInMenuBar(3)->GetMenuById(107);
+  ASSERT_NE(style, nullptr);
+  ASSERT_EQ(vz::CountMenuItems(style), 20);
+  const std::pair<sLONG, const char*> items[] = {
+      {1, "Plain"},   {2, "Bold"},    {4, "Underline"}, {5, "Strikethrough"}, {6, "Shadow"}, {8, "Default"},
+      {9, "Left"},    {10, "Center"}, {11, "Right"},    {13, "9"},            {16, "14"},    {19, "36"},
+      {20, "Other Size..."}};
+  for (const auto& [item, text] : items) EXPECT_EQ(GetLegacyMenuItemText(style, item).ToUTF8(), text) << item;
+  for (sLONG item = 1; item <= 20; ++item)
+    EXPECT_EQ(vz::IsSeparatorItem(style, item), item == 7 || item == 12) << item;
+}
+
 TEST_F(DesignMenus, ThePluginMenuTakesThePluginsItemsAfterItsOwn) {
   vz::MenuHandle tools = GetBuiltInMenuBar(1)->GetMenuById(1801);
   const std::string fixed[] = {vz::GetMenuItemText(tools, 1), vz::GetMenuItemText(tools, 2)};

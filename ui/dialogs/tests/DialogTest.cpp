@@ -16,6 +16,8 @@
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/input/DialQzRec.h"
+#include "forms/input/FormMenus.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/saisierec.h"
@@ -24,7 +26,9 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/VQzLegacyGlobals.h"
+#include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
+#include "ui/FormMenuBars.h"
 #include "ui/dialogs/DataFileDialog.h"
 #include "ui/dialogs/UserModeSupport.h"
 #include "commands/tests/CommandTestSupport.h"
@@ -320,6 +324,56 @@ TEST_F(Dialogs, AMenuChoiceTheDelegateLeavesRunsTheActionOfItsBuiltInCommand) {
   EXPECT_FALSE(dialog->HandleMenuSelection(MakeMenuCommand(2, 27), false));
   EXPECT_FALSE(dialog->HandleMenuSelection(MakeMenuCommand(1500, 5), true));
   dialog->Release();
+}
+
+// The window's menu choices go through its controller to the dialog's menu handling, and the
+// application's commands the focus object leaves to the delegate's command handling.
+TEST_F(Dialogs, TheWindowsMenuChoicesAndCommandsReachTheDelegateThroughItsController) {
+  struct Routed : LoggingDelegate {
+    bool HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) override {
+      log.push_back("Menu " + std::to_string(menu) + "/" + std::to_string(item));
+      return menu == 289;
+    }
+    bool HandleCommand(VQzDialog*, uLONG command, sLONG value1, sLONG) override {
+      log.push_back("Command " + std::to_string(command) + " " + std::to_string(value1));
+      return command == QzCode("UNDO");
+    }
+  } delegate;
+  InstallFormMenus();  // the program's menus, as at start-up
+  struct Uninstall {
+    ~Uninstall() { SetFormMenuServices(FormMenuServices()); }
+  } uninstall;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(0, 8));
+  saisierec* controller = dialog->GetFormController();
+  ASSERT_NE(controller, nullptr);
+  auto logged = [&](const std::string& line) {
+    return std::find(delegate.log.begin(), delegate.log.end(), line) != delegate.log.end();
+  };
+  EXPECT_TRUE(controller->HandleFormMenuChoice(MakeMenuCommand(289, 11), true));
+  EXPECT_TRUE(logged("Menu 289/11"));
+  // Left by the delegate, a choice whose item the process's bars do not hold is not taken.
+  EXPECT_FALSE(controller->HandleFormMenuChoice(MakeMenuCommand(288, 2), true));
+  EXPECT_TRUE(logged("Menu 288/2"));
+  // The focus object takes the edit commands first; without one, Undo is the delegate's and Redo
+  // is taken by none.
+  VObjectRecord* focus = controller->GetCurrentObject();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(controller->HandleCommandEvent(QzCode("UNDO"), 7, 0));
+  EXPECT_FALSE(logged("Command " + std::to_string(QzCode("UNDO")) + " 7"));
+  controller->SetCurrentObject(nullptr);
+  EXPECT_TRUE(controller->HandleCommandEvent(QzCode("UNDO"), 7, 0));
+  EXPECT_TRUE(logged("Command " + std::to_string(QzCode("UNDO")) + " 7"));
+  EXPECT_FALSE(controller->HandleCommandEvent(QzCode("REDO"), 0, 0));
+  // Its key equivalent without a menu bar is the same command.
+  delegate.log.clear();
+  ASSERT_TRUE(server.InjectKey('Z', kWSModControl));
+  for (int i = 0; i < 4 && VApplication::ProcessWindowEvents(0); ++i) {
+  }
+  EXPECT_TRUE(logged("Command " + std::to_string(QzCode("UNDO")) + " 0"));
+  dialog->Cancel();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
 TEST_F(Dialogs, ObjectsAreReachedByNameAndUnknownFormsGiveNoDialog) {
