@@ -1496,10 +1496,8 @@ sLONG8 CDBQzBase::GetResourceStamp(OsType type, sLONG id) const {
 namespace {
 
 // What a look at the file's entry tells: any commit of a rollback journal writes the file.
-DBQzFileMark ReadFileMark(const std::string& path) {
+DBQzFileMark FileMarkOf(const struct stat& st) {
   DBQzFileMark mark;
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return mark;
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   // A file written within the last seconds may be written again within the same tick of the
@@ -1510,7 +1508,25 @@ DBQzFileMark ReadFileMark(const std::string& path) {
   return mark;
 }
 
+DBQzFileMark ReadFileMark(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return DBQzFileMark();
+  return FileMarkOf(st);
+}
+
 }  // namespace
+
+DBQzFileMark CDBQzBase::ReadStructureMark() const {
+  if (fStructureEntry < 0 && !fStructurePath.empty())
+    fStructureEntry = ::open(fStructurePath.c_str(), O_PATH | O_CLOEXEC);
+  struct stat st {};
+  // An entry no longer linked was removed or replaced: the path tells which file is there now,
+  // and the next look keeps that one.
+  if (fStructureEntry >= 0 && ::fstat(fStructureEntry, &st) == 0 && st.st_nlink > 0) return FileMarkOf(st);
+  if (fStructureEntry >= 0) ::close(fStructureEntry);
+  fStructureEntry = -1;
+  return ReadFileMark(fStructurePath);
+}
 
 void CDBQzBase::CheckForOutsideChanges() const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
@@ -1519,7 +1535,7 @@ void CDBQzBase::CheckForOutsideChanges() const {
   // nobody committed since, and the read transaction below is spared. In WAL mode commits go to
   // the log, which the entry does not show: there every look reads.
   DBQzFileMark mark;
-  if (!fIsCatalog && fStructureWal == 0) mark = ReadFileMark(fStructurePath);
+  if (!fIsCatalog && fStructureWal == 0) mark = ReadStructureMark();
   if (mark.settled && fFileMark.settled && mark.values == fFileMark.values) return;
   VError err;
   // Any read starts a transaction, which reads the file's change counter.
@@ -1692,6 +1708,8 @@ VError CDBQzBase::Close() {
   CloseDataFile();
   VError err = SaveCatalogFile();
   if (fStructure) fStructure->Close();
+  if (fStructureEntry >= 0) ::close(fStructureEntry);
+  fStructureEntry = -1;
   fClosed = true;
   NoteResourceChange();
   return err;

@@ -310,6 +310,10 @@ class CDBQzBase : public VRefCountable {
   // The structure file's entry as the last look at it found it; the journal mode, -1 while not
   // known yet, 1 for WAL.
   mutable DBQzFileMark fFileMark;
+  // The structure file's inode as first looked at (O_PATH: no I/O, and closing it drops none of
+  // SQLite's locks): looked at without walking the path again; -1 while not open.
+  mutable int fStructureEntry = -1;
+  DBQzFileMark ReadStructureMark() const;
   mutable std::atomic<sLONG8> fOutsideChangeReads{0};
   mutable sLONG fStructureWal = -1;
   mutable std::atomic<sLONG8> fResourceReads{0};

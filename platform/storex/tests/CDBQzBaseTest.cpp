@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -513,6 +514,25 @@ TEST(CDBQzBase, EveryOutsideCommitIsSeenAtTheNextLook) {
   base->CheckForOutsideChanges();
   EXPECT_EQ(base->GetResourceStamp(kCode, 1), stamp);
   sqlite3_close(other);
+
+  // A file replaced under its name (a copy renamed over it) is read at the next look, and the
+  // new file is the one looked at from then on: settled, not read again; written, read.
+  settle();
+  base->CheckForOutsideChanges();
+  sLONG8 reads = base->CountOutsideChangeReads();
+  const std::string copy = dir.File("copy.QZB");
+  std::filesystem::copy_file(path, copy);
+  ASSERT_EQ(::rename(copy.c_str(), path.c_str()), 0);
+  settle();
+  base->CheckForOutsideChanges();
+  EXPECT_EQ(base->CountOutsideChangeReads(), reads + 1);
+  base->CheckForOutsideChanges();
+  EXPECT_EQ(base->CountOutsideChangeReads(), reads + 1);
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  outside(1);
+  sqlite3_close(other);
+  base->CheckForOutsideChanges();
+  EXPECT_EQ(base->CountOutsideChangeReads(), reads + 2);
 }
 
 TEST(CDBQzBase, StructureEditsAndNames) {
