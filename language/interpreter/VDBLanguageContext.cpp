@@ -670,48 +670,66 @@ sWORD StoreVariableOf(VDBLanguageContext* context, uint8_t scope, const uint8_t*
 
 // --- system variables ----------------------------------------------------------------------------
 
+namespace {
+
+constexpr sLONG kOKOptions = kDataSourceConvert | kDataSourceBooleanNumbers;
+
+// A system variable declared with its kind's empty value: in one step where the context
+// declares variables itself, else set and then marked.
+void DeclareSystemVariable(VDBLanguageContext* context, const char* text, uint8_t type) {
+  PName name = MakePName(text);
+  if (context->DeclareVariable(kScopeProcess, name.data(), type, 0) == 0) return;
+  ValueCell cell;
+  cell.marker = 0;
+  InitValueCell(type, 0, &cell);
+  SetSystemVariable(context, text, &cell);
+}
+
+}  // namespace
+
+// Every new process makes these: each is declared in one step, and the data sources that OK and
+// Document are written through are made when first written.
 void VDBLanguageContext::InitSystemVariables() {
-  PName ok = MakePName("OK");
-  fOKVariable = nexa::VRefPtr<VDataSource>::Adopt(
-      new VDataSource_variable(this, kScopeProcess, ok.data(), kDataSourceConvert | kDataSourceBooleanNumbers));
-  fOKVariable->SetLong(0);
-  MarkVariableDeclared(kScopeProcess, ok.data());
-
-  PName document = MakePName("Document");
-  fDocumentVariable =
-      nexa::VRefPtr<VDataSource>::Adopt(new VDataSource_variable(this, kScopeProcess, document.data(), kDataSourceConvert));
-  fDocumentVariable->SetString(VString());
-  MarkVariableDeclared(kScopeProcess, document.data());
-
-  const std::pair<const char*, sLONG> longs[] = {{"FldDelimit", 9}, {"RecDelimit", 13}, {"Error", 0}, {"Error line", 0}};
-  for (const auto& [text, value] : longs) {
+  const uint8_t text = GetRoot()->IsUnicodeMode() ? uint8_t(VT_UNITEXT) : uint8_t(VT_TEXT);
+  DeclareSystemVariable(this, "OK", VT_LONGINT);
+  DeclareSystemVariable(this, "Document", text);
+  // Given a value after their creation, these would count as changed since it.
+  const std::pair<const char*, sLONG> longs[] = {{"FldDelimit", 9}, {"RecDelimit", 13}};
+  for (const auto& [name, value] : longs) {
     ValueCell cell;
     cell.type = VT_LONGINT;
     cell.marker = 0;
     cell.u.longint = value;
-    SetSystemVariable(this, text, &cell);
+    SetSystemVariable(this, name, &cell);
   }
-  ValueCell method;
-  method.type = VT_UNITEXT;
-  method.marker = 0;
-  InitEmptyTextPayload(&method.u.unitext);
-  SetSystemVariable(this, "Error method", &method);
+  DeclareSystemVariable(this, "Error", VT_LONGINT);
+  DeclareSystemVariable(this, "Error line", VT_LONGINT);
+  DeclareSystemVariable(this, "Error method", text);
+}
+
+VDataSource* VDBLanguageContext::SystemVariableSource(nexa::VRefPtr<VDataSource>& source, const char* text,
+                                                      sLONG options) {
+  if (!source) {
+    PName name = MakePName(text);
+    source = nexa::VRefPtr<VDataSource>::Adopt(new VDataSource_variable(this, kScopeProcess, name.data(), options));
+  }
+  return source.Get();
 }
 
 void VDBLanguageContext::SetOK(bool ok) {
   VDBLanguageContext* main = GetMainContext();
-  if (main->fOKVariable) main->fOKVariable->SetLong(ok ? 1 : 0);
+  main->SystemVariableSource(main->fOKVariable, "OK", kOKOptions)->SetLong(ok ? 1 : 0);
 }
 
 bool VDBLanguageContext::IsOK() {
   VDBLanguageContext* main = GetMainContext();
   sLONG value = 0;
-  return main->fOKVariable && main->fOKVariable->GetLong(&value) == 0 && value > 0;
+  return main->SystemVariableSource(main->fOKVariable, "OK", kOKOptions)->GetLong(&value) == 0 && value > 0;
 }
 
 void VDBLanguageContext::SetDocumentVariable(const VString& text) {
   VDBLanguageContext* main = GetMainContext();
-  if (main->fDocumentVariable) main->fDocumentVariable->SetString(text);
+  main->SystemVariableSource(main->fDocumentVariable, "Document", kDataSourceConvert)->SetString(text);
 }
 
 void GetDelimiterVariables(VDBLanguageContext* context, sWORD* outFieldDelimiter, sWORD* outRecordDelimiter) {

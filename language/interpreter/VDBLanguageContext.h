@@ -294,6 +294,8 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::VRefPtr<VNamedSelectionList> fNamedSelections;
   nexa::VRefPtr<nexa::VIntlMgr> fIntlMgr;
   nexa::VRefPtr<nexa::VCollator> fCollator;
+  // Made when first used.
+  VDataSource* SystemVariableSource(nexa::VRefPtr<VDataSource>& source, const char* text, nexa::sLONG options);
   nexa::VRefPtr<VDataSource> fOKVariable;
   nexa::VRefPtr<VDataSource> fDocumentVariable;
   nexa::sLONG fDynamicVariableCounter = 0;

@@ -260,8 +260,16 @@ TEST_F(ContextTest, EveryContextStartsWithItsSystemVariables) {
   EXPECT_EQ(method.type, VT_UNITEXT);
   EXPECT_EQ(method.u.unitext.length, 0);
   EXPECT_TRUE(declared);
+  declared = false;
   ASSERT_TRUE(main->GetVariableInfo(kScopeProcess, PName("Document"), 0, &method, &declared, nullptr, nullptr));
   EXPECT_EQ(method.type, VT_UNITEXT);
+  EXPECT_TRUE(declared);
+  // None counts as changed since its creation (a changed one is sent with the process's state).
+  for (const char* name : {"OK", "Document", "FldDelimit", "RecDelimit", "Error", "Error line", "Error method"}) {
+    nexa::uLONG stamp = 0;
+    ASSERT_TRUE(main->GetVariableInfo(kScopeProcess, PName(name), 0, &method, nullptr, nullptr, &stamp)) << name;
+    EXPECT_EQ(stamp, 1u) << name;
+  }
 
   EXPECT_FALSE(main->IsOK());
   ValueCell negative = Longint(-2);
@@ -269,6 +277,13 @@ TEST_F(ContextTest, EveryContextStartsWithItsSystemVariables) {
   EXPECT_FALSE(main->IsOK());
   main->SetOK(true);
   EXPECT_TRUE(main->IsOK());
+  sLONG ok = 0;
+  ASSERT_TRUE(ReadLong(main, kScopeProcess, "OK", &ok));
+  EXPECT_EQ(ok, 1);
+  main->SetDocumentVariable(VString("report.txt"));
+  ASSERT_TRUE(main->GetVariableInfo(kScopeProcess, PName("Document"), 0, &method, nullptr, nullptr, nullptr));
+  ASSERT_EQ(method.type, VT_UNITEXT);
+  EXPECT_EQ(method.u.unitext.length, 10);
 
   sWORD field = 0, record = 0;
   GetDelimiterVariables(main, &field, &record);
