@@ -14,6 +14,8 @@
 using nexa::sLONG;
 using nexa::sWORD;
 
+nexa::uLONG8 gDecodedFormChanges = 0;
+
 namespace {
 
 bool IsVariableToken(uint8_t kind) {

@@ -25,6 +25,7 @@ class VDBLanguageContext_interpreted;
 class VQzTokens;
 struct LeanCode;
 struct NumberProgram;
+class DecodedCode;
 struct OperandLine;
 
 constexpr uint16_t kNoDecodedSlot = 0xFFFF;
@@ -94,7 +95,16 @@ struct MethodCallSite {
   VCodeDescriptor* descriptor = nullptr;
   IQzLanguageDatabase* languageDatabase = nullptr;
   std::vector<nexa::VRefPtr<nexa::VRefCountable>> retired;
+  // Found by the plain-number run `nativeRun` (its method's program of numbers and decoded form),
+  // which calls it again without asking until that run ends.
+  nexa::uLONG8 nativeRun = 0;
+  const NumberProgram* nativeProgram = nullptr;
+  const DecodedCode* nativeDecoded = nullptr;
 };
+
+// Counts every change that may make a decoded form or its debugger markers read otherwise (a form
+// gone stale, a marker set or cleared): a run that holds what it found across a yield looks here.
+extern nexa::uLONG8 gDecodedFormChanges;
 
 struct DecodedVariable {
   uint8_t scope;     // 0 local, 1 process, 2 interprocess
@@ -116,7 +126,10 @@ class DecodedCode {
   }
   // The tokens let go of the form (a line was appended or replaced): its lines no longer answer,
   // and a run that holds it reads the lines from their tokens.
-  void MarkStale() const { fStale = true; }
+  void MarkStale() const {
+    fStale = true;
+    ++gDecodedFormChanges;
+  }
   bool IsStale() const { return fStale; }
 
   // Line n (from 1) when it is still the handle and bytes it was decoded from; null otherwise.
@@ -149,7 +162,10 @@ class DecodedCode {
     return fStale || fMarkedLines != 0 || IsDebugAttentionAsked() ? nullptr : fNumbers.get();
   }
   // The lines (and the end) holding a debugger marker, counted by the tokens as they change.
-  void CountMarkedLine(int change) const { fMarkedLines += change; }
+  void CountMarkedLine(int change) const {
+    fMarkedLines += change;
+    ++gDecodedFormChanges;
+  }
   bool HasMarkedLines() const { return fMarkedLines != 0; }
 
   // Where the main loop goes from a control statement of line n, found once by scanning the lines

@@ -36,6 +36,53 @@ sLONG ParametersRead(const LeanCode& code) {
   return highest;
 }
 
+// Whether a line's steps read and combine reals alone, as a run of the program on plain reals
+// takes them: constants that are reals, + - * and %, and a comparison only as the last step of an
+// If's condition (or its shape).
+bool RunsOnReals(const NumberLine& line) {
+  auto arithmetic = [](uint8_t oper) {
+    return oper == kOpPlus || oper == kOpMinus || oper == kOpMultiply || oper == kOpModulo;
+  };
+  auto comparison = [](uint8_t oper) {
+    return oper == kOpLess || oper == kOpGreater || oper == kOpEqual || oper == kOpNotEqual;
+  };
+  if (line.op == NumberLineOp::kSkip || line.op == NumberLineOp::kElse) return true;
+  if (line.shape == NumberShape::kParameter) return line.op != NumberLineOp::kIf;
+  if (line.shape == NumberShape::kParameterWithNumber) {
+    return line.op == NumberLineOp::kIf ? comparison(line.oper) : arithmetic(line.oper);
+  }
+  const std::vector<LeanStep>& steps = line.lean->steps;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const LeanStep& step = steps[i];
+    const bool last = i + 1 == steps.size();
+    switch (step.op) {
+      case LeanOp::kNumber:
+        if (step.number->type != VT_REAL) return false;
+        continue;
+      case LeanOp::kParameter:
+        if (!step.fused) continue;
+        break;
+      case LeanOp::kCombineNumber:
+      case LeanOp::kCombineParameter:
+      case LeanOp::kCombine:
+        if (step.first) return false;
+        break;
+      case LeanOp::kCall:
+        if (line.op == NumberLineOp::kIf) return false;
+        continue;
+      default:
+        return false;
+    }
+    if ((step.op == LeanOp::kParameter || step.op == LeanOp::kCombineNumber) && !step.realNumber) return false;
+    if (arithmetic(step.oper)) continue;
+    if (!(comparison(step.oper) && last && step.at == 0 && line.op == NumberLineOp::kIf)) return false;
+  }
+  // An If's condition ends in a comparison; any other line's value is a real.
+  return line.op != NumberLineOp::kIf ||
+         (!steps.empty() && steps.back().op != LeanOp::kCall && steps.back().op != LeanOp::kNumber &&
+          comparison(steps.back().oper) && (steps.back().op != LeanOp::kParameter || steps.back().fused));
+}
+
 // Where the main loop goes from an If (`ifs` true) or an Else of line `from` (from 1): the line
 // after the Else or End if that ends it, 0 when none does.
 sLONG ScanTarget(const std::vector<DecodedLine>& lines, sLONG from, bool ifs) {
@@ -109,6 +156,7 @@ std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>
     if (operands->shape == OperandLineShape::kAssignParameter && decoded.lean->quick) {
       line.op = NumberLineOp::kQuick;
       line.parameter = operands->parameter;
+      line.assigns = true;
       FindShape(line);
       continue;
     }
@@ -118,10 +166,16 @@ std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>
       if (!IsNumberCallStep(step)) return nullptr;
     }
     line.op = NumberLineOp::kCalls;
-    if (operands->shape == OperandLineShape::kAssignParameter) line.parameter = operands->parameter;
+    if (operands->shape == OperandLineShape::kAssignParameter) {
+      line.parameter = operands->parameter;
+      line.assigns = true;
+    }
   }
+  program->reals = true;
   for (const NumberLine& line : program->lines) {
     if (line.lean) program->parameters = std::max({program->parameters, line.parameter, ParametersRead(*line.lean)});
+    if (!RunsOnReals(line)) program->reals = false;
+    if (line.op == NumberLineOp::kCalls) program->calls = true;
   }
   return program;
 }

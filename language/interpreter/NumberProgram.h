@@ -40,6 +40,7 @@ struct alignas(64) NumberLine {
   const DecodedLine* line = nullptr;
   const LeanCode* lean = nullptr;  // kIf, kQuick, kCalls
   nexa::sLONG parameter = 0;       // kQuick, kCalls: the parameter assigned
+  bool assigns = false;            // kQuick, and kCalls but a call alone: the line assigns it
   // kIf, kQuick: the shape of the value, the parameter read, the operator and the real (its sign
   // applied) it is combined with.
   NumberShape shape = NumberShape::kSteps;
@@ -59,6 +60,10 @@ struct NumberProgram {
   // The highest parameter its lines name: they run on a call's cells only when the call was given
   // that many (GivesParameters; a call given fewer runs the usual way), and then read them unchecked.
   nexa::sLONG parameters = 0;
+  // Every line reads and combines reals alone (+ - * %, a comparison only as an If's condition)
+  // and calls project methods: the program may run on plain reals (VDBLanguageContext_interpreted).
+  bool reals = false;
+  bool calls = false;  // some line calls a project method
 };
 
 // The program of decoded lines, or null when one of them is of another kind.

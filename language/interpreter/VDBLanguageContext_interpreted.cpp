@@ -355,6 +355,225 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   return CallFromRunHere(blockContext, caller, descriptor, code, count, cells);
 }
 
+// Whether the site's method may still be called straight; a site whose method may not is no
+// longer direct.
+[[gnu::always_inline]] inline bool SiteRunsStraight(MethodCallSite& site) {
+  auto* method = static_cast<VMethodInfo*>(site.method.Get());
+  if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
+    site.direct = nullptr;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A run of methods of numbers on plain reals: what it found at its start, which stands until a
+// yield lets another process change it (a form gone stale, a marker, the debugger, the code).
+struct RealsRun {
+  const VDBLanguageContext_interpreted* self;
+  IInterpreterContext* context;  // the caller's lean context: the view its sites were called through
+  IInterpreterContext* callerContext;  // the caller's block's
+  processinfo* process;
+  const char* stackBase;
+  uint32_t attention;
+  const IQzLanguageDatabase* database;
+  nexa::uLONG8 epoch;
+  nexa::uLONG8 changes;
+  nexa::uLONG8 stamp;  // marks the sites this run found (MethodCallSite::nativeRun)
+};
+
+// One for each run made; never 0.
+nexa::uLONG8 gRealsRuns = 0;
+
+inline bool RunStands(const RealsRun& run) {
+  return gDecodedFormChanges == run.changes && !IsDebugAttentionAsked() && run.database->GetCodeEpoch() == run.epoch;
+}
+
+// A site of the run's lines whose method is one of numbers on reals that a frameless call would
+// make straight, as RunNumberCallsFrameless makes it; kept in the site for the rest of the run.
+bool FindRealsCallee(const RealsRun& run, MethodCallSite& site) {
+  if (!(site.direct == run.self && site.directView == run.context && site.code && site.epoch != 0 &&
+        site.languageDatabase->GetCodeEpoch() == site.epoch && SiteRunsStraight(site) &&
+        site.directBlockContext->GetInterpreterView() == run.callerContext))
+    return false;
+  const DecodedCode& callee = *static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
+  const NumberProgram* numbers = callee.GetNumberProgram();
+  if (!numbers || !numbers->reals) return false;
+  site.nativeRun = run.stamp;
+  site.nativeProgram = numbers;
+  site.nativeDecoded = &callee;
+  return true;
+}
+
+int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram& program, double* p,
+               uint32_t defined);
+
+// Parameter `index` of a run on reals, when it holds a real.
+[[gnu::always_inline]] inline bool RealParameter(const double* p, uint32_t defined, nexa::sLONG index, double* out) {
+  if (!((defined >> index) & 1)) return false;
+  *out = p[index];
+  return true;
+}
+
+// The steps of a line as the number lines combine them, on reals: a real into `out`, or the
+// verdict of an If's comparison into `verdict`. False, with nothing done but the calls' lines
+// counted, when they cannot be made so.
+[[gnu::always_inline]] inline bool RealSteps(const RealsRun& run, const DecodedCode& code,
+                                             const std::vector<LeanStep>& steps, const double* p, uint32_t defined,
+                                             double* out, bool* verdict) {
+  double r[kMostLeanCells];
+  for (const LeanStep& step : steps) {
+    double& at = r[step.at];
+    double l, right;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        at = step.number->u.real;
+        continue;
+      case LeanOp::kParameter:
+        if (!RealParameter(p, defined, step.index, &l)) return false;
+        if (!step.fused) {
+          at = l;
+          continue;
+        }
+        right = step.real;
+        break;
+      case LeanOp::kCombineNumber:
+        l = at;
+        right = step.real;
+        break;
+      case LeanOp::kCombineParameter:
+        if (!RealParameter(p, defined, step.index, &right)) return false;
+        l = at;
+        if (step.negate) right = -right;
+        break;
+      case LeanOp::kCombine:
+        l = at;
+        right = step.negate ? -r[step.at + 1] : r[step.at + 1];
+        break;
+      default: {
+        // A call: its parameters the cells after its own.
+        MethodCallSite& site = code.GetMethodSite(step.slot);
+        if (site.nativeRun != run.stamp && !FindRealsCallee(run, site)) return false;
+        const NumberProgram& callee = *site.nativeProgram;
+        if (step.index < callee.parameters || FreeStackFromBase(run.stackBase, run.process) < kAmpleForLines)
+          return false;
+        // The callee's $0 is this cell, its parameters the cells after it (let go of once it
+        // returns, as after any call).
+        const uint32_t given = ((uint32_t(1) << (callee.parameters + 1)) - 1) & ~uint32_t(1);
+        if (RunOnReals(run, *site.nativeDecoded, callee, &at, given) != 1) return false;
+        continue;
+      }
+    }
+    NumberCell combined;
+    if (!CombineReals(l, right, step.oper, run.context, &combined)) return false;
+    if (combined.type == VT_BOOLEAN) {
+      // Only an If's last step compares.
+      *verdict = combined.u.boolean != 0;
+      return true;
+    }
+    at = combined.u.real;
+  }
+  *out = r[0];
+  return true;
+}
+
+// A method of numbers whose program runs on reals (NumberProgram::reals) run on its parameters
+// p[1..] (`defined`: those that hold a real), as RunNumberPrefix runs it, and its calls as
+// RunNumberCallsFrameless makes them: 1 with its result in p[0], 0 when it gives none. -1, with
+// nothing written outside `p`, as soon as a line meets anything else, or a yield let anything it
+// found change: the call then runs the usual way from its start (its lines read and combine
+// numbers, and call such methods, so doing them again does nothing twice).
+[[gnu::noinline]] int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram& program, double* p,
+                                 uint32_t defined) {
+  const NumberLine* const lines = program.lines.data() - 1;
+  const sLONG lineCount = program.count;
+  // 0: a target past the end.
+  for (sLONG n = code.GetFirstRunLine(); uLONG(n - 1) < uLONG(lineCount);) {
+    const NumberLine& line = lines[n];
+    if (line.op == NumberLineOp::kSkip) {
+      n = line.next;
+      continue;
+    }
+    if (BeforeLine(run.process) && !RunStands(run)) return -1;
+    double value = 0;
+    bool verdict = false;
+    switch (line.op) {
+      case NumberLineOp::kElse:
+        n = line.jump;
+        break;
+      case NumberLineOp::kIf:
+        if (line.shape == NumberShape::kSteps) {
+          if (!RealSteps(run, code, line.lean->steps, p, defined, &value, &verdict)) return -1;
+        } else {
+          NumberCell combined;
+          if (!RealParameter(p, defined, line.index, &value) ||
+              !CombineReals(value, line.number, line.oper, run.context, &combined))
+            return -1;
+          verdict = combined.u.boolean != 0;
+        }
+        n = verdict ? line.next : line.jump;
+        break;
+      default:
+        if (line.shape == NumberShape::kSteps) {
+          if (!RealSteps(run, code, line.lean->steps, p, defined, &value, &verdict)) return -1;
+        } else if (!RealParameter(p, defined, line.index, &value)) {
+          return -1;
+        } else if (line.shape == NumberShape::kParameterWithNumber) {
+          NumberCell combined;
+          if (!CombineReals(value, line.number, line.oper, run.context, &combined)) return -1;
+          value = combined.u.real;
+        }
+        if (line.assigns) {
+          p[line.parameter] = value;
+          defined |= uint32_t(1) << line.parameter;
+        }
+        n = line.next;
+        break;
+    }
+    // An abort or an interruption asked meanwhile: the usual run answers it.
+    if (gLanguageAttention.load(std::memory_order_relaxed) != run.attention) return -1;
+  }
+  return int(defined & 1);
+}
+
+// A call of a method of numbers on reals from the run `from` (of block `caller`), frameless: run
+// on reals when its parameters are reals, its result into cells[0]. False, with nothing done,
+// when it is to run the usual way.
+bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterState& from, calcblock& caller,
+                 MethodCallSite& site, const DecodedCode& decoded, const NumberProgram& program, sLONG count,
+                 ValueCell* cells) {
+  if (!from.leanContext || gLinesExecutor || !GivesParameters(program, cells, count) ||
+      program.parameters >= sLONG(kMostLeanCells) || !site.languageDatabase)
+    return false;
+  double p[kMostLeanCells];
+  for (sLONG i = 1; i <= program.parameters; ++i) {
+    if (cells[i].type != VT_REAL) return false;
+    p[i] = cells[i].u.real;
+  }
+  const uint32_t given = ((uint32_t(1) << (program.parameters + 1)) - 1) & ~uint32_t(1);
+  RealsRun run;
+  run.self = self;
+  run.context = from.leanContext;
+  run.callerContext = caller.GetInterpreterContext();
+  run.process = from.process;
+  run.stackBase = from.stackBase;
+  run.attention = from.attention;
+  run.database = site.languageDatabase;
+  run.epoch = site.languageDatabase->GetCodeEpoch();
+  run.changes = gDecodedFormChanges;
+  run.stamp = ++gRealsRuns;
+  const int ran = RunOnReals(run, decoded, program, p, given);
+  if (ran < 0) return false;
+  if (ran == 1) {
+    cells[0].type = VT_REAL;
+    cells[0].u.real = p[0];
+  }
+  return true;
+}
+
+}  // namespace
+
 [[gnu::always_inline]] inline sWORD VDBLanguageContext_interpreted::CallFromRunHere(VDBLanguageContext* blockContext,
                                                                                   calcblock& caller,
                                                                                   VCodeDescriptor* descriptor,
@@ -404,7 +623,13 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
   if (numbers) {
     calcblock* frameless =
         site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
-    ended = RunNumberPrefix(*from, decoded, *numbers, count, cells, &startLine, &err, frameless, &resume);
+    // A method that calls none runs as fast the usual way.
+    if (frameless && numbers->reals && numbers->calls && CallOnReals(this, *from, caller, site, decoded, *numbers, count, cells)) {
+      ended = true;
+      err = GetPendingLanguageErrorCode();
+    } else {
+      ended = RunNumberPrefix(*from, decoded, *numbers, count, cells, &startLine, &err, frameless, &resume);
+    }
   } else if (from && decoded.StartsWithNumbers()) {
     ended = RunFramelessLines(*from, decoded, count, cells, &startLine, &err);
   }
@@ -432,17 +657,6 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
 }
 
 static_assert(kAmpleForLines == 3 * kMinimumFreeStack);
-
-// Whether the site's method may still be called straight; a site whose method may not is no
-// longer direct.
-[[gnu::always_inline]] inline bool SiteRunsStraight(MethodCallSite& site) {
-  auto* method = static_cast<VMethodInfo*>(site.method.Get());
-  if (!method || method->IsUnavailable() || method->IsExecutedOnServer() || site.directBlockContext->GetHostContext()) {
-    site.direct = nullptr;
-    return false;
-  }
-  return true;
-}
 
 [[gnu::always_inline]] inline bool VDBLanguageContext_interpreted::CallSite(calcblock& caller,
                                                                            const InterpreterState* from,
