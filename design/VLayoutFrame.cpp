@@ -649,9 +649,67 @@ void VLayoutGrid::ApplyKindDefaults(const LayoutObject* source) {
   if (!s.view) return;
   // The view's own settings, not its columns (the parts stand for them) nor its method.
   if (!view) view = VRefPtr<VValueBag>::Adopt(new VValueBag);
-  const VString script("script");
+  const VString script("script"), columnKey("column");
   VString name;
   for (VIndex i = 1; i <= s.view->GetAttributesCount(); ++i)
     if (const VValueSingle* value = s.view->GetNthAttribute(i, &name); value && name != script)
       view->SetAttribute(name, *value);
+  for (VIndex i = 1; i <= s.view->GetElementNamesCount(); ++i) {
+    const VString* key = s.view->GetNthElementName(i);
+    if (!key || *key == columnKey) continue;
+    view->RemoveElements(*key);
+    for (VIndex n = 1; n <= s.view->GetElementsCount(*key); ++n)
+      view->AddElement(*key, VRefPtr<VValueBag>::Adopt(new VValueBag(*s.view->GetElement(*key, n))).Get());
+  }
+  // Focusable unless the view says otherwise.
+  bool focusable = true;
+  view->GetBool(VString("focusable"), focusable);
+  flag247 = focusable ? 1 : 0;
+  ResetPartsToDefaults();
+}
+
+void VLayoutGrid::ResetPartsToDefaults() {
+  for (LayoutObject* part = firstChild; part; part = part->next)
+    if (part->IsGridSubObject()) static_cast<VGridSubObject*>(part)->ResetToDefaults();
+}
+
+VValueBag* VLayoutGrid::GetColumnBag(sLONG column) const {
+  const VBagArray* columns = view ? view->GetElements(VString("column")) : nullptr;
+  return columns && column >= 1 && column <= sLONG(columns->GetCount()) ? const_cast<VBagArray*>(columns)->GetNth(column)
+                                                                       : nullptr;
+}
+
+namespace {
+
+// The view's element of that name in place of the part's own one (none when the view has none).
+void TakeViewElement(VValueBag& into, const VValueBag& view, const char* key) {
+  const VString name(key);
+  into.RemoveElements(name);
+  if (const VValueBag* given = view.GetElement(name))
+    into.AddElement(name, VRefPtr<VValueBag>::Adopt(new VValueBag(*given)).Get());
+}
+
+// A body or footer cell's display: the default format (none of its own), the view's font and
+// colours.
+void ResetDisplayToView(VValueBag& owner, const VValueBag& view) {
+  VValueBag* display = owner.GetOrCreateElement(VString("display"));
+  display->RemoveElements(VString("format"));
+  TakeViewElement(*display, view, "font");
+  TakeViewElement(*display, view, "back_color");
+}
+
+}  // namespace
+
+void VGridSubObjectColumn::ResetToDefaults() {
+  if (VValueBag* column = listBox ? listBox->GetColumnBag(columnNumber) : nullptr) ResetDisplayToView(*column, *listBox->view);
+}
+
+void VGridSubObjectHeader::ResetToDefaults() {
+  if (VValueBag* column = listBox ? listBox->GetColumnBag(columnNumber) : nullptr)
+    TakeViewElement(*column->GetOrCreateElement(VString("header")), *listBox->view, "font");
+}
+
+void VGridSubObjectFooter::ResetToDefaults() {
+  if (VValueBag* column = listBox ? listBox->GetColumnBag(columnNumber) : nullptr)
+    ResetDisplayToView(*column->GetOrCreateElement(VString("footer")), *listBox->view);
 }

@@ -78,6 +78,9 @@ class VGridSubObject : public VarObject {
   void SetColumnNumber(nexa::sLONG number) { columnNumber = number; }
   VLayoutGrid* GetListBox() const { return listBox; }
   nexa::sLONG GetPartTag() const;
+  // The part shows what its list box's view gives by default: its own format, font and colours
+  // (those the part kind has) are the view's.
+  virtual void ResetToDefaults() {}
 
  protected:
   VLayoutGrid* listBox;
@@ -89,6 +92,7 @@ class VGridSubObjectColumn : public VGridSubObject {
   using VGridSubObject::VGridSubObject;
   LayoutObject* Clone() const override { return new VGridSubObjectColumn(*this); }
   nexa::sLONG GetGridPartKind() const override { return 1; }
+  void ResetToDefaults() override;
 };
 
 class VGridSubObjectHeader : public VGridSubObject {
@@ -96,6 +100,7 @@ class VGridSubObjectHeader : public VGridSubObject {
   using VGridSubObject::VGridSubObject;
   LayoutObject* Clone() const override { return new VGridSubObjectHeader(*this); }
   nexa::sLONG GetGridPartKind() const override { return 2; }
+  void ResetToDefaults() override;
 };
 
 class VGridSubObjectFooter : public VGridSubObject {
@@ -103,6 +108,7 @@ class VGridSubObjectFooter : public VGridSubObject {
   using VGridSubObject::VGridSubObject;
   LayoutObject* Clone() const override { return new VGridSubObjectFooter(*this); }
   nexa::sLONG GetGridPartKind() const override { return 3; }
+  void ResetToDefaults() override;
 };
 
 class VLayoutGrid : public VLayoutFrame {
@@ -126,8 +132,12 @@ class VLayoutGrid : public VLayoutFrame {
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
   // Only from a list box: the editable attributes, its data kind, its column and scroll bar
-  // options, its visibility and the grid view's settings (not its columns, table or names).
+  // options, its visibility and the grid view's settings (not its columns, table or names); the
+  // focusable flag follows the view's, and the parts show the view's defaults.
   void ApplyKindDefaults(const LayoutObject* source) override;
+  void ResetPartsToDefaults();
+  // The view's element of that column; null when there is none.
+  nexa::VValueBag* GetColumnBag(nexa::sLONG column) const;
   // Closed, its header, row and footer cells as its grid view lays them out (while a drawer is set).
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   // Closed, besides the object's own badges, each part's first badge the options ask for at the

@@ -193,6 +193,10 @@ TEST(LayoutKindDefaults, EachKindsDefaultGivesNewObjectsItsOwnSettings) {
   if (!listModel->view) listModel->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
   listModel->view->SetLong(VString("rowHeight"), 33);
   listModel->view->SetString(VString("script"), VString("7"));
+  listModel->view->SetBool(VString("focusable"), false);
+  listModel->view->GetOrCreateElement(VString("font"))->SetString(VString("name"), VString("Courier"));
+  listModel->view->GetOrCreateElement(VString("back_color"))->SetLong(VString("color"), 0xFFEEDD);
+  listModel->view->GetOrCreateElement(VString("grid"))->SetBool(VString("visible"), false);
   listModel->InsertColumns(1, 3);
   const sLONG modelColumns = listModel->CountColumns();
   ASSERT_TRUE(SetAsKindDefault(*listModel));
@@ -212,6 +216,50 @@ TEST(LayoutKindDefaults, EachKindsDefaultGivesNewObjectsItsOwnSettings) {
   EXPECT_EQ(rowHeight, 33);
   EXPECT_FALSE(list->view->AttributeExists(VString("script"))) << "nor a method";
   EXPECT_NE(list->CountColumns(), modelColumns) << "nor its columns";
+  // The view's settings are its elements too; the list box is focusable as its view says.
+  VString fontName;
+  ASSERT_NE(list->view->GetElement(VString("font")), nullptr);
+  EXPECT_TRUE(list->view->GetElement(VString("font"))->GetString(VString("name"), fontName));
+  EXPECT_EQ(fontName.ToUTF8(), "Courier");
+  EXPECT_NE(list->view->GetElement(VString("grid")), nullptr);
+  EXPECT_EQ(list->flag247, 0);
+  // Every part shows the view's defaults: a column and a footer its font and colours and no
+  // format of their own, a header its font.
+  list->InsertColumns(1, 2);
+  list->ApplyKindDefaults(listModel);
+  ASSERT_EQ(list->CountColumns(), 2);
+  for (sLONG c = 1; c <= list->CountColumns(); ++c) {
+    const VValueBag* column = list->GetColumnBag(c);
+    ASSERT_NE(column, nullptr) << c;
+    const VValueBag* footer = column->GetElement(VString("footer"));
+    ASSERT_NE(footer, nullptr) << c;
+    for (const VValueBag* display : {column->GetElement(VString("display")), footer->GetElement(VString("display"))}) {
+      ASSERT_NE(display, nullptr) << c;
+      fontName.Clear();
+      ASSERT_NE(display->GetElement(VString("font")), nullptr) << c;
+      display->GetElement(VString("font"))->GetString(VString("name"), fontName);
+      EXPECT_EQ(fontName.ToUTF8(), "Courier") << c;
+      sLONG color = 0;
+      ASSERT_NE(display->GetElement(VString("back_color")), nullptr) << c;
+      display->GetElement(VString("back_color"))->GetLong(VString("color"), color);
+      EXPECT_EQ(color, 0xFFEEDD) << c;
+      EXPECT_EQ(display->GetElement(VString("format")), nullptr) << c;
+    }
+    fontName.Clear();
+    const VValueBag* header = column->GetElement(VString("header"));
+    ASSERT_TRUE(header && header->GetElement(VString("font"))) << c;
+    header->GetElement(VString("font"))->GetString(VString("name"), fontName);
+    EXPECT_EQ(fontName.ToUTF8(), "Courier") << c;
+  }
+  // A part's own format and font give way to the view's when the parts are reset.
+  VValueBag* first = list->GetColumnBag(1);
+  first->GetOrCreateElement(VString("display"))->GetOrCreateElement(VString("format"))->SetString(VString("format"), VString("###"));
+  first->GetOrCreateElement(VString("display"))->ReplaceElement(VString("font"), VRefPtr<VValueBag>::Adopt(new VValueBag).Get());
+  list->ResetPartsToDefaults();
+  EXPECT_EQ(first->GetElement(VString("display"))->GetElement(VString("format")), nullptr);
+  fontName.Clear();
+  first->GetElement(VString("display"))->GetElement(VString("font"))->GetString(VString("name"), fontName);
+  EXPECT_EQ(fontName.ToUTF8(), "Courier");
   // Element 0 is taken only by a list box of arrays.
   listModel->dataKind = 1;
   listModel->selectWithElement0 = true;
