@@ -104,9 +104,9 @@ void Command_809(CommandCall& call, sLONG) {
   Finish(call, error);
 }
 
-// Edit user form: form; optional path of an object library. The end user's editor runs on the
-// user's copy of the form (made the first time) until its window closes; OK tells whether the copy
-// was saved meanwhile. The library is not opened beside the editor: a path is only checked.
+// Edit user form: form; optional path of an object library, shown beside the editor. The end
+// user's editor runs on the user's copy of the form (made the first time) until its window
+// closes; OK tells whether the copy was saved meanwhile.
 void Command_807(CommandCall& call, sLONG) {
   VQzDatabase* database = nullptr;
   sLONG baseId = 0;
@@ -119,7 +119,8 @@ void Command_807(CommandCall& call, sLONG) {
   if (!pathText.IsEmpty() && !ResolvePath(call, pathText, path)) return Finish(call, kUserFormErrBadPath);
   if (!UserFormDirectory::Of(database).HasBaseForm(baseId)) return Finish(call, kUserFormErrNoDefinition);
   bool saved = false;
-  const sLONG error = VFormEditorMgr::OpenUserFormEditor(database, form->GetTable(), baseId, form->GetFormName(), saved);
+  const sLONG error = VFormEditorMgr::OpenUserFormEditor(database, form->GetTable(), baseId, form->GetFormName(), saved,
+                                                         pathText.IsEmpty() ? VString() : path.GetPath());
   if (error != 0) return Finish(call, error);
   SetOKVariable(call, saved);
 }

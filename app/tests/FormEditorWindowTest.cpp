@@ -35,6 +35,7 @@
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "design/toolbox/VObjectLibManager.h"
 #include "forms/VFormList.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
@@ -1633,6 +1634,72 @@ TEST_F(FormEditorWindowTest, TheEndUsersPageSetUpButtonKeepsTheConfirmedPrintRec
   EXPECT_TRUE(w.CloseEditor(true));
   EXPECT_NE(StoredForm(database, copy), copyBefore);
   EXPECT_EQ(StoredForm(database, key), baseBefore);
+}
+
+// The installed object libraries, followed: what was asked to open and to close, and whether the
+// library was open in between.
+struct FollowedLibraries {
+  static inline VFormEditorMgr::ObjectLibraries real;
+  static inline std::vector<std::string> calls;
+  static bool Open(const VString& path) {
+    const bool opened = real.open(path);
+    calls.push_back(std::string(opened ? "opened " : "refused ") + fs::path(path.ToUTF8()).filename().string());
+    return opened;
+  }
+  static void Close(const VString& path) {
+    const bool wasOpen = !real.isNew(path);
+    calls.push_back(std::string(wasOpen ? "closed " : "close of a closed ") + fs::path(path.ToUTF8()).filename().string());
+    real.close(path);
+  }
+};
+
+TEST_F(FormEditorWindowTest, TheEndUsersEditorShowsItsObjectLibraryBesideItAndClosesOnlyTheOneItOpened) {
+  VQzDatabase* database = fDatabase->database.Get();
+  const sLONG key = InputFormKey();
+  ASSERT_NE(key, 0);
+  const std::string library = fFolder + "/Shapes.QIL", notes = fFolder + "/notes.txt";
+  ASSERT_TRUE(VObjectLibManager::CreateLibraryFile(VString(library.c_str())));
+  std::ofstream(notes) << "no library";
+  FollowedLibraries::real = VFormEditorMgr::GetObjectLibraries();
+  ASSERT_TRUE(FollowedLibraries::real.isNew && FollowedLibraries::real.open && FollowedLibraries::real.close)
+      << "the design tools install the libraries";
+  FollowedLibraries::calls.clear();
+  VFormEditorMgr::SetObjectLibraries({FollowedLibraries::real.isNew, &FollowedLibraries::Open, &FollowedLibraries::Close});
+  struct Reset {
+    ~Reset() { VFormEditorMgr::SetObjectLibraries(FollowedLibraries::real); }
+  } reset;
+  ASSERT_EQ(GetObjectLibraryManager(), nullptr) << "no design environment in this process";
+  // Opened for the editor and closed after it, the manager made for it gone with it.
+  bool saved = true;
+  EXPECT_EQ(VFormEditorMgr::OpenUserFormEditor(database, fTable, key, VString("Input"), saved, VString(library.c_str())), 0);
+  EXPECT_EQ(FollowedLibraries::calls, (std::vector<std::string>{"opened Shapes.QIL", "closed Shapes.QIL"}));
+  EXPECT_EQ(GetObjectLibraryManager(), nullptr);
+  // A file that is no library: -9759, and no editor opens on the copy.
+  FollowedLibraries::calls.clear();
+  EXPECT_EQ(VFormEditorMgr::OpenUserFormEditor(database, fTable, key, VString("Input"), saved, VString(notes.c_str())),
+            kUserFormErrBadPath);
+  EXPECT_EQ(FollowedLibraries::calls, std::vector<std::string>{"refused notes.txt"});
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  EXPECT_EQ(GetObjectLibraryManager(), nullptr);
+  // One the designer has open is used as it is, and stays open.
+  CreateObjectLibraryManager();
+  ASSERT_TRUE(OpenObjectLibrary(VString(library.c_str()), false));
+  FollowedLibraries::calls.clear();
+  EXPECT_EQ(VFormEditorMgr::OpenUserFormEditor(database, fTable, key, VString("Input"), saved, VString(library.c_str())), 0);
+  EXPECT_TRUE(FollowedLibraries::calls.empty());
+  EXPECT_NE(GetObjectLibraryManager()->FindLibraryByPath(VString(library.c_str())), nullptr);
+  // The library button brings the window's library to the front, then takes the arrow.
+  const sLONG copy = InputUserCopy(key);
+  VFormEditorWindow w(fTable, key, VString("Input"), copy, VString("Input"));
+  w.SetLibraryPath(VString(library.c_str()));
+  ASSERT_TRUE(w.Open());
+  w.GetEditor()->currentTool = 20;
+  w.ObjectClicked("U13");
+  EXPECT_EQ(FollowedLibraries::calls, std::vector<std::string>{"opened Shapes.QIL"});
+  EXPECT_EQ(w.GetEditor()->currentTool, 10);
+  EXPECT_TRUE(w.CloseEditor(false));
+  for (VObjectLibDoc* open : std::vector<VObjectLibDoc*>(GetObjectLibraryManager()->GetLibraries())) CloseObjectLibrary(open);
+  DeleteObjectLibraryManager();
 }
 
 TEST_F(FormEditorWindowTest, GroupingFollowsTheSelectionAndOneUndoTakesItBack) {

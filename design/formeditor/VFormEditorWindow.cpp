@@ -201,6 +201,7 @@ std::vector<VFormEditorWindow*>& OpenWindows() {
 }
 
 VFormEditorMgr::EditorListener gEditorListener = nullptr;
+VFormEditorMgr::ObjectLibraries gObjectLibraries;
 
 // Closed windows wait here until the event that closed them has been handled.
 std::vector<std::unique_ptr<VFormEditorWindow>>& ClosedWindows() {
@@ -2237,7 +2238,11 @@ void VFormEditorWindow::UserToolbarClicked(sLONG n) {
         if (((display & toggles[i].first) != 0) != e.*(toggles[i].second)) RunCommand(kCommands[i]);
       break;
     }
-    case 13: SetTool(kArrowTool); break;
+    case 13:
+      // The window's object library in front (opened again when it was closed), then the arrow.
+      if (!fLibraryPath.IsEmpty() && gObjectLibraries.open) gObjectLibraries.open(fLibraryPath);
+      if (!fClosing) SetTool(kArrowTool);
+      break;
     case 21:
     case 22: ToolbarClicked(n == 21 ? 40 : 41); break;
     default: break;
@@ -2365,6 +2370,8 @@ VFormEditorWindow* VFormEditorMgr::OpenFormEditor(VDBQzTableProxy* table, sLONG 
 }
 
 void VFormEditorMgr::SetEditorListener(EditorListener listener) { gEditorListener = listener; }
+void VFormEditorMgr::SetObjectLibraries(const ObjectLibraries& libraries) { gObjectLibraries = libraries; }
+const VFormEditorMgr::ObjectLibraries& VFormEditorMgr::GetObjectLibraries() { return gObjectLibraries; }
 
 VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
@@ -2396,7 +2403,7 @@ VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference
 }
 
 sLONG VFormEditorMgr::OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy* table, sLONG baseId,
-                                         const VString& formName, bool& saved) {
+                                         const VString& formName, bool& saved, const VString& libraryPath) {
   saved = false;
   UserFormDirectory directory = UserFormDirectory::Of(database);
   CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
@@ -2404,18 +2411,30 @@ sLONG VFormEditorMgr::OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy*
   // The copy is named as the form itself, and made from the base form the first time.
   const sLONG copyId = directory.EnsureUserForm(baseId, UserFormName(formName), true);
   if (copyId == 0 || !HasStoredForm(resources->GetMainContainer(), copyId)) return kUserFormErrNoDefinition;
+  // The library beside the editor; one opened for it is closed again once the editor is.
+  bool libraryOpened = false;
+  if (!libraryPath.IsEmpty() && (!gObjectLibraries.isNew || gObjectLibraries.isNew(libraryPath))) {
+    if (!gObjectLibraries.open || !gObjectLibraries.open(libraryPath)) return kUserFormErrBadPath;
+    libraryOpened = true;
+  }
   auto window = std::make_unique<VFormEditorWindow>(table, baseId, formName, copyId, formName);
+  window->SetLibraryPath(libraryPath);
+  sLONG error = 0;
   // Without a window (no window server) nobody can edit: the copy stays as it is.
-  if (!window->Open()) return window->fLoaded ? 0 : kUserFormErrNoDefinition;
-  VFormEditorWindow* open = window.release();
-  OpenWindows().push_back(open);
-  // The window stays alive after it closed (ClosedWindows) until the loop below is left.
-  RunUntilEditorClosed(open);
-  // Nobody left to act on it: it closes as it is.
-  open->CloseEditor(false);
-  saved = open->WasSaved();
-  DeleteClosedWindows();
-  return 0;
+  if (!window->Open()) {
+    error = window->fLoaded ? 0 : kUserFormErrNoDefinition;
+  } else {
+    VFormEditorWindow* open = window.release();
+    OpenWindows().push_back(open);
+    // The window stays alive after it closed (ClosedWindows) until the loop below is left.
+    RunUntilEditorClosed(open);
+    // Nobody left to act on it: it closes as it is.
+    open->CloseEditor(false);
+    saved = open->WasSaved();
+    DeleteClosedWindows();
+  }
+  if (libraryOpened && gObjectLibraries.close) gObjectLibraries.close(libraryPath);
+  return error;
 }
 
 sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size()); }

@@ -109,6 +109,8 @@ class VFormEditorWindow {
   // Stores the layout and the editor settings; an alert when the layout could not be stored.
   bool SaveForm();
 
+  // The end user's object library, that the library button brings to the front.
+  void SetLibraryPath(const nexa::VString& path) { fLibraryPath = path; }
   LayoutEditor* GetEditor() const { return fEditor.get(); }
   nexa::VWindow GetWindow() const { return fWindow; }
   VQzDialog* GetDialog() const { return fDialog; }
@@ -239,6 +241,7 @@ class VFormEditorWindow {
   int fBusy = 0;
   nexa::sLONG fUserCopyId = 0;
   nexa::VString fVariantName;
+  nexa::VString fLibraryPath;  // the end user's object library; empty: none
   bool fSaved = false;
   bool fLoaded = false;  // the last Open read the form
   std::vector<PaletteKey> fKeys;
@@ -258,8 +261,21 @@ class VFormEditorMgr {
   // the base form when there is none yet) modally, in the calling process, until its window
   // closes. 0 or one of the user form errors (-9752 when the copy cannot be read); saved tells
   // whether the copy was saved meanwhile.
+  // A library path names the object library shown beside it: opened first when it is not open
+  // yet (-9759 when it does not open, and no editor), and closed again after.
   static nexa::sLONG OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG baseId,
-                                        const nexa::VString& formName, bool& saved);
+                                        const nexa::VString& formName, bool& saved,
+                                        const nexa::VString& libraryPath = nexa::VString());
+  // The object libraries beside the end user's editor (the design tools install them): whether a
+  // path names a library not open yet, opening it (false, after its alert, when it does not
+  // open), closing its window. None installed: no library opens.
+  struct ObjectLibraries {
+    bool (*isNew)(const nexa::VString& path) = nullptr;
+    bool (*open)(const nexa::VString& path) = nullptr;
+    void (*close)(const nexa::VString& path) = nullptr;
+  };
+  static void SetObjectLibraries(const ObjectLibraries& libraries);
+  static const ObjectLibraries& GetObjectLibraries();
   static VFormEditorWindow* FindEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey);
   static VFormEditorWindow* FindEditorOfWindow(nexa::WindowID window);
   static nexa::sLONG CountEditorWindows();

@@ -5,6 +5,7 @@
 
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase_Library.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "design/toolbox/VObjectLibDoc.h"
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fundus/VFileKind.h"
@@ -213,19 +214,68 @@ bool IsObjectLibraryFile(const VString& path, bool& outIsPackage) {
   return outIsPackage || HasExtension(file, ".QIL");
 }
 
-bool OpenObjectLibrary(const VString& path, bool restricted) {
-  if (!gManager) return false;
-  VString text = path;
+namespace {
+
+// The library file a path names (a package's own file inside it); false when it names none.
+bool LibraryFileOfPath(const VString& path, VString& text) {
+  text = path;
   bool package = false;
   if (text.GetLength() > 1 && text[text.GetLength() - 1] == u'/' &&
       HasExtension(LibraryPathOf(text.GetSubString(1, text.GetLength() - 1)), ".QzLibrary"))
     text = text.GetSubString(1, text.GetLength() - 1);
-  if (!IsObjectLibraryFile(text, package)) {
+  if (!IsObjectLibraryFile(text, package)) return false;
+  // The library file inside a package bears the package's name.
+  if (package) text = LibraryPathText(LibraryPathOf(text) / (LibraryPathOf(text).stem().string() + ".QIL"));
+  return true;
+}
+
+// The end user's editor runs where no design environment made the manager: it is made for the
+// editor's library and goes with it.
+bool gManagerForUserEditor = false;
+
+void DropManagerMadeForUserEditor() {
+  if (!gManagerForUserEditor || (gManager && !gManager->GetLibraries().empty())) return;
+  DeleteObjectLibraryManager();
+  gManagerForUserEditor = false;
+}
+
+bool IsLibraryPathNew(const VString& path) {
+  VString text;
+  if (!LibraryFileOfPath(path, text)) text = path;
+  return !gManager || !gManager->FindLibraryByPath(text);
+}
+
+bool OpenLibraryBesideUserEditor(const VString& path) {
+  if (!gManager) {
+    CreateObjectLibraryManager();
+    gManagerForUserEditor = true;
+  }
+  // Read only for the end user, without the forms that carry object methods.
+  const bool opened = OpenObjectLibrary(path, true);
+  if (!opened) DropManagerMadeForUserEditor();
+  return opened;
+}
+
+void CloseLibraryBesideUserEditor(const VString& path) {
+  VString text;
+  if (!LibraryFileOfPath(path, text)) text = path;
+  if (VObjectLibDoc* document = gManager ? gManager->FindLibraryByPath(text) : nullptr) gManager->CloseLibrary(document);
+  DropManagerMadeForUserEditor();
+}
+
+[[maybe_unused]] const bool kUserEditorLibrariesInstalled =
+    (VFormEditorMgr::SetObjectLibraries({&IsLibraryPathNew, &OpenLibraryBesideUserEditor, &CloseLibraryBesideUserEditor}),
+     true);
+
+}  // namespace
+
+bool OpenObjectLibrary(const VString& path, bool restricted) {
+  if (!gManager) return false;
+  VString text;
+  if (!LibraryFileOfPath(path, text)) {
     ShowIndexedAlert(0, kStringsLibrary, 10);
     return false;
   }
-  // The library file inside a package bears the package's name.
-  if (package) text = LibraryPathText(LibraryPathOf(text) / (LibraryPathOf(text).stem().string() + ".QIL"));
   if (VObjectLibDoc* open = gManager->FindLibraryByPath(text)) return open->Show();
   std::error_code error;
   if (fs::is_regular_file(LibraryPathOf(text), error) && !VObjectLibManager::IsLibraryUpToDate(text)) {
