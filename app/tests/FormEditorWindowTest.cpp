@@ -906,6 +906,29 @@ TEST_F(FormEditorWindowTest, ControlShiftArrowSizesByTheShiftStep) {
   EXPECT_EQ(name->bounds.right, before.right + 1);
 }
 
+TEST_F(FormEditorWindowTest, TheWindowIsPlacedAtItsLeastSizeAndTakesItsStoredPlaceBackGrownToIt) {
+  // A new window: near the screen's top left corner.
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VRect opened = w->GetWindow().GetBounds();
+  EXPECT_GE(opened.GetWidth(), 666);
+  EXPECT_GE(opened.GetHeight(), 400);
+  EXPECT_EQ(opened.GetX(), 40);
+  EXPECT_EQ(opened.GetY(), 60);
+  // Closed smaller than its least size: it comes back where it was, grown to that size.
+  w->GetWindow().SetBounds(VRect(60, 70, 500, 300));
+  ASSERT_TRUE(w->CloseEditor(true));
+  VFormEditorMgr::DeleteClosedWindows();
+  w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  opened = w->GetWindow().GetBounds();
+  EXPECT_EQ(opened.GetX(), 60);
+  EXPECT_EQ(opened.GetY(), 70);
+  EXPECT_GE(opened.GetWidth(), 666);
+  EXPECT_GE(opened.GetHeight(), 400);
+  EXPECT_TRUE(w->CloseEditor(true));
+}
+
 TEST_F(FormEditorWindowTest, AStoredPlaceOffEveryScreenOpensOnTheFirstScreen) {
   // Closed at a place, then opened again: where it opens.
   auto reopenedAt = [](const VRect& closedAt) {

@@ -75,6 +75,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VQzWindowPlacement.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 
@@ -246,17 +247,27 @@ VString ZoomText(double zoom) {
   return text;
 }
 
-// A new editor's window: the whole form when the main screen has room, never below the
-// minimum size.
-VRect InitialBounds(const LegacyRect& form, GReal minHeight) {
-  GReal width = std::max<GReal>(kMinWidth, form.right + 40);
-  GReal height = std::max<GReal>(minHeight, form.bottom + 40 + kToolbarHeight + VMenuBar::kHeight);
+// The editors' windows: near the main screen's top left corner, never below their least size.
+// Not centred: the property list and the explorer open centred, and would cover the editor's
+// menu bar and form.
+VQzWindowPlacement EditorPlacement(GReal minHeight) {
+  VQzWindowPlacement placement(0, 0, 40, 60);
+  placement.SetMinimumSize(kMinWidth, minHeight);
+  return placement;
+}
+
+VRect MainScreenBounds() {
   std::vector<VRect> screens;
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
-  VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
-  width = std::min(width, std::max<GReal>(kMinWidth, screen.GetWidth() - 80));
-  height = std::min(height, std::max<GReal>(minHeight, screen.GetHeight() - 100));
-  return VRect(screen.GetX() + 40, screen.GetY() + 60, width, height);
+  return screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
+}
+
+// A new editor's window: the whole form when the main screen has room.
+VRect InitialBounds(const VQzWindowPlacement& placement, const LegacyRect& form) {
+  const VRect screen = MainScreenBounds();
+  const GReal width = std::min<GReal>(form.right + 40, screen.GetWidth() - 80);
+  const GReal height = std::min<GReal>(form.bottom + 40 + kToolbarHeight + VMenuBar::kHeight, screen.GetHeight() - 100);
+  return placement.DefaultBounds(VRect(0, 0, width, height), screen);
 }
 
 // The end user's toolbar: the button and the tool it picks (0: an action).
@@ -274,8 +285,9 @@ sWORD UserButtonTool(sLONG number) {
 }
 
 // A stored window place where the screens are now: kept when a good part of its top (where its
-// title is taken) lies on a screen, else moved to the first screen's usual place, its size kept.
-VRect OnAScreen(const VRect& stored) {
+// title is taken) lies on a screen, else placed on the first screen as a new window is, its size
+// kept.
+VRect OnAScreen(const VQzWindowPlacement& placement, const VRect& stored) {
   std::vector<VRect> screens;
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
   if (screens.empty()) return stored;
@@ -285,8 +297,7 @@ VRect OnAScreen(const VRect& stored) {
     seen.Intersect(screen);
     if (seen.GetWidth() >= 40 && seen.GetHeight() >= 20) return stored;
   }
-  const VRect& screen = screens.front();
-  return VRect(screen.GetX() + 40, screen.GetY() + 60, stored.GetWidth(), stored.GetHeight());
+  return placement.Place(stored, screens.front());
 }
 
 }  // namespace
@@ -1281,14 +1292,14 @@ bool VFormEditorWindow::Open() {
   e.RequestEditing(false);
   // Where the window was and what it showed the last time the form was edited.
   EditorSettingsRecord settings;
-  const GReal minHeight = IsUserEditor() ? kUserMinHeight : kMinHeight;
-  VRect bounds = InitialBounds(document->GetPageBounds(false, -1, true, 0), minHeight);
+  const VQzWindowPlacement placement = EditorPlacement(IsUserEditor() ? kUserMinHeight : kMinHeight);
+  VRect bounds = InitialBounds(placement, document->GetPageBounds(false, -1, true, 0));
   if (ReadEditorSettings(document->formStore, kSettingsSession, fFormKey, settings)) {
     LoadEditorToggles(settings, e);
-    // The content rectangle, as the window takes it back.
+    // The content rectangle, as the window takes it back (grown to the least size).
     const LegacyRect& w = settings.window;
-    if (w.right - w.left >= kMinWidth && w.bottom - w.top >= minHeight)
-      bounds = OnAScreen(VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top));
+    if (w.right > w.left && w.bottom > w.top)
+      bounds = OnAScreen(placement, placement.Enlarged(VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top)));
   } else {
     // A form edited for the first time shows what the designer chose for new editors.
     e.showRulers = preferences.showRulers;
