@@ -34,6 +34,7 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
+#include "design/explorer/GroupMgr.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/toolbox/VObjectLibManager.h"
 #include "forms/VFormList.h"
@@ -1723,6 +1724,29 @@ TEST_F(FormEditorWindowTest, TheEndUsersEditorShowsItsObjectLibraryBesideItAndCl
   EXPECT_TRUE(w.CloseEditor(false));
   for (VObjectLibDoc* open : std::vector<VObjectLibDoc*>(GetObjectLibraryManager()->GetLibraries())) CloseObjectLibrary(open);
   DeleteObjectLibraryManager();
+}
+
+TEST_F(FormEditorWindowTest, AFormPutInTheTrashClosesItsEditorWithoutAskingAndStoresNothing) {
+  VQzDatabase* database = fDatabase->database.Get();
+  const sLONG key = InputFormKey();
+  ASSERT_NE(key, 0);
+  const std::vector<uBYTE> stored = StoredForm(database, key);
+  VFormEditorWindow* w = nullptr;
+  ASSERT_NE(OpenInputSelectingName(w), nullptr);
+  ASSERT_TRUE(NudgeSelection(*w->GetEditor(), 5, 0, false));
+  ASSERT_GT(w->GetEditor()->GetDocument()->changeCount, 0);
+  // Another form's removal leaves it alone; a project form of that key is another form too.
+  VFormEditorMgr::FormRemoved(database, fTable->GetTableNumber(), key + 1000);
+  VFormEditorMgr::FormRemoved(database, 0, key);
+  ASSERT_EQ(VFormEditorMgr::FindEditorWindow(fTable, key), w);
+  // The explorer's trash: the editor goes, nobody asked (no answer is set up), nothing stored.
+  VRefPtr<GroupMgr> groups = VRefPtr<GroupMgr>::Adopt(NewGroupMgr(database, false));
+  ASSERT_TRUE(groups && groups->FindFormObject(key));
+  ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindFormObject(key), groups->GetTrash(), false));
+  EXPECT_EQ(VFormEditorMgr::FindEditorWindow(fTable, key), nullptr);
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  VFormEditorMgr::DeleteClosedWindows();
+  EXPECT_EQ(StoredForm(database, key), stored);
 }
 
 TEST_F(FormEditorWindowTest, GroupingFollowsTheSelectionAndOneUndoTakesItBack) {

@@ -10,6 +10,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "design/methodeditor/VOMSignalHolder.h"
 #include "forms/records/VFormList.h"
 #include "network/protocol/QzChangeNotices.h"
@@ -726,6 +727,7 @@ void CloseEditorsOfTrashedCode(GroupMgr& manager, VQzDatabase* database) {
       [database](sLONG id) { VOMSignalHolder::CodeRemoved({Removed::Kind::Method, database, id, 0}); });
   manager.GetFormSignal().Connect([database](VDBQzTableProxy* table, sLONG key) {
     VOMSignalHolder::CodeRemoved({Removed::Kind::Form, database, key, table ? table->GetTableNumber() : 0});
+    VFormEditorMgr::FormRemoved(database, table ? table->GetTableNumber() : 0, key);
   });
   manager.GetTableSignal().Connect([database](VDBQzTableProxy* table) {
     if (table) VOMSignalHolder::CodeRemoved({Removed::Kind::Table, database, 0, table->GetTableNumber()});

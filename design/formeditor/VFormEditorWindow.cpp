@@ -2509,6 +2509,18 @@ void VFormEditorMgr::CloseRequestedEditors() {
     if (std::exchange(w->fCloseRequested, false)) w->CloseEditor(true);
 }
 
+void VFormEditorMgr::FormRemoved(const VQzDatabase* database, sLONG tableNumber, sLONG formKey) {
+  const std::vector<VFormEditorWindow*> windows = OpenWindows();
+  for (VFormEditorWindow* w : windows) {
+    VLayoutDocument* document = w->fEditor ? w->fEditor->GetDocument() : nullptr;
+    if (w->IsUserEditor() || w->fFormKey != formKey || (w->fTable ? w->fTable->GetTableNumber() : 0) != tableNumber ||
+        !document || (database && document->database && document->database != database))
+      continue;
+    document->changeCount = 0;
+    w->CloseEditor(false);
+  }
+}
+
 void VFormEditorMgr::CloseAll() {
   // The program quits: each editor closes as by its close box, saving its changes; one whose
   // form cannot be stored closes anyway, and the terminal names what was lost.

@@ -293,6 +293,9 @@ class VFormEditorMgr {
   // Closes the editors whose close was asked for from inside their own events (the Close
   // command), once those events are handled.
   static void CloseRequestedEditors();
+  // A form of the database gone from the designers' reach (into the trash): its designer's editor
+  // closes at once, its changes dropped, without asking. Table 0 for a project form.
+  static void FormRemoved(const VQzDatabase* database, nexa::sLONG tableNumber, nexa::sLONG formKey);
   // An event script's "NAME", "NAME:knobK" or "X,Y" (form points) in the editor of the window,
   // or "prop:ID" (the value of a property's row) in the property list's window: the window
   // point; false when it names nothing there.
