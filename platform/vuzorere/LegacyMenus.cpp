@@ -230,9 +230,11 @@ void DeleteMenu(int16_t menuID) {
 }
 
 MenuHandle GetMenuHandle(int16_t menuID) {
-  const int32_t count = CountMenus(gInstalled);
-  for (int32_t n = 1; n <= count; ++n)
-    if (MenuHandle m = GetNthMenu(gInstalled, n); m && m->id == menuID) return m;
+  // One walk of the list, in GetNthMenu's order: the first live menu of that id.
+  const ListEntries e = Read(gInstalled);
+  for (const auto* part : {&e.bar, &e.hier})
+    for (uint32_t t : *part)
+      if (MenuRecord* m = FromToken(t); m && m->id == menuID) return m;
   return nullptr;
 }
 
