@@ -636,6 +636,20 @@ TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSel
   EXPECT_EQ(vuzorere::GetMenuItemText(edit, 1), "Undo");
   w->RunCommand(kCommandSelectAll);
   EXPECT_EQ(vuzorere::GetMenuItemText(edit, 1), "Undo");
+  // What another window set meanwhile is set right again as the editor comes back, though the
+  // editor itself shows what it showed.
+  SetMenuItemEnabled(MakeMenuCommand(1500, 9), false);
+  SetMenuItemEnabled(MakeMenuCommand(288, 6), false);
+  dialog->GetDelegate()->FormActivated(dialog);
+  EXPECT_TRUE(on(1500, 9)) << "duplicate: everything is selected";
+  EXPECT_TRUE(on(288, 6)) << "group";
+  // Each refresh follows a change at once, whichever refresh it is.
+  document->DeselectAll();
+  w->RefreshToolbar();
+  EXPECT_FALSE(on(1500, 9));
+  EXPECT_FALSE(on(288, 6));
+  w->RefreshToolbar();
+  EXPECT_FALSE(on(1500, 9)) << "and keeps it";
   UninstallScheduler();
   ClearDesignMenus();
 }

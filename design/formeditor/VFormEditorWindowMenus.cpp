@@ -1,7 +1,11 @@
 // The built-in form bar of the design process while a designer's form editor window is in front:
 // its items enabled and checked from the editor's selection and the form's state.
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/base/VQzMenuBar.h"
 #include "design/VLayoutDocument.h"
@@ -30,6 +34,29 @@ constexpr sWORD kFileMenu = 1400, kEditMenu = 1500, kObjectMenu = 288, kFormMenu
 
 // The window whose editor the bar speaks for: the last one brought to the front.
 VFormEditorWindow* gMenuWindow = nullptr;
+
+// What a pass shows: each item's state, the Undo and Redo texts, and what the style, font and
+// pages menus follow.
+struct MenuItemState {
+  sWORD menu = 0;
+  sLONG item = 0;
+  bool check = false;  // else enabled
+  bool on = false;
+  bool operator==(const MenuItemState&) const = default;
+};
+struct DesignMenuState {
+  std::vector<MenuItemState> items;
+  VString undo, redo;
+  std::array<sWORD, 8> summary{};
+  VString font;
+  sLONG fontItems = 0, page = 0, pages = 0;
+  bool operator==(const DesignMenuState& o) const {
+    return items == o.items && undo == o.undo && redo == o.redo && summary == o.summary && font == o.font &&
+           fontItems == o.fontItems && page == o.page && pages == o.pages;
+  }
+};
+// What the bar shows of gMenuWindow's editor; none when it shows another window's or nobody's.
+std::optional<DesignMenuState> gShown;
 
 void Enable(sWORD menu, sLONG item, bool on) { SetMenuItemEnabled(MakeMenuCommand(menu, item), on); }
 void Check(sWORD menu, sLONG item, bool on) { SetCommandChecked(MakeMenuCommand(menu, item), on); }
@@ -61,6 +88,7 @@ void FillPagesMenu(vz::MenuHandle menu, sLONG pages, sLONG current) {
 void VFormEditorWindow::InstallDesignMenus() {
   if (IsUserEditor() || fClosing || !fEditor) return;
   gMenuWindow = this;
+  gShown.reset();
   InstallMenuBarNumber(kFormMenuBar);
   UpdateDesignMenus();
 }
@@ -68,6 +96,7 @@ void VFormEditorWindow::InstallDesignMenus() {
 void VFormEditorWindow::ReleaseDesignMenus() {
   if (gMenuWindow != this) return;
   gMenuWindow = nullptr;
+  gShown.reset();
   // No action of this form is named once it is not in front.
   SetUndoRedoTexts(UndoMenuItemText(VUndoLayout(), false), UndoMenuItemText(VUndoLayout(), true));
 }
@@ -83,6 +112,9 @@ void VFormEditorWindow::UpdateDesignMenus() {
   e.UpdateMenus();
   const LayoutEditorMenuStatus& s = e.menuStatus;
   const bool editable = e.CheckModifiable();
+  DesignMenuState shown;
+  auto enable = [&shown](sWORD menu, sLONG item, bool on) { shown.items.push_back({menu, item, false, on}); };
+  auto check = [&shown](sWORD menu, sLONG item, bool on) { shown.items.push_back({menu, item, true, on}); };
 
   // The edit items, as the editor's area tells its edit states; Duplicate wants a selection.
   bool undo = false, redo = false, copy = false, paste = false, unused = false;
@@ -91,48 +123,60 @@ void VFormEditorWindow::UpdateDesignMenus() {
   GetCommandState(kCommandCopy, copy, unused);
   GetCommandState(kCommandPaste, paste, unused);
   const bool some = e.editInPlaceObject ? copy : s.canCut;
-  Enable(kEditMenu, 1, undo);
-  Enable(kEditMenu, 2, redo);
-  Enable(kEditMenu, 4, s.canClearOrMove);
-  Enable(kEditMenu, 5, some);
-  Enable(kEditMenu, 6, paste);
-  Enable(kEditMenu, 7, some && s.canClearOrMove);
-  Enable(kEditMenu, 8, s.pageHasObjects || e.editInPlaceObject);
-  Enable(kEditMenu, 9, s.hasAnySelected);
-  SetUndoRedoTexts(UndoRedoText(false), UndoRedoText(true));
-  Enable(kFileMenu, 19, true);
-  Enable(kFileMenu, 20, true);
-  for (sLONG item : {8, 9, 10}) Enable(kFileMenu, item, s.documentModified);
+  enable(kEditMenu, 1, undo);
+  enable(kEditMenu, 2, redo);
+  enable(kEditMenu, 4, s.canClearOrMove);
+  enable(kEditMenu, 5, some);
+  enable(kEditMenu, 6, paste);
+  enable(kEditMenu, 7, some && s.canClearOrMove);
+  enable(kEditMenu, 8, s.pageHasObjects || e.editInPlaceObject);
+  enable(kEditMenu, 9, s.hasAnySelected);
+  shown.undo = UndoRedoText(false);
+  shown.redo = UndoRedoText(true);
+  enable(kFileMenu, 19, true);
+  enable(kFileMenu, 20, true);
+  for (sLONG item : {8, 9, 10}) enable(kFileMenu, item, s.documentModified);
 
   const bool display[] = {e.showInheritedForm, e.showPage0, false, e.showPaper, e.showRulers, e.showMarkers,
                           e.showMarkerLabels, e.showLimits};
   for (sLONG item = 1; item <= 8; ++item)
-    if (item != 3) Check(kDisplayMenu, item, display[item - 1]);
+    if (item != 3) check(kDisplayMenu, item, display[item - 1]);
 
-  Check(kFormMenu, 1, e.currentTool == 180);
-  Enable(kFormMenu, 1, editable);
-  Check(kFormMenu, 2, IsPropertyListPaletteShown());
-  Enable(kFormMenu, 3, editable);
-  Check(kFormMenu, 4, IsLayerPaletteOpen());
-  for (sLONG item : {6, 7, 11}) Enable(kFormMenu, item, editable);
-  Check(kFormMenu, 8, IsMagnetismOn());
+  check(kFormMenu, 1, e.currentTool == 180);
+  enable(kFormMenu, 1, editable);
+  check(kFormMenu, 2, IsPropertyListPaletteShown());
+  enable(kFormMenu, 3, editable);
+  check(kFormMenu, 4, IsLayerPaletteOpen());
+  for (sLONG item : {6, 7, 11}) enable(kFormMenu, item, editable);
+  check(kFormMenu, 8, IsMagnetismOn());
   const sLONG page = document->GetCurrentPage(), pages = document->CountPages();
-  Enable(kFormMenu, 12, page > 0 && editable);
-  Enable(kFormMenu, 13, page > 0 && pages >= 2 && editable);
+  enable(kFormMenu, 12, page > 0 && editable);
+  enable(kFormMenu, 13, page > 0 && pages >= 2 && editable);
 
   const std::pair<sLONG, bool> objectItems[] = {
       {1, s.canBringToFront}, {2, s.canSendToBack},        {3, s.canBringForward}, {4, s.canSendBackward},
       {6, s.canGroup},        {7, s.hasGroupSelected},     {9, s.isListBoxSelection}, {10, s.hasDataSource},
       {12, s.canAlign},       {14, s.canFillMatrix},       {15, s.canDeleteSelection}, {16, s.hasPropertyChoice},
       {22, s.canEditMethod},  {23, s.canDeleteMethod},     {25, editable}};
-  for (const auto& [item, on] : objectItems) Enable(kObjectMenu, item, on);
-  Check(kObjectMenu, 18, document->nameDisplayMode == 0);
-  Check(kObjectMenu, 19, document->nameDisplayMode == 1);
+  for (const auto& [item, on] : objectItems) enable(kObjectMenu, item, on);
+  check(kObjectMenu, 18, document->nameDisplayMode == 0);
+  check(kObjectMenu, 19, document->nameDisplayMode == 1);
 
-  for (sLONG item : {1, 2, 3, 4, 5, 6, 11}) Enable(kAlignMenu, item, s.canAlign);
-  for (sLONG item : {8, 9}) Enable(kAlignMenu, item, s.canDistribute);
+  for (sLONG item : {1, 2, 3, 4, 5, 6, 11}) enable(kAlignMenu, item, s.canAlign);
+  for (sLONG item : {8, 9}) enable(kAlignMenu, item, s.canDistribute);
 
-  if (vz::MenuHandle style = FormBarMenu(kStyleMenu)) {
+  vz::MenuHandle style = FormBarMenu(kStyleMenu), fonts = FormBarMenu(kFontMenu), pagesMenu = FormBarMenu(kPagesMenu);
+  std::copy(std::begin(e.selectionSummary), std::end(e.selectionSummary), shown.summary.begin());
+  shown.font = e.fontNameSummary;
+  shown.fontItems = fonts ? vz::CountMenuItems(fonts) : 0;
+  shown.page = page;
+  shown.pages = pages;
+  // What the bar shows already is left alone: the pass runs after each refresh of the window.
+  if (gShown && *gShown == shown) return;
+  for (const MenuItemState& i : shown.items) (i.check ? Check : Enable)(i.menu, i.item, i.on);
+  SetUndoRedoTexts(shown.undo, shown.redo);
+
+  if (style) {
     // Something must show a text with a size for the menu to apply.
     if (e.selectionSummary[kSummaryFontSize] == 32000)
       vz::DisableMenuItem(style, 0);
@@ -151,7 +195,7 @@ void VFormEditorWindow::UpdateDesignMenus() {
       vz::SetItemStyle(style, 13 + i, 8);
     }
   }
-  if (vz::MenuHandle fonts = FormBarMenu(kFontMenu)) {
+  if (fonts) {
     const VString& name = e.fontNameSummary;
     if (name.IsEmpty())
       vz::DisableMenuItem(fonts, 0);
@@ -164,7 +208,8 @@ void VFormEditorWindow::UpdateDesignMenus() {
       found = found || same;
     }
   }
-  if (vz::MenuHandle pagesMenu = FormBarMenu(kPagesMenu); pagesMenu && pages >= 1) FillPagesMenu(pagesMenu, pages, page);
+  if (pagesMenu && pages >= 1) FillPagesMenu(pagesMenu, pages, page);
+  gShown = std::move(shown);
 }
 
 bool VFormEditorWindow::ChooseMenuItem(uLONG code) {
