@@ -1740,6 +1740,42 @@ TEST_F(FormEditorWindowTest, TheEndUsersEditorShowsItsObjectLibraryBesideItAndCl
   DeleteObjectLibraryManager();
 }
 
+TEST_F(FormEditorWindowTest, TheStandardActionsRunTheirEditorCommandsAndOnlyTheDesignersWindowTakesTheFormBar) {
+  SetFormPageSetupRunner(&StandInPageSetup);
+  struct Reset {
+    ~Reset() { SetFormPageSetupRunner(nullptr), gPageSetupConfirms = true, gPageSetupsRun = 0; }
+  } reset;
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VQzDialog* dialog = w->GetDialog();
+  IQzDialogDelegate* delegate = dialog->GetDelegate();
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  auto action = [&](const char (&code)[5]) { return delegate->HandleCommand(dialog, QzCode(code), 0, 0); };
+  const sLONG objects = document->CountObjects(-1);
+  ASSERT_TRUE(action("SLAL"));
+  EXPECT_EQ(w->GetEditor()->GetSelectedObjects(false).size(), size_t(objects));
+  ASSERT_TRUE(action("DUPL"));
+  EXPECT_GT(document->CountObjects(-1), objects);
+  ASSERT_TRUE(action("UNDO"));
+  EXPECT_EQ(document->CountObjects(-1), objects);
+  ASSERT_TRUE(action("REDO"));
+  EXPECT_GT(document->CountObjects(-1), objects);
+  EXPECT_FALSE(action("ABCD")) << "not the editor's";
+  // The page set-up of the designer's form: its print record, one change to undo.
+  ASSERT_TRUE(action("PGST"));
+  EXPECT_EQ(gPageSetupsRun, 1);
+  EXPECT_EQ(document->GetProperties().printRecord[119], 0x77);
+  ASSERT_TRUE(action("UNDO"));
+  EXPECT_EQ(document->GetProperties().printRecord[119], 0);
+  // The end user's window keeps its own bar in front.
+  const sLONG key = InputFormKey();
+  VFormEditorWindow user(fTable, key, VString("Input"), InputUserCopy(key), VString("Input"));
+  ASSERT_TRUE(user.Open());
+  user.GetDialog()->GetDelegate()->FormActivated(user.GetDialog());
+  EXPECT_FALSE(user.ShowsDesignMenus());
+  EXPECT_TRUE(user.CloseEditor(false));
+}
+
 TEST_F(FormEditorWindowTest, AFormPutInTheTrashClosesItsEditorWithoutAskingAndStoresNothing) {
   VQzDatabase* database = fDatabase->database.Get();
   const sLONG key = InputFormKey();

@@ -107,6 +107,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
       {"File",
        {{"Save", kCommandSave, 'S', kWSModControl},
         {"Revert to Saved", kCommandRevert, 0, 0},
+        {"Page Setup...", kCommandPageSetup, 0, 0},
         {"Print...", kCommandPrint, 'P', kWSModControl},
         {"Close", kCommandClose, 'W', kWSModControl}}},
       {"Edit",
@@ -1329,9 +1330,10 @@ bool VFormEditorWindow::Open() {
 // --- the dialog ------------------------------------------------------------------------------------
 
 // What the window's dialog tells: clicks on the palette, the toolbar and the zoom, a new size.
-class VFormEditorDialogDelegate final : public IQzDialogDelegate {
+class VFormEditorDialogDelegate : public IQzDialogDelegate {
  public:
   explicit VFormEditorDialogDelegate(VFormEditorWindow& owner) : fOwner(owner) {}
+  virtual ~VFormEditorDialogDelegate() = default;
   // The window is left open: its clicks come as the objects' click events, by the object's name
   // (a button's variable, "bP3", is its own: "P3" keeps the palette group's tool).
   void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override {
@@ -1342,19 +1344,34 @@ class VFormEditorDialogDelegate final : public IQzDialogDelegate {
   }
   void FormResized(VQzDialog*) override { fOwner.LayOut(); }
   void FormActivated(VQzDialog*) override {
-    fOwner.InstallDesignMenus();
     // Another editor may have shown its own state meanwhile.
     fOwner.RefreshToolbar();
   }
-  void FormDeactivated(VQzDialog*) override { fOwner.ReleaseDesignMenus(); }
-  // The built-in bar's choices while this window is in front.
   bool HandleMenuSelection(VQzDialog*, sWORD menu, sWORD item) override {
     return fOwner.RunCommand(EditorCommand(uLONG(uWORD(menu)), uLONG(uWORD(item))));
   }
+  // The standard actions by their codes; any other is not the editor's.
   bool HandleCommand(VQzDialog*, uLONG command, sLONG, sLONG) override { return fOwner.RunActionCommand(command); }
 
- private:
+ protected:
   VFormEditorWindow& fOwner;
+};
+
+// The designer's window: the built-in form bar is the process's while it is in front.
+class VDesignFormEditorDialogDelegate final : public VFormEditorDialogDelegate {
+ public:
+  using VFormEditorDialogDelegate::VFormEditorDialogDelegate;
+  void FormActivated(VQzDialog* dialog) override {
+    fOwner.InstallDesignMenus();
+    VFormEditorDialogDelegate::FormActivated(dialog);
+  }
+  void FormDeactivated(VQzDialog*) override { fOwner.ReleaseDesignMenus(); }
+};
+
+// The end user's window keeps the bar it has.
+class VUserFormEditorDialogDelegate final : public VFormEditorDialogDelegate {
+ public:
+  using VFormEditorDialogDelegate::VFormEditorDialogDelegate;
 };
 
 void VFormEditorWindow::EditorAreaCallback(void* data, InProcessAreaEvent& event) {
@@ -1517,7 +1534,10 @@ bool VFormEditorWindow::OpenDialog(const VRect& bounds) {
   if (!dialogs) return false;
   // The form's variables are the window's own: two editors open show each their tool and zoom.
   fContext = dialogs->NewProcessContext(nullptr, nullptr);
-  fDelegate = std::make_unique<VFormEditorDialogDelegate>(*this);
+  if (IsUserEditor())
+    fDelegate = std::make_unique<VUserFormEditorDialogDelegate>(*this);
+  else
+    fDelegate = std::make_unique<VDesignFormEditorDialogDelegate>(*this);
   // Making the dialog makes its window: the editors' icon is asked for it first.
   VWindow::SetNextWindowIcon(kEditorWindowIcon);
   fDialog = NewDialogFromFormInContext(dialogs, fContext, VString(IsUserEditor() ? "User_Form_Editor" : "Form_Editor"),
@@ -1776,7 +1796,8 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
       enabled = editable && scrap && (scrap->HasData(objects) || scrap->HasPicture());
       break;
     }
-    case kCommandSave: enabled = editable; break;
+    case kCommandSave:
+    case kCommandPageSetup: enabled = editable; break;
     case kCommandRevert: enabled = editable && document->CanUndo(); break;
     case kCommandEntryOrder:
       enabled = editable;
@@ -1890,6 +1911,13 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandUngroup: document->UngroupSelection(); break;
     case kCommandDuplicate: document->DuplicateSelection(sWORD(GetFormEditorDesignerSettings().keyboardStep)); break;
     case kCommandSave: SaveForm(); break;
+    case kCommandPageSetup: {
+      // The form's own print settings, as the property list sets them: one action to undo.
+      PropertyDisplayer cell;
+      bool refresh = false;
+      if (!e.SetFormProperty(kFormPropertyPageSetup, cell, refresh, VString("Page Setup"), false)) return true;
+      break;
+    }
     case kCommandPrint: {
       // A designer who started the editor from a terminal sees there what was printed.
       const sLONG sheets = PrintEditorForm(e, fWindow.IsNull() ? FormReference() : fWindow.GetTitle());
@@ -2228,14 +2256,7 @@ void VFormEditorWindow::UserToolbarClicked(sLONG n) {
       }
       SaveForm();
       break;
-    case 10: {
-      // The form's page set-up, as the property list sets it: one action to undo.
-      PropertyDisplayer cell;
-      bool refresh = false;
-      if (!e.SetFormProperty(kFormPropertyPageSetup, cell, refresh, VString("Page Setup"), false)) break;
-      if (fArea) fArea->Invalidate();
-      break;
-    }
+    case 10: RunCommand(kCommandPageSetup); break;
     case 11: RunCommand(kCommandPrint); break;
     case 12: {
       // The view toggles as "fe_display" gives them.

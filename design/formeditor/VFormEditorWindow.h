@@ -32,7 +32,8 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
                       kCommandPaste = EditorCommand(1500, 6), kCommandClear = EditorCommand(1500, 7),
                       kCommandSelectAll = EditorCommand(1500, 8), kCommandDuplicate = EditorCommand(1500, 9);
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8),
-                      kCommandRevert = EditorCommand(1400, 10), kCommandPrint = EditorCommand(1400, 20);
+                      kCommandRevert = EditorCommand(1400, 10), kCommandPageSetup = EditorCommand(1400, 19),
+                      kCommandPrint = EditorCommand(1400, 20);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15),
                       kCommandInsertObjectArea = EditorCommand(288, 25), kCommandFillMatrix = EditorCommand(288, 14);
 // The objects' display mode (the document's): kCommandDisplayMode + 0 their formats (titles),
@@ -247,6 +248,7 @@ class VFormEditorWindow {
   std::vector<PaletteKey> fKeys;
   friend class VFormEditorMgr;
   friend class VFormEditorDialogDelegate;
+  friend class VDesignFormEditorDialogDelegate;
 };
 
 class VFormEditorMgr {

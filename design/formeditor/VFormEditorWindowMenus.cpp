@@ -220,7 +220,7 @@ bool VFormEditorWindow::ChooseMenuItem(uLONG code) {
 bool VFormEditorWindow::RunActionCommand(uLONG action) {
   static constexpr std::pair<uLONG, uLONG> kActions[] = {
       {QzCode("CLER"), kCommandClear},  {QzCode("COPY"), kCommandCopy},   {QzCode("CUT "), kCommandCut},
-      {QzCode("DUPL"), kCommandDuplicate}, {QzCode("PAST"), kCommandPaste}, {QzCode("PGST"), EditorCommand(1400, 19)},
+      {QzCode("DUPL"), kCommandDuplicate}, {QzCode("PAST"), kCommandPaste}, {QzCode("PGST"), kCommandPageSetup},
       {QzCode("PRNT"), kCommandPrint},  {QzCode("REDO"), kCommandRedo},   {QzCode("REVT"), kCommandRevert},
       {QzCode("SAVE"), kCommandSave},   {QzCode("SLAL"), kCommandSelectAll}, {QzCode("UNDO"), kCommandUndo}};
   for (const auto& [code, command] : kActions)
