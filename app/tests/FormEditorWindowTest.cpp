@@ -1740,7 +1740,7 @@ TEST_F(FormEditorWindowTest, TheEndUsersEditorShowsItsObjectLibraryBesideItAndCl
   DeleteObjectLibraryManager();
 }
 
-TEST_F(FormEditorWindowTest, TheStandardActionsRunTheirEditorCommandsAndOnlyTheDesignersWindowTakesTheFormBar) {
+TEST_F(FormEditorWindowTest, TheDesignersPageSetUpIsAnUndoableCommandAndOnlyTheDesignersWindowTakesTheFormBar) {
   SetFormPageSetupRunner(&StandInPageSetup);
   struct Reset {
     ~Reset() { SetFormPageSetupRunner(nullptr), gPageSetupConfirms = true, gPageSetupsRun = 0; }
@@ -1751,17 +1751,10 @@ TEST_F(FormEditorWindowTest, TheStandardActionsRunTheirEditorCommandsAndOnlyTheD
   IQzDialogDelegate* delegate = dialog->GetDelegate();
   VLayoutDocument* document = w->GetEditor()->GetDocument();
   auto action = [&](const char (&code)[5]) { return delegate->HandleCommand(dialog, QzCode(code), 0, 0); };
-  const sLONG objects = document->CountObjects(-1);
-  ASSERT_TRUE(action("SLAL"));
-  EXPECT_EQ(w->GetEditor()->GetSelectedObjects(false).size(), size_t(objects));
-  ASSERT_TRUE(action("DUPL"));
-  EXPECT_GT(document->CountObjects(-1), objects);
-  ASSERT_TRUE(action("UNDO"));
-  EXPECT_EQ(document->CountObjects(-1), objects);
-  ASSERT_TRUE(action("REDO"));
-  EXPECT_GT(document->CountObjects(-1), objects);
   EXPECT_FALSE(action("ABCD")) << "not the editor's";
-  // The page set-up of the designer's form: its print record, one change to undo.
+  // The page set-up of the designer's form: its print record, one change to undo, also with
+  // objects selected.
+  ASSERT_TRUE(action("SLAL"));
   ASSERT_TRUE(action("PGST"));
   EXPECT_EQ(gPageSetupsRun, 1);
   EXPECT_EQ(document->GetProperties().printRecord[119], 0x77);

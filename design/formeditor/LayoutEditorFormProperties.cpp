@@ -595,7 +595,10 @@ bool LayoutEditor::SetFormProperty(sLONG id, PropertyDisplayer& cell, bool& refr
   if (!changed) return false;
   const VFormProperties after = p;
   p = before;
-  if (SavePropertyUndo(id, label)) {
+  // What is undone is the form's properties, whatever is selected.
+  if (!label.IsEmpty()) {
+    document->OpenUndoGroupNamed(label);
+    document->AddUndo(new (std::nothrow) VUndoFormPropCmd(*document));
     // The form list was written at once: its entry comes back with the form's properties.
     if (entryBefore.known) document->AddUndo(new (std::nothrow) VUndoFormEntryCmd(entryBefore));
     document->CloseUndoGroup();
