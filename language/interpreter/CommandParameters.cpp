@@ -525,8 +525,10 @@ bool SetArrayParameterFromJSON(const CommandCall& call, sLONG n, uint8_t arrayTy
   }
   ValueCell empty;
   InitValueCell(arrayType, 0, &empty);
-  return RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true) &&
-         RaiseCommandError(call.block,
+  if (!RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true)) return false;
+  // No values: the array emptied is the answer (a query without form variables, most often).
+  if (values && values->IsEmpty()) return true;
+  return RaiseCommandError(call.block,
                            source->SetJSONValue(nexa::VJSONValue(const_cast<nexa::VJSONArray*>(values)), VT_UNTYPED),
                            VT_ARRAY_2D, true);
 }

@@ -165,6 +165,7 @@ expect "static file: status, type and length" "200 text/html; charset=UTF-8 $siz
 expect_in "static file: Content-Length header" "Content-Length: $size" "$(curl -s -D - -o /dev/null "$(URL /index.html)" | tr -d '\r')"
 expect_in "method: query parameter and posted field" "Hello, ADA! Greetings to Paris." \
   "$(curl -s -d city=Paris "$(URL '/qzaction/web_hello?name=ada')")"
+expect_in "method: no posted field" "Hello, ADA! Greetings to somewhere." "$(curl -s "$(URL '/qzaction/web_hello?name=ada')")"
 page=$(curl -s "$(URL /invoices.shtml)")
 expect_in "page with tags: a value" "Hello, INVOICES!" "$page"
 expect_in "page with tags: a formula" "holds 7 invoices; they come to 1344 in all" "$page"
