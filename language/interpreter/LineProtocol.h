@@ -25,10 +25,10 @@ inline bool BeforeLine(processinfo* process) {
   return true;
 }
 
-// The room left on the stack here, measured from a base a run found, and kept as the process's
-// lowest room seen as asking the task keeps it.
-inline nexa::sLONG FreeStackFromBase(const char* base, processinfo* process) {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+// The room left on the stack here (or at `here`), measured from a base a run found, and kept as
+// the process's lowest room seen as asking the task keeps it.
+inline nexa::sLONG FreeStackFromBase(const char* base, processinfo* process,
+                                     const char* here = static_cast<const char*>(__builtin_frame_address(0))) {
   const nexa::sLONG free = here < base ? 0 : nexa::sLONG(std::min<size_t>(size_t(here - base), 0x7FFFFFFF));
   if (process && (process->minFreeStack == -1 || free < process->minFreeStack)) [[unlikely]]
     process->minFreeStack = free;

@@ -83,6 +83,62 @@ bool RunsOnReals(const NumberLine& line) {
           comparison(steps.back().oper) && (steps.back().op != LeanOp::kParameter || steps.back().fused));
 }
 
+// The steps on reals of a program whose lines all run on reals, and where its lines lead past
+// those that do nothing.
+void CompileRealSteps(NumberProgram& program) {
+  auto past = [&program](sLONG n) {
+    // A line that does nothing leads on; a chain of them ends (no line leads back).
+    for (sLONG hops = 0; n >= 1 && n <= program.count && hops <= program.count; ++hops) {
+      const NumberLine& line = program.lines[size_t(n - 1)];
+      if (line.op != NumberLineOp::kSkip) break;
+      n = line.next;
+    }
+    return n;
+  };
+  program.realsStart = past(1);
+  for (NumberLine& line : program.lines) {
+    line.realsNext = past(line.next);
+    line.realsJump = past(line.jump);
+    if (!line.lean || (line.op != NumberLineOp::kCalls && line.shape != NumberShape::kSteps)) continue;
+    line.realsFirst = uint32_t(program.realSteps.size());
+    for (const LeanStep& step : line.lean->steps) {
+      RealStep& real = program.realSteps.emplace_back();
+      RealSource source;
+      real.at = step.at;
+      real.oper = step.oper;
+      real.index = step.index;
+      real.slot = step.slot;
+      switch (step.op) {
+        case LeanOp::kNumber:
+          source = RealSource::kNumber;
+          real.number = step.number->u.real;
+          break;
+        case LeanOp::kParameter:
+          source = step.fused ? RealSource::kParameterNumber : RealSource::kParameter;
+          real.number = step.real;
+          break;
+        case LeanOp::kCombineNumber:
+          source = RealSource::kCellNumber;
+          real.number = step.real;
+          break;
+        case LeanOp::kCombineParameter:
+          source = RealSource::kCellParameter;
+          real.negate = step.negate;
+          break;
+        case LeanOp::kCombine:
+          source = RealSource::kCellCell;
+          real.negate = step.negate;
+          break;
+        default:
+          source = RealSource::kCall;
+          break;
+      }
+      real.code = RealStepCode(source, step.oper);
+    }
+    line.realsCount = uint8_t(line.lean->steps.size());
+  }
+}
+
 // Where the main loop goes from an If (`ifs` true) or an Else of line `from` (from 1): the line
 // after the Else or End if that ends it, 0 when none does.
 sLONG ScanTarget(const std::vector<DecodedLine>& lines, sLONG from, bool ifs) {
@@ -177,5 +233,9 @@ std::unique_ptr<NumberProgram> BuildNumberProgram(const std::vector<DecodedLine>
     if (!RunsOnReals(line)) program->reals = false;
     if (line.op == NumberLineOp::kCalls) program->calls = true;
   }
+  for (const NumberLine& line : program->lines) {
+    if (line.lean && line.lean->steps.size() > 255) program->reals = false;
+  }
+  if (program->reals) CompileRealSteps(*program);
   return program;
 }

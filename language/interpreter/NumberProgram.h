@@ -30,6 +30,32 @@ enum class NumberLineOp : uint8_t {
 // A line's value read without its steps: one parameter, or one combined with a real.
 enum class NumberShape : uint8_t { kSteps, kParameter, kParameterWithNumber };
 
+// A step of a line of a program run on reals (NumberProgram::reals): where its operands come
+// from and its operator, resolved once (RealStepCode), so that a step is one dispatch.
+enum class RealSource : uint8_t {
+  kNumber,           // cell `at` := the number
+  kParameter,        // cell `at` := $index
+  kParameterNumber,  // cell `at` := $index combined with the number
+  kCellNumber,       // cell `at` combined with the number
+  kCellParameter,    // cell `at` combined with $index
+  kCellCell,         // cell `at` combined with the cell after it
+  kCall,             // method `slot` with cells at+1..at+index as its parameters, its result in `at`
+};
+// The source with the operator's class: + - * each its own, any other through CombineReals.
+constexpr uint8_t RealStepCode(RealSource source, uint8_t oper) {
+  return uint8_t(uint8_t(source) * 4 + (oper == kOpPlus ? 0 : oper == kOpMinus ? 1 : oper == kOpMultiply ? 2 : 3));
+}
+
+struct RealStep {
+  uint8_t code = 0;
+  uint8_t at = 0;
+  uint8_t oper = 0;
+  bool negate = false;  // the operand's sign (a number's is applied)
+  uint16_t slot = 0;
+  nexa::sLONG index = 0;
+  double number = 0;
+};
+
 // A power of two in size: the loops index lines by number.
 struct alignas(64) NumberLine {
   NumberLineOp op = NumberLineOp::kSkip;
@@ -37,6 +63,8 @@ struct alignas(64) NumberLine {
   // The line after the Else or End if an If leads to when it fails, or after the End if of an
   // Else; 0 when there is none (the method ends), as the main loop's scan finds them.
   nexa::sLONG jump = 0;
+  // `next` and `jump` past the lines that do nothing (kSkip), for a run on reals.
+  nexa::sLONG realsNext = 0;
   const DecodedLine* line = nullptr;
   const LeanCode* lean = nullptr;  // kIf, kQuick, kCalls
   nexa::sLONG parameter = 0;       // kQuick, kCalls: the parameter assigned
@@ -45,9 +73,13 @@ struct alignas(64) NumberLine {
   // applied) it is combined with.
   NumberShape shape = NumberShape::kSteps;
   uint8_t oper = 0;
+  uint8_t realsCount = 0;  // its steps on reals (a kSteps shape, a call line), from `realsFirst`
   nexa::sLONG index = 0;
+  nexa::sLONG realsJump = 0;
   double number = 0;
+  uint32_t realsFirst = 0;
 };
+static_assert(sizeof(NumberLine) == 64);
 
 // The room on the stack a run's lines need, with room for the frames down to them even as large
 // as a sanitizer makes them (three times kMinimumFreeStack): what a frame's lines and a frameless
@@ -64,6 +96,8 @@ struct NumberProgram {
   // and calls project methods: the program may run on plain reals (VDBLanguageContext_interpreted).
   bool reals = false;
   bool calls = false;  // some line calls a project method
+  std::vector<RealStep> realSteps;  // the lines' steps on reals (NumberLine::realsFirst)
+  nexa::sLONG realsStart = 0;       // the first line that does something
 };
 
 // The program of decoded lines, or null when one of them is of another kind.

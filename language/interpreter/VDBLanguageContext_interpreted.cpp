@@ -1,5 +1,6 @@
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -375,7 +376,11 @@ struct RealsRun {
   IInterpreterContext* context;  // the caller's lean context: the view its sites were called through
   IInterpreterContext* callerContext;  // the caller's block's
   processinfo* process;
-  const char* stackBase;
+  // Calls go on while the stack has room for the frames of the lines the usual run would give
+  // them (kAmpleForLines above its base); the deepest one seen is the process's figure at the end.
+  const char* stackLimit;
+  mutable const char* deepest;
+  double precision;  // the context's, for comparisons
   uint32_t attention;
   const IQzLanguageDatabase* database;
   nexa::uLONG8 epoch;
@@ -416,48 +421,61 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
   return true;
 }
 
-// The steps of a line as the number lines combine them, on reals: a real into `out`, or the
-// verdict of an If's comparison into `verdict`. False, with nothing done but the calls' lines
-// counted, when they cannot be made so.
-[[gnu::always_inline]] inline bool RealSteps(const RealsRun& run, const DecodedCode& code,
-                                             const std::vector<LeanStep>& steps, const double* p, uint32_t defined,
-                                             double* out, bool* verdict) {
+// The steps of a line as the number lines combine them, on reals (NumberProgram::realSteps): a
+// real into `out`, or the verdict of an If's comparison into `verdict`. False, with nothing done
+// but the calls' lines counted, when they cannot be made so.
+[[gnu::always_inline]] inline bool RealSteps(const RealsRun& run, const DecodedCode& code, const NumberProgram& program,
+                                             const NumberLine& line, const double* p, uint32_t defined, double* out,
+                                             bool* verdict) {
   double r[kMostLeanCells];
-  for (const LeanStep& step : steps) {
-    double& at = r[step.at];
+  const RealStep* step = program.realSteps.data() + line.realsFirst;
+  for (const RealStep* const end = step + line.realsCount; step != end; ++step) {
+    double& at = r[step->at];
     double l, right;
-    switch (step.op) {
-      case LeanOp::kNumber:
-        at = step.number->u.real;
+    switch (step->code) {
+#define QZ_REAL_OPERATORS(SOURCE, READ)                    \
+  case RealStepCode(RealSource::SOURCE, kOpPlus):          \
+    READ;                                                  \
+    at = l + right;                                        \
+    continue;                                              \
+  case RealStepCode(RealSource::SOURCE, kOpMinus):         \
+    READ;                                                  \
+    at = l - right;                                        \
+    continue;                                              \
+  case RealStepCode(RealSource::SOURCE, kOpMultiply):      \
+    READ;                                                  \
+    at = l * right;                                        \
+    continue;                                              \
+  case RealStepCode(RealSource::SOURCE, kOpModulo):        \
+    READ;                                                  \
+    break;
+      QZ_REAL_OPERATORS(kParameterNumber, if (!RealParameter(p, defined, step->index, &l)) return false;
+                        right = step->number)
+      QZ_REAL_OPERATORS(kCellNumber, l = at; right = step->number)
+      QZ_REAL_OPERATORS(kCellParameter, if (!RealParameter(p, defined, step->index, &right)) return false;
+                        l = at; if (step->negate) right = -right)
+      QZ_REAL_OPERATORS(kCellCell, l = at; right = step->negate ? -r[step->at + 1] : r[step->at + 1])
+#undef QZ_REAL_OPERATORS
+      case RealStepCode(RealSource::kNumber, kOpPlus):
+      case RealStepCode(RealSource::kNumber, kOpMinus):
+      case RealStepCode(RealSource::kNumber, kOpMultiply):
+      case RealStepCode(RealSource::kNumber, kOpModulo):
+        at = step->number;
         continue;
-      case LeanOp::kParameter:
-        if (!RealParameter(p, defined, step.index, &l)) return false;
-        if (!step.fused) {
-          at = l;
-          continue;
-        }
-        right = step.real;
-        break;
-      case LeanOp::kCombineNumber:
-        l = at;
-        right = step.real;
-        break;
-      case LeanOp::kCombineParameter:
-        if (!RealParameter(p, defined, step.index, &right)) return false;
-        l = at;
-        if (step.negate) right = -right;
-        break;
-      case LeanOp::kCombine:
-        l = at;
-        right = step.negate ? -r[step.at + 1] : r[step.at + 1];
-        break;
+      case RealStepCode(RealSource::kParameter, kOpPlus):
+      case RealStepCode(RealSource::kParameter, kOpMinus):
+      case RealStepCode(RealSource::kParameter, kOpMultiply):
+      case RealStepCode(RealSource::kParameter, kOpModulo):
+        if (!RealParameter(p, defined, step->index, &at)) return false;
+        continue;
       default: {
         // A call: its parameters the cells after its own.
-        MethodCallSite& site = code.GetMethodSite(step.slot);
+        MethodCallSite& site = code.GetMethodSite(step->slot);
         if (site.nativeRun != run.stamp && !FindRealsCallee(run, site)) return false;
         const NumberProgram& callee = *site.nativeProgram;
-        if (step.index < callee.parameters || FreeStackFromBase(run.stackBase, run.process) < kAmpleForLines)
-          return false;
+        const char* const here = static_cast<const char*>(__builtin_frame_address(0));
+        if (step->index < callee.parameters || here < run.stackLimit) return false;
+        if (here < run.deepest) run.deepest = here;
         // The callee's $0 is this cell, its parameters the cells after it (let go of once it
         // returns, as after any call).
         const uint32_t given = ((uint32_t(1) << (callee.parameters + 1)) - 1) & ~uint32_t(1);
@@ -465,10 +483,10 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
         continue;
       }
     }
+    // Any other operator: a remainder, or an If's last step comparing.
     NumberCell combined;
-    if (!CombineReals(l, right, step.oper, run.context, &combined)) return false;
+    if (!CombineReals(l, right, step->oper, run.context, &combined)) return false;
     if (combined.type == VT_BOOLEAN) {
-      // Only an If's last step compares.
       *verdict = combined.u.boolean != 0;
       return true;
     }
@@ -489,34 +507,42 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
   const NumberLine* const lines = program.lines.data() - 1;
   const sLONG lineCount = program.count;
   // 0: a target past the end.
-  for (sLONG n = code.GetFirstRunLine(); uLONG(n - 1) < uLONG(lineCount);) {
+  // Its lines lead past those that do nothing (NumberLine::realsNext), which count no line.
+  for (sLONG n = program.realsStart; uLONG(n - 1) < uLONG(lineCount);) {
     const NumberLine& line = lines[n];
-    if (line.op == NumberLineOp::kSkip) {
-      n = line.next;
-      continue;
-    }
     if (BeforeLine(run.process) && !RunStands(run)) return -1;
     double value = 0;
     bool verdict = false;
     switch (line.op) {
       case NumberLineOp::kElse:
-        n = line.jump;
+        n = line.realsJump;
         break;
       case NumberLineOp::kIf:
         if (line.shape == NumberShape::kSteps) {
-          if (!RealSteps(run, code, line.lean->steps, p, defined, &value, &verdict)) return -1;
+          if (!RealSteps(run, code, program, line, p, defined, &value, &verdict)) return -1;
         } else {
-          NumberCell combined;
-          if (!RealParameter(p, defined, line.index, &value) ||
-              !CombineReals(value, line.number, line.oper, run.context, &combined))
-            return -1;
-          verdict = combined.u.boolean != 0;
+          if (!RealParameter(p, defined, line.index, &value)) return -1;
+          // As CombineReals compares, with the context's precision.
+          switch (line.oper) {
+            case kOpLess:
+              verdict = line.number - value > run.precision;
+              break;
+            case kOpGreater:
+              verdict = value - line.number > run.precision;
+              break;
+            case kOpEqual:
+              verdict = std::fabs(value - line.number) <= run.precision;
+              break;
+            default:
+              verdict = !(std::fabs(value - line.number) <= run.precision);
+              break;
+          }
         }
-        n = verdict ? line.next : line.jump;
+        n = verdict ? line.realsNext : line.realsJump;
         break;
       default:
         if (line.shape == NumberShape::kSteps) {
-          if (!RealSteps(run, code, line.lean->steps, p, defined, &value, &verdict)) return -1;
+          if (!RealSteps(run, code, program, line, p, defined, &value, &verdict)) return -1;
         } else if (!RealParameter(p, defined, line.index, &value)) {
           return -1;
         } else if (line.shape == NumberShape::kParameterWithNumber) {
@@ -528,7 +554,7 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
           p[line.parameter] = value;
           defined |= uint32_t(1) << line.parameter;
         }
-        n = line.next;
+        n = line.realsNext;
         break;
     }
     // An abort or an interruption asked meanwhile: the usual run answers it.
@@ -557,13 +583,16 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   run.context = from.leanContext;
   run.callerContext = caller.GetInterpreterContext();
   run.process = from.process;
-  run.stackBase = from.stackBase;
+  run.stackLimit = from.stackBase + kAmpleForLines;
+  run.deepest = static_cast<const char*>(__builtin_frame_address(0));
+  run.precision = from.leanContext->GetRealPrecision();
   run.attention = from.attention;
   run.database = site.languageDatabase;
   run.epoch = site.languageDatabase->GetCodeEpoch();
   run.changes = gDecodedFormChanges;
   run.stamp = ++gRealsRuns;
   const int ran = RunOnReals(run, decoded, program, p, given);
+  FreeStackFromBase(from.stackBase, from.process, run.deepest);
   if (ran < 0) return false;
   if (ran == 1) {
     cells[0].type = VT_REAL;
