@@ -467,6 +467,13 @@ constexpr GenCommand kGenCommands[] = {
     {1233, "Ot", GenType::kNone},      // Set object property null
     {1217, "a", GenType::kText},       // JSON stringify
     {1218, "t|n", GenType::kValue},    // JSON parse
+    {340, "F", GenType::kNone},        // Relate many selection
+    {498, "a", GenType::kNone},        // Close resource file, of its reference
+    {1129, "a|t", GenType::kNone},     // Assert
+    {1236, "t|an", GenType::kText},    // Document to text
+    {926, "|aaaaaaaa", GenType::kNone},   // Journal request A
+    {927, "|aaaaaaaa", GenType::kNone},   // Journal request B
+    {1312, "|aaaaaaaa", GenType::kNone},  // Journal request C
 };
 
 // The kind a command writes into a local given at a parameter of that letter, else kNone.
@@ -1967,7 +1974,9 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
 bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
   ++i;
   const GenType kind = value.pointee;
-  if (kind == GenType::kValue) {
+  // A pointer the method never gives one points to nothing known here: read as one of any kind
+  // (nil, the path service raises the interpreter's error).
+  if (kind == GenType::kValue || kind == GenType::kNone) {
     // What it points to, of any kind, copied into a value cell.
     const std::string pointer = value.c;
     if (Typing()) {
