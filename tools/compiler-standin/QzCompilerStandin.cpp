@@ -508,10 +508,11 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     why = unknown;
     // A method whose code cannot be generated makes its callers that need its result
     // interpreted too: repeated until nothing changes.
-    // So is a caller that took a result for a number where it is a text: the kinds found are what
-    // the next round generates the calls with. A method refused before a callee listed after it
-    // was known to give a text is tried again then (once for each such callee).
-    std::vector<bool> givesText(count, false);
+    // So is a caller that took a result for a number where it is a text or a value of no known
+    // kind: the kinds found are what the next round generates the calls with. A method refused
+    // before a callee listed after it was known to give one is tried again then (once for each
+    // such callee).
+    std::vector<bool> givesText(count, false), givesValue(count, false);
     for (bool changed = true; changed;) {
       changed = false;
       bool learned = false;
@@ -532,6 +533,8 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
           infos[i].returnsNumber = generated[i].returnsNumber;
           infos[i].returnsText = generated[i].returnsText;
           if (generated[i].returnsText && !givesText[i]) learned = givesText[i] = true;
+          if (!generated[i].returnsNumber && !generated[i].returnsText && initial[i].returnsNumber && !givesValue[i])
+            learned = givesValue[i] = true;
         }
       }
       if (!learned) continue;

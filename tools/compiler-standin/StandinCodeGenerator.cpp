@@ -680,9 +680,14 @@ class MethodGenerator {
   }
   void EmitLine() { Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";"); }
   // What follows a service that raised an error: the statement stops (its temporaries let go at
-  // its end), the method when the process aborts. A condition goes on with the value the service
-  // left (false), as the interpreter's does.
+  // its end), the method when the process aborts. A condition drops the rest of its expression, as
+  // the interpreter's does: If and While then go as for false, Until ends its loop and a Case
+  // branch is taken.
   std::string OnRaise() {
+    if (!fStatementStops && !fConditionFailed.empty()) {
+      fConditionJumped = fConditionJumped || !Typing();
+      return "{ if (QZ_ABORT(f)) goto qz_exit; " + fConditionFailed + " = 1; goto qz_c" + std::to_string(fConditionLabel) + "; }";
+    }
     if (!fStatementStops) return "{ if (QZ_ABORT(f)) goto qz_exit; }";
     fStatementLabelUsed = fStatementLabelUsed || !Typing();
     return "{ if (QZ_ABORT(f)) goto qz_exit; goto qz_s" + std::to_string(fLineNumber) + "; }";
@@ -863,6 +868,10 @@ class MethodGenerator {
   std::set<int> fIntegralParameters;  // declared longint
   int32_t fLineNumber = 0;  // of the statement being generated, from 1
   bool fStatementStops = false;      // it is no control statement: an error skips its rest
+  // The condition being read: the flag an error sets and the label it goes to, past the rest.
+  std::string fConditionFailed;
+  int fConditionLabel = 0;
+  bool fConditionJumped = false;
   bool fStatementLabelUsed = false;  // its end label qz_sN is jumped to
   StandinTextPool& fTexts;
   const StandinGlobals* fGlobals;
@@ -915,6 +924,7 @@ class MethodGenerator {
     int label;
     bool branchOpen;
     std::string loopVariable, loopEnd, loopStep;
+    int32_t line = 0;  // Case of: its line, which its branches' errors name as the interpreter's do
   };
   std::vector<Control> fControls;
 };
@@ -1613,9 +1623,7 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
     else return Fail("operator " + std::to_string(op) + " on booleans");
     return true;
   }
-  // Values of two kinds: the interpreter's operator says what they give, or raises its error. A
-  // condition goes on after an error, where the interpreter drops the rest of its expression.
-  if (!fStatementStops && !Typing()) return Fail("operands of different types in a condition");
+  // Values of two kinds: the interpreter's operator says what they give, or raises its error.
   return CombineValues(acc, op, b);
 }
 
@@ -2839,11 +2847,32 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           Emit("}");
         }
         c.branchOpen = true;
+        fLineNumber = c.line;
         if (fRangeChecking) EmitLine();
       }
       GenValue condition;
-      if (!Expression(i, condition) || !ExpectEnd(i)) return false;
+      fConditionFailed = Typing() ? "qz_unused" : Temp("int");
+      fConditionLabel = fLabels++;
+      fConditionJumped = false;
+      Emit(fConditionFailed + " = 0;");
+      bool read = Expression(i, condition) && ExpectEnd(i);
+      if (read && condition.type == GenType::kValue) {
+        // A value of no known kind: a boolean, else the interpreter's error for a condition.
+        const std::string b = Typing() ? "0" : Temp("int");
+        NoteCall();
+        Emit("{ const cell* qb = " + condition.c + "; if (qb->type == 6) " + b + " = qb->u.boolean != 0; else { " +
+             "i32 code = 55; void* ops[1] = {&code}; qz_misc(f, 2082, ops); " + OnRaise() + " } }");
+        condition = {GenType::kBoolean, b};
+      }
+      const std::string failed = fConditionFailed;
+      fConditionFailed.clear();
+      if (!read) return false;
       if (condition.type != GenType::kBoolean) return Fail("a condition that is not a boolean");
+      if (fConditionJumped) {
+        Emit("qz_c" + std::to_string(fConditionLabel) + ":;");
+        condition.c = first.kind == kGenIf || first.kind == kGenWhile ? "(!" + failed + " && (" + condition.c + "))"
+                                                                      : "(" + failed + " || (" + condition.c + "))";
+      }
       condition.c = SettleCondition(condition.c);
       if (first.kind == kGenIf) {
         fControls.push_back({kGenIf, 0, false, {}, {}, {}});
@@ -2905,7 +2934,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       ++fIndent;
       return ExpectEnd(1);
     case kGenCaseOf:
-      fControls.push_back({kGenCaseOf, fLabels++, false, {}, {}, {}});
+      fControls.push_back({kGenCaseOf, fLabels++, false, {}, {}, {}, fLineNumber});
       return ExpectEnd(1);
     case kGenEndCase: {
       if (fControls.empty() || fControls.back().kind != kGenCaseOf) return Fail("End case without Case of");
