@@ -2847,6 +2847,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           Emit("}");
         }
         c.branchOpen = true;
+        // The interpreter reads a branch's condition within its Case of line: an error there names it.
         fLineNumber = c.line;
         if (fRangeChecking) EmitLine();
       }

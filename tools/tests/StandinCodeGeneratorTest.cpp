@@ -736,9 +736,10 @@ TEST(StandinCodeGenerator, ALocalArrayChecksItsIndexesOnlyWithRangeChecking) {
   }
 }
 
-// A While's condition keeps its own line at every round, and a Case branch's condition its own
-// after the branches before it, with range checking or not.
-TEST(StandinCodeGenerator, ConditionsOfLoopsAndBranchesNameTheirOwnLine) {
+// A While's condition keeps its own line at every round, and a Case branch's condition the Case
+// of line (the interpreter reads it within that line, and its errors name it) after the branches
+// before it, with range checking or not.
+TEST(StandinCodeGenerator, ConditionsNameTheLinesTheInterpreterReadsThemAt) {
   GenTestMethod m;
   m.tokens.resize(10);
   const std::initializer_list<uint8_t> n = {26, 0, 2, '$', 'n', 0};
@@ -796,7 +797,8 @@ TEST(StandinCodeGenerator, ConditionsOfLoopsAndBranchesNameTheirOwnLine) {
     code.Entry()(61, &frame.frame, 0, nullptr, parameters);
     std::vector<nexa::sLONG> lines;
     for (const GenSeenCall& call : gGenSeen) lines.push_back(call.line);
-    EXPECT_EQ(lines, (std::vector<nexa::sLONG>{2, 2, 2, 8})) << rangeChecking;
+    // A Case branch's condition is read as the interpreter reads it, within the Case of line.
+    EXPECT_EQ(lines, (std::vector<nexa::sLONG>{2, 2, 2, 5})) << rangeChecking;
   }
 }
 
