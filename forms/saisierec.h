@@ -51,6 +51,9 @@ class IFormDialogObserver {
   // when taken.
   virtual bool FormMenuChoice(nexa::sLONG /*choice*/) { return false; }
   virtual bool FormCommand(nexa::uLONG /*code*/, nexa::sLONG /*value1*/, nexa::sLONG /*value2*/) { return false; }
+  // A cut, paste or clear ('CUT ', 'PAST', 'CLER') that neither the focus object (given, or null)
+  // nor the delegate's command handling took: the delegate's own cut, paste or clear.
+  virtual bool FormEditCommand(nexa::uLONG /*code*/, VObjectRecord* /*focus*/) { return false; }
 
  protected:
   ~IFormDialogObserver() = default;

@@ -13,6 +13,8 @@ using namespace nexa;
 namespace {
 
 constexpr uLONG kCommandClose = 0x434C4F53;  // 'CLOS'
+// The cut, paste and clear a dialog's delegate may do itself ('CUT ', 'PAST', 'CLER').
+constexpr uLONG kDelegateEditCommands[] = {0x43555420, 0x50415354, 0x434C4552};
 
 FormMenuBarSource& Source() {
   static FormMenuBarSource source;
@@ -72,6 +74,8 @@ bool saisierec::HandleCommandEvent(uLONG code, sLONG value1, sLONG value2) {
   if (HandleEditCommand(code)) return true;
   if (dialogObserver && dialogObserver->FormCommand(code, value1, value2)) return true;
   if (code == kCommandClose) return HandleCloseBox();
+  for (uLONG edit : kDelegateEditCommands)
+    if (code == edit) return dialogObserver && dialogObserver->FormEditCommand(code, GetCurrentObject());
   return false;
 }
 

@@ -31,6 +31,9 @@ class DialogEventWatcher : public IFormDialogObserver {
   bool FormCommand(nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2) override {
     return fNext && fNext->FormCommand(code, value1, value2);
   }
+  bool FormEditCommand(nexa::uLONG code, VObjectRecord* focus) override {
+    return fNext && fNext->FormEditCommand(code, focus);
+  }
   void Install(saisierec* controller) {
     if (controller) controller->dialogObserver = this;
   }

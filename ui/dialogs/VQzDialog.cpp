@@ -495,6 +495,22 @@ bool VQzDialog::FormCommand(uLONG code, sLONG value1, sLONG value2) {
   return handled;
 }
 
+bool VQzDialog::FormEditCommand(uLONG code, VObjectRecord* focus) {
+  if (!fDelegate) return false;
+  VFormObject* object = focus ? dynamic_cast<VFormObject*>(focus->object) : nullptr;
+  Retain();
+  bool handled = false;
+  switch (code) {
+    case 0x43555420: handled = fDelegate->DoCut(this, object); break;    // 'CUT '
+    case 0x50415354: handled = fDelegate->DoPaste(this, object); break;  // 'PAST'
+    case 0x434C4552: handled = fDelegate->DoClear(this, object); break;  // 'CLER'
+    default: break;
+  }
+  RefreshIfChanged();
+  Release();
+  return handled;
+}
+
 bool VQzDialog::AllowsFormCloseBox() { return fDelegate && fDelegate->WantsCloseBoxEvent(this); }
 
 void VQzDialog::FormEventDelivered(sLONG code, VObjectRecord* record) {

@@ -181,6 +181,7 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   // command handling.
   bool FormMenuChoice(nexa::sLONG choice) override;
   bool FormCommand(nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2) override;
+  bool FormEditCommand(nexa::uLONG code, VObjectRecord* focus) override;
 
   bool CancelledFlag() const;
   void SetResult(bool finished, bool cancelled);

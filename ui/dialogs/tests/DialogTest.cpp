@@ -338,6 +338,14 @@ TEST_F(Dialogs, TheWindowsMenuChoicesAndCommandsReachTheDelegateThroughItsContro
       log.push_back("Command " + std::to_string(command) + " " + std::to_string(value1));
       return command == QzCode("UNDO");
     }
+    bool DoCut(VQzDialog*, VFormObject* focus) override {
+      log.push_back(focus ? "Cut focus" : "Cut");
+      return true;
+    }
+    bool DoClear(VQzDialog*, VFormObject*) override {
+      log.push_back("Clear");
+      return false;
+    }
   } delegate;
   InstallFormMenus();  // the program's menus, as at start-up
   struct Uninstall {
@@ -366,6 +374,12 @@ TEST_F(Dialogs, TheWindowsMenuChoicesAndCommandsReachTheDelegateThroughItsContro
   EXPECT_TRUE(controller->HandleCommandEvent(QzCode("UNDO"), 7, 0));
   EXPECT_TRUE(logged("Command " + std::to_string(QzCode("UNDO")) + " 7"));
   EXPECT_FALSE(controller->HandleCommandEvent(QzCode("REDO"), 0, 0));
+  // A cut or clear nobody else took is the delegate's own cut or clear.
+  EXPECT_TRUE(controller->HandleCommandEvent(QzCode("CUT "), 0, 0));
+  EXPECT_TRUE(logged("Cut"));
+  EXPECT_FALSE(controller->HandleCommandEvent(QzCode("CLER"), 0, 0));
+  EXPECT_TRUE(logged("Clear"));
+  EXPECT_FALSE(controller->HandleCommandEvent(QzCode("PAST"), 0, 0)) << "the delegate does not paste";
   // Its key equivalent without a menu bar is the same command.
   delegate.log.clear();
   ASSERT_TRUE(server.InjectKey('Z', kWSModControl));
