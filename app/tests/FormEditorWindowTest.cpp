@@ -1672,6 +1672,12 @@ TEST_F(FormEditorWindowTest, TheEndUsersPageSetUpButtonKeepsTheConfirmedPrintRec
   EXPECT_TRUE(w.CloseEditor(true));
   EXPECT_NE(StoredForm(database, copy), copyBefore);
   EXPECT_EQ(StoredForm(database, key), baseBefore);
+  // Read again, the copy has the print record chosen.
+  auto* reread = new VLayoutDocument(fTable, key, copy, database);
+  ASSERT_TRUE(reread->LoadFromResource(-1));
+  EXPECT_EQ(reread->GetProperties().printRecord[0], 0x0B);
+  EXPECT_EQ(reread->GetProperties().printRecord[119], 0x77);
+  reread->Release();
 }
 
 // The installed object libraries, followed: what was asked to open and to close, and whether the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The end user's form editor under an event script, headless and under X11 when a display is
 # there: `Edit user form([Contact];"Entry")` opens the editor on the user's copy of Entry, fName is
-# dragged, the copy saved from the toolbar and the window closed: OK is 1, the copy holds the
-# move, the base form is as it was built. Over two windows of the process the editor is refused
+# dragged, its page set-up turned to landscape, the copy saved from the toolbar and the window
+# closed: OK is 1, the copy holds the move and the landscape page, the base form is as it was built. Over two windows of the process the editor is refused
 # (-9754).
 #   edit_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -37,6 +37,17 @@ for _ in range(count):
 if copy is None:
     sys.exit("no user copy named Entry")
 data = db.execute("select data from resources where type = ? and id = ?", (FOQZ, copy)).fetchone()[0]
+if sys.argv[2] == "page":
+    # The print record of the form record's chunk (after its version and its bag): the page's
+    # rectangle (top, left, bottom, right) from byte 8, as "WIDTH HEIGHT".
+    at = data.find(b"rofR")
+    if at < 0:
+        sys.exit("the copy has no form record")
+    body = data[at + 8:]
+    bag = struct.unpack_from("<i", body, 4)[0]
+    top, left, bottom, right = struct.unpack_from("<hhhh", body, 8 + bag + 8)
+    print(right - left, bottom - top)
+    sys.exit(0)
 print(hashlib.md5(data).hexdigest())
 PY
 }
@@ -61,6 +72,11 @@ Edit user form over two windows: error -9754, OK 0' "$structure" "$data"
   local copy
   copy=$(entry_layout "$structure" copy) || { echo "the user copy could not be read"; exit 1; }
   [ "$copy" != "$base" ] || { echo "the user copy was not saved with the move"; exit 1; }
+  # The page set-up turned the copy's pages to landscape.
+  local page
+  page=$(entry_layout "$structure" page) || { echo "the user copy's print record could not be read"; exit 1; }
+  read -r width height <<<"$page"
+  [ "$width" -gt "$height" ] || { echo "the user copy's page is not landscape: $page"; exit 1; }
 }
 
 play_headless_and_x11
