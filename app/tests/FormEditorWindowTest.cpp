@@ -80,6 +80,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Hands what was injected to the windows.
+void HandleInjected() {
+  for (int i = 0; i < 4 && VApplication::ProcessWindowEvents(0); ++i) {
+  }
+}
+
 class FormEditorWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -116,6 +122,20 @@ class FormEditorWindowTest : public ::testing::Test {
     fs::remove_all(fFolder, ec);
   }
 
+  // A click on the centre of the window's object of that name, through the window server, and
+  // its events handled; false when the window has no such object.
+  bool ClickObject(VFormEditorWindow& w, const char* name) {
+    VFormObject* object = w.GetDialog() ? w.GetDialog()->FindObject(VString(name)) : nullptr;
+    if (!object) return false;
+    VRect at;
+    object->GetWindowBounds(at);
+    const WindowID native = w.GetWindow().GetNativeWindow();
+    const sLONG x = sLONG(at.GetX() + at.GetWidth() / 2), y = sLONG(at.GetY() + at.GetHeight() / 2);
+    const bool sent = fServer.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0) &&
+                      fServer.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0);
+    HandleInjected();
+    return sent;
+  }
   // The key of the Input form, and of the end user's copy of it (made when missing); 0 when none.
   sLONG InputFormKey() {
     VFormList* list = fDatabase->database->GetTableFormList(fTable);
@@ -385,15 +405,6 @@ TEST_F(FormEditorWindowTest, AFailedSaveKeepsTheEditsAndTheWindow) {
   EXPECT_EQ(again->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, 15);
 }
 
-namespace {
-
-// Hands what was injected to the windows.
-void HandleInjected() {
-  for (int i = 0; i < 4 && VApplication::ProcessWindowEvents(0); ++i) {
-  }
-}
-
-}  // namespace
 
 // The window is the "Form_Editor" dialog: its "editor" area is served by the window itself, its
 // palette buttons are the form's (a click reaches the editor by the button's name, not its
@@ -461,18 +472,7 @@ TEST_F(FormEditorWindowTest, TheToolbarsOrderPageAndLayerButtonsDoWhatTheirMenuI
   LayoutObject* rect = document->FindObjectByName(VString("shapeRect"));
   LayoutObject* oval = document->FindObjectByName(VString("shapeOval"));
   ASSERT_TRUE(rect && oval);
-  const WindowID native = w->GetWindow().GetNativeWindow();
-  auto click = [&](const char* name) {
-    VFormObject* button = dialog->FindObject(VString(name));
-    if (!button) return false;
-    VRect at;
-    button->GetWindowBounds(at);
-    const sLONG x = sLONG(at.GetX() + at.GetWidth() / 2), y = sLONG(at.GetY() + at.GetHeight() / 2);
-    const bool sent = fServer.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0) &&
-                      fServer.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0);
-    HandleInjected();
-    return sent;
-  };
+  auto click = [&](const char* name) { return ClickObject(*w, name); };
   auto enabled = [&](const char* name) { return dialog->IsObjectEnabled(VString(name), false); };
   EXPECT_EQ(w->GetWindow().GetIconNumber(), 201);
   // Every button lies above the editor's area, inside the window's least width.
@@ -1650,11 +1650,7 @@ TEST_F(FormEditorWindowTest, TheEndUsersPageSetUpButtonKeepsTheConfirmedPrintRec
   EXPECT_EQ(document->changeCount, 0);
   // Confirmed, through the button in the window: the form keeps the choice and is modified.
   gPageSetupConfirms = true;
-  const WindowID native = w.GetWindow().GetNativeWindow();
-  const sLONG x = sLONG(at.GetX() + at.GetWidth() / 2), y = sLONG(at.GetY() + at.GetHeight() / 2);
-  ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, kWSButtonLeft, true, 0) &&
-              fServer.InjectMouseButton(native, x, y, kWSButtonLeft, false, 0));
-  HandleInjected();
+  ASSERT_TRUE(ClickObject(w, "U10"));
   EXPECT_EQ(gPageSetupsRun, 2);
   const uBYTE* kept = document->GetProperties().printRecord;
   EXPECT_EQ(kept[0], 0x0B);
@@ -1773,6 +1769,50 @@ TEST_F(FormEditorWindowTest, TheDesignersPageSetUpIsAnUndoableCommandAndOnlyTheD
   user.GetDialog()->GetDelegate()->FormActivated(user.GetDialog());
   EXPECT_FALSE(user.ShowsDesignMenus());
   EXPECT_TRUE(user.CloseEditor(false));
+}
+
+TEST_F(FormEditorWindowTest, TheWindowsLayerBoxesHideAndLockLayersAsThePalettesDo) {
+  VFormEditorWindow* w = nullptr;
+  LayoutObject* name = OpenInputSelectingName(w);
+  ASSERT_NE(name, nullptr);
+  VQzDialog* dialog = w->GetDialog();
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  ASSERT_TRUE(MoveSelectionToLayer(*w->GetEditor(), 2));  // fName on layer 3, still selected
+  VRect area;
+  dialog->FindObject(VString("editor"))->GetWindowBounds(area);
+  // Every box lies in the toolbar, inside the window's least width.
+  for (sLONG n = 1; n <= 10; ++n)
+    for (const char* kind : {"fe_calquev", "fe_calquea"}) {
+      VFormObject* box = dialog->FindObject(VString((kind + std::to_string(n)).c_str()));
+      ASSERT_NE(box, nullptr) << kind << n;
+      VRect at;
+      box->GetWindowBounds(at);
+      EXPECT_LE(at.GetBottom(), area.GetY()) << kind << n;
+      EXPECT_LE(at.GetRight(), 666) << kind << n;
+    }
+  auto click = [&](const char* box) { return ClickObject(*w, box); };
+  auto value = [&](const char* box) { return dialog->GetLongVariable(VString(box)); };
+  for (sLONG n = 1; n <= 10; ++n) {
+    EXPECT_EQ(value(("fe_calquev" + std::to_string(n)).c_str()), 1) << n;
+    EXPECT_EQ(value(("fe_calquea" + std::to_string(n)).c_str()), 1) << n;
+  }
+  // Layer 3 hidden: its selected object is deselected first, and its pickable box goes off.
+  ASSERT_TRUE(click("fe_calquev3"));
+  EXPECT_EQ(document->GetProperties().layerVisible[2], 0);
+  EXPECT_EQ(name->selected, 0);
+  EXPECT_EQ(value("fe_calquea3"), 0);
+  EXPECT_FALSE(dialog->IsObjectEnabled(VString("fe_calquea3"), false));
+  // Shown again, it stays unpickable until its box is set.
+  ASSERT_TRUE(click("fe_calquev3"));
+  EXPECT_EQ(document->GetProperties().layerVisible[2], 1);
+  EXPECT_EQ(document->GetProperties().layerPickable[2], 0);
+  EXPECT_TRUE(dialog->IsObjectEnabled(VString("fe_calquea3"), false));
+  ASSERT_TRUE(click("fe_calquea3"));
+  EXPECT_EQ(document->GetProperties().layerPickable[2], 1);
+  // Another layer's box leaves layer 3 alone.
+  ASSERT_TRUE(click("fe_calquea10"));
+  EXPECT_EQ(document->GetProperties().layerPickable[9], 0);
+  EXPECT_EQ(document->GetProperties().layerPickable[2], 1);
 }
 
 TEST_F(FormEditorWindowTest, AFormPutInTheTrashClosesItsEditorWithoutAskingAndStoresNothing) {

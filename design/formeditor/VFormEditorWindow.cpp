@@ -1677,7 +1677,14 @@ void VFormEditorWindow::RefreshStatusVariables() {
   fVariables["D18"] = fVariables["D19"] = selected < 1 ? 1 : 0;
   fVariables["fe_display"] = (e.showLimits ? 1 : 0) | (e.showRulers ? 2 : 0) | (e.showPaper ? 4 : 0) |
                              (e.showInheritedForm ? 8 : 0) | (e.showPage0 ? 16 : 0) | (e.showMarkers ? 32 : 0);
-  fVariables["vNum_Calque"] = sLONG(document->GetProperties().currentLayer) + 1;
+  const VFormProperties& p = document->GetProperties();
+  fVariables["vNum_Calque"] = sLONG(p.currentLayer) + 1;
+  // The layers' boxes: shown, and pickable (never for a hidden layer).
+  for (sLONG n = 1; n <= 10; ++n) {
+    const std::string layer = std::to_string(n);
+    fVariables["fe_calquev" + layer] = p.layerVisible[n - 1] ? 1 : 0;
+    fVariables["fe_calquea" + layer] = p.layerVisible[n - 1] && p.layerPickable[n - 1] ? 1 : 0;
+  }
   // A protected form is not to be edited at all; else whether this window holds its design lock.
   fVariables["P50"] = !document->unprotected ? 2 : document->HoldsEditLock() ? 0 : 1;
 }
@@ -1695,10 +1702,13 @@ void VFormEditorWindow::RefreshToolbarStates() {
       {"T18", editable && selected >= 1}, {"T19", editable && selected >= 1},
       {"T40", page > 0},                   {"T41", !IsUserEditor() || page < document->CountPages()},
       {"U21", page > 0},                   {"U22", page < document->CountPages()}};
-  for (const auto& [name, on] : states) {
-    const VString object(name);
+  auto enable = [this](const VString& object, bool on) {
     if (fDialog->FindObject(object) && fDialog->IsObjectEnabled(object, false) != on) fDialog->SetObjectEnabled(object, false, on);
-  }
+  };
+  for (const auto& [name, on] : states) enable(VString(name), on);
+  // A hidden layer's pickable box is off and cannot be set.
+  for (sLONG n = 1; n <= 10; ++n)
+    enable(VString(("fe_calquea" + std::to_string(n)).c_str()), document->GetProperties().layerVisible[n - 1] != 0);
 }
 
 sLONG VFormEditorWindow::GetVariable(const std::string& name) const {
@@ -2111,6 +2121,11 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
     FocusEditor();
     return;
   }
+  if (name.rfind("fe_calque", 0) == 0 && fDialog && !fClosing) {
+    LayerBoxClicked();
+    FocusEditor();
+    return;
+  }
   if (name.size() < 2 || name.size() > 3 || fClosing) return;
   const StBusy busy(*this);
   const sLONG n = std::atoi(name.c_str() + 1);
@@ -2127,6 +2142,22 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
     ToolbarClicked(n);
   }
   FocusEditor();
+}
+
+void VFormEditorWindow::LayerBoxClicked() {
+  const StBusy busy(*this);
+  LayerSettings settings;
+  for (sLONG n = 1; n <= 10; ++n) {
+    const std::string layer = std::to_string(n);
+    settings.visible[n - 1] = fDialog->GetLongVariable(VString(("fe_calquev" + layer).c_str())) != 0 ? 1 : 0;
+    settings.pickable[n - 1] = fDialog->GetLongVariable(VString(("fe_calquea" + layer).c_str())) != 0 ? 1 : 0;
+  }
+  if (ApplyLayerSettings(*fEditor, settings)) {
+    fEditor->InvalidateAll(false);
+    if (fArea) fArea->Invalidate();
+  }
+  // The boxes show what the document took (a hidden layer is not pickable).
+  RefreshToolbar();
 }
 
 void VFormEditorWindow::PaletteClicked(sLONG n, sLONG value) {

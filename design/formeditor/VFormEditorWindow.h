@@ -221,6 +221,9 @@ class VFormEditorWindow {
   void ToolbarClicked(nexa::sLONG n);
   // A click on the end user's toolbar button "U"n.
   void UserToolbarClicked(nexa::sLONG n);
+  // A layer's box of the window ("fe_calquev"N shown, "fe_calquea"N pickable): the document takes
+  // the boxes as the layer palette's.
+  void LayerBoxClicked();
   // Back to the form as last saved, once the user agrees; a beep when nothing changed since.
   void RevertToSaved();
 
