@@ -464,6 +464,14 @@ bool HandleDesignCommand(VQzCommand* command) {
       return true;
     }
   }
+  // The form editor's library button: 'OPOL' with 1 (the built-in library) and no menu item.
+  if (command && command->code == QzCode("OPOL") && command->value2 == 0 && gDesignDatabase) {
+    if (command->value1 == 1)
+      OpenDefaultObjectLibrary();
+    else
+      ChooseAndOpenObjectLibrary();
+    return true;
+  }
   // Only what the design menus posted: the same codes posted for other reasons go on.
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
