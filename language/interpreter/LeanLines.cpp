@@ -629,6 +629,13 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
       }
     }
   }
+  if (code->calls && (line.shape == OperandLineShape::kAssignVariable || line.shape == OperandLineShape::kCall)) {
+    code->realCalls = true;
+    for (const LeanStep& step : code->steps) {
+      const bool number = step.op == LeanOp::kNumber || step.op == LeanOp::kCombineNumber || step.fused;
+      if (number && !step.realNumber) code->realCalls = false;
+    }
+  }
   return code;
 }
 
@@ -845,7 +852,85 @@ void RunNumberCallsLine(InterpreterState& state, const DecodedLine& line, const 
   });
 }
 
+namespace {
+
+// A calls statement (LeanCode::realCalls) run on reals: its variables and parameters read where
+// they hold reals, its calls of methods of numbers that call none made on reals, a real result
+// written over its variable's real. False, with nothing written, when anything else is met: the
+// line then runs its usual way (the calls made meanwhile only combined numbers and counted lines).
+bool RunCallsLineOnReals(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
+                         IInterpreterContext* context) {
+  double r[kMostLeanCells];
+  auto real = [](const ValueCell* cell, double* out) {
+    if (!cell || cell->type != VT_REAL) return false;
+    *out = cell->u.real;
+    return true;
+  };
+  // The parameter or variable a step reads.
+  auto operand = [&](const LeanStep& step) -> const ValueCell* {
+    return step.op == LeanOp::kParameter || step.op == LeanOp::kCombineParameter
+               ? ParameterOf(state, step.index)
+               : VariableValueOf(state, context, step.slot);
+  };
+  for (const LeanStep& step : code.steps) {
+    double& at = r[step.at];
+    double l, right;
+    switch (step.op) {
+      case LeanOp::kNumber:
+        at = step.real;
+        continue;
+      case LeanOp::kParameter:
+      case LeanOp::kVariable:
+        if (!real(operand(step), &l)) return false;
+        if (!step.fused) {
+          at = l;
+          continue;
+        }
+        right = step.real;
+        break;
+      case LeanOp::kCombineNumber:
+        l = at;
+        right = step.real;
+        break;
+      case LeanOp::kCombineParameter:
+      case LeanOp::kCombineVariable:
+        if (!real(operand(step), &right)) return false;
+        l = at;
+        if (step.negate) right = -right;
+        break;
+      case LeanOp::kCombine:
+        if (step.first) return false;
+        l = at;
+        right = step.negate ? -r[step.at + 1] : r[step.at + 1];
+        break;
+      case LeanOp::kCall: {
+        MethodCallSite& site = state.decoded->GetMethodSite(step.slot);
+        if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
+              site.languageDatabase->GetCodeEpoch() == site.epoch && state.stackBase &&
+              site.direct->CallLeafOnReals(state, site, &r[step.at], step.index, &at)))
+          return false;
+        continue;
+      }
+      default:
+        return false;
+    }
+    NumberCell combined;
+    if (!CombineReals(l, right, step.oper, context, &combined) || combined.type != VT_REAL) return false;
+    at = combined.u.real;
+  }
+  if (line.operands->shape == OperandLineShape::kCall) return true;
+  VariableRecord* held = SlotVariableOf(state, context, line.operands->slot);
+  if (!held || held->value.type != VT_REAL) return false;
+  if (held->value.u.real != r[0]) ++held->stamp;
+  held->value.u.real = r[0];
+  held->value.marker = 0;
+  return true;
+}
+
+}  // namespace
+
 void RunCallsLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context) {
+  if (code.realCalls && RunCallsLineOnReals(state, line, code, context)) return;
   RunOnLineCells(state, line, [&](ValueCell* cells) {
     size_t step;
     const int ran = RunNumberSteps(

@@ -89,6 +89,10 @@ struct LeanCode {
   // A statement that calls project methods and otherwise only reads and combines numbers,
   // parameters and variables: RunCallsLine may run it.
   bool calls = false;
+  // A calls statement (`calls`) assigning a variable, or a call alone, whose constants are reals:
+  // it may run on reals where its variables hold reals and its calls are of methods of numbers
+  // that call none (RunCallsLine).
+  bool realCalls = false;
 };
 
 // The lean form of a compiled line; null for a line it does not take.

@@ -391,6 +391,26 @@ struct RealsRun {
 // One for each run made; never 0.
 nexa::uLONG8 gRealsRuns = 0;
 
+// A run from the run `from` (of block `caller`; null for a run that makes no call) through `site`.
+[[gnu::always_inline]] inline RealsRun StartRealsRun(const VDBLanguageContext_interpreted* self,
+                                                     const InterpreterState& from, calcblock* caller,
+                                                     const MethodCallSite& site) {
+  RealsRun run;
+  run.self = self;
+  run.context = from.leanContext;
+  run.callerContext = caller ? caller->GetInterpreterContext() : nullptr;
+  run.process = from.process;
+  run.stackLimit = caller ? from.stackBase + kAmpleForLines : nullptr;
+  run.deepest = static_cast<const char*>(__builtin_frame_address(0));
+  run.precision = from.leanContext->GetRealPrecision();
+  run.attention = from.attention;
+  run.database = site.languageDatabase;
+  run.epoch = site.languageDatabase->GetCodeEpoch();
+  run.changes = gDecodedFormChanges;
+  run.stamp = caller ? ++gRealsRuns : 0;
+  return run;
+}
+
 inline bool RunStands(const RealsRun& run) {
   return gDecodedFormChanges == run.changes && !IsDebugAttentionAsked() && run.database->GetCodeEpoch() == run.epoch;
 }
@@ -578,19 +598,7 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
     p[i] = cells[i].u.real;
   }
   const uint32_t given = ((uint32_t(1) << (program.parameters + 1)) - 1) & ~uint32_t(1);
-  RealsRun run;
-  run.self = self;
-  run.context = from.leanContext;
-  run.callerContext = caller.GetInterpreterContext();
-  run.process = from.process;
-  run.stackLimit = from.stackBase + kAmpleForLines;
-  run.deepest = static_cast<const char*>(__builtin_frame_address(0));
-  run.precision = from.leanContext->GetRealPrecision();
-  run.attention = from.attention;
-  run.database = site.languageDatabase;
-  run.epoch = site.languageDatabase->GetCodeEpoch();
-  run.changes = gDecodedFormChanges;
-  run.stamp = ++gRealsRuns;
+  const RealsRun run = StartRealsRun(self, from, &caller, site);
   const int ran = RunOnReals(run, decoded, program, p, given);
   FreeStackFromBase(from.stackBase, from.process, run.deepest);
   if (ran < 0) return false;
@@ -708,6 +716,24 @@ bool VDBLanguageContext_interpreted::CallDirect(calcblock& caller, MethodCallSit
 bool VDBLanguageContext_interpreted::CallNumbers(const InterpreterState& from, MethodCallSite& site, sLONG count,
                                                  ValueCell* cells, sWORD* outError) {
   return CallSite(*from.block, &from, site, count, cells, outError);
+}
+
+bool VDBLanguageContext_interpreted::CallLeafOnReals(const InterpreterState& from, MethodCallSite& site,
+                                                     const double* args, sLONG count, double* outResult) {
+  if (!SiteRunsStraight(site) || gLinesExecutor || !from.leanContext) return false;
+  const DecodedCode& decoded = *static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
+  const NumberProgram* program = decoded.GetNumberProgram();
+  if (!program || !program->reals || program->calls || count < program->parameters ||
+      program->parameters >= sLONG(kMostLeanCells))
+    return false;
+  double p[kMostLeanCells];
+  for (sLONG i = 1; i <= program->parameters; ++i) p[i] = args[i];
+  // Its lines make no call: what a run finds for its calls is never asked.
+  const RealsRun run = StartRealsRun(this, from, nullptr, site);
+  const uint32_t given = ((uint32_t(1) << (program->parameters + 1)) - 1) & ~uint32_t(1);
+  if (RunOnReals(run, decoded, *program, p, given) != 1) return false;
+  *outResult = p[0];
+  return true;
 }
 
 bool VDBLanguageContext_interpreted::CallNumberProgram(const InterpreterState& from, MethodCallSite& site,

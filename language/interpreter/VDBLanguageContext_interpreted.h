@@ -70,6 +70,11 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // call from elsewhere.
   bool CallNumbers(const InterpreterState& from, MethodCallSite& site, nexa::sLONG count, ValueCell* cells,
                    nexa::sWORD* outError);
+  // CallNumbers of a site whose method is a method of numbers that calls none and runs on reals
+  // (NumberProgram::reals), its parameters the reals args[1..count]: its result into *outResult.
+  // False, with nothing done but its lines counted, when it is to be made the usual way.
+  bool CallLeafOnReals(const InterpreterState& from, MethodCallSite& site, const double* args, nexa::sLONG count,
+                       double* outResult);
   // CallNumbers of a site whose method's code is `decoded`, a method of numbers (`numbers`, its
   // program as the caller just found it).
   bool CallNumberProgram(const InterpreterState& from, MethodCallSite& site, const DecodedCode& decoded,
