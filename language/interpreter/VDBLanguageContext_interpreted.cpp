@@ -404,8 +404,9 @@ nexa::uLONG8 gRealsRuns = 0;
   run.deepest = static_cast<const char*>(__builtin_frame_address(0));
   run.precision = from.leanContext->GetRealPrecision();
   run.attention = from.attention;
+  // The caller found the site's epoch the database's.
   run.database = site.languageDatabase;
-  run.epoch = site.languageDatabase->GetCodeEpoch();
+  run.epoch = site.epoch;
   run.changes = gDecodedFormChanges;
   run.stamp = caller ? ++gRealsRuns : 0;
   return run;
@@ -522,8 +523,8 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
 // nothing written outside `p`, as soon as a line meets anything else, or a yield let anything it
 // found change: the call then runs the usual way from its start (its lines read and combine
 // numbers, and call such methods, so doing them again does nothing twice).
-[[gnu::noinline]] int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram& program, double* p,
-                                 uint32_t defined) {
+[[gnu::always_inline]] inline int RunLinesOnReals(const RealsRun& run, const DecodedCode& code,
+                                                  const NumberProgram& program, double* p, uint32_t defined) {
   const NumberLine* const lines = program.lines.data() - 1;
   const sLONG lineCount = program.count;
   // 0: a target past the end.
@@ -581,6 +582,11 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
     if (gLanguageAttention.load(std::memory_order_relaxed) != run.attention) return -1;
   }
   return int(defined & 1);
+}
+
+[[gnu::noinline]] int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram& program, double* p,
+                                 uint32_t defined) {
+  return RunLinesOnReals(run, code, program, p, defined);
 }
 
 // A call of a method of numbers on reals from the run `from` (of block `caller`), frameless: run
@@ -731,7 +737,7 @@ bool VDBLanguageContext_interpreted::CallLeafOnReals(const InterpreterState& fro
   // Its lines make no call: what a run finds for its calls is never asked.
   const RealsRun run = StartRealsRun(this, from, nullptr, site);
   const uint32_t given = ((uint32_t(1) << (program->parameters + 1)) - 1) & ~uint32_t(1);
-  if (RunOnReals(run, decoded, *program, p, given) != 1) return false;
+  if (RunLinesOnReals(run, decoded, *program, p, given) != 1) return false;
   *outResult = p[0];
   return true;
 }
