@@ -96,6 +96,8 @@ void CompileRealSteps(NumberProgram& program) {
     return n;
   };
   program.realsStart = past(1);
+  // Runs on reals take fewer parameters than a line has cells.
+  if (program.parameters < 31) program.realsGiven = ((uint32_t(1) << (program.parameters + 1)) - 1) & ~uint32_t(1);
   for (NumberLine& line : program.lines) {
     line.realsNext = past(line.next);
     line.realsJump = past(line.jump);

@@ -98,6 +98,7 @@ struct NumberProgram {
   bool calls = false;  // some line calls a project method
   std::vector<RealStep> realSteps;  // the lines' steps on reals (NumberLine::realsFirst)
   nexa::sLONG realsStart = 0;       // the first line that does something
+  uint32_t realsGiven = 0;          // a call's parameters as a run on reals marks them given, $1 on
 };
 
 // The program of decoded lines, or null when one of them is of another kind.

@@ -499,7 +499,7 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
         if (here < run.deepest) run.deepest = here;
         // The callee's $0 is this cell, its parameters the cells after it (let go of once it
         // returns, as after any call).
-        const uint32_t given = ((uint32_t(1) << (callee.parameters + 1)) - 1) & ~uint32_t(1);
+        const uint32_t given = callee.realsGiven;
         if (RunOnReals(run, *site.nativeDecoded, callee, &at, given) != 1) return false;
         continue;
       }
@@ -603,7 +603,7 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
     if (cells[i].type != VT_REAL) return false;
     p[i] = cells[i].u.real;
   }
-  const uint32_t given = ((uint32_t(1) << (program.parameters + 1)) - 1) & ~uint32_t(1);
+  const uint32_t given = program.realsGiven;
   const RealsRun run = StartRealsRun(self, from, &caller, site);
   const int ran = RunOnReals(run, decoded, program, p, given);
   FreeStackFromBase(from.stackBase, from.process, run.deepest);
@@ -736,7 +736,7 @@ bool VDBLanguageContext_interpreted::CallLeafOnReals(const InterpreterState& fro
   for (sLONG i = 1; i <= program->parameters; ++i) p[i] = args[i];
   // Its lines make no call: what a run finds for its calls is never asked.
   const RealsRun run = StartRealsRun(this, from, nullptr, site);
-  const uint32_t given = ((uint32_t(1) << (program->parameters + 1)) - 1) & ~uint32_t(1);
+  const uint32_t given = program->realsGiven;
   if (RunLinesOnReals(run, decoded, *program, p, given) != 1) return false;
   *outResult = p[0];
   return true;
