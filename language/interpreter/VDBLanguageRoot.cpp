@@ -1,5 +1,6 @@
 #include "language/interpreter/VDBLanguageRoot.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "language/interpreter/IInterpreterContext.h"
@@ -80,7 +81,7 @@ void VDBLanguageRoot::SetAboutMethodName(const nexa::VString& name) { GetOutermo
 void VDBLanguageRoot::SetProcessOption(bool flag) {
   VDBLanguageRoot* root = GetOutermostRoot();
   std::vector<VDBLanguageContext*> contexts;
-  for (auto& entry : root->fContextsByRoot) contexts.push_back(entry.second);
+  for (auto& entry : root->fContextsByRoot) contexts.insert(contexts.end(), entry.second.begin(), entry.second.end());
   for (VDBLanguageContext* context : contexts) context->SetProcessOption(flag);
   root->fProcessOptionDefault = flag;
 }
@@ -88,11 +89,10 @@ void VDBLanguageRoot::SetProcessOption(bool flag) {
 void VDBLanguageRoot::ApplyRealComparisonLevel(double level) {
   SetRealComparisonLevel(level);
   VDBLanguageRoot* root = GetOutermostRoot();
-  auto range = root->fContextsByRoot.equal_range(fSerial & kSerialMask);
-  for (auto entry = range.first; entry != range.second; ++entry) {
-    VDBLanguageContext* context = entry->second;
+  auto list = root->fContextsByRoot.find(fSerial & kDBLanguageRootSerialMask);
+  if (list == root->fContextsByRoot.end()) return;
+  for (VDBLanguageContext* context : list->second)
     if (context->GetRoot() == this) context->GetInterpreterView()->SetRealPrecision(level);
-  }
 }
 
 bool VDBLanguageRoot::GetProcessOptionDefault() { return GetOutermostRoot()->fProcessOptionDefault; }
@@ -100,8 +100,9 @@ bool VDBLanguageRoot::GetProcessOptionDefault() { return GetOutermostRoot()->fPr
 VDBLanguageContext* VDBLanguageRoot::FindContextById(sLONG identifier, bool interprocess) {
   VDBLanguageRoot* root = GetOutermostRoot();
   if (interprocess) {
+    // The first registered of that root.
     auto it = root->fContextsByRoot.find(identifier & kDBLanguageRootSerialMask);
-    return it == root->fContextsByRoot.end() ? nullptr : it->second;
+    return it == root->fContextsByRoot.end() || it->second.empty() ? nullptr : it->second.front();
   }
   auto it = root->fContexts.find(identifier);
   return it == root->fContexts.end() ? nullptr : it->second;
@@ -110,18 +111,16 @@ VDBLanguageContext* VDBLanguageRoot::FindContextById(sLONG identifier, bool inte
 void VDBLanguageRoot::RegisterContext(VDBLanguageContext* context) {
   VDBLanguageRoot* root = GetOutermostRoot();
   root->fContexts[context->GetIdentifier()] = context;
-  root->fContextsByRoot.emplace(fSerial & kDBLanguageRootSerialMask, context);
+  root->fContextsByRoot[fSerial & kDBLanguageRootSerialMask].push_back(context);
 }
 
 void VDBLanguageRoot::UnregisterContext(VDBLanguageContext* context) {
   VDBLanguageRoot* root = GetOutermostRoot();
   auto it = root->fContexts.find(context->GetIdentifier());
   if (it != root->fContexts.end() && it->second == context) root->fContexts.erase(it);
-  auto range = root->fContextsByRoot.equal_range(context->GetIdentifier() & kDBLanguageRootSerialMask);
-  for (auto entry = range.first; entry != range.second; ++entry) {
-    if (entry->second == context) {
-      root->fContextsByRoot.erase(entry);
-      break;
-    }
-  }
+  auto list = root->fContextsByRoot.find(context->GetIdentifier() & kDBLanguageRootSerialMask);
+  if (list == root->fContextsByRoot.end()) return;
+  std::vector<VDBLanguageContext*>& contexts = list->second;
+  auto found = std::find(contexts.begin(), contexts.end(), context);
+  if (found != contexts.end()) contexts.erase(found);
 }

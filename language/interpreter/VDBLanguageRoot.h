@@ -6,6 +6,8 @@
 // outermost root: take the host root if there is one, else the root itself; then its parent if it
 // has one; then that one's host if it has one.
 #include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
@@ -82,8 +84,10 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   nexa::VRefPtr<VNamedSelectionList> fNamedSelections;
   nexa::VRefPtr<VQzSemaphoreList> fSemaphores;
   nexa::VRefPtr<VQzFileManager> fFileManager;
-  std::map<nexa::sLONG, VDBLanguageContext*> fContexts;
-  std::multimap<nexa::sLONG, VDBLanguageContext*> fContextsByRoot;  // by root serial, low 10 bits
+  std::unordered_map<nexa::sLONG, VDBLanguageContext*> fContexts;
+  // By root serial (low 10 bits), each list in the order of registration: a process's end finds
+  // its context among the live ones by a walk of contiguous pointers.
+  std::map<nexa::sLONG, std::vector<VDBLanguageContext*>> fContextsByRoot;
   nexa::VString fAboutMethodName;
   nexa::sLONG fSerial;
   bool fUnicodeMode;

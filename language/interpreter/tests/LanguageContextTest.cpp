@@ -110,6 +110,20 @@ TEST_F(ContextTest, AContextIdentifierIsItsCounterAndItsRootSerial) {
   VDBLanguageContext* ofRoot = root->FindContextById(firstSub->GetRoot()->GetSerial(), true);
   ASSERT_NE(ofRoot, nullptr);
   EXPECT_EQ(ofRoot->GetRoot(), firstSub->GetRoot());
+  EXPECT_EQ(ofRoot, firstSub);
+
+  // Processes ending in any order: each ended context is found no more, and the interprocess
+  // look gives the oldest that is left.
+  VDBLanguageContext* thirdSub = NewProcess(3)->GetLanguageContext()->GetInterpretedContext();
+  VDBLanguageContext* secondSub = second->GetInterpretedContext();
+  const sLONG firstID = first->GetIdentifier(), secondID = second->GetIdentifier();
+  ReleaseContexts(records[1]);
+  EXPECT_EQ(root->FindContextById(secondID, false), nullptr);
+  EXPECT_EQ(root->FindContextById(firstSub->GetRoot()->GetSerial(), true), firstSub);
+  ReleaseContexts(records[0]);
+  EXPECT_EQ(root->FindContextById(firstID, false), nullptr);
+  EXPECT_EQ(root->FindContextById(thirdSub->GetRoot()->GetSerial(), true), thirdSub);
+  EXPECT_NE(secondSub, thirdSub);
 }
 
 TEST_F(ContextTest, AComponentsContextHasTheHostsMainContextAndItsOwnDatabaseState) {
