@@ -580,9 +580,11 @@ void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
       onScreen = true;
     }
   }
-  SetOKVariable(call, true);
   VTreeMenu* menu = GetTreeMenuManager()->FindMenu(reference);
-  if (!menu) return SetTextResult(call, VString());
+  if (!menu) {
+    SetOKVariable(call, true);
+    return SetTextResult(call, VString());
+  }
   // The last item with the parameter asked for opens under the point.
   sLONG defaultItem = 0;
   for (sLONG i = menu->GetItemCount(); i >= 1 && defaultItem == 0 && !defaultParameter.IsEmpty(); --i)
@@ -590,6 +592,9 @@ void DoDynamicPopUpMenu(CommandCall& call, sLONG) {
   VRefPtr<VTreeMenuItem> chosen = PopUp(*menu, defaultItem, placed || onScreen ? &at : nullptr, onScreen);
   SetTextResult(call, chosen ? chosen->GetItemRef() : VString());
   if (chosen) ExecuteMenuItem(nullptr, chosen.Get());
+  // Set after the item's action: a method of its own that leaves OK at 0 (a cancelled
+  // confirmation) is not the command's answer.
+  SetOKVariable(call, true);
 }
 
 // The icon of an item as a picture reference ("file:...", "var:..."); a number, a picture of the

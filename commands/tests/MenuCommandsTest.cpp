@@ -34,7 +34,8 @@ class MenuCommands : public FormSessionTest {
   void SetUp() override {
     OpenSession(kMenuStructure, std::map<std::string, std::string>{
                                     {"forms/Pick.json", kPickForm},
-                                    {"methods/Chosen.txt", "vRan:=vRan+\"<\"+Menu item parameter(vMenu;vItem)+\">\""}});
+                                    {"methods/Chosen.txt", "vRan:=vRan+\"<\"+Menu item parameter(vMenu;vItem)+\">\""},
+                                    {"methods/Refuse.txt", "vRan:=vRan+\"<refused>\"\rOK:=0"}});
   }
   void TearDown() override { CloseSession(); }
 
@@ -125,29 +126,37 @@ TEST_F(MenuCommands, ADynamicPopUpMenuOpensWithTheItemOfTheParameterUnderThePoin
 }
 
 // An item chosen from a menu a method made runs its method, as from a menu bar, in both pop-up
-// commands; an item without one, or no choice, runs nothing. The answer is the choice.
+// commands; an item without one, or no choice, runs nothing. The answer is the choice, and the
+// dynamic one's OK is 1 even when the item's method leaves it at 0 (-1: the command sets none).
 TEST_F(MenuCommands, AnItemChosenFromAPopUpMenuRunsItsMethod) {
   ASSERT_EQ(db->Run("vWin:=Open window(50;60;350;260;8;\"Front\")\rvMenu:=Create menu\r"
-                    "Append menu item(vMenu;\"One;Two;Three\")\rSet menu item parameter(vMenu;1;\"a\")\r"
+                    "Append menu item(vMenu;\"One;Two;Three;Four\")\rSet menu item parameter(vMenu;1;\"a\")\r"
                     "Set menu item parameter(vMenu;2;\"b\")\rSet menu item method(vMenu;1;\"Chosen\")\r"
-                    "Set menu item method(vMenu;2;\"Chosen\")\rvRan:=\"\""),
+                    "Set menu item method(vMenu;2;\"Chosen\")\rSet menu item parameter(vMenu;4;\"d\")\r"
+                    "Set menu item method(vMenu;4;\"Refuse\")\rvRan:=\"\""),
             0);
   const struct {
     const char* command;
     std::vector<uLONG> keys;
     const char* ran;
     const char* answer;
+    double ok;
   } cases[] = {
-      {"vItem:=1\rvAnswer:=String(Pop up menu(vMenu))", {kKeyDown, kKeyReturn}, "<a>", "1"},
-      {"vItem:=2\rvAnswer:=Dynamic pop up menu(vMenu;\"\";100;150)", {kKeyDown, kKeyDown, kKeyReturn}, "<b>", "b"},
-      {"vAnswer:=String(Pop up menu(vMenu))", {kKeyUp, kKeyReturn}, "", "3"},
-      {"vAnswer:=Dynamic pop up menu(vMenu)", {kKeyEscape}, "", ""},
+      {"vItem:=1\rvAnswer:=String(Pop up menu(vMenu))", {kKeyDown, kKeyReturn}, "<a>", "1", -1},
+      {"vItem:=2\rvAnswer:=Dynamic pop up menu(vMenu;\"\";100;150)", {kKeyDown, kKeyDown, kKeyReturn}, "<b>", "b", 1},
+      {"vAnswer:=String(Pop up menu(vMenu))", {kKeyUp, kKeyUp, kKeyReturn}, "", "3", -1},
+      {"vAnswer:=Dynamic pop up menu(vMenu)", {kKeyEscape}, "", "", 1},
+      {"vAnswer:=Dynamic pop up menu(vMenu)", {kKeyUp, kKeyReturn}, "<refused>", "d", 1},
+      {"vAnswer:=String(Pop up menu(vMenu))", {kKeyUp, kKeyReturn}, "<refused>", "4", -1},
   };
   for (const auto& c : cases) {
     WhenShown(c.keys);
-    ASSERT_EQ(db->Run(std::string("vRan:=\"\"\r") + c.command), 0) << c.command;
+    ASSERT_EQ(db->Run(std::string("vRan:=\"\"\rOK:=0\r") + c.command + "\rvOK:=OK"), 0) << c.command;
     EXPECT_EQ(db->Text("vRan"), c.ran) << c.command;
     EXPECT_EQ(db->Text("vAnswer"), c.answer) << c.command;
+    if (c.ok >= 0) {
+      EXPECT_EQ(db->Number("vOK"), c.ok) << c.command;
+    }
   }
 }
 
