@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
@@ -510,6 +512,102 @@ TEST(DBQzPageChecksum, AFrameCutShortUnderItsIndexReadsAsTheReadsError) {
   ASSERT_GT(wal.Frames(), 2u);
   std::filesystem::resize_file(path + "-wal", std::filesystem::file_size(path + "-wal") - wal.pageSize / 2);
   EXPECT_EQ(CountRows(reader, &count), SQLITE_IOERR_SHORT_READ);
+}
+
+namespace {
+
+// The reads the checksums' layer makes of the log files SQLite's own layer opens while it is
+// held: each one's place and length. Once armed, the next read of a whole frame (its header and
+// page) fails with SQLITE_IOERR_READ.
+struct LogReads {
+  std::vector<std::pair<sqlite3_int64, int>> reads;
+  sqlite3_int64 frameSize = 0, failedAt = -1;
+  bool armed = false;
+  bool AtFrame(sqlite3_int64 offset, sqlite3_int64 into = 0) const {
+    return offset >= 32 + into && (offset - 32 - into) % frameSize == 0;
+  }
+};
+LogReads* gLogReads = nullptr;
+const sqlite3_io_methods* gRealLogMethods = nullptr;
+int (*gRealOpen)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*) = nullptr;
+
+int ReadWatched(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  if (LogReads* log = gLogReads) {
+    log->reads.push_back({offset, amount});
+    if (log->armed && amount == log->frameSize && log->AtFrame(offset)) {
+      log->armed = false;
+      log->failedAt = offset;
+      return SQLITE_IOERR_READ;
+    }
+  }
+  return gRealLogMethods->xRead(f, buffer, amount, offset);
+}
+
+int OpenWatched(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  static sqlite3_io_methods watched;
+  const int rc = gRealOpen(vfs, name, f, flags, outFlags);
+  if (rc != SQLITE_OK || !(flags & SQLITE_OPEN_WAL) || !f->pMethods) return rc;
+  if (!gRealLogMethods) {
+    gRealLogMethods = f->pMethods;
+    watched = *f->pMethods;
+    watched.xRead = ReadWatched;
+  }
+  if (f->pMethods == gRealLogMethods) f->pMethods = &watched;
+  return rc;
+}
+
+// While held, the logs SQLite's own file layer opens (under the checksums' layer) are watched.
+struct WatchedLogs {
+  sqlite3_vfs* real = sqlite3_vfs_find("unix");
+  explicit WatchedLogs(LogReads& log) {
+    gLogReads = &log;
+    gRealOpen = real->xOpen;
+    real->xOpen = OpenWatched;
+  }
+  ~WatchedLogs() {
+    real->xOpen = gRealOpen;
+    gLogReads = nullptr;
+  }
+};
+
+}  // namespace
+
+// A log frame's page is read with its header in one read of the file; when that read fails, its
+// error is the page's, and neither the page alone nor its number is read again to hide it.
+TEST(DBQzPageChecksum, AFailedReadOfALogFrameIsThePagesErrorAndIsNotReadAgain) {
+  TempDir dir;
+  const std::string path = dir.File("failing.db");
+  DBQzConnection writer;
+  ASSERT_NO_FATAL_FAILURE(MakeLoggedTable(writer, path, 200));
+  LogReads log;
+  WatchedLogs watched(log);
+  DBQzConnection reader;
+  ASSERT_EQ(reader.Open(path, SQLITE_OPEN_READWRITE), VE_OK);
+  int count = 0;
+  ASSERT_EQ(CountRows(reader, &count), SQLITE_OK);
+  ASSERT_FALSE(log.reads.empty()) << "the reader's log is not watched";
+  // Another connection's commit: the reader reads its pages again, from the log's frames.
+  ASSERT_EQ(writer.Exec("UPDATE t SET a = a + 1 WHERE a % 7 = 0"), VE_OK);
+  const int pageSize = int(WalBytes(path + "-wal").pageSize);
+  log.frameSize = 24 + pageSize;
+  log.reads.clear();
+  log.armed = true;
+  EXPECT_EQ(CountRows(reader, &count), SQLITE_IOERR_READ);
+  ASSERT_GE(log.failedAt, 0) << "no frame was read";
+  const std::pair<sqlite3_int64, int> pageAlone{log.failedAt + 24, pageSize}, itsNumber{log.failedAt, 4};
+  EXPECT_EQ(std::count(log.reads.begin(), log.reads.end(), pageAlone), 0);
+  EXPECT_EQ(std::count(log.reads.begin(), log.reads.end(), itsNumber), 0);
+  // Once the file reads again, every frame's page costs that one read.
+  log.reads.clear();
+  ASSERT_EQ(CountRows(reader, &count), SQLITE_OK);
+  EXPECT_EQ(count, 200);
+  size_t frames = 0;
+  for (const auto& [offset, amount] : log.reads) {
+    frames += log.AtFrame(offset) && amount == log.frameSize;
+    EXPECT_FALSE(log.AtFrame(offset, 24) && amount == pageSize) << "a frame's page read alone at " << offset;
+    EXPECT_FALSE(log.AtFrame(offset) && amount == 4) << "a frame's number read alone at " << offset;
+  }
+  EXPECT_GT(frames, 0u);
 }
 
 // A page of zeros (a lost write, a zeroed sector) passes neither rule at any page size.
