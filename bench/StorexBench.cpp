@@ -4,14 +4,22 @@
 // engine's budget is set so that its context's connection has that cache, and the raw connection
 // has the same ("cache_kb" shows the engine's share). The "vs_raw" counter is the engine's time
 // over the raw time (the goal is at most 1.5), "cpu_vs_raw" the same in CPU time.
+//
+// The inserts run as pairs, one raw and one engine run back to back, the raw one first in every
+// other pair: the machine's load changes from second to second, and a pair sees nearly the same
+// load on both sides. Their counters are medians of the pairs' ratios ("raw_s" and "engine_s" the
+// medians of the two sides' times, "cpu_min"/"cpu_max" the spread of the CPU ratios), so that one
+// pair hit by a burst of load on one side moves neither figure.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/BenchTimer.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -159,12 +167,20 @@ std::vector<int> LookupKeys() {
   return keys;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void BM_Insert100k(benchmark::State& state) {
-  TimeSum engine, raw;
+  std::vector<double> rawWall, engineWall, wallRatio, cpuRatio;
   double cacheKB = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    {
+    TimeSum raw, engine;
+    auto runRaw = [&] {
       Scratch scratch;
       sqlite3* db = RawOpen(scratch.File("raw.db"), state.range(0));
       {
@@ -172,23 +188,35 @@ void BM_Insert100k(benchmark::State& state) {
         RawInsert(db);
       }
       sqlite3_close(db);
-    }
-    Scratch scratch;
-    Engine e(scratch, state.range(0));
-    cacheKB = e.CacheKB();
-    state.ResumeTiming();
+    };
+    const bool rawFirst = rawWall.size() % 2 == 0;
+    if (rawFirst) runRaw();
     {
-      StTimed timed(engine);
-      e.Insert();
+      Scratch scratch;
+      Engine e(scratch, state.range(0));
+      cacheKB = e.CacheKB();
+      state.ResumeTiming();
+      {
+        StTimed timed(engine);
+        e.Insert();
+      }
+      state.PauseTiming();
+      e.base->Close();
     }
-    state.PauseTiming();
-    e.base->Close();
+    if (!rawFirst) runRaw();
+    rawWall.push_back(raw.wall);
+    engineWall.push_back(engine.wall);
+    wallRatio.push_back(engine.wall / raw.wall);
+    cpuRatio.push_back(engine.cpu / raw.cpu);
     state.ResumeTiming();
   }
   state.counters["cache_kb"] = cacheKB;
-  state.counters["raw_s"] = raw.wall / double(state.iterations());
-  state.counters["vs_raw"] = engine.wall / raw.wall;
-  state.counters["cpu_vs_raw"] = engine.cpu / raw.cpu;
+  state.counters["raw_s"] = Median(rawWall);
+  state.counters["engine_s"] = Median(engineWall);
+  state.counters["vs_raw"] = Median(wallRatio);
+  state.counters["cpu_vs_raw"] = Median(cpuRatio);
+  state.counters["cpu_min"] = *std::min_element(cpuRatio.begin(), cpuRatio.end());
+  state.counters["cpu_max"] = *std::max_element(cpuRatio.begin(), cpuRatio.end());
 }
 
 void BM_IndexedLookups10k(benchmark::State& state) {
@@ -224,6 +252,6 @@ void BM_IndexedLookups10k(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Insert100k)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert100k)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_IndexedLookups10k)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();
