@@ -42,7 +42,12 @@ void CDBQzRecord::AdoptLayout(Layout layout) {
     // The layout makes a new record's values once for all records; a record read before fields
     // were added takes theirs for those fields.
     fSlots.reserve(n);
-    for (size_t i = old; i < n; ++i) fSlots.push_back(Slot{layout->empties[i]});
+    for (size_t i = old; i < n; ++i) {
+      DBQzValue& value = fSlots.emplace_back().value;
+      const DBQzValue& empty = layout->empties[i];
+      if (empty.IsScalar()) value.AssignScalar(empty);
+      else value = empty;
+    }
   }
   fLayout = std::move(layout);
 }
@@ -86,7 +91,11 @@ void CDBQzRecord::TouchField(sLONG field) {
   ++state.stamp;
 }
 
-VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
+VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) { return StoreValue(field, value, nullptr); }
+
+VError CDBQzRecord::SetFieldValue(sLONG field, DBQzValue&& value) { return StoreValue(field, value, &value); }
+
+VError CDBQzRecord::StoreValue(sLONG field, const DBQzValue& value, DBQzValue* movable) {
   const CDBQzField* f = FieldAt(field);
   if (!f) return MakeDBError(kDBErr_NoSuchField);
   DBQzFieldKind kind = f->GetKind();
@@ -98,11 +107,12 @@ VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) {
   // integer part, narrowed to the field's width).
   if ((value.GetKind() == DBQzValue::kInteger || value.GetKind() == DBQzValue::kReal) &&
       DBQzValue::StorageKindOf(kind) == DBQzValue::kInteger) {
-    slot = DBQzValue::Integer(DBQzValue::NarrowTo(kind, value.GetInteger()));
-  } else if (kind == DB_STRING && value.GetKind() == DBQzValue::kString && value.GetString().GetLength() <= AlphaLimitOf(*f)) {
-    slot = value;
-  } else if (sameForm) {
-    slot = value;
+    slot.AssignInteger(DBQzValue::NarrowTo(kind, value.GetInteger()));
+  } else if (sameForm ||
+             (kind == DB_STRING && value.GetKind() == DBQzValue::kString && value.GetString().GetLength() <= AlphaLimitOf(*f))) {
+    if (movable) slot = std::move(*movable);
+    else if (value.IsScalar()) slot.AssignScalar(value);
+    else slot = value;
   } else {
     DBQzValue converted;
     if (!value.ConvertTo(kind, converted)) return MakeDBError(kDBErr_ValueConversion);

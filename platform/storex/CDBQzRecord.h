@@ -26,6 +26,7 @@ class CDBQzRecord : public VRefCountable {
   const DBQzValue* GetFieldValue(sLONG field) const;
   // Converted to the field's kind (alpha cut to its limiting length); marks the field modified.
   VError SetFieldValue(sLONG field, const DBQzValue& value);
+  VError SetFieldValue(sLONG field, DBQzValue&& value);  // takes the value's text or bytes over
   VError SetFieldNull(sLONG field);
   // The most characters an alpha field keeps (what SetFieldValue cuts to); 0 for a field of
   // another kind or a number without a field.
@@ -58,6 +59,8 @@ class CDBQzRecord : public VRefCountable {
   // The field of a number, with the layout brought up to date when the number is beyond it.
   const CDBQzField* FieldAt(sLONG field);
   void AdoptLayout(Layout layout);
+  // SetFieldValue's work; a value stored as it is is moved from movable when given (value is it).
+  VError StoreValue(sLONG field, const DBQzValue& value, DBQzValue* movable);
 
   VRefPtr<CDBQzTable> fTable;
   VRefPtr<CDBQzBaseContext> fContext;

@@ -66,6 +66,27 @@ DBQzValue DBQzValue::String(const VString& v) {
   return r;
 }
 
+DBQzValue DBQzValue::String(VString&& v) {
+  DBQzValue r;
+  r.fKind = kString;
+  r.fString = std::move(v);
+  return r;
+}
+
+void DBQzValue::AssignInteger(sLONG8 v) {
+  if (!IsScalar()) *this = DBQzValue();
+  fKind = kInteger;
+  fInt = v;
+  fReal = 0;
+}
+
+void DBQzValue::AssignScalar(const DBQzValue& v) {
+  if (!IsScalar()) *this = DBQzValue();
+  fKind = v.fKind;
+  fInt = v.fInt;
+  fReal = v.fReal;
+}
+
 DBQzValue DBQzValue::Bytes(std::vector<uBYTE> v) {
   DBQzValue r;
   r.fKind = kBytes;

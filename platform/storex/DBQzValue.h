@@ -34,6 +34,7 @@ class DBQzValue {
   static DBQzValue Date(const DBQzDate& v);
   static DBQzValue Duration(sLONG8 milliseconds);
   static DBQzValue String(const VString& v);
+  static DBQzValue String(VString&& v);
   static DBQzValue Bytes(std::vector<uBYTE> v);
   static DBQzValue EmptyOfKind(DBQzFieldKind kind);  // the value a new record holds
   static Kind StorageKindOf(DBQzFieldKind kind);
@@ -61,6 +62,12 @@ class DBQzValue {
   // Same kind and same content (strings compared code unit by code unit).
   bool operator==(const DBQzValue& o) const;
   bool operator!=(const DBQzValue& o) const { return !(*this == o); }
+
+  // The same as assigning Integer(v) or a copy of a value of a kind without text or bytes, without
+  // the temporary value.
+  void AssignInteger(sLONG8 v);
+  void AssignScalar(const DBQzValue& v);
+  bool IsScalar() const { return fKind != kString && fKind != kBytes; }
 
   // Internal storage access for the SQLite layer.
   sLONG8 RawInteger() const { return fInt; }

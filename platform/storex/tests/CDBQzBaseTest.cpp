@@ -675,7 +675,8 @@ TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
       {5, Str("abcde")}, {5, Str("abcdefgh")}, {5, Str("")}, {5, Str("ab   ")}, {6, Str("ab   ")},
       {5, Int(1234567)}, {6, DBQzValue::String(pairAtLimit)}, {5, DBQzValue::String(pairAtLimit)},
       {6, DBQzValue()}, {7, Str(long300.c_str())}, {8, Str(long300.c_str())}, {9, Int(3)},
-      {10, DBQzValue()}, {10, Int(kMax)}, {11, DBQzValue()}, {11, Str("abcd")},
+      {10, DBQzValue()}, {10, Int(kMax)}, {11, DBQzValue()}, {11, Str("abcd")}, {9, DBQzValue::FromReal(-2.5)},
+      {9, DBQzValue()},
   };
   for (const Case& c : cases) {
     VError err;
@@ -697,6 +698,16 @@ TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
     ASSERT_EQ(record->SetFieldValue(c.field, c.given), VE_OK) << c.field;
     EXPECT_EQ(*record->GetFieldValue(c.field), expected) << c.field << " given " << c.given.GetText().ToUTF8();
     EXPECT_TRUE(record->IsFieldModified(c.field)) << c.field;
+    // A value given to be taken over is stored the same, over the empty value and over the value
+    // just stored.
+    VRefPtr<CDBQzRecord> taking = table->NewRecord(bc.Get(), err);
+    ASSERT_TRUE(taking);
+    for (int round = 0; round < 2; ++round) {
+      DBQzValue given = c.given;
+      ASSERT_EQ(taking->SetFieldValue(c.field, std::move(given)), VE_OK) << c.field;
+      EXPECT_EQ(*taking->GetFieldValue(c.field), expected) << c.field << " taken over";
+      EXPECT_EQ(taking->GetFieldStamp(c.field), round + 1) << c.field;
+    }
   }
   VError err;
   VRefPtr<CDBQzRecord> record = table->NewRecord(bc.Get(), err);
@@ -727,6 +738,34 @@ TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
     EXPECT_EQ(*fresh->GetFieldValue(f), DBQzValue::EmptyOfKind(table->RetainField(f)->GetKind())) << f;
     EXPECT_FALSE(fresh->IsFieldModified(f)) << f;
   }
+}
+
+// A number or a scalar written over a value of any kind is that number or scalar alone, as if
+// assigned a new value: no text or bytes of the old value stay behind.
+TEST(DBQzValueAssign, ANumberOrScalarOverAnyValueIsTheNewValueAlone) {
+  const DBQzValue olds[] = {DBQzValue(), Str("some text"), DBQzValue::Bytes({1, 2, 3}), DBQzValue::FromReal(1.5),
+                            Int(-9), DBQzValue::Date(DBQzDate{2024, 2, 29, 5}), DBQzValue::Boolean(true)};
+  const DBQzValue scalars[] = {DBQzValue(), Int(42), DBQzValue::FromReal(-0.25), DBQzValue::Boolean(false),
+                               DBQzValue::Date(DBQzDate{1999, 12, 31, 86399999}), DBQzValue::Duration(3600000)};
+  for (const DBQzValue& old : olds) {
+    DBQzValue v = old;
+    v.AssignInteger(7);
+    EXPECT_EQ(v, Int(7)) << old.GetText().ToUTF8();
+    EXPECT_TRUE(v.GetString().IsEmpty());
+    EXPECT_TRUE(v.GetBytes().empty());
+    EXPECT_EQ(v.GetReal(), 7.0);
+    for (const DBQzValue& scalar : scalars) {
+      DBQzValue w = old;
+      w.AssignScalar(scalar);
+      EXPECT_EQ(w, scalar) << old.GetText().ToUTF8() << " <- " << scalar.GetText().ToUTF8();
+      EXPECT_EQ(w.GetText(), scalar.GetText());
+      EXPECT_TRUE(w.GetBytes().empty());
+    }
+  }
+  // A text given to be taken over makes the same value.
+  VString text("a text taken over");
+  DBQzValue taken = DBQzValue::String(std::move(text));
+  EXPECT_EQ(taken, Str("a text taken over"));
 }
 
 // The data tables of a data file as it holds them: each with the records that can be read and
