@@ -59,17 +59,61 @@ DBQzValue DBQzValue::Duration(sLONG8 milliseconds) {
   return r;
 }
 
+DBQzValue::DBQzValue(const DBQzValue& o) : fKind(o.fKind), fInt(o.fInt), fReal(o.fReal), fBytes(o.fBytes) {
+  if (fKind == kString) new (&fString) VString(o.fString);
+}
+
+DBQzValue::DBQzValue(DBQzValue&& o) noexcept
+    : fKind(o.fKind), fInt(o.fInt), fReal(o.fReal), fBytes(std::move(o.fBytes)) {
+  if (fKind == kString) new (&fString) VString(std::move(o.fString));
+}
+
+DBQzValue& DBQzValue::operator=(const DBQzValue& o) {
+  if (this == &o) return *this;
+  if (o.fKind == kString) {
+    if (fKind == kString) fString = o.fString;
+    else new (&fString) VString(o.fString);
+  } else if (fKind == kString) {
+    fString.~VString();
+  }
+  fKind = o.fKind;
+  fInt = o.fInt;
+  fReal = o.fReal;
+  fBytes = o.fBytes;
+  return *this;
+}
+
+DBQzValue& DBQzValue::operator=(DBQzValue&& o) noexcept {
+  if (this == &o) return *this;
+  if (o.fKind == kString) {
+    if (fKind == kString) fString = std::move(o.fString);
+    else new (&fString) VString(std::move(o.fString));
+  } else if (fKind == kString) {
+    fString.~VString();
+  }
+  fKind = o.fKind;
+  fInt = o.fInt;
+  fReal = o.fReal;
+  fBytes = std::move(o.fBytes);
+  return *this;
+}
+
+const VString& DBQzValue::EmptyString() {
+  static const VString empty;
+  return empty;
+}
+
 DBQzValue DBQzValue::String(const VString& v) {
   DBQzValue r;
+  new (&r.fString) VString(v);
   r.fKind = kString;
-  r.fString = v;
   return r;
 }
 
 DBQzValue DBQzValue::String(VString&& v) {
   DBQzValue r;
+  new (&r.fString) VString(std::move(v));
   r.fKind = kString;
-  r.fString = std::move(v);
   return r;
 }
 
@@ -109,7 +153,9 @@ DBQzValue::Kind DBQzValue::StorageKindOf(DBQzFieldKind kind) {
 
 DBQzValue DBQzValue::EmptyOfKind(DBQzFieldKind kind) {
   DBQzValue r;
-  r.fKind = StorageKindOf(kind);
+  const Kind storage = StorageKindOf(kind);
+  if (storage == kString) return String(VString());
+  r.fKind = storage;
   if (kind == DB_UUID) r.fBytes.assign(16, 0);
   return r;
 }

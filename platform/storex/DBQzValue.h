@@ -1,4 +1,5 @@
 #pragma once
+#include <new>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -27,7 +28,14 @@ class DBQzValue {
  public:
   enum Kind : uBYTE { kNull, kBoolean, kInteger, kReal, kDate, kDuration, kString, kBytes };
 
-  DBQzValue() = default;
+  DBQzValue() {}
+  DBQzValue(const DBQzValue& o);
+  DBQzValue(DBQzValue&& o) noexcept;
+  DBQzValue& operator=(const DBQzValue& o);
+  DBQzValue& operator=(DBQzValue&& o) noexcept;
+  ~DBQzValue() {
+    if (fKind == kString) fString.~VString();
+  }
   static DBQzValue Boolean(bool v);
   static DBQzValue Integer(sLONG8 v);
   static DBQzValue FromReal(Real v);
@@ -51,7 +59,7 @@ class DBQzValue {
   Real GetReal() const;
   DBQzDate GetDate() const;
   sLONG8 GetDuration() const { return fKind == kDuration ? fInt : GetInteger(); }
-  const VString& GetString() const { return fString; }
+  const VString& GetString() const { return fKind == kString ? fString : EmptyString(); }
   const std::vector<uBYTE>& GetBytes() const { return fBytes; }
   VString GetText() const;  // any kind as text
 
@@ -77,7 +85,12 @@ class DBQzValue {
   Kind fKind = kNull;
   sLONG8 fInt = 0;  // booleans, integers, packed dates, durations
   Real fReal = 0;
-  VString fString;
+  static const VString& EmptyString();
+  // The text lives only in a text value: the other kinds, the most common in records, make and
+  // drop no text.
+  union {
+    VString fString;
+  };
   std::vector<uBYTE> fBytes;
 };
 

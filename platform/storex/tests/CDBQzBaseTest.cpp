@@ -768,6 +768,37 @@ TEST(DBQzValueAssign, ANumberOrScalarOverAnyValueIsTheNewValueAlone) {
   EXPECT_EQ(taken, Str("a text taken over"));
 }
 
+// Values of every kind copied and moved over values of every kind (text over number, number over
+// text, text over text) are the value given; the value moved from is still a value that can be
+// assigned and dropped.
+TEST(DBQzValueAssign, ValuesOfEveryKindCopiedAndMovedOverEachOther) {
+  const DBQzValue values[] = {DBQzValue(),       Str("a text of some length"), Str(""), DBQzValue::Bytes({4, 5}),
+                              Int(12),           DBQzValue::FromReal(0.5),     DBQzValue::EmptyOfKind(DB_STRING),
+                              DBQzValue::EmptyOfKind(DB_TEXT), DBQzValue::EmptyOfKind(DB_LONG)};
+  for (const DBQzValue& a : values) {
+    for (const DBQzValue& b : values) {
+      DBQzValue copied = a;
+      copied = b;
+      EXPECT_EQ(copied, b);
+      EXPECT_EQ(copied.GetString(), b.GetString());
+      EXPECT_EQ(copied.GetText(), b.GetText());
+      DBQzValue moved = a, source = b;
+      moved = std::move(source);
+      EXPECT_EQ(moved, b);
+      EXPECT_EQ(moved.GetString(), b.GetString());
+      source = a;
+      EXPECT_EQ(source, a);
+      DBQzValue made(std::move(moved));
+      EXPECT_EQ(made, b);
+      const DBQzValue& same = made;
+      made = same;
+      EXPECT_EQ(made, b);
+    }
+  }
+  EXPECT_EQ(DBQzValue::EmptyOfKind(DB_STRING).GetKind(), DBQzValue::kString);
+  EXPECT_TRUE(Int(3).GetString().IsEmpty());
+}
+
 // The data tables of a data file as it holds them: each with the records that can be read and
 // the structure's table whose fields take its columns; one the structure has no table for is
 // described apart. The analysis is kept until released, from any base of the structure.
