@@ -380,7 +380,8 @@ constexpr int kGenSlotCommand = 0;
 // text, a number or a boolean into, O one holding an object (a value of no fixed kind) it changes,
 // L and S one it makes an array of longints or texts, handed over as its designation, or a process
 // or interprocess variable of no fixed kind, designated by its name; y and O also take a parameter
-// or the result of that kind; those after '|' may be left out) and of
+// or the result of that kind; R a local array given whole, or any value, as the command reads it;
+// those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
 struct GenCommand {
@@ -465,6 +466,7 @@ constexpr GenCommand kGenCommands[] = {
     {1220, "Ota|tatatatatatatatatatatatatata", GenType::kNone},  // Set object property
     {1226, "at", GenType::kNone},      // Remove object property, of the object a value holds
     {1233, "Ot", GenType::kNone},      // Set object property null
+    {1227, "OtR", GenType::kNone},     // Set object property array, of an array or one value
     {1217, "a", GenType::kText},       // JSON stringify
     {1218, "t|n", GenType::kValue},    // JSON parse
     {340, "F", GenType::kNone},        // Relate many selection
@@ -2560,6 +2562,11 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value = {written, "&" + local.cell};
         value.written = true;
         if (written == GenType::kTextArray && !TextsAllowed()) return false;
+      } else if (letter == 'R' && KindAt(i) == kGenLocalVariable && alone &&
+                 GenIsArray(fLocals[LocalName(*At(i))].type)) {
+        // A whole array the command reads: its cell, which the command is given a copy of.
+        value = {GenType::kValue, "&" + fLocals[LocalName(*At(i))].c};
+        ++i;
       } else if (letter == 'o' || letter == 'F') {
         // An operator or a field alone, handed over as the interpreter hands the token.
         if (KindAt(i) != (letter == 'o' ? kGenOperator : kGenField) || !alone)
@@ -2595,10 +2602,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        (given[k] == 'a' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
+        ((given[k] == 'a' || given[k] == 'R') && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
          args[k].type != GenType::kBoolean && args[k].type != GenType::kValue) ||
         (given[k] == 'V' && args[k].type != GenType::kValue) ||
-        (given[k] != 'T' && given[k] != 'a' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
+        (given[k] != 'T' && given[k] != 'a' && given[k] != 'R' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
          args[k].type != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
   if (command == kGenCommandString && args.size() == 1 && out && args[0].type == GenType::kNumber) {
