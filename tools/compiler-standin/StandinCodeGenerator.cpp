@@ -788,6 +788,55 @@ class MethodGenerator {
     return true;
   }
   bool CommandCall(size_t& i, GenValue* out);
+  // Whether the method gives its result whatever way its lines run: a line assigns or declares it
+  // outside control statements, in both branches of an If, in every branch of a Case of with an
+  // Else, or in a Repeat (a While or For may run no round).
+  bool GivesResultOnEveryWay() const {
+    bool gives = false;
+    for (size_t k = 0; k < fLines.size(); ++k) gives = BlockGivesResult(k) || gives;
+    return gives;
+  }
+  uint8_t LineKind(size_t k) const { return k < fLines.size() && !fLines[k].empty() ? fLines[k][0].kind : uint8_t(kGenComment); }
+  // From line k to the line that closes its block (k left there): whether a statement gives the result.
+  bool BlockGivesResult(size_t& k) const {
+    bool gives = false;
+    for (; k < fLines.size(); ) {
+      const StandinLine& line = fLines[k];
+      const uint8_t kind = LineKind(k);
+      if (kind == kGenElse || kind == kGenEndIf || kind == kGenEndWhile || kind == kGenEndCase || kind == kGenEndFor ||
+          kind == kGenUntil || kind == kGenCaseBranch)
+        return gives;
+      ++k;
+      if (kind == kGenIf) {
+        const bool then = BlockGivesResult(k);
+        bool otherwise = false;
+        if (LineKind(k) == kGenElse) otherwise = BlockGivesResult(++k);
+        ++k;
+        gives = gives || (then && otherwise);
+      } else if (kind == kGenCaseOf) {
+        BlockGivesResult(k);  // what stands before the first branch runs at no branch
+        bool every = true, otherwise = false;
+        while (LineKind(k) == kGenCaseBranch || LineKind(k) == kGenElse) {
+          otherwise = otherwise || LineKind(k) == kGenElse;
+          every = BlockGivesResult(++k) && every;
+        }
+        ++k;
+        gives = gives || (every && otherwise);
+      } else if (kind == kGenWhile || kind == kGenFor) {
+        BlockGivesResult(k);
+        ++k;
+      } else if (kind == kGenRepeat) {
+        gives = BlockGivesResult(k) || gives;
+        ++k;
+      } else if (kind == kGenParameter && int16_t(GenWord(line[0].bytes + 2)) == 0 && line.size() > 1 &&
+                 line[1].kind == kGenAssignment) {
+        gives = true;
+      } else if (kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText) {
+        for (const StandinToken& t : line) gives = gives || (t.kind == kGenParameter && int16_t(GenWord(t.bytes + 2)) == 0);
+      }
+    }
+    return gives;
+  }
   bool WrittenParameter(const StandinToken& t, int command, GenType written, GenValue& value);
   // The parameter number of a write-back target ("p3"), 0 for the result.
   static int WrittenNumber(const std::string& target) { return target == "r0" ? 0 : std::atoi(target.c_str() + 1); }
@@ -1969,6 +2018,7 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
   }
   if (targetType == GenType::kText) {
     Emit(std::string(value.owned ? "qz_tmove" : "qz_tassign") + "(f, &" + target + ", " + value.c + ");");
+    if (target == "r0") Emit("qz_given = 1;");
     return true;
   }
   // A variable declared longint keeps whole numbers, rounded as the interpreter stores them.
@@ -2340,6 +2390,8 @@ bool MethodGenerator::Declaration(int command) {
     }
     if (t.kind == kGenParameter && declared == GenType::kText) {
       const int n = int16_t(GenWord(t.bytes + 2));
+      // The result declared a text is the empty text from here on, a result given.
+      if (n == 0 && fResultType == GenType::kText) Emit("qz_given = 1;");
       if (n == 0 ? fResultType == GenType::kText : TextParameter(n)) continue;
     }
     return Fail("a declaration of what is no local variable or number parameter");
@@ -2385,7 +2437,7 @@ bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
 bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenType written, GenValue& value) {
   const int n = int16_t(GenWord(t.bytes + 2));
   GenType kind = GenType::kNone;
-  if (n == 0) kind = fResultType;
+  if (n == 0) kind = fResultType == GenType::kText ? GenType::kNone : fResultType;
   else if (n >= 1 && n <= fParameterCount && !TextParameter(n) && !BooleanParameter(n) && !PointerParameter(n))
     kind = ValueParameter(n) ? GenType::kValue : GenType::kNumber;
   if (kind != written)
@@ -3156,8 +3208,9 @@ GeneratedMethod MethodGenerator::Run() {
   s += convertedGone;
   if (text) {
     // The caller's result cell holds a text (the runtime made it one): its text goes first.
-    s += "  if (result) { if (result->type == 33) qz_trelease(f, result); result->type = 33; result->u.t = out.u.t; }\n";
-    s += "  else qz_trelease(f, &out);\n";
+    // One that gave none (no line gave it one, or its line stopped on an error) gives none.
+    s += "  if (result && given > 0) { if (result->type == 33) qz_trelease(f, result); result->type = 33; result->u.t = out.u.t; }\n";
+    s += "  else { qz_trelease(f, &out); if (result) { if (result->type == 33) qz_trelease(f, result); result->type = 5; } }\n";
   } else if (valueResult) {
     // The value moved into the caller's cell, its old contents let go of.
     s += "  if (result) { qz_cclear(f, result); u8 marker = result->marker; *result = out; result->marker = marker; }\n";
@@ -3172,7 +3225,9 @@ GeneratedMethod MethodGenerator::Run() {
   result.parameterCount = fParameterCount;
   result.parameterKinds = fParameterKinds;
   result.returnsNumber = fAssignsResult && !text && !valueResult;
-  result.returnsText = fAssignsResult && text;
+  // Its callers take a text only from a method that gives one whatever way it runs (a line of its
+  // own outside control statements gives it); from another, a value that may be none.
+  result.returnsText = fAssignsResult && text && GivesResultOnEveryWay();
   return result;
 }
 
