@@ -2109,6 +2109,15 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
          element + ", &qc}; if (qz_misc(f, 2070, ops)) " + OnRaise() + " }");
     return true;
   }
+  if ((array.type == GenType::kNumber || array.type == GenType::kBoolean) && KindAt(i) != kGenOpenBrace) {
+    // An element of a number or a boolean: the interpreter's error for what is no array.
+    const std::string element = Typing() ? "c" : ValueTemp();
+    out = {GenType::kValue, "&" + element, true};
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{ i32 code = 52; void* ops[1] = {&code}; qz_misc(f, 2082, ops); " + OnRaise() + " }");
+    return true;
+  }
   if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
   if (array.rows) return RowElementOperand(i, array, index, out);
   if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
