@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/taskuser.h"
 #include "commands/tests/CommandTestSupport.h"
@@ -22,6 +24,7 @@
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/values/ValueConversions.h"
 #include "plugins/host/IPluginCommandTable.h"
+#include "runtime/QzProcessAPI.h"
 #include "platform/fundus/VTask.h"
 #include "platform/tagwork/VLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
@@ -287,4 +290,10 @@ VDBTableContext* DatabaseCommandRunner::Table(sLONG number) const {
 
 sLONG DatabaseCommandRunner::TableNumber(const char* name) const {
   return fStructure ? fStructure->GetTableNumber(VString(name)) : 0;
+}
+
+void DatabaseCommandRunner::RunUntilProcessesEnded(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until)
+    SchedulerRound(false, true);
 }

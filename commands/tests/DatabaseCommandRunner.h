@@ -66,6 +66,10 @@ class DatabaseCommandRunner {
   // The responder that answers the process's dialogs.
   VQzScriptedDialogResponder& Responder() { return fResponder; }
 
+  // Scheduling rounds until every language process has ended or the time is up: processes wait
+  // in steps of real time, so a count of rounds bounds nothing on a fast build.
+  static void RunUntilProcessesEnded(double seconds = 30);
+
   VQzDatabase_application_impl* Database() const;
   nexa::CDBQzBase* Engine() const;
   VDBBaseContext* BaseContext() const;

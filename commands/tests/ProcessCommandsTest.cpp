@@ -62,10 +62,7 @@ class ProcessCommands : public ::testing::Test {
     SetLanguageProcessEndHook(nullptr);
     UninstallScheduler();
   }
-  // Scheduling rounds until every process started has ended (a bound keeps a fault finite).
-  static void RunUntilEnded(int bound = 200000) {
-    for (int i = 0; i < bound && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
-  }
+  static void RunUntilEnded() { DatabaseCommandRunner::RunUntilProcessesEnded(); }
   static taskuser* Record(nexa::sLONG number) { return LanguageProcessTable::Get().FindByProcessNumber(number); }
 };
 

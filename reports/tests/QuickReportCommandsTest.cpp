@@ -834,12 +834,7 @@ class QuickReportProcesses : public ::testing::Test {
     SetLanguageProcessEndHook(nullptr);
     UninstallScheduler();
   }
-  // Processes wait in steps of real time: the rounds are bounded by the clock, not by number.
-  static void RunUntilEnded() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until)
-      SchedulerRound(false, true);
-  }
+  static void RunUntilEnded() { DatabaseCommandRunner::RunUntilProcessesEnded(); }
   std::unique_ptr<DatabaseCommandRunner> db;
 };
 
