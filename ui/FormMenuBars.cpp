@@ -265,10 +265,19 @@ bool DialogKeepsAction(sLONG action) {
          action != 34;
 }
 
-// The window of one of the program's dialogs: the dialog's own menu handling takes the choice;
-// what it leaves runs the item's edit action.
+// A form run as a dialog: the program's dialog object takes the choice, or, without one, the form
+// hears of it. What they leave runs only the item's edit action: a bar item's method or process
+// does not run over a dialog.
 bool HandleDialogChoice(saisierec& controller, sLONG choice, VTreeMenuItem* given) {
-  if (controller.dialogObserver->FormMenuChoice(choice)) return true;
+  if (controller.dialogObserver) {
+    if (controller.dialogObserver->FormMenuChoice(choice)) return true;
+  } else {
+    sLONG result = 0;
+    controller.BeginEventHandling(true);
+    DeliverMenuEvent(controller, choice, nullptr, nullptr, nullptr, &result);
+    controller.LeaveEventHandling(true);
+    if (result != 0) return true;
+  }
   bool inSecond = false;
   const VRefPtr<VTreeMenuItem> item = ChoiceItem(controller, choice, given, &inSecond);
   if (!item || !DialogKeepsAction(item->GetStandardAction())) return false;
@@ -289,7 +298,8 @@ bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuIte
   }
   // Plug-in areas take no menus of their own here.
   if (menuNumber >= kPluginMenusFirst && menuNumber <= kPluginMenusLast) return false;
-  if (controller.dialogObserver) return HandleDialogChoice(controller, choice, given);
+  if (controller.dialogObserver || controller.GetFormContext()->IsDialog())
+    return HandleDialogChoice(controller, choice, given);
   bool inSecond = false;
   const VRefPtr<VTreeMenuItem> item = ChoiceItem(controller, choice, given, &inSecond);
   if (!item) return false;

@@ -25,6 +25,7 @@ Hello from the menu bar.
 Chose deep in a submenu of menu 2
 Green runs its own method.
 Size 3, colour g
+Note: from the clipboard; the form heard 2 choice(s)
 Goodbye."
 
 run() {  # MODE FOLDER
@@ -35,7 +36,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in bar Menus File Tools More; do
+  for name in bar Menus File Tools More note; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }

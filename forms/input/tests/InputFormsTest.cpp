@@ -275,6 +275,7 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Closer.txt", kCloserMethod},
                                                        {"tables/Person/forms/Opener.json", kOpenerForm},
                                                        {"forms/Menus.json", kMenusForm},
+                                                       {"tables/Person/forms/Menus.json", kMenusForm},
                                                        {"forms/Empty.json", kEmptyForm},
                                                        {"forms/Torn.json", kTornForm},
                                                        {"methods/DoSave.txt",
@@ -1039,7 +1040,8 @@ VString MakeBar(const std::vector<std::pair<const char*, std::vector<MenuEntry>>
 
 TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheForm) {
   const VString formBar = MakeBar({{"File", {{"Save", "DoSave", 0}, {"Note", "", 0}, {"Done", "", 2}}}});
-  const VString mainBar = MakeBar({{"Main", {{"Run", "DoMain", 0}, {"Quiet", "DoMain", 2}, {"Copy", "DoMain", 19}}}});
+  const VString mainBar = MakeBar(
+      {{"Main", {{"Run", "DoMain", 0}, {"Quiet", "DoMain", 2}, {"Copy", "DoMain", 19}, {"Paste", "DoMain", 20}}}});
   SetFormMenuBarSource([&](VQzDatabase*, sLONG number) { return number == 2 ? formBar : VString(); });
   // The method runs outside the scheduler: its bars are the first process's.
   const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
@@ -1063,21 +1065,36 @@ TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheF
     });
   };
   struct Case {
+    const char* script;  // the form as an input form or as a dialog
     const char* menu;
     const char* item;
     std::string log;  // after the load event
     double ok;
-  } cases[] = {
+    bool enter;        // Enter accepts the form after the choice
+    const char* text;  // the entry then
+  };
+  const char* input = "Set input form([Person];\"Menus\")\rAdd record([Person])";
+  const char* dialog = "Form dialog(\"Menus\")";
+  const Case cases[] = {
       // The form's own items: the method first, with the menu event, then the form.
-      {"File", "Save", "save:18 form:18 ", 0},
-      {"File", "Note", "form:18 ", 0},
+      {input, "File", "Save", "save:18 form:18 ", 0, false, ""},
+      {input, "File", "Note", "form:18 ", 0, false, ""},
       // A standard action runs, then the form hears of the choice.
-      {"File", "Done", "form:18 ", 1},
+      {input, "File", "Done", "form:18 ", 1, false, ""},
       // The process's bar while the form names one of its own: the form hears of the choice and
-      // the item's method and action do not run, unless its action is one the form keeps.
-      {"Main", "Run", "form:18 ", 0},
-      {"Main", "Quiet", "form:18 ", 0},
-      {"Main", "Copy", "main form:18 ", 0},
+      // the item's method and action do not run, unless its action is one the form keeps; an item
+      // with a method runs the method instead of its action.
+      {input, "Main", "Run", "form:18 ", 0, false, ""},
+      {input, "Main", "Quiet", "form:18 ", 0, false, ""},
+      {input, "Main", "Copy", "main form:18 ", 0, false, ""},
+      {input, "Main", "Paste", "main form:18 ", 1, true, ""},
+      // Over a dialog the form hears of every choice, no item's method runs, and of the actions
+      // only the edit actions do.
+      {dialog, "File", "Save", "form:18 ", 0, false, ""},
+      {dialog, "File", "Done", "form:18 ", 0, false, ""},
+      {dialog, "Main", "Run", "form:18 ", 0, false, ""},
+      {dialog, "Main", "Copy", "form:18 ", 0, false, ""},
+      {dialog, "Main", "Paste", "form:18 ", 1, true, "pasted"},
   };
   for (const Case& c : cases) {
     std::string titles, bars;
@@ -1093,12 +1110,20 @@ TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheF
       objectTop = sLONG(bounds.GetY());
     });
     choose(c.menu, c.item);
+    if (c.enter) actions.push_back([this] { server.InjectKey(kKeyEnter, 0); });
     actions.push_back([this] { present = false; });
-    ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Menus\")\rvOK:=OK"), 0) << c.item;
+    ASSERT_EQ(db->Run(std::string("vLog:=\"\"\rvText:=\"\"\rSet text to clipboard(\"pasted\")\r") + c.script +
+                      "\rvOK:=OK"),
+              0)
+        << c.item;
     present = true;
     actions.clear();
-    EXPECT_EQ(db->Text("vLog"), "form:1 " + c.log) << c.item;
-    EXPECT_EQ(db->Number("vOK"), c.ok) << c.item;
+    const std::string what = std::string(c.script == dialog ? "dialog " : "input ") + c.item;
+    EXPECT_EQ(db->Text("vLog"), "form:1 " + c.log) << what;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << what;
+    if (c.enter) {
+      EXPECT_EQ(db->Text("vText"), c.text) << what;
+    }
     // The process's bar and the form's, the form's objects below them.
     EXPECT_EQ(titles, "Main File ");
     EXPECT_EQ(bars, "2");
@@ -1143,7 +1168,7 @@ TEST_F(InputForms, AMenuItemOfAnAccessGroupRunsOnlyForItsMembers) {
     StDialogResponderInstaller installer(&responder);
     actions.push_back([] { GetWindowFormController(Front())->HandleFormMenuChoice(MakeMenuChoice(kSecondBarMenus + 1, 1), true); });
     actions.push_back([this] { present = false; });
-    ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Menus\")"), 0);
+    ASSERT_EQ(db->Run("vLog:=\"\"\rSet input form([Person];\"Menus\")\rAdd record([Person])"), 0);
     present = true;
     actions.clear();
     // Outside the group nothing runs, not even the form's menu event, and the alert says why.
