@@ -154,6 +154,20 @@ TEST_F(DesignMenus, TheStyleMenuOfTheFormBarHoldsStylesJustificationsAndSizesAtT
     EXPECT_EQ(vz::IsSeparatorItem(style, item), item == 7 || item == 12) << item;
 }
 
+// The form bar's Object menu: its commands at the item numbers the form editor takes them by.
+TEST_F(DesignMenus, TheObjectMenuOfTheFormBarHoldsItsCommandsAtTheirItems) {
+  vz::MenuHandle object = GetBuiltInMenuBar(3)->GetMenuById(288);
+  ASSERT_NE(object, nullptr);
+  ASSERT_EQ(vz::CountMenuItems(object), 27);
+  const std::pair<sLONG, const char*> items[] = {
+      {1, "Move to Front"},       {4, "Down One Level"},          {6, "Group"},
+      {12, "Alignment"},          {14, "Duplicate on Matrix..."}, {16, "Increment Variable Names"},
+      {18, "Show Format"},        {20, "Show Name"},              {22, "Object Method"},
+      {23, "Clear Object Method"}, {25, "Insert OLE Object"},     {27, "Clear Custom Templates"}};
+  for (const auto& [item, text] : items) EXPECT_EQ(GetLegacyMenuItemText(object, item).ToUTF8(), text) << item;
+  for (sLONG item : {5, 8, 11, 13, 17, 21, 24}) EXPECT_TRUE(vz::IsSeparatorItem(object, item)) << item;
+}
+
 TEST_F(DesignMenus, ThePluginMenuTakesThePluginsItemsAfterItsOwn) {
   vz::MenuHandle tools = GetBuiltInMenuBar(1)->GetMenuById(1801);
   const std::string fixed[] = {vz::GetMenuItemText(tools, 1), vz::GetMenuItemText(tools, 2)};
