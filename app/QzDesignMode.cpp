@@ -74,6 +74,8 @@
 #include "ui/DesignMenus.h"
 #include "ui/VHelpList.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/dialogs/UserMode.h"
+#include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
 
@@ -476,6 +478,18 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
     return true;
+  if (command && command->code == QzCode("RUNF") && gDesignDatabase) {
+    // Run Form (the explorer's, the form editor's): what the editors hold is saved, then the form
+    // runs in the user mode's windows, or, with no user mode in this process, in a window of its
+    // own here.
+    SaveAllDesignWindows(CurrentProcessNumber());
+    nexa::uBYTE flags[2] = {0, 0};
+    if (IsUserModeActive())
+      RunStandardAction(command->value2, command->code, flags, command->value1);
+    else
+      RunFormInOwnWindow(command->value1, command->value2);
+    return true;
+  }
   if (command && command->code == QzCode("cALP") &&
       (GetDesignProcessNumber() <= 0 || CurrentProcessNumber() == GetDesignProcessNumber())) {
     CloseDesignWindowsOfProcess(CurrentProcessNumber());
@@ -894,8 +908,17 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // it (a form that cannot be opened ends the run with status 1).
     const std::string form = editor.substr(12);
     PrepareFormEditors();
+    // The design process's commands (what the editor's buttons post) are taken as in the
+    // explorer's run.
+    InstallDesignCommands(true);
     const bool opened = VFormEditorMgr::OpenFormEditorByName(nexa::VString(form.c_str())) != nullptr;
-    if (opened) VFormEditorMgr::RunWhileEditorsOpen();
+    const nexa::sLONG process = CurrentProcessNumber();
+    if (opened)
+      VFormEditorMgr::RunWhileEditorsOpen(
+          [process] { return IsQuitRequested() || HasEventForProcess(kCommandEvents, process); },
+          [] {
+            if (!IsQuitRequested()) TakeDesignCommands();
+          });
     VFormEditorMgr::CloseAll();
     QuitDesignRun(opened);
     return;

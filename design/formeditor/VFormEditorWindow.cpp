@@ -2532,12 +2532,17 @@ void VFormEditorMgr::RunUntilEditorClosed(VFormEditorWindow* open) {
   });
 }
 
-void VFormEditorMgr::RunWhileEditorsOpen() {
-  VApplication::RunModalWhileSomeoneActs([] {
-    PumpPropertyListPalette();
-    CloseRequestedEditors();
-    return OpenWindows().empty();
-  });
+void VFormEditorMgr::RunWhileEditorsOpen(const std::function<bool()>& wake, const std::function<void()>& between) {
+  while (!OpenWindows().empty()) {
+    const bool acting = VApplication::RunModalWhileSomeoneActs([&wake] {
+      PumpPropertyListPalette();
+      CloseRequestedEditors();
+      return OpenWindows().empty() || (wake && wake());
+    });
+    DeleteClosedWindows();
+    if (!acting || !between) break;
+    between();
+  }
   DeleteClosedWindows();
 }
 

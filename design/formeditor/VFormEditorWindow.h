@@ -288,8 +288,9 @@ class VFormEditorMgr {
   // settings kept with the form when accepted), else on the form alone under its design lock.
   // Whether it was accepted and stored.
   static bool ShowFormInformation(VDBQzTableProxy* table, nexa::sLONG formKey);
-  // Handles events while an editor window is open and someone may act on it.
-  static void RunWhileEditorsOpen();
+  // Handles events while an editor window is open and someone may act on it. `between`, when
+  // given, says when to hand back to it (the process's own commands waiting) and is run then.
+  static void RunWhileEditorsOpen(const std::function<bool()>& wake = {}, const std::function<void()>& between = {});
   // Handles events until that editor's window closes; the others may stay open.
   static void RunUntilEditorClosed(VFormEditorWindow* open);
   // Closes every editor window as the program quits: changes are saved; a form that cannot be

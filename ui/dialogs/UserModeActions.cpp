@@ -191,24 +191,24 @@ bool RunTableForm(sLONG table, sLONG key) {
   return true;
 }
 
-// 'RUNF' on a project form: it runs in a new window of its own, its events handled by the user
-// mode's loop.
-bool RunProjectForm(sLONG key) {
+}  // namespace
+
+bool RunFormInOwnWindow(sLONG table, sLONG key) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  VFormList* forms = database ? database->GetProjectFormList() : nullptr;
+  VDBQzTableProxy* proxy = table != 0 ? GetTableProxy(table) : nullptr;
+  if (table != 0 && !proxy) return false;
+  VFormList* forms = !database ? nullptr : proxy ? database->GetTableFormList(proxy) : database->GetProjectFormList();
   VDBLanguageContext* language = GetProcessLanguageContext();
   const sLONG index = forms && language ? forms->FindFormByKey(key) : 0;
   sLONG formKey = 0;
   VString name;
   if (index < 1 || !forms->GetFormAt(index, &formKey, &name)) return false;
-  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
   form->SetForm(formKey, name);
   constexpr sLONG kPlainWindow = 8, kCentred = 0x10000;
   return OpenFormWindow(database, language, *form, kPlainWindow, kCentred, kCentred) != 0 &&
          OpenFormModeless(database, language, *form, EFormRunKind::kDialog);
 }
-
-}  // namespace
 
 bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG argument) {
   const sLONG table = GetCurrentUserTable();
@@ -250,7 +250,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       return true;
     case C("RUNF"):
       if (argument == 0)
-        RunProjectForm(windowNumber);
+        RunFormInOwnWindow(0, windowNumber);
       else if (IsValidUserTable(argument))
         RunTableForm(argument, windowNumber);
       return true;

@@ -7,3 +7,7 @@
 // mode's loop, [1] switch to the application; argument: a table number for some codes. Whether
 // the code was handled.
 bool RunStandardAction(nexa::sLONG windowNumber, nexa::uLONG command, nexa::uBYTE flags[2], nexa::sLONG argument);
+
+// A form (table 0: a project form) run in a new window of its own, its events handled by the
+// process's loop, as a dialog: no record is saved. False when it names no form or cannot show.
+bool RunFormInOwnWindow(nexa::sLONG table, nexa::sLONG key);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Edits the sample's Input form in the form editor (qzdeskrun --design --form-editor) under an
-# event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
+# event script, headless and under X11 when a display is there: the form run from the editor, fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName renamed
 # fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, a
@@ -53,10 +53,17 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   local pdf="$work/$2-documents/Form_ [Customers]Input.pdf"
   [ "$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the printed form is not 2 sheets: $(ls "$work/$2-documents")"; exit 1; }
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
-  expect_snapshots "$2" editor-opened editor-marks editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
+  expect_snapshots "$2" editor-opened live-run-form editor-marks editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-listbox-entered editor-listbox-added editor-object-area editor-saved \
     editor-zoomed editor-printed editor-zoomed4 editor-scrolled
+  # The form run from the editor shows in a window of its own: its orange rectangle at the
+  # window's top, where the editor has its toolbar.
+  has_pixel "$2" live-run-form 40 20 60 30 'r > 240 and 200 < g < 240 and b < 180' || { echo "the run form is not shown"; exit 1; }
+  # Its picture variable's empty mark is drawn differently under X11 and headless: its window's
+  # snapshot is not compared between the displays.
+  rm -f "$work/$2/Input.png"
+  has_pixel "$2" editor-opened 40 20 60 30 'r > 240 and 200 < g < 240 and b < 180' && { echo "the editor shows an orange toolbar"; exit 1; }
   # Printed at 200 %: the sheets are the full-size form's (2, above), and the editor shows the
   # form at 200 % again afterwards.
   same_box "$2" editor-saved editor-zoomed 0 88 600 428 && { echo "the zoom did not change the view"; exit 1; }

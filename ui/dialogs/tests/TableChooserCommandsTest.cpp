@@ -272,6 +272,31 @@ TEST_F(TableChooserCommands, RunFormMakesTheTablesFormCurrent) {
   db->Database()->RegisterNativeMethod(VString("C_LOAD_LIST"), nullptr);
 }
 
+// Where there is no user mode (design mode), a table's form runs in a window of its own titled with
+// its name, as a project form does, and the table's current forms stay as they were; a table that
+// is none or a key of no form of the table opens nothing.
+TEST_F(TableChooserCommands, AFormRunInItsOwnWindowShowsThereAndChangesNoCurrentForm) {
+  VDBQzTableProxy* proxy = db->Table(1)->GetTableProxy();
+  VFormList* forms = db->Database()->GetTableFormList(proxy);
+  ASSERT_NE(forms, nullptr);
+  sLONG card = 0;
+  VString name;
+  ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Card")), &card, &name));
+  const VString before = GetCurrentForm(1, true)->GetFormName();
+  const VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  EXPECT_FALSE(RunFormInOwnWindow(1, 99999));
+  EXPECT_FALSE(RunFormInOwnWindow(9, card));
+  EXPECT_FALSE(RunFormInOwnWindow(0, card + 99999));
+  EXPECT_EQ(VWindowMgr::Get()->GetFrontWindow().GetNativeWindow(), front.GetNativeWindow());
+
+  ASSERT_TRUE(RunFormInOwnWindow(1, card));
+  VWindow shown = VWindowMgr::Get()->GetFrontWindow();
+  ASSERT_FALSE(shown.IsNull());
+  EXPECT_EQ(shown.GetTitle().ToUTF8(), "Card");
+  EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), before.ToUTF8());
+  EndFormWindow(GetWindowFormController(shown.GetNativeWindow()));
+}
+
 }  // namespace
 
 namespace {
