@@ -412,8 +412,11 @@ nexa::uLONG8 gRealsRuns = 0;
   return run;
 }
 
+// After a yield: another process may have changed the forms, the code or the comparison level
+// (the root's, which the run's Ifs on a parameter compare with as read at its start).
 inline bool RunStands(const RealsRun& run) {
-  return gDecodedFormChanges == run.changes && !IsDebugAttentionAsked() && run.database->GetCodeEpoch() == run.epoch;
+  return gDecodedFormChanges == run.changes && !IsDebugAttentionAsked() && run.database->GetCodeEpoch() == run.epoch &&
+         run.context->GetRealPrecision() == run.precision;
 }
 
 // A site of the run's lines whose method is one of numbers on reals that a frameless call would
@@ -667,7 +670,11 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
     calcblock* frameless =
         site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
     // A method that calls none runs as fast the usual way.
-    if (frameless && numbers->reals && numbers->calls && CallOnReals(this, *from, caller, site, decoded, *numbers, count, cells)) {
+    const bool onReals = frameless && numbers->reals && numbers->calls;
+    // A yield in the run on reals may let another process replace the method's lines; the form
+    // stays readable for the usual run that then starts on it.
+    StDecodedHold hold(onReals ? &decoded : nullptr);
+    if (onReals && CallOnReals(this, *from, caller, site, decoded, *numbers, count, cells)) {
       ended = true;
       err = GetPendingLanguageErrorCode();
     } else {
