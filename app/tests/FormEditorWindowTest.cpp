@@ -629,7 +629,10 @@ TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSel
   EXPECT_FALSE(on(289, 6));
   EXPECT_FALSE(on(288, 25));
   EXPECT_FALSE(on(288, 6)) << "group";
+  EXPECT_FALSE(on(1400, 19)) << "page set-up";
   document->editable = true;
+  w->UpdateDesignMenus();
+  EXPECT_TRUE(on(1400, 19)) << "page set-up";
   // Behind, Undo names nothing, and the window no longer answers for the bar.
   dialog->GetDelegate()->FormDeactivated(dialog);
   EXPECT_FALSE(w->ShowsDesignMenus());
@@ -1813,6 +1816,17 @@ TEST_F(FormEditorWindowTest, TheWindowsLayerBoxesHideAndLockLayersAsThePalettesD
   ASSERT_TRUE(click("fe_calquea10"));
   EXPECT_EQ(document->GetProperties().layerPickable[9], 0);
   EXPECT_EQ(document->GetProperties().layerPickable[2], 1);
+  // The current layer, where new objects go, stays shown and pickable whatever its boxes say.
+  const sLONG current = document->GetProperties().currentLayer;
+  ASSERT_NE(current, 2);
+  ASSERT_NE(current, 9);
+  const std::string layer = std::to_string(current + 1);
+  for (const char* kind : {"fe_calquev", "fe_calquea"}) {
+    ASSERT_TRUE(click((kind + layer).c_str())) << kind;
+    EXPECT_EQ(document->GetProperties().layerVisible[current], 1) << kind;
+    EXPECT_EQ(document->GetProperties().layerPickable[current], 1) << kind;
+    EXPECT_EQ(value((kind + layer).c_str()), 1) << kind;
+  }
 }
 
 TEST_F(FormEditorWindowTest, AFormPutInTheTrashClosesItsEditorWithoutAskingAndStoresNothing) {

@@ -2152,6 +2152,8 @@ void VFormEditorWindow::LayerBoxClicked() {
     settings.visible[n - 1] = fDialog->GetLongVariable(VString(("fe_calquev" + layer).c_str())) != 0 ? 1 : 0;
     settings.pickable[n - 1] = fDialog->GetLongVariable(VString(("fe_calquea" + layer).c_str())) != 0 ? 1 : 0;
   }
+  // New objects go to the current layer: as in the layer palette, it stays shown and pickable.
+  if (VLayoutDocument* document = fEditor->GetDocument()) settings.current = document->GetProperties().currentLayer;
   if (ApplyLayerSettings(*fEditor, settings)) {
     fEditor->InvalidateAll(false);
     if (fArea) fArea->Invalidate();

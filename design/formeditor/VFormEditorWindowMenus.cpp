@@ -133,7 +133,8 @@ void VFormEditorWindow::UpdateDesignMenus() {
   enable(kEditMenu, 9, s.hasAnySelected);
   shown.undo = UndoRedoText(false);
   shown.redo = UndoRedoText(true);
-  enable(kFileMenu, 19, true);
+  // The page set-up changes the form.
+  enable(kFileMenu, 19, editable);
   enable(kFileMenu, 20, true);
   for (sLONG item : {8, 9, 10}) enable(kFileMenu, item, s.documentModified);
 
