@@ -313,6 +313,10 @@ void VLayoutGrid::InsertColumns(sLONG first, sLONG count) {
   }
   if (none) view->SetElements(VString("column"), elements.Get());
   RebuildParts();
+  // A column added later shows the view's defaults, as those of a new list box do.
+  for (sLONG c = first; c < first + count; ++c)
+    for (sLONG kind = 1; kind <= 3; ++kind)
+      if (VGridSubObject* part = GetPart(kind, c)) part->ResetToDefaults();
   NoteStructureEdit();
 }
 

@@ -151,7 +151,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Italic", kCommandStyle + 3, 'I', kWSModControl},
         {"Underline", kCommandStyle + 4, 'U', kWSModControl},
         {"-", 0, 0, 0},
-        {"Left", kCommandStyle + 8, 0, 0},
+        {"Left", kCommandStyle + 9, 0, 0},
         {"Right", kCommandStyle + 11, 0, 0},
         {"Center", kCommandStyle + 10, 0, 0},
         {"-", 0, 0, 0},

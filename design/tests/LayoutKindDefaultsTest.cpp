@@ -225,8 +225,8 @@ TEST(LayoutKindDefaults, EachKindsDefaultGivesNewObjectsItsOwnSettings) {
   EXPECT_EQ(list->flag247, 0);
   // Every part shows the view's defaults: a column and a footer its font and colours and no
   // format of their own, a header its font.
+  // Columns added after the list box was made take them too.
   list->InsertColumns(1, 2);
-  list->ApplyKindDefaults(listModel);
   ASSERT_EQ(list->CountColumns(), 2);
   for (sLONG c = 1; c <= list->CountColumns(); ++c) {
     const VValueBag* column = list->GetColumnBag(c);
