@@ -454,30 +454,23 @@ bool IsQuitRequested() {
 }
 
 bool HandleDesignCommand(VQzCommand* command) {
-  // The library commands take the menu item's parameter: 1 the built-in library.
-  if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) && gDesignDatabase) {
-    if (command->code == QzCode("OPOL")) {
-      if (command->value1 == 1) OpenDefaultObjectLibrary();
-      else ChooseAndOpenObjectLibrary();
-      return true;
-    }
-    if (command->code == QzCode("CROL")) {
-      CreateNewObjectLibrary();
-      return true;
-    }
-  }
-  // The form editor's library button: 'OPOL' with 1 (the built-in library) and no menu item.
-  if (command && command->code == QzCode("OPOL") && command->value2 == 0 && gDesignDatabase) {
+  // The library commands take the menu item's parameter (1 the built-in library); the form
+  // editor's library button posts 'OPOL' the same way with no menu item.
+  const bool fromMenu =
+      command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2);
+  if (command && gDesignDatabase && command->code == QzCode("OPOL") && (fromMenu || command->value2 == 0)) {
     if (command->value1 == 1)
       OpenDefaultObjectLibrary();
     else
       ChooseAndOpenObjectLibrary();
     return true;
   }
-  // Only what the design menus posted: the same codes posted for other reasons go on.
-  if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
-      RunDesignAction(command->code))
+  if (fromMenu && gDesignDatabase && command->code == QzCode("CROL")) {
+    CreateNewObjectLibrary();
     return true;
+  }
+  // Only what the design menus posted: the same codes posted for other reasons go on.
+  if (fromMenu && RunDesignAction(command->code)) return true;
   if (command && command->code == QzCode("RUNF") && gDesignDatabase) {
     // Run Form (the explorer's, the form editor's): what the editors hold is saved, then the form
     // runs in the user mode's windows, or, with no user mode in this process, in a window of its

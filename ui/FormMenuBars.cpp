@@ -258,11 +258,11 @@ VRefPtr<VTreeMenuItem> ChoiceItem(const saisierec& controller, sLONG choice, VTr
   return VRefPtr<VTreeMenuItem>::Adopt(ReadChoiceItem(MenuProcess(controller), choice, outSecond));
 }
 
-// The edit actions a dialog's menu item keeps when the dialog's own menu handling leaves the
-// choice: the list actions are not a dialog's.
+// A dialog's menu item keeps its action, once the dialog's own menu handling leaves the choice,
+// only when it is an edit or form action (17..36) that works without a record list: the list
+// actions and duplicating the record (34) need one, which a dialog has not.
 bool DialogKeepsAction(sLONG action) {
-  return action >= 17 && action <= 36 && action != 28 && action != 29 && action != 30 && action != 33 &&
-         action != 34;
+  return action >= 17 && action <= 36 && !IsListAction(action) && action != 34;
 }
 
 // A form run as a dialog: the program's dialog object takes the choice, or, without one, the form
