@@ -219,12 +219,15 @@ bool VFormEditorWindow::ChooseMenuItem(uLONG code) {
 }
 
 bool VFormEditorWindow::RunActionCommand(uLONG action) {
-  static constexpr std::pair<uLONG, uLONG> kActions[] = {
-      {QzCode("CLER"), kCommandClear},  {QzCode("COPY"), kCommandCopy},   {QzCode("CUT "), kCommandCut},
-      {QzCode("DUPL"), kCommandDuplicate}, {QzCode("PAST"), kCommandPaste}, {QzCode("PGST"), kCommandPageSetup},
-      {QzCode("PRNT"), kCommandPrint},  {QzCode("REDO"), kCommandRedo},   {QzCode("REVT"), kCommandRevert},
-      {QzCode("SAVE"), kCommandSave},   {QzCode("SLAL"), kCommandSelectAll}, {QzCode("UNDO"), kCommandUndo}};
-  for (const auto& [code, command] : kActions)
-    if (code == action) return RunCommand(command);
+  // The dialog's delegate runs only the edit and document actions; each runs the design menus'
+  // item for it.
+  static constexpr uLONG kActions[] = {QzCode("CLER"), QzCode("COPY"), QzCode("CUT "), QzCode("DUPL"),
+                                       QzCode("PAST"), QzCode("PGST"), QzCode("PRNT"), QzCode("REDO"),
+                                       QzCode("REVT"), QzCode("SAVE"), QzCode("SLAL"), QzCode("UNDO")};
+  for (const uLONG code : kActions) {
+    if (code != action) continue;
+    const DesignCommand* command = FindDesignCommandForAction(action);
+    return command && RunCommand(EditorCommand(uLONG(command->menuID), uLONG(command->item)));
+  }
   return false;
 }
