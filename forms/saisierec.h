@@ -32,6 +32,9 @@ class VPoint;
 class VRect;
 }  // namespace nexa
 
+// The cut, paste and clear ('CUT ', 'PAST', 'CLER') a dialog's delegate may do itself.
+constexpr nexa::uLONG kFormEditCut = 0x43555420, kFormEditPaste = 0x50415354, kFormEditClear = 0x434C4552;
+
 // What a dialog that drives the form hears (the dialogs of ui/dialogs): each form event after its
 // methods ran (whether or not a method took it), the pages shown and hidden, the idle turns.
 class IFormDialogObserver {

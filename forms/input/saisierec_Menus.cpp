@@ -13,8 +13,7 @@ using namespace nexa;
 namespace {
 
 constexpr uLONG kCommandClose = 0x434C4F53;  // 'CLOS'
-// The cut, paste and clear a dialog's delegate may do itself ('CUT ', 'PAST', 'CLER').
-constexpr uLONG kDelegateEditCommands[] = {0x43555420, 0x50415354, 0x434C4552};
+constexpr uLONG kDelegateEditCommands[] = {kFormEditCut, kFormEditPaste, kFormEditClear};
 
 FormMenuBarSource& Source() {
   static FormMenuBarSource source;

@@ -501,9 +501,9 @@ bool VQzDialog::FormEditCommand(uLONG code, VObjectRecord* focus) {
   Retain();
   bool handled = false;
   switch (code) {
-    case 0x43555420: handled = fDelegate->DoCut(this, object); break;    // 'CUT '
-    case 0x50415354: handled = fDelegate->DoPaste(this, object); break;  // 'PAST'
-    case 0x434C4552: handled = fDelegate->DoClear(this, object); break;  // 'CLER'
+    case kFormEditCut: handled = fDelegate->DoCut(this, object); break;
+    case kFormEditPaste: handled = fDelegate->DoPaste(this, object); break;
+    case kFormEditClear: handled = fDelegate->DoClear(this, object); break;
     default: break;
   }
   RefreshIfChanged();
