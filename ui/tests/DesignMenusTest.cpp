@@ -138,8 +138,6 @@ TEST_F(DesignMenus, SubmenusHangOnTheirItemsAndStartUpTrimsExportAndTools) {
   EXPECT_EQ(GetLegacyMenuItemText(GetBuiltInMenuBar(1)->GetMenuById(1), 1).ToUTF8(), "About QzDeskrun...");
 }
 
-// The plug-in menu keeps its two fixed items; the plug-ins' items follow, taken as plain text,
-// and go when the plug-ins go.
 // The form bar's Style menu: the item numbers the form editor's commands and checks use.
 TEST_F(DesignMenus, TheStyleMenuOfTheFormBarHoldsStylesJustificationsAndSizesAtTheirItems) {
   vz::MenuHandle style = GetBuiltInMenuBar(3)->GetMenuById(107);
@@ -168,6 +166,8 @@ TEST_F(DesignMenus, TheObjectMenuOfTheFormBarHoldsItsCommandsAtTheirItems) {
   for (sLONG item : {5, 8, 11, 13, 17, 21, 24}) EXPECT_TRUE(vz::IsSeparatorItem(object, item)) << item;
 }
 
+// The plug-in menu keeps its two fixed items; the plug-ins' items follow, taken as plain text,
+// and go when the plug-ins go.
 TEST_F(DesignMenus, ThePluginMenuTakesThePluginsItemsAfterItsOwn) {
   vz::MenuHandle tools = GetBuiltInMenuBar(1)->GetMenuById(1801);
   const std::string fixed[] = {vz::GetMenuItemText(tools, 1), vz::GetMenuItemText(tools, 2)};
