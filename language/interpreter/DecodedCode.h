@@ -12,13 +12,13 @@
 
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/CommandPlan.h"
+#include "language/interpreter/IQzLanguageDatabase.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "runtime/LegacyHandles.h"
 
 class IInterpreterContext;
-class IQzLanguageDatabase;
 class VCodeDescriptor;
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
@@ -101,6 +101,13 @@ struct MethodCallSite {
   const NumberProgram* nativeProgram = nullptr;
   const DecodedCode* nativeDecoded = nullptr;
 };
+
+// The site's method may be called straight through `view`: it was so called there, and the code
+// has not changed since.
+inline bool SiteCallsStraight(const MethodCallSite& site, const IInterpreterContext* view) {
+  return site.direct && site.directView == view && site.code && site.epoch != 0 &&
+         site.languageDatabase->GetCodeEpoch() == site.epoch;
+}
 
 // Counts every change that may make a decoded form or its debugger markers read otherwise (a form
 // gone stale, a marker set or cleared): a run that holds what it found across a yield looks here.

@@ -228,8 +228,7 @@ sWORD CallThroughSite(InterpreterState& state, IInterpreterContext* context, con
   MethodCallSite& site = state.decoded->GetMethodSite(step.slot);
   sWORD err;
   at->type = VT_UNDEFINED;
-  if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
-        site.languageDatabase->GetCodeEpoch() == site.epoch &&
+  if (!(SiteCallsStraight(site, context) &&
         (numbers && state.stackBase ? site.direct->CallNumbers(state, site, step.index, at, &err)
                                     : site.direct->CallDirect(*state.block, site, step.index, at, &err)))) {
     err = context->CallProjectMethodAt(*state.block, state.decoded->GetMethodName(step.slot), site, step.index, at);
@@ -872,6 +871,13 @@ bool RunCallsLineOnReals(InterpreterState& state, const DecodedLine& line, const
                ? ParameterOf(state, step.index)
                : VariableValueOf(state, context, step.slot);
   };
+  // A target that holds no real is known before any call: the line would run twice. Found again
+  // after the calls, as a yield in one may change it.
+  const bool assigns = line.operands->shape != OperandLineShape::kCall;
+  if (assigns) {
+    const VariableRecord* target = SlotVariableOf(state, context, line.operands->slot);
+    if (!target || target->value.type != VT_REAL) return false;
+  }
   for (const LeanStep& step : code.steps) {
     double& at = r[step.at];
     double l, right;
@@ -905,8 +911,7 @@ bool RunCallsLineOnReals(InterpreterState& state, const DecodedLine& line, const
         break;
       case LeanOp::kCall: {
         MethodCallSite& site = state.decoded->GetMethodSite(step.slot);
-        if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
-              site.languageDatabase->GetCodeEpoch() == site.epoch && state.stackBase &&
+        if (!(SiteCallsStraight(site, context) && state.stackBase &&
               site.direct->CallLeafOnReals(state, site, &r[step.at], step.index, &at)))
           return false;
         continue;
@@ -918,7 +923,7 @@ bool RunCallsLineOnReals(InterpreterState& state, const DecodedLine& line, const
     if (!CombineReals(l, right, step.oper, context, &combined) || combined.type != VT_REAL) return false;
     at = combined.u.real;
   }
-  if (line.operands->shape == OperandLineShape::kCall) return true;
+  if (!assigns) return true;
   VariableRecord* held = SlotVariableOf(state, context, line.operands->slot);
   if (!held || held->value.type != VT_REAL) return false;
   if (held->value.u.real != r[0]) ++held->stamp;
@@ -967,8 +972,7 @@ int RunNumberCallsFrameless(const InterpreterState& from, const DecodedCode& dec
     // Only a method of numbers called straight runs from here; any other call is made from the
     // frame the line then gets.
     MethodCallSite& site = decoded.GetMethodSite(step.slot);
-    if (!(site.direct && site.directView == context && site.code && site.epoch != 0 &&
-          site.languageDatabase->GetCodeEpoch() == site.epoch))
+    if (!SiteCallsStraight(site, context))
       return 1;
     const DecodedCode& callee = *static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
     const NumberProgram* numbers = callee.GetNumberProgram();

@@ -422,8 +422,7 @@ inline bool RunStands(const RealsRun& run) {
 // A site of the run's lines whose method is one of numbers on reals that a frameless call would
 // make straight, as RunNumberCallsFrameless makes it; kept in the site for the rest of the run.
 bool FindRealsCallee(const RealsRun& run, MethodCallSite& site) {
-  if (!(site.direct == run.self && site.directView == run.context && site.code && site.epoch != 0 &&
-        site.languageDatabase->GetCodeEpoch() == site.epoch && SiteRunsStraight(site) &&
+  if (!(site.direct == run.self && SiteCallsStraight(site, run.context) && SiteRunsStraight(site) &&
         site.directBlockContext->GetInterpreterView() == run.callerContext))
     return false;
   const DecodedCode& callee = *static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
