@@ -1765,12 +1765,27 @@ TEST_F(FormEditorWindowTest, TheDesignersPageSetUpIsAnUndoableCommandAndOnlyTheD
   EXPECT_EQ(document->GetProperties().printRecord[119], 0x77);
   ASSERT_TRUE(action("UNDO"));
   EXPECT_EQ(document->GetProperties().printRecord[119], 0);
-  // The end user's window keeps its own bar in front.
+  // The end user's window keeps the bar it has in front, and going behind it gives up nothing
+  // of the designer's: the designer's window still holds the form bar, the process the same bar.
+  SetDesignMenuResourcesFolder(QZ_SOURCE_DIR "/app/Resources");
+  BuildDesignMenuBars();
+  InstallScheduler();
+  delegate->FormActivated(dialog);
+  ASSERT_TRUE(w->ShowsDesignMenus());
+  InstallMenuBarNumber(2);  // another window's bar came meanwhile
+  const auto* shown = GetProcessMenuBar(CurrentProcessNumber());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown, GetBuiltInMenuBar(2));
   const sLONG key = InputFormKey();
   VFormEditorWindow user(fTable, key, VString("Input"), InputUserCopy(key), VString("Input"));
   ASSERT_TRUE(user.Open());
-  user.GetDialog()->GetDelegate()->FormActivated(user.GetDialog());
+  IQzDialogDelegate* userDelegate = user.GetDialog()->GetDelegate();
+  userDelegate->FormActivated(user.GetDialog());
   EXPECT_FALSE(user.ShowsDesignMenus());
+  EXPECT_TRUE(w->ShowsDesignMenus());
+  EXPECT_EQ(GetProcessMenuBar(CurrentProcessNumber()), shown);
+  userDelegate->FormDeactivated(user.GetDialog());
+  EXPECT_TRUE(w->ShowsDesignMenus());
   EXPECT_TRUE(user.CloseEditor(false));
 }
 

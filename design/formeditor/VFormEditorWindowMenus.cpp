@@ -86,7 +86,7 @@ void FillPagesMenu(vz::MenuHandle menu, sLONG pages, sLONG current) {
 }  // namespace
 
 void VFormEditorWindow::InstallDesignMenus() {
-  if (IsUserEditor() || fClosing || !fEditor) return;
+  if (fClosing || !fEditor) return;
   gMenuWindow = this;
   gShown.reset();
   InstallMenuBarNumber(kFormMenuBar);
