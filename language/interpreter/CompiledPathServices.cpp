@@ -23,7 +23,29 @@ constexpr sLONG kErrWrongType = 7;
 constexpr sLONG kErrTwoDimDereference = 9;
 constexpr sLONG kErrNotResolved = 10;
 
+// The interpreter's codes for the same faults, raised instead when the code asks for them.
+constexpr nexa::sWORD kLineErrNotArray = 52;
+constexpr nexa::sWORD kLineErrOutOfRange = 53;
+constexpr nexa::sWORD kLineErrWrongKind = 54;
+constexpr nexa::sWORD kLineErrBadPointer = 56;
+
 bool RangeChecking(CompiledProcessFrame* frame) { return frame && frame->rangeChecking; }
+
+// Raises a path's errors: runtime error n, or with `language` the interpreter's error for the same
+// fault (given), which an error method sees at the running method and line. A designation that
+// cannot be resolved has no interpreted counterpart (0): it stays runtime error 10.
+struct PathErrors {
+  CompiledProcessFrame* frame;
+  bool language;
+  bool Raise(sLONG n, nexa::sWORD code = 0) const {
+    if (language && code != 0)
+      RaiseCompiledLanguageError(frame, code);
+    else
+      RaiseCompiledRuntimeError(frame, n);
+    return false;
+  }
+  bool WrongKind() const { return Raise(kErrWrongType, kLineErrWrongKind); }
+};
 
 // Where a walk stands: a whole cell, an element of an array, the 42-byte reference of a pointer
 // array element, or a field.
@@ -40,7 +62,8 @@ struct Location {
 
 class PathWalker {
  public:
-  PathWalker(CompiledProcessFrame* frame, bool designate) : fFrame(frame), fDesignate(designate) {}
+  PathWalker(const PathErrors& errors, bool designate)
+      : fFrame(errors.frame), fErrors(errors), fDesignate(designate) {}
 
   // False when a step failed (its error raised).
   bool Walk(ValueCell* start, ValueCell* const* steps) {
@@ -60,10 +83,7 @@ class PathWalker {
     return reference;
   }
 
-  bool Fail(sLONG error) {
-    RaiseCompiledRuntimeError(fFrame, error);
-    return false;
-  }
+  bool Fail(sLONG error, nexa::sWORD code = 0) { return fErrors.Raise(error, code); }
 
  private:
   bool Index(sLONG index) {
@@ -71,23 +91,23 @@ class PathWalker {
     fIndexAfterReference = true;
     switch (fAt.kind) {
       case Location::kField:
-        if (fAt.fieldElement >= 0) return Fail(kErrNotResolved);
+        if (fAt.fieldElement >= 0) return Fail(kErrNotResolved, kLineErrNotArray);
         fAt.fieldElement = index;
         return true;
       case Location::kCell:
         return IndexCell(index);
       default:
-        return Fail(kErrNotResolved);
+        return Fail(kErrNotResolved, kLineErrNotArray);
     }
   }
 
   bool IndexCell(sLONG index) {
     ValueCell* cell = fAt.cell;
-    if (cell->type == VT_UNDEFINED) return Fail(kErrIndex);
-    if (!IsArrayValueType(cell->type)) return Fail(kErrNotResolved);
+    if (cell->type == VT_UNDEFINED) return Fail(kErrIndex, kLineErrNotArray);
+    if (!IsArrayValueType(cell->type)) return Fail(kErrNotResolved, kLineErrNotArray);
     if (index < 0 || index > ArrayLastStoredElement(cell)) {
       // Without range checking the walk still stops: nothing outside the array is touched.
-      if (RangeChecking(fFrame)) Fail(kErrIndex);
+      if (RangeChecking(fFrame)) Fail(kErrIndex, kLineErrOutOfRange);
       return false;
     }
     if (cell->type == VT_ARRAY_2D) {
@@ -120,10 +140,10 @@ class PathWalker {
       empty = (reference.isVariable && reference.u.variable.name[0] == 0) ||
               (!reference.isVariable && reference.u.field.table == 0 && reference.u.field.field == 0);
     } else {
-      return Fail(kErrNotResolved);
+      return Fail(kErrNotResolved, kLineErrBadPointer);
     }
     if (empty) {
-      if (RangeChecking(fFrame)) Fail(kErrEmptyPointer);
+      if (RangeChecking(fFrame)) Fail(kErrEmptyPointer, kLineErrBadPointer);
       return false;
     }
     fReference = reference;
@@ -144,6 +164,7 @@ class PathWalker {
   }
 
   CompiledProcessFrame* fFrame;
+  PathErrors fErrors;
   bool fDesignate;
   Location fAt;
   VariableReference fReference{};
@@ -156,7 +177,7 @@ bool IsTextKind(uint8_t type) { return IsTextValueType(type); }
 
 // The typed move: the same kind or an untyped target takes a copy; text kinds convert into each
 // other; any other pair is error 7 and the target is left alone.
-bool MoveValue(CompiledProcessFrame* frame, const ValueCell* from, ValueCell* to) {
+bool MoveValue(const PathErrors& errors, const ValueCell* from, ValueCell* to) {
   uint8_t marker = to->marker;
   bool ok;
   if (IsTextKind(to->type) && IsTextKind(from->type))
@@ -166,25 +187,25 @@ bool MoveValue(CompiledProcessFrame* frame, const ValueCell* from, ValueCell* to
   else if (to->type == VT_UNTYPED)
     ok = CopyValueCell(from, to);
   else
-    return RaiseCompiledRuntimeError(frame, kErrWrongType), false;
+    return errors.WrongKind();
   to->marker = marker;
   return ok;
 }
 
-bool ReadReference(CompiledProcessFrame* frame, const uint8_t* bytes, ValueCell* to) {
+bool ReadReference(const PathErrors& errors, const uint8_t* bytes, ValueCell* to) {
   if (to->type == VT_UNTYPED) {
     to->type = VT_POINTER;
     to->u.pointer = nullptr;
   }
-  if (to->type != VT_POINTER) return RaiseCompiledRuntimeError(frame, kErrWrongType), false;
+  if (to->type != VT_POINTER) return errors.WrongKind();
   if (!to->u.pointer) to->u.pointer = NewHandleChecked(sizeof(VariableReference));
   if (!to->u.pointer || ResizeHandleIfNeeded(to->u.pointer, sizeof(VariableReference)) != 0) return false;
   std::memcpy(*to->u.pointer, bytes, sizeof(VariableReference));
   return true;
 }
 
-bool WriteReference(CompiledProcessFrame* frame, const ValueCell* from, uint8_t* bytes) {
-  if (from->type != VT_POINTER) return RaiseCompiledRuntimeError(frame, kErrWrongType), false;
+bool WriteReference(const PathErrors& errors, const ValueCell* from, uint8_t* bytes) {
+  if (from->type != VT_POINTER) return errors.WrongKind();
   VariableReference reference;
   ClearVariableReference(&reference);
   if (from->u.pointer && GetHandleSizeOrZero(from->u.pointer) >= nexa::sLONG8(sizeof reference))
@@ -193,29 +214,29 @@ bool WriteReference(CompiledProcessFrame* frame, const ValueCell* from, uint8_t*
   return true;
 }
 
-bool ReadElement(CompiledProcessFrame* frame, const Location& at, ValueCell* to) {
+bool ReadElement(const PathErrors& errors, const Location& at, ValueCell* to) {
   ValueCell element;
   std::memset(&element, 0, sizeof element);
   bool owned = false;
   if (GetArrayElementCell(at.cell, at.index, -1, &element, &owned, true) != 0) return false;
-  bool ok = MoveValue(frame, &element, to);
+  bool ok = MoveValue(errors, &element, to);
   if (owned) ClearValueCell(&element);
   return ok;
 }
 
-bool WriteElement(CompiledProcessFrame* frame, const Location& at, ValueCell* from) {
+bool WriteElement(const PathErrors& errors, const Location& at, ValueCell* from) {
   uint8_t elementType = ElementTypeOfArray(at.cell->type);
   bool integers = (elementType == VT_INTEGER || elementType == VT_LONGINT) &&
                   (from->type == VT_INTEGER || from->type == VT_LONGINT);
   if (from->type != elementType && !integers && !(IsTextKind(from->type) && IsTextKind(elementType)))
-    return RaiseCompiledRuntimeError(frame, kErrWrongType), false;
+    return errors.WrongKind();
   return SetArrayElementFromCell(at.cell, at.index, -1, from, kAssignConvert | kAssignBooleanNumbers) == 0;
 }
 
-bool AccessField(CompiledProcessFrame* frame, const Location& at, bool write, ValueCell* value) {
+bool AccessField(const PathErrors& errors, const Location& at, bool write, ValueCell* value) {
   const CompiledRuntimeHooks& hooks = GetCompiledRuntimeHooks();
-  VDBLanguageContext_compiled* context = frame ? frame->context : nullptr;
-  if (!context || !(write ? hooks.writeField : hooks.readField)) return RaiseCompiledRuntimeError(frame, kErrNotResolved), false;
+  VDBLanguageContext_compiled* context = errors.frame ? errors.frame->context : nullptr;
+  if (!context || !(write ? hooks.writeField : hooks.readField)) return errors.Raise(kErrNotResolved);
   if (write) return hooks.writeField(context, &at.field, at.fieldElement, value) == 0;
   if (hooks.readField(context, &at.field, at.fieldElement, value) != 0) return false;
   bool converted = false;
@@ -228,23 +249,24 @@ bool AccessField(CompiledProcessFrame* frame, const Location& at, bool write, Va
 sLONG CompiledPathAccess(CompiledProcessFrame* frame, sLONG direction, ValueCell** path) {
   if (!path || !path[0] || !path[1]) return 1;
   ValueCell* value = path[0];
-  bool write = direction == kPathWrite;
-  PathWalker walker(frame, false);
+  const bool write = (direction & ~kPathLanguageErrors) == kPathWrite;
+  const PathErrors errors{frame, (direction & kPathLanguageErrors) != 0};
+  PathWalker walker(errors, false);
   if (!walker.Walk(path[1], path + 2)) return 1;
   const Location& at = walker.At();
   bool ok = false;
   switch (at.kind) {
     case Location::kCell:
-      ok = write ? MoveValue(frame, value, at.cell) : MoveValue(frame, at.cell, value);
+      ok = write ? MoveValue(errors, value, at.cell) : MoveValue(errors, at.cell, value);
       break;
     case Location::kElement:
-      ok = write ? WriteElement(frame, at, value) : ReadElement(frame, at, value);
+      ok = write ? WriteElement(errors, at, value) : ReadElement(errors, at, value);
       break;
     case Location::kReference:
-      ok = write ? WriteReference(frame, value, at.reference) : ReadReference(frame, at.reference, value);
+      ok = write ? WriteReference(errors, value, at.reference) : ReadReference(errors, at.reference, value);
       break;
     case Location::kField:
-      ok = AccessField(frame, at, write, value);
+      ok = AccessField(errors, at, write, value);
       break;
   }
   if (!ok) return 1;
@@ -256,7 +278,7 @@ sLONG CompiledPathAccess(CompiledProcessFrame* frame, sLONG direction, ValueCell
 sLONG CompiledPointerPath(CompiledProcessFrame* frame, ValueCell** path) {
   if (!path || !path[0] || !path[1]) return 1;
   ValueCell* result = path[0];
-  PathWalker walker(frame, true);
+  PathWalker walker(PathErrors{frame, false}, true);
   if (!walker.Walk(path[1], path + 2)) return 1;
   if (!walker.HasReference()) return walker.Fail(kErrNotResolved), 1;
   VariableReference reference = walker.Designation();

@@ -11,11 +11,16 @@ struct CompiledProcessFrame;
 
 inline ValueCell* const kDereferenceStep = reinterpret_cast<ValueCell*>(~uintptr_t(0));
 
-enum ECompiledPathDirection : nexa::sLONG { kPathRead = 0, kPathWrite = 1 };
+// kPathLanguageErrors, added to the direction: this runtime's own code asks for the errors an
+// interpreted line raises for the same faults (52 an index on what is no array, 53 an index
+// outside the array, 54 a value of another kind, 56 an empty pointer), which an error method sees
+// at the running method and line; without it the path raises its runtime errors.
+enum ECompiledPathDirection : nexa::sLONG { kPathRead = 0, kPathWrite = 1, kPathLanguageErrors = 1 << 9 };
 
 // [25] reads or writes the value at the end of the path: 0, or 1 when an error stopped it
 // (an index outside the array, an empty pointer, a step on a value that is neither an array nor
-// a pointer, a value of another kind).
+// a pointer, a value of another kind). Range checking decides, either way, whether an index
+// outside the array and an empty pointer raise anything.
 nexa::sLONG CompiledPathAccess(CompiledProcessFrame* frame, nexa::sLONG direction, ValueCell** path);
 // [28] the designation of what the path reaches into the value cell (type 9, marker 1, the
 // 42-byte reference in its payload), or a field reference (type 3, marker 1). 0 or 1.

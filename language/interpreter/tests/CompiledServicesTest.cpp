@@ -667,6 +667,71 @@ TEST_F(Services, ArrayElementsThroughPaths) {
             std::vector<sLONG>{-20003});
 }
 
+// Asked for, a path raises what an interpreted line raises for the same fault, to the error
+// method at the running method and line (without one, shown as the line's error); the statement
+// stops either way, and only an index outside the array and an empty pointer depend on range
+// checking.
+TEST_F(Services, APathRaisesTheInterpretersErrorsWhenAsked) {
+  uint8_t record[16] = {1, 0, 0, 0, 5, 0, 'P', 'a', 't', 'h', 's', 0};
+  fFrame->currentMethod = record;
+  fFrame->currentLine = 7;
+  // The code keeps its method record also without range checking, as this runtime's compiler's does.
+  fFrame->header->flags |= kHeaderRecordsMethodFlag;
+  ValueCell pointer = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeProcess, Variable(1), &pointer);
+  ValueCell countPointer = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeProcess, Variable(0), &countPointer);
+  ValueCell empty = Cell(VT_POINTER), number = Long(4), text = Cell(VT_UNITEXT), real = Cell(VT_REAL);
+  InitTextPayload(&text.u.unitext, nexa::VString("x"));
+  real.u.real = 1.5;
+  ValueCell read = Cell(VT_LONGINT), outside = Long(4), inside = Long(1);
+  const struct {
+    const char* what;
+    sLONG direction;
+    std::vector<ValueCell*> path;
+    sLONG code;
+    bool checked;  // raised only with range checking
+  } cases[] = {
+      {"an element past the end, written", kPathWrite, {&number, Variable(1), &outside}, 53, true},
+      {"an element past the end through a pointer", kPathRead, {&read, &pointer, kDereferenceStep, &outside}, 53, true},
+      {"an index on what is no array", kPathRead, {&read, Variable(0), &inside}, 52, false},
+      {"an empty pointer", kPathRead, {&read, &empty, kDereferenceStep}, 56, true},
+      {"a dereference of what is no pointer", kPathRead, {&read, Variable(0), kDereferenceStep}, 56, false},
+      {"a text into a longint element", kPathWrite, {&text, &pointer, kDereferenceStep, &inside}, 54, false},
+      {"a real into a longint", kPathWrite, {&real, &countPointer, kDereferenceStep}, 54, false},
+  };
+  Variable(0)->u.longint = 3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ValueCell*> path = c.path;
+    path.push_back(nullptr);
+    for (bool range : {true, false}) {
+      for (bool handler : {true, false}) {
+        fContext->SetErrorHandlerFlag(handler);
+        fDatabase.fHandledAt.clear();
+        fFrame->rangeChecking = range ? 1 : 0;
+        ErrorCapture errors;
+        EXPECT_EQ(CompiledPathAccess(fFrame, c.direction | kPathLanguageErrors, path.data()), 1);
+        const bool raised = range || !c.checked;
+        const std::string at = std::to_string(c.code) + " in Paths at 7";
+        EXPECT_EQ(fDatabase.fHandledAt, raised && handler ? std::vector<std::string>{at} : std::vector<std::string>{});
+        EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), raised && !handler ? std::vector<sLONG>{c.code} : kNone);
+        EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
+      }
+    }
+    // Without asking, the path's own runtime errors as before.
+    EXPECT_EQ(RuntimeErrors(true, [&] { CompiledPathAccess(fFrame, c.direction, path.data()); }).size(), 1u);
+  }
+  // Nothing was written on the way.
+  EXPECT_EQ(Variable(0)->u.longint, 3);
+  EXPECT_EQ(reinterpret_cast<sLONG*>(*Variable(1)->u.array.block)[1], 10);
+  fContext->SetErrorHandlerFlag(false);
+  fFrame->rangeChecking = 0;
+  fFrame->currentMethod = nullptr;
+  fFrame->header->flags &= ~kHeaderRecordsMethodFlag;
+  for (ValueCell* c : {&pointer, &countPointer, &text}) ClearValueCell(c);
+}
+
 TEST_F(Services, ClearVariable) {
   VariableReference reference;
   ASSERT_TRUE(fContext->MakeVariableReference(kScopeProcess, reinterpret_cast<const uint8_t*>("\x04LIST"), -1, &reference));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VErrorBase.h"
 
@@ -38,6 +39,14 @@ nexa::sWORD TestDatabase::ReadResource(nexa::OsType type, sLONG id, sLONG, std::
   if (found == fResources.end()) return -192;
   data = found->second;
   return 0;
+}
+
+void TestDatabase::CallErrorHandler(VDBLanguageContext* context, sLONG code) {
+  fHandledCodes.push_back(code);
+  nexa::VString method;
+  sLONG line = 0;
+  if (context) context->GetCurrentMethodInfo(method, 0, &line);
+  fHandledAt.push_back(std::to_string(code) + " in " + method.ToUTF8() + " at " + std::to_string(line));
 }
 
 int TestDatabase::Reads(nexa::OsType type, sLONG id) const {

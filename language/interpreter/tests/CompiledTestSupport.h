@@ -35,7 +35,8 @@ class TestDatabase : public ICompiledCodeDatabase {
   VDBLanguageRoot_compiled* GetCompiledRoot() override { return fRoot; }
   bool IsApplicationConstructFlagSet() const override { return fClient; }
   void CollectServerMethodIds(std::vector<nexa::sLONG>& ids) const override { ids = fServerMethods; }
-  void CallErrorHandler(VDBLanguageContext*, nexa::sLONG code) override { fHandledCodes.push_back(code); }
+  // Keeps the code, and where the error method would read Error method and Error line.
+  void CallErrorHandler(VDBLanguageContext* context, nexa::sLONG code) override;
   bool HasPluginList() const override { return true; }
   VQzPlugin* FindPluginByName(const nexa::VString& name) override;
   VQzPlugin* FindPluginById(nexa::sLONG identifier) override;
@@ -48,6 +49,7 @@ class TestDatabase : public ICompiledCodeDatabase {
   bool fClient = false;
   std::vector<nexa::sLONG> fServerMethods;
   std::vector<nexa::sLONG> fHandledCodes;
+  std::vector<std::string> fHandledAt;  // "code in method at line"
   nexa::sLONG fComponentNumber = 0;
   std::vector<TestDatabase*> fComponents;
   VDBLanguageRoot_compiled* fRoot = nullptr;  // not owned
