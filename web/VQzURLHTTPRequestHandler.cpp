@@ -2,17 +2,22 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPVirtualHost.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
+#include "runtime/QzProcessAPI.h"
 #include "web/VQzWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -157,10 +162,13 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
   return nexa::MakeHTTPError(404);
 }
 
-VError VQzURLHTTPRequestHandler::HandleActionURL(nexa::VHTTPResponse* response) {
+namespace {
+
+// The method of a "/qzaction/<method>[/<rest>][?<query>]" URL and the text passed to it; an
+// empty method when none may be called so.
+void ActionOfURL(const nexa::VHTTPResponse* response, std::string& method, std::string& parameters) {
   const nexa::VHTTPRequest* request = response->GetRequest();
   const std::string& path = request->GetURLPath();
-  std::string method, parameters;
   if (path.size() > 10) {
     std::string rest = path.substr(10);
     size_t slash = rest.find('/');
@@ -168,17 +176,120 @@ VError VQzURLHTTPRequestHandler::HandleActionURL(nexa::VHTTPResponse* response) 
     if (slash != std::string::npos) parameters = rest.substr(slash);
   }
   if (!request->GetURLQuery().empty()) parameters += "?" + request->GetURLQuery();
-  VError err = CallMethodInWebProcess(response, method, parameters);
-  NoCacheMarking(response);
-  return err;
+  if (method.find('@') != std::string::npos) method.clear();
 }
 
-VError VQzURLHTTPRequestHandler::CallMethodInWebProcess(nexa::VHTTPResponse* response, const std::string& method,
-                                                        const std::string& parameters) {
-  if (method.empty() || method.find('@') != std::string::npos) return nexa::MakeHTTPError(404);
+nexa::VRefPtr<VWebMessage> MethodCallMessage(nexa::VHTTPResponse* response, const std::string& method,
+                                             const std::string& parameters) {
   response->GetRequest()->GetFormData();  // parsed here, on the engine's thread
-  auto message = nexa::VRefPtr<VWebMessage_CallQzMethod>::Adopt(new VWebMessage_CallQzMethod(response, method, parameters));
-  return RunInSessionProcess(response, message.Get());
+  return nexa::VRefPtr<VWebMessage>::Adopt(new VWebMessage_CallQzMethod(response, method, parameters));
+}
+
+// A method's page answered without a handler thread: the message runs in the session's process
+// and the connection's thread ends the request once it has, or once it will not (the process
+// gone, the time up), as a handler thread waiting for it would.
+class MethodPageAnswer : public nexa::IHTTPPendingAnswer, public std::enable_shared_from_this<MethodPageAnswer> {
+ public:
+  MethodPageAnswer(nexa::VHTTPResponse* response, VQzWebSession* process, std::function<void()> resume)
+      : fResponse(response), fProcess(process), fResume(std::move(resume)) {}
+
+  void Start(nexa::VRefPtr<VWebMessage> message) {
+    fMessage = std::move(message);
+    fMessage->SetOnExecuted([self = shared_from_this()] { self->Resume(); });
+    if (VError refused = fProcess->PostMessageWithoutWaiting(fMessage.Get(), fCreation)) {
+      fMessage->ClearOnExecuted();
+      Fail(refused);
+    }
+  }
+
+  // Ended without its message run.
+  void Fail(VError error) {
+    fForced = error;
+    Resume();
+  }
+
+  void Check() override {
+    if (fResumed) return;
+    fWaited += 250;
+    if (fCreation && !fCreated) {
+      if (!fCreation->IsExecuted() && !(fWaited >= VQzWebProcess::kCreationTimeoutMs && fCreation->Cancel())) return;
+      fCreated = true;
+      if (fCreation->IsExecuted() && !fCreation->GetResult() && fProcess->RetainTask()) return;
+      fProcess->StartFailed();
+      if (Withdraw()) Fail(nexa::MakeHTTPError(503));
+      return;
+    }
+    nexa::VRefPtr<nexa::VTask> task = fProcess->RetainTask();
+    if ((!task || task->GetState() >= nexa::TS_DYING) && Withdraw()) return Fail(nexa::MakeHTTPError(500));
+    if (fWaited < VQzWebProcess::MessageTimeoutMs() || fAbortAsked) return;
+    // Not answered in time: withdrawn when it has not begun, else asked to abort and waited for,
+    // since it writes into this request's answer.
+    if (Withdraw()) return Fail(nexa::MakeHTTPError(500));
+    if (task)
+      if (taskuser* record = GetTaskTaskUser(task.Get())) record->SetAbortRequested(true);
+    fAbortAsked = true;
+    fForced = nexa::MakeHTTPError(500);
+  }
+
+  VError End() override {
+    VError err = fForced || !fMessage ? fForced : fMessage->GetResult();
+    if (fProcess) {
+      fProcess->CountAnswered();
+      VQzWebSessionManager::Get().ReleaseSessionProcess(fProcess, err);
+    }
+    NoCacheMarking(fResponse);
+    return err;
+  }
+
+ private:
+  bool Withdraw() {
+    if (!fMessage->Cancel()) return false;
+    fMessage->ClearOnExecuted();
+    return true;
+  }
+  void Resume() {
+    fResumed = true;
+    std::function<void()> resume = std::move(fResume);
+    fResume = nullptr;
+    resume();
+  }
+
+  nexa::VHTTPResponse* fResponse;
+  VQzWebSession* fProcess;  // retained and busy until ended
+  std::function<void()> fResume;
+  nexa::VRefPtr<VWebMessage> fMessage, fCreation;
+  VError fForced = 0;
+  sLONG fWaited = 0;
+  bool fCreated = false, fAbortAsked = false;
+  std::atomic<bool> fResumed{false};
+};
+
+}  // namespace
+
+std::shared_ptr<nexa::IHTTPPendingAnswer> VQzURLHTTPRequestHandler::BeginRequest(nexa::VHTTPResponse* response,
+                                                                                std::function<void()> resume) {
+  if (!response || !StartsWithNoCase(WorkingPath(response), "/qzaction/")) return nullptr;
+  std::string method, parameters;
+  ActionOfURL(response, method, parameters);
+  if (method.empty()) return nullptr;
+  VError err = 0;
+  bool busy = false;
+  VQzWebSession* process = VQzWebSessionManager::Get().AcquireProcess(response, err, &busy);
+  // A session serving another request now: its requests queue for it on the handler threads.
+  if (busy) return nullptr;
+  auto answer = std::make_shared<MethodPageAnswer>(response, process, std::move(resume));
+  if (!process) answer->Fail(err);
+  else answer->Start(MethodCallMessage(response, method, parameters));
+  return answer;
+}
+
+VError VQzURLHTTPRequestHandler::HandleActionURL(nexa::VHTTPResponse* response) {
+  std::string method, parameters;
+  ActionOfURL(response, method, parameters);
+  VError err = method.empty() ? nexa::MakeHTTPError(404)
+                              : RunInSessionProcess(response, MethodCallMessage(response, method, parameters).Get());
+  NoCacheMarking(response);
+  return err;
 }
 
 VError VQzURLHTTPRequestHandler::HandleCooperativeAction(nexa::VHTTPResponse* response, sLONG kind) {

@@ -17,6 +17,9 @@ class VQzURLHTTPRequestHandler : public nexa::VRefCountedImpl<nexa::IHTTPRequest
   nexa::VError GetPatterns(std::vector<std::string>* patterns) const override;
   nexa::VError HandleRequest(nexa::VHTTPResponse* response) override;
   bool MayBlock(nexa::VHTTPResponse* response) override;
+  // "/qzaction/" pages, whose session is free now, without a handler thread.
+  std::shared_ptr<nexa::IHTTPPendingAnswer> BeginRequest(nexa::VHTTPResponse* response,
+                                                         std::function<void()> resume) override;
   bool GetEnable() const override { return fEnabled; }
   void SetEnable(bool enabled) override { fEnabled = enabled; }
 
@@ -28,8 +31,6 @@ class VQzURLHTTPRequestHandler : public nexa::VRefCountedImpl<nexa::IHTTPRequest
 
  private:
   nexa::VError HandleActionURL(nexa::VHTTPResponse* response);
-  nexa::VError CallMethodInWebProcess(nexa::VHTTPResponse* response, const std::string& method,
-                                      const std::string& parameters);
   nexa::VError HandleCGI(nexa::VHTTPResponse* response);
   // "/qzsync/" and "/qzsqlauth/" in a pooled process.
   nexa::VError HandleCooperativeAction(nexa::VHTTPResponse* response, nexa::sLONG kind);

@@ -25,7 +25,6 @@ using nexa::VError;
 namespace {
 
 constexpr size_t kWebProcessStack = 1024 * 1024;
-constexpr sLONG kCreationTimeoutMs = 15000;
 
 // Has a process that waits for its next message look at its state at once.
 class VWakeMessage : public nexa::VMessage {
@@ -128,6 +127,16 @@ void VQzWebProcess::TakeBusyLock() {
   fBusy = true;
 }
 
+bool VQzWebProcess::TryTakeBusyLock() {
+  ++fHolders;
+  if (fBusyLock.try_lock()) {
+    fBusy = true;
+    return true;
+  }
+  if (fHolders.fetch_sub(1) == 1 && fIdleTimeout == -2) WakeTask();
+  return false;
+}
+
 void VQzWebProcess::ReleaseBusyLock() {
   fBusy = false;
   fBusyLock.unlock();
@@ -173,20 +182,26 @@ VError VQzWebProcess::CreateLanguageProcessOnMainTask(VWebMessage* first) {
   return 0;
 }
 
-VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
+nexa::VRefPtr<VWebMessage> VQzWebProcess::PostCreation(VWebMessage* first) {
   if (fName.empty()) fName = "Web process";
   nexa::VTask* main = nexa::VTask::GetMain();
+  if (!main) return nullptr;
+  auto creation = nexa::VRefPtr<VWebMessage>::Adopt(new VWebMessage_CreateQzWebTask(this, first));
+  creation->PostTo(main);
+  return creation;
+}
+
+VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
   message->SetWaitedHelping();
-  auto creation = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this, message));
-  if (main) creation->PostTo(main);
+  nexa::VRefPtr<VWebMessage> creation = PostCreation(message);
   // The message's answer is what this request waits for; the creation is looked at in between.
   for (sLONG waited = 0;; waited += 250) {
     if (WaitForWebMessageHelping(message, 250)) return message->GetResult();
-    if (creation->IsExecuted()) break;
-    if (!main || (waited >= kCreationTimeoutMs && creation->Cancel())) break;
+    if (!creation || creation->IsExecuted()) break;
+    if (waited >= kCreationTimeoutMs && creation->Cancel()) break;
   }
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
-  if (!task || creation->GetResult()) {
+  if (!task || !creation || creation->GetResult()) {
     fStart = kStartFailed;
     message->Cancel();
     return nexa::MakeHTTPError(503);
@@ -194,14 +209,32 @@ VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
   return WaitForWebMessage(message, task.Get(), timeoutMs);
 }
 
+sLONG VQzWebProcess::MessageTimeoutMs() {
+  return std::max<sLONG>(VWebServer::Get().GetSettings().GetInactiveProcessTimeout(), 300) * 1000;
+}
+
 VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
   if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
-  sLONG seconds = std::max<sLONG>(VWebServer::Get().GetSettings().GetInactiveProcessTimeout(), 300);
   int deferred = kStartDeferred;
-  if (fStart.compare_exchange_strong(deferred, kStartAsked)) return StartAndExecute(message, seconds * 1000);
+  if (fStart.compare_exchange_strong(deferred, kStartAsked)) return StartAndExecute(message, MessageTimeoutMs());
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
   if (!task || task->IsDying()) return nexa::MakeHTTPError(500);
-  return SendWebMessageAndWait(message, task.Get(), seconds * 1000);
+  return SendWebMessageAndWait(message, task.Get(), MessageTimeoutMs());
+}
+
+VError VQzWebProcess::PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation) {
+  if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  int deferred = kStartDeferred;
+  if (fStart.compare_exchange_strong(deferred, kStartAsked)) {
+    creation = PostCreation(message);
+    if (creation) return 0;
+    fStart = kStartFailed;
+    return nexa::MakeHTTPError(503);
+  }
+  nexa::VRefPtr<nexa::VTask> task = RetainTask();
+  if (!task || task->IsDying()) return nexa::MakeHTTPError(500);
+  message->PostTo(task.Get());
+  return 0;
 }
 
 void VQzWebProcess::DoEnd() { VQzWebSessionManager::Get().RemovePooledProcess(this); }

@@ -37,6 +37,15 @@ class VQzWebProcess : public nexa::VRefCountable {
   // Runs the message in the process and waits for it: at most the inactive-process time-out,
   // never less than 300 s. The message's result.
   virtual nexa::VError ExecuteMessage(class VWebMessage* message);
+  // Posts the message to the process without waiting for it; a deferred start makes the process
+  // with it (`creation` then holds the creation message, posted to the main task). 0 once posted.
+  nexa::VError PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation);
+  // A creation that failed or was withdrawn: the process will not start.
+  void StartFailed() { fStart = kStartFailed; }
+  // How long a request waits for its message: the inactive-process time-out, at least 300 s.
+  static nexa::sLONG MessageTimeoutMs();
+  // As long for the creation of a process.
+  static constexpr nexa::sLONG kCreationTimeoutMs = 15000;
   void Kill();
   bool IsBusy() const;
   void MarkToEnd();
@@ -60,6 +69,8 @@ class VQzWebProcess : public nexa::VRefCountable {
   // The busy lock: taken by the request that uses the process. A process marked to end lives on
   // until every request that asked for the lock before the mark has given it back.
   void TakeBusyLock();
+  // The busy lock when it is free now: false, and nothing held, when another request has it.
+  bool TryTakeBusyLock();
   void ReleaseBusyLock();
 
   // The entry of the language process.
@@ -90,6 +101,8 @@ class VQzWebProcess : public nexa::VRefCountable {
 
  private:
   nexa::VError StartAndExecute(VWebMessage* message, nexa::sLONG timeoutMs);
+  // The creation with its first message, posted to the main task; null without one.
+  nexa::VRefPtr<VWebMessage> PostCreation(VWebMessage* first);
   std::atomic<nexa::sLONG> fProcessNumber{-1};
   std::atomic<nexa::sLONG> fKind{kWebProcessKindBusy};
 };

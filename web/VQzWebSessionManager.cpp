@@ -53,10 +53,14 @@ void VQzWebSession::SetCurrentResponse(nexa::VHTTPResponse* response) {
 
 VError VQzWebSession::ExecuteMessage(VWebMessage* message) {
   VError err = VQzWebProcess::ExecuteMessage(message);
+  CountAnswered();
+  return err;
+}
+
+void VQzWebSession::CountAnswered() {
   ++fRequestCount;
   if (!VWebServer::Get().IsRunning())
     if (nexa::VHTTPResponse* response = GetCurrentResponse()) response->SetWantsToCloseConnection(true);
-  return err;
 }
 
 void VQzWebSession::DoEnd() {
@@ -87,8 +91,9 @@ VQzWebSessionManager& VQzWebSessionManager::Get() {
   return *manager;
 }
 
-VQzWebSession* VQzWebSessionManager::AcquireProcess(nexa::VHTTPResponse* response, VError& error) {
+VQzWebSession* VQzWebSessionManager::AcquireProcess(nexa::VHTTPResponse* response, VError& error, bool* busy) {
   error = 0;
+  if (busy) *busy = false;
   if (!response) {
     error = nexa::MakeHTTPError(500);
     return nullptr;
@@ -101,8 +106,13 @@ VQzWebSession* VQzWebSessionManager::AcquireProcess(nexa::VHTTPResponse* respons
     process->Release();
     process = nullptr;
   }
+  if (process && busy && process->HasTask() && !process->TryTakeBusyLock()) {
+    process->Release();
+    *busy = true;
+    return nullptr;
+  }
   if (process) {
-    if (process->HasTask()) process->TakeBusyLock();
+    if (!busy && process->HasTask()) process->TakeBusyLock();
     process->SetCurrentResponse(response);
   } else if (!error) {
     error = nexa::MakeHTTPError(503);

@@ -14,6 +14,9 @@ class VQzWebSession : public VQzWebProcess {
   VQzWebSession(nexa::sLONG sessionTimeout, nexa::sLONG idleTimeout, const std::string& clientAddress);
 
   nexa::VError ExecuteMessage(VWebMessage* message) override;
+  // A message of a request has ended (run or not): counted, and a server stopping meanwhile
+  // has the connection close after the answer.
+  void CountAnswered();
   const std::string& GetClientAddress() const { return fClientAddress; }
   nexa::sLONG GetRequestCount() const { return fRequestCount; }
   int64_t GetExpiry() const { return fExpiry; }  // Unix seconds
@@ -47,7 +50,9 @@ class VQzWebSessionManager {
 
   // The session process for the request, retained and busy; null with the error set ('HTTP' 500
   // without a response, 400 for a session cookie of another client address, 503 when none).
-  VQzWebSession* AcquireProcess(nexa::VHTTPResponse* response, nexa::VError& error);
+  // With `busy`, it does not wait for a session another request uses: null, no error, and
+  // *busy true.
+  VQzWebSession* AcquireProcess(nexa::VHTTPResponse* response, nexa::VError& error, bool* busy = nullptr);
   // The request's result counts as its answer's status: a new session whose first answer is an
   // error is not kept.
   void ReleaseSessionProcess(VQzWebSession*& process, nexa::VError result = 0);

@@ -214,6 +214,13 @@ VError RunWebDatabaseMethod(nexa::VHTTPResponse* response, sLONG method) {
 // --- the messages --------------------------------------------------------------------------------
 
 void VWebMessage::DidExecute() {
+  if (fOnExecuted) {
+    // Moved out first: the work often holds what holds this message.
+    std::function<void()> work = std::move(fOnExecuted);
+    fOnExecuted = nullptr;
+    work();
+    return;
+  }
   if (fWaitedHelping.load(std::memory_order_acquire)) VWebWaker::Wake(this);
   else WakeWaiters();
 }

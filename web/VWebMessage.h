@@ -3,6 +3,7 @@
 // DoExecute runs in the process, writes the answer into the response and stores the result (0
 // or an error; 'HTTP' codes ask for that status).
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "platform/fundus/VMessage.h"
@@ -32,6 +33,10 @@ class VWebMessage : public nexa::VMessage {
   // Its waiter saw it executed and went; read and written under VWebWaker's lock.
   bool WaiterLeft() const { return fWaiterLeft; }
   void SetWaiterLeft() { fWaiterLeft = true; }
+  // For a message nobody waits for: run once it has executed, on the process's thread, in place
+  // of waking waiters. Set before the message is posted; cleared by whoever cancelled it.
+  void SetOnExecuted(std::function<void()> work) { fOnExecuted = std::move(work); }
+  void ClearOnExecuted() { fOnExecuted = nullptr; }
 
  protected:
   void DidExecute() override;
@@ -42,6 +47,7 @@ class VWebMessage : public nexa::VMessage {
  private:
   std::atomic<bool> fWaitedHelping{false};
   bool fWaiterLeft = false;
+  std::function<void()> fOnExecuted;
 };
 
 // Waits for a web message (a time-out in ms, -1 for none), then wakes the waiters of the messages

@@ -11,6 +11,7 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -234,11 +235,12 @@ struct VHTTPServerProject::Impl {
     return route;
   }
 
-  // False when the error still needs the error handler (which may block).
-  bool Run(Exchange& ex, const Route& route, bool mayBlock) {
+  // False when the error still needs the error handler (which may block). A request whose
+  // credentials were checked already is not checked again (a Digest count is taken once).
+  bool Run(Exchange& ex, const Route& route, bool mayBlock, bool validated = false) {
     VHTTPResponse* response = ex.response.get();
     VError err = VE_OK;
-    if (route.auth) err = route.auth->ValidateAuthentication(response);
+    if (route.auth && !validated) err = route.auth->ValidateAuthentication(response);
     if (!err) {
       if (route.handler)
         err = route.handler->HandleRequest(response);
@@ -280,23 +282,98 @@ struct VHTTPServerProject::Impl {
     }
   };
   // Work that only starts once a stop has given up waiting is refused: run, it could start again
-  // what the program was just asked to end, and hold the stop with it.
+  // what the program was just asked to end, and hold the stop with it. The error handling of an
+  // answer already made is no such work (`ending`).
   template <class Work>
-  void PostToHandlers(const std::shared_ptr<Exchange>& ex, std::function<void()> done, Work&& work) {
+  void PostToHandlers(const std::shared_ptr<Exchange>& ex, std::function<void()> done, Work&& work, bool ending = false) {
     net::post(*handlerPool, [this, counted = InFlight(&handlersInFlight), ex, done = std::move(done),
-                             work = std::forward<Work>(work)]() mutable {
+                             work = std::forward<Work>(work), ending]() mutable {
       DescribeCurrentThread(MakeOsType('H', 'T', 'T', 'P'), "HTTP worker");
       StWorkerJob job;
-      if (abandoning) ex->response->ReplyWithStatusCode(503);
+      if (abandoning && !ending) ex->response->ReplyWithStatusCode(503);
       else work();
       done();
     });
   }
 
-  void Dispatch(const std::shared_ptr<Exchange>& ex, std::function<void()> done) {
+  // The end of an exchange whose handler has answered: an error goes to the error handler on a
+  // handler thread (it may block), else it is answered here.
+  void Conclude(const std::shared_ptr<Exchange>& ex, const Route& route, std::function<void()> done) {
+    if (ex->error && route.errors) {
+      PostToHandlers(ex, std::move(done), [this, ex, route] { Finish(*ex, route); }, true);
+      return;
+    }
+    if (ex->error) Finish(*ex, route);
+    done();
+  }
+
+  // A request answered away from the engine's threads: ended on its connection's strand once
+  // its handler resumes it, and looked at every quarter of a second until then. It counts among
+  // the requests in the handlers, which a stop waits for, until it is ended.
+  struct Pending : std::enable_shared_from_this<Pending> {
+    Pending(Impl* p, std::shared_ptr<Exchange> e, Route r, const net::any_io_executor& executor)
+        : project(p), ex(std::move(e)), route(std::move(r)), timer(executor), counted(&p->handlersInFlight) {}
+    void Watch() {
+      timer.expires_after(std::chrono::milliseconds(250));
+      timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (ec || self->ended) return;
+        self->answer->Check();
+        if (!self->ended) self->Watch();
+      });
+    }
+    void Resume() {
+      if (ended) return;
+      ended = true;
+      timer.cancel();
+      ex->error = answer->End();
+      answer.reset();
+      project->Conclude(ex, route, std::move(done));
+      counted.reset();
+    }
+    Impl* project;
+    std::shared_ptr<Exchange> ex;
+    Route route;
+    net::steady_timer timer;
+    std::optional<InFlight> counted;
+    std::shared_ptr<IHTTPPendingAnswer> answer;
+    std::function<void()> done;
+    bool ended = false;
+  };
+
+  // Has the handler begin the request without blocking this thread, its credentials checked here
+  // when that does not block either. False when the handler cannot: nothing was done.
+  bool BeginPending(const std::shared_ptr<Exchange>& ex, const Route& route, const net::any_io_executor& executor,
+                    std::function<void()>& done, bool& validated) {
+    VHTTPResponse* response = ex->response.get();
+    if (route.auth) {
+      validated = true;
+      if (VError refused = route.auth->ValidateAuthentication(response)) {
+        ex->error = refused;
+        Conclude(ex, route, std::move(done));
+        return true;
+      }
+    }
+    auto pending = std::make_shared<Pending>(this, ex, route, executor);
+    pending->answer = route.handler->BeginRequest(response, [pending, executor] {
+      net::post(executor, [pending] { pending->Resume(); });
+    });
+    if (!pending->answer) return false;
+    pending->done = std::move(done);
+    pending->Watch();
+    return true;
+  }
+
+  void Dispatch(const std::shared_ptr<Exchange>& ex, const net::any_io_executor& executor, std::function<void()> done) {
     Route route = TakeRoute(ex->request.GetURLPath());
     VHTTPResponse* response = ex->response.get();
-    if ((route.handler && route.handler->MayBlock(response)) || (route.auth && route.auth->MayBlock(response))) {
+    const bool authBlocks = route.auth && route.auth->MayBlock(response);
+    if (route.handler && route.handler->MayBlock(response) && !authBlocks && !abandoning) {
+      bool validated = false;
+      if (BeginPending(ex, route, executor, done, validated)) return;
+      PostToHandlers(ex, std::move(done), [this, ex, route, validated] { Run(*ex, route, true, validated); });
+      return;
+    }
+    if ((route.handler && route.handler->MayBlock(response)) || authBlocks) {
       PostToHandlers(ex, std::move(done), [this, ex, route] { Run(*ex, route, true); });
       return;
     }
@@ -614,7 +691,8 @@ class Connection : public LiveConnection {
     auto executor = beast::get_lowest_layer(Self().Stream()).get_executor();
     // Answered here on the strand, the answer is written at once; from a handler thread it goes
     // back to the strand.
-    fProject->Dispatch(ex, [self, ex, executor] { net::dispatch(executor, [self, ex] { self->WriteAnswer(ex); }); });
+    fProject->Dispatch(ex, executor,
+                       [self, ex, executor] { net::dispatch(executor, [self, ex] { self->WriteAnswer(ex); }); });
   }
 
   void WriteAnswer(const std::shared_ptr<Exchange>& ex) {
@@ -869,7 +947,11 @@ void VHTTPServerProject::Impl::Stop() {
     Note("stopping: " + std::to_string(overdue) + " request(s) still in the program's handlers after " +
          std::to_string(within.count() * round) + " ms" +
          (overdueCallback ? "; asking the program to end them" : "; waiting for them"));
-    if (!overdueCallback) break;
+    if (!overdueCallback) {
+      // Answers made away from the handler threads are not waited for by the pool's join.
+      while (!WaitUntilZero(handlersInFlight, within)) {}
+      break;
+    }
     abandoning = true;
     overdueCallback(sLONG(overdue));
   }

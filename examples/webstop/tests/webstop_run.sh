@@ -3,13 +3,14 @@
 # time is being answered: the stop waits for it, nothing is aborted, and the server serves again.
 # Then, with two requests whose method never ends, the run is stopped with SIGTERM: the stop
 # waits for them only its time, has the web processes answering them abort, and the run ends,
-# the requests answered or closed instead of hanging.
+# the requests answered or closed instead of hanging. The same goes for pages of methods, which
+# are answered without waiting on a handler thread.
 #   webstop_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -uo pipefail
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/webstop-run-XXXXXX)
-pid= hang= hang2= slow=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; for c in $hang $hang2 $slow; do kill "$c" 2>/dev/null; done; rm -rf "$work"' EXIT
+pid= hang= hang2= hang3= slow= slow2=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; for c in $hang $hang2 $hang3 $slow $slow2; do kill "$c" 2>/dev/null; done; rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/WebStop.QZB" >/dev/null || exit 1
 port=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from sample_run import free_port; print(free_port())' "$(dirname "$0")/../..")
 serve() {
@@ -23,11 +24,14 @@ serve() {
 serve
 curl -s -m 60 -o "$work/slow.html" -w '%{http_code}\n' "http://127.0.0.1:$port/slow" >"$work/slow.code" 2>/dev/null &
 slow=$!
+curl -s -m 60 -o "$work/slow2.html" -w '%{http_code}\n' "http://127.0.0.1:$port/qzaction/web_slow" >"$work/slow2.code" 2>/dev/null &
+slow2=$!
 sleep 0.5
 curl -s -m 5 "http://127.0.0.1:$port/stopsoon" >/dev/null
-wait "$slow"
-slow=
+wait "$slow" "$slow2"
+slow= slow2=
 echo "slow request ended with $(cat "$work/slow.code") $(grep -o 'slow done' "$work/slow.html")"
+echo "slow method page ended with $(cat "$work/slow2.code") $(grep -o 'slow action done' "$work/slow2.html")"
 grep -q "asked to abort" "$work/run.err" && echo "a plain stop aborted a web process"
 # Its server stopped, the run ends by itself.
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -41,6 +45,8 @@ curl -s -m 60 -o "$work/hang.html" -w '%{http_code}\n' "http://127.0.0.1:$port/h
 hang=$!
 curl -s -m 60 -o "$work/hang2.html" -w '%{http_code}\n' "http://127.0.0.1:$port/hang" >"$work/hang2.code" 2>/dev/null &
 hang2=$!
+curl -s -m 60 -o "$work/hang3.html" -w '%{http_code}\n' "http://127.0.0.1:$port/qzaction/web_hang" >"$work/hang3.code" 2>/dev/null &
+hang3=$!
 sleep 1
 start=$(date +%s)
 kill -TERM "$pid"
@@ -51,9 +57,10 @@ echo "status $?"
 pid=
 took=$(( $(date +%s) - start ))
 [ "$took" -le 15 ] || echo "the stop took $took s"
-wait "$hang" "$hang2"
-hang= hang2=
+wait "$hang" "$hang2" "$hang3"
+hang= hang2= hang3=
 # Answered with an error, or closed: not left waiting.
 echo "hang requests ended with $(cat "$work/hang.code") $(cat "$work/hang2.code")"
+echo "hang method page ended with $(cat "$work/hang3.code")"
 grep -o "asked to abort\|still in the program's handlers" "$work/run.err" | sort -u
 echo "webstop run done"

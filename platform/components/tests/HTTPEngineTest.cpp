@@ -774,3 +774,155 @@ TEST_F(HTTPEngineTest, RequestsThatDoNotBlockAreAnsweredWhileEveryHandlerThreadI
   EXPECT_EQ(slow, "slow answer");
   EXPECT_EQ(Curl("-m 5 " + base + "/quick/later"), "quick /quick/later");
 }
+
+namespace {
+
+// "/later/..." is begun on the connection's thread and ended once the test resumes it from a
+// thread of its own, as a page the language answers; "/later/none" cannot be begun so and goes
+// to a handler thread; "/later/missing" ends with 404.
+class LaterHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  struct Answer : IHTTPPendingAnswer {
+    explicit Answer(VHTTPResponse* r) : response(r) {}
+    void Check() override { ++checks; }
+    VError End() override {
+      const std::string path = response->GetRequest()->GetURLPath();
+      if (path == "/later/missing") return MakeHTTPError(404);
+      response->SetBody("later " + path + (checks > 0 ? " looked at" : ""));
+      response->SetContentTypeHeader("text/plain", "UTF-8");
+      return VE_OK;
+    }
+    VHTTPResponse* response;
+    int checks = 0;
+  };
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("^/later/");
+    return VE_OK;
+  }
+  VError HandleRequest(VHTTPResponse* response) override {
+    response->SetBody("queued " + response->GetRequest()->GetURLPath());
+    return VE_OK;
+  }
+  std::shared_ptr<IHTTPPendingAnswer> BeginRequest(VHTTPResponse* response, std::function<void()> resume) override {
+    if (response->GetRequest()->GetURLPath() == "/later/none") return nullptr;
+    std::lock_guard<std::mutex> lock(fLock);
+    fResumes.push_back(std::move(resume));
+    fChanged.notify_all();
+    return std::make_shared<Answer>(response);
+  }
+  bool WaitBegun(size_t count) {
+    std::unique_lock<std::mutex> lock(fLock);
+    return fChanged.wait_for(lock, std::chrono::seconds(10), [&] { return fResumes.size() >= count; });
+  }
+  void ResumeAll() {
+    std::vector<std::function<void()>> resumes;
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      resumes.swap(fResumes);
+    }
+    for (auto& resume : resumes) resume();
+  }
+
+ private:
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  std::vector<std::function<void()>> fResumes;
+};
+
+}  // namespace
+
+// With the only handler thread held, requests begun on their connection's thread are answered
+// once resumed from elsewhere, looked at while they wait; their errors are the engine's; one its
+// handler cannot begin so waits for the handler thread.
+TEST_F(HTTPEngineTest, AnswersMadeAwayFromTheHandlerThreadsAreWrittenOnceResumed) {
+  fProject->StopListening();
+  fProject->GetSettings().handlerThreads = 1;
+  auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
+  auto later = VRefPtr<LaterHandler>::Adopt(new LaterHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
+  ASSERT_EQ(fProject->AddRequestHandler(later.Get()), VE_OK);
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const std::string base = "http://127.0.0.1:" + std::to_string(fProject->GetListeningPort());
+  std::string slow, page, missing, queued;
+  std::vector<std::thread> clients;
+  AtScopeEnd end([&] {
+    held->LetGo();
+    later->ResumeAll();
+    for (std::thread& client : clients)
+      if (client.joinable()) client.join();
+  });
+  clients.emplace_back([&] { slow = Curl("-m 20 " + base + "/slow"); });
+  ASSERT_TRUE(held->WaitEntered());
+  clients.emplace_back([&] { page = Curl("-m 20 " + base + "/later/page"); });
+  clients.emplace_back([&] { missing = Curl("-m 20 -o /dev/null -w '%{http_code}' " + base + "/later/missing"); });
+  clients.emplace_back([&] { queued = Curl("-m 20 " + base + "/later/none"); });
+  ASSERT_TRUE(later->WaitBegun(2));
+  ::usleep(400000);  // looked at once at least
+  later->ResumeAll();
+  clients[1].join();
+  clients[2].join();
+  EXPECT_EQ(page, "later /later/page looked at");
+  EXPECT_EQ(missing, "404");
+  EXPECT_EQ(queued, "") << "answered before the handler thread was free";
+  held->LetGo();
+  for (std::thread& client : clients)
+    if (client.joinable()) client.join();
+  EXPECT_EQ(slow, "slow answer");
+  EXPECT_EQ(queued, "queued /later/none");
+}
+
+// A stop counts a request begun away from the handler threads among those in the handlers:
+// without the program to ask it waits for it, and with it, it asks once the time is up; either
+// way the answer is written before the stop ends, an error as the error handler leaves it (not
+// refused as work begun after the program was asked).
+class PassingErrorHandler : public VRefCountedImpl<IErrorProcessingHandler> {
+ public:
+  VError ProcessHTTPError(VError error, VHTTPResponse*) override { return error; }
+};
+
+TEST_F(HTTPEngineTest, AStopWaitsForAnswersMadeAwayFromTheHandlerThreads) {
+  struct Case {
+    bool withProgram;
+    const char* path;
+    const char* answer;
+  };
+  for (const Case& c : {Case{false, "/later/stop", "HTTP/1.1 200"}, Case{true, "/later/stop", "HTTP/1.1 200"},
+                        Case{true, "/later/missing", "HTTP/1.1 404"}}) {
+    SCOPED_TRACE(c.path + std::string(c.withProgram ? " with the program" : ""));
+    fProject->StopListening();
+    fProject->Reset();
+    fProject->GetSettings().stopTimeout = 100;
+    auto later = VRefPtr<LaterHandler>::Adopt(new LaterHandler());
+    ASSERT_EQ(fProject->AddRequestHandler(later.Get()), VE_OK);
+    auto errors = VRefPtr<PassingErrorHandler>::Adopt(new PassingErrorHandler());
+    fProject->SetErrorProcessingHandler(errors.Get());
+    std::atomic<int32_t> asked{0};
+    if (c.withProgram)
+      fProject->SetOverdueHandlersCallback([&](sLONG count) {
+        asked = count;
+        later->ResumeAll();
+      });
+    AtScopeEnd cleanup([&] {
+      later->ResumeAll();
+      fProject->SetOverdueHandlersCallback(nullptr);
+    });
+    ASSERT_EQ(fProject->StartListening(), VE_OK);
+    const int fd = ConnectTo(fProject->GetListeningPort());
+    ASSERT_GE(fd, 0);
+    const std::string get = "GET " + std::string(c.path) + " HTTP/1.1\r\nHost: a\r\n\r\n";
+    ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+    ASSERT_TRUE(later->WaitBegun(1));
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+      fProject->StopListening();
+      stopped = true;
+    });
+    for (int i = 0; i < 40 && !stopped; ++i) ::usleep(10000);
+    EXPECT_EQ(stopped.load(), c.withProgram);
+    later->ResumeAll();
+    stopper.join();
+    EXPECT_EQ(asked.load(), c.withProgram ? 1 : 0);
+    const std::string answer = ReadUntilClosed(fd);
+    EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+  }
+}
