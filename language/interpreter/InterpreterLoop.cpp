@@ -748,7 +748,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           state.currentLine = decodedLine ? decodedLine->following : state.currentLine + 1;
           break;
         case kTokenCaseOf: {
-          // Each branch at the statement's depth is evaluated in turn until one holds.
+          // Each branch at the statement's depth is evaluated in turn until one holds. A branch
+          // whose condition raised is not taken; while that error is pending the later branches
+          // read nothing (no boolean, no second error), so the scan ends at Else or End case.
           sLONG from = state.currentLine;
           bool kept = decodedLine != nullptr;
           sLONG target;
@@ -760,12 +762,13 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             }
             const sLONG n = stop - 1;
             state.line = state.code->GetLine(n);
-            state.currentLine = n;
             kept = decoded->GetLine(n, state.line) != nullptr;
-            const int verdict = EvaluateCondition(state);
-            if (verdict == 1 || GetPendingLanguageErrorCode() != 0) {
-              target = n + 1;
-              break;
+            if (GetPendingLanguageErrorCode() == 0) {
+              state.currentLine = n;
+              if (EvaluateCondition(state) == 1) {
+                target = n + 1;
+                break;
+              }
             }
             from = n;
           }

@@ -683,8 +683,8 @@ class MethodGenerator {
   void EmitLine() { Emit("QZ_LINE(f) = " + std::to_string(fLineNumber) + ";"); }
   // What follows a service that raised an error: the statement stops (its temporaries let go at
   // its end), the method when the process aborts. A condition drops the rest of its expression, as
-  // the interpreter's does: If and While then go as for false, Until ends its loop and a Case
-  // branch is taken.
+  // the interpreter's does: If and While then go as for false, Until ends its loop, and a Case
+  // branch is not taken, nor any after it (the scan goes on to Else or End case).
   std::string OnRaise() {
     if (!fStatementStops && !fConditionFailed.empty()) {
       fConditionJumped = fConditionJumped || !Typing();
@@ -976,6 +976,8 @@ class MethodGenerator {
     bool branchOpen;
     std::string loopVariable, loopEnd, loopStep;
     int32_t line = 0;  // Case of: its line, which its branches' errors name as the interpreter's do
+    // Case of: a branch's failed condition jumps to its Else, or to its end when it has none.
+    bool elseJumped = false, elseSeen = false;
   };
   std::vector<Control> fControls;
 };
@@ -2939,8 +2941,14 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       if (condition.type != GenType::kBoolean) return Fail("a condition that is not a boolean");
       if (fConditionJumped) {
         Emit("qz_c" + std::to_string(fConditionLabel) + ":;");
-        condition.c = first.kind == kGenIf || first.kind == kGenWhile ? "(!" + failed + " && (" + condition.c + "))"
-                                                                      : "(" + failed + " || (" + condition.c + "))";
+        if (first.kind == kGenCaseBranch) {
+          Control& c = fControls.back();
+          c.elseJumped = true;
+          Emit("if (" + failed + ") goto qz_ce" + std::to_string(c.label) + ";");
+        } else {
+          condition.c = first.kind == kGenIf || first.kind == kGenWhile ? "(!" + failed + " && (" + condition.c + "))"
+                                                                        : "(" + failed + " || (" + condition.c + "))";
+        }
       }
       condition.c = SettleCondition(condition.c);
       if (first.kind == kGenIf) {
@@ -2980,7 +2988,9 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       }
       Emit("{");
       ++fIndent;
+      if (c.elseJumped) Emit("qz_ce" + std::to_string(c.label) + ":;");
       c.branchOpen = true;
+      c.elseSeen = true;
       return ExpectEnd(1);
     }
     case kGenEndIf:
@@ -3013,6 +3023,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         --fIndent;
         Emit("}");
       }
+      if (c.elseJumped && !c.elseSeen) Emit("qz_ce" + std::to_string(c.label) + ":;");
       Emit("qz_case" + std::to_string(c.label) + ":;");
       return ExpectEnd(1);
     }

@@ -337,14 +337,28 @@ TEST_P(MethodSemanticsInBoth, ErrorsReachTheErrorMethodWithTheirMethodAndLine) {
                   L().While().Open().Str("a").Op(kOpPlus).Long(1).Op(kOpEqual).Long(1).Close(),
                   L().Var("vRuns").Assign().Var("vRuns").Op(kOpPlus).Long(1), L().EndWhile()}}},
        {{"vError", "long 15"}, {"vErrorLine", "long 3"}, {"vRuns", "long 0"}, {"vErrors", "long 1"}}},
-      // Unlike If, Case of takes the branch whose condition failed, and the error is told at
-      // the line of Case of, not the branch's (today's behaviour).
-      {"an error in a condition of Case of",
+      // As for If, a Case branch whose condition failed is not taken; the error is told at the
+      // line of Case of, after whose scan it is routed. While it is pending the later branches
+      // read nothing, so a true one after it is not taken either: the scan ends at Else or End case.
+      {"an error in a condition of Case of takes Else",
        {{"Main", {L().Var("vErrors").Assign().Long(0), L().CaseOf(),
                   L().Branch().Open().Str("a").Op(kOpPlus).Long(1).Op(kOpEqual).Long(1).Close(),
                   L().Var("vBranch").Assign().Str("first"), L().Else(), L().Var("vBranch").Assign().Str("else"),
                   L().EndCase()}}},
-       {{"vError", "long 15"}, {"vErrorLine", "long 2"}, {"vBranch", "text first"}, {"vErrors", "long 1"}}},
+       {{"vError", "long 15"}, {"vErrorLine", "long 2"}, {"vBranch", "text else"}, {"vErrors", "long 1"}}},
+      {"a true branch after the failed one of Case of is not taken",
+       {{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vBranch").Assign().Str("none"), L().CaseOf(),
+                  L().Branch().Open().Long(1).Op(kOpEqual).Long(2).Close(), L().Var("vBranch").Assign().Str("first"),
+                  L().Branch().Open().Str("a").Op(kOpPlus).Long(1).Op(kOpEqual).Long(1).Close(),
+                  L().Var("vBranch").Assign().Str("second"),
+                  L().Branch().Open().Long(1).Op(kOpEqual).Long(1).Close(), L().Var("vBranch").Assign().Str("third"),
+                  L().EndCase(), L().Var("vAfter").Assign().Long(1)}}},
+       {{"vError", "long 15"}, {"vErrorLine", "long 3"}, {"vBranch", "text none"}, {"vAfter", "long 1"}, {"vErrors", "long 1"}}},
+      {"a condition of Case of that is no boolean",
+       {{"Main", {L().Var("vErrors").Assign().Long(0), L().CaseOf(), L().Branch().Open().Long(1).Close(),
+                  L().Var("vBranch").Assign().Str("first"), L().Else(), L().Var("vBranch").Assign().Str("else"),
+                  L().EndCase()}}},
+       {{"vError", "long 55"}, {"vErrorLine", "long 2"}, {"vBranch", "text else"}, {"vErrors", "long 1"}}},
       {"a wrong kind in arithmetic",
        {{"Main", {L().Var("vErrors").Assign().Long(0), L().Var("vR").Assign().Str("a").Op(kOpMultiply).Str("b"),
                   L().Var("vAfter").Assign().Long(2)}}},
