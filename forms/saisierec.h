@@ -34,6 +34,9 @@ class VRect;
 
 // The cut, paste and clear ('CUT ', 'PAST', 'CLER') a dialog's delegate may do itself.
 constexpr nexa::uLONG kFormEditCut = 0x43555420, kFormEditPaste = 0x50415354, kFormEditClear = 0x434C4552;
+// A choice of the application's bar ('qzmn'), posted to the process that shows the bar: value 1
+// the menu choice (menu number << 16 | item), value 2 the item's reference.
+constexpr nexa::uLONG kFormBarChoice = 0x717A6D6E;
 
 // What a dialog that drives the form hears (the dialogs of ui/dialogs): each form event after its
 // methods ran (whether or not a method took it), the pages shown and hidden, the idle turns.
@@ -431,7 +434,8 @@ class saisierec : public nexa::VObject {
   // item itself when the caller has it (items of sub-menus). False when it was not handled.
   bool HandleFormMenuChoice(nexa::sLONG choice, bool mapped, VTreeMenuItem* item = nullptr);
   // A command of the application (four-character code, two values): the focus object's edit
-  // command, else the dialog's delegate, else the controller's own (close); whether it was taken.
+  // command, else the dialog's delegate, else the controller's own (close, a choice of the
+  // application's bar); whether it was taken.
   bool HandleCommandEvent(nexa::uLONG code, nexa::sLONG value1, nexa::sLONG value2);
   // Code 18 for the choice (with the item's method name, when given) while the choice is the
   // process's current one.

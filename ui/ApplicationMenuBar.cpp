@@ -362,7 +362,7 @@ sLONG FindMenuCommand(sLONG process, sLONG itemReference) {
 bool PostMenuChoice(sLONG process, sLONG itemReference) {
   const sLONG command = FindMenuCommand(process, itemReference);
   if (command == 0) return false;
-  PostCommandToProcess(process, kMenuChoiceCommand, command, itemReference);
+  PostCommandToProcess(process, kFormBarChoice, command, itemReference);
   return true;
 }
 
@@ -388,7 +388,7 @@ bool HandleMenuChoiceEvent(VQzEvent* event) {
     }
     return true;
   }
-  if (!command || command->code != kMenuChoiceCommand) return false;
+  if (!command || command->code != kFormBarChoice) return false;
   const sLONG process = CurrentProcessNumber();
   ItemPlace place;
   if (!Locate(process, command->value2, place)) return true;  // the bar changed meanwhile

@@ -1,10 +1,11 @@
 #pragma once
 // The menu bar the user sees: the bars of the process in front (the last one that installed a
 // bar), across the top of the application's main window, which opens with the first bar. A choice
-// goes to the process that owns the bar as a command event ('qzmn': the menu number x 65536 plus
-// the item number, and the chosen item's reference number); that process runs the item when it
-// takes its events. Menu numbers are the menu's position in the main bar, 2048 + its position in
-// the second bar. Without a window server there is no window: the bars are a model only.
+// goes to the process that owns the bar as a command event (kFormBarChoice of forms/saisierec.h,
+// 'qzmn': the menu number x 65536 plus the item number, and the chosen item's reference number);
+// that process runs the item when it takes its events, or the form it runs takes the choice.
+// Menu numbers are the menu's position in the main bar, 2048 + its position in the second bar.
+// Without a window server there is no window: the bars are a model only.
 #include <functional>
 #include <string>
 
@@ -25,7 +26,6 @@ struct QzMenuChoice {
 };
 
 constexpr nexa::uLONG kAboutItemCommand = nexa::uLONG('q') << 24 | nexa::uLONG('z') << 16 | nexa::uLONG('a') << 8 | 'b';
-constexpr nexa::uLONG kMenuChoiceCommand = nexa::uLONG('q') << 24 | nexa::uLONG('z') << 16 | nexa::uLONG('m') << 8 | 'n';
 
 // Follows the menu manager's bars from now on; the window takes the title given.
 void InstallApplicationMenuBar(const nexa::VString& windowTitle);

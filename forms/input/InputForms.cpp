@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "app/base/VWindowStack.h"
 #include "database/FormGeometryFile.h"
 #include "database/TableProxyHelpers.h"
@@ -270,6 +272,11 @@ void RunFormStep(saisierec& controller) {
   if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
     if (event && gLoopEventHook && gLoopEventHook(controller, event.Get())) return;
+    // A choice of the application's bar while the form runs is the form's, a dialog's too.
+    if (const VQzCommand* command = event ? event->GetCommand() : nullptr; command && command->code == kFormBarChoice) {
+      controller.HandleCommandEvent(command->code, command->value1, command->value2);
+      return;
+    }
     if (!event || !HandleFormWindowEvent(&controller, event.Get())) {
       controller.IdleStep();
       IdleProcessFormWindows();

@@ -73,6 +73,9 @@ bool saisierec::HandleCommandEvent(uLONG code, sLONG value1, sLONG value2) {
   if (HandleEditCommand(code)) return true;
   if (dialogObserver && dialogObserver->FormCommand(code, value1, value2)) return true;
   if (code == kCommandClose) return HandleCloseBox();
+  // The bar numbers its menus by their places in the application's bars, which the program's own
+  // command table does not number: the choice is the form's as it stands.
+  if (code == kFormBarChoice) return HandleFormMenuChoice(value1, true);
   for (uLONG edit : kDelegateEditCommands)
     if (code == edit) return dialogObserver && dialogObserver->FormEditCommand(code, GetCurrentObject());
   return false;

@@ -16,7 +16,7 @@ a, b = (json.load(open(p)) for p in sys.argv[1:])
 if a != b:
     print("the bar written back differs:", json.dumps(b, indent=1)); sys.exit(1)
 PY
-expected="Menus before: 2, last choice 0
+expected="Menus before: 3, last choice 0
 Tools holds 5 items; the last is Not now
 Hello from the menu bar.
 Hello from the menu bar.
@@ -26,6 +26,7 @@ Chose deep in a submenu of menu 2
 Green runs its own method.
 Size 3, colour g
 Note: from the clipboard; the form heard 2 choice(s)
+Jot: jotted; the form heard 2 choice(s)
 Goodbye."
 
 run() {  # MODE FOLDER
@@ -36,7 +37,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  for name in bar Menus File Tools More note; do
+  for name in bar Menus File Tools More note jot; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
 }

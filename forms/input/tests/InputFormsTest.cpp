@@ -224,6 +224,12 @@ const char* kMenusForm = R"j({"name": "Menus", "menuBar": 2, "events": ["load", 
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})j";
 
+// The same form without a bar of its own.
+const char* kUnbarredForm = R"j({"name": "Unbarred", "events": ["load", "menuSelected"],
+  "method": "vLog:=vLog+\"form:\"+String(Form event code)+\" \"",
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})j";
+
 // A form of one page and no objects, and a form whose layout gets torn after the build.
 const char* kEmptyForm = R"({"name": "Empty", "width": 200, "height": 100, "pages": [{"objects": []}]})";
 const char* kTornForm = R"({"name": "Torn",
@@ -276,6 +282,8 @@ class InputForms : public FormSessionTest {
                                                        {"tables/Person/forms/Opener.json", kOpenerForm},
                                                        {"forms/Menus.json", kMenusForm},
                                                        {"tables/Person/forms/Menus.json", kMenusForm},
+                                                       {"forms/Unbarred.json", kUnbarredForm},
+                                                       {"tables/Person/forms/Unbarred.json", kUnbarredForm},
                                                        {"forms/Empty.json", kEmptyForm},
                                                        {"forms/Torn.json", kTornForm},
                                                        {"methods/DoSave.txt",
@@ -1136,6 +1144,56 @@ TEST_F(InputForms, AFormsMenuBarShowsWhileItsWindowIsInFrontAndItsItemsRunInTheF
   GetTreeMenuManager()->ReleaseMenu(formBar);
   GetTreeMenuManager()->ReleaseMenu(mainBar);
   SetFormMenuBarSource(nullptr);
+}
+
+// A choice of the application's bar ('qzmn') while a form without a bar of its own runs is the
+// form's: an input form runs the item's method with the menu event; a dialog hears of the choice,
+// runs no method and, of the actions, only the edit actions.
+TEST_F(InputForms, AChoiceOfTheApplicationsBarIsTheRunningFormsAndOverADialogRunsNoMethod) {
+  const VString mainBar = MakeBar(
+      {{"Main", {{"Run", "DoMain", 0}, {"Quiet", "DoMain", 2}, {"Paste", "DoMain", 20}, {"Done", "", 2}}}});
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  ASSERT_TRUE(GetTreeMenuManager()->SetMenuBar(mainBar, 1, process));
+  struct Case {
+    const char* script;  // the form as an input form or as a dialog
+    sLONG item;          // of the bar's first menu
+    std::string log;     // after the load event
+    double ok;
+    bool enter;          // Enter accepts the form after the choice
+    const char* text;    // the entry then
+  };
+  const char* input = "Set input form([Person];\"Unbarred\")\rAdd record([Person])";
+  const char* dialog = "Form dialog(\"Unbarred\")";
+  const Case cases[] = {
+      {input, 1, "main form:18 ", 0, false, ""},
+      {input, 2, "main form:18 ", 0, false, ""},
+      {input, 3, "main form:18 ", 1, true, ""},
+      {input, 4, "form:18 ", 1, false, ""},
+      {dialog, 1, "form:18 ", 0, false, ""},
+      {dialog, 2, "form:18 ", 0, false, ""},
+      {dialog, 3, "form:18 ", 1, true, "pasted"},
+      {dialog, 4, "form:18 ", 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    bool taken = false;
+    actions.push_back([&] {
+      taken = GetWindowFormController(Front())->HandleCommandEvent(kFormBarChoice, MakeMenuChoice(1, c.item), 0);
+    });
+    if (c.enter) actions.push_back([this] { server.InjectKey(kKeyEnter, 0); });
+    actions.push_back([this] { present = false; });
+    ASSERT_EQ(db->Run(std::string("vLog:=\"\"\rvText:=\"\"\rSet text to clipboard(\"pasted\")\r") + c.script +
+                      "\rvOK:=OK"),
+              0);
+    present = true;
+    actions.clear();
+    const std::string what = std::string(c.script == dialog ? "dialog " : "input ") + std::to_string(c.item);
+    EXPECT_EQ(taken, c.script == input || c.item == 3) << what;
+    EXPECT_EQ(db->Text("vLog"), "form:1 " + c.log) << what;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << what;
+    EXPECT_EQ(db->Text("vText"), c.text) << what;
+  }
+  GetTreeMenuManager()->ForgetProcess(process);
+  GetTreeMenuManager()->ReleaseMenu(mainBar);
 }
 
 TEST_F(InputForms, AMenuItemOfAnAccessGroupRunsOnlyForItsMembers) {
