@@ -473,13 +473,14 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (fromMenu && RunDesignAction(command->code)) return true;
   if (command && command->code == QzCode("RUNF") && gDesignDatabase) {
     // Run Form (the explorer's, the form editor's): what the editors hold is saved, then the form
-    // runs in the user mode's windows, or, with no user mode in this process, in a window of its
-    // own here.
+    // runs in the user mode's windows, or, with no user mode in this process, in a window of a
+    // process of its own: forms run outside the design process, whose windows stay in use while
+    // the form's methods run. Without a process, in a window of its own here.
     SaveAllDesignWindows(CurrentProcessNumber());
     nexa::uBYTE flags[2] = {0, 0};
     if (IsUserModeActive())
       RunStandardAction(command->value2, command->code, flags, command->value1);
-    else
+    else if (!RunFormInNewProcess(command->value1, command->value2))
       RunFormInOwnWindow(command->value1, command->value2);
     return true;
   }

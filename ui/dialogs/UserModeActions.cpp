@@ -1,5 +1,9 @@
 #include "ui/dialogs/UserModeActions.h"
 
+#include <memory>
+
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -193,16 +197,56 @@ bool RunTableForm(sLONG table, sLONG key) {
 
 }  // namespace
 
-bool RunFormInOwnWindow(sLONG table, sLONG key) {
+namespace {
+
+// The form of a key among the table's forms (table 0: the project's); false when there is none.
+bool FindFormToRun(sLONG table, sLONG key, VDBQzTableProxy*& proxy, sLONG& formKey, VString& name) {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  VDBQzTableProxy* proxy = table != 0 ? GetTableProxy(table) : nullptr;
+  proxy = table != 0 ? GetTableProxy(table) : nullptr;
   if (table != 0 && !proxy) return false;
   VFormList* forms = !database ? nullptr : proxy ? database->GetTableFormList(proxy) : database->GetProjectFormList();
-  VDBLanguageContext* language = GetProcessLanguageContext();
-  const sLONG index = forms && language ? forms->FindFormByKey(key) : 0;
+  const sLONG index = forms ? forms->FindFormByKey(key) : 0;
+  return index >= 1 && forms->GetFormAt(index, &formKey, &name);
+}
+
+struct FormProcessData {
+  sLONG table, key;
+};
+
+// A process that runs a form as its window's menu items' processes do (kind 2, options 15).
+constexpr sLONG kFormProcessKind = 2, kFormProcessOptions = 15;
+constexpr size_t kFormProcessStack = 64 * 1024 * 1024;
+
+void FormProcessEntry(taskuser* record) {
+  std::unique_ptr<FormProcessData> data(static_cast<FormProcessData*>(record->GetEntryData()));
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!data || !database) return;
+  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
+  if (RunFormInOwnWindow(data->table, data->key)) RunFormWindowsLoop();
+}
+
+}  // namespace
+
+bool RunFormInNewProcess(sLONG table, sLONG key) {
+  VDBQzTableProxy* proxy = nullptr;
   sLONG formKey = 0;
   VString name;
-  if (index < 1 || !forms->GetFormAt(index, &formKey, &name)) return false;
+  if (!FindFormToRun(table, key, proxy, formKey, name)) return false;
+  auto data = std::make_unique<FormProcessData>(FormProcessData{table, key});
+  if (CreateLanguageProcess(FormProcessEntry, name, kFormProcessKind, kFormProcessOptions, kFormProcessStack,
+                            data.get()) <= 0)
+    return false;
+  data.release();  // the process owns it now
+  return true;
+}
+
+bool RunFormInOwnWindow(sLONG table, sLONG key) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VDBLanguageContext* language = GetProcessLanguageContext();
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG formKey = 0;
+  VString name;
+  if (!language || !FindFormToRun(table, key, proxy, formKey, name)) return false;
   auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
   form->SetForm(formKey, name);
   constexpr sLONG kPlainWindow = 8, kCentred = 0x10000;

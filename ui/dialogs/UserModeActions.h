@@ -11,3 +11,8 @@ bool RunStandardAction(nexa::sLONG windowNumber, nexa::uLONG command, nexa::uBYT
 // A form (table 0: a project form) run in a new window of its own, its events handled by the
 // process's loop, as a dialog: no record is saved. False when it names no form or cannot show.
 bool RunFormInOwnWindow(nexa::sLONG table, nexa::sLONG key);
+
+// The same run in a language process of its own, named after the form, which ends when the form's
+// window closes: the form's methods do not hold the caller's windows meanwhile. False when it
+// names no form or no process can start.
+bool RunFormInNewProcess(nexa::sLONG table, nexa::sLONG key);

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "app/base/LanguageProcessTable.h"
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
 #include "commands/HierarchicalListCommandList.h"
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
@@ -23,7 +26,10 @@
 #include "ui/dialogs/UserModeActions.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "sql/SQLServerControl.h"
 
 using namespace nexa;
@@ -295,6 +301,48 @@ TEST_F(TableChooserCommands, AFormRunInItsOwnWindowShowsThereAndChangesNoCurrent
   EXPECT_EQ(shown.GetTitle().ToUTF8(), "Card");
   EXPECT_EQ(GetCurrentForm(1, true)->GetFormName().ToUTF8(), before.ToUTF8());
   EndFormWindow(GetWindowFormController(shown.GetNativeWindow()));
+}
+
+// Run in a process of its own, the form's window is that process's, the process is named after the
+// form, and it ends with the window; a key of no form starts no process.
+TEST_F(TableChooserCommands, AFormRunInANewProcessShowsInThatProcessAndEndsItWithItsWindow) {
+  InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  struct Reset {
+    ~Reset() {
+      SetLanguageProcessEndHook(nullptr);
+      UninstallScheduler();
+    }
+  } reset;
+  VFormList* forms = db->Database()->GetTableFormList(db->Table(1)->GetTableProxy());
+  ASSERT_NE(forms, nullptr);
+  sLONG card = 0;
+  ASSERT_TRUE(forms->GetFormAt(forms->FindFormByName(VString("Card")), &card, nullptr));
+  EXPECT_FALSE(RunFormInNewProcess(1, card + 99999));
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+  ASSERT_TRUE(RunFormInNewProcess(1, card));
+  ASSERT_EQ(LanguageProcessTable::Get().GetCount(), 1);
+  taskuser* process = LanguageProcessTable::Get().GetAt(0);
+  ASSERT_NE(process, nullptr);
+  const sLONG number = process->GetProcessNumber();
+  EXPECT_EQ(process->GetName().ToUTF8(), "Card");
+  saisierec* shown = nullptr;
+  for (int round = 0; round < 50 && !shown; ++round) {
+    SchedulerRound(true, true);
+    VWindow front = VWindowMgr::Get()->GetFrontWindow();
+    if (!front.IsNull() && front.GetTitle().ToUTF8() == "Card") shown = GetWindowFormController(front.GetNativeWindow());
+  }
+  ASSERT_NE(shown, nullptr) << "the form's window did not open";
+  EXPECT_EQ(shown->ownerProcess, number);
+  // Its close box ends the form, and the process with it.
+  server.InjectCloseRequest(shown->GetNativeWindow());
+  for (int round = 0; round < 50 && LanguageProcessTable::Get().GetCount() > 0; ++round) {
+    VApplication::ProcessWindowEvents(0);
+    SchedulerRound(true, true);
+  }
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+  EXPECT_TRUE(VWindowMgr::Get()->GetFrontWindow().IsNull() ||
+              VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8() != "Card");
 }
 
 }  // namespace
