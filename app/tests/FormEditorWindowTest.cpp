@@ -56,6 +56,7 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/vuzorere/LegacyMenus.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "reports/VQzPrintManager.h"
 #include "resources/CPseudoResContainer.h"
@@ -369,8 +370,10 @@ TEST_F(FormEditorWindowTest, CommandsFollowTheSelectionAndTheFormsState) {
   w->GetCommandState(kCommandPaste, enabled, checked);
   EXPECT_TRUE(enabled);
   document->editable = false;
+  const uint32_t beeps = vuzorere::GetBeepCount();
   ASSERT_TRUE(w->RunCommand(kCommandPaste));
   EXPECT_EQ(document->CountObjects(-1), objects);
+  EXPECT_EQ(vuzorere::GetBeepCount(), beeps + 1) << "a refused paste beeps";
   document->editable = true;
   ASSERT_TRUE(w->RunCommand(kCommandPaste));  // the copy Cut made
   EXPECT_EQ(document->CountObjects(-1), objects + 1);
