@@ -465,7 +465,7 @@ VRefPtr<CDBQzQueryResult> DBQzExecuteQuery(CDBQzTable& table, const CDBQzQuery& 
     first = table.RecordFromRow(row, 1, sLONG(sqlite3_column_int64(row, 0)), options.lockFirstRecord, context, layout,
                                 firstErr);
   };
-  bool direct = !options.filter && run.RunSingleLine(options.limit, records, layout.get(), readFirst);
+  bool direct = !options.filter && run.RunSingleLine(options.limit, records, layout, readFirst);
   if (!direct) {
     VRefPtr<CDBQzSet> found = run.Run(options.filter);
     if (found && options.filter) found->Intersect(*options.filter);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -26,30 +27,54 @@ VString CutText(const VString& text, sLONG limit) {
 }
 }
 
-CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout)
-    : fTable(table), fContext(context) {
-  AdoptLayout(std::move(layout));
+static_assert(alignof(CDBQzRecord) % alignof(DBQzValue) == 0, "a record's slots follow it in its allocation");
+
+void* CDBQzRecord::operator new(size_t size, SlotRoom room) { return ::operator new(size + room.count * sizeof(Slot)); }
+
+void CDBQzRecord::operator delete(void* p, SlotRoom) { ::operator delete(p); }
+
+void CDBQzRecord::operator delete(void* p) { ::operator delete(p); }
+
+VRefPtr<CDBQzRecord> CDBQzRecord::Make(CDBQzTable* table, CDBQzBaseContext* context, Layout layout) {
+  const size_t room = layout->empties.size();
+  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new (SlotRoom{room}) CDBQzRecord(table, context, layout, room));
+  record->AdoptLayout(layout);
+  return record;
 }
+
+CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room)
+    : fTable(table), fContext(context), fLayout(layout), fSlots(InlineSlots()), fSlotRoom(room) {}
 
 CDBQzRecord::~CDBQzRecord() {
   if (fLockPending) fContext->RemovePendingLock(this);
   else if (fHoldsLock && fContext) fContext->ReleaseRecordLock(fTable->GetNumber(), fRecordNumber);
+  std::destroy_n(fSlots, fSlotCount);
+  if (fSlots != InlineSlots()) ::operator delete(fSlots);
 }
 
 void CDBQzRecord::AdoptLayout(Layout layout) {
-  const size_t old = fSlots.size(), n = layout->empties.size();
-  if (n > old) {
-    // The layout makes a new record's values once for all records; a record read before fields
-    // were added takes theirs for those fields.
-    fSlots.reserve(n);
-    for (size_t i = old; i < n; ++i) {
-      DBQzValue& value = fSlots.emplace_back().value;
-      const DBQzValue& empty = layout->empties[i];
-      if (empty.IsScalar()) value.AssignScalar(empty);
-      else value = empty;
-    }
+  const size_t n = layout->empties.size();
+  if (n > fSlotRoom) {
+    Slot* block = static_cast<Slot*>(::operator new(n * sizeof(Slot)));
+    std::uninitialized_move_n(fSlots, fSlotCount, block);
+    std::destroy_n(fSlots, fSlotCount);
+    if (fSlots != InlineSlots()) ::operator delete(fSlots);
+    fSlots = block;
+    fSlotRoom = n;
   }
-  fLayout = std::move(layout);
+  // The layout makes a new record's values once for all records; a record read before fields
+  // were added takes theirs for those fields.
+  for (; fSlotCount < n; ++fSlotCount) {
+    Slot* slot = new (fSlots + fSlotCount) Slot;
+    const DBQzValue& empty = layout->empties[fSlotCount];
+    if (empty.IsScalar()) slot->value.AssignScalar(empty);
+    else slot->value = empty;
+  }
+  fLayout = layout;
+}
+
+void CDBQzRecord::ClearModified() {
+  for (size_t i = 0; i < fSlotCount; ++i) fSlots[i].modified = false;
 }
 
 const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
@@ -63,17 +88,17 @@ const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
 }
 
 bool CDBQzRecord::IsModified() const {
-  for (const Slot& s : fSlots)
-    if (s.modified) return true;
+  for (size_t i = 0; i < fSlotCount; ++i)
+    if (fSlots[i].modified) return true;
   return false;
 }
 
 bool CDBQzRecord::IsFieldModified(sLONG field) const {
-  return field >= 1 && size_t(field) <= fSlots.size() && fSlots[size_t(field - 1)].modified;
+  return field >= 1 && size_t(field) <= fSlotCount && fSlots[size_t(field - 1)].modified;
 }
 
 sLONG CDBQzRecord::GetFieldStamp(sLONG field) const {
-  return field >= 1 && size_t(field) <= fSlots.size() ? fSlots[size_t(field - 1)].stamp : 0;
+  return field >= 1 && size_t(field) <= fSlotCount ? fSlots[size_t(field - 1)].stamp : 0;
 }
 
 const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
@@ -138,7 +163,7 @@ sLONG CDBQzRecord::GetAlphaLimit(sLONG field) {
 
 std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
   std::vector<sLONG> out;
-  for (size_t i = 0; i < fSlots.size(); ++i)
+  for (size_t i = 0; i < fSlotCount; ++i)
     if (fSlots[i].modified) out.push_back(sLONG(i + 1));
   return out;
 }
@@ -146,7 +171,7 @@ std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {
 VRefPtr<CDBQzRecord> CDBQzRecord::NewRemote(CDBQzTable* table, CDBQzBaseContext* context, sLONG recordNumber,
                                             bool readOnly) {
   if (!table) return nullptr;
-  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(table, context, table->GetDataStatements()));
+  VRefPtr<CDBQzRecord> record = Make(table, context, table->GetDataStatements());
   record->fRecordNumber = recordNumber;
   record->fReadOnly = readOnly;
   return record;
@@ -155,7 +180,7 @@ VRefPtr<CDBQzRecord> CDBQzRecord::NewRemote(CDBQzTable* table, CDBQzBaseContext*
 void CDBQzRecord::NoteSavedRemotely(sLONG recordNumber) {
   fRecordNumber = recordNumber;
   ++fStamp;
-  for (Slot& s : fSlots) s.modified = false;
+  ClearModified();
 }
 
 VError CDBQzRecord::Save() {
@@ -191,10 +216,10 @@ VError CDBQzRecord::Save() {
     sqlite3_stmt* stmt = fContext->GetKeptStatement(fTable->GetNumber(), statements->version,
                                                     CDBQzBaseContext::kInsertStatement, statements->insert, err);
     if (stmt) {
+      // Every parameter is bound again before each step, so the bindings are not cleared.
       for (size_t i = 0; i < statements->columns.size(); ++i) BindValue(stmt, int(i) + 1, valueOf(i));
       int rc = sqlite3_step(stmt);
       sqlite3_reset(stmt);
-      sqlite3_clear_bindings(stmt);
       if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
       else newNumber = sqlite3_last_insert_rowid(connection->Get());
       if (err == VE_OK && newNumber > INT_MAX) err = MakeDBError(kDBErr_DiskFull);
@@ -232,17 +257,18 @@ VError CDBQzRecord::Save() {
     }
   }
   ++fStamp;
-  for (Slot& s : fSlots) s.modified = false;
+  ClearModified();
   return VE_OK;
 }
 
 VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
-  VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(fTable.Get(), fContext.Get(), fLayout));
+  VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(
+      new (SlotRoom{fSlotCount}) CDBQzRecord(fTable.Get(), fContext.Get(), fLayout, fSlotCount));
   copy->fRecordNumber = fRecordNumber;
   copy->fSequence = fSequence;
   copy->fStamp = fStamp;
   copy->fReadOnly = true;
-  copy->fSlots = fSlots;
+  for (; copy->fSlotCount < fSlotCount; ++copy->fSlotCount) new (copy->fSlots + copy->fSlotCount) Slot(fSlots[copy->fSlotCount]);
   return copy;
 }
 

@@ -53,18 +53,35 @@ class CDBQzRecord : public VRefCountable {
  private:
   friend class CDBQzTable;
   friend class CDBQzBaseContext;
-  using Layout = std::shared_ptr<const CDBQzTable::DataStatements>;
-  CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout);
+  using Layout = const CDBQzTable::DataStatements*;
+  // A record is made with room for its layout's slots after it, in one allocation.
+  struct SlotRoom {
+    size_t count;
+  };
+  static void* operator new(size_t size, SlotRoom room);
+  static void operator delete(void* p, SlotRoom room);  // a constructor that threw
+  static void operator delete(void* p);
+  static VRefPtr<CDBQzRecord> Make(CDBQzTable* table, CDBQzBaseContext* context, Layout layout);
+  CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room);
   ~CDBQzRecord() override;
   // The field of a number, with the layout brought up to date when the number is beyond it.
   const CDBQzField* FieldAt(sLONG field);
   void AdoptLayout(Layout layout);
   // SetFieldValue's work; a value stored as it is is moved from movable when given (value is it).
   VError StoreValue(sLONG field, const DBQzValue& value, DBQzValue* movable);
+  void ClearModified();
+
+  // A field's value and its changes in memory (index = field number - 1).
+  struct Slot {
+    DBQzValue value;
+    sLONG stamp = 0;
+    bool modified = false;
+  };
+  Slot* InlineSlots() { return reinterpret_cast<Slot*>(this + 1); }
 
   VRefPtr<CDBQzTable> fTable;
   VRefPtr<CDBQzBaseContext> fContext;
-  Layout fLayout;
+  Layout fLayout = nullptr;
   sLONG fRecordNumber = kNewRecordNumber;
   sLONG8 fSequence = -1;
   sLONG8 fStamp = 0;
@@ -73,14 +90,11 @@ class CDBQzRecord : public VRefCountable {
   bool fLockPending = false;  // created in the context's transaction: locked at its end
   CDBQzRecord* fPendingPrev = nullptr;
   CDBQzRecord* fPendingNext = nullptr;
-  // A field's value and its changes in memory, in one block for the record (index = field
-  // number - 1).
-  struct Slot {
-    DBQzValue value;
-    sLONG stamp = 0;
-    bool modified = false;
-  };
-  std::vector<Slot> fSlots;
+  // The slots: after the record itself while they fit the room it was made with, in a block of
+  // their own once fields added to the table outgrow it.
+  Slot* fSlots = nullptr;
+  size_t fSlotCount = 0;
+  size_t fSlotRoom = 0;
 };
 
 }  // namespace nexa

@@ -121,14 +121,18 @@ VError CDBQzTable::DeleteField(sLONG number, CDBQzBaseContext* context) {
 }
 
 void CDBQzTable::Invalidate() {
-  fStatements.reset();
+  fStatements = nullptr;
   ++fLayoutVersion;
 }
 
-std::shared_ptr<const CDBQzTable::DataStatements> CDBQzTable::GetDataStatements() const {
+const CDBQzTable::DataStatements* CDBQzTable::GetDataStatements() const {
   std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return GetDataStatementsLocked();
+}
+
+const CDBQzTable::DataStatements* CDBQzTable::GetDataStatementsLocked() const {
   if (fStatements) return fStatements;
-  auto s = std::make_shared<DataStatements>();
+  auto s = std::make_unique<DataStatements>();
   s->slots = fFields;
   s->version = fLayoutVersion;
   s->empties.reserve(fFields.size());
@@ -143,8 +147,9 @@ std::shared_ptr<const CDBQzTable::DataStatements> CDBQzTable::GetDataStatements(
   }
   s->load = "SELECT st" + columns + " FROM " + name + " WHERE rn = ?1";
   s->insert = "INSERT INTO " + name + "(st" + columns + ") VALUES(1" + values + ")";
-  fStatements = s;
-  return s;
+  fStatements = s.get();
+  fLayouts.push_back(std::move(s));
+  return fStatements;
 }
 
 // --- records ------------------------------------------------------------------------------------
@@ -183,10 +188,18 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
     outErr = MakeDBError(kDBErr_NoDataFile);
     return nullptr;
   }
-  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, GetDataStatements()));
-  record->fSequence = fBase->TakeSequenceNumber(fNumber);
+  const DataStatements* layout;
+  sLONG8 sequence;
+  {
+    // One hold of the base's lock for the layout and the number, the two things it guards here.
+    std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+    layout = GetDataStatementsLocked();
+    sequence = fBase->TakeSequenceNumber(fNumber);
+  }
+  VRefPtr<CDBQzRecord> record = CDBQzRecord::Make(this, context, layout);
+  record->fSequence = sequence;
   // The other fields already hold their empty value.
-  const auto& slots = record->fLayout->slots;
+  const auto& slots = layout->slots;
   for (size_t i = 0; i < slots.size(); ++i)
     if (slots[i] && slots[i]->IsAutoSequence()) record->fSlots[i].value = DBQzValue::Integer(record->fSequence);
   return record;
@@ -213,12 +226,12 @@ VRefPtr<CDBQzRecord> CDBQzTable::LoadRecord(sLONG recordNumber, bool lock, CDBQz
 }
 
 VRefPtr<CDBQzRecord> CDBQzTable::RecordFromRow(sqlite3_stmt* row, int first, sLONG recordNumber, bool lock,
-                                               CDBQzBaseContext* context, std::shared_ptr<const DataStatements> layout,
+                                               CDBQzBaseContext* context, const DataStatements* layout,
                                                VError& outErr) {
   outErr = VE_OK;
   // Nobody changes a record without its lock, so a row read just before the lock is taken is current.
   bool locked = lock && fBase->IsDataWritable() && fBase->TryLockRecord(fNumber, recordNumber, context);
-  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new CDBQzRecord(this, context, layout));
+  VRefPtr<CDBQzRecord> record = CDBQzRecord::Make(this, context, layout);
   record->fRecordNumber = recordNumber;
   record->fHoldsLock = locked;
   record->fReadOnly = !locked;

@@ -81,7 +81,8 @@ class CDBQzTable : public VRefCountable {
   VError SkipSequenceNumbers(sLONG8 count);
 
   // The fields and the SQL of the data table as they stand, rebuilt when the fields change.
-  // Records keep the one they were made with, so field access needs no lock.
+  // Records keep the one they were made with, so field access needs no lock. Every layout lives
+  // as long as the table (records hold the table), so records and queries keep a plain pointer.
   struct DataStatements {
     std::vector<VRefPtr<CDBQzField>> slots;  // index = field number - 1; null = empty slot
     std::vector<sWORD> columns;  // field numbers of the live fields, in column order
@@ -91,17 +92,17 @@ class CDBQzTable : public VRefCountable {
     std::string insert;  // INSERT INTO t(st, f..) VALUES(1, ?..)
     uLONG version = 0;
   };
-  std::shared_ptr<const DataStatements> GetDataStatements() const;
+  const DataStatements* GetDataStatements() const;
   uLONG GetLayoutVersion() const { return fLayoutVersion; }
   // A record from a statement row holding st and the layout's columns from column first on.
   VRefPtr<CDBQzRecord> RecordFromRow(sqlite3_stmt* row, int first, sLONG recordNumber, bool lock,
-                                     CDBQzBaseContext* context, std::shared_ptr<const DataStatements> layout,
-                                     VError& outErr);
+                                     CDBQzBaseContext* context, const DataStatements* layout, VError& outErr);
 
  private:
   friend class CDBQzBase;
   CDBQzTable(CDBQzBase* base, sLONG number, const DBQzUUID& uuid) : fBase(base), fNumber(number), fUUID(uuid) {}
   void Invalidate();  // fields or name changed
+  const DataStatements* GetDataStatementsLocked() const;  // the base's mutex held
 
   CDBQzBase* fBase;
   sLONG fNumber;
@@ -113,7 +114,8 @@ class CDBQzTable : public VRefCountable {
   sLONG fStamp = 1;
   VRefPtr<DBQzBag> fExtra;
   std::vector<VRefPtr<CDBQzField>> fFields;  // index = number - 1; null = empty slot
-  mutable std::shared_ptr<const DataStatements> fStatements;
+  mutable const DataStatements* fStatements = nullptr;  // the current layout, null until asked for
+  mutable std::vector<std::unique_ptr<const DataStatements>> fLayouts;  // every one built
   std::atomic<uLONG> fLayoutVersion{1};
 };
 

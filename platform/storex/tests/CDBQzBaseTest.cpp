@@ -740,6 +740,59 @@ TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
   }
 }
 
+// Records held while fields are added to their table: a new one, one loaded before, and copies of
+// them. Each gets the added fields with their empty values when it first reaches them (each
+// addition once more), keeps the values it had, and writes and copies all of them.
+TEST(CDBQzBase, RecordsHeldWhileFieldsAreAddedTakeThemAndKeepTheirValues) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("grow.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("Grow", {Field("name", DB_TEXT), Field("n", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("grow.QZD")), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  const std::string longText(400, 'q');
+  const sLONG stored = AddRecord(*table, bc.Get(), {Str(longText.c_str()), Int(5)});
+  VError err;
+  VRefPtr<CDBQzRecord> fresh = table->NewRecord(bc.Get(), err);
+  VRefPtr<CDBQzRecord> loaded = table->LoadRecord(stored, true, bc.Get(), err);
+  ASSERT_TRUE(fresh && loaded);
+  ASSERT_EQ(fresh->SetFieldValue(1, Str("before")), VE_OK);
+  VRefPtr<CDBQzRecord> early = fresh->Clone();  // made before any field was added
+  const struct {
+    const char* name;
+    DBQzFieldKind kind;
+    DBQzValue value;
+  } added[] = {{"t", DB_TEXT, Str("third")}, {"r", DB_REAL, DBQzValue::FromReal(2.5)},
+               {"a", DB_STRING, Str("fifth")}, {"l", DB_LONG8, Int(1LL << 40)}};
+  std::vector<DBQzValue> freshValues = {Str("before"), Int(0)}, loadedValues = {Str(longText.c_str()), Int(5)};
+  for (const auto& field : added) {
+    ASSERT_EQ(table->AddField(Field(field.name, field.kind), nullptr), VE_OK);
+    const sLONG number = table->CountFields();
+    for (CDBQzRecord* record : {fresh.Get(), loaded.Get()}) {
+      ASSERT_TRUE(record->GetFieldValue(number)) << field.name;
+      EXPECT_EQ(*record->GetFieldValue(number), DBQzValue::EmptyOfKind(field.kind)) << field.name;
+      ASSERT_EQ(record->SetFieldValue(number, field.value), VE_OK) << field.name;
+    }
+    freshValues.push_back(field.value);
+    loadedValues.push_back(field.value);
+    EXPECT_EQ(ReadValues(*fresh), freshValues) << field.name;
+    EXPECT_EQ(ReadValues(*loaded), loadedValues) << field.name;
+  }
+  EXPECT_EQ(ReadValues(*fresh->Clone()), freshValues);
+  EXPECT_EQ(ReadValues(*loaded->CopyForPush()), loadedValues);
+  // The copy made before the additions reads them as empty, its own value kept.
+  EXPECT_EQ(*early->GetFieldValue(1), Str("before"));
+  EXPECT_EQ(*early->GetFieldValue(6), DBQzValue::EmptyOfKind(DB_LONG8));
+  ASSERT_EQ(fresh->Save(), VE_OK);
+  ASSERT_EQ(loaded->Save(), VE_OK);
+  for (auto [number, values] : {std::pair{fresh->GetRecordNumber(), freshValues}, {stored, loadedValues}}) {
+    VRefPtr<CDBQzRecord> read = table->LoadRecord(number, false, bc.Get(), err);
+    ASSERT_TRUE(read) << number;
+    EXPECT_EQ(ReadValues(*read), values) << number;
+  }
+}
+
 // A number or a scalar written over a value of any kind is that number or scalar alone, as if
 // assigned a new value: no text or bytes of the old value stay behind.
 TEST(DBQzValueAssign, ANumberOrScalarOverAnyValueIsTheNewValueAlone) {
