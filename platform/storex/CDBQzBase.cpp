@@ -381,8 +381,6 @@ VError CDBQzBase::LoadCatalog() {
   return VE_OK;
 }
 
-bool CDBQzBase::IsClosed() const { return fClosed; }
-
 sLONG CDBQzBase::GetStructureStamp() const { return fStamp.load(); }
 
 // --- catalog reading ----------------------------------------------------------------------------
@@ -1308,14 +1306,10 @@ VError CDBQzBase::CloseDataFile() {
   return VE_OK;
 }
 
-bool CDBQzBase::HasDataFile() const { return fDataMode != 0; }
-
 std::string CDBQzBase::GetDataPath() const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   return fDataPath;
 }
-
-bool CDBQzBase::IsDataWritable() const { return fDataMode == 2; }
 
 // --- resources ----------------------------------------------------------------------------------
 

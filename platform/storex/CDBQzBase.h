@@ -57,7 +57,7 @@ class CDBQzBase : public VRefCountable {
   bool IsRemote() const { return fRemote; }
   void SetRemote(bool remote) { fRemote = remote; }
   bool IsStructureWritable() const { return fStructureWritable; }
-  bool IsClosed() const;
+  bool IsClosed() const { return fClosed; }
   sLONG GetStructureStamp() const;
   const DBQzCollator& GetCollator() const { return *fCollator; }
 
@@ -108,9 +108,9 @@ class CDBQzBase : public VRefCountable {
   // file that is not one; neither file is touched then.
   VError OpenDataFile(const std::string& path, bool writable);
   VError CloseDataFile();
-  bool HasDataFile() const;
+  bool HasDataFile() const { return fDataMode != 0; }
   std::string GetDataPath() const;
-  bool IsDataWritable() const;
+  bool IsDataWritable() const { return fDataMode == 2; }
 
   // --- resources of the structure ---
   VError GetResource(OsType type, sLONG id, std::vector<uBYTE>& outData, VString* outName = nullptr) const;

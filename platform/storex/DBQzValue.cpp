@@ -31,20 +31,6 @@ DBQzValue DBQzValue::Boolean(bool v) {
   return r;
 }
 
-DBQzValue DBQzValue::Integer(sLONG8 v) {
-  DBQzValue r;
-  r.fKind = kInteger;
-  r.fInt = v;
-  return r;
-}
-
-DBQzValue DBQzValue::FromReal(Real v) {
-  DBQzValue r;
-  r.fKind = kReal;
-  r.fReal = v;
-  return r;
-}
-
 DBQzValue DBQzValue::Date(const DBQzDate& v) {
   DBQzValue r;
   r.fKind = kDate;
@@ -117,38 +103,11 @@ DBQzValue DBQzValue::String(VString&& v) {
   return r;
 }
 
-void DBQzValue::AssignInteger(sLONG8 v) {
-  if (!IsScalar()) *this = DBQzValue();
-  fKind = kInteger;
-  fInt = v;
-  fReal = 0;
-}
-
-void DBQzValue::AssignScalar(const DBQzValue& v) {
-  if (!IsScalar()) *this = DBQzValue();
-  fKind = v.fKind;
-  fInt = v.fInt;
-  fReal = v.fReal;
-}
-
 DBQzValue DBQzValue::Bytes(std::vector<uBYTE> v) {
   DBQzValue r;
   r.fKind = kBytes;
   r.fBytes = std::move(v);
   return r;
-}
-
-DBQzValue::Kind DBQzValue::StorageKindOf(DBQzFieldKind kind) {
-  switch (kind) {
-    case DB_BOOLEAN: return kBoolean;
-    case DB_BYTE: case DB_WORD: case DB_LONG: case DB_LONG8: case DB_SUBTABLE_KEY: return kInteger;
-    case DB_REAL: case DB_FLOAT: return kReal;
-    case DB_TIME: return kDate;
-    case DB_DURATION: return kDuration;
-    case DB_STRING: case DB_TEXT: return kString;
-    case DB_PICTURE: case DB_BLOB: case DB_UUID: return kBytes;
-    default: return kNull;
-  }
 }
 
 DBQzValue DBQzValue::EmptyOfKind(DBQzFieldKind kind) {
@@ -248,16 +207,6 @@ bool ParseInteger(const VString& s, sLONG8& out) {
 }
 
 }  // namespace
-
-sLONG8 DBQzValue::NarrowTo(DBQzFieldKind kind, sLONG8 v) {
-  switch (kind) {
-    case DB_BOOLEAN: return v != 0;
-    case DB_BYTE: return sBYTE(v);
-    case DB_WORD: return sWORD(v);
-    case DB_LONG: case DB_SUBTABLE_KEY: return sLONG(v);
-    default: return v;
-  }
-}
 
 VString DBQzValue::GetText() const {
   switch (fKind) {

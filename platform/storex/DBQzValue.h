@@ -37,18 +37,47 @@ class DBQzValue {
     if (fKind == kString) fString.~VString();
   }
   static DBQzValue Boolean(bool v);
-  static DBQzValue Integer(sLONG8 v);
-  static DBQzValue FromReal(Real v);
+  static DBQzValue Integer(sLONG8 v) {
+    DBQzValue r;
+    r.fKind = kInteger;
+    r.fInt = v;
+    return r;
+  }
+  static DBQzValue FromReal(Real v) {
+    DBQzValue r;
+    r.fKind = kReal;
+    r.fReal = v;
+    return r;
+  }
   static DBQzValue Date(const DBQzDate& v);
   static DBQzValue Duration(sLONG8 milliseconds);
   static DBQzValue String(const VString& v);
   static DBQzValue String(VString&& v);
   static DBQzValue Bytes(std::vector<uBYTE> v);
   static DBQzValue EmptyOfKind(DBQzFieldKind kind);  // the value a new record holds
-  static Kind StorageKindOf(DBQzFieldKind kind);
+  static Kind StorageKindOf(DBQzFieldKind kind) {
+    switch (kind) {
+      case DB_BOOLEAN: return kBoolean;
+      case DB_BYTE: case DB_WORD: case DB_LONG: case DB_LONG8: case DB_SUBTABLE_KEY: return kInteger;
+      case DB_REAL: case DB_FLOAT: return kReal;
+      case DB_TIME: return kDate;
+      case DB_DURATION: return kDuration;
+      case DB_STRING: case DB_TEXT: return kString;
+      case DB_PICTURE: case DB_BLOB: case DB_UUID: return kBytes;
+      default: return kNull;
+    }
+  }
   // An integer as a field of that kind keeps it: the low bits of the field's width (Booleans: 0
   // or 1); the number itself for the other kinds.
-  static sLONG8 NarrowTo(DBQzFieldKind kind, sLONG8 v);
+  static sLONG8 NarrowTo(DBQzFieldKind kind, sLONG8 v) {
+    switch (kind) {
+      case DB_BOOLEAN: return v != 0;
+      case DB_BYTE: return sBYTE(v);
+      case DB_WORD: return sWORD(v);
+      case DB_LONG: case DB_SUBTABLE_KEY: return sLONG(v);
+      default: return v;
+    }
+  }
 
   Kind GetKind() const { return fKind; }
   bool IsNull() const { return fKind == kNull; }
@@ -73,8 +102,18 @@ class DBQzValue {
 
   // The same as assigning Integer(v) or a copy of a value of a kind without text or bytes, without
   // the temporary value.
-  void AssignInteger(sLONG8 v);
-  void AssignScalar(const DBQzValue& v);
+  void AssignInteger(sLONG8 v) {
+    if (!IsScalar()) *this = DBQzValue();
+    fKind = kInteger;
+    fInt = v;
+    fReal = 0;
+  }
+  void AssignScalar(const DBQzValue& v) {
+    if (!IsScalar()) *this = DBQzValue();
+    fKind = v.fKind;
+    fInt = v.fInt;
+    fReal = v.fReal;
+  }
   bool IsScalar() const { return fKind != kString && fKind != kBytes; }
 
   // Internal storage access for the SQLite layer.
