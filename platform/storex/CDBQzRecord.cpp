@@ -43,7 +43,9 @@ VRefPtr<CDBQzRecord> CDBQzRecord::Make(CDBQzTable* table, CDBQzBaseContext* cont
 }
 
 CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room)
-    : fTable(table), fContext(context), fLayout(layout), fSlots(InlineSlots()), fSlotRoom(room) {}
+    : fTable(table), fContext(context), fLayout(layout), fSlots(InlineSlots()), fSlotRoom(room) {
+  if (!context || !table->GetBase() || context->GetBase() != table->GetBase()) fTableHold = VRefPtr<CDBQzTable>(table);
+}
 
 CDBQzRecord::~CDBQzRecord() {
   if (fLockPending) fContext->RemovePendingLock(this);
@@ -132,11 +134,11 @@ VError CDBQzRecord::StoreValue(sLONG field, const DBQzValue& value, DBQzValue* m
   // integer part, narrowed to the field's width).
   if ((value.GetKind() == DBQzValue::kInteger || value.GetKind() == DBQzValue::kReal) &&
       DBQzValue::StorageKindOf(kind) == DBQzValue::kInteger) {
-    slot.AssignInteger(DBQzValue::NarrowTo(kind, value.GetInteger()));
+    slot.AssignInteger(DBQzValue::NarrowTo(kind, value.GetKind() == DBQzValue::kInteger ? value.RawInteger() : value.GetInteger()));
   } else if (sameForm ||
              (kind == DB_STRING && value.GetKind() == DBQzValue::kString && value.GetString().GetLength() <= AlphaLimitOf(*f))) {
-    if (movable) slot = std::move(*movable);
-    else if (value.IsScalar()) slot.AssignScalar(value);
+    if (value.IsScalar()) slot.AssignScalar(value);
+    else if (movable) slot = std::move(*movable);
     else slot = value;
   } else {
     DBQzValue converted;
@@ -263,7 +265,7 @@ VError CDBQzRecord::Save() {
 
 VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
   VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(
-      new (SlotRoom{fSlotCount}) CDBQzRecord(fTable.Get(), fContext.Get(), fLayout, fSlotCount));
+      new (SlotRoom{fSlotCount}) CDBQzRecord(fTable, fContext.Get(), fLayout, fSlotCount));
   copy->fRecordNumber = fRecordNumber;
   copy->fSequence = fSequence;
   copy->fStamp = fStamp;

@@ -11,7 +11,7 @@ class CDBQzRecord : public VRefCountable {
  public:
   static constexpr sLONG kNewRecordNumber = -3;
 
-  CDBQzTable* GetTable() const { return fTable.Get(); }
+  CDBQzTable* GetTable() const { return fTable; }
   CDBQzBaseContext* GetContext() const { return fContext.Get(); }
   sLONG GetRecordNumber() const { return fRecordNumber; }  // kNewRecordNumber until saved
   bool IsNew() const { return fRecordNumber == kNewRecordNumber; }
@@ -79,8 +79,11 @@ class CDBQzRecord : public VRefCountable {
   };
   Slot* InlineSlots() { return reinterpret_cast<Slot*>(this + 1); }
 
-  VRefPtr<CDBQzTable> fTable;
+  // A context keeps its base, and a base its tables, so the record holds its table itself only
+  // when its context is not one of the table's base.
+  CDBQzTable* fTable;
   VRefPtr<CDBQzBaseContext> fContext;
+  VRefPtr<CDBQzTable> fTableHold;
   Layout fLayout = nullptr;
   sLONG fRecordNumber = kNewRecordNumber;
   sLONG8 fSequence = -1;

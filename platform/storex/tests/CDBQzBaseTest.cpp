@@ -793,6 +793,43 @@ TEST(CDBQzBase, RecordsHeldWhileFieldsAreAddedTakeThemAndKeepTheirValues) {
   }
 }
 
+// A record is the last holder of its table, its context and their base: a record of the table's
+// own base's context (which keeps the base, and so the table), a stand-in without a context and
+// one in a context of another base (which hold the table themselves). Each still reads its table
+// and values, and copies of it too; under the sanitizers nothing is read after it was freed.
+TEST(CDBQzBase, ARecordOutlivesEveryOtherHolderOfItsTableAndContext) {
+  TempDir dir;
+  enum Holder { kOwnContext, kNoContext, kOtherBaseContext };
+  for (Holder holder : {kOwnContext, kNoContext, kOtherBaseContext}) {
+    VRefPtr<CDBQzRecord> record;
+    {
+      const std::string name = "last" + std::to_string(int(holder));
+      VRefPtr<CDBQzBase> base = CreateBase(dir.File(name + ".QZB"));
+      ASSERT_EQ(base->CreateTable(Table("Last", {Field("name", DB_TEXT), Field("n", DB_LONG)}), nullptr), VE_OK);
+      ASSERT_EQ(base->CreateDataFile(dir.File(name + ".QZD")), VE_OK);
+      VRefPtr<CDBQzBase> other = CreateBase(dir.File(name + "-other.QZB"));
+      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+      VRefPtr<CDBQzTable> table = base->RetainTable(1);
+      VError err;
+      if (holder == kOwnContext) {
+        record = table->NewRecord(context->RetainBaseContext(base.Get()).Get(), err);
+      } else {
+        VRefPtr<CDBQzBaseContext> bc = holder == kNoContext ? nullptr : context->RetainBaseContext(other.Get());
+        record = CDBQzRecord::NewRemote(table.Get(), bc.Get(), CDBQzRecord::kNewRecordNumber, false);
+      }
+      ASSERT_TRUE(record) << holder;
+      ASSERT_EQ(record->SetFieldValue(1, Str("kept")), VE_OK);
+    }
+    ASSERT_TRUE(record->GetTable()) << holder;
+    EXPECT_EQ(record->GetTable()->GetNumber(), 1) << holder;
+    EXPECT_EQ(record->GetTable()->GetName(), VString("Last")) << holder;
+    EXPECT_EQ(ReadValues(*record), (std::vector<DBQzValue>{Str("kept"), Int(0)})) << holder;
+    VRefPtr<CDBQzRecord> copy = record->Clone();
+    record = nullptr;
+    EXPECT_EQ(ReadValues(*copy), (std::vector<DBQzValue>{Str("kept"), Int(0)})) << holder;
+  }
+}
+
 // A number or a scalar written over a value of any kind is that number or scalar alone, as if
 // assigned a new value: no text or bytes of the old value stay behind.
 TEST(DBQzValueAssign, ANumberOrScalarOverAnyValueIsTheNewValueAlone) {
