@@ -1,6 +1,8 @@
 #pragma once
 // The process API: processes by number. A number below 0 or beyond the table, or an empty slot,
 // gives the neutral result and changes nothing.
+#include <atomic>
+
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VSyncEvent.h"
 #include "platform/fundus/VTask.h"
@@ -41,6 +43,11 @@ void RequestProcessPause(nexa::sLONG n);
 void PauseIfRequested();
 // The same for the running process's record, found once by a caller that asks often.
 void PauseIfRequested(processinfo* current);
+
+// Counts the scheduler's yields (YieldToScheduler, and YieldToSchedulerIfDue when due): a run
+// that keeps what it found across lines knows by it whether other processes, or messages, may
+// have run since.
+extern std::atomic<nexa::uLONG8> gSchedulerYields;
 
 // Lines a language run takes between looks at the clock: a line is far shorter than a slice, and
 // a line that runs long (a query, a dialog) yields within itself.

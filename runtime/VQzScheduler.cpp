@@ -143,7 +143,10 @@ void VQzScheduler::YieldIfDue() {
   yieldDeadline = VSystem::GetTickCount() + 16;
 }
 
+std::atomic<nexa::uLONG8> gSchedulerYields{0};
+
 void VQzScheduler::Yield() {
+  gSchedulerYields.fetch_add(1, std::memory_order_relaxed);
   if (!IsOnMainTask()) {
     if (GetCurrentProcessRecord()) YieldToMainTask();
     return;

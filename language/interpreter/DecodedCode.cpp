@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "language/interpreter/LeanLines.h"
+#include "language/interpreter/LoopBody.h"
 #include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
@@ -80,6 +81,15 @@ DecodedCode::~DecodedCode() {
     ClearValueCell(&block.text);
     if (block.line) DisposeHandleChecked(block.line);
   }
+}
+
+const LoopBody* DecodedCode::FindLoopBody(sLONG first, sLONG endFor, uint16_t loopSlot) const {
+  if (fStale) return nullptr;
+  auto [it, added] = fLoopBodies.try_emplace(endFor);
+  if (added) it->second = BuildLoopBody(*this, first, endFor, loopSlot);
+  const LoopBody* body = it->second.get();
+  // The same End for reached from another loop's rounds (lines out of order) runs the usual way.
+  return body && body->first == first && body->registers[body->loopRegister].slot == loopSlot ? body : nullptr;
 }
 
 const DecodedCode::SQLBlock* DecodedCode::FindSQLBlock(sLONG beginLine) const {

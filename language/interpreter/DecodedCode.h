@@ -24,6 +24,7 @@ class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
 class VQzTokens;
 struct LeanCode;
+struct LoopBody;
 struct NumberProgram;
 class DecodedCode;
 struct OperandLine;
@@ -202,6 +203,10 @@ class DecodedCode {
     nexa::sWORD position = 0;
     ValueCell text{};
   };
+  // The body of the For loop whose rounds start at line `first`, up to its End for at line
+  // `endFor`, its variable that of `loopSlot` (LoopBody.h), made once; null when its lines are not
+  // all of the kinds a loop run takes.
+  const LoopBody* FindLoopBody(nexa::sLONG first, nexa::sLONG endFor, uint16_t loopSlot) const;
   const SQLBlock* FindSQLBlock(nexa::sLONG beginLine) const;
   // Takes the line and the text's content (given up when the block is kept already).
   const SQLBlock* KeepSQLBlock(nexa::sLONG beginLine, Handle line, nexa::sWORD position, ValueCell& text) const;
@@ -229,6 +234,8 @@ class DecodedCode {
   std::vector<std::unique_ptr<OperandLine>> fOperands;
   mutable std::vector<nexa::sLONG> fControlTargets;
   mutable std::map<nexa::sLONG, SQLBlock> fSQLBlocks;
+  // By End for line; null when its body is not one a loop run takes.
+  mutable std::map<nexa::sLONG, std::unique_ptr<LoopBody>> fLoopBodies;
   nexa::sLONG fFirstRunLine = 1;
   bool fStartsWithNumbers = false;
   std::unique_ptr<NumberProgram> fNumbers;

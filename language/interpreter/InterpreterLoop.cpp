@@ -13,6 +13,7 @@
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/LeanLines.h"
 #include "language/interpreter/LineProtocol.h"
+#include "language/interpreter/LoopBody.h"
 #include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/TokenLine.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr sWORD kMethodInterrupted = 2001;
 constexpr sWORD kOutOfMemory = -108;
-constexpr double kForTolerance = 0.000001;
 constexpr sLONG kBeginSQLCommand = 948;
 constexpr sLONG kExecuteSQLCommand = 947;
 constexpr sLONG kEndSQLCommand = 949;
@@ -51,7 +51,14 @@ struct LoopRecord {
   double step;
   double end;
   uint16_t slot;  // the loop variable's slot in the run
+  // A For loop: the runs of its body (LoopBody.h) left to try, and its body once looked for.
+  uint8_t bodyTries;
+  bool bodyKnown;
+  const LoopBody* body;
 };
+
+// A run of a loop's body that ends before a whole round this many times is not tried again.
+constexpr uint8_t kLoopBodyTries = 4;
 
 IInterpreterContext* Ctx(const InterpreterState& state) {
   return state.block ? state.block->GetInterpreterContext() : nullptr;
@@ -248,6 +255,7 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops, bool kept)
   record.end = 0.0;
   record.scope = 1;
   record.slot = kNoDecodedSlot;
+  record.bodyTries = kept ? kLoopBodyTries : 0;
   calcblock* block = state.block;
   Handle line = state.line;
   const uint8_t* token;
@@ -328,12 +336,7 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
   Handle found = FindSlotVariable(&state, context, record.slot, &table);
   // A real loop variable the run holds steps where it is.
   if (found && record.started && SlotRecord(found)->value.type == VT_REAL) {
-    VariableRecord* variable = SlotRecord(found);
-    const double next = variable->value.u.real + record.step;
-    if (next != variable->value.u.real) ++variable->stamp;
-    variable->value.u.real = next;
-    const bool ends = record.step < 0 ? next < record.end - kForTolerance : !(next <= record.end + kForTolerance);
-    if (ends) {
+    if (StepRealLoopVariable(SlotRecord(found), record.step, record.end)) {
       loops.pop_back();
       state.currentLine += 1;
     } else {
@@ -494,6 +497,46 @@ void RouteLineError(InterpreterState& state, IInterpreterContext* context, sLONG
   return true;
 }
 
+// Rounds of the innermost loop's body, which End for (line `endFor`) has just stepped to
+// another round, run by the loop run when its lines are of the kinds it takes; the run stands
+// where the main loop goes on.
+void RunLoopBody(InterpreterState& state, std::vector<LoopRecord>& loops, const DecodedCode& code, sLONG endFor) {
+  LoopRecord& record = loops.back();
+  if (!record.bodyKnown) {
+    record.bodyKnown = true;
+    record.body = code.FindLoopBody(record.line, endFor, record.slot);
+  }
+  if (!record.body) {
+    record.bodyTries = 0;
+    return;
+  }
+  sLONG line, rounds;
+  const LoopRunEnd end = RunLoopRounds(state, *record.body, LoopFor{record.step, record.end}, &line, &rounds);
+  if (rounds == 0) --record.bodyTries;
+  switch (end) {
+    case LoopRunEnd::kEnded:
+      loops.pop_back();
+      state.currentLine = endFor + 1;
+      break;
+    case LoopRunEnd::kStopped:
+      state.currentLine = line;
+      break;
+    case LoopRunEnd::kAsked: {
+      // As after that line in the main loop.
+      const DecodedLine* ran = code.GetStandingLine(line);
+      state.currentLine = line;
+      if (ran) {
+        state.line = ran->line;
+        state.position = ran->firstNext;
+      }
+      AbortAndInterruptCheck(state);
+      state.currentLine = ran ? ran->following : line + 1;
+      if (GetPendingLanguageErrorCode() != 0) RouteLineError(state, Ctx(state), line);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void SetMethodLinesExecutor(MethodLinesExecutor executor) { gLinesExecutor = executor; }
@@ -631,6 +674,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       state.line = decodedLine->line;
       state.position = decodedLine->firstNext;
       EndFor(state, loops);
+      // Another round of a body made of lines the loop run takes: its rounds go on there.
+      if (leanContext && !loops.empty() && loops.back().bodyTries != 0 && state.currentLine == loops.back().line)
+        RunLoopBody(state, loops, *decoded, executed);
       continue;
     }
     // An If on numbers, and the Else its first branch ends at, go without the dispatch below once

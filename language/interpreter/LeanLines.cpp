@@ -13,6 +13,7 @@
 #include "language/interpreter/OperandTree.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/ParameterCells.h"
+#include "language/interpreter/RealSteps.h"
 #include "language/interpreter/Statements.h"
 #include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
@@ -634,8 +635,50 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
       const bool number = step.op == LeanOp::kNumber || step.op == LeanOp::kCombineNumber || step.fused;
       if (number && !step.realNumber) code->realCalls = false;
     }
+    if (code->realCalls) {
+      for (const LeanStep& step : code->steps) code->realSteps.push_back(CompileRealStep(step));
+    }
   }
   return code;
+}
+
+RealStep CompileRealStep(const LeanStep& step) {
+  RealStep real;
+  RealSource source;
+  real.at = step.at;
+  real.oper = step.oper;
+  real.index = step.index;
+  real.slot = step.slot;
+  real.variable = step.op == LeanOp::kVariable || step.op == LeanOp::kCombineVariable;
+  real.number = step.real;
+  switch (step.op) {
+    case LeanOp::kNumber:
+      // A load takes the number as it is: a sign before it goes with the combining step after.
+      source = RealSource::kNumber;
+      real.number = step.number->u.real;
+      break;
+    case LeanOp::kParameter:
+    case LeanOp::kVariable:
+      source = step.fused ? RealSource::kOperandNumber : RealSource::kOperand;
+      break;
+    case LeanOp::kCombineNumber:
+      source = RealSource::kCellNumber;
+      break;
+    case LeanOp::kCombineParameter:
+    case LeanOp::kCombineVariable:
+      source = RealSource::kCellOperand;
+      real.negate = step.negate;
+      break;
+    case LeanOp::kCombine:
+      source = RealSource::kCellCell;
+      real.negate = step.negate;
+      break;
+    default:
+      source = RealSource::kCall;
+      break;
+  }
+  real.code = RealStepCode(source, step.oper);
+  return real;
 }
 
 bool LeanAppendsToText(InterpreterState& state, const OperandLine& line, IInterpreterContext* context) {
@@ -859,18 +902,6 @@ namespace {
 // line then runs its usual way (the calls made meanwhile only combined numbers and counted lines).
 bool RunCallsLineOnReals(InterpreterState& state, const DecodedLine& line, const LeanCode& code,
                          IInterpreterContext* context) {
-  double r[kMostLeanCells];
-  auto real = [](const ValueCell* cell, double* out) {
-    if (!cell || cell->type != VT_REAL) return false;
-    *out = cell->u.real;
-    return true;
-  };
-  // The parameter or variable a step reads.
-  auto operand = [&](const LeanStep& step) -> const ValueCell* {
-    return step.op == LeanOp::kParameter || step.op == LeanOp::kCombineParameter
-               ? ParameterOf(state, step.index)
-               : VariableValueOf(state, context, step.slot);
-  };
   // A target that holds no real is known before any call: the line would run twice. Found again
   // after the calls, as a yield in one may change it.
   const bool assigns = line.operands->shape != OperandLineShape::kCall;
@@ -878,56 +909,28 @@ bool RunCallsLineOnReals(InterpreterState& state, const DecodedLine& line, const
     const VariableRecord* target = SlotVariableOf(state, context, line.operands->slot);
     if (!target || target->value.type != VT_REAL) return false;
   }
-  for (const LeanStep& step : code.steps) {
-    double& at = r[step.at];
-    double l, right;
-    switch (step.op) {
-      case LeanOp::kNumber:
-        at = step.real;
-        continue;
-      case LeanOp::kParameter:
-      case LeanOp::kVariable:
-        if (!real(operand(step), &l)) return false;
-        if (!step.fused) {
-          at = l;
-          continue;
-        }
-        right = step.real;
-        break;
-      case LeanOp::kCombineNumber:
-        l = at;
-        right = step.real;
-        break;
-      case LeanOp::kCombineParameter:
-      case LeanOp::kCombineVariable:
-        if (!real(operand(step), &right)) return false;
-        l = at;
-        if (step.negate) right = -right;
-        break;
-      case LeanOp::kCombine:
-        if (step.first) return false;
-        l = at;
-        right = step.negate ? -r[step.at + 1] : r[step.at + 1];
-        break;
-      case LeanOp::kCall: {
-        MethodCallSite& site = state.decoded->GetMethodSite(step.slot);
-        if (!(SiteCallsStraight(site, context) && state.stackBase &&
-              site.direct->CallLeafOnReals(state, site, &r[step.at], step.index, &at)))
-          return false;
-        continue;
-      }
-      default:
-        return false;
-    }
-    NumberCell combined;
-    if (!CombineReals(l, right, step.oper, context, &combined) || combined.type != VT_REAL) return false;
-    at = combined.u.real;
-  }
+  const auto read = [&](const RealStep& step, double* real) __attribute__((always_inline)) {
+    const ValueCell* cell =
+        step.variable ? VariableValueOf(state, context, step.slot) : ParameterOf(state, step.index);
+    if (!cell || cell->type != VT_REAL) return false;
+    *real = cell->u.real;
+    return true;
+  };
+  const auto call = [&](const RealStep& step, double* at) __attribute__((always_inline)) {
+    MethodCallSite& site = state.decoded->GetMethodSite(step.slot);
+    return SiteCallsStraight(site, context) && state.stackBase &&
+           site.direct->CallLeafOnReals(state, site, at, step.index, at);
+  };
+  double value;
+  bool verdict;
+  const RealStep* const steps = code.realSteps.data();
+  if (RunRealSteps(steps, steps + code.realSteps.size(), read, call, context, &value, &verdict) != RealStepsEnd::kReal)
+    return false;
   if (!assigns) return true;
   VariableRecord* held = SlotVariableOf(state, context, line.operands->slot);
   if (!held || held->value.type != VT_REAL) return false;
-  if (held->value.u.real != r[0]) ++held->stamp;
-  held->value.u.real = r[0];
+  if (held->value.u.real != value) ++held->stamp;
+  held->value.u.real = value;
   held->value.marker = 0;
   return true;
 }

@@ -80,6 +80,37 @@ template <class Left, class Out>
   return CombineReals(l, step.real, step.oper, context, out);
 }
 
+// A lean step on plain reals (RunRealSteps): where its operands come from and its operator,
+// resolved once (RealStepCode), so that a step is one dispatch.
+enum class RealSource : uint8_t {
+  kNumber,         // cell `at` := the number
+  kOperand,        // cell `at` := its operand: $index, or variable `slot` (`variable`)
+  kOperandNumber,  // cell `at` := its operand combined with the number
+  kCellNumber,     // cell `at` combined with the number
+  kCellOperand,    // cell `at` combined with its operand
+  kCellCell,       // cell `at` combined with the cell after it
+  kCall,           // method `slot` with cells at+1..at+index as its parameters, its result in `at`
+};
+// The source with the operator's class: + - * each its own, any other through CombineReals.
+constexpr uint8_t RealStepCode(RealSource source, uint8_t oper) {
+  return uint8_t(uint8_t(source) * 4 + (oper == kOpPlus ? 0 : oper == kOpMinus ? 1 : oper == kOpMultiply ? 2 : 3));
+}
+
+struct RealStep {
+  uint8_t code = 0;
+  uint8_t at = 0;
+  uint8_t oper = 0;
+  bool negate = false;    // the operand's sign (a number's is applied)
+  bool variable = false;  // its operand is variable `slot` rather than $index
+  uint16_t slot = 0;
+  nexa::sLONG index = 0;
+  double number = 0;
+};
+
+// The step on reals of a lean step that reads numbers that are reals (`realNumber`), parameters
+// and variables, combines them (but a kCombine of a `first` operand) or calls.
+RealStep CompileRealStep(const LeanStep& step);
+
 struct LeanCode {
   std::vector<LeanStep> steps;  // the value (or condition) into cell 0
   uint8_t cells = 1;            // how many cells the steps use
@@ -93,6 +124,7 @@ struct LeanCode {
   // it may run on reals where its variables hold reals and its calls are of methods of numbers
   // that call none (RunCallsLine).
   bool realCalls = false;
+  std::vector<RealStep> realSteps;  // `realCalls`: its steps on reals
 };
 
 // The lean form of a compiled line; null for a line it does not take.

@@ -103,40 +103,7 @@ void CompileRealSteps(NumberProgram& program) {
     line.realsJump = past(line.jump);
     if (!line.lean || (line.op != NumberLineOp::kCalls && line.shape != NumberShape::kSteps)) continue;
     line.realsFirst = uint32_t(program.realSteps.size());
-    for (const LeanStep& step : line.lean->steps) {
-      RealStep& real = program.realSteps.emplace_back();
-      RealSource source;
-      real.at = step.at;
-      real.oper = step.oper;
-      real.index = step.index;
-      real.slot = step.slot;
-      switch (step.op) {
-        case LeanOp::kNumber:
-          source = RealSource::kNumber;
-          real.number = step.number->u.real;
-          break;
-        case LeanOp::kParameter:
-          source = step.fused ? RealSource::kParameterNumber : RealSource::kParameter;
-          real.number = step.real;
-          break;
-        case LeanOp::kCombineNumber:
-          source = RealSource::kCellNumber;
-          real.number = step.real;
-          break;
-        case LeanOp::kCombineParameter:
-          source = RealSource::kCellParameter;
-          real.negate = step.negate;
-          break;
-        case LeanOp::kCombine:
-          source = RealSource::kCellCell;
-          real.negate = step.negate;
-          break;
-        default:
-          source = RealSource::kCall;
-          break;
-      }
-      real.code = RealStepCode(source, step.oper);
-    }
+    for (const LeanStep& step : line.lean->steps) program.realSteps.push_back(CompileRealStep(step));
     line.realsCount = uint8_t(line.lean->steps.size());
   }
 }

@@ -30,32 +30,6 @@ enum class NumberLineOp : uint8_t {
 // A line's value read without its steps: one parameter, or one combined with a real.
 enum class NumberShape : uint8_t { kSteps, kParameter, kParameterWithNumber };
 
-// A step of a line of a program run on reals (NumberProgram::reals): where its operands come
-// from and its operator, resolved once (RealStepCode), so that a step is one dispatch.
-enum class RealSource : uint8_t {
-  kNumber,           // cell `at` := the number
-  kParameter,        // cell `at` := $index
-  kParameterNumber,  // cell `at` := $index combined with the number
-  kCellNumber,       // cell `at` combined with the number
-  kCellParameter,    // cell `at` combined with $index
-  kCellCell,         // cell `at` combined with the cell after it
-  kCall,             // method `slot` with cells at+1..at+index as its parameters, its result in `at`
-};
-// The source with the operator's class: + - * each its own, any other through CombineReals.
-constexpr uint8_t RealStepCode(RealSource source, uint8_t oper) {
-  return uint8_t(uint8_t(source) * 4 + (oper == kOpPlus ? 0 : oper == kOpMinus ? 1 : oper == kOpMultiply ? 2 : 3));
-}
-
-struct RealStep {
-  uint8_t code = 0;
-  uint8_t at = 0;
-  uint8_t oper = 0;
-  bool negate = false;  // the operand's sign (a number's is applied)
-  uint16_t slot = 0;
-  nexa::sLONG index = 0;
-  double number = 0;
-};
-
 // A power of two in size: the loops index lines by number.
 struct alignas(64) NumberLine {
   NumberLineOp op = NumberLineOp::kSkip;

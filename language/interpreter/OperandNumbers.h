@@ -71,6 +71,14 @@ inline bool WriteHeldNumberElement(ValueCell* array, nexa::sLONG index, uint8_t 
   return true;
 }
 
+// Two reals compared under < > = or # as the operator table compares them, within the comparison
+// level `precision`.
+[[gnu::always_inline]] inline bool CompareReals(double l, double r, uint8_t op, double precision) {
+  if (op == kOpLess) return r - l > precision;
+  if (op == kOpGreater) return l - r > precision;
+  return (std::fabs(l - r) <= precision) == (op == kOpEqual);
+}
+
 // Two numbers as reals under + - * % or a comparison, as the operator table combines a real with a
 // real or a longint: `r` with its sign applied. False, with nothing written, for another operator
 // or a remainder the table takes.
@@ -98,20 +106,10 @@ template <class Out>
     case kOpLess:
     case kOpGreater:
     case kOpEqual:
-    case kOpNotEqual: {
-      const double precision = context ? context->GetRealPrecision() : kDefaultPrecision;
-      bool holds;
-      if (op == kOpLess) {
-        holds = r - l > precision;
-      } else if (op == kOpGreater) {
-        holds = l - r > precision;
-      } else {
-        holds = (std::fabs(l - r) <= precision) == (op == kOpEqual);
-      }
+    case kOpNotEqual:
       out->type = VT_BOOLEAN;
-      out->u.boolean = holds ? 1 : 0;
+      out->u.boolean = CompareReals(l, r, op, context ? context->GetRealPrecision() : kDefaultPrecision) ? 1 : 0;
       return true;
-    }
     default:
       return false;
   }

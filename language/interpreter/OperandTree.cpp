@@ -1061,10 +1061,9 @@ bool JoinTextsInPlace(InterpreterState& state, IInterpreterContext* context, con
       GetTextPayloadRefCount(&held) != 1) {
     return false;
   }
-  constexpr size_t kMostParts = 8;
-  const TextPayload* parts[kMostParts];
+  const TextPayload* parts[kMostJoinedParts];
   const std::vector<OperandTerm>& terms = line.value.terms;
-  if (terms.size() > kMostParts) return false;
+  if (terms.size() > kMostJoinedParts) return false;
   sLONG8 length = 0;
   for (size_t i = 0; i < terms.size(); ++i) {
     // Each part is a text constant or a variable holding a Unicode text (the compiler let no
@@ -1080,20 +1079,7 @@ bool JoinTextsInPlace(InterpreterState& state, IInterpreterContext* context, con
     length += parts[i]->length;
   }
   if (length > held.capacity) return false;
-  nexa::UniChar* at = held.buffer;
-  for (size_t i = 0; i < terms.size(); ++i) {
-    const sLONG n = parts[i]->length;
-    // Most parts are a few characters: copied here rather than through a library call.
-    if (n <= 8) {
-      for (sLONG k = 0; k < n; ++k) at[k] = parts[i]->buffer[k];
-    } else {
-      std::memcpy(at, parts[i]->buffer, size_t(n) * sizeof(nexa::UniChar));
-    }
-    at += n;
-  }
-  *at = 0;
-  held.length = sLONG(length);
-  held.tag = TakeTextTag();
+  WriteJoinedTexts(held, parts, terms.size(), length);
   ++record->stamp;
   *afterLast = line.value.end;
   return true;

@@ -8,6 +8,7 @@
 // any line in a run whose context asks for strict checks, is read from its tokens as before.
 // A compiled line raises the same errors, at the same positions, as reading its tokens does.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,28 @@ struct OperandLine {
   OperandExpression index;    // target element's index
   OperandExpression value;    // the condition, the assigned value, or the call (one term)
 };
+
+// The most parts a text joined where it is takes.
+constexpr size_t kMostJoinedParts = 8;
+
+// Texts written over a variable's text `held`, which has room for their `length`, as a text joined
+// where it is: its length set and its tag renewed.
+inline void WriteJoinedTexts(TextPayload& held, const TextPayload* const* parts, size_t count, nexa::sLONG8 length) {
+  nexa::UniChar* at = held.buffer;
+  for (size_t i = 0; i < count; ++i) {
+    const nexa::sLONG n = parts[i]->length;
+    // Most parts are a few characters: copied here rather than through a library call.
+    if (n <= 8) {
+      for (nexa::sLONG k = 0; k < n; ++k) at[k] = parts[i]->buffer[k];
+    } else {
+      std::memcpy(at, parts[i]->buffer, size_t(n) * sizeof(nexa::UniChar));
+    }
+    at += n;
+  }
+  *at = 0;
+  held.length = nexa::sLONG(length);
+  held.tag = TakeTextTag();
+}
 
 // `$t:=A+B...` of texts (joinsTexts) into an undeclared text variable that alone holds a buffer
 // wide enough: written over its old text, the reader's position after the value in `afterLast`.

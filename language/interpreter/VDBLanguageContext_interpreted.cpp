@@ -12,6 +12,8 @@
 #include "design/VMethodInfo.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/NumberProgram.h"
+#include "language/interpreter/RealsRun.h"
+#include "language/interpreter/RealSteps.h"
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VQzTokens.h"
@@ -369,25 +371,6 @@ sWORD VDBLanguageContext_interpreted::CallFromRun(VDBLanguageContext* blockConte
 
 namespace {
 
-// A run of methods of numbers on plain reals: what it found at its start, which stands until a
-// yield lets another process change it (a form gone stale, a marker, the debugger, the code).
-struct RealsRun {
-  const VDBLanguageContext_interpreted* self;
-  IInterpreterContext* context;  // the caller's lean context: the view its sites were called through
-  IInterpreterContext* callerContext;  // the caller's block's
-  processinfo* process;
-  // Calls go on while the stack has room for the frames of the lines the usual run would give
-  // them (kAmpleForLines above its base); the deepest one seen is the process's figure at the end.
-  const char* stackLimit;
-  mutable const char* deepest;
-  double precision;  // the context's, for comparisons
-  uint32_t attention;
-  const IQzLanguageDatabase* database;
-  nexa::uLONG8 epoch;
-  nexa::uLONG8 changes;
-  nexa::uLONG8 stamp;  // marks the sites this run found (MethodCallSite::nativeRun)
-};
-
 // One for each run made; never 0.
 nexa::uLONG8 gRealsRuns = 0;
 
@@ -450,73 +433,21 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
 [[gnu::always_inline]] inline bool RealSteps(const RealsRun& run, const DecodedCode& code, const NumberProgram& program,
                                              const NumberLine& line, const double* p, uint32_t defined, double* out,
                                              bool* verdict) {
-  double r[kMostLeanCells];
-  const RealStep* step = program.realSteps.data() + line.realsFirst;
-  for (const RealStep* const end = step + line.realsCount; step != end; ++step) {
-    double& at = r[step->at];
-    double l, right;
-    switch (step->code) {
-#define QZ_REAL_OPERATORS(SOURCE, READ)                    \
-  case RealStepCode(RealSource::SOURCE, kOpPlus):          \
-    READ;                                                  \
-    at = l + right;                                        \
-    continue;                                              \
-  case RealStepCode(RealSource::SOURCE, kOpMinus):         \
-    READ;                                                  \
-    at = l - right;                                        \
-    continue;                                              \
-  case RealStepCode(RealSource::SOURCE, kOpMultiply):      \
-    READ;                                                  \
-    at = l * right;                                        \
-    continue;                                              \
-  case RealStepCode(RealSource::SOURCE, kOpModulo):        \
-    READ;                                                  \
-    break;
-      QZ_REAL_OPERATORS(kParameterNumber, if (!RealParameter(p, defined, step->index, &l)) return false;
-                        right = step->number)
-      QZ_REAL_OPERATORS(kCellNumber, l = at; right = step->number)
-      QZ_REAL_OPERATORS(kCellParameter, if (!RealParameter(p, defined, step->index, &right)) return false;
-                        l = at; if (step->negate) right = -right)
-      QZ_REAL_OPERATORS(kCellCell, l = at; right = step->negate ? -r[step->at + 1] : r[step->at + 1])
-#undef QZ_REAL_OPERATORS
-      case RealStepCode(RealSource::kNumber, kOpPlus):
-      case RealStepCode(RealSource::kNumber, kOpMinus):
-      case RealStepCode(RealSource::kNumber, kOpMultiply):
-      case RealStepCode(RealSource::kNumber, kOpModulo):
-        at = step->number;
-        continue;
-      case RealStepCode(RealSource::kParameter, kOpPlus):
-      case RealStepCode(RealSource::kParameter, kOpMinus):
-      case RealStepCode(RealSource::kParameter, kOpMultiply):
-      case RealStepCode(RealSource::kParameter, kOpModulo):
-        if (!RealParameter(p, defined, step->index, &at)) return false;
-        continue;
-      default: {
-        // A call: its parameters the cells after its own.
-        MethodCallSite& site = code.GetMethodSite(step->slot);
-        if (site.nativeRun != run.stamp && !FindRealsCallee(run, site)) return false;
-        const NumberProgram& callee = *site.nativeProgram;
-        const char* const here = static_cast<const char*>(__builtin_frame_address(0));
-        if (step->index < callee.parameters || here < run.stackLimit) return false;
-        if (here < run.deepest) run.deepest = here;
-        // The callee's $0 is this cell, its parameters the cells after it (let go of once it
-        // returns, as after any call).
-        const uint32_t given = callee.realsGiven;
-        if (RunOnReals(run, *site.nativeDecoded, callee, &at, given) != 1) return false;
-        continue;
-      }
-    }
-    // Any other operator: a remainder, or an If's last step comparing.
-    NumberCell combined;
-    if (!CombineReals(l, right, step->oper, run.context, &combined)) return false;
-    if (combined.type == VT_BOOLEAN) {
-      *verdict = combined.u.boolean != 0;
-      return true;
-    }
-    at = combined.u.real;
-  }
-  *out = r[0];
-  return true;
+  const RealStep* const first = program.realSteps.data() + line.realsFirst;
+  const auto read = [&](const RealStep& step, double* real) __attribute__((always_inline)) { return RealParameter(p, defined, step.index, real); };
+  const auto call = [&](const RealStep& step, double* at) __attribute__((always_inline)) {
+    // Its parameters the cells after its own.
+    MethodCallSite& site = code.GetMethodSite(step.slot);
+    if (site.nativeRun != run.stamp && !FindRealsCallee(run, site)) return false;
+    const NumberProgram& callee = *site.nativeProgram;
+    const char* const here = static_cast<const char*>(__builtin_frame_address(0));
+    if (step.index < callee.parameters || here < run.stackLimit) return false;
+    if (here < run.deepest) run.deepest = here;
+    // The callee's $0 is this cell, its parameters the cells after it (let go of once it
+    // returns, as after any call).
+    return RunOnReals(run, *site.nativeDecoded, callee, at, callee.realsGiven) == 1;
+  };
+  return RunRealSteps(first, first + line.realsCount, read, call, run.context, out, verdict) != RealStepsEnd::kCannot;
 }
 
 // A method of numbers whose program runs on reals (NumberProgram::reals) run on its parameters
@@ -545,21 +476,7 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
           if (!RealSteps(run, code, program, line, p, defined, &value, &verdict)) return -1;
         } else {
           if (!RealParameter(p, defined, line.index, &value)) return -1;
-          // As CombineReals compares, with the context's precision.
-          switch (line.oper) {
-            case kOpLess:
-              verdict = line.number - value > run.precision;
-              break;
-            case kOpGreater:
-              verdict = value - line.number > run.precision;
-              break;
-            case kOpEqual:
-              verdict = std::fabs(value - line.number) <= run.precision;
-              break;
-            default:
-              verdict = !(std::fabs(value - line.number) <= run.precision);
-              break;
-          }
+          verdict = CompareReals(value, line.number, line.oper, run.precision);
         }
         n = verdict ? line.realsNext : line.realsJump;
         break;
@@ -730,22 +647,34 @@ bool VDBLanguageContext_interpreted::CallNumbers(const InterpreterState& from, M
   return CallSite(*from.block, &from, site, count, cells, outError);
 }
 
-bool VDBLanguageContext_interpreted::CallLeafOnReals(const InterpreterState& from, MethodCallSite& site,
-                                                     const double* args, sLONG count, double* outResult) {
+bool VDBLanguageContext_interpreted::PrepareLeafOnReals(const InterpreterState& from, MethodCallSite& site,
+                                                        sLONG count, LeafOnReals* out) {
   if (!SiteRunsStraight(site) || gLinesExecutor || !from.leanContext) return false;
   const DecodedCode& decoded = *static_cast<VQzTokens*>(site.code.Get())->GetDecoded();
   const NumberProgram* program = decoded.GetNumberProgram();
   if (!program || !program->reals || program->calls || count < program->parameters ||
       program->parameters >= sLONG(kMostLeanCells))
     return false;
-  double p[kMostLeanCells];
-  for (sLONG i = 1; i <= program->parameters; ++i) p[i] = args[i];
   // Its lines make no call: what a run finds for its calls is never asked.
-  const RealsRun run = StartRealsRun(this, from, nullptr, site);
-  const uint32_t given = program->realsGiven;
-  if (RunLinesOnReals(run, decoded, *program, p, given) != 1) return false;
+  out->run = StartRealsRun(this, from, nullptr, site);
+  out->decoded = &decoded;
+  out->program = program;
+  return true;
+}
+
+bool RunLeafOnReals(const LeafOnReals& leaf, const double* args, double* outResult) {
+  const NumberProgram& program = *leaf.program;
+  double p[kMostLeanCells];
+  for (sLONG i = 1; i <= program.parameters; ++i) p[i] = args[i];
+  if (RunLinesOnReals(leaf.run, *leaf.decoded, program, p, program.realsGiven) != 1) return false;
   *outResult = p[0];
   return true;
+}
+
+bool VDBLanguageContext_interpreted::CallLeafOnReals(const InterpreterState& from, MethodCallSite& site,
+                                                     const double* args, sLONG count, double* outResult) {
+  LeafOnReals leaf;
+  return PrepareLeafOnReals(from, site, count, &leaf) && RunLeafOnReals(leaf, args, outResult);
 }
 
 bool VDBLanguageContext_interpreted::CallNumberProgram(const InterpreterState& from, MethodCallSite& site,

@@ -13,6 +13,7 @@ class VDBLanguageRoot_interpreted;
 class VDebugContext;
 class VQzVariables;
 struct InterpreterState;
+struct LeafOnReals;
 struct NumberProgram;
 struct NumberResume;
 class DecodedCode;
@@ -75,6 +76,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // False, with nothing done but its lines counted, when it is to be made the usual way.
   bool CallLeafOnReals(const InterpreterState& from, MethodCallSite& site, const double* args, nexa::sLONG count,
                        double* outResult);
+  // What CallLeafOnReals finds for such a site, found once for calls made again and again
+  // (RunLeafOnReals) until a yield; false when the call is to be made the usual way.
+  bool PrepareLeafOnReals(const InterpreterState& from, MethodCallSite& site, nexa::sLONG count, LeafOnReals* out);
   // CallNumbers of a site whose method's code is `decoded`, a method of numbers (`numbers`, its
   // program as the caller just found it).
   bool CallNumberProgram(const InterpreterState& from, MethodCallSite& site, const DecodedCode& decoded,

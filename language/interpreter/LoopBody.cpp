@@ -1,0 +1,365 @@
+#include "language/interpreter/LoopBody.h"
+
+#include "language/interpreter/DebugHooks.h"
+#include "language/interpreter/DecodedCode.h"
+#include "language/interpreter/LineProtocol.h"
+#include "language/interpreter/OperandTree.h"
+#include "language/interpreter/RealSteps.h"
+#include "language/interpreter/RealsRun.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VariableSlots.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/VQzVariables.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/processinfo.h"
+
+using nexa::sLONG;
+
+namespace {
+
+constexpr size_t kMostLoopRegisters = 16;
+constexpr size_t kMostLoopCalls = 8;
+constexpr size_t kMostLoopLines = 32;
+
+class LoopBuilder {
+ public:
+  explicit LoopBuilder(LoopBody& body) : fBody(body) {}
+
+  // The register of a parameter or a variable, holding `kind`; kNoLoopRegister when there is no
+  // room left or it holds another kind elsewhere in the body.
+  uint8_t Register(bool parameter, uint16_t slot, sLONG index, LoopRegisterKind kind) {
+    for (size_t k = 0; k < fBody.registers.size(); ++k) {
+      LoopRegister& known = fBody.registers[k];
+      if (known.parameter != parameter || (parameter ? known.index != index : known.slot != slot)) continue;
+      if (known.kind == kind) return uint8_t(k);
+      if (known.kind == LoopRegisterKind::kReal || kind == LoopRegisterKind::kReal) return kNoLoopRegister;
+      // A text read and written: checked as a written one.
+      known.kind = LoopRegisterKind::kTextTarget;
+      return uint8_t(k);
+    }
+    if (fBody.registers.size() >= kMostLoopRegisters) return kNoLoopRegister;
+    LoopRegister& added = fBody.registers.emplace_back();
+    added.parameter = parameter;
+    added.slot = slot;
+    added.index = index;
+    added.kind = kind;
+    return uint8_t(fBody.registers.size() - 1);
+  }
+
+  // A line's steps on reals, its operands by register; `calls` lets in calls.
+  bool Steps(const LeanCode& lean, bool calls, LoopLine& line) {
+    line.first = uint32_t(fBody.steps.size());
+    for (const LeanStep& step : lean.steps) {
+      bool operand = false, combines = false;
+      switch (step.op) {
+        case LeanOp::kNumber:
+          if (!step.realNumber) return false;
+          break;
+        case LeanOp::kParameter:
+        case LeanOp::kVariable:
+          if (step.fused && !step.realNumber) return false;
+          operand = true;
+          combines = step.fused;
+          break;
+        case LeanOp::kCombineNumber:
+          if (!step.realNumber) return false;
+          combines = true;
+          break;
+        case LeanOp::kCombineParameter:
+        case LeanOp::kCombineVariable:
+          operand = combines = true;
+          break;
+        case LeanOp::kCombine:
+          if (step.first) return false;
+          combines = true;
+          break;
+        case LeanOp::kCall:
+          if (!calls || fBody.calls.size() >= kMostLoopCalls) return false;
+          break;
+        default:
+          return false;
+      }
+      // Only what gives a real: a comparison's verdict would leave the run at every round.
+      if (combines && step.oper != kOpPlus && step.oper != kOpMinus && step.oper != kOpMultiply &&
+          step.oper != kOpModulo)
+        return false;
+      RealStep real = CompileRealStep(step);
+      if (operand) {
+        const bool parameter = step.op == LeanOp::kParameter || step.op == LeanOp::kCombineParameter;
+        const uint8_t at = Register(parameter, step.slot, step.index, LoopRegisterKind::kReal);
+        if (at == kNoLoopRegister) return false;
+        real.index = at;
+      }
+      if (step.op == LeanOp::kCall) {
+        real.slot = uint16_t(fBody.calls.size());
+        fBody.calls.push_back(LoopCall{step.slot, step.index});
+      }
+      fBody.steps.push_back(real);
+    }
+    line.count = uint32_t(fBody.steps.size()) - line.first;
+    return true;
+  }
+
+  // The parts of a joined text: text constants and variables holding texts.
+  bool Parts(const DecodedCode& code, const OperandLine& operands, LoopLine& line) {
+    const std::vector<OperandTerm>& terms = operands.value.terms;
+    if (terms.size() > kMostJoinedParts) return false;
+    line.first = uint32_t(fBody.parts.size());
+    for (const OperandTerm& term : terms) {
+      LoopPart& part = fBody.parts.emplace_back();
+      if (term.kind == OperandKind::kText) {
+        if (code.GetStringConstant(term.slot).type != VT_UNITEXT) return false;
+        part.constant = true;
+        part.slot = term.slot;
+      } else {
+        const uint8_t at = Register(false, term.slot, 0, LoopRegisterKind::kText);
+        if (at == kNoLoopRegister) return false;
+        part.slot = at;
+      }
+    }
+    line.count = uint32_t(terms.size());
+    return true;
+  }
+
+  // A line of the body as the main loop would run it: the first of its lean statement's ways
+  // that takes it (RunLeanStatement).
+  bool Line(const DecodedCode& code, const DecodedLine& decoded, LoopLine& line) {
+    if (!decoded.lean || !decoded.operands) return false;
+    const OperandLine& operands = *decoded.operands;
+    const LeanCode& lean = *decoded.lean;
+    if (lean.quick && operands.shape == OperandLineShape::kAssignVariable) {
+      line.kind = LoopLineKind::kReals;
+      line.target = Register(false, operands.slot, 0, LoopRegisterKind::kReal);
+      return line.target != kNoLoopRegister && Steps(lean, false, line);
+    }
+    if (operands.joinsTexts) {
+      line.kind = LoopLineKind::kJoin;
+      line.target = Register(false, operands.slot, 0, LoopRegisterKind::kTextTarget);
+      return line.target != kNoLoopRegister && Parts(code, operands, line);
+    }
+    if (lean.calls && lean.realCalls) {
+      line.kind = LoopLineKind::kCalls;
+      if (operands.shape == OperandLineShape::kAssignVariable) {
+        line.target = Register(false, operands.slot, 0, LoopRegisterKind::kReal);
+        if (line.target == kNoLoopRegister) return false;
+      }
+      return Steps(lean, true, line);
+    }
+    return false;
+  }
+
+ private:
+  LoopBody& fBody;
+};
+
+// Parameter $number of the running call; null past those it was given.
+inline ValueCell* LoopParameter(const InterpreterState& state, sLONG number) {
+  return number >= 0 && number <= state.parameterCount && state.parameters ? &state.parameters[number] : nullptr;
+}
+
+// What a run of the body found: where each register's value is, the variable that holds it,
+// and each call's method.
+struct LoopFrame {
+  ValueCell* cells[kMostLoopRegisters];
+  VariableRecord* records[kMostLoopRegisters];  // null for a parameter
+  LeafOnReals calls[kMostLoopCalls];
+  nexa::uLONG8 yields;  // the scheduler's count when it was found
+};
+
+// Everything the body's lines rely on, found as it stands now (at the start of a run and after
+// each yield, which may let another process change any of it): false when anything is not as
+// the body's lines take it.
+bool FindFrame(InterpreterState& state, IInterpreterContext* context, const LoopBody& body, LoopFrame& frame) {
+  const DecodedCode& code = *state.decoded;
+  frame.yields = gSchedulerYields.load(std::memory_order_relaxed);
+  // A marker anywhere, or the debugger asking for every line: the main loop stops where it must.
+  if (code.IsStale() || code.HasMarkedLines() || IsDebugAttentionAsked() || GetPendingLanguageErrorCode() != 0)
+    return false;
+  for (const LoopLine& line : body.lines) {
+    if (!code.GetStandingLine(line.number)) return false;
+  }
+  if (!code.GetStandingLine(body.endFor)) return false;
+  for (size_t k = 0; k < body.registers.size(); ++k) {
+    const LoopRegister& known = body.registers[k];
+    ValueCell* cell;
+    VariableRecord* record = nullptr;
+    if (known.parameter) {
+      cell = LoopParameter(state, known.index);
+    } else {
+      VQzVariables* table;
+      Handle found = FindSlotVariable(&state, context, known.slot, &table);
+      if (!found) return false;
+      record = SlotRecord(found);
+      cell = &record->value;
+    }
+    if (!cell) return false;
+    switch (known.kind) {
+      case LoopRegisterKind::kReal:
+        if (cell->type != VT_REAL) return false;
+        break;
+      case LoopRegisterKind::kText:
+        if (cell->type != VT_UNITEXT) return false;
+        break;
+      case LoopRegisterKind::kTextTarget:
+        // Written over where it is, as JoinTextsInPlace writes it: nothing else shares its text
+        // (and nothing the body does shares it).
+        if (cell->type != VT_UNITEXT || !record || (record->flags & kVariableDeclaredBit) || !cell->u.unitext.buffer ||
+            GetTextPayloadRefCount(&cell->u.unitext) != 1)
+          return false;
+        break;
+    }
+    frame.cells[k] = cell;
+    frame.records[k] = record;
+  }
+  for (size_t k = 0; k < body.calls.size(); ++k) {
+    MethodCallSite& site = code.GetMethodSite(body.calls[k].slot);
+    if (!(SiteCallsStraight(site, context) && state.stackBase &&
+          site.direct->PrepareLeafOnReals(state, site, body.calls[k].count, &frame.calls[k])))
+      return false;
+  }
+  return true;
+}
+
+// A line's steps on reals into `value`: false when they cannot be made so.
+inline bool LoopSteps(const LoopBody& body, const LoopLine& line, const LoopFrame& frame, IInterpreterContext* context,
+                      double* value) {
+  const RealStep* const first = body.steps.data() + line.first;
+  const auto read = [&](const RealStep& step, double* real) __attribute__((always_inline)) {
+    *real = frame.cells[step.index]->u.real;
+    return true;
+  };
+  const auto call = [&](const RealStep& step, double* at) __attribute__((always_inline)) {
+    return RunLeafOnReals(frame.calls[step.slot], at, at);
+  };
+  bool verdict;
+  return RunRealSteps(first, first + line.count, read, call, context, value, &verdict) == RealStepsEnd::kReal;
+}
+
+// A real over a variable's real, as the lean runner writes it.
+inline void WriteLoopReal(VariableRecord* held, double value) {
+  if (held->value.u.real != value) ++held->stamp;
+  held->value.u.real = value;
+  held->value.marker = 0;
+}
+
+// A text variable written over with the parts joined, as JoinTextsInPlace writes it: false, with
+// nothing written, when its text has no room for them.
+inline bool JoinLoopParts(const DecodedCode& code, const LoopBody& body, const LoopLine& line, const LoopFrame& frame) {
+  VariableRecord* record = frame.records[line.target];
+  TextPayload& held = record->value.u.unitext;
+  const TextPayload* parts[kMostJoinedParts];
+  nexa::sLONG8 length = 0;
+  for (uint32_t i = 0; i < line.count; ++i) {
+    const LoopPart& part = body.parts[line.first + i];
+    parts[i] = part.constant ? &code.GetStringConstant(part.slot).u.unitext : &frame.cells[part.slot]->u.unitext;
+    length += parts[i]->length;
+  }
+  if (length > held.capacity) return false;
+  WriteJoinedTexts(held, parts, line.count, length);
+  ++record->stamp;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<LoopBody> BuildLoopBody(const DecodedCode& code, sLONG first, sLONG endFor, uint16_t loopSlot) {
+  const DecodedLine* end = code.GetStandingLine(endFor);
+  if (!end || end->kind != kTokenEndFor) return nullptr;
+  auto body = std::make_unique<LoopBody>();
+  body->first = first;
+  body->endFor = endFor;
+  LoopBuilder builder(*body);
+  body->loopRegister = builder.Register(false, loopSlot, 0, LoopRegisterKind::kReal);
+  if (loopSlot == kNoDecodedSlot || body->loopRegister == kNoLoopRegister) return nullptr;
+  // The lines one after another up to the End for (an empty body has none to run).
+  for (sLONG n = first; n != endFor;) {
+    const DecodedLine* decoded = code.GetStandingLine(n);
+    if (!decoded || n > endFor || body->lines.size() >= kMostLoopLines) return nullptr;
+    LoopLine& line = body->lines.emplace_back();
+    line.number = n;
+    line.following = decoded->following;
+    if (!builder.Line(code, *decoded, line)) return nullptr;
+    n = decoded->following;
+  }
+  if (body->lines.empty()) return nullptr;
+  return body;
+}
+
+LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const LoopFor& loop, sLONG* outLine,
+                         sLONG* outRounds) {
+  processinfo* const process = state.process;
+  IInterpreterContext* const context = state.leanContext;
+  calcblock* const block = state.block;
+  *outLine = body.first;
+  *outRounds = 0;
+  LoopFrame frame;
+  if (!process || !context || !block || !state.decoded || !FindFrame(state, context, body, frame))
+    return LoopRunEnd::kStopped;
+  const DecodedCode& code = *state.decoded;
+  // Nothing the lines do sets it; the main loop clears it before each line.
+  block->SetInterrupted(false);
+  const uint32_t attention = state.attention;
+  // What was found stands until the scheduler lets other processes or messages run: then it is
+  // found again, and the block's interruption cleared as before each line.
+  auto stands = [&]() {
+    if (gSchedulerYields.load(std::memory_order_relaxed) == frame.yields) return true;
+    block->SetInterrupted(false);
+    return FindFrame(state, context, body, frame);
+  };
+  for (;;) {
+    for (const LoopLine& line : body.lines) {
+      // Counted as the main loop counts it; a line left to the main loop without a check here is
+      // counted there alone.
+      const bool checked = CountProcessLine(process);
+      if (checked && !stands()) {
+        *outLine = line.number;
+        return LoopRunEnd::kStopped;
+      }
+      bool ran;
+      switch (line.kind) {
+        case LoopLineKind::kReals: {
+          double value;
+          ran = LoopSteps(body, line, frame, context, &value);
+          if (ran) WriteLoopReal(frame.records[line.target], value);
+          break;
+        }
+        case LoopLineKind::kJoin:
+          ran = JoinLoopParts(code, body, line, frame);
+          break;
+        default: {
+          // Its calls count lines too: after a yield among them, its variable is found again.
+          double value;
+          ran = LoopSteps(body, line, frame, context, &value);
+          if (ran && !stands()) {
+            // The calls only combined numbers and counted lines: the main loop makes them again.
+            *outLine = line.number;
+            return LoopRunEnd::kStopped;
+          }
+          if (ran && line.target != kNoLoopRegister) WriteLoopReal(frame.records[line.target], value);
+          break;
+        }
+      }
+      if (!ran) {
+        // A calls line is counted again, as the lines its calls counted are.
+        if (!checked && line.kind != LoopLineKind::kCalls) ++process->linesBeforeCheck;
+        *outLine = line.number;
+        return LoopRunEnd::kStopped;
+      }
+      if (gLanguageAttention.load(std::memory_order_relaxed) != attention) [[unlikely]] {
+        *outLine = line.number;
+        return LoopRunEnd::kAsked;
+      }
+    }
+    // End for, as the main loop steps a real loop variable.
+    if (CountProcessLine(process) && !stands()) {
+      *outLine = body.endFor;
+      return LoopRunEnd::kStopped;
+    }
+    ++*outRounds;
+    if (StepRealLoopVariable(frame.records[body.loopRegister], loop.step, loop.end)) {
+      *outLine = body.endFor;
+      return LoopRunEnd::kEnded;
+    }
+  }
+}

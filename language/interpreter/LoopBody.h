@@ -1,0 +1,104 @@
+#pragma once
+// A For loop whose body is made of statements on reals, texts joined over a text variable and
+// calls of methods of numbers that call none, run round after round as one run over the
+// variables it names: each found once (and again after every yield), its lines and its End for
+// run from there without the main loop's look-up and dispatch of each line. Each line still counts
+// its process's lines, so the yields come where the main loop gives them.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "language/interpreter/LeanLines.h"
+#include "language/values/VQzVariables.h"
+#include "platform/fundus/Kernel.h"
+
+class DecodedCode;
+struct InterpreterState;
+
+enum class LoopLineKind : uint8_t {
+  kReals,  // a variable := reals combined (LeanCode::quick)
+  kJoin,   // a text variable := texts joined (OperandLine::joinsTexts)
+  kCalls,  // a variable := (or a call alone) reals and calls of methods of numbers (LeanCode::realCalls)
+};
+
+constexpr uint8_t kNoLoopRegister = 0xFF;
+
+struct LoopLine {
+  LoopLineKind kind = LoopLineKind::kReals;
+  nexa::sLONG number = 0;     // its line
+  nexa::sLONG following = 0;  // the line after it
+  uint8_t target = kNoLoopRegister;  // the register it assigns
+  uint32_t first = 0;  // its steps (LoopBody::steps) or its parts (LoopBody::parts)
+  uint32_t count = 0;
+};
+
+// A part of a joined text: a text constant (the code's string `slot`) or a register.
+struct LoopPart {
+  bool constant = false;
+  uint16_t slot = 0;
+};
+
+enum class LoopRegisterKind : uint8_t { kReal, kText, kTextTarget };
+
+// What a register is: a parameter or a variable of the running method, and what it holds.
+struct LoopRegister {
+  bool parameter = false;
+  uint16_t slot = 0;       // a variable's
+  nexa::sLONG index = 0;   // a parameter's number
+  LoopRegisterKind kind = LoopRegisterKind::kReal;
+};
+
+// A call of the body: its method's slot and the count of its parameters.
+struct LoopCall {
+  uint16_t slot;
+  nexa::sLONG count;
+};
+
+struct LoopBody {
+  nexa::sLONG first = 0;   // the first line of a round
+  nexa::sLONG endFor = 0;  // the line of its End for
+  uint8_t loopRegister = 0;  // the loop variable's
+  std::vector<LoopLine> lines;
+  // The steps on reals of its kReals and kCalls lines: an operand's `index` is its register; a
+  // call's `slot` its call (`calls`), its `index` the count of its parameters.
+  std::vector<RealStep> steps;
+  std::vector<LoopPart> parts;
+  std::vector<LoopRegister> registers;
+  std::vector<LoopCall> calls;
+};
+
+// The body of the For loop whose rounds start at line `first` and whose End for is line
+// `endFor`, its variable that of `loopSlot`; null when a line of it is of another kind.
+std::unique_ptr<LoopBody> BuildLoopBody(const DecodedCode& code, nexa::sLONG first, nexa::sLONG endFor,
+                                        uint16_t loopSlot);
+
+// How End for steps the loop (the main loop's record of it).
+struct LoopFor {
+  double step;
+  double end;
+};
+
+// How far past its end a For loop's variable may be and still run a round.
+constexpr double kForTolerance = 0.000001;
+
+// End for's step of a loop variable holding a real, where it is held: true when the loop ends.
+inline bool StepRealLoopVariable(VariableRecord* variable, double step, double end) {
+  const double next = variable->value.u.real + step;
+  if (next != variable->value.u.real) ++variable->stamp;
+  variable->value.u.real = next;
+  return step < 0 ? next < end - kForTolerance : !(next <= end + kForTolerance);
+}
+
+enum class LoopRunEnd : uint8_t {
+  kEnded,    // the loop ended at its End for: the main loop goes on after it
+  kStopped,  // the main loop goes on at line *outLine, of which nothing ran
+  kAsked,    // line *outLine ran, and something asked for attention meanwhile: the main loop
+             // answers as after that line
+};
+
+// Rounds of the body, from its first line, of the run `state` (its leanContext's), whose End for
+// has just stepped the loop variable to another round, until the loop ends or a line meets
+// anything the run does not take (the main loop then runs that line its own way). The rounds it
+// ran to their End for into *outRounds.
+LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const LoopFor& loop, nexa::sLONG* outLine,
+                         nexa::sLONG* outRounds);
