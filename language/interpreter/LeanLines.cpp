@@ -661,6 +661,9 @@ RealStep CompileRealStep(const LeanStep& step) {
     case LeanOp::kVariable:
       source = step.fused ? RealSource::kOperandNumber : RealSource::kOperand;
       break;
+    case LeanOp::kElement:
+      source = RealSource::kOperand;
+      break;
     case LeanOp::kCombineNumber:
       source = RealSource::kCellNumber;
       break;

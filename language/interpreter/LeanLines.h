@@ -102,6 +102,8 @@ struct RealStep {
   uint8_t oper = 0;
   bool negate = false;    // the operand's sign (a number's is applied)
   bool variable = false;  // its operand is variable `slot` rather than $index
+  // Its operand is an element (a loop body's: LoopBody.h), of the array `index` at the index `slot`.
+  bool element = false;
   uint16_t slot = 0;
   nexa::sLONG index = 0;
   double number = 0;

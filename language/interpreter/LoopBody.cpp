@@ -1,5 +1,7 @@
 #include "language/interpreter/LoopBody.h"
 
+#include <cstring>
+
 #include "language/interpreter/DebugHooks.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/LineProtocol.h"
@@ -10,6 +12,7 @@
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/VQzVariables.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
@@ -33,7 +36,10 @@ class LoopBuilder {
       LoopRegister& known = fBody.registers[k];
       if (known.parameter != parameter || (parameter ? known.index != index : known.slot != slot)) continue;
       if (known.kind == kind) return uint8_t(k);
-      if (known.kind == LoopRegisterKind::kReal || kind == LoopRegisterKind::kReal) return kNoLoopRegister;
+      auto text = [](LoopRegisterKind held) {
+        return held == LoopRegisterKind::kText || held == LoopRegisterKind::kTextTarget;
+      };
+      if (!text(known.kind) || !text(kind)) return kNoLoopRegister;
       // A text read and written: checked as a written one.
       known.kind = LoopRegisterKind::kTextTarget;
       return uint8_t(k);
@@ -47,9 +53,13 @@ class LoopBuilder {
     return uint8_t(fBody.registers.size() - 1);
   }
 
-  // A line's steps on reals, its operands by register; `calls` lets in calls.
-  bool Steps(const LeanCode& lean, bool calls, LoopLine& line) {
+  // A line's steps on reals, its operands by register; `calls` lets in calls. An element of an
+  // array of longints is a longint, which the steps may combine only with a real, as the lean
+  // runner combines it (two longints wrap): `longResult`, it may be the line's value.
+  bool Steps(const LeanCode& lean, bool calls, bool longResult, LoopLine& line) {
     line.first = uint32_t(fBody.steps.size());
+    uint32_t maybeLong = 0;  // the cells that may hold a longint
+    auto maybe = [&maybeLong](uint32_t at) { return (maybeLong >> at) & 1; };
     for (const LeanStep& step : lean.steps) {
       bool operand = false, combines = false;
       switch (step.op) {
@@ -62,6 +72,10 @@ class LoopBuilder {
           operand = true;
           combines = step.fused;
           break;
+        case LeanOp::kElement:
+          if (!step.plainIndex || step.term->parts[0].terms[0].kind == OperandKind::kNumber) return false;
+          operand = true;
+          break;
         case LeanOp::kCombineNumber:
           if (!step.realNumber) return false;
           combines = true;
@@ -71,11 +85,16 @@ class LoopBuilder {
           operand = combines = true;
           break;
         case LeanOp::kCombine:
-          if (step.first) return false;
+          if (step.first || (maybe(step.at) && maybe(step.at + 1u))) return false;
           combines = true;
+          maybeLong &= ~(uint32_t(1) << (step.at + 1));
           break;
         case LeanOp::kCall:
           if (!calls || fBody.calls.size() >= kMostLoopCalls) return false;
+          // Its parameters are reals.
+          for (uint32_t i = 1; i <= uint32_t(step.index); ++i) {
+            if (maybe(step.at + i)) return false;
+          }
           break;
         default:
           return false;
@@ -84,8 +103,22 @@ class LoopBuilder {
       if (combines && step.oper != kOpPlus && step.oper != kOpMinus && step.oper != kOpMultiply &&
           step.oper != kOpModulo)
         return false;
+      if (step.op == LeanOp::kElement) {
+        maybeLong |= uint32_t(1) << step.at;
+      } else {
+        maybeLong &= ~(uint32_t(1) << step.at);
+      }
       RealStep real = CompileRealStep(step);
-      if (operand) {
+      if (step.op == LeanOp::kElement) {
+        const OperandTerm& index = step.term->parts[0].terms[0];
+        const uint8_t array = Register(false, step.slot, 0, LoopRegisterKind::kNumbers);
+        const uint8_t at = Register(index.kind == OperandKind::kParameter, index.slot, index.index,
+                                    LoopRegisterKind::kReal);
+        if (array == kNoLoopRegister || at == kNoLoopRegister) return false;
+        real.element = true;
+        real.index = array;
+        real.slot = at;
+      } else if (operand) {
         const bool parameter = step.op == LeanOp::kParameter || step.op == LeanOp::kCombineParameter;
         const uint8_t at = Register(parameter, step.slot, step.index, LoopRegisterKind::kReal);
         if (at == kNoLoopRegister) return false;
@@ -98,7 +131,7 @@ class LoopBuilder {
       fBody.steps.push_back(real);
     }
     line.count = uint32_t(fBody.steps.size()) - line.first;
-    return true;
+    return longResult || !maybe(0);
   }
 
   // The parts of a joined text: text constants and variables holding texts.
@@ -131,7 +164,16 @@ class LoopBuilder {
     if (lean.quick && operands.shape == OperandLineShape::kAssignVariable) {
       line.kind = LoopLineKind::kReals;
       line.target = Register(false, operands.slot, 0, LoopRegisterKind::kReal);
-      return line.target != kNoLoopRegister && Steps(lean, false, line);
+      return line.target != kNoLoopRegister && Steps(lean, false, false, line);
+    }
+    if (lean.quick && operands.shape == OperandLineShape::kAssignElement) {
+      // A longint's value is a real's that converts back to it: either goes into an element.
+      const OperandTerm& index = operands.index.terms[0];
+      if (index.kind == OperandKind::kNumber) return false;
+      line.kind = LoopLineKind::kElement;
+      line.target = Register(false, operands.slot, 0, LoopRegisterKind::kNumbers);
+      line.index = Register(index.kind == OperandKind::kParameter, index.slot, index.index, LoopRegisterKind::kReal);
+      return line.target != kNoLoopRegister && line.index != kNoLoopRegister && Steps(lean, false, true, line);
     }
     if (operands.joinsTexts) {
       line.kind = LoopLineKind::kJoin;
@@ -144,7 +186,7 @@ class LoopBuilder {
         line.target = Register(false, operands.slot, 0, LoopRegisterKind::kReal);
         if (line.target == kNoLoopRegister) return false;
       }
-      return Steps(lean, true, line);
+      return Steps(lean, true, false, line);
     }
     return false;
   }
@@ -163,6 +205,9 @@ inline ValueCell* LoopParameter(const InterpreterState& state, sLONG number) {
 struct LoopFrame {
   ValueCell* cells[kMostLoopRegisters];
   VariableRecord* records[kMostLoopRegisters];  // null for a parameter
+  // An array of numbers': its elements and the last one stored (nothing the body does resizes it).
+  unsigned char* elements[kMostLoopRegisters];
+  sLONG last[kMostLoopRegisters];
   LeafOnReals calls[kMostLoopCalls];
   nexa::uLONG8 yields;  // the scheduler's count when it was found
 };
@@ -201,6 +246,11 @@ bool FindFrame(InterpreterState& state, IInterpreterContext* context, const Loop
       case LoopRegisterKind::kText:
         if (cell->type != VT_UNITEXT) return false;
         break;
+      case LoopRegisterKind::kNumbers:
+        if ((cell->type != VT_ARRAY_LONGINT && cell->type != VT_ARRAY_REAL) || !record) return false;
+        frame.last[k] = ArrayLastStoredElement(cell);
+        frame.elements[k] = frame.last[k] >= 0 ? reinterpret_cast<unsigned char*>(*cell->u.array.block) : nullptr;
+        break;
       case LoopRegisterKind::kTextTarget:
         // Written over where it is, as JoinTextsInPlace writes it: nothing else shares its text
         // (and nothing the body does shares it).
@@ -221,11 +271,36 @@ bool FindFrame(InterpreterState& state, IInterpreterContext* context, const Loop
   return true;
 }
 
+// The element of array register `array` at the whole number register `at` holds, where the
+// array holds it: false for any other index (the usual way reads it, or raises its error).
+inline bool LoopElementIndex(const LoopFrame& frame, uint32_t array, uint32_t at, sLONG* out) {
+  const double index = frame.cells[at]->u.real;
+  if (!(index > -2147483648.0 && index < 2147483647.0) || double(sLONG(index)) != index) return false;
+  *out = sLONG(index);
+  return *out >= 0 && *out <= frame.last[array];
+}
+
+// An element of an array of numbers as a real.
+inline bool ReadLoopElement(const LoopFrame& frame, const RealStep& step, double* out) {
+  sLONG index;
+  if (!LoopElementIndex(frame, uint32_t(step.index), step.slot, &index)) return false;
+  const unsigned char* elements = frame.elements[step.index];
+  if (frame.cells[step.index]->type == VT_ARRAY_REAL) {
+    std::memcpy(out, elements + size_t(index) * sizeof(double), sizeof(double));
+  } else {
+    sLONG longint;
+    std::memcpy(&longint, elements + size_t(index) * sizeof(sLONG), sizeof(sLONG));
+    *out = double(longint);
+  }
+  return true;
+}
+
 // A line's steps on reals into `value`: false when they cannot be made so.
 inline bool LoopSteps(const LoopBody& body, const LoopLine& line, const LoopFrame& frame, IInterpreterContext* context,
                       double* value) {
   const RealStep* const first = body.steps.data() + line.first;
   const auto read = [&](const RealStep& step, double* real) __attribute__((always_inline)) {
+    if (step.element) return ReadLoopElement(frame, step, real);
     *real = frame.cells[step.index]->u.real;
     return true;
   };
@@ -322,6 +397,18 @@ LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const Lo
           double value;
           ran = LoopSteps(body, line, frame, context, &value);
           if (ran) WriteLoopReal(frame.records[line.target], value);
+          break;
+        }
+        case LoopLineKind::kElement: {
+          // As the lean runner writes it: an element of its array's kind, where it is held.
+          double value;
+          sLONG index;
+          ran = LoopSteps(body, line, frame, context, &value) &&
+                LoopElementIndex(frame, line.target, line.index, &index);
+          if (ran) {
+            StoreNumberElement(frame.cells[line.target], index, VT_REAL, value, 0);
+            ++frame.records[line.target]->stamp;
+          }
           break;
         }
         case LoopLineKind::kJoin:

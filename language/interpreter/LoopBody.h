@@ -1,6 +1,6 @@
 #pragma once
-// A For loop whose body is made of statements on reals, texts joined over a text variable and
-// calls of methods of numbers that call none, run round after round as one run over the
+// A For loop whose body is made of statements on reals (and elements of arrays of numbers), texts
+// joined over a text variable and calls of methods of numbers that call none, run round after round as one run over the
 // variables it names: each found once (and again after every yield), its lines and its End for
 // run from there without the main loop's look-up and dispatch of each line. Each line still counts
 // its process's lines, so the yields come where the main loop gives them.
@@ -16,7 +16,8 @@ class DecodedCode;
 struct InterpreterState;
 
 enum class LoopLineKind : uint8_t {
-  kReals,  // a variable := reals combined (LeanCode::quick)
+  kReals,    // a variable := reals combined (LeanCode::quick)
+  kElement,  // an element of an array of numbers := reals combined (LeanCode::quick)
   kJoin,   // a text variable := texts joined (OperandLine::joinsTexts)
   kCalls,  // a variable := (or a call alone) reals and calls of methods of numbers (LeanCode::realCalls)
 };
@@ -28,6 +29,7 @@ struct LoopLine {
   nexa::sLONG number = 0;     // its line
   nexa::sLONG following = 0;  // the line after it
   uint8_t target = kNoLoopRegister;  // the register it assigns
+  uint8_t index = kNoLoopRegister;   // kElement: the register of the element's index
   uint32_t first = 0;  // its steps (LoopBody::steps) or its parts (LoopBody::parts)
   uint32_t count = 0;
 };
@@ -38,7 +40,7 @@ struct LoopPart {
   uint16_t slot = 0;
 };
 
-enum class LoopRegisterKind : uint8_t { kReal, kText, kTextTarget };
+enum class LoopRegisterKind : uint8_t { kReal, kText, kTextTarget, kNumbers /* an array of reals or longints */ };
 
 // What a register is: a parameter or a variable of the running method, and what it holds.
 struct LoopRegister {
@@ -59,8 +61,9 @@ struct LoopBody {
   nexa::sLONG endFor = 0;  // the line of its End for
   uint8_t loopRegister = 0;  // the loop variable's
   std::vector<LoopLine> lines;
-  // The steps on reals of its kReals and kCalls lines: an operand's `index` is its register; a
-  // call's `slot` its call (`calls`), its `index` the count of its parameters.
+  // The steps on reals of its kReals, kElement and kCalls lines: an operand's `index` is its
+  // register (an element's, its array's, and its `slot` that of its index); a call's `slot` its
+  // call (`calls`), its `index` the count of its parameters.
   std::vector<RealStep> steps;
   std::vector<LoopPart> parts;
   std::vector<LoopRegister> registers;
