@@ -2,6 +2,8 @@
 
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <pthread.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -90,6 +92,15 @@ const std::string& CurrentHTTPDate() {
     second = now;
   }
   return text;
+}
+
+// An I/O thread woken by the program's thread (an answer to write) waits for its turn instead of
+// taking that thread's core at once: on a busy machine the program's thread, which runs every
+// web process, would otherwise be set aside once a request.
+void YieldOnWakeUp() {
+  sched_param param {};
+  param.sched_priority = 0;
+  ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
 }
 
 std::string Hex(const unsigned char* bytes, size_t n) {
@@ -916,6 +927,7 @@ VError VHTTPServerProject::Impl::Start() {
   for (const auto& context : ios)
     ioThreads.emplace_back([context = context.get()] {
       DescribeCurrentThread(MakeOsType('H', 'T', 'L', 'S'), "HTTP listener");
+      YieldOnWakeUp();
       context->run();
     });
   if (startedCallback) startedCallback();
