@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform/fundus/VFile.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/pictor/PictorErrors.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
@@ -17,8 +18,12 @@ VError VDrawSurface::WritePNG(const VFilePath& path) const {
   VRefPtr<VPictureCodec> png = VRefPtr<VPictureCodec>::Adopt(factory->RetainEncoderByIdentifier(VString(sCodec_png)));
   VRefPtr<VPictureData> data =
       VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(const_cast<VDrawSurface*>(this)));
+  // Made fast: a suite writes thousands of snapshots and reads many back, and the slow way took a
+  // third of a drawing sample's CPU. The files are larger, their pixels the same.
+  VValueBag settings;
+  settings.SetBool(VString("fast"), true);
   std::vector<uBYTE> bytes;
-  if (VError err = png->Encode(*data, nullptr, bytes); err != VE_OK) return err;
+  if (VError err = png->Encode(*data, &settings, bytes); err != VE_OK) return err;
   return VFile(path).SetContent(bytes.data(), bytes.size());
 }
 

@@ -74,7 +74,8 @@ class VPictureCodec : public VRefCountable {
   VPictureData* CreatePictDataFromBytes(std::vector<uBYTE>&& bytes) const;
 
   // Encodes picture data (drawn through the draw settings' matrix when given). Settings bag
-  // attribute "quality": a real from 0 to 1 (JPEG).
+  // attribute "quality": a real from 0 to 1 (JPEG); "fast": a boolean, quicker to make and larger
+  // (PNG).
   virtual VError Encode(const VPictureData& data, const VValueBag* settings, std::vector<uBYTE>& out,
                         const VPictureDrawSettings_Base* drawSettings = nullptr) const;
   // A picture: its own bytes when it holds data of this codec and no matrix, else its display

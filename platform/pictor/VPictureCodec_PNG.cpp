@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fundus/VValueBag.h"
 #include "platform/pictor/PictorCodecs.h"
 #include "platform/pictor/PictorErrors.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -75,10 +76,11 @@ class VPictureCodec_PNG : public VPictureCodec_Bitmap {
     return VE_OK;
   }
 
-  VError EncodeBitmap(const VDrawSurface& pixels, const VValueBag*, std::vector<uBYTE>& out) const override {
+  VError EncodeBitmap(const VDrawSurface& pixels, const VValueBag* settings, std::vector<uBYTE>& out) const override {
     Encoding e;
     e.pixels = &pixels;
     e.out = &out;
+    if (settings) settings->GetBool(VString("fast"), e.fast);
     out.clear();
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &e.state, OnError, OnWarning);
     e.info = e.png ? png_create_info_struct(e.png) : nullptr;
@@ -112,6 +114,7 @@ class VPictureCodec_PNG : public VPictureCodec_Bitmap {
     std::vector<uBYTE>* out = nullptr;
     std::vector<uBYTE> rgba;
     std::vector<png_bytep> rows;
+    bool fast = false;
   };
 
   static bool RunDecoding(Decoding* d) {
@@ -187,6 +190,12 @@ class VPictureCodec_PNG : public VPictureCodec_Bitmap {
     png_set_write_fn(e->png, e->out, WriteBytes, FlushNothing);
     png_set_IHDR(e->png, e->info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Fast: rows unfiltered and the quickest deflate, for a larger file. libpng otherwise tries
+    // each of its five filters on every row, and deflates harder.
+    if (e->fast) {
+      png_set_filter(e->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+      png_set_compression_level(e->png, 1);
+    }
     png_write_info(e->png, e->info);
     e->rows.resize(size_t(height));
     for (sLONG y = 0; y < height; ++y) e->rows[size_t(y)] = e->rgba.data() + size_t(y) * size_t(width) * 4;

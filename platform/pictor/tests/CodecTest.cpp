@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <functional>
 
 #include "platform/fundus/VFile.h"
@@ -98,6 +101,31 @@ void AddChunk(std::vector<uBYTE>& png, const char* type, const std::vector<uBYTE
   PutBE32(png, uLONG(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
+// The filter byte of each row of a PNG of 8-bit RGBA rows, not interlaced; empty when its data
+// does not inflate to whole rows.
+std::vector<uBYTE> PngRowFilters(const std::vector<uBYTE>& png) {
+  uLONG width = 0, height = 0;
+  std::vector<uBYTE> idat;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uLONG length = uLONG(png[at]) << 24 | uLONG(png[at + 1]) << 16 | uLONG(png[at + 2]) << 8 | png[at + 3];
+    const uBYTE* body = png.data() + at + 8;
+    if (std::memcmp(png.data() + at + 4, "IHDR", 4) == 0) {
+      width = uLONG(body[0]) << 24 | uLONG(body[1]) << 16 | uLONG(body[2]) << 8 | body[3];
+      height = uLONG(body[4]) << 24 | uLONG(body[5]) << 16 | uLONG(body[6]) << 8 | body[7];
+    } else if (std::memcmp(png.data() + at + 4, "IDAT", 4) == 0) {
+      idat.insert(idat.end(), body, body + length);
+    }
+    at += 12 + length;
+  }
+  const size_t stride = size_t(width) * 4 + 1;
+  std::vector<uBYTE> raw(stride * height + 1);
+  uLongf size = uLongf(raw.size());
+  if (uncompress(raw.data(), &size, idat.data(), uLong(idat.size())) != Z_OK || size != stride * height) return {};
+  std::vector<uBYTE> filters;
+  for (uLONG y = 0; y < height; ++y) filters.push_back(raw[y * stride]);
+  return filters;
+}
+
 const char* kSVG =
     "<?xml version=\"1.0\"?>\n"
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\" viewBox=\"0 0 40 20\">"
@@ -112,15 +140,20 @@ TEST(Codecs, RoundTripsKeepThePixels) {
     bool alpha, fewColours, smooth;
     sLONG tolerance;      // per channel
     sLONG8 maxDifferent;  // pixels over the tolerance
+    bool fast = false;    // the settings ask for speed
   } cases[] = {
       {sCodec_png, true, false, false, 1, 0},
+      {sCodec_png, true, false, false, 1, 0, true},
+      {sCodec_png, false, false, true, 1, 0, true},
       {sCodec_bmp, true, false, false, 1, 0},
       {sCodec_gif, true, true, false, 0, 0},  // few colours: the palette is exact
       {sCodec_jpg, false, false, true, 8, 0},  // lossy, but close on a smooth picture
   };
+  VValueBag fast;
+  fast.SetBool(VString("fast"), true);
   for (const Case& c : cases) {
     VRefPtr<VDrawSurface> original = c.smooth ? MakeSmooth() : MakePixels(c.alpha, c.fewColours);
-    std::vector<uBYTE> bytes = Encode(c.id, original.Get());
+    std::vector<uBYTE> bytes = Encode(c.id, original.Get(), c.fast ? &fast : nullptr);
     ASSERT_FALSE(bytes.empty()) << c.id;
     VPictureCodecFactoryRef factory;
     VRefPtr<VPictureCodec> found = VRefPtr<VPictureCodec>::Adopt(factory->RetainDecoder(bytes.data(), bytes.size()));
@@ -146,6 +179,26 @@ TEST(Codecs, RoundTripsKeepThePixels) {
   VRefPtr<VDrawSurface> decoded;
   ASSERT_EQ(DecodeAny(Encode(sCodec_gif, many.Get()), decoded), VE_OK);
   EXPECT_EQ(VDrawSurface::CountDifferentPixels(*many, *decoded, 26), 0);
+
+  // A PNG made fast has no row filtered; libpng otherwise filters most rows of such a picture.
+  // Snapshots and goldens are written so.
+  VRefPtr<VDrawSurface> pixels = MakePixels(true, false);
+  const std::vector<uBYTE> filteredRows = PngRowFilters(Encode(sCodec_png, pixels.Get()));
+  EXPECT_EQ(filteredRows.size(), 24u);
+  EXPECT_GT(std::count_if(filteredRows.begin(), filteredRows.end(), [](uBYTE f) { return f != 0; }), 0);
+  EXPECT_EQ(PngRowFilters(Encode(sCodec_png, pixels.Get(), &fast)), std::vector<uBYTE>(24, 0));
+  const std::string file = testing::TempDir() + "codecs-fast.png";
+  ASSERT_EQ(pixels->WritePNG(VFilePath(VString(file.c_str()))), VE_OK);
+  std::vector<uBYTE> written;
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) written.push_back(uBYTE(c));
+    std::fclose(f);
+  }
+  std::remove(file.c_str());
+  EXPECT_EQ(PngRowFilters(written), std::vector<uBYTE>(24, 0));
+  VRefPtr<VDrawSurface> readBack;
+  ASSERT_EQ(DecodeAny(written, readBack), VE_OK);
+  EXPECT_EQ(VDrawSurface::CountDifferentPixels(*pixels, *readBack, 1), 0);
 
   // JPEG quality follows the settings bag.
   VValueBag low, high;
