@@ -181,9 +181,16 @@ class VPictureCodec_PNG : public VPictureCodec_Bitmap {
       uBYTE* t = e->rgba.data() + size_t(y) * size_t(width) * 4;
       for (sLONG x = 0; x < width; ++x, s += 4, t += 4) {
         const uLONG a = s[3];
-        t[0] = Unpremultiply(s[2], a);
-        t[1] = Unpremultiply(s[1], a);
-        t[2] = Unpremultiply(s[0], a);
+        // Most pixels of a window are opaque: nothing to divide.
+        if (a == 255) {
+          t[0] = s[2];
+          t[1] = s[1];
+          t[2] = s[0];
+        } else {
+          t[0] = Unpremultiply(s[2], a);
+          t[1] = Unpremultiply(s[1], a);
+          t[2] = Unpremultiply(s[0], a);
+        }
         t[3] = uBYTE(a);
       }
     }
