@@ -324,7 +324,7 @@ bool VDBLanguageContext_compiled::GetVariableInfo(uint8_t scope, const uint8_t* 
     if (value) value->type = VT_UNDEFINED;
     return false;
   }
-  if (declared) *declared = true;
+  if (declared) *declared = !VDBLanguageRoot_compiled::HoldsNoKind(cell);
   return fCompiledRoot->CopyVariableCell(cell, value, flag, stamp);
 }
 

@@ -540,7 +540,7 @@ sLONG VDBLanguageRoot_compiled::SetVariableValue(ValueCell* cell, ValueCell* val
   ValueCell copy;
   std::memset(&copy, 0, sizeof copy);
   if (!CopyValueCell(cell, &copy)) return kErrOutOfMemory;
-  sWORD err = AssignValueCell(&copy, value, false, options & (kAssignTake | kAssignConvert | kAssignBooleanNumbers));
+  sWORD err = AssignValueCell(&copy, value, HoldsNoKind(cell), options & (kAssignTake | kAssignConvert | kAssignBooleanNumbers));
   if (err == 0) StoreVariableValue(cell, &copy, (options & kAssignNewStamp) != 0, flag, stamp);
   ClearValueCell(&copy);
   return err;
@@ -558,7 +558,7 @@ void VDBLanguageRoot_compiled::StoreVariableValue(ValueCell* cell, ValueCell* va
       AdvanceCellStamp(cell);
   }
   if (!value || value->type == VT_UNDEFINED) return;
-  if (IsArrayValueType(cell->type) || IsArrayValueType(value->type) || cell->type == value->type) {
+  if (IsArrayValueType(cell->type) || IsArrayValueType(value->type) || cell->type == value->type || HoldsNoKind(cell)) {
     // The value's storage moves into the cell; the caller's cell keeps nothing.
     uint8_t marker = cell->marker;
     DisposeValueCellContent(cell);

@@ -98,11 +98,15 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
   // stamp; false for a null cell.
   bool CopyVariableCell(const ValueCell* cell, ValueCell* out, bool* flag, nexa::uLONG* stamp) const;
   // Assigns a value with the language's rules (a pending array is made first) and stores it;
-  // without a value only the flag and stamp change. 0 or the assignment's error.
+  // without a value only the flag and stamp change. 0 or the assignment's error. A cell holding
+  // nothing (undefined or untyped) takes the value's kind, as a variable never given one does.
   nexa::sLONG SetVariableValue(ValueCell* cell, ValueCell* value, nexa::sLONG options, const bool* flag,
                                const nexa::uLONG* stamp) const;
   void StoreVariableValue(ValueCell* cell, ValueCell* value, bool alwaysAdvance, const bool* flag,
                           const nexa::uLONG* stamp) const;
+  // Whether a variable's cell holds nothing yet (undefined, or untyped): compiled code gives such
+  // a cell no kind, so it is as a variable not declared.
+  static bool HoldsNoKind(const ValueCell* cell) { return cell->type == VT_UNDEFINED || cell->type == VT_UNTYPED; }
 
  protected:
   ~VDBLanguageRoot_compiled() override;

@@ -13,6 +13,7 @@
 #include "language/interpreter/CompiledVariableTable.h"
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
+#include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/values/ArrayCells.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -785,6 +786,65 @@ TEST_F(Services, BlobsAndObjects) {
   EXPECT_EQ(a.u.object->GetRefCount(), 2);
   CompiledReleaseObject(fFrame, b.u.object);
   CompiledReleaseObject(fFrame, a.u.object);
+}
+
+// A command given the designation of a held local that holds nothing makes the value there, of
+// the kind it writes, as it makes it in a variable never given one (a BLOB, an object); a local
+// of a kind keeps it and refuses another.
+TEST_F(Services, AHeldLocalHoldingNothingTakesTheKindACommandWrites) {
+  ValueCell blob = Cell(VT_BLOB);
+  blob.u.blob.block = NewHandleChecked(4);
+  std::memcpy(*blob.u.blob.block, "blob", 4);
+  blob.u.blob.size = 4;
+  ValueCell object = Cell(VT_OBJECT);
+  object.u.object = new nexa::VJSONObject();
+  const struct {
+    const char* what;
+    uint8_t local;
+    ValueCell* value;
+    bool taken;
+  } cases[] = {
+      {"a BLOB into an undefined local", VT_UNDEFINED, &blob, true},
+      {"an object into an undefined local", VT_UNDEFINED, &object, true},
+      {"a BLOB into an untyped local", VT_UNTYPED, &blob, true},
+      {"a BLOB into a longint local", VT_LONGINT, &blob, false},
+      {"an object into a real local", VT_REAL, &object, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValueCell locals[2] = {Cell(VT_UNDEFINED), Cell(c.local)};
+    sLONG held = 2;
+    void* hold[] = {locals, &held};
+    CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+    ValueCell designation = Cell(VT_UNDEFINED);
+    void* designate[] = {&locals[1], &designation};
+    CompiledMiscOperation(fFrame, kMiscDesignateLocal, designate);
+    VariableReference reference;
+    std::memcpy(&reference, &designation.u, sizeof reference);
+    VDataSource* source = new VDataSource_variable(fContext, reference, 0);
+    EXPECT_EQ(source->CanChangeType(), c.taken);
+    ValueCell value = Cell(VT_UNDEFINED);
+    ASSERT_TRUE(CopyValueCell(c.value, &value));
+    const nexa::sWORD err = source->SetValue(&value, kDataSourceTake);
+    EXPECT_EQ(err == 0, c.taken);
+    EXPECT_EQ(locals[1].type, c.taken ? c.value->type : c.local);
+    EXPECT_EQ(locals[1].marker, kPlainCellMarker);
+    if (c.taken && c.value == &blob) {
+      ASSERT_EQ(locals[1].u.blob.size, 4u);
+      EXPECT_EQ(std::memcmp(*locals[1].u.blob.block, "blob", 4), 0);
+      EXPECT_NE(locals[1].u.blob.block, blob.u.blob.block);
+    }
+    if (c.taken && c.value == &object) EXPECT_EQ(locals[1].u.object, object.u.object);
+    ValueCell read = Cell(VT_UNDEFINED);
+    EXPECT_EQ(source->GetValue(&read), 0);
+    EXPECT_EQ(read.type, locals[1].type);
+    source->Release();
+    held = 0;
+    CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+    ClearValueCell(&locals[1]);
+  }
+  ClearValueCell(&blob);
+  ClearValueCell(&object);
 }
 
 TEST_F(Services, MiscellaneousOperations) {
