@@ -611,31 +611,19 @@ bool WalkStates(const uint8_t* syntax, ParseState& ps, sLONG state, bool evaluat
       ownTransition = true;
       ps.statesPassed = true;
       ps.lastEndedAtSeparator = ps.endedSeparator;
-      if (!(st.mode == 1 && st.next == -1)) state = (st.mode == 2 || st.mode == 3) ? st.alternative : st.next;
+      state = StateAfterAccepted(st, state);
       ps.ReleaseValue();
       ps.tried.clear();
     } else if (IsLanguageErrorPending()) {
       return false;
-    } else if (st.failure != -1) {
-      state = st.failure;
-    } else if (st.optional) {
-      sLONG following = st.mode == 3 ? state + 1 : (st.mode == 2 ? st.alternative : st.next);
-      if (following == -1) {
-        if (ps.listEnded) break;
+    } else {
+      state = StateAfterRefused(st, state);
+      if (state == kSyntaxMayEnd && ps.listEnded) break;
+      if (state == kSyntaxRefused) SetPendingLanguageErrorCode(0);
+      if (state == kSyntaxMayEnd || state == kSyntaxRefused) {
         RaiseSyntaxListError(ps);
         return false;
       }
-      state = following;
-    } else if (st.mode == 1) {
-      state = st.alternative;
-    } else if (st.mode == 2) {
-      state = st.next;
-    } else if (st.mode == 3) {
-      state = state + 1;
-    } else {
-      SetPendingLanguageErrorCode(0);
-      RaiseSyntaxListError(ps);
-      return false;
     }
     if (accepted && ps.endedParenthesis) ps.listEnded = true;
     if (st.separator && ownTransition && st.kind != 0 && st.kind != 32 && !ps.endedSeparator &&

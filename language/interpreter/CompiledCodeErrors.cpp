@@ -67,12 +67,13 @@ bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, sLONG code) {
   return true;
 }
 
-void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code) {
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code, const std::vector<nexa::uBYTE>* expectedKinds) {
   VDBLanguageContext* context = ContextOf(frame);
   calcblock* block = context ? context->GetCurrentCalcblock() : nullptr;
   VString lineText;
   if (context) context->GetCurrentCodeText(lineText);
-  Report(context, new VSyntaxErrorQz(code, block ? block->GetTableNumber() : 0, lineText, -1));
+  Report(context, expectedKinds ? new VSyntaxErrorQz(code, lineText, -1, *expectedKinds)
+                                : new VSyntaxErrorQz(code, block ? block->GetTableNumber() : 0, lineText, -1));
   if (context && context->GetErrorHandlerFlag()) {
     // The error method sees the error, then the code goes on as after an interpreted line whose
     // error was handled.

@@ -1,6 +1,8 @@
 #pragma once
 // Raising errors from compiled code: runtime errors n (language error -20000 - n) and language
 // errors by number, shown through the runtime error path for the process's context.
+#include <vector>
+
 #include "platform/fundus/Kernel.h"
 
 struct CompiledProcessFrame;
@@ -16,7 +18,9 @@ void ReportCompiledLanguageError(CompiledProcessFrame* frame, nexa::sLONG code);
 // text, an index outside an array), raised as it raises it: shown with the running method and
 // line, or, with an error-handling method installed, handed to that method. The pending error
 // code is then what the interpreter's error check leaves: -1000 when the process aborts, else 0.
-void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code);
+// With the kinds a command's syntax expected, the error names them as the parse's error does.
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code,
+                                const std::vector<nexa::uBYTE>* expectedKinds = nullptr);
 // With an error-handling method installed: runs it for the code (unless the process aborts) and
 // answers true; false without one.
 bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, nexa::sLONG code);

@@ -10,6 +10,7 @@
 #include "language/interpreter/QzLanguageErrorPath.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledParameterCheck.h"
 #include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/CompiledTextServices.h"
 #include "language/interpreter/IInterpreterContext.h"
@@ -543,6 +544,9 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscRaiseError:
       RaiseCompiledLanguageError(frame, sWORD(longAt(0)));
       return 1;
+    case kMiscCheckCommandParameters:
+      return CompiledCommandParametersRefused(frame, longAt(0), longAt(1), static_cast<ValueCell* const*>(operands[2]))
+                 ? 1 : 0;
     case kMiscDesignateLocal: {
       VariableReference reference;
       MakeCompiledReference(frame, (1 << 8) | kScopeLocal, cell(0), &reference);

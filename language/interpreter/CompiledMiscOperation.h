@@ -113,6 +113,10 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // not declared: an array there takes a number as its selected element and nothing else, any
   // other contents are replaced by a copy (as kMiscCopyCell).
   kMiscAssignCell = 2092,          // (cell source, cell target)
+  // A command's parameter cells (as the command service takes them) checked against its syntax as
+  // the interpreter's parse checks them: one of the wrong kind raises the line's error 59 naming
+  // the kinds expected there (58 for too many), answered 1, and the command is not to be called.
+  kMiscCheckCommandParameters = 2093,  // (sLONG* command, sLONG* count, cell* parameters[count])
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -131,7 +135,8 @@ enum ECompiledArrayCommand : nexa::sLONG {
 };
 
 // [54] one of the operations above, its operands given by address; any other selector does
-// nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError and when kMiscOperator, kMiscAppendText,
+// nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
+// kMiscCheckCommandParameters refuses, and when kMiscOperator, kMiscAppendText,
 // kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
 // the code then stops its statement, as the interpreter stops a line, and its method when the
 // process aborts.

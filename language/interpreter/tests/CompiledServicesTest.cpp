@@ -14,6 +14,9 @@
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "platform/tagwork/VLocalizationManager.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/values/ArrayCells.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -845,6 +848,97 @@ TEST_F(Services, AHeldLocalHoldingNothingTakesTheKindACommandWrites) {
   }
   ClearValueCell(&blob);
   ClearValueCell(&object);
+}
+
+// Compiled code asks before a command whether its parameters fit the command's syntax, as the
+// interpreter's parse asks: a parameter of the wrong kind is the line's error 59 naming what was
+// expected there (58: more than the syntax takes), raised at the running method and line, and
+// the command is not to be called.
+TEST_F(Services, ACommandsParametersOfTheWrongKindRaiseTheParsesError) {
+  // The program's catalog, left as the test found it: other tests run commands of no syntax.
+  const bool hadCatalog = VLegacyLanguage::Get().CountCommands() > 0;
+  struct EmptyCatalogAfter {
+    bool empty;
+    ~EmptyCatalogAfter() {
+      if (empty) VLegacyLanguage::Get().Load({}, "/no/such/file");
+    }
+  } restore{!hadCatalog};
+  auto* localizer = new nexa::VLocalizationManager(1033);
+  const bool loaded = localizer->LoadDefaultLocalizationFolders(QZ_SOURCE_DIR "/app/Resources") == nexa::VE_OK &&
+                      VLegacyLanguage::Get().Init(localizer, false, QZ_SOURCE_DIR "/app/Resources");
+  localizer->Release();
+  ASSERT_TRUE(loaded);
+  auto texts = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  ASSERT_EQ(texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources"), nexa::VE_OK);
+  VQzLocalizationManager* previousTexts = VQzLocalizationManager::GetApplicationManager();
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  uint8_t record[16] = {1, 0, 0, 0, 6, 0, 'C', 'h', 'e', 'c', 'k', 's'};
+  fFrame->currentMethod = record;
+  fFrame->currentLine = 3;
+  fFrame->header->flags |= kHeaderRecordsMethodFlag;
+
+  auto command = [](const char* name) { return VLegacyLanguage::Get().FindCommand(nexa::VString(name)); };
+  ValueCell number = Cell(VT_REAL), text = Cell(VT_UNITEXT), date = Cell(VT_DATE), one = Cell(VT_REAL);
+  number.u.real = 12;
+  one.u.real = 1;
+  InitTextPayload(&text.u.unitext, nexa::VString("abc"));
+  date.u.date = {1, 2, 2024};
+  // Designations of held locals: a text, and a longint array.
+  ValueCell locals[2] = {Cell(VT_UNITEXT), Cell(VT_UNDEFINED)};
+  InitTextPayload(&locals[0].u.unitext, nexa::VString("xyz"));
+  ASSERT_EQ(NewLongArrayCell(&locals[1], 2), 0);
+  sLONG held = 2;
+  void* hold[] = {locals, &held};
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ValueCell textLocal = Cell(VT_UNDEFINED), arrayLocal = Cell(VT_UNDEFINED);
+  void* designateText[] = {&locals[0], &textLocal};
+  void* designateArray[] = {&locals[1], &arrayLocal};
+  CompiledMiscOperation(fFrame, kMiscDesignateLocal, designateText);
+  CompiledMiscOperation(fFrame, kMiscDesignateLocal, designateArray);
+
+  const struct {
+    const char* command;
+    std::vector<ValueCell*> parameters;
+    sLONG code;  // 0: the command may be called
+    const char* text;
+  } cases[] = {
+      {"Substring", {&number, &one}, 59, "Expected a text."},
+      {"Substring", {&text, &one}, 0, ""},
+      {"Substring", {&textLocal, &one}, 0, ""},
+      {"Day of", {&text}, 59, "Expected a date."},
+      {"Day of", {&date}, 0, ""},
+      {"Size of array", {&number}, 59, "Expected a variable."},
+      {"Size of array", {&arrayLocal}, 0, ""},
+      {"Length", {&text, &text}, 58, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + std::string(" of ") + std::to_string(c.parameters.size()));
+    sLONG k = command(c.command), count = sLONG(c.parameters.size());
+    ASSERT_GT(k, 0);
+    void* operands[] = {&k, &count, const_cast<ValueCell**>(c.parameters.data())};
+    for (bool handler : {false, true}) {
+      fContext->SetErrorHandlerFlag(handler);
+      fDatabase.fHandledAt.clear();
+      ErrorCapture errors;
+      EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscCheckCommandParameters, operands), c.code != 0 ? 1 : 0);
+      const std::string at = std::to_string(c.code) + " in Checks at 3";
+      EXPECT_EQ(fDatabase.fHandledAt, c.code && handler ? std::vector<std::string>{at} : std::vector<std::string>{});
+      EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), c.code && !handler ? std::vector<sLONG>{c.code} : kNone);
+      if (c.code && !handler && c.text && errors.Last()) {
+        nexa::VString description;
+        errors.Last()->GetErrorDescription(description);
+        EXPECT_EQ(description.ToUTF8(), c.text);
+      }
+      EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
+    }
+  }
+  fContext->SetErrorHandlerFlag(false);
+  held = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  for (ValueCell* c : {&text, &locals[0], &locals[1]}) ClearValueCell(c);
+  fFrame->currentMethod = nullptr;
+  fFrame->header->flags &= ~kHeaderRecordsMethodFlag;
+  VQzLocalizationManager::SetApplicationManager(previousTexts);
 }
 
 TEST_F(Services, MiscellaneousOperations) {
