@@ -176,11 +176,13 @@ class PathWalker {
 bool IsTextKind(uint8_t type) { return IsTextValueType(type); }
 
 // The typed move: the same kind or an untyped target takes a copy; text kinds convert into each
-// other; any other pair is error 7 and the target is left alone.
+// other; any other pair is error 7 and the target is left alone. Raising the interpreter's errors,
+// a number also converts into a number, as an interpreted assignment converts it.
 bool MoveValue(const PathErrors& errors, const ValueCell* from, ValueCell* to) {
   uint8_t marker = to->marker;
   bool ok;
-  if (IsTextKind(to->type) && IsTextKind(from->type))
+  const bool numbers = errors.language && IsNumericValueType(to->type) && IsNumericValueType(from->type);
+  if ((IsTextKind(to->type) && IsTextKind(from->type)) || (numbers && to->type != from->type))
     ok = AssignValueCellConverted(from, to, false, true);
   else if (to->type == from->type)
     ok = CopyValueCellSameKind(from, to) || CopyValueCell(from, to);
@@ -225,6 +227,12 @@ bool ReadElement(const PathErrors& errors, const Location& at, ValueCell* to) {
 }
 
 bool WriteElement(const PathErrors& errors, const Location& at, ValueCell* from) {
+  if (errors.language) {
+    // As the interpreter's element assignment: converted into the array's kind where it converts.
+    const nexa::sWORD code = SetArrayElementFromCell(at.cell, at.index, -1, from, kAssignConvert);
+    if (code == kErrOutOfRange) return errors.Raise(kErrIndex, kLineErrOutOfRange);
+    return code == 0 || errors.WrongKind();
+  }
   uint8_t elementType = ElementTypeOfArray(at.cell->type);
   bool integers = (elementType == VT_INTEGER || elementType == VT_LONGINT) &&
                   (from->type == VT_INTEGER || from->type == VT_LONGINT);

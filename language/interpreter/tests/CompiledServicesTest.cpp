@@ -702,7 +702,7 @@ TEST_F(Services, APathRaisesTheInterpretersErrorsWhenAsked) {
       {"an empty pointer", kPathRead, {&read, &empty, kDereferenceStep}, 56, true},
       {"a dereference of what is no pointer", kPathRead, {&read, Variable(0), kDereferenceStep}, 56, false},
       {"a text into a longint element", kPathWrite, {&text, &pointer, kDereferenceStep, &inside}, 54, false},
-      {"a real into a longint", kPathWrite, {&real, &countPointer, kDereferenceStep}, 54, false},
+      {"a text into a longint", kPathWrite, {&text, &countPointer, kDereferenceStep}, 54, false},
   };
   Variable(0)->u.longint = 3;
   for (const auto& c : cases) {
@@ -729,6 +729,42 @@ TEST_F(Services, APathRaisesTheInterpretersErrorsWhenAsked) {
   // Nothing was written on the way.
   EXPECT_EQ(Variable(0)->u.longint, 3);
   EXPECT_EQ(reinterpret_cast<sLONG*>(*Variable(1)->u.array.block)[1], 10);
+
+  // A number goes into a number of another kind as an interpreted assignment takes it: rounded
+  // into a longint, an element of a row too; read into a real.
+  ValueCell grid = Cell(VT_UNDEFINED);
+  ASSERT_EQ(NewTwoDimArrayCell(&grid, VT_ARRAY_LONGINT, 0), 0);
+  ASSERT_EQ(ResizeArrayCell(&grid, VT_UNDEFINED, 0, 2, false), 0);
+  for (sLONG row = 1; row <= 2; ++row) ASSERT_EQ(ResizeArrayCell(RowElement(&grid, row), VT_LONGINT, 0, 3, false), 0);
+  ValueCell gridPointer = Cell(VT_UNDEFINED);
+  CompiledMakePointer(fFrame, (1 << 8) | kScopeLocal, &grid, &gridPointer);
+  sLONG held = 1;
+  void* hold[] = {&grid, &held};
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ValueCell two = Long(2), three = Long(3), realRead = Cell(VT_REAL);
+  real.u.real = 34.6;
+  ValueCell* intoElement[] = {&real, &pointer, kDereferenceStep, &inside, nullptr};
+  ValueCell* intoVariable[] = {&real, &countPointer, kDereferenceStep, nullptr};
+  ValueCell* intoRow[] = {&real, &gridPointer, kDereferenceStep, &two, &three, nullptr};
+  ValueCell* readElement[] = {&realRead, &pointer, kDereferenceStep, &inside, nullptr};
+  {
+    ErrorCapture errors;
+    EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite | kPathLanguageErrors, intoElement), 0);
+    EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite | kPathLanguageErrors, intoVariable), 0);
+    EXPECT_EQ(CompiledPathAccess(fFrame, kPathWrite | kPathLanguageErrors, intoRow), 0);
+    EXPECT_EQ(CompiledPathAccess(fFrame, kPathRead | kPathLanguageErrors, readElement), 0);
+    EXPECT_EQ(errors.Errors().size(), 0u);
+  }
+  EXPECT_EQ(reinterpret_cast<sLONG*>(*Variable(1)->u.array.block)[1], 35);
+  EXPECT_EQ(Variable(0)->type, VT_LONGINT);
+  EXPECT_EQ(Variable(0)->u.longint, 35);
+  EXPECT_EQ(reinterpret_cast<sLONG*>(*RowElement(&grid, 2)->u.array.block)[3], 35);
+  EXPECT_EQ(realRead.type, VT_REAL);
+  EXPECT_EQ(realRead.u.real, 35.0);
+  held = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ClearValueCell(&gridPointer);
+  ClearValueCell(&grid);
   fContext->SetErrorHandlerFlag(false);
   fFrame->rangeChecking = 0;
   fFrame->currentMethod = nullptr;
