@@ -873,7 +873,9 @@ TEST_F(Services, AHeldLocalHoldingNothingTakesTheKindACommandWrites) {
       EXPECT_EQ(std::memcmp(*locals[1].u.blob.block, "blob", 4), 0);
       EXPECT_NE(locals[1].u.blob.block, blob.u.blob.block);
     }
-    if (c.taken && c.value == &object) EXPECT_EQ(locals[1].u.object, object.u.object);
+    if (c.taken && c.value == &object) {
+      EXPECT_EQ(locals[1].u.object, object.u.object);
+    }
     ValueCell read = Cell(VT_UNDEFINED);
     EXPECT_EQ(source->GetValue(&read), 0);
     EXPECT_EQ(read.type, locals[1].type);
