@@ -41,8 +41,10 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
     exit 1
   fi
   # All of the compiled sample's methods of numbers, texts, process variables, records and values
-  # of no kind shown get code; the method writing a variable a formula writes does not.
-  if [ "$sample" = compiled ] && ! grep -q " 14 of 16 methods compiled" <<<"$compiled"; then
+  # of no kind shown get code, and its error method; the method writing a variable a formula writes
+  # does not, nor yet the methods of faults through pointers and of a BLOB made by a command (the
+  # symbol text says why).
+  if [ "$sample" = compiled ] && ! grep -q " 15 of 19 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -70,6 +72,12 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   if ! diff <(folded "$work/$sample/interpreted.txt") "$work/$sample/compiled.txt"; then
     echo "$sample gives another output compiled"
     exit 1
+  fi
+  # Each fault is caught at its own method and line, and the lines after it go on.
+  if [ "$sample" = compiled ]; then
+    expected=$'caught 53 in Guarded at line 7\ncaught 59 in Guarded at line 10\nguarded 35 3\nblob 5'
+    [ "$(head -4 "$work/$sample/compiled.txt")" = "$expected" ] ||
+      { echo "the faults were not caught where they are:"; head -4 "$work/$sample/compiled.txt"; exit 1; }
   fi
   echo "$sample: $(wc -l <"$work/$sample/compiled.txt") lines, the same compiled"
   )
@@ -100,7 +108,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 14 of 16 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 15 of 19 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
