@@ -458,6 +458,19 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     initial[i].generated = !lines[i].empty();
     initial[i].returnsNumber = StandinAssignsResult(lines[i]);
   }
+  // The database and object methods are never generated, but what they give the variables counts,
+  // and so do the parameters their calls give: a parameter some call leaves out has no kind.
+  std::vector<std::vector<uint8_t>> databaseCodes;
+  std::vector<std::vector<StandinLine>> databaseLines;
+  databaseCodes.reserve(fDatabaseMethods.size() + fObjectMethods.size());
+  for (const std::vector<StandinMethod>* list : {&fDatabaseMethods, &fObjectMethods}) {
+    for (const StandinMethod& method : *list) {
+      databaseCodes.push_back(ReadCode(method));
+      databaseLines.push_back(StandinReadLines(databaseCodes.back()));
+    }
+  }
+  for (const std::vector<StandinLine>& method : lines) qzstandin::StandinCountGiven(method, initial);
+  for (const std::vector<StandinLine>& method : databaseLines) qzstandin::StandinCountGiven(method, initial);
   // A parameter passed on to another method takes that one's kind: found again until no method's
   // kinds change (each round finds a kind of a longer chain of calls). A method with a parameter
   // of no kind found is not generated: its callers know it from the start (it takes any value).
@@ -476,16 +489,6 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
       initial[i].returnsNumber = generated && StandinAssignsResult(lines[i]);
     }
     if (!changed) break;
-  }
-  // The database and object methods are never generated, but what they give the variables counts.
-  std::vector<std::vector<uint8_t>> databaseCodes;
-  std::vector<std::vector<StandinLine>> databaseLines;
-  databaseCodes.reserve(fDatabaseMethods.size() + fObjectMethods.size());
-  for (const std::vector<StandinMethod>* list : {&fDatabaseMethods, &fObjectMethods}) {
-    for (const StandinMethod& method : *list) {
-      databaseCodes.push_back(ReadCode(method));
-      databaseLines.push_back(StandinReadLines(databaseCodes.back()));
-    }
   }
   std::vector<qzstandin::GeneratedMethod> generated(count);
   std::vector<std::string> why(count);

@@ -323,6 +323,31 @@ static inline int qz_paccess(void* f, i32 write, cell* p, cell* value) {
   cell* path[4] = {value, p, (cell*)~(unsigned long)0, 0};
   return ((paccess_fn)QZ_SLOTS(f)[25])(f, write, path) != 0;
 }
+/* What a pointer reaches, or an element of it (n indexes, up to two): read (0) or written (1) as
+   the interpreter's line reads or writes it, its errors the interpreter's (an index past the end,
+   on what is no array, a value of another kind); or designated (2) for a command to work on. */
+typedef i32 (*ppath_fn)(void*, cell**);
+static inline int qz_preach(void* f, i32 how, cell* p, cell* value, i32 n, double i, double j) {
+  if (!p->u.pointer) {
+    i32 code = 56;
+    void* ops[1] = {&code};
+    qz_misc(f, 2082, ops);
+    return 1;
+  }
+  cell ci, cj;
+  ci.type = 9; ci.marker = 3; ci.u.real = 0; ci.u.longint = qz_round(i);
+  cj.type = 9; cj.marker = 3; cj.u.real = 0; cj.u.longint = qz_round(j);
+  cell* path[6] = {value, p, (cell*)~(unsigned long)0, n > 0 ? &ci : 0, n > 1 ? &cj : 0, 0};
+  if (how == 2) return ((ppath_fn)QZ_SLOTS(f)[28])(f, path) != 0;
+  return ((paccess_fn)QZ_SLOTS(f)[25])(f, how | 512, path) != 0;
+}
+/* A value negated as the interpreter negates an operand: numbers change sign (longints wrap),
+   anything else is left as it is. */
+static inline void qz_vneg(cell* c) {
+  if (c->type == 1) c->u.real = -c->u.real;
+  else if (c->type == 9) c->u.longint = (i32)(0u - (unsigned)c->u.longint);
+  else if (c->type == 25) *(i64*)c->u.bytes = (i64)(0ull - (unsigned long long)*(i64*)c->u.bytes);
+}
 static inline int qz_yield(void* f) {
   void* none[1] = {0};
   return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
@@ -381,6 +406,8 @@ constexpr int kGenSlotCommand = 0;
 // L and S one it makes an array of longints or texts, handed over as its designation, or a process
 // or interprocess variable of no fixed kind, designated by its name; y and O also take a parameter
 // or the result of that kind; R a local array given whole, or any value, as the command reads it;
+// A an array that is no local, handed over as its designation: a process or interprocess variable
+// of no fixed kind by its name, or what a pointer points to (or a row of it, $p->{i});
 // those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
@@ -473,6 +500,16 @@ constexpr GenCommand kGenCommands[] = {
     {498, "a", GenType::kNone},        // Close resource file, of its reference
     {1129, "a|t", GenType::kNone},     // Assert
     {1236, "t|an", GenType::kText},    // Document to text
+    // The array commands on an array that is no local: those on a local the code runs itself.
+    {kGenRealArray, "An|n", GenType::kNone},
+    {kGenLongintArray, "An|n", GenType::kNone},
+    {kGenTextArray, "An|n", GenType::kNone},
+    {kGenBooleanArray, "An|n", GenType::kNone},
+    {kGenInsertElements, "An|n", GenType::kNone},
+    {kGenDeleteElements, "An|n", GenType::kNone},
+    {kGenAppendToArray, "Aa", GenType::kNone},
+    {kGenSizeOfArray, "A", GenType::kNumber, true},
+    {kGenSortArray, "A|AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", GenType::kNone},  // several arrays, the last maybe an operator
     {926, "|aaaaaaaa", GenType::kNone},   // Journal request A
     {927, "|aaaaaaaa", GenType::kNone},   // Journal request B
     {1312, "|aaaaaaaa", GenType::kNone},  // Journal request C
@@ -716,6 +753,14 @@ class MethodGenerator {
     return name;
   }
   bool Dereference(size_t& i, GenValue& value);
+  // The indexes after a dereference ({i} or {i}{j}), read as numbers: their C, up to two.
+  bool PointerIndexes(size_t& i, std::vector<std::string>& indexes);
+  std::string PointerReach(int how, const std::string& pointer, const std::string& cell,
+                           const std::vector<std::string>& indexes) const {
+    return "qz_preach(f, " + std::to_string(how) + ", " + pointer + ", " + cell + ", " + std::to_string(indexes.size()) +
+           ", " + (indexes.size() > 0 ? indexes[0] : std::string("0")) + ", " +
+           (indexes.size() > 1 ? indexes[1] : std::string("0")) + ")";
+  }
   bool PointerAssignment(const GenLocal& pointer);
   std::string TextTemp() {
     std::string name = "c" + std::to_string(fTemps++);
@@ -995,7 +1040,7 @@ bool MethodGenerator::FindParameterEvidence() {
   auto numberConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == kGenRealConstant; };
   auto textConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == 0; };
   auto plus = [](const StandinToken& t) { return t.kind == kGenOperator && t.bytes[2] == kGenPlus; };
-  std::set<int> joined;
+  std::set<int> joined, declared;
   for (const StandinLine& line : fLines) {
     for (size_t i = 0; i < line.size(); ++i) {
       if (line[i].kind != kGenParameter) continue;
@@ -1025,6 +1070,8 @@ bool MethodGenerator::FindParameterEvidence() {
       if (!line.empty() && line[0].kind == kGenCommand &&
           GenTypeOfDeclaration(GenWord(line[0].bytes + 2)) == GenType::kNumber)
         evidence = true;
+      if (!line.empty() && line[0].kind == kGenCommand && GenTypeOfDeclaration(GenWord(line[0].bytes + 2)) != GenType::kNone)
+        declared.insert(n);
       // A parameter declared a text is one: a value of another kind given by the runtime is
       // converted or refused before the call (the signature says so).
       if (!line.empty() && line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText)
@@ -1068,6 +1115,16 @@ bool MethodGenerator::FindParameterEvidence() {
   for (int n : fPointerParameters)
     if (fNumericParameters.count(n) || fTextParameters.count(n) || BooleanParameter(n))
       return Fail("parameter $" + std::to_string(n) + " dereferenced and used as another kind");
+  // A parameter that a call of the method leaves out has no value there, as interpreted: of no
+  // fixed kind, it is held in a value cell, undefined when not given (unless declared of a kind).
+  const int32_t fewest = fSelf < fMethods.size() ? fMethods[fSelf].fewestGiven : -1;
+  for (int n = std::max(fewest, 0) + 1; fewest >= 0 && n <= fParameterCount; ++n) {
+    if (declared.count(n) || PointerParameter(n)) continue;
+    fNumericParameters.erase(n);
+    fTextParameters.erase(n);
+    fJoinedTextParameters.erase(n);
+    fBooleanParameters.erase(n);
+  }
   fParameterKinds.clear();
   fValueParameters.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
@@ -1266,6 +1323,22 @@ bool MethodGenerator::InferLocals() {
   for (const StandinLine& line : fLines)
     for (size_t j = 0; j < line.size(); ++j)
       for (const auto& written : GenWrittenLocals(line, j)) fLocals[LocalName(line[written.first])].addressed = true;
+  // So do the locals that Sort array sorts together, which it is given the designations of.
+  for (const StandinLine& line : fLines) {
+    if (line.size() < 3 || line[0].kind != kGenCommand || GenWord(line[0].bytes + 2) != kGenSortArray) continue;
+    std::vector<size_t> alone;
+    int depth = 0;
+    for (size_t k = 2; k < line.size(); ++k) {
+      const uint8_t kind = line[k].kind;
+      if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
+      if ((kind == kGenClose || kind == kGenCloseBrace) && depth-- == 0) break;
+      if (depth == 0 && kind == kGenLocalVariable && (line[k - 1].kind == kGenOpen || line[k - 1].kind == kGenSeparator) &&
+          k + 1 < line.size() && (line[k + 1].kind == kGenSeparator || line[k + 1].kind == kGenClose))
+        alone.push_back(k);
+    }
+    if (alone.size() > 1)
+      for (size_t k : alone) fLocals[LocalName(line[k])].addressed = true;
+  }
   for (const StandinLine& line : fLines)
     for (size_t j = 0; j + 1 < line.size(); ++j)
       if (line[j].kind == kGenPointer && line[j + 1].kind == kGenLocalVariable &&
@@ -1740,10 +1813,24 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
     }
     if (next == 24 || next == 28 || next == 33) return Fail("an index or a dereference");
     if (negate) {
-      if (operand.type != GenType::kNumber) return Fail("a negated value that is not a number");
-      if (operand.wide) return Fail("a negated integer field");
-      // A longint negated stays a 32-bit integer: the smallest one is its own negation.
-      operand.c = operand.integral ? "qz_lneg(" + operand.c + ")" : "(-" + operand.c + ")";
+      if (operand.type == GenType::kValue) {
+        // Negated in a copy of its own: a number changes sign, anything else stays as it is.
+        if (!Typing()) {
+          std::string cell = operand.c;
+          if (!operand.owned) {
+            cell = "&" + ValueTemp();
+            Emit("qz_vcopy(f, " + operand.c + ", " + cell + ");");
+          }
+          Emit("qz_vneg(" + cell + ");");
+          operand.c = cell;
+          operand.owned = true;
+        }
+      } else {
+        if (operand.type != GenType::kNumber) return Fail("a negated value that is not a number");
+        if (operand.wide) return Fail("a negated integer field");
+        // A longint negated stays a 32-bit integer: the smallest one is its own negation.
+        operand.c = operand.integral ? "qz_lneg(" + operand.c + ")" : "(-" + operand.c + ")";
+      }
     }
     if (first && pending == kGenMultiply) {
       acc = operand;
@@ -2033,14 +2120,32 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
 }
 
 // $p->: the value the pointer points to, read through the path service into a cell of its kind.
+bool MethodGenerator::PointerIndexes(size_t& i, std::vector<std::string>& indexes) {
+  while (KindAt(i) == kGenOpenBrace) {
+    if (indexes.size() == 2) return Fail("more than two indexes after a dereference");
+    ++i;
+    GenValue index;
+    if (!Expression(i, index)) return false;
+    // One of no known kind is read as the path reads an index: a number, else 0.
+    if (index.type == GenType::kValue) index = {GenType::kNumber, "qz_num(" + index.c + ")"};
+    if (index.type != GenType::kNumber) return Fail("an index that is not a number");
+    if (KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+    ++i;
+    indexes.push_back(index.c);
+  }
+  return true;
+}
+
 bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
   ++i;
   const GenType kind = value.pointee;
   // A pointer the method never gives one points to nothing known here: read as one of any kind
   // (nil, the path service raises the interpreter's error).
   if (kind == GenType::kValue || kind == GenType::kNone) {
-    // What it points to, of any kind, copied into a value cell.
+    // What it points to, or an element of it, of any kind, copied into a value cell.
     const std::string pointer = value.c;
+    std::vector<std::string> indexes;
+    if (!PointerIndexes(i, indexes)) return false;
     if (Typing()) {
       value = {GenType::kValue, "&c", true};
       return true;
@@ -2048,7 +2153,10 @@ bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
     const std::string cell = ValueTemp();
     // Untyped, the path service's read gives it a copy of whatever is there.
     Emit("qz_cclear(f, &" + cell + "); " + cell + ".type = 12;");
-    EmitRaising("qz_paccess(f, 0, " + pointer + ", &" + cell + ")");
+    if (indexes.empty())
+      EmitRaising("qz_paccess(f, 0, " + pointer + ", &" + cell + ")");
+    else
+      EmitRaising(PointerReach(0, pointer, "&" + cell, indexes));
     value = {GenType::kValue, "&" + cell, true};
     return true;
   }
@@ -2077,6 +2185,33 @@ bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
 // $p->:=value, a value of the kind the pointer points to, written through the path service.
 bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
   size_t i = 2;
+  std::vector<std::string> indexes;
+  if (KindAt(i) == kGenOpenBrace && (pointer.pointee == GenType::kValue || pointer.pointee == GenType::kNone)) {
+    // An element of what it points to: a value of any kind, which the element's array takes or refuses.
+    if (!PointerIndexes(i, indexes)) return false;
+    if (KindAt(i) != kGenAssignment) return Fail("an element through a pointer that is not assigned");
+    ++i;
+    GenValue value;
+    if (!Expression(i, value) || !ExpectEnd(i)) return false;
+    // A number (of the code's, or in a value) may be a real, which an array of longints through a
+    // pointer does not take yet: such a line stays interpreted.
+    if (value.type != GenType::kText && value.type != GenType::kBoolean)
+      return Fail("an element through a pointer given what may be a number");
+    Emit("{");
+    ++fIndent;
+    std::string cell;
+    if (value.type == GenType::kNumber && value.integral) {
+      // A longint stays one, as an array of longints takes it.
+      Emit("cell w; w.type = 9; w.marker = 3; w.u.real = 0; w.u.longint = qz_round(" + value.c + ");");
+      cell = "&w";
+    } else {
+      cell = CellOf(value);
+    }
+    EmitRaising(PointerReach(1, "&" + pointer.c, cell, indexes));
+    --fIndent;
+    Emit("}");
+    return true;
+  }
   if (KindAt(i) != kGenAssignment) return Fail("a dereference that is no assignment");
   ++i;
   GenValue value;
@@ -2233,6 +2368,11 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
     return true;
   }
   if (!ElementIndexThenValue(i, array, index, value)) return false;
+  if (value.type == GenType::kValue) {
+    // A value of no known kind: the array takes it as the interpreter's element assignment does, or refuses it.
+    EmitRaising("qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")");
+    return true;
+  }
   if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
   if (value.type == GenType::kText) {
     EmitRaising("qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")");
@@ -2247,6 +2387,11 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
 // Real, Longint, Text and Boolean array, Insert and Delete elements, Append to array, on a local array:
 // run on its cell as the array commands run them.
 bool MethodGenerator::ArrayStatement(int command) {
+  if (KindAt(1) == kGenOpen && KindAt(2) != kGenLocalVariable && GenFindCommand(command)) {
+    // On an array by its name or through a pointer: the command runs on its designation.
+    size_t i = 0;
+    return CommandCall(i, nullptr) && ExpectEnd(i);
+  }
   if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable) return Fail("an array command not on a local array");
   const GenLocal& array = fLocals[LocalName((*fLine)[2])];
   size_t i = 3;
@@ -2272,7 +2417,12 @@ bool MethodGenerator::ArrayStatement(int command) {
       ascending = op == kGenGreater;
       i += 2;
     }
-    if (KindAt(i) != kGenClose || !ExpectEnd(i + 1)) return Fail("Sort array of more than one array");
+    if (KindAt(i) != kGenClose) {
+      // Several arrays sorted together: the command's, on their designations.
+      i = 0;
+      return CommandCall(i, nullptr) && ExpectEnd(i);
+    }
+    if (!ExpectEnd(i + 1)) return false;
     if (!GenIsArray(array.type) || array.rows) return Fail("Sort array of what is no array of one dimension");
     NoteCall();
     Emit("{ double up = " + std::string(ascending ? "1.0" : "0.0") + "; if (qz_acmd(f, 229, &" + array.c +
@@ -2541,7 +2691,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
     return true;
   }
-  if (command == kGenSizeOfArray) {
+  if (command == kGenSizeOfArray && KindAt(i + 1) == kGenLocalVariable) {
     if (!out) return Fail("Size of array as a statement");
     if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose)
       return Fail("Size of array of what is no local array");
@@ -2602,7 +2752,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
       // A new object is made from a text constant.
       if (letter == 'O' && !TextsAllowed()) return false;
-      if ((written != GenType::kNone || letter == 'D') && alone &&
+      if ((written != GenType::kNone || letter == 'D' || letter == 'A') && alone &&
           (KindAt(i) == kGenProcessVariable || KindAt(i) == kGenInterprocessVariable)) {
         // One of no fixed kind is designated by its name; one the code holds keeps its kind.
         if (fGlobals && fGlobals->count(StandinGlobalKey(KindAt(i) == kGenInterprocessVariable, LocalName(*At(i)))))
@@ -2612,6 +2762,31 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         ++i;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
+      } else if (letter == 'A' && KindAt(i) == kGenOperator && alone) {
+        // The order Sort array is given last.
+        value.letter = 'o';
+        value.c = std::to_string(At(i)->bytes[2]);
+        ++i;
+      } else if (letter == 'A' && KindAt(i) == kGenLocalVariable && alone) {
+        // A local the method holds, designated as it is (the command refuses what is no array).
+        const GenLocal& local = fLocals[LocalName(*At(i))];
+        if (!local.addressed) return Fail("a local given to the command " + std::to_string(command) + " whole");
+        value.letter = 'H';
+        value.c = "&" + local.cell;
+        ++i;
+      } else if (letter == 'A') {
+        // What a pointer points to, or a row of it: designated through the path service.
+        GenValue pointer;
+        if (!Operand(i, pointer)) return false;
+        if ((pointer.type != GenType::kPointer && pointer.type != GenType::kValue) || KindAt(i) != kGenPointer)
+          return Fail("an array given to the command " + std::to_string(command) + " that is no variable");
+        ++i;
+        std::vector<std::string> indexes;
+        if (!PointerIndexes(i, indexes)) return false;
+        if (indexes.size() > 1) return Fail("an element given to the command " + std::to_string(command));
+        if (KindAt(i) != kGenSeparator && KindAt(i) != kGenClose) return Fail("a parameter list");
+        value.letter = 'P';
+        value.c = PointerReach(2, pointer.c, "&a" + std::to_string(args.size()), indexes);
       } else if (written != GenType::kNone && KindAt(i) == kGenParameter && alone) {
         if (!WrittenParameter(*At(i), command, written, value)) return false;
         ++i;
@@ -2736,6 +2911,17 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
     if (args[k].letter == 'N') {
       Emit("cell " + a + "; { " + args[k].c + " qz_misc(f, 2091, ops); }");
+      list += "&" + a + ", ";
+      continue;
+    }
+    if (args[k].letter == 'H') {
+      Emit("cell " + a + "; { void* ops[2] = {" + args[k].c + ", &" + a + "}; qz_misc(f, 2084, ops); }");
+      list += "&" + a + ", ";
+      continue;
+    }
+    if (args[k].letter == 'P') {
+      Emit("cell " + a + "; " + a + ".type = 5; " + a + ".marker = 3;");
+      Emit("if (" + args[k].c + ") " + OnRaise());
       list += "&" + a + ", ";
       continue;
     }
@@ -3377,6 +3563,31 @@ std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool un
   StandinTextPool texts;
   texts.unicode = unicode;
   return MethodGenerator(lines, self, methods, false, texts, nullptr).ParameterKinds(why);
+}
+
+void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods) {
+  for (const StandinLine& line : lines) {
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (line[k].kind != kGenMethod) continue;
+      const std::string name =
+          StandinUpper(std::string(reinterpret_cast<const char*>(line[k].bytes + 3), line[k].bytes[2]));
+      auto callee = std::find_if(methods.begin(), methods.end(),
+                                 [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
+      if (callee == methods.end()) continue;
+      int32_t given = 0;
+      if (k + 1 < line.size() && line[k + 1].kind == kGenOpen) {
+        int depth = 0;
+        for (size_t j = k + 1; j < line.size(); ++j) {
+          const uint8_t kind = line[j].kind;
+          if ((kind == kGenClose || kind == kGenCloseBrace) && --depth == 0) break;
+          if (j > k + 1) given = std::max(given, 1);
+          if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
+          if (kind == kGenSeparator && depth == 1) ++given;
+        }
+      }
+      if (callee->fewestGiven < 0 || given < callee->fewestGiven) callee->fewestGiven = given;
+    }
+  }
 }
 
 std::string StandinUpper(const std::string& name) {

@@ -62,6 +62,7 @@ struct GeneratedMethodInfo {
   int32_t parameterCount = 0;  // generated: the parameters it declares
   std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean,
                                // 'v' any value or 'p' a pointer it dereferences
+  int32_t fewestGiven = -1;    // the fewest parameters a call of it in the project's methods gives (-1: no call)
 };
 // Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
 // by its use (a text is all it takes).
@@ -140,5 +141,7 @@ std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool un
                                   const std::vector<GeneratedMethodInfo>& methods = {}, std::string* why = nullptr);
 
 std::string StandinUpper(const std::string& name);
+// Each method's fewest parameters given by the calls of it in `lines` (kept when fewer than before).
+void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods);
 
 }  // namespace qzstandin
