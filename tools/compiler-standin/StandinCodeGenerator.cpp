@@ -1232,88 +1232,114 @@ bool MethodGenerator::InferLocals() {
   }
   fTyping = true;
   bool changed = true;
-  for (bool widened = true; widened;) {
-    widened = false;
-    changed = true;
-    while (changed) {
-      changed = false;
+  for (bool again = true; again;) {
+    again = false;
+    for (bool widened = true; widened;) {
+      widened = false;
+      changed = true;
+      while (changed) {
+        changed = false;
+        for (const StandinLine& line : fLines) {
+          fLine = &line;
+          if (line.empty()) continue;
+          if (line[0].kind == kGenLocalVariable && KindAt(1) == kGenAssignment) {
+            GenLocal& local = fLocals[LocalName(line[0])];
+            // A pointer declared takes the kind of what it points to from its first value.
+            const bool pointee = local.type == GenType::kPointer && local.pointee == GenType::kNone;
+            if (local.type != GenType::kNone && !pointee) continue;
+            size_t i = 2;
+            GenValue value;
+            std::string saved = fWhy;
+            if (Expression(i, value) && value.type != GenType::kNone && (!pointee || value.type == GenType::kPointer) &&
+                (!pointee || value.pointee != GenType::kNone)) {
+              local.type = value.type;
+              local.pointee = value.pointee;
+              changed = true;
+            }
+            fWhy = saved;
+          } else if (line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0 && KindAt(1) == kGenAssignment &&
+                     fResultType == GenType::kNone) {
+            size_t i = 2;
+            GenValue value;
+            std::string saved = fWhy;
+            if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kPointer) {
+              // A boolean result is given in a value cell, as the interpreter's result holds one.
+              fResultType = value.type == GenType::kBoolean ? GenType::kValue : value.type;
+              changed = true;
+            }
+            fWhy = saved;
+          } else if (line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenAppendToArray &&
+                     KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable && KindAt(3) == kGenSeparator) {
+            GenLocal& local = fLocals[LocalName(line[2])];
+            if (local.type != GenType::kNone) continue;
+            size_t i = 4;
+            GenValue value;
+            std::string saved = fWhy;
+            if (Expression(i, value) && (value.type == GenType::kNumber || value.type == GenType::kText)) {
+              local.type = value.type == GenType::kText ? GenType::kTextArray : GenType::kRealArray;
+              changed = true;
+            }
+            fWhy = saved;
+          }
+          for (size_t j = 0; j < line.size(); ++j)
+            for (const auto& [k, kind] : GenWrittenLocals(line, j)) {
+              GenLocal& local = fLocals[LocalName(line[k])];
+              if (local.type != GenType::kNone) continue;
+              local.type = kind;
+              changed = true;
+            }
+          if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
+            GenLocal& local = fLocals[LocalName(line[2])];
+            if (local.type == GenType::kNone) {
+              local.type = GenType::kNumber;
+              changed = true;
+            }
+          }
+        }
+      }
+      // A local (or the result) not declared that any line gives a value of no kind known here holds
+      // such values, as the interpreter's variable takes whatever it is given; the others' kinds are
+      // then found again.
       for (const StandinLine& line : fLines) {
         fLine = &line;
-        if (line.empty()) continue;
-        if (line[0].kind == kGenLocalVariable && KindAt(1) == kGenAssignment) {
-          GenLocal& local = fLocals[LocalName(line[0])];
-          // A pointer declared takes the kind of what it points to from its first value.
-          const bool pointee = local.type == GenType::kPointer && local.pointee == GenType::kNone;
-          if (local.type != GenType::kNone && !pointee) continue;
-          size_t i = 2;
-          GenValue value;
-          std::string saved = fWhy;
-          if (Expression(i, value) && value.type != GenType::kNone && (!pointee || value.type == GenType::kPointer) &&
-              (!pointee || value.pointee != GenType::kNone)) {
-            local.type = value.type;
-            local.pointee = value.pointee;
-            changed = true;
-          }
-          fWhy = saved;
-        } else if (line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0 && KindAt(1) == kGenAssignment &&
-                   fResultType == GenType::kNone) {
-          size_t i = 2;
-          GenValue value;
-          std::string saved = fWhy;
-          if (Expression(i, value) && value.type != GenType::kNone && value.type != GenType::kPointer) {
-            // A boolean result is given in a value cell, as the interpreter's result holds one.
-            fResultType = value.type == GenType::kBoolean ? GenType::kValue : value.type;
-            changed = true;
-          }
-          fWhy = saved;
-        } else if (line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenAppendToArray &&
-                   KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable && KindAt(3) == kGenSeparator) {
-          GenLocal& local = fLocals[LocalName(line[2])];
-          if (local.type != GenType::kNone) continue;
-          size_t i = 4;
-          GenValue value;
-          std::string saved = fWhy;
-          if (Expression(i, value) && (value.type == GenType::kNumber || value.type == GenType::kText)) {
-            local.type = value.type == GenType::kText ? GenType::kTextArray : GenType::kRealArray;
-            changed = true;
-          }
-          fWhy = saved;
+        if (line.size() < 3 || line[1].kind != kGenAssignment) continue;
+        const bool result = line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0;
+        if (!result && line[0].kind != kGenLocalVariable) continue;
+        GenType& type = result ? fResultType : fLocals[LocalName(line[0])].type;
+        const bool declared = result ? fResultDeclared : fLocals[LocalName(line[0])].declared;
+        if (declared || (type != GenType::kNumber && type != GenType::kText && type != GenType::kBoolean)) continue;
+        size_t i = 2;
+        GenValue value;
+        const std::string saved = fWhy;
+        if (Expression(i, value) && value.type == GenType::kValue) {
+          type = GenType::kValue;
+          widened = true;
         }
-        for (size_t j = 0; j < line.size(); ++j)
-          for (const auto& [k, kind] : GenWrittenLocals(line, j)) {
-            GenLocal& local = fLocals[LocalName(line[k])];
-            if (local.type != GenType::kNone) continue;
-            local.type = kind;
-            changed = true;
-          }
-        if (line[0].kind == kGenFor && KindAt(1) == kGenOpen && KindAt(2) == kGenLocalVariable) {
-          GenLocal& local = fLocals[LocalName(line[2])];
-          if (local.type == GenType::kNone) {
-            local.type = GenType::kNumber;
-            changed = true;
-          }
-        }
+        fWhy = saved;
       }
     }
-    // A local (or the result) not declared that any line gives a value of no kind known here holds
-    // such values, as the interpreter's variable takes whatever it is given; the others' kinds are
-    // then found again.
-    for (const StandinLine& line : fLines) {
-      fLine = &line;
-      if (line.size() < 3 || line[1].kind != kGenAssignment) continue;
-      const bool result = line[0].kind == kGenParameter && GenWord(line[0].bytes + 2) == 0;
-      if (!result && line[0].kind != kGenLocalVariable) continue;
-      GenType& type = result ? fResultType : fLocals[LocalName(line[0])].type;
-      const bool declared = result ? fResultDeclared : fLocals[LocalName(line[0])].declared;
-      if (declared || (type != GenType::kNumber && type != GenType::kText && type != GenType::kBoolean)) continue;
-      size_t i = 2;
-      GenValue value;
-      const std::string saved = fWhy;
-      if (Expression(i, value) && value.type == GenType::kValue) {
-        type = GenType::kValue;
-        widened = true;
+    // A local that no line gives a value is undefined wherever it is read, as interpreted: a value
+    // cell that stays undefined (operators on it raise the interpreter's errors); the kinds of the
+    // others are then found again.
+    std::set<std::string> read;
+    for (const StandinLine& line : fLines)
+      for (const StandinToken& t : line)
+        if (t.kind == kGenLocalVariable) read.insert(LocalName(t));
+    for (const std::string& name : read) {
+      GenLocal& local = fLocals[name];
+      if (local.type != GenType::kNone) continue;
+      bool given = false;
+      for (const StandinLine& line : fLines) {
+        for (size_t j = 0; j < line.size() && !given; ++j) {
+          for (const auto& written : GenWrittenLocals(line, j)) given = given || LocalName(line[written.first]) == name;
+          given = given || (line[j].kind == kGenLocalVariable && LocalName(line[j]) == name &&
+                            (j == 0 || line[j - 1].kind == kGenPointer ||
+                             (j == 2 && (line[0].kind == kGenFor || line[0].kind == kGenCommand))));
+        }
       }
-      fWhy = saved;
+      if (given) continue;
+      local.type = GenType::kValue;
+      again = true;
     }
   }
   fTyping = false;
@@ -2770,7 +2796,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       } else if (letter == 'A' && KindAt(i) == kGenLocalVariable && alone) {
         // A local the method holds, designated as it is (the command refuses what is no array).
         const GenLocal& local = fLocals[LocalName(*At(i))];
-        if (!local.addressed) return Fail("a local given to the command " + std::to_string(command) + " whole");
+        // One that may be no array stays interpreted: the command's error on it would show no line text.
+        if (!local.addressed || !GenIsArray(local.type))
+          return Fail("a local that may be no array given to the command " + std::to_string(command));
         value.letter = 'H';
         value.c = "&" + local.cell;
         ++i;
