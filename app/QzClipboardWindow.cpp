@@ -35,7 +35,24 @@ bool HandleClipboardCommand(const VQzCommand* command) {
   return true;
 }
 
+namespace {
+// The handler that was there before: what is not the clipboard's goes on to it.
+VQzEvent::CommandHandler gCommandsBeforeClipboard = nullptr;
+bool gClipboardCommandInstalled = false;
+
+bool HandleClipboardOrEarlierCommand(VQzCommand* command) {
+  return HandleClipboardCommand(command) || (gCommandsBeforeClipboard && gCommandsBeforeClipboard(command));
+}
+}  // namespace
+
 void InstallClipboardCommand(bool install) {
-  VQzEvent::CommandHandler handler = [](VQzCommand* command) { return HandleClipboardCommand(command); };
-  VQzEvent::SetCommandHandler(install ? handler : nullptr);
+  if (install == gClipboardCommandInstalled) return;
+  gClipboardCommandInstalled = install;
+  if (install) {
+    gCommandsBeforeClipboard = VQzEvent::GetCommandHandler();
+    VQzEvent::SetCommandHandler(HandleClipboardOrEarlierCommand);
+    return;
+  }
+  // A handler installed since holds this one behind it: both stay.
+  if (VQzEvent::GetCommandHandler() == HandleClipboardOrEarlierCommand) VQzEvent::SetCommandHandler(gCommandsBeforeClipboard);
 }

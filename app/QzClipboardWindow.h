@@ -14,5 +14,6 @@ void ShowClipboardWindow();
 // What the front process's command handling does with a command: 'CLIP' shows the window
 // (true); any other command is left to others (false).
 bool HandleClipboardCommand(const VQzCommand* command);
-// Makes it the handler of the commands posted to processes (none: uninstalls it).
+// Makes it the handler of the commands posted to processes, in front of the handler there was,
+// which gets every other command (false: that handler again).
 void InstallClipboardCommand(bool install);

@@ -387,17 +387,68 @@ bool IsDesignMenuCommandCarried(MenuCommand command) {
 
 const char kDesignItemPrefix[] = "design:";
 
-// The design menus' choices are posted to the design process as their actions, as the menus of a
-// process are; it runs them between the turns of its windows' loop.
+// The bar the design process shows: the built-in bar its front window gave it, else bar 1.
+VQzMenuBar* DesignProcessBar(nexa::sLONG process) {
+  VQzMenuBar* bar = GetProcessMenuBar(process);
+  for (nexa::sLONG n = 2; n < kBuiltInMenuBarCount; ++n)
+    if (bar && bar == GetBuiltInMenuBar(n)) return bar;
+  return GetBuiltInMenuBar(1);
+}
+
+// The items the form editor runs as its commands while the form bar is shown: its menus, and the
+// edit and document items of Edit and File.
+bool IsFormEditorMenuCommand(MenuCommand command) {
+  const nexa::sLONG menu = nexa::sLONG(command >> 16), item = nexa::sLONG(command & 0xFFFF);
+  switch (menu) {
+    case 105: case 106: case 107: case 109: case 110: case 288: case 289: return true;
+    case 1500: return item >= 1 && item <= 9 && item != 3;
+    case 1400: return item == 6 || item == 8 || item == 10 || item == 19 || item == 20;
+    default: return false;
+  }
+}
+
+// The design menus' window shows the bar of the design process. Its choices are posted to the
+// design process as their actions, as the menus of a process are, and it runs them between the
+// turns of its windows' loop; while the form bar is shown, the items of the form editor go to the
+// editor that was last in front, whose menu pass their states follow.
 class DesignMenuDelegate : public nexa::IMenuDelegate {
  public:
   void DoMenuItemChosen(nexa::VMenuItem* item) override {
     const MenuCommand command = item ? ShownMenuItemCommand(*item, kDesignItemPrefix) : 0;
+    if (!command) return;
+    if (VFormEditorWindow* editor = FormBarEditor(); editor && IsFormEditorMenuCommand(command)) {
+      editor->ChooseMenuItem(command);
+      return;
+    }
     nexa::sLONG parameter = 0, flag = 0;
-    if (const nexa::uLONG action = command ? GetActionForMenuCommand(command, parameter, flag) : 0)
+    if (const nexa::uLONG action = GetActionForMenuCommand(command, parameter, flag))
       PostCommandToProcess(fProcess, action, parameter, command);
   }
+  void DoMenuWillShow(nexa::VMenu* menu) override {
+    if (VFormEditorWindow* editor = FormBarEditor()) editor->UpdateDesignMenus();
+    if (fShownBar && fBar && menu) RefreshShownMenu(*fBar, *menu, *fShownBar, kDesignItemPrefix, Carried(), this);
+  }
+  // The design process's bar, when it is not the one shown.
+  void Show() {
+    VQzMenuBar* bar = DesignProcessBar(fProcess);
+    if (!fBar || !bar || bar == fShownBar) return;
+    fShownBar = bar;
+    FillShownMenuBar(*fBar, *bar, kDesignItemPrefix, Carried(), this);
+  }
   nexa::sLONG fProcess = 0;
+  nexa::VMenuBar* fBar = nullptr;  // the window's, while it is open
+
+ private:
+  VFormEditorWindow* FormBarEditor() const {
+    return fShownBar && fShownBar == GetBuiltInMenuBar(3) ? VFormEditorWindow::GetDesignMenuEditor() : nullptr;
+  }
+  // What runs shows enabled as its menu has it; the other items disabled.
+  std::function<bool(MenuCommand)> Carried() const {
+    return [this](MenuCommand command) {
+      return IsDesignMenuCommandCarried(command) || (FormBarEditor() && IsFormEditorMenuCommand(command));
+    };
+  }
+  VQzMenuBar* fShownBar = nullptr;
 };
 
 // The window of the design menus: the bar the design windows share, as the frame of the design
@@ -408,39 +459,58 @@ struct DesignMenuWindow {
 };
 std::unique_ptr<DesignMenuWindow> gDesignMenuWindow;
 
+// Another bar for the design process: the window shows it, and a form editor out of the front
+// lets the form bar go when it is not the form bar.
+void DesignMenuBarInstalled(nexa::sLONG) {
+  if (!gDesignMenuWindow || CurrentProcessNumber() != gDesignMenuWindow->delegate.fProcess) return;
+  VFormEditorWindow::FormBarReplaced();
+  gDesignMenuWindow->delegate.Show();
+}
+
+}  // namespace
+
 void OpenDesignMenuWindow(VQzDatabase* database) {
-  VQzMenuBar* bar = GetBuiltInMenuBar(1);
-  if (gDesignMenuWindow || !bar || !database) return;
+  if (gDesignMenuWindow || !GetBuiltInMenuBar(1) || !database) return;
   nexa::VString title;
   database->GetName(title, true);
   title += nexa::VString(" - Design");
   auto made = std::make_unique<DesignMenuWindow>();
   made->delegate.fProcess = CurrentProcessNumber();
-  made->window = MakeMenuBarWindow(title, nexa::VString("Design"), &made->delegate, [bar](nexa::VMenuBar& shown) {
-    FillShownMenuBar(shown, *bar, kDesignItemPrefix, IsDesignMenuCommandCarried);
+  DesignMenuDelegate& delegate = made->delegate;
+  made->window = MakeMenuBarWindow(title, nexa::VString("Design"), &delegate, [&delegate](nexa::VMenuBar& shown) {
+    delegate.fBar = &shown;
+    delegate.Show();
   });
   if (made->window.IsNull()) return;
   // Closing the frame of the design windows ends the design mode, as its Quit item does.
   made->window.SetCloseHandler([](nexa::VWindow&) { QuitDesignRun(true); });
   made->window.Show();
   gDesignMenuWindow = std::move(made);
+  SetMenuBarInstalledHook(DesignMenuBarInstalled);
+  VFormEditorWindow::SetDesignMenusInOwnWindow(true);
 }
 
 void CloseDesignMenuWindow() {
   if (!gDesignMenuWindow) return;
+  SetMenuBarInstalledHook(nullptr);
+  VFormEditorWindow::SetDesignMenusInOwnWindow(false);
   std::unique_ptr<DesignMenuWindow> closing = std::move(gDesignMenuWindow);
+  closing->delegate.fBar = nullptr;
   if (!closing->window.IsNull()) closing->window.Close();
 }
 
+namespace {
+
 // The commands posted to the design process while its windows' loop ran (the design menus'
-// actions), handled in their order.
+// actions), handled in their order. Taken without waiting for more: a wait would hand the display
+// to the main task, which then queues the windows' events for this process, unread until the next
+// command comes (the editor a menu opened never heard that it came to the front).
 constexpr nexa::uWORD kCommandEvents = 1 << 10;
 void TakeDesignCommands() {
-  const nexa::sLONG process = CurrentProcessNumber();
-  while (HasEventForProcess(kCommandEvents, process)) {
-    nexa::VRefPtr<VQzEvent> event = WaitNextProcessEvent(0, kCommandEvents);
-    if (!event) break;
+  while (nexa::VRefPtr<VQzEvent> event = TakeProcessEvent(kCommandEvents)) {
+    SetCurrentEvent(event.Get());
     event->HandleOnce();
+    SetCurrentEvent(nullptr);
   }
 }
 

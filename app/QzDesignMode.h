@@ -17,6 +17,11 @@ bool IsDesignActionCarried(std::uint32_t action);
 void StartDesignMode(VQzDatabase* database, const std::string& editor);
 // Before the host database closes: the design tools let it go.
 void EndDesignMode();
+// The window of the design menus across the top of the screen, titled with the database's name
+// and " - Design", whose bar ("Design") shows the design process's bar as it changes; the
+// explorer's run opens it. Closing it ends the design mode.
+void OpenDesignMenuWindow(VQzDatabase* database);
+void CloseDesignMenuWindow();
 // The list a pane of the method editor shows for its kind: the design tools' lists of the
 // database (tables and fields, a table's fields, forms, methods, folders, macros, commands, menu
 // bars, constants, choice lists, pictures, plug-ins, SQL names); null for a kind without one.

@@ -474,6 +474,11 @@ VRefPtr<VQzEvent> WaitNextProcessEvent(uLONG sleepTicks, uWORD mask) {
   }
 }
 
+VRefPtr<VQzEvent> TakeProcessEvent(uWORD mask) {
+  processinfo* p = VQzScheduler::Get() ? VQzScheduler::GetCurrentProcessRecord() : nullptr;
+  return p ? TakeNextEvent(p->number, mask, true) : nullptr;
+}
+
 bool HasEventForProcess(uWORD mask, sLONG n) {
   processinfo* p = EventRecord(n);
   if (!p) return false;

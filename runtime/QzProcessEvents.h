@@ -73,6 +73,9 @@ nexa::sLONG ProcessForEvent(VQzEvent* event);
 
 // The next event the current process must handle; null when the sleep time passed without one.
 nexa::VRefPtr<VQzEvent> WaitNextProcessEvent(nexa::uLONG sleepTicks, nexa::uWORD mask);
+// The next event of the current process that the mask selects, taken without waiting and not
+// handled; null when none is queued.
+nexa::VRefPtr<VQzEvent> TakeProcessEvent(nexa::uWORD mask);
 bool HasEventForProcess(nexa::uWORD mask, nexa::sLONG n);
 // Whether some process has keystrokes, mouse presses or wheel turns queued that it has not taken
 // yet.

@@ -54,6 +54,10 @@ struct DesignMenuState {
   std::string folder;
   bool sourceRead = false;
   std::map<sWORD, std::pair<VString, std::vector<VString>>> source;
+  // The items of a menu that open a submenu, by the submenu's id (a hierarchical item).
+  std::map<sWORD, std::vector<std::pair<sLONG, sWORD>>> sourceSubmenus;
+  // Told after InstallMenuBarNumber.
+  void (*barInstalled)(sLONG n) = nullptr;
   std::function<bool(nexa::OsType, sLONG)> probe;
   IDesignMenuEnvironment* environment = nullptr;
   // What the tables menu was last built from, so that it follows tables made or renamed later.
@@ -134,6 +138,11 @@ void ReadSource() {
     if (m.contains("items") && m["items"].is_array())
       for (const auto& item : m["items"])
         if (item.is_string()) entry.second.emplace_back(item.get<std::string>().c_str());
+    // "submenus": {"ITEM": SUBMENU ID, ...}
+    if (m.contains("submenus") && m["submenus"].is_object())
+      for (const auto& [item, id] : m["submenus"].items())
+        if (id.is_number_integer() && std::atol(item.c_str()) > 0)
+          s.sourceSubmenus[sWORD(m["id"].get<int>())].emplace_back(sLONG(std::atol(item.c_str())), sWORD(id.get<int>()));
   }
 }
 
@@ -232,6 +241,7 @@ void SetDesignMenuResourcesFolder(const std::string& folder) {
   S().folder = folder;
   S().sourceRead = false;
   S().source.clear();
+  S().sourceSubmenus.clear();
 }
 
 vz::MenuHandle LoadDesignMenu(sWORD menuID) {
@@ -240,6 +250,10 @@ vz::MenuHandle LoadDesignMenu(sWORD menuID) {
   if (it == S().source.end()) return nullptr;
   vz::MenuHandle menu = Made(NewLegacyMenu(menuID, it->second.first));
   for (const VString& item : it->second.second) AppendLegacyMenuItems(menu, item);
+  // The submenu is found by its id in the bar that holds both.
+  if (auto sub = S().sourceSubmenus.find(menuID); menu && sub != S().sourceSubmenus.end())
+    for (const auto& [item, id] : sub->second)
+      if (item <= vz::CountMenuItems(menu)) vz::SetItemSubmenuID(menu, item, id);
   return menu;
 }
 
@@ -563,7 +577,10 @@ void InstallMenuBarNumber(sLONG n) {
     SetCurrentProcessMenuBar(bar);
   }
   UpdateMenuBarIfCurrent();
+  if (S().barInstalled) S().barInstalled(n);
 }
+
+void SetMenuBarInstalledHook(void (*hook)(sLONG n)) { S().barInstalled = hook; }
 
 void UpdateSqlServerItem() {
   const MenuCommand command = MakeMenuCommand(kRunMenu, 8);
@@ -764,6 +781,7 @@ struct ShownMenuFill {
   const VQzMenuBar& bar;
   const char* prefix;
   const std::function<bool(MenuCommand)>& carried;
+  nexa::IMenuDelegate* delegate;
   std::unordered_set<vz::MenuHandle> seen;
 
   void Fill(nexa::VMenu& shown, vz::MenuHandle menu) {
@@ -787,7 +805,7 @@ struct ShownMenuFill {
       } else {
         const MenuCommand command = MakeMenuCommand(id, i);
         const std::string commandID = prefix + std::to_string(command);
-        item = shown.AppendItem(title, VString(commandID.c_str()));
+        item = shown.AppendItem(title, VString(commandID.c_str()), delegate);
         item->SetChecked(vz::GetItemMark(menu, i) != 0 && vz::GetItemCmd(menu, i) != vz::kHierMenuCmd);
         if (carried && !carried(command)) enabled = false;
       }
@@ -800,9 +818,9 @@ struct ShownMenuFill {
 }  // namespace
 
 void FillShownMenuBar(nexa::VMenuBar& shown, const VQzMenuBar& bar, const char* commandPrefix,
-                      const std::function<bool(MenuCommand)>& carried) {
+                      const std::function<bool(MenuCommand)>& carried, nexa::IMenuDelegate* itemDelegate) {
   shown.RemoveAllMenus();
-  ShownMenuFill fill{bar, commandPrefix, carried, {}};
+  ShownMenuFill fill{bar, commandPrefix, carried, itemDelegate, {}};
   const vz::Handle list = bar.GetMenuList();
   for (int32_t n = 1; n <= vz::CountBarMenus(list); ++n) {
     vz::MenuHandle menu = vz::GetNthMenu(list, n);
@@ -813,6 +831,43 @@ void FillShownMenuBar(nexa::VMenuBar& shown, const VQzMenuBar& bar, const char* 
     shown.AppendMenu(shownMenu.Get());
   }
   shown.Invalidate();
+}
+
+namespace {
+
+// The legacy menu a shown menu was filled from: the shown menus and items follow the bar's one
+// for one.
+vz::MenuHandle LegacyMenuShownAs(const nexa::VMenu& wanted, const nexa::VMenu& shown, vz::MenuHandle legacy,
+                                 const VQzMenuBar& bar) {
+  if (&wanted == &shown) return legacy;
+  for (sLONG i = 0; i < shown.CountItems() && i < vz::CountMenuItems(legacy); ++i) {
+    const nexa::VMenu* sub = shown.GetItem(i)->GetSubMenu();
+    const sWORD subID = sub ? vz::GetItemSubmenuID(legacy, i + 1) : 0;
+    if (vz::MenuHandle legacySub = subID ? bar.GetMenuById(subID) : nullptr)
+      if (vz::MenuHandle found = LegacyMenuShownAs(wanted, *sub, legacySub, bar)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool RefreshShownMenu(nexa::VMenuBar& shown, nexa::VMenu& menu, const VQzMenuBar& bar, const char* commandPrefix,
+                      const std::function<bool(MenuCommand)>& carried, nexa::IMenuDelegate* itemDelegate) {
+  const vz::Handle list = bar.GetMenuList();
+  sLONG index = 0;
+  for (int32_t n = 1; n <= vz::CountBarMenus(list); ++n) {
+    vz::MenuHandle top = vz::GetNthMenu(list, n);
+    if (!top || vz::GetMenuID(top) == kApplicationMenu) continue;
+    const nexa::VMenu* shownTop = shown.GetMenu(index++);
+    if (!shownTop) break;
+    if (vz::MenuHandle legacy = LegacyMenuShownAs(menu, *shownTop, top, bar)) {
+      menu.RemoveAllItems();
+      ShownMenuFill fill{bar, commandPrefix, carried, itemDelegate, {}};
+      fill.Fill(menu, legacy);
+      return true;
+    }
+  }
+  return false;
 }
 
 MenuCommand ShownMenuItemCommand(const nexa::VMenuItem& item, const char* commandPrefix) {

@@ -15,6 +15,8 @@
 
 class VQzFavoritesManager;
 namespace nexa {
+class IMenuDelegate;
+class VMenu;
 class VMenuBar;
 class VMenuItem;
 }  // namespace nexa
@@ -91,8 +93,10 @@ void SetCommandShortcut(MenuCommand command, bool shift, bool alt, bool control,
 bool PostMenuCommand(MenuCommand command);
 
 // Bar n of the table shown in the current process: 1 appends the application menu (id 1) to the
-// process's bar, another number gives the process that bar when the entry is not null.
+// process's bar, another number gives the process that bar when the entry is not null. The hook
+// (one, null for none) hears each call after it, in the process that made it.
 void InstallMenuBarNumber(nexa::sLONG n);
+void SetMenuBarInstalledHook(void (*hook)(nexa::sLONG n));
 void SetCurrentProcessMenuBar(VQzMenuBar* bar);
 
 // The special items.
@@ -116,8 +120,16 @@ void MarkFrontWindowCommands(nexa::uLONG tag);
 
 // A built-in bar as a window shows it: one menu per menu of the bar but the application menu, its
 // submenus attached; each item's command id is the prefix followed by its menu command. An item
-// for which `carried` answers false is disabled (without one, the bar's own states hold).
+// for which `carried` answers false is disabled (without one, the bar's own states hold). The
+// items (not those that open a submenu) get the delegate, which hears them chosen and their menu
+// about to show.
 void FillShownMenuBar(nexa::VMenuBar& shown, const VQzMenuBar& bar, const char* commandPrefix,
-                      const std::function<bool(MenuCommand)>& carried = nullptr);
+                      const std::function<bool(MenuCommand)>& carried = nullptr,
+                      nexa::IMenuDelegate* itemDelegate = nullptr);
+// One menu of a bar filled so (a submenu too) filled again from the bar as it is now: its items,
+// their texts and states; false when the menu is not one of that bar's.
+bool RefreshShownMenu(nexa::VMenuBar& shown, nexa::VMenu& menu, const VQzMenuBar& bar, const char* commandPrefix,
+                      const std::function<bool(MenuCommand)>& carried = nullptr,
+                      nexa::IMenuDelegate* itemDelegate = nullptr);
 // The menu command of an item filled so; 0 when its id is not one.
 MenuCommand ShownMenuItemCommand(const nexa::VMenuItem& item, const char* commandPrefix);

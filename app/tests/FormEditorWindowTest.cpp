@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/QzDesignMode.h"
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseStartupParameters.h"
@@ -49,6 +51,9 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
+#include "platform/fenestra/tests/FenestraTestSupport.h"
+#include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -656,6 +661,149 @@ TEST_F(FormEditorWindowTest, InFrontTheFormBarIsInstalledAndItsItemsFollowTheSel
   EXPECT_FALSE(on(288, 6));
   w->RefreshToolbar();
   EXPECT_FALSE(on(1500, 9)) << "and keeps it";
+  UninstallScheduler();
+  ClearDesignMenus();
+}
+
+// The design menus' window shows the design process's bar as it changes: the form bar while a
+// designer's editor was last in front, whose menus and edit items, chosen there by real clicks,
+// run that editor's commands; brought to the front to choose in, it leaves the bar the editor's.
+// Another bar installed (the explorer's) is shown instead, and the editor lets the form bar go.
+TEST_F(FormEditorWindowTest, TheDesignMenusWindowShowsTheFormBarAndHandsItsChoicesToTheLastEditor) {
+  SetDesignMenuResourcesFolder(QZ_SOURCE_DIR "/app/Resources");
+  BuildDesignMenuBars();
+  InstallScheduler();
+  InstallFormMenus();  // the program's menus, as at start-up
+  struct Uninstall {
+    ~Uninstall() { SetFormMenuServices(FormMenuServices()); }
+  } uninstall;
+  QueuedUserActions user;
+  InstallMenuBarNumber(2);
+  OpenDesignMenuWindow(fDatabase->database.Get());
+  struct Close {
+    ~Close() { CloseDesignMenuWindow(); }
+  } close;
+  VWindow frame;
+  std::vector<VWindow> windows;
+  VWindowMgr::Get()->GetWindows(windows);
+  for (const VWindow& window : windows)
+    if (window.GetTitle().ToUTF8().ends_with(" - Design")) frame = window;
+  ASSERT_FALSE(frame.IsNull());
+  VMenuBar* bar = VMenuBar::FindInWindow(frame);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetName().ToUTF8(), "Design");
+  EXPECT_LT(bar->FindMenuByTitle(VString("Object")), 0) << "the explorer's bar";
+  VFormEditorWindow* w = nullptr;
+  ASSERT_NE(OpenInputSelectingName(w), nullptr);
+  VQzDialog* dialog = w->GetDialog();
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  dialog->GetDelegate()->FormActivated(dialog);
+  ASSERT_GE(bar->FindMenuByTitle(VString("Object")), 0) << "the form bar";
+  EXPECT_GE(bar->FindMenuByTitle(VString("Form")), 0);
+  // The window brought to the front: the editor goes behind and keeps the bar.
+  frame.Raise();
+  HandleInjected();
+  dialog->GetDelegate()->FormDeactivated(dialog);
+  EXPECT_TRUE(w->ShowsDesignMenus());
+  EXPECT_EQ(VFormEditorWindow::GetDesignMenuEditor(), w);
+  // Chooses along the path by clicks: the title, then each level's item (a move over the items
+  // on the way, a click on the last); what the menu showed of an item is written down.
+  std::map<std::string, bool> enabled;
+  std::map<std::string, std::string> texts;
+  auto choose = [&](std::vector<std::string> path) {
+    const sLONG menu = bar->FindMenuByTitle(VString(path[0].c_str()));
+    ASSERT_GE(menu, 0) << path[0];
+    for (size_t level = 1; level < path.size(); ++level)
+      user.Then([&, path, level] {
+        VMenuTracker* tracker = VMenuTracker::GetCurrent();
+        ASSERT_TRUE(tracker && tracker->CountLevels() >= sLONG(level)) << path[level];
+        VMenu* open = tracker->GetMenu(sLONG(level - 1));
+        const sLONG index = open->FindItemByTitle(VString(path[level].c_str()));
+        ASSERT_GE(index, 0) << path[level];
+        enabled[path[level]] = open->GetItem(index)->IsEnabled();
+        const VRect r = tracker->GetItemBounds(sLONG(level - 1), index);
+        const WindowID at = tracker->GetWindow(sLONG(level - 1)).GetNativeWindow();
+        const sLONG x = sLONG(r.GetX() + 10), y = sLONG(r.GetY() + r.GetHeight() / 2);
+        if (level + 1 == path.size() && open->GetItem(index)->IsEnabled())
+          fServer.InjectClick(at, x, y);
+        else if (level + 1 == path.size())
+          tracker->Cancel();
+        else
+          fServer.InjectMouseMove(at, x, y);
+      });
+    const VPoint p = bar->GetTitleBounds(menu).GetCenter();
+    fServer.InjectClick(frame.GetNativeWindow(), sLONG(p.GetX()), sLONG(p.GetY()));
+    HandleInjected();
+    EXPECT_TRUE(user.IsEmpty());
+  };
+  auto undoText = [&] {
+    user.Then([&] {
+      VMenuTracker* tracker = VMenuTracker::GetCurrent();
+      ASSERT_NE(tracker, nullptr);
+      texts["undo"] = tracker->GetMenu(0)->GetItem(0)->GetTitle().ToUTF8();
+      tracker->Cancel();
+    });
+    const VPoint p = bar->GetTitleBounds(bar->FindMenuByTitle(VString("Edit"))).GetCenter();
+    fServer.InjectClick(frame.GetNativeWindow(), sLONG(p.GetX()), sLONG(p.GetY()));
+    HandleInjected();
+  };
+  // Edit: Duplicate, then the Undo that names it; the object order through Object.
+  const sLONG objects = document->CountObjects(-1);
+  choose({"Edit", "Duplicate"});
+  EXPECT_TRUE(enabled["Duplicate"]);
+  EXPECT_EQ(document->CountObjects(-1), objects + 1);
+  undoText();
+  EXPECT_EQ(texts["undo"], w->UndoRedoText(false).ToUTF8());
+  EXPECT_NE(texts["undo"], "Undo") << "the editor's action named, the window in front";
+  choose({"Edit", texts["undo"]});
+  EXPECT_EQ(document->CountObjects(-1), objects);
+  document->DeselectAll();
+  document->FindObjectByName(VString("fName"))->selected = 1;
+  w->RefreshToolbar();
+  LayoutObject* first = document->GetPageFirstObject(document->GetCurrentPage());
+  choose({"Object", "Move to Back"});
+  EXPECT_EQ(document->GetPageFirstObject(document->GetCurrentPage())->GetName().ToUTF8(), "fName");
+  EXPECT_NE(first->GetName().ToUTF8(), "fName");
+  // Every object's left edge on the leftmost one, through the Alignment submenu; its Undo names
+  // the move.
+  choose({"Edit", "Select All"});
+  choose({"Object", "Alignment", "Align Left"});
+  EXPECT_TRUE(enabled["Align Left"]);
+  undoText();
+  EXPECT_EQ(texts["undo"], w->UndoRedoText(false).ToUTF8());
+  EXPECT_EQ(texts["undo"], "Undo Move");
+  document->DeselectAll();
+  document->FindObjectByName(VString("fName"))->selected = 1;
+  // Through the submenus the form bar hangs from its items: Display's rulers, Style's bold.
+  const bool rulers = w->GetEditor()->showRulers;
+  choose({"Form", "Display", "Rulers"});
+  EXPECT_NE(w->GetEditor()->showRulers, rulers);
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  const bool bold = (name->GetFontSpec()->style & 1) != 0;
+  choose({"Object", "Style", "Bold"});
+  EXPECT_NE((name->GetFontSpec()->style & 1) != 0, bold);
+  // What the editor's state disables shows so: Ungroup with no group selected.
+  choose({"Object", "Ungroup"});
+  EXPECT_FALSE(enabled["Ungroup"]);
+  // The explorer in front installs its bar: shown instead, and the editor lets the form bar go.
+  InstallMenuBarNumber(2);
+  EXPECT_LT(bar->FindMenuByTitle(VString("Object")), 0);
+  EXPECT_FALSE(w->ShowsDesignMenus());
+  EXPECT_EQ(VFormEditorWindow::GetDesignMenuEditor(), nullptr);
+  undoText();
+  EXPECT_EQ(texts["undo"], "Undo");
+  // In front again, then closed from the window's File menu: the form is stored, and the bar the
+  // form bar replaced comes back with no other window to the front.
+  dialog->GetDelegate()->FormActivated(dialog);
+  ASSERT_GE(bar->FindMenuByTitle(VString("Object")), 0);
+  dialog->GetDelegate()->FormDeactivated(dialog);
+  choose({"File", "Close"});
+  EXPECT_TRUE(enabled["Close"]);
+  VFormEditorMgr::CloseRequestedEditors();
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  EXPECT_EQ(GetProcessMenuBar(CurrentProcessNumber()), GetBuiltInMenuBar(2));
+  EXPECT_LT(bar->FindMenuByTitle(VString("Object")), 0);
+  EXPECT_EQ(VFormEditorWindow::GetDesignMenuEditor(), nullptr);
   UninstallScheduler();
   ClearDesignMenus();
 }

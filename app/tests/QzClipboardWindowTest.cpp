@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzEvent.h"
 #include "forms/input/DialQzRec.h"
@@ -51,6 +53,44 @@ TEST_F(ClipboardWindow, ItsCommandShowsOneWindowAndShowingItAgainBringsThatOneTo
   first->Release();
   CallDialogRecordCallback(record, nullptr);
   EXPECT_EQ(VQzDialog::FindDialogByWindowTag(kClipboardCommand), nullptr);
+}
+
+// A handler of the program's that was installed before the clipboard's: it hears every command
+// that is not the clipboard's.
+std::vector<uLONG> gHeardBefore;
+bool HandlerBefore(VQzCommand* command) {
+  gHeardBefore.push_back(command->code);
+  return true;
+}
+
+TEST_F(ClipboardWindow, ItsHandlerPassesOtherCommandsOnAndGivesTheEarlierHandlerBack) {
+  const VQzEvent::CommandHandler saved = VQzEvent::GetCommandHandler();
+  VQzEvent::SetCommandHandler(HandlerBefore);
+  gHeardBefore.clear();
+  InstallClipboardCommand(true);
+  const auto handle = [](uLONG code) {
+    auto command = VRefPtr<VQzCommand>::Adopt(new VQzCommand(code, 0, 0, -1));
+    return VRefPtr<VQzEvent>::Adopt(new VQzEvent(command.Get()))->HandleOnce();
+  };
+  // Another command reaches the handler behind; the clipboard's own does not.
+  EXPECT_TRUE(handle(0x41424F55));
+  EXPECT_TRUE(handle(kClipboardCommand));
+  EXPECT_EQ(gHeardBefore, std::vector<uLONG>{0x41424F55});
+  // Installed twice, it is still one link of the chain.
+  InstallClipboardCommand(true);
+  EXPECT_TRUE(handle(0x41424F56));
+  EXPECT_EQ(gHeardBefore.size(), 2u);
+  InstallClipboardCommand(false);
+  EXPECT_EQ(VQzEvent::GetCommandHandler(), &HandlerBefore);
+  InstallClipboardCommand(false);
+  EXPECT_EQ(VQzEvent::GetCommandHandler(), &HandlerBefore);
+  VQzEvent::SetCommandHandler(saved);
+  if (VQzDialog* open = VQzDialog::FindDialogByWindowTag(kClipboardCommand)) {
+    open->Accept();
+    DialQzRec* record = open->GetRecord();
+    open->Release();
+    CallDialogRecordCallback(record, nullptr);
+  }
 }
 
 }  // namespace

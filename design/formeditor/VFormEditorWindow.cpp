@@ -1365,7 +1365,7 @@ class VDesignFormEditorDialogDelegate final : public VFormEditorDialogDelegate {
     fOwner.InstallDesignMenus();
     VFormEditorDialogDelegate::FormActivated(dialog);
   }
-  void FormDeactivated(VQzDialog*) override { fOwner.ReleaseDesignMenus(); }
+  void FormDeactivated(VQzDialog*) override { fOwner.WentBehind(); }
 };
 
 // The end user's window keeps the bar it has.
@@ -2367,6 +2367,7 @@ bool VFormEditorWindow::CloseEditor(bool askToSave) {
     }
   }
   fClosing = true;
+  ClosingDesignMenus();
   if (document) document->ReleaseEditLock();
   fEditor->SetHost(nullptr);
   // Hidden now; the dialog and its window go with the editor, once its events are over.

@@ -152,8 +152,22 @@ class VFormEditorWindow {
   // A designer's window in front gives the design process the built-in form bar and answers for
   // its items until another window comes to the front; the end user's editor keeps its own.
   void InstallDesignMenus();
-  // Out of the front (or closing): Undo and Redo name no action of this form any more.
+  // Closing, or out of the front: the bar no longer answers for this window, and Undo and Redo
+  // name no action of its form any more.
   void ReleaseDesignMenus();
+  // Out of the front: the bar is released, unless the design menus show in a window of their own
+  // (the explorer's run), which is brought to the front to choose in: then the window answers for
+  // the form bar until another bar is installed (FormBarReplaced) or another editor comes to the
+  // front.
+  void WentBehind();
+  static void SetDesignMenusInOwnWindow(bool own);
+  // The window the form bar answers for; null when none.
+  static VFormEditorWindow* GetDesignMenuEditor();
+  // The process shows another bar than the form bar now: its window lets it go.
+  static void FormBarReplaced();
+  // The window closes: it lets the bar go; with the menus in their own window, the built-in bar
+  // the form bar replaced is the process's again.
+  void ClosingDesignMenus();
   bool ShowsDesignMenus() const;
   // The form bar's items enabled and checked from the selection and the form's state.
   void UpdateDesignMenus();

@@ -34,6 +34,10 @@ constexpr sWORD kFileMenu = 1400, kEditMenu = 1500, kObjectMenu = 288, kFormMenu
 
 // The window whose editor the bar speaks for: the last one brought to the front.
 VFormEditorWindow* gMenuWindow = nullptr;
+// Whether the design menus show in a window of their own: going behind it, an editor keeps the bar.
+bool gMenusInOwnWindow = false;
+// The built-in bar the form bar replaced (0: none of them), given back when its editor closes.
+sLONG gBarBefore = 0;
 
 // What a pass shows: each item's state, the Undo and Redo texts, and what the style, font and
 // pages menus follow.
@@ -89,8 +93,23 @@ void VFormEditorWindow::InstallDesignMenus() {
   if (fClosing || !fEditor) return;
   gMenuWindow = this;
   gShown.reset();
+  if (VQzMenuBar* shown = GetProcessMenuBar(CurrentProcessNumber()); shown != GetBuiltInMenuBar(kFormMenuBar)) {
+    gBarBefore = 0;
+    for (sLONG n = 2; n < kBuiltInMenuBarCount && !gBarBefore; ++n)
+      if (shown && shown == GetBuiltInMenuBar(n)) gBarBefore = n;
+  }
   InstallMenuBarNumber(kFormMenuBar);
   UpdateDesignMenus();
+}
+
+void VFormEditorWindow::ClosingDesignMenus() {
+  if (gMenuWindow != this) return;
+  ReleaseDesignMenus();
+  // Shown in a window of their own, the menus get the bar the form bar replaced back at once, as
+  // the window that comes to the front would install it: on an X display without a window
+  // manager none does.
+  if (gMenusInOwnWindow && gBarBefore > 0 && GetProcessMenuBar(CurrentProcessNumber()) == GetBuiltInMenuBar(kFormMenuBar))
+    InstallMenuBarNumber(gBarBefore);
 }
 
 void VFormEditorWindow::ReleaseDesignMenus() {
@@ -99,6 +118,23 @@ void VFormEditorWindow::ReleaseDesignMenus() {
   gShown.reset();
   // No action of this form is named once it is not in front.
   SetUndoRedoTexts(UndoMenuItemText(VUndoLayout(), false), UndoMenuItemText(VUndoLayout(), true));
+}
+
+void VFormEditorWindow::WentBehind() {
+  // Brought to the front to choose in, the menus' own window must find the bar still this one's;
+  // the bar goes when another bar is installed or another editor comes to the front.
+  if (!gMenusInOwnWindow) ReleaseDesignMenus();
+}
+
+void VFormEditorWindow::SetDesignMenusInOwnWindow(bool own) { gMenusInOwnWindow = own; }
+
+VFormEditorWindow* VFormEditorWindow::GetDesignMenuEditor() {
+  return gMenuWindow && !gMenuWindow->IsClosed() ? gMenuWindow : nullptr;
+}
+
+void VFormEditorWindow::FormBarReplaced() {
+  if (gMenuWindow && GetProcessMenuBar(CurrentProcessNumber()) != GetBuiltInMenuBar(kFormMenuBar))
+    gMenuWindow->ReleaseDesignMenus();
 }
 
 bool VFormEditorWindow::ShowsDesignMenus() const { return gMenuWindow == this; }

@@ -156,12 +156,13 @@ TEST_F(DesignMenus, TheStyleMenuOfTheFormBarHoldsStylesJustificationsAndSizesAtT
 TEST_F(DesignMenus, TheObjectMenuOfTheFormBarHoldsItsCommandsAtTheirItems) {
   vz::MenuHandle object = GetBuiltInMenuBar(3)->GetMenuById(288);
   ASSERT_NE(object, nullptr);
-  ASSERT_EQ(vz::CountMenuItems(object), 27);
+  ASSERT_EQ(vz::CountMenuItems(object), 28);
   const std::pair<sLONG, const char*> items[] = {
       {1, "Move to Front"},       {4, "Down One Level"},          {6, "Group"},
       {12, "Alignment"},          {14, "Duplicate on Matrix..."}, {16, "Increment Variable Names"},
       {18, "Show Format"},        {20, "Show Name"},              {22, "Object Method"},
-      {23, "Clear Object Method"}, {25, "Insert OLE Object"},     {27, "Clear Custom Templates"}};
+      {23, "Clear Object Method"}, {25, "Insert OLE Object"},     {27, "Clear Custom Templates"},
+      {28, "Style"}};
   for (const auto& [item, text] : items) EXPECT_EQ(GetLegacyMenuItemText(object, item).ToUTF8(), text) << item;
   for (sLONG item : {5, 8, 11, 13, 17, 21, 24}) EXPECT_TRUE(vz::IsSeparatorItem(object, item)) << item;
 }
@@ -474,4 +475,87 @@ TEST_F(DesignMenus, ABuiltInBarShownInAWindowNamesEachItemsCommandAndDisablesWha
   FillShownMenuBar(*shown, *GetBuiltInMenuBar(1), "w:");
   design = shown->GetMenu(shown->FindMenuByTitle(VString("Design")));
   EXPECT_TRUE(design->GetItem(design->FindItemByTitle(VString("Compiler")))->IsEnabled());
+}
+
+// The form bar's menus that the form and object menus open: each item opens its submenu, which
+// the bar holds, so that a window showing the bar reaches every menu of the form editor.
+TEST_F(DesignMenus, TheFormBarsSubmenusHangFromTheirItems) {
+  VQzMenuBar* bar = GetBuiltInMenuBar(3);
+  ASSERT_NE(bar, nullptr);
+  const struct {
+    sWORD menu;
+    sLONG item;
+    sWORD submenu;
+  } cases[] = {{289, 10, 105}, {289, 14, 106}, {288, 12, 109}, {288, 26, 110}, {288, 28, 107}};
+  for (const auto& c : cases) {
+    vz::MenuHandle menu = bar->GetMenuById(c.menu);
+    ASSERT_NE(menu, nullptr) << c.menu;
+    EXPECT_EQ(vz::GetItemSubmenuID(menu, c.item), c.submenu) << c.menu << "/" << c.item;
+    EXPECT_NE(bar->GetMenuById(c.submenu), nullptr) << c.submenu;
+  }
+  // No other item of the two opens one.
+  for (sWORD id : {sWORD(288), sWORD(289)}) {
+    vz::MenuHandle menu = bar->GetMenuById(id);
+    for (sLONG item = 1; item <= vz::CountMenuItems(menu); ++item) {
+      const bool host = std::any_of(std::begin(cases), std::end(cases),
+                                    [&](const auto& c) { return c.menu == id && c.item == item; });
+      if (!host) {
+        EXPECT_EQ(vz::GetItemSubmenuID(menu, item), 0) << id << "/" << item;
+      }
+    }
+  }
+  // Shown in a window, Object > Alignment lists the alignment items by their commands.
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(600));
+  FillShownMenuBar(*shown, *bar, "w:");
+  const sLONG object = shown->FindMenuByTitle(VString("Object"));
+  ASSERT_GE(object, 0);
+  const nexa::VMenu* alignment = shown->GetMenu(object)->GetItem(11)->GetSubMenu();
+  ASSERT_NE(alignment, nullptr);
+  EXPECT_EQ(ShownMenuItemCommand(*alignment->GetItem(0), "w:"), MakeMenuCommand(109, 1));
+}
+
+namespace {
+class ShownItems : public nexa::IMenuDelegate {
+ public:
+  void DoMenuItemChosen(nexa::VMenuItem*) override {}
+};
+}  // namespace
+
+// A shown menu filled again follows the bar as it is now: the states, texts and number of its
+// items, in a submenu as in a menu of the bar; its items keep the delegate.
+TEST_F(DesignMenus, AShownMenuFilledAgainFollowsTheBarsMenuAsItIsNow) {
+  VQzMenuBar* bar = GetBuiltInMenuBar(3);
+  ShownItems delegate;
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(600));
+  FillShownMenuBar(*shown, *bar, "w:", nullptr, &delegate);
+  nexa::VMenu* edit = shown->GetMenu(shown->FindMenuByTitle(VString("Edit")));
+  nexa::VMenu* form = shown->GetMenu(shown->FindMenuByTitle(VString("Form")));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(form, nullptr);
+  nexa::VMenu* pages = form->GetItem(13)->GetSubMenu();
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(edit->GetItem(0)->GetDelegate(), &delegate);
+  EXPECT_EQ(form->GetItem(9)->GetDelegate(), nullptr) << "an item that opens a submenu";
+  // The bar changes: Undo named and disabled, Copy checked, the pages menu one item longer.
+  SetCommandText(MakeMenuCommand(1500, 1), VString("Undo Move"));
+  SetMenuItemEnabled(MakeMenuCommand(1500, 1), false);
+  SetCommandChecked(MakeMenuCommand(1500, 5), true);
+  vz::MenuHandle legacyPages = bar->GetMenuById(106);
+  const sLONG count = vz::CountMenuItems(legacyPages);
+  vz::AppendMenu(legacyPages, "Page 2");
+  EXPECT_EQ(edit->GetItem(0)->GetTitle().ToUTF8(), "Undo") << "a snapshot until filled again";
+  ASSERT_TRUE(RefreshShownMenu(*shown, *edit, *bar, "w:", nullptr, &delegate));
+  EXPECT_EQ(edit->GetItem(0)->GetTitle().ToUTF8(), "Undo Move");
+  EXPECT_FALSE(edit->GetItem(0)->IsEnabled());
+  EXPECT_TRUE(edit->GetItem(4)->IsChecked());
+  EXPECT_EQ(edit->GetItem(0)->GetDelegate(), &delegate);
+  EXPECT_EQ(pages->CountItems(), count);
+  ASSERT_TRUE(RefreshShownMenu(*shown, *pages, *bar, "w:", [](MenuCommand) { return false; }, &delegate));
+  ASSERT_EQ(pages->CountItems(), count + 1);
+  EXPECT_EQ(ShownMenuItemCommand(*pages->GetItem(count), "w:"), MakeMenuCommand(106, count + 1));
+  EXPECT_FALSE(pages->GetItem(0)->IsEnabled()) << "not carried";
+  // A menu of no bar shown there is left alone.
+  auto other = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("Edit")));
+  EXPECT_FALSE(RefreshShownMenu(*shown, *other, *bar, "w:"));
+  vz::DeleteMenuItem(legacyPages, count + 1);
 }
