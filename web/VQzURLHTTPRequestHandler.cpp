@@ -21,6 +21,7 @@
 #include "web/VQzWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
+#include "web/VWebWaker.h"
 #include "xml/XSLTCommands.h"
 
 using nexa::sLONG;
@@ -195,7 +196,7 @@ class MethodPageAnswer : public nexa::IHTTPPendingAnswer, public std::enable_sha
 
   void Start(nexa::VRefPtr<VWebMessage> message) {
     fMessage = std::move(message);
-    fMessage->SetOnExecuted([self = shared_from_this()] { self->Resume(); });
+    fMessage->SetOnExecuted([self = shared_from_this()] { self->Resume(true); });
     if (VError refused = fProcess->PostMessageWithoutWaiting(fMessage.Get(), fCreation)) {
       fMessage->ClearOnExecuted();
       Fail(refused);
@@ -247,11 +248,13 @@ class MethodPageAnswer : public nexa::IHTTPPendingAnswer, public std::enable_sha
     fMessage->ClearOnExecuted();
     return true;
   }
-  void Resume() {
+  // From the process (`ran`), the connection's thread is woken once its scheduling round ends.
+  void Resume(bool ran = false) {
     fResumed = true;
     std::function<void()> resume = std::move(fResume);
     fResume = nullptr;
-    resume();
+    if (ran) VWebWaker::ResumeAfterRound(std::move(resume));
+    else resume();
   }
 
   nexa::VHTTPResponse* fResponse;

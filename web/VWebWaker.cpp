@@ -14,6 +14,7 @@ struct Handed {
   std::vector<VWebMessage*> messages;
   // A waiter was woken and has not come back yet: it will wake those handed.
   bool waking = false;
+  std::vector<std::function<void()>> resumes;  // kept until the round ends
 };
 
 Handed& TheHanded() {
@@ -21,37 +22,56 @@ Handed& TheHanded() {
   return *handed;
 }
 
-// At the end of a round: one waiter of those kept is woken, to wake the others.
+// At the end of a round: the resumes kept are run, and one waiter of those kept is woken, to
+// wake the others.
 void WakeOneKept() {
   Handed& handed = TheHanded();
   VWebMessage* first = nullptr;
   std::vector<VWebMessage*> left;
+  std::vector<std::function<void()>> resumes;
   {
     std::lock_guard<std::mutex> lock(handed.lock);
-    if (handed.waking) return;
-    while (!handed.messages.empty() && !first) {
+    resumes.swap(handed.resumes);
+    while (!handed.waking && !handed.messages.empty() && !first) {
       VWebMessage* message = handed.messages.back();
       handed.messages.pop_back();
       // A waiter that has gone would never come back to wake the others.
       if (message->WaiterLeft()) left.push_back(message);
       else first = message;
     }
-    handed.waking = first != nullptr;
+    if (first) handed.waking = true;
   }
+  for (auto& resume : resumes) resume();
   for (VWebMessage* message : left) message->Release();
   if (!first) return;
   first->WakeWaiters();
   first->Release();
 }
 
-}  // namespace
-
-void VWebWaker::Wake(VWebMessage* message) {
-  if (!message) return;
+// Whether the calling code on the processes' thread runs inside a scheduling round, whose end
+// runs WakeOneKept.
+bool InRound() {
   static const bool hooked = (VQzScheduler::SetRoundEndHook(&WakeOneKept), true);
   (void)hooked;
   VQzScheduler* scheduler = VQzScheduler::Get();
-  const bool inRound = scheduler && nexa::VTaskMgr::Get()->IsCooperative() && scheduler->IsInRound();
+  return scheduler && nexa::VTaskMgr::Get()->IsCooperative() && scheduler->IsInRound();
+}
+
+}  // namespace
+
+void VWebWaker::ResumeAfterRound(std::function<void()> resume) {
+  if (InRound()) {
+    Handed& handed = TheHanded();
+    std::lock_guard<std::mutex> lock(handed.lock);
+    handed.resumes.push_back(std::move(resume));
+    return;
+  }
+  resume();
+}
+
+void VWebWaker::Wake(VWebMessage* message) {
+  if (!message) return;
+  const bool inRound = InRound();
   Handed& handed = TheHanded();
   {
     std::lock_guard<std::mutex> lock(handed.lock);

@@ -5,6 +5,8 @@
 // processes finish during a scheduling round are kept until the round ends; then one waiter is
 // woken, and it wakes the waiters of the others (and of those finished until it comes back).
 
+#include <functional>
+
 class VWebMessage;
 
 class VWebWaker {
@@ -15,4 +17,8 @@ class VWebWaker {
   // executed, so that a wake coming after that is not given to it): wakes the waiters handed
   // meanwhile.
   static void Help(VWebMessage* answered);
+  // Called on the processes' thread for a request nobody waits for: `resume` runs once the
+  // scheduling round ends when called inside one, else now. The engine threads the answers of a
+  // round go to are each woken once rather than once an answer.
+  static void ResumeAfterRound(std::function<void()> resume);
 };

@@ -18,6 +18,7 @@
 #include "web/VWebMessage.h"
 #include "web/VWebLogSettings.h"
 #include "web/VWebSettings.h"
+#include "web/VWebWaker.h"
 
 TEST(DigestTest, WorkedExampleOfTheRFC) {
   // RFC 2617, section 3.5.
@@ -373,4 +374,22 @@ TEST(WebWakerTest, AWakeAfterItsWaiterWentLeavesTheNextWaiterWoken) {
   next->Execute();
   waiter.join();
   EXPECT_LT(waited, std::chrono::milliseconds(kTimeoutMs / 2));
+}
+
+// A message nobody waits for runs its work once it has executed, once, and a withdrawn one never
+// does (its request is ended by whoever withdrew it); outside a scheduling round the work that
+// resumes the request runs at once.
+TEST(WebWakerTest, AMessageNobodyWaitsForRunsItsWorkOnceExecutedOnly) {
+  auto ran = nexa::VRefPtr<EmptyWebMessage>::Adopt(new EmptyWebMessage());
+  auto withdrawn = nexa::VRefPtr<EmptyWebMessage>::Adopt(new EmptyWebMessage());
+  int ranCount = 0, withdrawnCount = 0, resumed = 0;
+  ran->SetOnExecuted([&] { VWebWaker::ResumeAfterRound([&] { ++resumed; }); ++ranCount; });
+  withdrawn->SetOnExecuted([&] { ++withdrawnCount; });
+  ran->Execute();
+  ran->Execute();
+  EXPECT_EQ(ranCount, 1);
+  EXPECT_EQ(resumed, 1);
+  ASSERT_TRUE(withdrawn->Cancel());
+  withdrawn->Execute();
+  EXPECT_EQ(withdrawnCount, 0);
 }
