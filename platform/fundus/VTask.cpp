@@ -48,7 +48,8 @@ struct GuardedStack {
 
 // Stacks of ended fibers, kept for the next ones of the same size: mapping a stack, faulting its
 // first pages in and unmapping it again cost more than a short process's whole run (a web
-// request's). Only small stacks are kept, and a few: what their pages hold stays committed.
+// request's). Only small stacks are kept, as many as the web sessions ended in a burst while as
+// many new ones start (a few hundred): what their pages hold stays committed.
 class StackCache {
  public:
   bool Take(size_t mapSize, GuardedStack& out) {
@@ -75,7 +76,7 @@ class StackCache {
 
  private:
   static constexpr size_t kLargest = size_t(2) << 20;
-  static constexpr size_t kKept = 64;
+  static constexpr size_t kKept = 256;
   std::mutex fLock;
   std::vector<GuardedStack> fFree;
 };
