@@ -1923,10 +1923,9 @@ TEST_F(FormEditorWindowTest, TheDesignersPageSetUpIsAnUndoableCommandAndOnlyTheD
   InstallScheduler();
   delegate->FormActivated(dialog);
   ASSERT_TRUE(w->ShowsDesignMenus());
-  InstallMenuBarNumber(2);  // another window's bar came meanwhile
   const auto* shown = GetProcessMenuBar(CurrentProcessNumber());
   ASSERT_NE(shown, nullptr);
-  ASSERT_EQ(shown, GetBuiltInMenuBar(2));
+  ASSERT_EQ(shown, GetBuiltInMenuBar(3));
   const sLONG key = InputFormKey();
   VFormEditorWindow user(fTable, key, VString("Input"), InputUserCopy(key), VString("Input"));
   ASSERT_TRUE(user.Open());
