@@ -45,43 +45,63 @@ DBQzValue DBQzValue::Duration(sLONG8 milliseconds) {
   return r;
 }
 
-DBQzValue::DBQzValue(const DBQzValue& o) : fKind(o.fKind), fInt(o.fInt), fReal(o.fReal), fBytes(o.fBytes) {
-  if (fKind == kString) new (&fString) VString(o.fString);
+DBQzValue::DBQzValue(const DBQzValue& o) : fKind(kNull), fInt(o.fInt), fReal(o.fReal) { CopyPayload(o); }
+
+DBQzValue::DBQzValue(DBQzValue&& o) noexcept : fKind(kNull), fInt(o.fInt), fReal(o.fReal) { MovePayload(o); }
+
+void DBQzValue::DropPayload() {
+  if (fKind == kString) fString.~VString();
+  else if (fKind == kBytes) fBytes.~vector();
+  fKind = kNull;
 }
 
-DBQzValue::DBQzValue(DBQzValue&& o) noexcept
-    : fKind(o.fKind), fInt(o.fInt), fReal(o.fReal), fBytes(std::move(o.fBytes)) {
-  if (fKind == kString) new (&fString) VString(std::move(o.fString));
+void DBQzValue::CopyPayload(const DBQzValue& o) {
+  if (o.fKind == kString) new (&fString) VString(o.fString);
+  else if (o.fKind == kBytes) new (&fBytes) std::vector<uBYTE>(o.fBytes);
+  fKind = o.fKind;  // after the payload: a copy that throws leaves a null value
+}
+
+void DBQzValue::MovePayload(DBQzValue& o) noexcept {
+  if (o.fKind == kString) new (&fString) VString(std::move(o.fString));
+  else if (o.fKind == kBytes) new (&fBytes) std::vector<uBYTE>(std::move(o.fBytes));
+  fKind = o.fKind;
 }
 
 DBQzValue& DBQzValue::operator=(const DBQzValue& o) {
   if (this == &o) return *this;
-  if (o.fKind == kString) {
-    if (fKind == kString) fString = o.fString;
-    else new (&fString) VString(o.fString);
-  } else if (fKind == kString) {
-    fString.~VString();
+  if (fKind == kString && o.fKind == kString) {
+    fString = o.fString;
+  } else if (fKind == kBytes && o.fKind == kBytes) {
+    fBytes = o.fBytes;
+  } else {
+    DropPayload();
+    CopyPayload(o);
   }
   fKind = o.fKind;
   fInt = o.fInt;
   fReal = o.fReal;
-  fBytes = o.fBytes;
   return *this;
 }
 
 DBQzValue& DBQzValue::operator=(DBQzValue&& o) noexcept {
   if (this == &o) return *this;
-  if (o.fKind == kString) {
-    if (fKind == kString) fString = std::move(o.fString);
-    else new (&fString) VString(std::move(o.fString));
-  } else if (fKind == kString) {
-    fString.~VString();
+  if (fKind == kString && o.fKind == kString) {
+    fString = std::move(o.fString);
+  } else if (fKind == kBytes && o.fKind == kBytes) {
+    fBytes = std::move(o.fBytes);
+  } else {
+    DropPayload();
+    MovePayload(o);
   }
   fKind = o.fKind;
   fInt = o.fInt;
   fReal = o.fReal;
-  fBytes = std::move(o.fBytes);
   return *this;
+}
+
+const std::vector<uBYTE>& DBQzValue::EmptyBytes() {
+  static const std::vector<uBYTE> empty;
+  return empty;
 }
 
 const VString& DBQzValue::EmptyString() {
@@ -105,8 +125,8 @@ DBQzValue DBQzValue::String(VString&& v) {
 
 DBQzValue DBQzValue::Bytes(std::vector<uBYTE> v) {
   DBQzValue r;
+  new (&r.fBytes) std::vector<uBYTE>(std::move(v));
   r.fKind = kBytes;
-  r.fBytes = std::move(v);
   return r;
 }
 
@@ -114,8 +134,8 @@ DBQzValue DBQzValue::EmptyOfKind(DBQzFieldKind kind) {
   DBQzValue r;
   const Kind storage = StorageKindOf(kind);
   if (storage == kString) return String(VString());
+  if (storage == kBytes) return Bytes(std::vector<uBYTE>(kind == DB_UUID ? 16 : 0, 0));
   r.fKind = storage;
-  if (kind == DB_UUID) r.fBytes.assign(16, 0);
   return r;
 }
 

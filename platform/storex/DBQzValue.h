@@ -35,6 +35,7 @@ class DBQzValue {
   DBQzValue& operator=(DBQzValue&& o) noexcept;
   ~DBQzValue() {
     if (fKind == kString) fString.~VString();
+    else if (fKind == kBytes) fBytes.~vector();
   }
   static DBQzValue Boolean(bool v);
   static DBQzValue Integer(sLONG8 v) {
@@ -89,7 +90,7 @@ class DBQzValue {
   DBQzDate GetDate() const;
   sLONG8 GetDuration() const { return fKind == kDuration ? fInt : GetInteger(); }
   const VString& GetString() const { return fKind == kString ? fString : EmptyString(); }
-  const std::vector<uBYTE>& GetBytes() const { return fBytes; }
+  const std::vector<uBYTE>& GetBytes() const { return fKind == kBytes ? fBytes : EmptyBytes(); }
   VString GetText() const;  // any kind as text
 
   // The value in the storage form of a field kind: numbers are narrowed to the field's width,
@@ -118,19 +119,22 @@ class DBQzValue {
 
   // Internal storage access for the SQLite layer.
   sLONG8 RawInteger() const { return fInt; }
-  std::vector<uBYTE>& BytesForWrite() { return fBytes; }
 
  private:
   Kind fKind = kNull;
   sLONG8 fInt = 0;  // booleans, integers, packed dates, durations
   Real fReal = 0;
   static const VString& EmptyString();
-  // The text lives only in a text value: the other kinds, the most common in records, make and
-  // drop no text.
+  static const std::vector<uBYTE>& EmptyBytes();
+  void DropPayload();  // the text or bytes, leaving a null value
+  void CopyPayload(const DBQzValue& o);  // over a null value: o's text or bytes and kind
+  void MovePayload(DBQzValue& o) noexcept;
+  // The text lives only in a text value and the bytes only in a bytes value: the other kinds,
+  // the most common in records, make and drop neither.
   union {
     VString fString;
+    std::vector<uBYTE> fBytes;
   };
-  std::vector<uBYTE> fBytes;
 };
 
 }  // namespace nexa

@@ -859,12 +859,14 @@ TEST(DBQzValueAssign, ANumberOrScalarOverAnyValueIsTheNewValueAlone) {
 }
 
 // Values of every kind copied and moved over values of every kind (text over number, number over
-// text, text over text) are the value given; the value moved from is still a value that can be
-// assigned and dropped.
+// text, text over text, bytes over text and over bytes) are the value given, text and bytes
+// alike; the value moved from is still a value that can be assigned and dropped.
 TEST(DBQzValueAssign, ValuesOfEveryKindCopiedAndMovedOverEachOther) {
   const DBQzValue values[] = {DBQzValue(),       Str("a text of some length"), Str(""), DBQzValue::Bytes({4, 5}),
                               Int(12),           DBQzValue::FromReal(0.5),     DBQzValue::EmptyOfKind(DB_STRING),
-                              DBQzValue::EmptyOfKind(DB_TEXT), DBQzValue::EmptyOfKind(DB_LONG)};
+                              DBQzValue::EmptyOfKind(DB_TEXT), DBQzValue::EmptyOfKind(DB_LONG),
+                              DBQzValue::Bytes(std::vector<uBYTE>(300, 7)), DBQzValue::EmptyOfKind(DB_UUID),
+                              DBQzValue::EmptyOfKind(DB_BLOB)};
   for (const DBQzValue& a : values) {
     for (const DBQzValue& b : values) {
       DBQzValue copied = a;
@@ -872,10 +874,12 @@ TEST(DBQzValueAssign, ValuesOfEveryKindCopiedAndMovedOverEachOther) {
       EXPECT_EQ(copied, b);
       EXPECT_EQ(copied.GetString(), b.GetString());
       EXPECT_EQ(copied.GetText(), b.GetText());
+      EXPECT_EQ(copied.GetBytes(), b.GetBytes());
       DBQzValue moved = a, source = b;
       moved = std::move(source);
       EXPECT_EQ(moved, b);
       EXPECT_EQ(moved.GetString(), b.GetString());
+      EXPECT_EQ(moved.GetBytes(), b.GetBytes());
       source = a;
       EXPECT_EQ(source, a);
       DBQzValue made(std::move(moved));
@@ -887,6 +891,9 @@ TEST(DBQzValueAssign, ValuesOfEveryKindCopiedAndMovedOverEachOther) {
   }
   EXPECT_EQ(DBQzValue::EmptyOfKind(DB_STRING).GetKind(), DBQzValue::kString);
   EXPECT_TRUE(Int(3).GetString().IsEmpty());
+  EXPECT_TRUE(Str("x").GetBytes().empty());
+  EXPECT_EQ(DBQzValue::EmptyOfKind(DB_UUID).GetBytes(), std::vector<uBYTE>(16, 0));
+  EXPECT_EQ(DBQzValue::EmptyOfKind(DB_BLOB).GetKind(), DBQzValue::kBytes);
 }
 
 // The data tables of a data file as it holds them: each with the records that can be read and
