@@ -75,11 +75,11 @@ void CDBQzRecord::AdoptLayout(Layout layout) {
   fLayout = layout;
 }
 
-void CDBQzRecord::ClearModified() {
+inline void CDBQzRecord::ClearModified() {
   for (size_t i = 0; i < fSlotCount; ++i) fSlots[i].modified = false;
 }
 
-const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
+inline const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
   if (field < 1) return nullptr;
   if (size_t(field) > fLayout->slots.size()) {
     if (!fTable->GetBase()) return nullptr;

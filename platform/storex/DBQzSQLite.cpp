@@ -271,7 +271,7 @@ int BindValue(sqlite3_stmt* stmt, int index, const DBQzValue& value) {
     case DBQzValue::kNull:
       return sqlite3_bind_null(stmt, index);
     case DBQzValue::kReal:
-      return sqlite3_bind_double(stmt, index, value.GetReal());
+      return sqlite3_bind_double(stmt, index, value.RawReal());
     case DBQzValue::kString:
       return BindText(stmt, index, value.GetString());
     case DBQzValue::kBytes: {

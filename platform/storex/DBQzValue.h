@@ -119,6 +119,7 @@ class DBQzValue {
 
   // Internal storage access for the SQLite layer.
   sLONG8 RawInteger() const { return fInt; }
+  Real RawReal() const { return fReal; }
 
  private:
   Kind fKind = kNull;
