@@ -106,6 +106,14 @@ void CompileRealSteps(NumberProgram& program) {
     for (const LeanStep& step : line.lean->steps) program.realSteps.push_back(CompileRealStep(step));
     line.realsCount = uint8_t(line.lean->steps.size());
   }
+  // A line that leads to an Else (the end of an If's first branch) goes where the Else leads.
+  for (NumberLine& line : program.lines) {
+    if (line.op == NumberLineOp::kIf || line.op == NumberLineOp::kElse || line.op == NumberLineOp::kSkip) continue;
+    const sLONG n = line.realsNext;
+    if (n < 1 || n > program.count || program.lines[size_t(n - 1)].op != NumberLineOp::kElse) continue;
+    line.realsPastElse = true;
+    line.realsNext = program.lines[size_t(n - 1)].realsJump;
+  }
 }
 
 // Where the main loop goes from an If (`ifs` true) or an Else of line `from` (from 1): the line

@@ -33,6 +33,9 @@ enum class NumberShape : uint8_t { kSteps, kParameter, kParameterWithNumber };
 // A power of two in size: the loops index lines by number.
 struct alignas(64) NumberLine {
   NumberLineOp op = NumberLineOp::kSkip;
+  // A run on reals: the line it leads to is an Else, counted as a line and gone past at once
+  // (`realsNext` is then where that Else leads).
+  bool realsPastElse = false;
   nexa::sLONG next = 0;
   // The line after the Else or End if an If leads to when it fails, or after the End if of an
   // Else; 0 when there is none (the method ends), as the main loop's scan finds them.

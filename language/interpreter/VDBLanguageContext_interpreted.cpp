@@ -494,12 +494,15 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
           p[line.parameter] = value;
           defined |= uint32_t(1) << line.parameter;
         }
+        // The Else it leads to counts as the line it is.
+        if (line.realsPastElse && BeforeLine(run.process) && !RunStands(run)) return -1;
         n = line.realsNext;
         break;
     }
-    // An abort or an interruption asked meanwhile: the usual run answers it.
-    if (gLanguageAttention.load(std::memory_order_relaxed) != run.attention) return -1;
   }
+  // An abort or an interruption asked meanwhile: the usual run answers it (its lines only
+  // combined numbers, and each call looks here when its lines end).
+  if (gLanguageAttention.load(std::memory_order_relaxed) != run.attention) return -1;
   return int(defined & 1);
 }
 
