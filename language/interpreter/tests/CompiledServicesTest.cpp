@@ -93,6 +93,32 @@ class Services : public ::testing::Test {
 
 const std::vector<sLONG> kNone;
 
+// The program's own error texts while it lives, as shipped.
+class StShippedTexts {
+ public:
+  StShippedTexts() : fPrevious(VQzLocalizationManager::GetApplicationManager()) {
+    fTexts = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+    fLoaded = fTexts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources") == nexa::VE_OK;
+    VQzLocalizationManager::SetApplicationManager(fTexts.Get());
+  }
+  ~StShippedTexts() { VQzLocalizationManager::SetApplicationManager(fPrevious); }
+  StShippedTexts(const StShippedTexts&) = delete;
+  StShippedTexts& operator=(const StShippedTexts&) = delete;
+  bool Loaded() const { return fLoaded; }
+
+ private:
+  VQzLocalizationManager* fPrevious;
+  nexa::VRefPtr<VQzLocalizationManager> fTexts;
+  bool fLoaded = false;
+};
+
+// The description of the last error pushed, "" when there is none.
+std::string LastDescription(const ErrorCapture& errors) {
+  nexa::VString text;
+  if (errors.Last()) errors.Last()->GetErrorDescription(text);
+  return text.ToUTF8();
+}
+
 }  // namespace
 
 TEST_F(Services, RealComparisonUsesTheRootsLevel) {
@@ -689,20 +715,27 @@ TEST_F(Services, APathRaisesTheInterpretersErrorsWhenAsked) {
   InitTextPayload(&text.u.unitext, nexa::VString("x"));
   real.u.real = 1.5;
   ValueCell read = Cell(VT_LONGINT), outside = Long(4), inside = Long(1);
+  StShippedTexts texts;
+  ASSERT_TRUE(texts.Loaded());
+  const char* const outOfRange = "A value or a position is out of range.";
+  const char* const noPointer = "The pointer does not point to a variable or a field.";
+  const char* const otherKind = "The value cannot be converted to the type of its destination.";
   const struct {
     const char* what;
     sLONG direction;
     std::vector<ValueCell*> path;
     sLONG code;
     bool checked;  // raised only with range checking
+    const char* text;
   } cases[] = {
-      {"an element past the end, written", kPathWrite, {&number, Variable(1), &outside}, 53, true},
-      {"an element past the end through a pointer", kPathRead, {&read, &pointer, kDereferenceStep, &outside}, 53, true},
-      {"an index on what is no array", kPathRead, {&read, Variable(0), &inside}, 52, false},
-      {"an empty pointer", kPathRead, {&read, &empty, kDereferenceStep}, 56, true},
-      {"a dereference of what is no pointer", kPathRead, {&read, Variable(0), kDereferenceStep}, 56, false},
-      {"a text into a longint element", kPathWrite, {&text, &pointer, kDereferenceStep, &inside}, 54, false},
-      {"a text into a longint", kPathWrite, {&text, &countPointer, kDereferenceStep}, 54, false},
+      {"an element past the end, written", kPathWrite, {&number, Variable(1), &outside}, 53, true, outOfRange},
+      {"an element past the end through a pointer", kPathRead, {&read, &pointer, kDereferenceStep, &outside}, 53, true,
+       outOfRange},
+      {"an index on what is no array", kPathRead, {&read, Variable(0), &inside}, 52, false, "An array was expected."},
+      {"an empty pointer", kPathRead, {&read, &empty, kDereferenceStep}, 56, true, noPointer},
+      {"a dereference of what is no pointer", kPathRead, {&read, Variable(0), kDereferenceStep}, 56, false, noPointer},
+      {"a text into a longint element", kPathWrite, {&text, &pointer, kDereferenceStep, &inside}, 54, false, otherKind},
+      {"a text into a longint", kPathWrite, {&text, &countPointer, kDereferenceStep}, 54, false, otherKind},
   };
   Variable(0)->u.longint = 3;
   for (const auto& c : cases) {
@@ -720,6 +753,9 @@ TEST_F(Services, APathRaisesTheInterpretersErrorsWhenAsked) {
         const std::string at = std::to_string(c.code) + " in Paths at 7";
         EXPECT_EQ(fDatabase.fHandledAt, raised && handler ? std::vector<std::string>{at} : std::vector<std::string>{});
         EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), raised && !handler ? std::vector<sLONG>{c.code} : kNone);
+        if (raised && !handler) {
+          EXPECT_EQ(LastDescription(errors), c.text);
+        }
         EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
       }
     }
@@ -906,10 +942,8 @@ TEST_F(Services, ACommandsParametersOfTheWrongKindRaiseTheParsesError) {
                       VLegacyLanguage::Get().Init(localizer, false, QZ_SOURCE_DIR "/app/Resources");
   localizer->Release();
   ASSERT_TRUE(loaded);
-  auto texts = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
-  ASSERT_EQ(texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources"), nexa::VE_OK);
-  VQzLocalizationManager* previousTexts = VQzLocalizationManager::GetApplicationManager();
-  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  StShippedTexts texts;
+  ASSERT_TRUE(texts.Loaded());
   uint8_t record[16] = {1, 0, 0, 0, 6, 0, 'C', 'h', 'e', 'c', 'k', 's'};
   fFrame->currentMethod = record;
   fFrame->currentLine = 3;
@@ -962,10 +996,8 @@ TEST_F(Services, ACommandsParametersOfTheWrongKindRaiseTheParsesError) {
       const std::string at = std::to_string(c.code) + " in Checks at 3";
       EXPECT_EQ(fDatabase.fHandledAt, c.code && handler ? std::vector<std::string>{at} : std::vector<std::string>{});
       EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), c.code && !handler ? std::vector<sLONG>{c.code} : kNone);
-      if (c.code && !handler && c.text && errors.Last()) {
-        nexa::VString description;
-        errors.Last()->GetErrorDescription(description);
-        EXPECT_EQ(description.ToUTF8(), c.text);
+      if (c.code && !handler && c.text) {
+        EXPECT_EQ(LastDescription(errors), c.text);
       }
       EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
     }
@@ -976,7 +1008,6 @@ TEST_F(Services, ACommandsParametersOfTheWrongKindRaiseTheParsesError) {
   for (ValueCell* c : {&text, &locals[0], &locals[1]}) ClearValueCell(c);
   fFrame->currentMethod = nullptr;
   fFrame->header->flags &= ~kHeaderRecordsMethodFlag;
-  VQzLocalizationManager::SetApplicationManager(previousTexts);
 }
 
 TEST_F(Services, MiscellaneousOperations) {
