@@ -722,6 +722,11 @@ class MethodGenerator {
   // its end), the method when the process aborts. A condition drops the rest of its expression, as
   // the interpreter's does: If and While then go as for false, Until ends its loop, and a Case
   // branch is not taken, nor any after it (the scan goes on to Else or End case).
+  // The check of a command's parameter cells p (after its result) before it is called.
+  std::string ParameterCheck(int command, size_t count) {
+    return "{ i32 qc = " + std::to_string(command) + ", qn = " + std::to_string(count) +
+           "; void* qo[3] = {&qc, &qn, p + 1}; if (qz_misc(f, 2093, qo)) " + OnRaise() + " }";
+  }
   std::string OnRaise() {
     if (!fStatementStops && !fConditionFailed.empty()) {
       fConditionJumped = fConditionJumped || !Typing();
@@ -2167,7 +2172,7 @@ bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
   const GenType kind = value.pointee;
   // A pointer the method never gives one points to nothing known here: read as one of any kind
   // (nil, the path service raises the interpreter's error).
-  if (kind == GenType::kValue || kind == GenType::kNone) {
+  if (kind == GenType::kValue || kind == GenType::kNone || (GenIsArray(kind) && KindAt(i) == kGenOpenBrace)) {
     // What it points to, or an element of it, of any kind, copied into a value cell.
     const std::string pointer = value.c;
     std::vector<std::string> indexes;
@@ -2212,17 +2217,17 @@ bool MethodGenerator::Dereference(size_t& i, GenValue& value) {
 bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
   size_t i = 2;
   std::vector<std::string> indexes;
-  if (KindAt(i) == kGenOpenBrace && (pointer.pointee == GenType::kValue || pointer.pointee == GenType::kNone)) {
+  if (KindAt(i) == kGenOpenBrace && (pointer.pointee == GenType::kValue || pointer.pointee == GenType::kNone ||
+                                     GenIsArray(pointer.pointee))) {
     // An element of what it points to: a value of any kind, which the element's array takes or refuses.
     if (!PointerIndexes(i, indexes)) return false;
     if (KindAt(i) != kGenAssignment) return Fail("an element through a pointer that is not assigned");
     ++i;
     GenValue value;
     if (!Expression(i, value) || !ExpectEnd(i)) return false;
-    // A number (of the code's, or in a value) may be a real, which an array of longints through a
-    // pointer does not take yet: such a line stays interpreted.
-    if (value.type != GenType::kText && value.type != GenType::kBoolean)
-      return Fail("an element through a pointer given what may be a number");
+    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kBoolean &&
+        value.type != GenType::kValue)
+      return Fail("an element through a pointer given what no array holds");
     Emit("{");
     ++fIndent;
     std::string cell;
@@ -2653,8 +2658,34 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     if (!Expression(i, text)) return false;
     if (KindAt(i) != kGenClose) return Fail("Length of more than a text");
     ++i;
-    if (text.type != GenType::kText) return Fail("Length of a value that is not a text");
-    *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
+    if (text.type == GenType::kText) {
+      *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
+      return true;
+    }
+    // Of a parameter of no fixed kind the method stays interpreted: its callers may give its other
+    // parameters what a compiled method of numbers refuses where the interpreted one goes on.
+    if ((text.type != GenType::kValue && text.type != GenType::kNumber && text.type != GenType::kBoolean) ||
+        (text.type == GenType::kValue && At(i - 2)->kind == kGenParameter && KindAt(i - 3) == kGenOpen))
+      return Fail("Length of a value that is not a text");
+    // Of a value that may be no text: the command's, its parameter checked first; refused, it
+    // gives no value, as the interpreter's line assigns none.
+    if (Typing()) {
+      *out = {GenType::kValue, "&c", true};
+      return true;
+    }
+    const std::string result = ValueTemp();
+    *out = {GenType::kValue, "&" + result, true};
+    Emit("{");
+    ++fIndent;
+    const std::string cell = CellOf(text);
+    Emit("cell* p[] = {&" + result + ", (cell*)" + cell + ", QZ_END_MARK};");
+    NoteCall();
+    Emit(ParameterCheck(kGenCommandLength, 1));
+    Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(kGenCommandLength) +
+         ", 1, p);");
+    Emit("if (QZ_ABORT(f)) goto qz_exit;");
+    --fIndent;
+    Emit("}");
     return true;
   }
   if (command == kGenCommandCountParameters) {
@@ -2717,7 +2748,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
     return true;
   }
-  if (command == kGenSizeOfArray && KindAt(i + 1) == kGenLocalVariable) {
+  if (command == kGenSizeOfArray && KindAt(i + 1) == kGenLocalVariable && KindAt(i + 2) != kGenPointer) {
     if (!out) return Fail("Size of array as a statement");
     if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose)
       return Fail("Size of array of what is no local array");
@@ -2802,6 +2833,14 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.letter = 'H';
         value.c = "&" + local.cell;
         ++i;
+      } else if (letter == 'A' && !((KindAt(i) == kGenParameter || KindAt(i) == kGenLocalVariable) &&
+                                    KindAt(i + 1) == kGenPointer)) {
+        // What is no variable: the check before the call refuses it as the interpreter's parse does.
+        if (!Expression(i, value)) return false;
+        if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kBoolean &&
+            value.type != GenType::kValue)
+          return Fail("an array given to the command " + std::to_string(command) + " that is no variable");
+        value.letter = 'c';
       } else if (letter == 'A') {
         // What a pointer points to, or a row of it: designated through the path service.
         GenValue pointer;
@@ -2866,6 +2905,22 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   if (args.size() < required || args.size() > given.size())
     return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
+  // A value of another kind than the command takes, or of a kind not known here, has the command's
+  // parameters checked before the call as the interpreter's parse checks them (its error, the
+  // kinds expected, instead of the command's own).
+  bool check = false;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (args[k].letter == 'c') check = true;
+    if (k >= given.size() || (given[k] != 'n' && given[k] != 't' && given[k] != 'p') || args[k].written || args[k].letter)
+      continue;
+    const GenType t = args[k].type;
+    if (t == GenType::kValue ||
+        ((t == GenType::kNumber || t == GenType::kText || t == GenType::kBoolean || t == GenType::kPointer) &&
+         t != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText))) {
+      check = true;
+      args[k].letter = 'c';
+    }
+  }
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
         ((given[k] == 'a' || given[k] == 'R') && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
@@ -2991,6 +3046,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   NoteCall();
+  if (check) Emit(ParameterCheck(command, args.size()));
   Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " +
        std::to_string(args.size()) + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
