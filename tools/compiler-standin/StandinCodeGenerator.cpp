@@ -403,6 +403,7 @@ constexpr int kGenSlotCommand = 0;
 // value of no fixed kind, D a process or interprocess variable of no fixed kind by its name, F a
 // field of a table, o an operator written alone; x, y and b a local variable the command writes a
 // text, a number or a boolean into, O one holding an object (a value of no fixed kind) it changes,
+// W one of no fixed kind it makes a value of its own kind (a BLOB),
 // L and S one it makes an array of longints or texts, handed over as its designation, or a process
 // or interprocess variable of no fixed kind, designated by its name; y and O also take a parameter
 // or the result of that kind; R a local array given whole, or any value, as the command reads it;
@@ -510,6 +511,8 @@ constexpr GenCommand kGenCommands[] = {
     {kGenAppendToArray, "Aa", GenType::kNone},
     {kGenSizeOfArray, "A", GenType::kNumber, true},
     {kGenSortArray, "A|AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", GenType::kNone},  // several arrays, the last maybe an operator
+    {606, "Wn|n", GenType::kNone},       // Set BLOB size, of a local that becomes the BLOB
+    {605, "V", GenType::kNumber, true},  // BLOB size, of a value of no fixed kind
     {926, "|aaaaaaaa", GenType::kNone},   // Journal request A
     {927, "|aaaaaaaa", GenType::kNone},   // Journal request B
     {1312, "|aaaaaaaa", GenType::kNone},  // Journal request C
@@ -521,7 +524,7 @@ GenType GenWrittenKind(char letter) {
     case 'x': return GenType::kText;
     case 'y': return GenType::kNumber;
     case 'b': return GenType::kBoolean;
-    case 'O': return GenType::kValue;
+    case 'O': case 'W': return GenType::kValue;
     case 'L': return GenType::kLongArray;
     case 'S': return GenType::kTextArray;
     default: return GenType::kNone;

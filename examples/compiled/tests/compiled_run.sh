@@ -44,7 +44,7 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   # of no kind shown get code, and its error method; the method writing a variable a formula writes
   # does not, nor yet the methods of faults through pointers and of a BLOB made by a command (the
   # symbol text says why).
-  if [ "$sample" = compiled ] && ! grep -q " 16 of 19 methods compiled" <<<"$compiled"; then
+  if [ "$sample" = compiled ] && ! grep -q " 17 of 19 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -108,7 +108,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 16 of 19 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 17 of 19 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
