@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The web server under wrk over loopback, next to nginx serving the same static file, in one run;
-# a SOAP call of a published method next to a page a method serves; and that page next to a
-# Node.js handler doing the same work. Prints requests per second and the ratios. Needs wrk, nginx
-# and node (QZ_BENCH_TOOLS=1 bash
+# The web server under wrk over loopback, next to nginx serving the same static file; a SOAP call
+# of a published method next to a page a method serves; and that page next to a Node.js handler
+# doing the same work. Timed in rounds, it prints the medians of the rounds: requests a second,
+# and ratios each taken within a round. Needs wrk, nginx and node (QZ_BENCH_TOOLS=1 bash
 # scripts/install-deps) and a release build:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
-#   bash bench/web-bench.sh [build/release/bin] [seconds]
+#   bash bench/web-bench.sh [build/release/bin] [seconds] [rounds]
 # Figures of past runs, with the build and the machine they ran on: bench/web-bench.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${1:-build/release/bin}
-SECONDS_EACH=${2:-10}
+SECONDS_EACH=${2:-5}
+ROUNDS=${3:-3}
 WORK=$(mktemp -d)
 NGINX_PID= QZ_PID= NODE_PID=
 cleanup() {
@@ -126,25 +127,50 @@ rate() {  # URL [wrk options]
   shift
   wrk -t2 -c64 -d"${SECONDS_EACH}s" "$@" "$url" | awk '/Requests\/sec/ {print $2}'
 }
-nginx_static=$(rate "http://127.0.0.1:$NGINX_PORT/index.html")
-qz_static=$(rate "http://127.0.0.1:$QZ_PORT/index.html")
-qz_method=$(rate "http://127.0.0.1:$QZ_PORT/qzaction/web_hello?name=bench")
-qz_blank=$(rate "http://127.0.0.1:$QZ_PORT/qzblank")
-node_method=$(rate "http://127.0.0.1:$NODE_PORT/qzaction/web_hello?name=bench")
 # The call must answer the sum, else the rate would time faults.
 curl -s -H 'Content-Type: text/xml; charset=UTF-8' --data-binary "$ENVELOPE" "http://127.0.0.1:$QZ_PORT/QZSOAP/" |
   grep -q '>6.5</Quaz_arg0>' || { echo "the SOAP call does not answer 6.5"; exit 1; }
-qz_soap=$(rate "http://127.0.0.1:$QZ_PORT/QZSOAP/" -s "$WORK/soap.lua")
-printf '%-34s %12s\n' "nginx, static index.html" "$nginx_static"
-printf '%-34s %12s\n' "qzdeskrun, static index.html" "$qz_static"
-printf '%-34s %12s\n' "qzdeskrun, /qzblank" "$qz_blank"
-printf '%-34s %12s\n' "qzdeskrun, page served by a method" "$qz_method"
-printf '%-34s %12s\n' "qzdeskrun, SOAP call of a method" "$qz_soap"
-printf '%-34s %12s\n' "Node.js, the same page" "$node_method"
-awk -v q="$qz_static" -v n="$nginx_static" -v m="$qz_method" -v s="$qz_soap" -v b="$qz_blank" -v j="$node_method" 'BEGIN {
-  printf "static ratio qzdeskrun/nginx: %.2f (target at least 0.50)\n", q / n
-  printf "/qzblank / static: %.2f (target at least 1.00)\n", b / q
-  printf "method page / static: %.3f\n", m / q
-  printf "method page / Node.js: %.2f (target at least 1.00)\n", m / j
-  printf "SOAP call / method page: %.3f\n", s / m
+# The pages are timed in rounds, those compared one right after the other: a shared machine's
+# load moves every rate from one minute to the next, so each ratio is taken within a round and
+# the median of the rounds printed.
+# Every other round times each pair in the other order.
+rows=()
+for round in $(seq 1 "$ROUNDS"); do
+  if [ $((round % 2)) = 1 ]; then
+    nginx_static=$(rate "http://127.0.0.1:$NGINX_PORT/index.html")
+    qz_static=$(rate "http://127.0.0.1:$QZ_PORT/index.html")
+    qz_blank=$(rate "http://127.0.0.1:$QZ_PORT/qzblank")
+    qz_method=$(rate "http://127.0.0.1:$QZ_PORT/qzaction/web_hello?name=bench")
+    node_method=$(rate "http://127.0.0.1:$NODE_PORT/qzaction/web_hello?name=bench")
+  else
+    qz_blank=$(rate "http://127.0.0.1:$QZ_PORT/qzblank")
+    qz_static=$(rate "http://127.0.0.1:$QZ_PORT/index.html")
+    nginx_static=$(rate "http://127.0.0.1:$NGINX_PORT/index.html")
+    node_method=$(rate "http://127.0.0.1:$NODE_PORT/qzaction/web_hello?name=bench")
+    qz_method=$(rate "http://127.0.0.1:$QZ_PORT/qzaction/web_hello?name=bench")
+  fi
+  qz_soap=$(rate "http://127.0.0.1:$QZ_PORT/QZSOAP/" -s "$WORK/soap.lua")
+  rows+=("$nginx_static $qz_static $qz_blank $qz_method $node_method $qz_soap")
+done
+printf '%s\n' "${rows[@]}" | awk -v rounds="$ROUNDS" '
+function median(values, n,    i, j, t) {
+  for (i = 2; i <= n; ++i)
+    for (j = i; j > 1 && values[j - 1] > values[j]; --j) { t = values[j]; values[j] = values[j - 1]; values[j - 1] = t }
+  return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+}
+# Fields: nginx, static, /qzblank, method page, Node.js, SOAP.
+{ for (f = 1; f <= 6; ++f) rate[f, NR] = $f
+  ratio[1, NR] = $2 / $1; ratio[2, NR] = $3 / $2; ratio[3, NR] = $4 / $2; ratio[4, NR] = $4 / $5; ratio[5, NR] = $6 / $4 }
+END {
+  split("nginx, static index.html|qzdeskrun, static index.html|qzdeskrun, /qzblank|qzdeskrun, page served by a method|Node.js, the same page|qzdeskrun, SOAP call of a method", names, "|")
+  printf "medians of %d rounds\n", NR
+  for (f = 1; f <= 6; ++f) { for (r = 1; r <= NR; ++r) v[r] = rate[f, r]; printf "%-34s %12.2f\n", names[f], median(v, NR) }
+  split("static ratio qzdeskrun/nginx: %.2f (target at least 0.50)|/qzblank / static: %.2f (target at least 1.00)|method page / static: %.3f|method page / Node.js: %.2f (target at least 1.00)|SOAP call / method page: %.3f", formats, "|")
+  for (k = 1; k <= 5; ++k) {
+    for (r = 1; r <= NR; ++r) v[r] = ratio[k, r]
+    printf formats[k], median(v, NR)
+    line = ""
+    for (r = 1; r <= NR; ++r) line = line sprintf(" %.2f", ratio[k, r])
+    printf "   rounds:%s\n", line
+  }
 }'
