@@ -1753,6 +1753,10 @@ bool CDBQzBase::HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) con
 
 sLONG8 CDBQzBase::TakeSequenceNumber(sLONG table) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return TakeSequenceNumberLocked(table);
+}
+
+sLONG8 CDBQzBase::TakeSequenceNumberLocked(sLONG table) {
   sLONG8& next = fSequences[table];
   if (next < 1) next = 1;
   return next++;

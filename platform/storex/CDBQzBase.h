@@ -260,6 +260,7 @@ class CDBQzBase : public VRefCountable {
   VError SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBaseContext* context);
   VError SetFieldExtra(CDBQzField& field, const DBQzBag* bag, CDBQzBaseContext* context);
   VError SetRelationExtra(CDBQzRelation& relation, const DBQzBag* bag, CDBQzBaseContext* context);
+  sLONG8 TakeSequenceNumberLocked(sLONG table);  // fMutex held
   friend class CDBQzTable;
   friend class CDBQzField;
   friend class CDBQzRelation;

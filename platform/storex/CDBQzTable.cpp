@@ -194,7 +194,7 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
     // One hold of the base's lock for the layout and the number, the two things it guards here.
     std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
     layout = GetDataStatementsLocked();
-    sequence = fBase->TakeSequenceNumber(fNumber);
+    sequence = fBase->TakeSequenceNumberLocked(fNumber);
   }
   VRefPtr<CDBQzRecord> record = CDBQzRecord::Make(this, context, layout);
   record->fSequence = sequence;
