@@ -161,12 +161,16 @@ except Exception as e:
 if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
     print(f"the box {x0},{y0} to {x1},{y1} is not inside {path} ({width}x{height})")
     sys.exit(2)
-for y in range(y0, y1):
-    for x in range(x0, x1):
-        r, g, b = rows[y][x * channels:x * channels + 3]
-        if eval(test):
-            sys.exit(0)
-sys.exit(1)
+# Compiled once: evaluating the text at each pixel took seconds over a large box. A test that
+# cannot be evaluated compares nothing.
+try:
+    passes = eval(compile(f"lambda r, g, b: ({test})", "<test>", "eval"))
+    found = any(passes(row[i], row[i + 1], row[i + 2])
+                for row in rows[y0:y1] for i in range(x0 * channels, x1 * channels, channels))
+except Exception as e:
+    print(f"the pixel test \"{test}\" cannot be evaluated: {e}")
+    sys.exit(2)
+sys.exit(0 if found else 1)
 PY
   pixel_answer $?
 }
