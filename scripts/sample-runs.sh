@@ -136,12 +136,15 @@ expect_snapshots() {  # FOLDER NAME...
 
 # The colour of each point of a snapshot $work/FOLDER/NAME.png, against what it must be.
 expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
-  local folder=$1 name=$2
+  local folder=$1 name=$2 spec points=() seen=() i=0
   shift 2
+  for spec in "$@"; do points+=("${spec%%=*}"); done
+  # One read of the snapshot for all its points.
+  mapfile -t seen < <(python3 "$(dirname "${BASH_SOURCE[0]}")/png_pixels.py" "$work/$folder/$name.png" "${points[@]}")
   for spec in "$@"; do
-    local point=${spec%%=*} colour=${spec#*=} seen
-    seen=$(python3 "$(dirname "${BASH_SOURCE[0]}")/png_pixels.py" "$work/$folder/$name.png" "$point")
-    [ "$seen" = "$colour" ] || { echo "$name.png at $point is $seen, not $colour"; exit 1; }
+    local point=${spec%%=*} colour=${spec#*=}
+    [ "${seen[i]:-}" = "$colour" ] || { echo "$name.png at $point is ${seen[i]:-not read}, not $colour"; exit 1; }
+    i=$((i + 1))
   done
 }
 
