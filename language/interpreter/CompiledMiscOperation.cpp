@@ -234,6 +234,8 @@ bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, doubl
 bool WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking,
                        sLONG second = -1) {
   const sWORD code = SetArrayElementFromCell(array, RoundRealToLong(index), second, value, kAssignConvert);
+  // A value the array's elements cannot take is the interpreter's 54; 52 is for what is no array.
+  if (code == kErrWrongKind && IsArrayValueType(array->type)) return RaiseArrayError(frame, code, kLangErrWrongKind);
   return Raises(frame, code, checking);
 }
 

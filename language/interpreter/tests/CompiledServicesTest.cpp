@@ -1079,8 +1079,21 @@ TEST_F(Services, OnlyAnIndexOutsideTheArrayDependsOnRangeChecking) {
     ErrorCapture raised;
     EXPECT_EQ(CompiledMiscOperation(fFrame, selector, noArray), 1);
     EXPECT_EQ(raised.CodesOf(kQzRuntimeComponent).size(), 1u);
+    EXPECT_EQ(raised.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{52});
     SetPendingLanguageErrorCode(0);
     index = 9;
   }
+  // A value the elements cannot take, written: the interpreter's 54, not 52.
+  ValueCell text = Cell(VT_UNITEXT);
+  InitTextPayload(&text.u.unitext, nexa::VString("x"));
+  index = 1;
+  void* wrongKind[4] = {&array, &index, &text, &checking};
+  {
+    ErrorCapture raised;
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscArrayWrite, wrongKind), 1);
+    EXPECT_EQ(raised.CodesOf(kQzRuntimeComponent), std::vector<sLONG>{54});
+    SetPendingLanguageErrorCode(0);
+  }
+  ClearValueCell(&text);
   ClearValueCell(&array);
 }
