@@ -75,6 +75,8 @@ void RaiseLanguageErrorAt(calcblock* block, sWORD code, sLONG position, const st
   if (!block) return;
   nexa::VString text;
   RenderTokenLine(block->GetCurrentLine(), text);
+  // A block running no token line runs compiled code: its context knows the line's text.
+  if (!block->GetCurrentLine() && block->GetLanguageContext()) block->GetLanguageContext()->GetCurrentCodeText(text);
   nexa::VErrorBase* error = expectedKinds ? new VSyntaxErrorQz(code, text, position, *expectedKinds)
                                           : new VSyntaxErrorQz(code, block->GetTableNumber(), text, position);
   nexa::VTask::GetCurrent()->PushRetainedError(error);

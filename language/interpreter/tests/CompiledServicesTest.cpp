@@ -517,6 +517,36 @@ TEST_F(Services, CommandCalls) {
   SetCompiledRuntimeHooks(CompiledRuntimeHooks());
 }
 
+// A command's own error raised on the block of compiled code, which runs no token line, shows the
+// compiled line's text, as the error of an interpreted line shows its line.
+TEST_F(Services, ACommandsErrorOnCompiledCodeShowsTheLinesText) {
+  CompiledRuntimeHooks hooks;
+  hooks.executeCommand = [](VDBLanguageContext*, calcblock* block, sLONG, ValueCell*, ValueCell**, sLONG) {
+    RaiseLanguageError(block, 52);
+    return GetPendingLanguageErrorCode();
+  };
+  SetCompiledRuntimeHooks(hooks);
+  uint8_t record[16] = {1, 0, 0, 0, 6, 0, 'F', 'a', 'u', 'l', 't', 'y'};
+  fFrame->currentMethod = record;
+  fFrame->currentLine = 3;
+  fFrame->header->flags |= kHeaderRecordsMethodFlag;
+  fDatabase.fLineTexts[{101, 3}] = "Sort array($t;$u)";
+  calcblock block(static_cast<IInterpreterContext*>(nullptr), nullptr);
+  calcblock* previous = fContext->SwapCurrentCalcblock(&block);
+  ValueCell result = Cell(VT_UNDEFINED);
+  ValueCell* parameters[] = {&result};
+  testing::internal::CaptureStdout();
+  CallCommand(fFrame, 15, 0, parameters);
+  const std::string shown = testing::internal::GetCapturedStdout();
+  EXPECT_NE(shown.find("  > Sort array($t;$u)\n"), std::string::npos) << shown;
+  fContext->SwapCurrentCalcblock(previous);
+  fContext->ClearAbort();
+  SetPendingLanguageErrorCode(0);
+  SetCompiledRuntimeHooks(CompiledRuntimeHooks());
+  fFrame->currentMethod = nullptr;
+  fFrame->header->flags &= ~kHeaderRecordsMethodFlag;
+}
+
 TEST_F(Services, StackOverflowAtMethodEntry) {
   EXPECT_EQ(CompiledMethodEntry(fFrame), 0);
   fFrame->stackThreshold = 1 << 30;

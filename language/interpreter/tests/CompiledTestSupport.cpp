@@ -49,6 +49,13 @@ void TestDatabase::CallErrorHandler(VDBLanguageContext* context, sLONG code) {
   fHandledAt.push_back(std::to_string(code) + " in " + method.ToUTF8() + " at " + std::to_string(line));
 }
 
+bool TestDatabase::GetMethodLineText(sLONG methodId, sLONG line, nexa::VString& text) {
+  auto found = fLineTexts.find({methodId, line});
+  if (found == fLineTexts.end()) return false;
+  text = nexa::VString(found->second.c_str());
+  return true;
+}
+
 int TestDatabase::Reads(nexa::OsType type, sLONG id) const {
   auto found = fReads.find({type, id});
   return found == fReads.end() ? 0 : found->second;

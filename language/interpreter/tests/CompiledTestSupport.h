@@ -37,6 +37,7 @@ class TestDatabase : public ICompiledCodeDatabase {
   void CollectServerMethodIds(std::vector<nexa::sLONG>& ids) const override { ids = fServerMethods; }
   // Keeps the code, and where the error method would read Error method and Error line.
   void CallErrorHandler(VDBLanguageContext* context, nexa::sLONG code) override;
+  bool GetMethodLineText(nexa::sLONG methodId, nexa::sLONG line, nexa::VString& text) override;
   bool HasPluginList() const override { return true; }
   VQzPlugin* FindPluginByName(const nexa::VString& name) override;
   VQzPlugin* FindPluginById(nexa::sLONG identifier) override;
@@ -50,6 +51,7 @@ class TestDatabase : public ICompiledCodeDatabase {
   std::vector<nexa::sLONG> fServerMethods;
   std::vector<nexa::sLONG> fHandledCodes;
   std::vector<std::string> fHandledAt;  // "code in method at line"
+  std::map<std::pair<nexa::sLONG, nexa::sLONG>, std::string> fLineTexts;  // (method id, line) -> its text
   nexa::sLONG fComponentNumber = 0;
   std::vector<TestDatabase*> fComponents;
   VDBLanguageRoot_compiled* fRoot = nullptr;  // not owned
