@@ -305,7 +305,10 @@ inline bool LoopSteps(const LoopBody& body, const LoopLine& line, const LoopFram
     return true;
   };
   const auto call = [&](const RealStep& step, double* at) __attribute__((always_inline)) {
-    return RunLeafOnReals(frame.calls[step.slot], at, at);
+    // A yield inside the call may have freed what the frame points at: the line is left to the
+    // main loop, which reads its operands afresh.
+    return RunLeafOnReals(frame.calls[step.slot], at, at) &&
+           gSchedulerYields.load(std::memory_order_relaxed) == frame.yields;
   };
   bool verdict;
   return RunRealSteps(first, first + line.count, read, call, context, value, &verdict) == RealStepsEnd::kReal;
@@ -415,14 +418,10 @@ LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const Lo
           ran = JoinLoopParts(code, body, line, frame);
           break;
         default: {
-          // Its calls count lines too: after a yield among them, its variable is found again.
+          // A yield inside its calls fails it (the calls only combined numbers and counted lines:
+          // the main loop makes them again).
           double value;
           ran = LoopSteps(body, line, frame, context, &value);
-          if (ran && !stands()) {
-            // The calls only combined numbers and counted lines: the main loop makes them again.
-            *outLine = line.number;
-            return LoopRunEnd::kStopped;
-          }
           if (ran && line.target != kNoLoopRegister) WriteLoopReal(frame.records[line.target], value);
           break;
         }
