@@ -353,10 +353,17 @@ void SetApplicationWindowDropLocator(nexa::IDropableLocator* locator) {
 }
 VMenuBar* GetApplicationMenuBar() { return gState ? gState->bar.Get() : nullptr; }
 
-sLONG FindMenuCommand(sLONG process, sLONG itemReference) {
+VTreeMenuItem* LocateMenuItem(sLONG process, sLONG itemReference, sLONG* outCommand) {
   ItemPlace place;
-  if (process < 1 || !Locate(process, itemReference, place)) return 0;
-  return (place.menuNumber << 16) | place.itemNumber;
+  if (process < 1 || !Locate(process, itemReference, place)) return nullptr;
+  *outCommand = (place.menuNumber << 16) | place.itemNumber;
+  return place.item;
+}
+
+sLONG FindMenuCommand(sLONG process, sLONG itemReference) {
+  sLONG command = 0;
+  LocateMenuItem(process, itemReference, &command);
+  return command;
 }
 
 bool PostMenuChoice(sLONG process, sLONG itemReference) {

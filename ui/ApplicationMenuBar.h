@@ -12,6 +12,7 @@
 #include "platform/fundus/VString.h"
 
 class VQzEvent;
+class VTreeMenuItem;
 namespace nexa {
 class IDropableLocator;
 class VMenuBar;
@@ -59,6 +60,8 @@ bool PostMenuChoice(nexa::sLONG process, nexa::sLONG itemReference);
 // The menu command of an item of the process's shown bars (menu number x 65536 + its number in
 // its menu); 0 when the bars hold no such item.
 nexa::sLONG FindMenuCommand(nexa::sLONG process, nexa::sLONG itemReference);
+// The item itself (not retained) with its menu command, or null.
+VTreeMenuItem* LocateMenuItem(nexa::sLONG process, nexa::sLONG itemReference, nexa::sLONG* outCommand);
 
 const QzMenuChoice& GetLastMenuChoice(nexa::sLONG process);
 void SetLastMenuChoice(nexa::sLONG process, const QzMenuChoice& choice);

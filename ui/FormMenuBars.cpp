@@ -347,6 +347,14 @@ bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuIte
   return true;
 }
 
+// A choice posted with its item's reference: the item where the shown bars hold it now; none
+// (the choice is dropped) when its bar changed meanwhile.
+bool HandlePostedChoice(saisierec& controller, sLONG reference) {
+  sLONG choice = 0;
+  VRefPtr<VTreeMenuItem> item(LocateMenuItem(MenuProcess(controller), reference, &choice));
+  return !item || HandleChoice(controller, choice, true, item.Get());
+}
+
 }  // namespace form_menu_bars
 
 void InstallFormMenus() {
@@ -357,6 +365,7 @@ void InstallFormMenus() {
   services.barMouseDown = form_menu_bars::BarMouseDown;
   services.barShortcut = form_menu_bars::BarShortcut;
   services.handleChoice = form_menu_bars::HandleChoice;
+  services.handlePostedChoice = form_menu_bars::HandlePostedChoice;
   services.deliverMenuEvent = form_menu_bars::DeliverMenuEvent;
   services.applyActionStates = ApplyActionStatesToProcessMenus;
   SetFormMenuServices(services);

@@ -53,6 +53,8 @@ struct FormMenuServices {
   bool (*barShortcut)(saisierec& controller, nexa::VKeyEvent* event) = nullptr;
   // Mapped: the choice is not first offered to the program as a command of its own.
   bool (*handleChoice)(saisierec& controller, nexa::sLONG choice, bool mapped, VTreeMenuItem* item) = nullptr;
+  // A choice of the application's bar posted with its item's reference (the bar may have changed).
+  bool (*handlePostedChoice)(saisierec& controller, nexa::sLONG reference) = nullptr;
   nexa::sWORD (*deliverMenuEvent)(saisierec& controller, nexa::sLONG choice, const nexa::VString* methodName,
                                   VObjectRecord* object, VFormContext* subform, nexa::sLONG* outResult) = nullptr;
   // The states of the standard actions 1 to 40 (0 disabled, 1 enabled, 255 left as it is) for

@@ -1196,6 +1196,53 @@ TEST_F(InputForms, AChoiceOfTheApplicationsBarIsTheRunningFormsAndOverADialogRun
   GetTreeMenuManager()->ReleaseMenu(mainBar);
 }
 
+// A posted choice names its item: taken after the process's bar changed, it runs nothing, even
+// where the new bar has another item at the same place.
+TEST_F(InputForms, APostedChoiceOfABarChangedMeanwhileRunsNothing) {
+  const VString firstBar = MakeBar({{"Main", {{"Run", "DoMain", 0}}}});
+  const VString secondBar = MakeBar({{"Main", {{"Run", "DoSave", 0}}}});
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  const auto install = [&](const VString& bar) {
+    ASSERT_TRUE(manager->SetMenuBar(bar, 1, process));
+    manager->RefreshShownBars(process);
+  };
+  // The first item of the bar shown (a copy of the installed one), as the user chooses it.
+  const auto shownItem = [&] {
+    VTreeMenu* shown = manager->GetProcessMenuBars(process)->mainShown.GetMenu();
+    return shown->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(1)->GetReference();
+  };
+  struct Case {
+    const VString* chosenIn;  // the bar shown when the item was chosen
+    const VString* takenIn;   // the bar shown when the form takes the choice
+    std::string log;          // after the load event
+  };
+  const Case cases[] = {
+      {&firstBar, &firstBar, "main form:18 "},
+      {&firstBar, &secondBar, ""},
+      {&secondBar, &secondBar, "save:18 form:18 "},
+  };
+  for (const Case& c : cases) {
+    install(*c.chosenIn);
+    const sLONG reference = shownItem();
+    ASSERT_EQ(FindMenuCommand(process, reference), MakeMenuChoice(1, 1));
+    bool taken = false;
+    actions.push_back([&] {
+      if (c.takenIn != c.chosenIn) install(*c.takenIn);
+      taken = GetWindowFormController(Front())->HandleCommandEvent(kFormBarChoice, MakeMenuChoice(1, 1), reference);
+    });
+    actions.push_back([this] { present = false; });
+    ASSERT_EQ(db->Run("vLog:=\"\"\rSet input form([Person];\"Unbarred\")\rAdd record([Person])"), 0);
+    present = true;
+    actions.clear();
+    EXPECT_TRUE(taken) << c.log;
+    EXPECT_EQ(db->Text("vLog"), "form:1 " + c.log);
+  }
+  manager->ForgetProcess(process);
+  manager->ReleaseMenu(firstBar);
+  manager->ReleaseMenu(secondBar);
+}
+
 TEST_F(InputForms, AMenuItemOfAnAccessGroupRunsOnlyForItsMembers) {
   VSecurityManager* security = db->Database()->GetSecurityManager();
   ASSERT_NE(security, nullptr);
