@@ -467,6 +467,13 @@ void DesignMenuBarInstalled(nexa::sLONG) {
   gDesignMenuWindow->delegate.Show();
 }
 
+// A window of the design process in front that is not the menus' own: the form bar answers for
+// the editor no more, whatever that window installs.
+void DesignDialogActivated(VQzDialog* activated) {
+  if (gDesignMenuWindow && CurrentProcessNumber() == gDesignMenuWindow->delegate.fProcess)
+    VFormEditorWindow::OtherDialogActivated(activated);
+}
+
 }  // namespace
 
 void OpenDesignMenuWindow(VQzDatabase* database) {
@@ -487,12 +494,14 @@ void OpenDesignMenuWindow(VQzDatabase* database) {
   made->window.Show();
   gDesignMenuWindow = std::move(made);
   SetMenuBarInstalledHook(DesignMenuBarInstalled);
+  VQzDialog::SetActivationHook(DesignDialogActivated);
   VFormEditorWindow::SetDesignMenusInOwnWindow(true);
 }
 
 void CloseDesignMenuWindow() {
   if (!gDesignMenuWindow) return;
   SetMenuBarInstalledHook(nullptr);
+  VQzDialog::SetActivationHook(nullptr);
   VFormEditorWindow::SetDesignMenusInOwnWindow(false);
   std::unique_ptr<DesignMenuWindow> closing = std::move(gDesignMenuWindow);
   closing->delegate.fBar = nullptr;

@@ -38,6 +38,8 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "design/methodeditor/MethodEditorWindow.h"
+#include "design/VCodeDescriptor.h"
 #include "design/toolbox/VObjectLibManager.h"
 #include "forms/VFormList.h"
 #include "forms/input/FormMenus.h"
@@ -741,6 +743,7 @@ TEST_F(FormEditorWindowTest, TheDesignMenusWindowShowsTheFormBarAndHandsItsChoic
       VMenuTracker* tracker = VMenuTracker::GetCurrent();
       ASSERT_NE(tracker, nullptr);
       texts["undo"] = tracker->GetMenu(0)->GetItem(0)->GetTitle().ToUTF8();
+      enabled["undo"] = tracker->GetMenu(0)->GetItem(0)->IsEnabled();
       tracker->Cancel();
     });
     const VPoint p = bar->GetTitleBounds(bar->FindMenuByTitle(VString("Edit"))).GetCenter();
@@ -792,6 +795,36 @@ TEST_F(FormEditorWindowTest, TheDesignMenusWindowShowsTheFormBarAndHandsItsChoic
   EXPECT_EQ(VFormEditorWindow::GetDesignMenuEditor(), nullptr);
   undoText();
   EXPECT_EQ(texts["undo"], "Undo");
+  // In front again, then behind the method editor of the database's method, which installs no bar:
+  // the menus' window raised to choose in no longer hands the form bar's items to the editor.
+  dialog->GetDelegate()->FormActivated(dialog);
+  ASSERT_GE(bar->FindMenuByTitle(VString("Object")), 0);
+  dialog->GetDelegate()->FormDeactivated(dialog);
+  VString error;
+  auto startup = VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(fDatabase->database.Get(), 0, VString("onStartup")));
+  MethodEditorWindow* method = MethodEditorWindow::Open(fDatabase->database.Get(), *startup, nullptr, &error);
+  ASSERT_NE(method, nullptr) << error.ToUTF8();
+  method->GetDialog()->GetFormController()->Activate(true, true);
+  frame.Raise();
+  HandleInjected();
+  EXPECT_FALSE(w->ShowsDesignMenus());
+  EXPECT_EQ(VFormEditorWindow::GetDesignMenuEditor(), nullptr);
+  EXPECT_LT(bar->FindMenuByTitle(VString("Object")), 0) << "the bar the form bar replaced";
+  document->DeselectAll();
+  document->FindObjectByName(VString("fName"))->selected = 1;
+  auto selected = [&] {
+    sLONG n = 0;
+    for (LayoutObject* o = document->GetPageFirstObject(document->GetCurrentPage()); o; o = o->GetNext())
+      n += o->selected ? 1 : 0;
+    return n;
+  };
+  choose({"Edit", "Select All"});
+  EXPECT_FALSE(enabled["Select All"]);
+  EXPECT_EQ(selected(), 1);
+  undoText();
+  EXPECT_EQ(texts["undo"], "Undo");
+  EXPECT_FALSE(enabled["undo"]);
+  method->CloseAndStore();
   // In front again, then closed from the window's File menu: the form is stored, and the bar the
   // form bar replaced comes back with no other window to the front.
   dialog->GetDelegate()->FormActivated(dialog);

@@ -157,14 +157,17 @@ class VFormEditorWindow {
   void ReleaseDesignMenus();
   // Out of the front: the bar is released, unless the design menus show in a window of their own
   // (the explorer's run), which is brought to the front to choose in: then the window answers for
-  // the form bar until another bar is installed (FormBarReplaced) or another editor comes to the
-  // front.
+  // the form bar until another bar is installed (FormBarReplaced) or another window of the process
+  // comes to the front (OtherDialogActivated).
   void WentBehind();
   static void SetDesignMenusInOwnWindow(bool own);
   // The window the form bar answers for; null when none.
   static VFormEditorWindow* GetDesignMenuEditor();
   // The process shows another bar than the form bar now: its window lets it go.
   static void FormBarReplaced();
+  // A window of the design process came to the front: unless it is the editor the bar answers for,
+  // the bar is let go as on closing (the method editor, the search results... install no bar).
+  static void OtherDialogActivated(VQzDialog* activated);
   // The window closes: it lets the bar go; with the menus in their own window, the built-in bar
   // the form bar replaced is the process's again.
   void ClosingDesignMenus();

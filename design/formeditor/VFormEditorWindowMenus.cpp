@@ -122,8 +122,12 @@ void VFormEditorWindow::ReleaseDesignMenus() {
 
 void VFormEditorWindow::WentBehind() {
   // Brought to the front to choose in, the menus' own window must find the bar still this one's;
-  // the bar goes when another bar is installed or another editor comes to the front.
+  // the bar goes when another bar is installed or another window comes to the front.
   if (!gMenusInOwnWindow) ReleaseDesignMenus();
+}
+
+void VFormEditorWindow::OtherDialogActivated(VQzDialog* activated) {
+  if (gMenuWindow && gMenuWindow->fDialog != activated) gMenuWindow->ClosingDesignMenus();
 }
 
 void VFormEditorWindow::SetDesignMenusInOwnWindow(bool own) { gMenusInOwnWindow = own; }

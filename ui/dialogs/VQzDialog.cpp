@@ -46,6 +46,8 @@ constexpr int kHeadlessClicks = 1000;
 // A hit names its object by at most this many characters, as the modal loop reports it.
 constexpr sLONG kDialogHitNameLength = 31;
 
+void (*gActivationHook)(VQzDialog*) = nullptr;
+
 std::set<VQzDialog*>& LiveDialogs() {
   static std::set<VQzDialog*> dialogs;
   return dialogs;
@@ -511,9 +513,12 @@ bool VQzDialog::FormEditCommand(uLONG code, VObjectRecord* focus) {
   return handled;
 }
 
+void VQzDialog::SetActivationHook(void (*hook)(VQzDialog*)) { gActivationHook = hook; }
+
 bool VQzDialog::AllowsFormCloseBox() { return fDelegate && fDelegate->WantsCloseBoxEvent(this); }
 
 void VQzDialog::FormEventDelivered(sLONG code, VObjectRecord* record) {
+  if (code == kFormEventActivate && gActivationHook) gActivationHook(this);
   if (!fDelegate) return;
   VFormObject* object = record ? dynamic_cast<VFormObject*>(record->object) : nullptr;
   switch (code) {

@@ -88,6 +88,8 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void SetModelessEventHook(ModelessEventHook hook) { fModelessHook = std::move(hook); }
   // The delegate hears nothing more: its owner is going while the dialog may still be held.
   void ForgetDelegate() { fDelegate = nullptr; }
+  // Told of every dialog whose form comes to the front, before its delegate hears it (null: none).
+  static void SetActivationHook(void (*hook)(VQzDialog* activated));
 
   // --- timers ---
   void SetTimer(nexa::sLONG period, nexa::uLONG startTick);
