@@ -2,9 +2,10 @@
 # Builds the explorer sample with a form of three objects and plays designbar.events in the design
 # mode, headless and under X11 when a display is there (scripts/with-xvfb): the design menus'
 # window shows the explorer's bar, then the form bar once the form's editor was in front; chosen
-# there, Move to Back, Select All, Align Left, its Undo and Redo, Display > Rulers (hiding them),
-# Save and Close run in the editor; closed, it gives the window the explorer's bar back. The stored
-# form has its box at the back and every left edge on the leftmost.
+# there, Move to Back, Select All, Align Left, its Undo and Redo (the form's pixels between them),
+# Display > Rulers (hiding them), Save, Clear, Revert to Saved and Close run in the editor; closed,
+# it gives the window the explorer's bar back. The stored form (what Save stored, as the Clear was
+# reverted) has its box at the back and every left edge on the leftmost.
 #   designbar_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -27,7 +28,7 @@ run() {  # MODE FOLDER
   "$qzbuild" "$source_folder" "$work/$2.app/Catalog.QZB" >/dev/null
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" designbar.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" bar-explorer bar-form card-aligned bar-explorer-again
+  expect_snapshots "$2" bar-explorer bar-form card-undone card-aligned bar-explorer-again
   # The form bar's Form and Object titles stand right of the explorer bar's last title (Window),
   # where the explorer's bar shows nothing.
   has_pixel "$2" bar-form 440 4 560 18 'r < 90 and g < 90 and b < 90' ||
@@ -49,6 +50,12 @@ names = [o.get("name") for o in objects]
 lefts = {o["rect"][1] for o in objects}
 sys.exit(0 if names[0] == "box" and len(objects) == 3 and lefts == {10} else 1)
 PY
+  # The box's fill left of where it stood: not there once the alignment was undone, there again
+  # once it was done again (the box back in its place meanwhile).
+  local fill='r > 170 and r < 215 and g > 205 and g < 240 and b > 235'
+  has_pixel "$2" card-aligned 14 155 36 166 "$fill" && ! has_pixel "$2" card-undone 14 155 36 166 "$fill" &&
+    has_pixel "$2" card-undone 60 155 120 166 "$fill" ||
+    { echo "the $1 run did not undo and redo the alignment from the design menus' window"; exit 1; }
 }
 
 play_headless_and_x11
