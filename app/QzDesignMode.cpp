@@ -395,18 +395,6 @@ VQzMenuBar* DesignProcessBar(nexa::sLONG process) {
   return GetBuiltInMenuBar(1);
 }
 
-// The items the form editor runs as its commands while the form bar is shown: its menus, and the
-// edit and document items of Edit and File.
-bool IsFormEditorMenuCommand(MenuCommand command) {
-  const nexa::sLONG menu = nexa::sLONG(command >> 16), item = nexa::sLONG(command & 0xFFFF);
-  switch (menu) {
-    case 105: case 106: case 107: case 109: case 110: case 288: case 289: return true;
-    case 1500: return item >= 1 && item <= 9 && item != 3;
-    case 1400: return item == 6 || item == 8 || item == 10 || item == 19 || item == 20;
-    default: return false;
-  }
-}
-
 // The design menus' window shows the bar of the design process. Its choices are posted to the
 // design process as their actions, as the menus of a process are, and it runs them between the
 // turns of its windows' loop; while the form bar is shown, the items of the form editor go to the
@@ -416,7 +404,7 @@ class DesignMenuDelegate : public nexa::IMenuDelegate {
   void DoMenuItemChosen(nexa::VMenuItem* item) override {
     const MenuCommand command = item ? ShownMenuItemCommand(*item, kDesignItemPrefix) : 0;
     if (!command) return;
-    if (VFormEditorWindow* editor = FormBarEditor(); editor && IsFormEditorMenuCommand(command)) {
+    if (VFormEditorWindow* editor = FormBarEditor(); editor && VFormEditorWindow::RunsMenuCommand(command)) {
       editor->ChooseMenuItem(command);
       return;
     }
@@ -445,7 +433,7 @@ class DesignMenuDelegate : public nexa::IMenuDelegate {
   // What runs shows enabled as its menu has it; the other items disabled.
   std::function<bool(MenuCommand)> Carried() const {
     return [this](MenuCommand command) {
-      return IsDesignMenuCommandCarried(command) || (FormBarEditor() && IsFormEditorMenuCommand(command));
+      return IsDesignMenuCommandCarried(command) || (FormBarEditor() && VFormEditorWindow::RunsMenuCommand(command));
     };
   }
   VQzMenuBar* fShownBar = nullptr;

@@ -15,6 +15,7 @@
 
 #include "app/QzDesignMode.h"
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/VQzMenuBar.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -839,6 +840,27 @@ TEST_F(FormEditorWindowTest, TheDesignMenusWindowShowsTheFormBarAndHandsItsChoic
   EXPECT_EQ(VFormEditorWindow::GetDesignMenuEditor(), nullptr);
   UninstallScheduler();
   ClearDesignMenus();
+}
+
+// The items an editor runs while the form bar is shown: all of its own menus', and of File and Edit
+// exactly Close and the items of its edit and document actions, as the design menus place them.
+TEST_F(FormEditorWindowTest, TheFormBarsEditorItemsAreItsMenusCloseAndItsActions) {
+  const std::map<sWORD, std::vector<sLONG>> runs = {{1400, {6, 8, 10, 19, 20}}, {1500, {1, 2, 4, 5, 6, 7, 8, 9}}};
+  for (const auto& [menu, items] : runs)
+    for (sLONG item = 1; item <= 22; ++item)
+      EXPECT_EQ(VFormEditorWindow::RunsMenuCommand(MakeMenuCommand(menu, item)),
+                std::find(items.begin(), items.end(), item) != items.end())
+          << menu << "/" << item;
+  for (const sWORD menu : {105, 106, 107, 109, 110, 288, 289})
+    EXPECT_TRUE(VFormEditorWindow::RunsMenuCommand(MakeMenuCommand(menu, 1))) << menu;
+  for (const sWORD menu : {108, 141, 1600})
+    EXPECT_FALSE(VFormEditorWindow::RunsMenuCommand(MakeMenuCommand(menu, 1))) << menu;
+  // Each action the editor runs is one of those items.
+  for (const char* action : {"UNDO", "REDO", "CUT ", "COPY", "PAST", "CLER", "SLAL", "DUPL", "SAVE", "REVT", "PGST", "PRNT"}) {
+    const DesignCommand* command = FindDesignCommandForAction(MakeOsType(action[0], action[1], action[2], action[3]));
+    ASSERT_NE(command, nullptr) << action;
+    EXPECT_TRUE(VFormEditorWindow::RunsMenuCommand(MakeMenuCommand(command->menuID, command->item))) << action;
+  }
 }
 
 // The window's menu bar, as every dialog's window, hands its choices to its form's controller,

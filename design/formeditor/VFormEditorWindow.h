@@ -180,6 +180,9 @@ class VFormEditorWindow {
   // A command of the application by its four-character code ('UNDO', 'SAVE'...): the editor's
   // command of that action; false for a code that has none.
   bool RunActionCommand(nexa::uLONG action);
+  // Whether an editor runs the item (menu << 16 | item) as its command while the form bar is shown:
+  // the items of its own menus, Close and the items of its actions (RunActionCommand).
+  static bool RunsMenuCommand(nexa::uLONG command);
   // What names this form in a drag's data: its database's structure and its key.
   std::string DragIdentity() const;
   // "[Table]Form", or the form's name for a project form.

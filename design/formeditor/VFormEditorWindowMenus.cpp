@@ -2,6 +2,7 @@
 // its items enabled and checked from the editor's selection and the form's state.
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -258,16 +259,32 @@ bool VFormEditorWindow::ChooseMenuItem(uLONG code) {
   return controller && controller->HandleFormMenuChoice(sLONG(code), true);
 }
 
+namespace {
+
+// The edit and document actions the editor runs as the design menus' items for them.
+constexpr uLONG kActions[] = {QzCode("CLER"), QzCode("COPY"), QzCode("CUT "), QzCode("DUPL"),
+                              QzCode("PAST"), QzCode("PGST"), QzCode("PRNT"), QzCode("REDO"),
+                              QzCode("REVT"), QzCode("SAVE"), QzCode("SLAL"), QzCode("UNDO")};
+
+}  // namespace
+
 bool VFormEditorWindow::RunActionCommand(uLONG action) {
-  // The dialog's delegate runs only the edit and document actions; each runs the design menus'
-  // item for it.
-  static constexpr uLONG kActions[] = {QzCode("CLER"), QzCode("COPY"), QzCode("CUT "), QzCode("DUPL"),
-                                       QzCode("PAST"), QzCode("PGST"), QzCode("PRNT"), QzCode("REDO"),
-                                       QzCode("REVT"), QzCode("SAVE"), QzCode("SLAL"), QzCode("UNDO")};
+  // The dialog's delegate runs only the edit and document actions.
   for (const uLONG code : kActions) {
     if (code != action) continue;
     const DesignCommand* command = FindDesignCommandForAction(action);
     return command && RunCommand(EditorCommand(uLONG(command->menuID), uLONG(command->item)));
   }
   return false;
+}
+
+bool VFormEditorWindow::RunsMenuCommand(uLONG command) {
+  const sWORD menu = sWORD(command >> 16);
+  for (const sWORD own : {kDisplayMenu, kPagesMenu, kStyleMenu, kAlignMenu, kFontMenu, kObjectMenu, kFormMenu})
+    if (menu == own) return true;
+  auto is = [command](uLONG action) {
+    const DesignCommand* c = FindDesignCommandForAction(action);
+    return c && uLONG(MakeMenuCommand(c->menuID, c->item)) == command;
+  };
+  return is(QzCode("CLOS")) || std::any_of(std::begin(kActions), std::end(kActions), is);
 }
