@@ -100,10 +100,12 @@ bool Fits(uint8_t kind, const Parameter& p) {
   }
   const bool isField = p.kind == K::kField && p.field != 0;
   const bool isTable = p.kind == K::kField && p.table != 0;
+  // An element of a variable not resolved here may be a row of a two-dimensional array.
+  const bool mayBeRow = p.kind == K::kRow || (p.kind == K::kElement && !p.known);
   switch (kind) {
-    case 12: return p.kind == K::kVariable || p.kind == K::kRow;
+    case 12: return p.kind == K::kVariable || mayBeRow;
     case 13: return isField;
-    case 14: case 19: return p.kind == K::kVariable || p.kind == K::kRow || isField;
+    case 14: case 19: return p.kind == K::kVariable || mayBeRow || isField;
     case 15: return isTable;
     case 16: return isTable && p.field == 0;
     // A method's own parameter: compiled, a designation of the local that holds it.

@@ -283,10 +283,10 @@ sLONG CompiledPathAccess(CompiledProcessFrame* frame, sLONG direction, ValueCell
   return 0;
 }
 
-sLONG CompiledPointerPath(CompiledProcessFrame* frame, ValueCell** path) {
+sLONG CompiledPointerPath(CompiledProcessFrame* frame, sLONG how, ValueCell** path) {
   if (!path || !path[0] || !path[1]) return 1;
   ValueCell* result = path[0];
-  PathWalker walker(PathErrors{frame, false}, true);
+  PathWalker walker(PathErrors{frame, (how & kPathLanguageErrors) != 0}, true);
   if (!walker.Walk(path[1], path + 2)) return 1;
   if (!walker.HasReference()) return walker.Fail(kErrNotResolved), 1;
   VariableReference reference = walker.Designation();

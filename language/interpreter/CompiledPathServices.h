@@ -23,5 +23,6 @@ enum ECompiledPathDirection : nexa::sLONG { kPathRead = 0, kPathWrite = 1, kPath
 // outside the array and an empty pointer raise anything.
 nexa::sLONG CompiledPathAccess(CompiledProcessFrame* frame, nexa::sLONG direction, ValueCell** path);
 // [28] the designation of what the path reaches into the value cell (type 9, marker 1, the
-// 42-byte reference in its payload), or a field reference (type 3, marker 1). 0 or 1.
-nexa::sLONG CompiledPointerPath(CompiledProcessFrame* frame, ValueCell** path);
+// 42-byte reference in its payload), or a field reference (type 3, marker 1). 0 or 1. `how` is 0,
+// or kPathLanguageErrors for the interpreter's errors.
+nexa::sLONG CompiledPointerPath(CompiledProcessFrame* frame, nexa::sLONG how, ValueCell** path);

@@ -326,7 +326,6 @@ static inline int qz_paccess(void* f, i32 write, cell* p, cell* value) {
 /* What a pointer reaches, or an element of it (n indexes, up to two): read (0) or written (1) as
    the interpreter's line reads or writes it, its errors the interpreter's (an index past the end,
    on what is no array, a value of another kind); or designated (2) for a command to work on. */
-typedef i32 (*ppath_fn)(void*, cell**);
 static inline int qz_preach(void* f, i32 how, cell* p, cell* value, i32 n, double i, double j) {
   if (!p->u.pointer) {
     i32 code = 56;
@@ -338,7 +337,7 @@ static inline int qz_preach(void* f, i32 how, cell* p, cell* value, i32 n, doubl
   ci.type = 9; ci.marker = 3; ci.u.real = 0; ci.u.longint = qz_round(i);
   cj.type = 9; cj.marker = 3; cj.u.real = 0; cj.u.longint = qz_round(j);
   cell* path[6] = {value, p, (cell*)~(unsigned long)0, n > 0 ? &ci : 0, n > 1 ? &cj : 0, 0};
-  if (how == 2) return ((ppath_fn)QZ_SLOTS(f)[28])(f, path) != 0;
+  if (how == 2) return ((paccess_fn)QZ_SLOTS(f)[28])(f, 512, path) != 0;
   return ((paccess_fn)QZ_SLOTS(f)[25])(f, how | 512, path) != 0;
 }
 /* A value negated as the interpreter negates an operand: numbers change sign (longints wrap),
@@ -2801,6 +2800,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     return Fail("the command " + std::to_string(command) + (out ? " as a value" : " as a statement"));
   std::vector<GenValue> args;
   std::vector<int32_t> tables;  // by parameter: the table it names, 0 for a value
+  // An element or row reached through a pointer: only the check tells a row (which the command
+  // takes) from an element (which it refuses), as the interpreter's parse does.
+  bool pointerElement = false;
   if (KindAt(i) == kGenOpen) {
     ++i;
     for (;;) {
@@ -2857,6 +2859,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         if (KindAt(i) != kGenSeparator && KindAt(i) != kGenClose) return Fail("a parameter list");
         value.letter = 'P';
         value.c = PointerReach(2, pointer.c, "&a" + std::to_string(args.size()), indexes);
+        pointerElement = pointerElement || !indexes.empty();
       } else if (written != GenType::kNone && KindAt(i) == kGenParameter && alone) {
         if (!WrittenParameter(*At(i), command, written, value)) return false;
         ++i;
@@ -2911,7 +2914,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   // A value of another kind than the command takes, or of a kind not known here, has the command's
   // parameters checked before the call as the interpreter's parse checks them (its error, the
   // kinds expected, instead of the command's own).
-  bool check = false;
+  bool check = pointerElement;
   for (size_t k = 0; k < args.size(); ++k) {
     if (args[k].letter == 'c') check = true;
     if (k >= given.size() || (given[k] != 'n' && given[k] != 't' && given[k] != 'p') || args[k].written || args[k].letter)

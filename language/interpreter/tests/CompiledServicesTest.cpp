@@ -639,7 +639,7 @@ TEST_F(Services, PointersAndPaths) {
   CompiledMakePointer(fFrame, (1 << 8) | kScopeProcess, Variable(1), &listPointer);
   ValueCell designation = Cell(VT_UNDEFINED), index = Long(2);
   ValueCell* designate[] = {&designation, &listPointer, kDereferenceStep, &index, nullptr};
-  EXPECT_EQ(CompiledPointerPath(fFrame, designate), 0);
+  EXPECT_EQ(CompiledPointerPath(fFrame, 0, designate), 0);
   EXPECT_EQ(designation.type, VT_LONGINT);
   EXPECT_EQ(designation.marker, 1);
   VariableReference designated;
