@@ -313,13 +313,15 @@ static inline void qz_pmake(void* f, cell* target, cell* out) {
   qz_pcopy(f, (const cell*)0, out);
   ((pmake_fn)QZ_SLOTS(f)[24])(f, 1 << 8, target, out);
 }
+// A nil pointer followed: the interpreter's error.
+static inline int qz_pnil(void* f) {
+  i32 code = 56;
+  void* ops[1] = {&code};
+  qz_misc(f, 2082, ops);
+  return 1;
+}
 static inline int qz_paccess(void* f, i32 write, cell* p, cell* value) {
-  if (!p->u.pointer) {
-    i32 code = 56;
-    void* ops[1] = {&code};
-    qz_misc(f, 2082, ops);
-    return 1;
-  }
+  if (!p->u.pointer) return qz_pnil(f);
   cell* path[4] = {value, p, (cell*)~(unsigned long)0, 0};
   return ((paccess_fn)QZ_SLOTS(f)[25])(f, write, path) != 0;
 }
@@ -327,12 +329,7 @@ static inline int qz_paccess(void* f, i32 write, cell* p, cell* value) {
    the interpreter's line reads or writes it, its errors the interpreter's (an index past the end,
    on what is no array, a value of another kind); or designated (2) for a command to work on. */
 static inline int qz_preach(void* f, i32 how, cell* p, cell* value, i32 n, double i, double j) {
-  if (!p->u.pointer) {
-    i32 code = 56;
-    void* ops[1] = {&code};
-    qz_misc(f, 2082, ops);
-    return 1;
-  }
+  if (!p->u.pointer) return qz_pnil(f);
   cell ci, cj;
   ci.type = 9; ci.marker = 3; ci.u.real = 0; ci.u.longint = qz_round(i);
   cj.type = 9; cj.marker = 3; cj.u.real = 0; cj.u.longint = qz_round(j);
@@ -724,11 +721,6 @@ class MethodGenerator {
   // its end), the method when the process aborts. A condition drops the rest of its expression, as
   // the interpreter's does: If and While then go as for false, Until ends its loop, and a Case
   // branch is not taken, nor any after it (the scan goes on to Else or End case).
-  // The check of a command's parameter cells p (after its result) before it is called.
-  std::string ParameterCheck(int command, size_t count) {
-    return "{ i32 qc = " + std::to_string(command) + ", qn = " + std::to_string(count) +
-           "; void* qo[3] = {&qc, &qn, p + 1}; if (qz_misc(f, 2093, qo)) " + OnRaise() + " }";
-  }
   std::string OnRaise() {
     if (!fStatementStops && !fConditionFailed.empty()) {
       fConditionJumped = fConditionJumped || !Typing();
@@ -737,6 +729,11 @@ class MethodGenerator {
     if (!fStatementStops) return "{ if (QZ_ABORT(f)) goto qz_exit; }";
     fStatementLabelUsed = fStatementLabelUsed || !Typing();
     return "{ if (QZ_ABORT(f)) goto qz_exit; goto qz_s" + std::to_string(fLineNumber) + "; }";
+  }
+  // The check of a command's parameter cells p (after its result) before it is called.
+  std::string ParameterCheck(int command, size_t count) {
+    return "{ i32 qc = " + std::to_string(command) + ", qn = " + std::to_string(count) +
+           "; void* qo[3] = {&qc, &qn, p + 1}; if (qz_misc(f, 2093, qo)) " + OnRaise() + " }";
   }
   // A call that answers whether it raised an error.
   void EmitRaising(const std::string& call) {
