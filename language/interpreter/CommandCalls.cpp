@@ -224,26 +224,22 @@ bool ReadStaticReference(ParseState& ps, sWORD start) {
 bool ConvertForKind(ParseState& ps, uint8_t kind, ValueCell* out) {
   const ValueCell& v = ps.value;
   out->type = VT_UNDEFINED;
+  if (!ValueTypeFitsKind(kind, v.type)) return false;
   switch (kind) {
     case 1:
-      if (v.type == VT_REAL || v.type == VT_LONGINT) return CopyValueCell(&v, out);
-      [[fallthrough]];
     case 2:
-      if (v.type == VT_REAL || v.type == VT_LONGINT || v.type == VT_TIME || v.type == VT_LONG8) {
-        out->type = VT_REAL;
-        if (v.type == VT_LONG8) {
-          out->u.real = double(v.u.long8);
-        } else if (v.type == VT_REAL) {
-          out->u.real = v.u.real;
-        } else {
-          out->u.real = v.u.longint;
-        }
-        return true;
+      if (kind == 1 && (v.type == VT_REAL || v.type == VT_LONGINT)) return CopyValueCell(&v, out);
+      out->type = VT_REAL;
+      if (v.type == VT_LONG8) {
+        out->u.real = double(v.u.long8);
+      } else if (v.type == VT_REAL) {
+        out->u.real = v.u.real;
+      } else {
+        out->u.real = v.u.longint;
       }
-      return false;
+      return true;
     case 3:
     case 4: {
-      if (!IsTextValueType(v.type)) return false;
       if (!CopyValueCell(&v, out)) return false;
       bool toUnicode = Unicode(ps);
       if (!toUnicode && out->type == VT_FIXED_STRING && kind == 3) return true;
@@ -251,22 +247,10 @@ bool ConvertForKind(ParseState& ps, uint8_t kind, ValueCell* out) {
       if (NeedsTextKindConversion(toUnicode, out)) ConvertValueCellTextKind(toUnicode, out, true, &converted);
       return true;
     }
-    case 5:
-      return v.type == VT_DATE && CopyValueCell(&v, out);
-    case 6:
-      return v.type == VT_BOOLEAN && CopyValueCell(&v, out);
-    case 7:
-      return v.type == VT_TIME && CopyValueCell(&v, out);
-    case 8:
-      return v.type == VT_OBJECT && CopyValueCell(&v, out);
-    case 9:
-      return v.type == VT_POINTER && CopyValueCell(&v, out);
     case 10:
       return v.type == VT_UNDEFINED || CopyValueCell(&v, out);
-    case 11:
-      return v.type != VT_UNDEFINED && CopyValueCell(&v, out);
     default:
-      return false;
+      return CopyValueCell(&v, out);
   }
 }
 
@@ -511,37 +495,14 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     ParseReference(link, record, second);
     if (IsLanguageErrorPending()) return false;
     if (!ReadStaticReference(ps, ps.start)) RefusePlan(ps);
-    bool accepted = false;
-    bool isVariable = record.kind == kReferenceVariable && record.element == -1;
-    bool isField = record.kind == kReferenceField && record.field != 0 && record.element == -1;
-    bool isTable = record.kind == kReferenceField && record.table != 0 && record.element == -1;
-    switch (kind) {
-      case 12:
-        accepted = isVariable || (second == -1 && IsRowOfTwoDimArray(ps, record));
-        break;
-      case 20:
-        accepted = isVariable;
-        break;
-      case 13:
-        accepted = isField;
-        break;
-      case 14:
-      case 19:
-        // The row of a two-dimensional array is an array variable of its own, as for kind 12.
-        accepted = isVariable || isField || (second == -1 && IsRowOfTwoDimArray(ps, record));
-        break;
-      case 15:
-        accepted = isTable;
-        break;
-      case 16:
-        accepted = isTable && record.field == 0;
-        break;
-      case 18:
-        accepted = record.kind == kReferenceField && record.element == -1;
-        break;
-      default:
-        break;
-    }
+    SyntaxReference r;
+    r.variable = record.kind == kReferenceVariable && record.element == -1;
+    r.fieldReference = record.kind == kReferenceField && record.element == -1;
+    r.field = r.fieldReference && record.field != 0;
+    r.table = r.fieldReference && record.table != 0;
+    // Only a kind that takes a row looks the variable up.
+    r.row = ReferenceKindTakesRow(kind) && second == -1 && IsRowOfTwoDimArray(ps, record);
+    bool accepted = ReferenceFitsKind(kind, r);
     // A reference is the parameter only when the parameter ends there: "[T]f>3" is an expression.
     accepted = accepted && IsSeparatorOrParenthesis(PeekToken(link)[0]);
     if (accepted) {
@@ -556,19 +517,9 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     return false;
   }
   // Operators. A value kind tried before may have read past the token.
-  static const uint8_t kOperatorCodes[] = {3, 5, 4, 12, 11, 7, 8, 9, 6, 13};
   if (ps.evaluated) link.fPosition = ps.start;
   const uint8_t* token = PeekToken(link);
-  if (token[0] != kTokenOperator) return false;
-  bool match = false;
-  if (kind >= 21 && kind <= 30) {
-    match = token[2] == kOperatorCodes[kind - 21];
-  } else if (kind == 31) {
-    match = token[2] == 5 || token[2] == 4;
-  } else if (kind == 33) {
-    match = token[2] == 17;
-  }
-  if (!match) return false;
+  if (token[0] != kTokenOperator || !OperatorFitsKind(kind, token[2])) return false;
   const uint8_t code = token[2];
   ReadToken(link);
   RecordEnding(ps);
@@ -707,6 +658,21 @@ SyntaxState ReadSyntaxState(const uint8_t* syntax, sLONG n) {
   std::memcpy(&state.next, s + 8, 2);
   std::memcpy(&state.alternative, s + 10, 2);
   return state;
+}
+
+bool ValueTypeFitsKind(uint8_t kind, uint8_t type) {
+  switch (kind) {
+    case 1: case 2: return type == VT_REAL || type == VT_LONGINT || type == VT_TIME || type == VT_LONG8;
+    case 3: case 4: return IsTextValueType(type);
+    case 5: return type == VT_DATE;
+    case 6: return type == VT_BOOLEAN;
+    case 7: return type == VT_TIME;
+    case 8: return type == VT_OBJECT;
+    case 9: return type == VT_POINTER;
+    case 10: return true;
+    case 11: return type != VT_UNDEFINED;
+    default: return false;
+  }
 }
 
 void SetCommandSyntaxProvider(CommandSyntaxProvider provider) { gSyntaxProvider = provider; }

@@ -75,51 +75,24 @@ Parameter Describe(VDBLanguageContext_compiled* context, const ValueCell* cell) 
   return p;
 }
 
-// The value kinds of the syntax (1 to 11) by the value's type, as the parse converts a value.
-bool TypeFitsKind(uint8_t kind, uint8_t type) {
-  switch (kind) {
-    case 1: case 2: return type == VT_REAL || type == VT_LONGINT || type == VT_TIME || type == VT_LONG8;
-    case 3: case 4: return IsTextValueType(type);
-    case 5: return type == VT_DATE;
-    case 6: return type == VT_BOOLEAN;
-    case 7: return type == VT_TIME;
-    case 8: return type == VT_OBJECT;
-    case 9: return type == VT_POINTER;
-    case 10: return true;
-    case 11: return type != VT_UNDEFINED;
-    default: return false;
-  }
-}
-
 bool Fits(uint8_t kind, const Parameter& p) {
   using K = Parameter;
   if (kind >= 1 && kind <= 11) {
     if (p.kind == K::kOperator) return false;
     if ((kind == 10 || kind == 11) && p.kind == K::kVariable && p.wholeArray) return true;
-    return !p.known || TypeFitsKind(kind, p.type);
+    return !p.known || ValueTypeFitsKind(kind, p.type);
   }
-  const bool isField = p.kind == K::kField && p.field != 0;
-  const bool isTable = p.kind == K::kField && p.table != 0;
-  // An element of a variable not resolved here may be a row of a two-dimensional array.
-  const bool mayBeRow = p.kind == K::kRow || (p.kind == K::kElement && !p.known);
-  switch (kind) {
-    case 12: return p.kind == K::kVariable || mayBeRow;
-    case 13: return isField;
-    case 14: case 19: return p.kind == K::kVariable || mayBeRow || isField;
-    case 15: return isTable;
-    case 16: return isTable && p.field == 0;
-    // A method's own parameter: compiled, a designation of the local that holds it.
-    case 17: case 20: return p.kind == K::kVariable;
-    case 18: return p.kind == K::kField;
-    default: break;
+  if (kind >= 12 && kind <= 20) {
+    SyntaxReference r;
+    r.variable = p.kind == K::kVariable;
+    // An element of a variable not resolved here may be a row of a two-dimensional array.
+    r.row = p.kind == K::kRow || (p.kind == K::kElement && !p.known);
+    r.fieldReference = p.kind == K::kField;
+    r.field = r.fieldReference && p.field != 0;
+    r.table = r.fieldReference && p.table != 0;
+    return ReferenceFitsKind(kind, r);
   }
-  // The operators, by the codes of their tokens.
-  static const uint8_t kOperatorCodes[] = {3, 5, 4, 12, 11, 7, 8, 9, 6, 13};
-  if (p.kind != K::kOperator) return false;
-  if (kind >= 21 && kind <= 30) return p.op == kOperatorCodes[kind - 21];
-  if (kind == 31) return p.op == 5 || p.op == 4;
-  if (kind == 33) return p.op == 17;
-  return false;
+  return p.kind == K::kOperator && OperatorFitsKind(kind, p.op);
 }
 
 bool Refuse(CompiledProcessFrame* frame, sWORD code, const std::vector<nexa::uBYTE>* tried = nullptr) {
