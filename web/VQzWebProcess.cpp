@@ -123,23 +123,33 @@ bool VQzWebProcess::IsBusy() const {
 
 void VQzWebProcess::TakeBusyLock() {
   ++fHolders;  // counted before the wait, so that a process marked meanwhile waits for this request
-  fBusyLock.lock();
+  std::unique_lock<std::mutex> lock(fBusyLock);
+  fBusyFree.wait(lock, [this] { return !fBusyTaken; });
+  fBusyTaken = true;
   fBusy = true;
 }
 
 bool VQzWebProcess::TryTakeBusyLock() {
   ++fHolders;
-  if (fBusyLock.try_lock()) {
-    fBusy = true;
-    return true;
+  {
+    std::lock_guard<std::mutex> lock(fBusyLock);
+    if (!fBusyTaken) {
+      fBusyTaken = true;
+      fBusy = true;
+      return true;
+    }
   }
   if (fHolders.fetch_sub(1) == 1 && fIdleTimeout == -2) WakeTask();
   return false;
 }
 
 void VQzWebProcess::ReleaseBusyLock() {
-  fBusy = false;
-  fBusyLock.unlock();
+  {
+    std::lock_guard<std::mutex> lock(fBusyLock);
+    fBusy = false;
+    fBusyTaken = false;
+  }
+  fBusyFree.notify_one();
   // The last request a marked process waited for is done: it ends now.
   if (fHolders.fetch_sub(1) == 1 && fIdleTimeout == -2) WakeTask();
 }

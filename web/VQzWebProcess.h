@@ -3,6 +3,7 @@
 // object is shared by the session manager's lists, the messages that create it and the running
 // process itself.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -67,7 +68,9 @@ class VQzWebProcess : public nexa::VRefCountable {
   nexa::sLONG GetProcessKind() const { return fKind; }
 
   // The busy lock: taken by the request that uses the process. A process marked to end lives on
-  // until every request that asked for the lock before the mark has given it back.
+  // until every request that asked for the lock before the mark has given it back. No thread owns
+  // it: a request may take it on one thread and give it back on another, and a thread that serves
+  // a request holding it may try it for another request of the session.
   void TakeBusyLock();
   // The busy lock when it is free now: false, and nothing held, when another request has it.
   bool TryTakeBusyLock();
@@ -93,7 +96,9 @@ class VQzWebProcess : public nexa::VRefCountable {
   std::atomic<nexa::uLONG> fIdleDeadline{0};
   std::string fSessionID;
   std::string fContextUUID;
-  std::mutex fBusyLock;
+  std::mutex fBusyLock;  // guards fBusyTaken only, held for no longer than a look at it
+  std::condition_variable fBusyFree;
+  bool fBusyTaken = false;
   std::atomic<bool> fBusy{false};
   std::atomic<nexa::sLONG> fHolders{0};  // requests holding or waiting for the busy lock
   enum { kStarted, kStartDeferred, kStartAsked, kStartFailed };

@@ -14,6 +14,7 @@
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/VQzTagsParser.h"
+#include "web/VQzWebProcess.h"
 #include "web/VSQLHTTPExchange.h"
 #include "web/VWebMessage.h"
 #include "web/VWebLogSettings.h"
@@ -392,4 +393,38 @@ TEST(WebWakerTest, AMessageNobodyWaitsForRunsItsWorkOnceExecutedOnly) {
   ASSERT_TRUE(withdrawn->Cancel());
   withdrawn->Execute();
   EXPECT_EQ(withdrawnCount, 0);
+}
+
+// A session's busy lock belongs to its request, not to a thread: taken on one thread, it is given
+// back on another, and the thread that took it, trying it for another request of the session, is
+// told it is taken. A request that waits for it is let in once it is given back, wherever.
+TEST(WebProcessBusyLockTest, TakenOnOneThreadGivenBackOnAnotherAndTriedByItsHolder) {
+  auto process = nexa::VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(-1, "busy lock", std::string()));
+  bool triedByHolder = true;
+  std::thread holder([&] {
+    ASSERT_TRUE(process->TryTakeBusyLock());
+    triedByHolder = process->TryTakeBusyLock();
+  });
+  holder.join();
+  EXPECT_FALSE(triedByHolder);
+  EXPECT_TRUE(process->IsBusy());
+  EXPECT_FALSE(process->TryTakeBusyLock());
+
+  std::atomic<bool> waiterIn{false};
+  std::thread waiter([&] {
+    process->TakeBusyLock();
+    waiterIn = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(waiterIn.load());
+  std::thread([&] { process->ReleaseBusyLock(); }).join();
+  waiter.join();
+  EXPECT_TRUE(waiterIn.load());
+  EXPECT_TRUE(process->IsBusy());
+  EXPECT_FALSE(process->TryTakeBusyLock());
+
+  process->ReleaseBusyLock();
+  EXPECT_FALSE(process->IsBusy());
+  EXPECT_TRUE(process->TryTakeBusyLock());
+  process->ReleaseBusyLock();
 }

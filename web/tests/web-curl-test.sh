@@ -199,6 +199,22 @@ expect "a request queued for a session that its running request ends is served b
 wait "$slow"
 expect "... and the request that ended it is answered" "Goodbye." "$(cat slow.out)"
 expect "... and the session has ended after both" "1" "$(curl -s -b jar "$(URL /qzaction/web_count)")"
+# Connections go to the I/O threads in turn, at most eight of them: of eight more connections of the
+# session opened while its request runs, one at least is served by that request's thread.
+rm -f jar && curl -s -c jar "$(URL /qzaction/web_count)" > /dev/null
+curl -s -b jar -o slow.out "$(URL /qzaction/web_slow_logout)" &
+slow=$!
+sleep 0.5
+queued=()
+for i in $(seq 1 8); do
+  curl -s -b jar -o "queued-$i.out" -w '%{http_code}' "$(URL /qzaction/web_count)" > "queued-$i.code" &
+  queued+=($!)
+done
+wait "${queued[@]}" "$slow"
+expect "eight connections of a session whose request runs are all answered, one after another" \
+  "200 200 200 200 200 200 200 200 / 2 3 4 5 6 7 8 9" \
+  "$(for i in $(seq 1 8); do cat "queued-$i.code"; echo; done | xargs) / $(for i in $(seq 1 8); do cat "queued-$i.out"; echo; done | sort -n | xargs)"
+expect "... and the request that runs meanwhile is answered" "Goodbye." "$(cat slow.out)"
 expect "a path climbing out of the web folder" "403" \
   "$(curl -s --path-as-is -o /dev/null -w '%{http_code}' "$(URL /../secret.txt)")"
 expect "an encoded climb out of the web folder" "403" \
