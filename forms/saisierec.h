@@ -36,7 +36,7 @@ class VRect;
 constexpr nexa::uLONG kFormEditCut = 0x43555420, kFormEditPaste = 0x50415354, kFormEditClear = 0x434C4552;
 // A choice of the application's bar ('qzmn'), posted to the process that shows the bar: value 1
 // the menu choice (menu number << 16 | item), value 2 the item's reference.
-constexpr nexa::uLONG kFormBarChoice = 0x717A6D6E;
+constexpr nexa::uLONG kApplicationBarChoice = 0x717A6D6E;
 
 // What a dialog that drives the form hears (the dialogs of ui/dialogs): each form event after its
 // methods ran (whether or not a method took it), the pages shown and hidden, the idle turns.

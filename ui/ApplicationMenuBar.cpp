@@ -369,7 +369,7 @@ sLONG FindMenuCommand(sLONG process, sLONG itemReference) {
 bool PostMenuChoice(sLONG process, sLONG itemReference) {
   const sLONG command = FindMenuCommand(process, itemReference);
   if (command == 0) return false;
-  PostCommandToProcess(process, kFormBarChoice, command, itemReference);
+  PostCommandToProcess(process, kApplicationBarChoice, command, itemReference);
   return true;
 }
 
@@ -395,7 +395,7 @@ bool HandleMenuChoiceEvent(VQzEvent* event) {
     }
     return true;
   }
-  if (!command || command->code != kFormBarChoice) return false;
+  if (!command || command->code != kApplicationBarChoice) return false;
   const sLONG process = CurrentProcessNumber();
   ItemPlace place;
   if (!Locate(process, command->value2, place)) return true;  // the bar changed meanwhile

@@ -1,9 +1,10 @@
 #pragma once
 // The menu bar the user sees: the bars of the process in front (the last one that installed a
 // bar), across the top of the application's main window, which opens with the first bar. A choice
-// goes to the process that owns the bar as a command event (kFormBarChoice of forms/saisierec.h,
-// 'qzmn': the menu number x 65536 plus the item number, and the chosen item's reference number);
-// that process runs the item when it takes its events, or the form it runs takes the choice.
+// goes to the process that owns the bar as a command event (kApplicationBarChoice of
+// forms/saisierec.h, 'qzmn': the menu number x 65536 plus the item number, and the chosen item's
+// reference number); that process runs the item when it takes its events, or the form it runs
+// takes the choice.
 // Menu numbers are the menu's position in the main bar, 2048 + its position in the second bar.
 // Without a window server there is no window: the bars are a model only.
 #include <functional>

@@ -273,7 +273,8 @@ void RunFormStep(saisierec& controller) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(idle), 0xFFFF);
     if (event && gLoopEventHook && gLoopEventHook(controller, event.Get())) return;
     // A choice of the application's bar while the form runs is the form's, a dialog's too.
-    if (const VQzCommand* command = event ? event->GetCommand() : nullptr; command && command->code == kFormBarChoice) {
+    const VQzCommand* command = event ? event->GetCommand() : nullptr;
+    if (command && command->code == kApplicationBarChoice) {
       controller.HandleCommandEvent(command->code, command->value1, command->value2);
       return;
     }

@@ -76,9 +76,9 @@ bool saisierec::HandleCommandEvent(uLONG code, sLONG value1, sLONG value2) {
   // The bar numbers its menus by their places in the application's bars, which the program's own
   // command table does not number: the choice is the form's as it stands.
   // A posted choice names its item too (value 2): found by that, as the bar may have changed.
-  if (code == kFormBarChoice && value2 != 0)
+  if (code == kApplicationBarChoice && value2 != 0)
     return Services().handlePostedChoice && Services().handlePostedChoice(*this, value2);
-  if (code == kFormBarChoice) return HandleFormMenuChoice(value1, true);
+  if (code == kApplicationBarChoice) return HandleFormMenuChoice(value1, true);
   for (uLONG edit : kDelegateEditCommands)
     if (code == edit) return dialogObserver && dialogObserver->FormEditCommand(code, GetCurrentObject());
   return false;

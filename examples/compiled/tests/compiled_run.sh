@@ -40,10 +40,10 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
     echo "compiling $sample ran its methods"
     exit 1
   fi
-  # All of the compiled sample's methods of numbers, texts, process variables, records and values
-  # of no kind shown get code, and its error method; the method writing a variable a formula writes
-  # does not, nor yet the methods of faults through pointers and of a BLOB made by a command (the
-  # symbol text says why).
+  # The compiled sample's methods of numbers, texts, process variables, records and values of no
+  # kind shown get code, and its error method, its faults through pointers (Guarded) and its BLOB
+  # made by a command (Blobbed); two of the 19 do not: Noted, whose variable a formula writes (the
+  # symbol text says why), and one the symbol text leaves unnamed.
   if [ "$sample" = compiled ] && ! grep -q " 17 of 19 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1

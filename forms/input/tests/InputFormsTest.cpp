@@ -1177,7 +1177,7 @@ TEST_F(InputForms, AChoiceOfTheApplicationsBarIsTheRunningFormsAndOverADialogRun
   for (const Case& c : cases) {
     bool taken = false;
     actions.push_back([&] {
-      taken = GetWindowFormController(Front())->HandleCommandEvent(kFormBarChoice, MakeMenuChoice(1, c.item), 0);
+      taken = GetWindowFormController(Front())->HandleCommandEvent(kApplicationBarChoice, MakeMenuChoice(1, c.item), 0);
     });
     if (c.enter) actions.push_back([this] { server.InjectKey(kKeyEnter, 0); });
     actions.push_back([this] { present = false; });
@@ -1229,7 +1229,8 @@ TEST_F(InputForms, APostedChoiceOfABarChangedMeanwhileRunsNothing) {
     bool taken = false;
     actions.push_back([&] {
       if (c.takenIn != c.chosenIn) install(*c.takenIn);
-      taken = GetWindowFormController(Front())->HandleCommandEvent(kFormBarChoice, MakeMenuChoice(1, 1), reference);
+      taken = GetWindowFormController(Front())->HandleCommandEvent(kApplicationBarChoice, MakeMenuChoice(1, 1),
+                                                                   reference);
     });
     actions.push_back([this] { present = false; });
     ASSERT_EQ(db->Run("vLog:=\"\"\rSet input form([Person];\"Unbarred\")\rAdd record([Person])"), 0);
