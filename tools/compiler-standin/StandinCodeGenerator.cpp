@@ -38,6 +38,8 @@ constexpr int kGenSlotMisc = 54;
 constexpr int kGenMiscComparisonLevel = 2068;
 // Loop rounds between two offers of the processor to the other processes.
 constexpr int kGenRoundsPerYield = 1024;
+// (written out in the prelude's tick of the calls of a method of itself)
+static_assert(kGenRoundsPerYield == 1024);
 
 int32_t GenPadded(uint8_t length) { return ((int32_t(length) + 2) / 2) * 2; }
 uint16_t GenWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -347,6 +349,14 @@ static inline void qz_vneg(cell* c) {
 static inline int qz_yield(void* f) {
   void* none[1] = {0};
   return ((misc_fn)QZ_SLOTS(f)[)" "54" R"(])(f, )" "2067" R"(, none) != 0 || QZ_ABORT(f);
+}
+/* A method calling itself runs no loop, and may never end: its calls (counted over the whole
+   recursion) give the processor up as loop rounds do, or no other process, nor the quit's abort
+   of this one, ever gets a turn. */
+static inline int qz_self_call_tick(void* f, unsigned* calls) {
+  if (++*calls < )" "1024" R"(u) return 0;
+  *calls = 0;
+  return qz_yield(f);
 }
 )";
 
@@ -1467,7 +1477,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
       unused = "&" + unused;
     }
     // Its text result lands in the statement's cell (moved there at its exit).
-    std::string call = "qz_body(f, qz_level, " + (text ? "&" + textCell : out ? "&" + out->c : unused);
+    std::string call = "qz_body(f, qz_level, qz_calls, " + (text ? "&" + textCell : out ? "&" + out->c : unused);
     for (int32_t k = 0; k < fParameterCount; ++k)
       call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c
                       : TextParameter(k + 1)      ? "(const cell*)0"
@@ -1477,7 +1487,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     NoteCall();
     const std::string given = Temp("int");
     Emit(given + " = " + call);
-    Emit("if (QZ_ABORT(f)) goto qz_exit;");
+    Emit("if (qz_self_call_tick(f, qz_calls) || QZ_ABORT(f)) goto qz_exit;");
     // The stack short at its entry: the error raised on this line stops it, as interpreted.
     Emit("if (" + given + " < 0) " + OnRaise());
     if (out && !text) fMissing[out->c] = given + " == 0";
@@ -3408,8 +3418,8 @@ GeneratedMethod MethodGenerator::Run() {
   const bool valueResult = fResultType == GenType::kValue;
   const std::string resultType = text || valueResult ? "cell" : "double";
   // The body answers -1 when it could not start (the stack short), else whether it gave a result.
-  s += "static int qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count, cell** qz_params) {\n";
-  s += "  (void)qz_level; (void)qz_count; (void)qz_params;\n";
+  s += "static int qz_body(void* f, double qz_level, unsigned* qz_calls, " + resultType + "* qz_result" + parameters + ", i32 qz_count, cell** qz_params) {\n";
+  s += "  (void)qz_level; (void)qz_calls; (void)qz_count; (void)qz_params;\n";
   s += "  int qz_given = 0;\n";
   s += "  if (qz_enter(f)) return -1;\n";
   {
@@ -3497,7 +3507,7 @@ GeneratedMethod MethodGenerator::Run() {
          std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
   }
   s += converted;
-  s += "  int given = qz_body(f, qz_level, &out" + arguments + ", n, p);\n  (void)given;\n";
+  s += "  unsigned qz_calls = 0;\n  int given = qz_body(f, qz_level, &qz_calls, &out" + arguments + ", n, p);\n  (void)given;\n";
   s += convertedGone;
   if (text) {
     // The caller's result cell holds a text (the runtime made it one): its text goes first.

@@ -56,15 +56,16 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
       grep -qxF "$line" "$symbols" || { echo "the symbol text lacks \"$line\":"; cat "$symbols"; exit 1; }
     done
   fi
-  # The spinner's endless loop is generated code: the ticks of the other process come while it
-  # spins, and the quit aborts it.
-  if [ "$sample" = spinner ] && ! grep -q " 1 of 3 methods compiled" <<<"$compiled"; then
+  # The spinner's endless loop and endless recursion are generated code: the ticks of the other
+  # process come while they spin, and the quit aborts them.
+  if [ "$sample" = spinner ] && ! grep -q " 3 of 5 methods compiled" <<<"$compiled"; then
     echo "the spinner was not compiled: $compiled"
     exit 1
   fi
   rm -f "$work/$sample/compiled/$sample.QZD"*
   compiledStatus=0
-  "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null || compiledStatus=$?
+  # A process that never gives the processor up holds the run for ever: one that hangs fails.
+  timeout -k 10 600 "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null || compiledStatus=$?
   if [ "$status" != "$compiledStatus" ]; then
     echo "$sample ends with $compiledStatus compiled, $status interpreted"
     exit 1
