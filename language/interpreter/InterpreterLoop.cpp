@@ -369,13 +369,7 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
   } else {
     record.started = true;
   }
-  double current = numeric ? NumberAsDouble(value) : 0.0;
-  bool ends;
-  if (record.step < 0) {
-    ends = current < record.end - kForTolerance;
-  } else {
-    ends = !(current <= record.end + kForTolerance);
-  }
+  const bool ends = ForLoopEnds(numeric ? NumberAsDouble(value) : 0.0, record.step, record.end);
   if (ends) {
     loops.pop_back();
     state.currentLine += 1;
