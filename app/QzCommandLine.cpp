@@ -1,6 +1,7 @@
 #include "app/QzCommandLine.h"
 
 #include <cstdlib>
+#include <utility>
 
 #ifndef QZ_VERSION_TEXT
 #define QZ_VERSION_TEXT "0.1.0"
@@ -16,6 +17,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   if (const char* fromEnvironment = std::getenv("QZ_DISPLAY"); fromEnvironment && *fromEnvironment)
     cl.display = fromEnvironment;
   std::vector<std::string> files;
+  // The --build given since the file before, for each file: with several structures to compile,
+  // each is built from the source named before it.
+  std::vector<std::string> fileSources;
+  std::string sourceBeforeFile;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     // "--name VALUE" or "--name=VALUE"; false (and the error set) when the value is missing.
@@ -68,6 +73,7 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (isOption("--build")) {
       if (!optionValue("--build", "a source folder")) return cl;
       cl.buildSource = value;
+      sourceBeforeFile = value;
     } else if (a == "--execute-method") {
       cl.executeMethod = true;
     } else if (a == "--user-mode") {
@@ -181,16 +187,29 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.idleTimeoutSeconds = std::atoi(value.c_str());
       if (cl.idleTimeoutSeconds <= 0) return fail("--idle-timeout needs a number of seconds above 0");
     } else if (a == "--") {
-      files.insert(files.end(), args.begin() + long(i) + 1, args.end());
+      for (size_t j = i + 1; j < args.size(); ++j) {
+        files.push_back(args[j]);
+        fileSources.push_back(std::exchange(sourceBeforeFile, {}));
+      }
       break;
     } else if (!a.empty() && a[0] == '-') {
       return fail("unknown option " + a);
     } else {
       files.push_back(a);
+      fileSources.push_back(std::exchange(sourceBeforeFile, {}));
     }
   }
   if (cl.display != "auto" && cl.display != "headless" && cl.display != "x11")
     return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
+  // A compilation opens each structure file given in turn, one after the other in the same start.
+  const bool compiling = cl.design && cl.designEditor == "compile";
+  if (compiling && files.size() > 1) {
+    if (!cl.dataPath.empty()) return fail("the data file goes with one structure file: give one to compile with it");
+    if (!sourceBeforeFile.empty()) return fail("--build needs the structure file to build after it");
+    cl.buildSource = fileSources[0];
+    for (size_t i = 1; i < files.size(); ++i) cl.nextCompilations.push_back({fileSources[i], files[i]});
+    files.resize(1);
+  }
   if (files.size() > 2) return fail("too many files: give a structure file and at most one data file");
   if (!cl.designEditor.empty() && !cl.design) return fail("--" + cl.designEditor + " opens a design editor: it needs --design");
   if (cl.maintenancePage != 0 && !cl.maintenance) return fail("--page chooses the maintenance center's page: it needs --maintenance");
@@ -242,7 +261,9 @@ std::string QzCommandLine::Usage() {
          "                wizard; the program quits when the explorer closes); with\n"
          "                --compiler, the compiler window first; with --compile, the project\n"
          "                is compiled (the start-up method does not run), its time and\n"
-         "                errors printed, and the program quits; with --new-form, the\n"
+         "                errors printed, and the program quits (several STRUCTUREs: each\n"
+         "                in turn, after a line \"Compiling STRUCTURE\", a --build SOURCE\n"
+         "                before one building it); with --new-form, the\n"
          "                new-form dialog for the first table, the name of the form it made\n"
          "                printed, and the program quits; with --form-editor \"[TABLE]FORM\",\n"
          "                that form in the form editor (the program quits when its window\n"

@@ -11,6 +11,13 @@ struct QzCommandLine {
   // --build SOURCE: the structure file is built from that source folder (as qzbuild builds it)
   // before it opens.
   std::string buildSource;
+  // --design --compile with several structure files: those after the first, compiled in turn in
+  // the same start, each built first from the --build SOURCE given before it (when one is).
+  struct Compilation {
+    std::string buildSource;
+    std::string structurePath;
+  };
+  std::vector<Compilation> nextCompilations;
   bool serviceMode = false;  // -s: run under a service manager
   // Where windows go: "auto" (the X display when DISPLAY opens, else headless), "headless" or
   // "x11". The default comes from QZ_DISPLAY. A service always runs headless.

@@ -175,7 +175,31 @@ bool BuildStructureBeforeOpening(const std::string& source, const std::string& s
   return false;
 }
 
+// Before each structure of a compilation of several, so that each outcome can be told apart.
+void PrintCompilingLine(const std::string& structure) {
+  std::printf("Compiling %s\n", structure.c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
+
+bool VQzApplication::TakeNextCompilation() {
+  while (fNextCompilation < fCommandLine.nextCompilations.size() && !IsStopSignalled()) {
+    const QzCommandLine::Compilation& next = fCommandLine.nextCompilations[fNextCompilation++];
+    fCommandLine.structurePath = next.structurePath;
+    fCommandLine.buildSource = next.buildSource;
+    PrintCompilingLine(next.structurePath);
+    if (!next.buildSource.empty() && !BuildStructureBeforeOpening(next.buildSource, next.structurePath)) {
+      SetExitStatus(1);
+      continue;
+    }
+    std::cerr << "qzdeskrun: " << next.structurePath << "\n";
+    // The quit that ended the last one's run is undone, as for a restart.
+    RequestRestart(std::string(), false);
+    return TakeRestartRequest(nullptr);
+  }
+  return false;
+}
 
 bool VQzApplication::Init() {
   // Windows first: everything that draws afterwards draws with the fonts of the run.
@@ -208,10 +232,12 @@ bool VQzApplication::Init() {
   }
   InstallDatabaseServices();
   // Over the language and the built-in plug-ins, whose commands the methods may call.
+  if (!fCommandLine.nextCompilations.empty()) PrintCompilingLine(fCommandLine.structurePath);
   if (!fCommandLine.buildSource.empty() &&
       !BuildStructureBeforeOpening(fCommandLine.buildSource, fCommandLine.structurePath)) {
     SetExitStatus(1);
-    return false;
+    // The other structures of a compilation of several are still compiled.
+    if (!TakeNextCompilation()) return false;
   }
   OpenProgramDialogDatabase();
   // The commands posted to the front process that the application handles itself.
@@ -358,6 +384,7 @@ void VQzApplication::DoRun() {
     if (!run.opened) {
       std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
       SetExitStatus(1);
+      if (TakeNextCompilation()) continue;
       return;
     }
     RememberLastDatabase({fCommandLine.structurePath, fCommandLine.dataPath});
@@ -366,6 +393,7 @@ void VQzApplication::DoRun() {
     RunServiceUntilStopped(*this);
     ReportStopSignal();
     if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
+    if (TakeNextCompilation()) continue;
     std::string restartData;
     if (!TakeRestartRequest(&restartData) || runs == kMaxApplicationRuns) break;
     RunScheduledDataCompaction();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,13 @@ class VQzApplication : public VQzCoreApplication {
   void CloseDisplay();
 
  private:
+  // A compilation of several structures (--design --compile A B ...): the next one, built first
+  // when asked, becomes the one to open, the quit of the last undone. False once none is left (or
+  // the program is asked to stop); one that cannot be built is passed over, the exit status 1.
+  bool TakeNextCompilation();
+
   QzCommandLine fCommandLine;
+  std::size_t fNextCompilation = 0;  // of fCommandLine.nextCompilations
   QzDisplay fDisplay;
   std::unique_ptr<QzDebugScript> fDebugScript;
 };

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using Action = QzCommandLine::Action;
 
 TEST(QzCommandLine, ParsesFilesAndOptions) {
@@ -186,5 +190,49 @@ TEST(QzCommandLine, BuildNeedsTheStructureItBuilds) {
     cl = QzCommandLine::Parse(args);
     EXPECT_EQ(cl.action, Action::Error) << ::testing::PrintToString(args);
     EXPECT_NE(cl.error.find("--build"), std::string::npos) << cl.error;
+  }
+}
+
+// A compilation takes several structure files, compiled in turn; each --build builds the structure
+// named after it. Elsewhere a second file is the data file.
+TEST(QzCommandLine, ACompilationTakesSeveralStructuresEachBuiltFromTheSourceBeforeIt) {
+  using Compilations = std::vector<std::pair<std::string, std::string>>;  // source, structure
+  struct Case {
+    std::vector<std::string> args;
+    std::string structure, source, data;
+    Compilations next;
+  } cases[] = {
+      {{"--design", "--compile", "a.QZB", "b.QZB", "c.QZB"}, "a.QZB", "", "", {{"", "b.QZB"}, {"", "c.QZB"}}},
+      {{"--design", "--compile", "--build", "s1", "a.QZB", "b.QZB", "--build=s3", "c.QZB"},
+       "a.QZB", "s1", "", {{"", "b.QZB"}, {"s3", "c.QZB"}}},
+      {{"--design", "a.QZB", "--compile", "--build", "s2", "--", "b.QZB"}, "a.QZB", "", "", {{"s2", "b.QZB"}}},
+      // One structure keeps its --build wherever it stands, and a second file stays its data file.
+      {{"--design", "--compile", "a.QZB", "--build", "s1"}, "a.QZB", "s1", "", {}},
+      {{"--design", "a.QZB", "b.QZD"}, "a.QZB", "", "b.QZD", {}},
+      {{"--build", "s1", "a.QZB", "b.QZD"}, "a.QZB", "s1", "b.QZD", {}},
+  };
+  for (const Case& c : cases) {
+    const QzCommandLine cl = QzCommandLine::Parse(c.args);
+    ASSERT_EQ(cl.action, Action::Run) << ::testing::PrintToString(c.args) << " " << cl.error;
+    EXPECT_EQ(cl.structurePath, c.structure) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(cl.buildSource, c.source) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(cl.dataPath, c.data) << ::testing::PrintToString(c.args);
+    Compilations next;
+    for (const QzCommandLine::Compilation& n : cl.nextCompilations) next.emplace_back(n.buildSource, n.structurePath);
+    EXPECT_EQ(next, c.next) << ::testing::PrintToString(c.args);
+  }
+  struct Refused {
+    std::vector<std::string> args;
+    const char* error;
+  } refused[] = {
+      {{"--design", "--compile", "a.QZB", "b.QZB", "--build", "s"}, "--build needs the structure file to build after it"},
+      {{"--design", "--compile", "--data", "d.QZD", "a.QZB", "b.QZB"},
+       "the data file goes with one structure file: give one to compile with it"},
+      {{"--design", "a.QZB", "b.QZB", "c.QZB"}, "too many files: give a structure file and at most one data file"},
+  };
+  for (const Refused& r : refused) {
+    const QzCommandLine cl = QzCommandLine::Parse(r.args);
+    EXPECT_EQ(cl.action, Action::Error) << ::testing::PrintToString(r.args);
+    EXPECT_EQ(cl.error, r.error) << ::testing::PrintToString(r.args);
   }
 }

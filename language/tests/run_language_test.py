@@ -4,8 +4,9 @@ and compares what it prints with what the file expects.
 
     run_language_test.py [--compiled] [--builds FOLDER] QZBUILD QZDESKRUN TEST_FILE WORK_FOLDER
 
-With --compiled each case is compiled (qzdeskrun --design --compile) once it is built, and its
-steps run on the compiled code (--compiled): the output must be the same.
+With --compiled every case is built first, then all are compiled in one start of the program
+(qzdeskrun --design --compile with each structure), and then each case's steps run on the compiled
+code (--compiled): the output must be the same.
 
 A case's first start of qzdeskrun builds its structure too (--build: the program builds it as
 qzbuild does, then runs or compiles it), so that a case pays one start of the program fewer. A
@@ -218,15 +219,15 @@ def matches(expected, actual):
     return match(0, 0)
 
 
-def run(command, cwd, environment=None):
+def run(command, cwd, environment=None, timeout=RUN_TIMEOUT):
     # The user's own data folder stays out of the runs: each case has one of its own.
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(cwd, "user-data"))
     env.update(environment or {})
     try:
         p = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           timeout=RUN_TIMEOUT)
+                           timeout=timeout)
     except subprocess.TimeoutExpired:
-        return None, "", f"(no end after {RUN_TIMEOUT} s)"
+        return None, "", f"(no end after {timeout} s)"
     return (p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"))
 
 
@@ -241,12 +242,15 @@ def report(case, line, what, expected, stdout, stderr, code):
         print(stderr, end="" if stderr.endswith("\n") else "\n")
 
 
-def compile_case(qzdeskrun, structure, app, work, compiles=None, build=()):
-    """Compiles the built case (BUILD: the options that build it in the same start); a case the
-    compiler refuses runs interpreted. What the compiling run leaves beside the structure (a data
-    file) goes, so the steps start as they would."""
-    before = set(os.listdir(app)) | {os.path.basename(structure)}
-    code, stdout, stderr = run([qzdeskrun, *build, "--design", "--compile", structure], work)
+def leftovers_of(app, structure):
+    """What is beside the structure before it is compiled: the rest the compiling run leaves goes."""
+    return set(os.listdir(app)) | {os.path.basename(structure)}
+
+
+def check_compilation(structure, app, before, code, stdout, stderr, compiles=None):
+    """The outcome of one structure's compilation (its part of the compiling run's output); a case
+    the compiler refuses runs interpreted. What the compiling run left beside the structure (a
+    data file) goes, so that the steps start as they would."""
     if not os.path.exists(structure):
         return f"the structure was not built (exit {code}): {stdout}{stderr}"
     if "Compiled in" not in stdout:
@@ -260,6 +264,29 @@ def compile_case(qzdeskrun, structure, app, work, compiles=None, build=()):
         else:
             os.remove(path)
     return None
+
+
+def compile_all(qzdeskrun, runs, work):
+    """Compiles the built cases of RUNS in one start of the program (qzdeskrun --design --compile
+    with each structure, built in the same start where the case builds in its first one): the
+    program's start is paid once a file instead of once a case. Each case's problem, or None."""
+    command = [qzdeskrun, "--design", "--compile"]
+    before = []
+    for r in runs:
+        command += [*r.build, r.structure]
+        before.append(leftovers_of(r.app, r.structure))
+    # Several structures: each outcome follows a line naming its structure.
+    code, stdout, stderr = run(command, work, timeout=RUN_TIMEOUT * (1 + len(runs) // 8))
+    parts = {runs[0].structure: stdout} if len(runs) == 1 else {}
+    current = None
+    for line in stdout.splitlines(keepends=True):
+        if line.startswith("Compiling ") and line[len("Compiling "):].rstrip("\n") in (r.structure for r in runs):
+            current = line[len("Compiling "):].rstrip("\n")
+            parts[current] = ""
+        elif current is not None:
+            parts[current] += line
+    return [check_compilation(r.structure, r.app, b, code, parts.get(r.structure, ""), stderr, r.case.compiles)
+            for r, b in zip(runs, before)]
 
 
 def build_digest(qzbuild, source):
@@ -290,72 +317,90 @@ def store_build(builds, digest, app):
         shutil.rmtree(partial, ignore_errors=True)
 
 
-def run_case(case, qzbuild, qzdeskrun, work, compiled=False, builds=None, digests=None):
-    source = os.path.join(work, "source")
-    write_sources(case, source)
-    app = os.path.join(work, "app")
-    structure = os.path.join(app, "Test.QZB")
-    steps = case.steps
-    # The options of the case's first start of qzdeskrun, which then builds the structure itself.
-    build = ["--build", source] if steps[0][0] != "build fails" and not case.files else []
-    digest = None
-    if builds and steps[0][0] != "build fails" and not build:
-        digest = build_digest(qzbuild, source)
-        digests.add(digest)
-    if build:
-        os.makedirs(app)
-        code, stdout, stderr = 0, "", ""
-    elif digest and os.path.isdir(os.path.join(builds, digest)):
-        shutil.copytree(os.path.join(builds, digest), app)
-        code, stdout, stderr = 0, "", ""
-    else:
-        os.makedirs(app)
-        code, stdout, stderr = run([qzbuild, source, structure], work)
-        stderr = stderr.replace(source + os.sep, "")
-        if digest and code == 0:
-            store_build(builds, digest, app)
-    if steps[0][0] == "build fails":
-        kind, expected, line, _ = steps[0]
-        printed = [s[len("qzbuild: "):] if s.startswith("qzbuild: ") else s for s in stderr.splitlines()]
-        same = matches(expected, printed)
-        left = sorted(os.listdir(app))
-        if code in (0, None) or not same or left:
-            why = "qzbuild succeeded" if code == 0 else "its messages differ" if not same else f"it left {left}"
-            report(case, line, why, expected, stdout, stderr, code)
+class CaseRun:
+    """One case in its work folder: built (prepare), compiled with the others of its file when
+    the run is compiled (compile_all), then its steps run (run_steps)."""
+
+    def __init__(self, case, work):
+        self.case = case
+        self.work = work
+        self.source = os.path.join(work, "source")
+        self.app = os.path.join(work, "app")
+        self.structure = os.path.join(self.app, "Test.QZB")
+        self.build = []  # the options of the case's next start of qzdeskrun, which then builds the structure
+        self.mode = []
+
+    def prepare(self, qzbuild, builds=None, digests=None):
+        """Writes and builds the case; True or False when that was all the case asks (its build
+        was to fail), None when its steps are to run."""
+        case = self.case
+        write_sources(case, self.source)
+        app, structure, source = self.app, self.structure, self.source
+        steps = case.steps
+        self.build = ["--build", source] if steps[0][0] != "build fails" and not case.files else []
+        digest = None
+        if builds and steps[0][0] != "build fails" and not self.build:
+            digest = build_digest(qzbuild, source)
+            digests.add(digest)
+        if self.build:
+            os.makedirs(app)
+            code, stdout, stderr = 0, "", ""
+        elif digest and os.path.isdir(os.path.join(builds, digest)):
+            shutil.copytree(os.path.join(builds, digest), app)
+            code, stdout, stderr = 0, "", ""
+        else:
+            os.makedirs(app)
+            code, stdout, stderr = run([qzbuild, source, structure], self.work)
+            stderr = stderr.replace(source + os.sep, "")
+            if digest and code == 0:
+                store_build(builds, digest, app)
+        if steps[0][0] == "build fails":
+            kind, expected, line, _ = steps[0]
+            printed = [s[len("qzbuild: "):] if s.startswith("qzbuild: ") else s for s in stderr.splitlines()]
+            same = matches(expected, printed)
+            left = sorted(os.listdir(app))
+            if code in (0, None) or not same or left:
+                why = "qzbuild succeeded" if code == 0 else "its messages differ" if not same else f"it left {left}"
+                report(case, line, why, expected, stdout, stderr, code)
+                return False
+            return True
+        if code != 0:
+            report(case, case.line, "qzbuild failed", [], stdout, stderr, code)
             return False
-        return True
-    if code != 0:
-        report(case, case.line, "qzbuild failed", [], stdout, stderr, code)
-        return False
-    for name, text in case.files.items():
-        path = os.path.join(app, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-    mode = []
-    if compiled and not case.interpreted_only:
-        problem = compile_case(qzdeskrun, structure, app, work, case.compiles, build)
+        for name, text in case.files.items():
+            path = os.path.join(app, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        return None
+
+    def compiled(self, problem):
+        """After the case's compilation: its steps run on the compiled code (True), or it failed."""
         if problem:
-            report(case, case.line, problem, [], "", "", None)
+            report(self.case, self.case.line, problem, [], "", "", None)
             return False
-        mode = ["--compiled"]
-        build = []
-    for kind, expected, line, environment in steps:
-        if kind == "build fails":
-            report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)
-            return False
-        code, stdout, stderr = run([qzdeskrun] + build + mode + [structure], work, environment)
-        # A run that was to fail must not pass on a build that failed.
-        if build and not os.path.exists(structure):
-            report(case, line, "the structure was not built", expected, stdout, stderr, code)
-            return False
-        build = []
-        ok_exit = (code == 0) if kind == "run" else (code not in (0, None))
-        if not ok_exit or not matches(expected, stdout.splitlines()):
-            what = "output differs" if ok_exit else f"exit status {code}"
-            report(case, line, what, expected, stdout, stderr, code)
-            return False
-    return True
+        self.mode = ["--compiled"]
+        self.build = []
+        return True
+
+    def run_steps(self, qzdeskrun):
+        case, structure, build = self.case, self.structure, self.build
+        for kind, expected, line, environment in case.steps:
+            if kind == "build fails":
+                report(case, line, "\"== build fails\" must be the case's only step", [], "", "", 0)
+                return False
+            code, stdout, stderr = run([qzdeskrun] + build + self.mode + [structure], self.work, environment)
+            # A run that was to fail must not pass on a build that failed.
+            if build and not os.path.exists(structure):
+                report(case, line, "the structure was not built", expected, stdout, stderr, code)
+                return False
+            build = []
+            ok_exit = (code == 0) if kind == "run" else (code not in (0, None))
+            if not ok_exit or not matches(expected, stdout.splitlines()):
+                what = "output differs" if ok_exit else f"exit status {code}"
+                report(case, line, what, expected, stdout, stderr, code)
+                return False
+        return True
 
 
 def main(argv):
@@ -388,11 +433,30 @@ def main(argv):
     digests = set()
     failed = 0
     cases = [case for case in cases if compiled or not case.compiled_only]
+    # Compiled, every case is built first, then all are compiled in one start, then their steps run.
+    ready = []
     for n, case in enumerate(cases, 1):
-        folder = os.path.join(work, f"{n:02d}")
-        os.makedirs(folder)
-        if run_case(case, qzbuild, qzdeskrun, folder, compiled, builds, digests):
-            shutil.rmtree(folder, ignore_errors=True)
+        r = CaseRun(case, os.path.join(work, f"{n:02d}"))
+        os.makedirs(r.work)
+        outcome = r.prepare(qzbuild, builds, digests)
+        if outcome is None and compiled:
+            ready.append(r)
+            continue
+        if outcome is None:
+            outcome = r.run_steps(qzdeskrun)
+        if outcome:
+            shutil.rmtree(r.work, ignore_errors=True)
+        else:
+            failed += 1
+    to_compile = [r for r in ready if not r.case.interpreted_only]
+    compiled_well = set()
+    if to_compile:
+        for r, problem in zip(to_compile, compile_all(qzdeskrun, to_compile, work)):
+            if r.compiled(problem):
+                compiled_well.add(r)
+    for r in ready:
+        if (r.case.interpreted_only or r in compiled_well) and r.run_steps(qzdeskrun):
+            shutil.rmtree(r.work, ignore_errors=True)
         else:
             failed += 1
     if not shared_cache:
