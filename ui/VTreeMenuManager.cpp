@@ -100,18 +100,27 @@ VString VTreeMenuManager::GetProcessWindowBarRefs(sLONG process, VString* outSho
   return bars ? bars->second.GetMenuRef() : VString();
 }
 
+namespace {
+
+// What is shown is a copy: changes to the installed bar show once it is refreshed or installed again.
+void ShowCopyOf(const VTreeMenu& bar, VTaskTreeMenuBar& shown, VShownBarSource& source) {
+  VTreeMenu* copy = VTreeMenu::NewCopy(bar, false, true);
+  shown.SetMenuRef(copy->GetReference());
+  copy->Release();
+  source.bar = bar.GetReference();
+  source.stamp = bar.GetMaxStamp();
+}
+
+}  // namespace
+
 bool VTreeMenuManager::SetMenuBar(const VString& reference, sLONG barNumber, sLONG process) {
   VTreeMenu* bar = FindMenu(reference);
   if (!bar) return false;
   VProcessMenuBars* bars = GetProcessMenuBars(process);
   if (!bars) return true;
-  // What is shown is a copy: changes to the installed bar show when it is installed again.
-  VTreeMenu* shown = VTreeMenu::NewCopy(*bar, false, true);
   bars->main.SetBarNumber(barNumber);
   bars->main.SetMenuRef(reference);
-  bars->mainStamp = bar->GetMaxStamp();
-  bars->mainShown.SetMenuRef(shown->GetReference());
-  shown->Release();
+  ShowCopyOf(*bar, bars->mainShown, bars->mainSource);
   bars->second.SetBarNumber(0);
   bar->SetChangedDeep(false);
   if (fBarListener) fBarListener(ProcessNumber(process));
@@ -130,12 +139,9 @@ bool VTreeMenuManager::SetWindowMenuBar(const VString& reference, sLONG barNumbe
     if (fBarListener) fBarListener(ProcessNumber(process));
     return false;
   }
-  VTreeMenu* shown = VTreeMenu::NewCopy(*bar, false, true);
   bars->second.SetBarNumber(barNumber);
   bars->second.SetMenuRef(reference);
-  bars->secondStamp = bar->GetMaxStamp();
-  bars->secondShown.SetMenuRef(shown->GetReference());
-  shown->Release();
+  ShowCopyOf(*bar, bars->secondShown, bars->secondSource);
   bar->SetChangedDeep(false);
   if (fBarListener) fBarListener(ProcessNumber(process));
   return true;
@@ -145,17 +151,14 @@ bool VTreeMenuManager::RefreshShownBars(sLONG process) {
   VProcessMenuBars* bars = GetProcessMenuBars(process);
   if (!bars) return false;
   bool changed = false;
-  auto refresh = [&](VTaskTreeMenuBar& installed, VTaskTreeMenuBar& shown, sLONG& stamp) {
+  auto refresh = [&](VTaskTreeMenuBar& installed, VTaskTreeMenuBar& shown, VShownBarSource& source) {
     VTreeMenu* bar = installed.GetMenu();
-    if (!bar || bar->GetMaxStamp() == stamp) return;
-    VTreeMenu* copy = VTreeMenu::NewCopy(*bar, false, true);
-    shown.SetMenuRef(copy->GetReference());
-    copy->Release();
-    stamp = bar->GetMaxStamp();
+    if (!bar || source.Matches(*bar)) return;
+    ShowCopyOf(*bar, shown, source);
     changed = true;
   };
-  refresh(bars->main, bars->mainShown, bars->mainStamp);
-  refresh(bars->second, bars->secondShown, bars->secondStamp);
+  refresh(bars->main, bars->mainShown, bars->mainSource);
+  refresh(bars->second, bars->secondShown, bars->secondSource);
   if (changed && fBarListener) fBarListener(ProcessNumber(process));
   return changed;
 }

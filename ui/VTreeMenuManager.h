@@ -32,11 +32,21 @@ class VTaskTreeMenuBar {
   VTreeMenu* fMenu = nullptr;
 };
 
-// The menu bars of one process: installed and shown, main and second, with the stamps of the
-// installed bars.
+// What a shown copy was made from: the installed bar (its reference) and that bar's stamp then.
+// Different bars can carry equal stamps, so the copy is current only while both match.
+struct VShownBarSource {
+  nexa::VString bar;
+  nexa::sLONG stamp = 0;
+  bool Matches(const VTreeMenu& installed) const {
+    return installed.GetReference() == bar && installed.GetMaxStamp() == stamp;
+  }
+};
+
+// The menu bars of one process: installed and shown, main and second, with what each shown
+// copy was made from.
 struct VProcessMenuBars {
   VTaskTreeMenuBar main, mainShown, second, secondShown;
-  nexa::sLONG mainStamp = 0, secondStamp = 0;
+  VShownBarSource mainSource, secondSource;
 };
 
 class VTreeMenuManager : public nexa::VObject {
@@ -72,8 +82,8 @@ class VTreeMenuManager : public nexa::VObject {
   // second bar; false when the reference names no menu.
   bool SetMenuBar(const nexa::VString& reference, nexa::sLONG barNumber, nexa::sLONG process);
   bool SetWindowMenuBar(const nexa::VString& reference, nexa::sLONG barNumber, nexa::sLONG process);
-  // The shown copies made again where an installed bar changed since it was installed or last
-  // refreshed (its stamp); the listener is told. Whether anything changed.
+  // The shown copies made again where the installed bar is another one, or changed since it was
+  // installed or last refreshed (its stamp); the listener is told. Whether anything changed.
   bool RefreshShownBars(nexa::sLONG process);
   // Told when a process's shown bars were made again (the display builds its bar from them).
   void SetMenuBarListener(std::function<void(nexa::sLONG process)> listener) { fBarListener = std::move(listener); }

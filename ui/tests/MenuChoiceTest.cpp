@@ -73,6 +73,39 @@ TEST(MenuChoice, AChoiceIsNumberedByItsMenusPlaceInTheShownBars) {
   manager->SetCurrentProcessProvider(nullptr);
 }
 
+// The shown copy follows the bar installed in the slot, not only its stamp: deep copies of two
+// different bars both carry stamp 0, and the one put in the slot after the other still shows.
+TEST(MenuChoice, ARefreshShowsAnotherBarOfTheSameStampPutInTheSlot) {
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  std::vector<VTreeMenu*> unused;
+  VRefPtr<VTreeMenu> two = Bar(2, "M", unused), three = Bar(3, "S", unused);
+  auto first = VRefPtr<VTreeMenu>::Adopt(VTreeMenu::NewCopy(*two, false, true));
+  auto other = VRefPtr<VTreeMenu>::Adopt(VTreeMenu::NewCopy(*three, false, true));
+  ASSERT_EQ(first->GetMaxStamp(), other->GetMaxStamp());
+  struct Case {
+    bool second;  // the window's bar slot, else the main one
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.second ? manager->SetWindowMenuBar(first->GetReference(), 2, 7)
+                         : manager->SetMenuBar(first->GetReference(), 1, 7));
+    VProcessMenuBars* bars = manager->GetProcessMenuBars(7);
+    VTaskTreeMenuBar& installed = c.second ? bars->second : bars->main;
+    VTaskTreeMenuBar& shown = c.second ? bars->secondShown : bars->mainShown;
+    ASSERT_EQ(shown.GetMenu()->GetItemCount(), 2);
+    EXPECT_FALSE(manager->RefreshShownBars(7)) << c.second;
+    installed.SetMenuRef(other->GetReference());
+    EXPECT_TRUE(manager->RefreshShownBars(7)) << c.second;
+    EXPECT_EQ(shown.GetMenu()->GetItemCount(), 3) << c.second;
+    EXPECT_EQ(shown.GetMenu()->GetSourceReference().ToUTF8(), other->GetReference().ToUTF8()) << c.second;
+    EXPECT_FALSE(manager->RefreshShownBars(7)) << c.second;
+    // And back: the first bar again, its stamp unchanged meanwhile.
+    installed.SetMenuRef(first->GetReference());
+    EXPECT_TRUE(manager->RefreshShownBars(7)) << c.second;
+    EXPECT_EQ(shown.GetMenu()->GetItemCount(), 2) << c.second;
+    manager->ForgetProcess(7);
+  }
+}
+
 TEST(MenuChoice, StandardActionsRunFromTheirLowByteOnlyWhenTheyNeedNoWindow) {
   struct Case {
     sLONG code;
