@@ -562,6 +562,9 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       if (longAt(1) > 0) context->HoldLocalCells(cell(0), longAt(1));
       else context->ReleaseLocalCells(cell(0));
       break;
+    case kMiscFormulaFrame:
+      if (context) context->OpenFormulaFrame(longAt(0) != 0);
+      break;
     case kMiscUserAccess: {
       sLONG access = longAt(0);
       bool allowed = access == 0 || (hooks.checkUserAccess && hooks.checkUserAccess(access));

@@ -117,6 +117,10 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // the interpreter's parse checks them: one of the wrong kind raises the line's error 59 naming
   // the kinds expected there (58 for too many), answered 1, and the command is not to be called.
   kMiscCheckCommandParameters = 2093,  // (sLONG* command, sLONG* count, cell* parameters[count])
+  // A method that runs texts as code (a formula, SQL) opens (1) a frame of the interpreter of its
+  // own as it starts and closes it (0) as it returns: the locals its texts make live in that
+  // frame's table, new at each call, apart from its own and its callers'.
+  kMiscFormulaFrame = 2100,        // (sLONG* open)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

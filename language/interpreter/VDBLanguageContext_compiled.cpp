@@ -12,6 +12,7 @@
 #include "language/interpreter/CompiledEntryTable.h"
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/ICompiledCodeDatabase.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/VariableToken.h"
@@ -226,6 +227,16 @@ void VDBLanguageContext_compiled::HoldLocalCells(const ValueCell* first, sLONG c
   if (!first || count <= 0) return;
   if (++fLastHold == 0) ++fLastHold;  // 0 names no hold
   fLocalCells.push_back({first, count, fLastHold});
+}
+
+void VDBLanguageContext_compiled::OpenFormulaFrame(bool open) {
+  VDBLanguageContext* host = GetHolderContext();
+  auto* interpreted = host ? dynamic_cast<VDBLanguageContext_interpreted*>(host->GetInterpretedContext()) : nullptr;
+  if (!interpreted) return;
+  if (open)
+    interpreted->EnterCompiledCall();
+  else
+    interpreted->LeaveCompiledCall();
 }
 
 void VDBLanguageContext_compiled::ReleaseLocalCells(const ValueCell* first) {

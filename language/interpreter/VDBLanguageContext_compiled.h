@@ -101,6 +101,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // Each hold has its own number: a pointer made to a held local names its hold, and reaches
   // nothing once that hold ended, also when a later call holds cells at the same addresses.
   void HoldLocalCells(const ValueCell* first, nexa::sLONG count);
+  // A running compiled method's frame on the interpreted side, opened as it starts and closed as
+  // it returns, for the texts it runs as code (kMiscFormulaFrame).
+  void OpenFormulaFrame(bool open);
   void ReleaseLocalCells(const ValueCell* first);
   // The innermost hold of the cell, 0 for none.
   nexa::uLONG LocalCellsHold(const ValueCell* cell) const;

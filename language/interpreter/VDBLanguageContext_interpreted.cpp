@@ -694,6 +694,16 @@ void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {
   if (!site.retired.empty()) site.retired.clear();
 }
 
+void VDBLanguageContext_interpreted::EnterCompiledCall() { fCallChain->Push(nullptr, nullptr, nullptr); }
+
+void VDBLanguageContext_interpreted::LeaveCompiledCall() {
+  AStackFrame* top = fCallChain->GetTop();
+  if (!top || top->state || top->descriptor) return;
+  VQzVariables* locals = top->locals;
+  fCallChain->Pop();
+  if (locals) GiveBackLocals(locals);
+}
+
 VQzVariables* VDBLanguageContext_interpreted::TakeLocals() {
   // A new, empty table: one a previous call emptied when there is one.
   if (!fFreeLocals.empty() && fFreeLocals.back()->IsUnicodeMode() == fInterpretedRoot->IsUnicodeMode()) {

@@ -87,6 +87,11 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   // method (code that calls others could hold its caller in turn).
   static void LetGoOfSiteCode(MethodCallSite& site);
   AStack* GetCallChain() const { return fCallChain.Get(); }
+  // A frame without code for a compiled method that runs texts as code: the formulas it runs
+  // make their locals in its table (made at their first use), not in the interpreted caller's.
+  // Leaving closes only such a frame.
+  void EnterCompiledCall();
+  void LeaveCompiledCall();
   VDebugContext* GetDebugContext() const { return fDebugContext.Get(); }
   // The level number of the top frame, 0 when no method runs.
   nexa::sLONG GetCurrentCallLevel() const;

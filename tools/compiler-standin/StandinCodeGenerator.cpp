@@ -396,6 +396,8 @@ GenType GenTypeOfDeclaration(int command) {
   }
 }
 constexpr int kGenCommandLength = 16;
+constexpr int kGenExecuteFormula = 63;
+constexpr int kGenExecuteSQL = 820;
 constexpr int kGenCommandNot = 34;
 constexpr int kGenCommandTrue = 214;
 constexpr int kGenCommandFalse = 215;
@@ -506,6 +508,10 @@ constexpr GenCommand kGenCommands[] = {
     {340, "F", GenType::kNone},        // Relate many selection
     {498, "a", GenType::kNone},        // Close resource file, of its reference
     {1129, "a|t", GenType::kNone},     // Assert
+    {63, "t", GenType::kNone},         // Execute formula, run by the interpreter in a table of locals of its own
+    {1007, "t", GenType::kNone},       // Execute method, of a method by its name
+    {820, "t|DDDDDDDDDDDDDDDDDDDD", GenType::kNone},  // Execute SQL, binding variables by their names
+    {822, "|n", GenType::kNone},       // Load SQL records
     {1236, "t|an", GenType::kText},    // Document to text
     // The array commands on an array that is no local: those on a local the code runs itself.
     {kGenRealArray, "An|n", GenType::kNone},
@@ -535,6 +541,11 @@ GenType GenWrittenKind(char letter) {
     case 'S': return GenType::kTextArray;
     default: return GenType::kNone;
   }
+}
+// The text of a text constant or of an SQL line, upper-cased (ASCII).
+std::string GenTokenText(const StandinToken& t) {
+  if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return std::string();
+  return StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 5), t.bytes[4]));
 }
 const GenCommand* GenFindCommand(int number) {
   for (const GenCommand& known : kGenCommands)
@@ -1028,6 +1039,8 @@ class MethodGenerator {
   int32_t fParameterCount = 0;
   bool fAssignsResult = false;
   bool fUsesLevel = false;
+  bool fRunsTexts = false;  // a formula or SQL run: the method has a frame on the interpreted side
+  bool TextsSeeNoOwnVariable(size_t i);
   // Control statements open: kind and, for Case of, its label and whether a branch is open.
   struct Control {
     uint8_t kind;
@@ -2656,6 +2669,26 @@ bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenTy
 
 // Length of a text is a service of its own; the commands of the table run through the command
 // service with their values (the runtime hands them to the command as values computed already).
+// A text run as code from compiled code has locals of its own and no parameters: one that names
+// a local or a parameter of the method would not see it, so such a method stays interpreted. A
+// text made at run time is taken as naming none.
+bool MethodGenerator::TextsSeeNoOwnVariable(size_t i) {
+  if (KindAt(i) != kGenOpen) return true;
+  for (size_t k = i + 1; k < fLine->size() && KindAt(k) != kGenClose; ++k) {
+    const StandinToken& t = *At(k);
+    if (t.kind != kGenConstant || t.bytes[2] != 0) continue;
+    const std::string text = GenTokenText(t);
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+      if (at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9')
+        return Fail("a text run as code names a parameter");
+      for (const auto& entry : fLocals)
+        if (text.compare(at + 1, entry.first.size(), StandinUpper(entry.first)) == 0)
+          return Fail("a text run as code names the local " + entry.first);
+    }
+  }
+  return true;
+}
+
 bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   const int command = GenWord(At(i)->bytes + 2);
   ++i;
@@ -2801,6 +2834,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   const GenCommand* spec = GenFindCommand(command);
   if (!spec) return Fail("the command " + std::to_string(command));
+  if (command == kGenExecuteFormula || command == kGenExecuteSQL) {
+    if (!TextsSeeNoOwnVariable(i)) return false;
+    fRunsTexts = true;
+  }
   const std::string given = GenGivenKinds(*spec);
   const size_t required = GenRequiredKinds(*spec);
   if (out ? spec->result == GenType::kNone : spec->result != GenType::kNone)
@@ -3487,9 +3524,11 @@ GeneratedMethod MethodGenerator::Run() {
   }
   if (fAddressedCells > 0)
     s += "  { i32 k = " + std::to_string(fAddressedCells) + "; void* ops[2] = {qz_cells, &k}; qz_misc(f, 2083, ops); }\n";
+  if (fRunsTexts) s += "  { i32 k = 1; void* ops[1] = {&k}; qz_misc(f, 2100, ops); }\n";
   s += fDeclarations + fBody;
   // The result goes to the caller (a text moved); every text the method still holds goes.
   s += "qz_exit:\n  *qz_result = r0;\n";
+  if (fRunsTexts) s += "  { i32 k = 0; void* ops[1] = {&k}; qz_misc(f, 2100, ops); }\n";
   for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
   for (const std::string& name : arrays) s += "  qz_cclear(f, &" + name + ");\n";
   for (const std::string& name : values) s += "  qz_cclear(f, &" + name + ");\n";
@@ -3540,11 +3579,6 @@ GeneratedMethod MethodGenerator::Run() {
 constexpr int kGenTextNamingCommands[] = {63, 304, 816, 820, 942, 947, 970, 1203};
 constexpr uint8_t kGenSQLText = 39;
 
-// The text of a text constant or of an SQL line, upper-cased (ASCII).
-std::string GenTokenText(const StandinToken& t) {
-  if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return std::string();
-  return StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 5), t.bytes[4]));
-}
 
 // A variable given to a command is written by it unless the command only reads its values.
 bool GenReadOnlyCommand(int command) {

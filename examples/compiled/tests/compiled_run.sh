@@ -42,16 +42,16 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   fi
   # The compiled sample's methods of numbers, texts, process variables, records and values of no
   # kind shown get code, and its error method, its faults through pointers (Guarded) and its BLOB
-  # made by a command (Blobbed); two of the 19 do not: Noted, whose variable a formula writes (the
-  # symbol text says why), and one the symbol text leaves unnamed.
-  if [ "$sample" = compiled ] && ! grep -q " 17 of 19 methods compiled" <<<"$compiled"; then
+  # made by a command (Blobbed), and its formulas (Formulas); two of the 20 do not: Noted, whose
+  # formula reads its parameter (the symbol text says why), and one the symbol text leaves unnamed.
+  if [ "$sample" = compiled ] && ! grep -q " 18 of 20 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
   # The symbol text names each method left interpreted and each variable given no kind, and why.
   if [ "$sample" = compiled ]; then
     symbols="$work/$sample/compiled/${sample}_symbols.txt"
-    for line in $'interpreted\tNoted\tline 4: the command 63\r' \
+    for line in $'interpreted\tNoted\tline 4: a text run as code names a parameter\r' \
                 $'variable interpreted\tvNote\tgiven a value of no known kind, or written out of sight, by Noted\r'; do
       grep -qxF "$line" "$symbols" || { echo "the symbol text lacks \"$line\":"; cat "$symbols"; exit 1; }
     done
@@ -109,7 +109,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 17 of 19 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 18 of 20 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
