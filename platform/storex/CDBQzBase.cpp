@@ -647,6 +647,7 @@ VError CDBQzBase::DeleteTable(sLONG number, CDBQzBaseContext* context) {
     if ((err = fData->Exec("DELETE FROM qz_seq WHERE tbl = " + std::to_string(number))) != VE_OK) return err;
     if ((err = txn.Commit()) != VE_OK) return err;
     fSequences.erase(number);
+    table->fNextSequence.store(0, std::memory_order_relaxed);
   }
   table->fDeleted = true;
   ++table->fStamp;
@@ -1160,6 +1161,7 @@ VError CDBQzBase::SyncDataSchema(DBQzConnection& connection) {
 
 VError CDBQzBase::LoadSequences() {
   fSequences.clear();
+  ResetTableSequencesLocked();
   VError err;
   sqlite3_stmt* stmt = fData->Prepare("SELECT tbl, next FROM qz_seq", err);
   if (!stmt) return err;
@@ -1302,6 +1304,7 @@ VError CDBQzBase::CloseDataFile() {
   fDataWritable = false;
   fDataMode = 0;
   fSequences.clear();
+  ResetTableSequencesLocked();
   fLocks.clear();
   return VE_OK;
 }
@@ -1751,21 +1754,37 @@ bool CDBQzBase::HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) con
   return false;
 }
 
-sLONG8 CDBQzBase::TakeSequenceNumber(sLONG table) {
-  std::lock_guard<std::recursive_mutex> lock(fMutex);
-  return TakeSequenceNumberLocked(table);
+CDBQzTable* CDBQzBase::TableAtLocked(sLONG number) const {
+  return number >= 1 && size_t(number) <= fTables.size() ? fTables[size_t(number - 1)].Get() : nullptr;
 }
 
-sLONG8 CDBQzBase::TakeSequenceNumberLocked(sLONG table) {
-  sLONG8& next = fSequences[table];
-  if (next < 1) next = 1;
-  return next++;
+sLONG8 CDBQzBase::TakeSequenceNumber(sLONG table) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  auto it = fSequences.find(table);
+  const sLONG8 stored = it == fSequences.end() || it->second < 1 ? 1 : it->second;
+  CDBQzTable* t = TableAtLocked(table);
+  if (!t) {
+    fSequences[table] = stored + 1;
+    return stored;
+  }
+  // The table gives the numbers from here on, without the lock; a reset under the lock sends
+  // it back here.
+  sLONG8 expected = 0;
+  t->fNextSequence.compare_exchange_strong(expected, stored, std::memory_order_relaxed);
+  return t->TakeSequenceNumber();
 }
 
 sLONG8 CDBQzBase::PeekSequenceNumber(sLONG table) const {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (const CDBQzTable* t = TableAtLocked(table))
+    if (const sLONG8 next = t->fNextSequence.load(std::memory_order_relaxed); next > 0) return next;
   auto it = fSequences.find(table);
   return it == fSequences.end() || it->second < 1 ? 1 : it->second;
+}
+
+void CDBQzBase::ResetTableSequencesLocked() {
+  for (const auto& t : fTables)
+    if (t) t->fNextSequence.store(0, std::memory_order_relaxed);
 }
 
 VError CDBQzBase::SetSequenceNumber(sLONG table, sLONG8 next) {
@@ -1780,6 +1799,7 @@ VError CDBQzBase::SetSequenceNumber(sLONG table, sLONG8 next) {
   sqlite3_bind_int64(stmt, 2, next);
   if ((err = StepDone(stmt)) != VE_OK) return err;
   fSequences[table] = next;
+  if (CDBQzTable* t = TableAtLocked(table)) t->fNextSequence.store(next, std::memory_order_relaxed);
   return VE_OK;
 }
 
@@ -2034,6 +2054,7 @@ VError CDBQzBase::IntegrateJournalRecords(const std::string& path, sLONG8 first,
   }
   if (outCount) *outCount = count;
   fSequences.clear();
+  ResetTableSequencesLocked();
   VError loaded = LoadSequences();
   return err != VE_OK ? err : loaded;
 }

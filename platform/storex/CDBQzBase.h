@@ -193,6 +193,8 @@ class CDBQzBase : public VRefCountable {
   void UnlockRecords(const std::vector<std::pair<sLONG, sLONG>>& records, CDBQzBaseContext* owner);
   CDBQzBaseContext* GetRecordLockOwner(sLONG table, sLONG recordNumber) const;
   bool HasLocksOfOthers(sLONG table, const CDBQzBaseContext* asker) const;
+  // The next sequence number of the table; CDBQzTable::TakeSequenceNumber takes it without the
+  // lock once this has handed the counting to the table.
   sLONG8 TakeSequenceNumber(sLONG table);
   sLONG8 PeekSequenceNumber(sLONG table) const;
   // The next sequence number of the table becomes the value (at least 1), in the data file at
@@ -260,7 +262,8 @@ class CDBQzBase : public VRefCountable {
   VError SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBaseContext* context);
   VError SetFieldExtra(CDBQzField& field, const DBQzBag* bag, CDBQzBaseContext* context);
   VError SetRelationExtra(CDBQzRelation& relation, const DBQzBag* bag, CDBQzBaseContext* context);
-  sLONG8 TakeSequenceNumberLocked(sLONG table);  // fMutex held
+  CDBQzTable* TableAtLocked(sLONG number) const;  // fMutex held; deleted ones too
+  void ResetTableSequencesLocked();                // the tables take their numbers from fSequences again
   friend class CDBQzTable;
   friend class CDBQzField;
   friend class CDBQzRelation;

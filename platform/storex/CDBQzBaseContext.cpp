@@ -1,5 +1,7 @@
 #include "platform/storex/CDBQzBaseContext.h"
 
+#include <climits>
+
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzRecord.h"
@@ -171,8 +173,10 @@ VError CDBQzBaseContext::FlushSequences() {
       "INSERT INTO qz_seq(tbl, next) VALUES(?1, ?2) ON CONFLICT(tbl) DO UPDATE SET next = max(next, excluded.next)",
       err);
   if (!stmt) return err;
-  for (const auto& [table, next] : fSequences) {
-    sqlite3_bind_int(stmt, 1, table);
+  for (size_t table = 0; table < fSequences.size(); ++table) {
+    const sLONG8 next = fSequences[table];
+    if (next <= 0) continue;
+    sqlite3_bind_int(stmt, 1, int(table));
     sqlite3_bind_int64(stmt, 2, next);
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
@@ -183,8 +187,37 @@ VError CDBQzBaseContext::FlushSequences() {
 }
 
 void CDBQzBaseContext::NoteSequenceUsed(sLONG table, sLONG8 sequence) {
-  sLONG8& next = fSequences[table];
+  if (table < 0) return;
+  if (size_t(table) >= fSequences.size()) fSequences.resize(size_t(table) + 1);
+  sLONG8& next = fSequences[size_t(table)];
   if (sequence + 1 > next) next = sequence + 1;
+}
+
+VError CDBQzBaseContext::InsertRecord(CDBQzRecord& record) {
+  const sLONG table = record.fTable->GetNumber();
+  const CDBQzTable::DataStatements* layout = record.fLayout;
+  bool started = false;
+  VError err = BeginWrite(started);
+  if (err != VE_OK) return err;
+  sLONG8 newNumber = -1;
+  if (sqlite3_stmt* stmt = GetKeptStatement(table, layout->version, kInsertStatement, layout->insert, err)) {
+    // Every parameter is bound again before each step, so the bindings are not cleared.
+    for (size_t i = 0; i < layout->columns.size(); ++i) BindValue(stmt, int(i) + 1, record.ColumnValue(i));
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
+    else if ((newNumber = sqlite3_last_insert_rowid(fConnection->Get())) > INT_MAX) err = MakeDBError(kDBErr_DiskFull);
+  }
+  if (err == VE_OK) NoteSequenceUsed(table, record.fSequence);
+  if ((err = EndWrite(started, err)) != VE_OK) return err;
+  record.fRecordNumber = sLONG(newNumber);
+  if (fTransactionLevel > 0) {
+    AddPendingLock(&record);
+    record.fHoldsLock = true;
+  } else {
+    record.fHoldsLock = fBase->TryLockRecord(table, record.fRecordNumber, this);
+  }
+  return VE_OK;
 }
 
 void CDBQzBaseContext::ReleaseRecordLock(sLONG table, sLONG recordNumber) {

@@ -76,6 +76,10 @@ class CDBQzBaseContext : public VRefCountable {
   VError BeginReadRun(bool& outStarted);
   void EndReadRun(bool started);
   VError Commit();  // through the base's journal
+  // A new record's insert in one call: the implicit transaction when none is open, the kept
+  // statement, the sequence number to make durable and the record's lock (pending while a
+  // transaction is open). The record takes its record number.
+  VError InsertRecord(CDBQzRecord& record);
   void NoteSequenceUsed(sLONG table, sLONG8 sequence);
   void ReleaseRecordLock(sLONG table, sLONG recordNumber);
   // A record this context created inside its open transaction: no other context can see its row
@@ -111,7 +115,7 @@ class CDBQzBaseContext : public VRefCountable {
   uLONG fCacheEpoch = 0;  // of the data cache share the connection was sized to
   sLONG fTransactionLevel = 0;
   sLONG fWritesRefused = 0;
-  std::map<sLONG, sLONG8> fSequences;  // table -> next sequence number to make durable
+  std::vector<sLONG8> fSequences;  // index = table: next sequence number to make durable (0: none)
   std::vector<std::pair<sLONG, sLONG>> fDeferredUnlocks;
   CDBQzRecord* fPendingLocks = nullptr;  // first of the list linked through the records
   struct Kept {

@@ -1,7 +1,6 @@
 #include "platform/storex/CDBQzRecord.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include "platform/storex/CDBQzBase.h"
@@ -203,64 +202,41 @@ VError CDBQzRecord::Save() {
       if (refused != VE_OK) return refused;
     }
   }
-  VError err;
-  DBQzConnection* connection = fContext->GetConnection(err);
-  if (!connection) return err;
   if (fLayout->version != fTable->GetLayoutVersion())
     AdoptLayout(fTable->GetDataStatements());  // fields added since the load are written too
-  const auto& statements = fLayout;
-  auto valueOf = [&](size_t i) -> const DBQzValue& { return fSlots[size_t(statements->columns[i] - 1)].value; };
-
-  bool started = false;
-  if ((err = fContext->BeginWrite(started)) != VE_OK) return err;
-  sLONG8 newNumber = -1;
-  if (IsNew()) {
-    sqlite3_stmt* stmt = fContext->GetKeptStatement(fTable->GetNumber(), statements->version,
-                                                    CDBQzBaseContext::kInsertStatement, statements->insert, err);
-    if (stmt) {
-      // Every parameter is bound again before each step, so the bindings are not cleared.
-      for (size_t i = 0; i < statements->columns.size(); ++i) BindValue(stmt, int(i) + 1, valueOf(i));
-      int rc = sqlite3_step(stmt);
-      sqlite3_reset(stmt);
-      if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
-      else newNumber = sqlite3_last_insert_rowid(connection->Get());
-      if (err == VE_OK && newNumber > INT_MAX) err = MakeDBError(kDBErr_DiskFull);
-    }
-    if (err == VE_OK) fContext->NoteSequenceUsed(fTable->GetNumber(), fSequence);
-  } else {
-    std::string sql = "UPDATE " + DataTableName(fTable->GetNumber()) + " SET st = st + 1";
-    std::vector<size_t> bound;
-    for (size_t i = 0; i < statements->columns.size(); ++i) {
-      if (!IsFieldModified(statements->columns[i])) continue;
-      bound.push_back(i);
-      sql += ", " + DataColumnName(statements->columns[i]) + " = ?" + std::to_string(bound.size());
-    }
-    sql += " WHERE rn = ?" + std::to_string(bound.size() + 1);
-    sqlite3_stmt* stmt = connection->Prepare(sql, err);
-    if (stmt) {
-      for (size_t j = 0; j < bound.size(); ++j) BindValue(stmt, int(j) + 1, valueOf(bound[j]));
-      sqlite3_bind_int64(stmt, int(bound.size()) + 1, fRecordNumber);
-      int rc = sqlite3_step(stmt);
-      sqlite3_reset(stmt);
-      sqlite3_clear_bindings(stmt);
-      if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
-      else if (sqlite3_changes(connection->Get()) == 0) err = MakeDBError(kDBErr_RecordDeleted);
-    }
-  }
-  err = fContext->EndWrite(started, err);
+  VError err = IsNew() ? fContext->InsertRecord(*this) : UpdateStored();
   if (err != VE_OK) return err;
-  if (newNumber >= 0) {
-    fRecordNumber = sLONG(newNumber);
-    if (fContext->GetTransactionLevel() > 0) {
-      fContext->AddPendingLock(this);
-      fHoldsLock = true;
-    } else {
-      fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
-    }
-  }
   ++fStamp;
   ClearModified();
   return VE_OK;
+}
+
+VError CDBQzRecord::UpdateStored() {
+  VError err;
+  DBQzConnection* connection = fContext->GetConnection(err);
+  if (!connection) return err;
+  const auto& statements = fLayout;
+  bool started = false;
+  if ((err = fContext->BeginWrite(started)) != VE_OK) return err;
+  std::string sql = "UPDATE " + DataTableName(fTable->GetNumber()) + " SET st = st + 1";
+  std::vector<size_t> bound;
+  for (size_t i = 0; i < statements->columns.size(); ++i) {
+    if (!IsFieldModified(statements->columns[i])) continue;
+    bound.push_back(i);
+    sql += ", " + DataColumnName(statements->columns[i]) + " = ?" + std::to_string(bound.size());
+  }
+  sql += " WHERE rn = ?" + std::to_string(bound.size() + 1);
+  sqlite3_stmt* stmt = connection->Prepare(sql, err);
+  if (stmt) {
+    for (size_t j = 0; j < bound.size(); ++j) BindValue(stmt, int(j) + 1, ColumnValue(bound[j]));
+    sqlite3_bind_int64(stmt, int(bound.size()) + 1, fRecordNumber);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
+    else if (sqlite3_changes(connection->Get()) == 0) err = MakeDBError(kDBErr_RecordDeleted);
+  }
+  return fContext->EndWrite(started, err);
 }
 
 VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {

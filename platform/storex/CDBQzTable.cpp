@@ -121,17 +121,18 @@ VError CDBQzTable::DeleteField(sLONG number, CDBQzBaseContext* context) {
 }
 
 void CDBQzTable::Invalidate() {
-  fStatements = nullptr;
+  fStatements.store(nullptr, std::memory_order_release);
   ++fLayoutVersion;
 }
 
 const CDBQzTable::DataStatements* CDBQzTable::GetDataStatements() const {
+  if (const DataStatements* current = fStatements.load(std::memory_order_acquire)) return current;
   std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
   return GetDataStatementsLocked();
 }
 
 const CDBQzTable::DataStatements* CDBQzTable::GetDataStatementsLocked() const {
-  if (fStatements) return fStatements;
+  if (const DataStatements* current = fStatements.load(std::memory_order_acquire)) return current;
   auto s = std::make_unique<DataStatements>();
   s->slots = fFields;
   s->version = fLayoutVersion;
@@ -147,9 +148,17 @@ const CDBQzTable::DataStatements* CDBQzTable::GetDataStatementsLocked() const {
   }
   s->load = "SELECT st" + columns + " FROM " + name + " WHERE rn = ?1";
   s->insert = "INSERT INTO " + name + "(st" + columns + ") VALUES(1" + values + ")";
-  fStatements = s.get();
+  const DataStatements* built = s.get();
   fLayouts.push_back(std::move(s));
-  return fStatements;
+  fStatements.store(built, std::memory_order_release);
+  return built;
+}
+
+sLONG8 CDBQzTable::TakeSequenceNumber() {
+  sLONG8 next = fNextSequence.load(std::memory_order_relaxed);
+  while (next > 0)
+    if (fNextSequence.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) return next;
+  return fBase->TakeSequenceNumber(fNumber);
 }
 
 // --- records ------------------------------------------------------------------------------------
@@ -188,16 +197,9 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
     outErr = MakeDBError(kDBErr_NoDataFile);
     return nullptr;
   }
-  const DataStatements* layout;
-  sLONG8 sequence;
-  {
-    // One hold of the base's lock for the layout and the number, the two things it guards here.
-    std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
-    layout = GetDataStatementsLocked();
-    sequence = fBase->TakeSequenceNumberLocked(fNumber);
-  }
+  const DataStatements* layout = GetDataStatements();
   VRefPtr<CDBQzRecord> record = CDBQzRecord::Make(this, context, layout);
-  record->fSequence = sequence;
+  record->fSequence = TakeSequenceNumber();
   // The other fields already hold their empty value.
   const auto& slots = layout->slots;
   for (size_t i = 0; i < slots.size(); ++i)

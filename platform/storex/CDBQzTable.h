@@ -103,6 +103,8 @@ class CDBQzTable : public VRefCountable {
   CDBQzTable(CDBQzBase* base, sLONG number, const DBQzUUID& uuid) : fBase(base), fNumber(number), fUUID(uuid) {}
   void Invalidate();  // fields or name changed
   const DataStatements* GetDataStatementsLocked() const;  // the base's mutex held
+  // The next sequence number, taken without the base's lock once the base has seeded it.
+  sLONG8 TakeSequenceNumber();
 
   CDBQzBase* fBase;
   sLONG fNumber;
@@ -114,9 +116,14 @@ class CDBQzTable : public VRefCountable {
   sLONG fStamp = 1;
   VRefPtr<DBQzBag> fExtra;
   std::vector<VRefPtr<CDBQzField>> fFields;  // index = number - 1; null = empty slot
-  mutable const DataStatements* fStatements = nullptr;  // the current layout, null until asked for
+  // The current layout, null until asked for: read without the lock (a layout outlives its
+  // replacement), built and dropped under it.
+  mutable std::atomic<const DataStatements*> fStatements{nullptr};
   mutable std::vector<std::unique_ptr<const DataStatements>> fLayouts;  // every one built
   std::atomic<uLONG> fLayoutVersion{1};
+  // The next sequence number while it is the table's to give; 0 until the base seeds it from the
+  // numbers it read (and again whenever the base reads or sets them).
+  std::atomic<sLONG8> fNextSequence{0};
 };
 
 }  // namespace nexa

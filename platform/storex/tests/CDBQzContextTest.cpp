@@ -1,4 +1,7 @@
 // Transactions, record locks between engine contexts, and design locks.
+#include <algorithm>
+#include <thread>
+
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzQuery.h"
 #include "platform/storex/CDBQzSelection.h"
@@ -422,6 +425,55 @@ TEST_F(TwoContexts, SequenceNumbersAndAutoSequenceFields) {
   EXPECT_FALSE(t2->IsNew());
   EXPECT_EQ(t2->GetStamp(), 1);
   EXPECT_EQ(tickets->PeekNextSequenceNumber(), 3);
+}
+
+// New records take their numbers without the base's lock: contexts on several threads at once
+// each get numbers no other got, with none left out, and a number set, skipped or read back from
+// the data file after a reopen is where the counting goes on.
+TEST_F(TwoContexts, SequenceNumbersTakenOnManyThreadsAreEachGivenOnceAndGoOnFromASetOrAReopen) {
+  VRefPtr<CDBQzTable> tickets;
+  DBQzFieldDefinition id = Field("id", DB_LONG8);
+  id.autoSequence = true;
+  ASSERT_EQ(base->CreateTable(Table("Ticket", {id, Field("what", DB_TEXT)}), nullptr, &tickets), VE_OK);
+  constexpr int kThreads = 4, kEach = 300;
+  std::vector<std::vector<sLONG8>> taken(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+      VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+      VError err;
+      for (int i = 0; i < kEach; ++i)
+        if (VRefPtr<CDBQzRecord> r = tickets->NewRecord(bc.Get(), err)) taken[size_t(t)].push_back(r->GetFieldValue(1)->GetInteger());
+    });
+  for (std::thread& t : threads) t.join();
+  std::vector<sLONG8> all;
+  for (const auto& numbers : taken) all.insert(all.end(), numbers.begin(), numbers.end());
+  std::sort(all.begin(), all.end());
+  ASSERT_EQ(all.size(), size_t(kThreads * kEach));
+  for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], sLONG8(i) + 1) << "a number given twice or left out";
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), kThreads * kEach + 1);
+
+  VError err;
+  ASSERT_EQ(tickets->SetNextSequenceNumber(5000), VE_OK);
+  EXPECT_EQ(tickets->NewRecord(a.Get(), err)->GetSequenceNumber(), 5000);
+  ASSERT_EQ(tickets->SkipSequenceNumbers(10), VE_OK);
+  VRefPtr<CDBQzRecord> saved = tickets->NewRecord(b.Get(), err);
+  EXPECT_EQ(saved->GetSequenceNumber(), 5011);
+  ASSERT_EQ(saved->Save(), VE_OK);
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), 5012);
+
+  saved = nullptr;
+  // A number taken by a record never saved is not in the data file: after the reopen it is given
+  // again.
+  EXPECT_EQ(tickets->NewRecord(a.Get(), err)->GetSequenceNumber(), 5012);
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), 5013);
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);
+  ASSERT_EQ(base->OpenDataFile(dir.File("c.QZD"), true), VE_OK);
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), 5012);
+  EXPECT_EQ(tickets->NewRecord(a.Get(), err)->GetSequenceNumber(), 5012);
+  // The other table counts on its own.
+  EXPECT_EQ(table->NewRecord(a.Get(), err)->GetSequenceNumber(), 6);
 }
 
 namespace {
