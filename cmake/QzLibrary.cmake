@@ -291,4 +291,6 @@ function(qz_test_program)
   add_library(qz_test_program SHARED ${_stub})
   target_link_libraries(qz_test_program PRIVATE -Wl,--whole-archive ${_archives} -Wl,--no-whole-archive ${_libs})
   target_link_options(qz_test_program PRIVATE ${QZ_NO_UNDEFINED})
+  # The fuzz replay program's engine reads the blocks' addresses of the units it takes from here.
+  set_target_properties(qz_test_program PROPERTIES QZ_KEEPS_COVERAGE_PCS ON)
 endfunction()
