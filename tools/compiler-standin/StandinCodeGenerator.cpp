@@ -404,6 +404,7 @@ constexpr int kGenCommandFalse = 215;
 constexpr int kGenCommandString = 10;
 constexpr int kGenCommandCountParameters = 259;
 constexpr int kGenCommandTypeOf = 295;
+constexpr int kGenCommandSum = 1;
 constexpr int kGenSlotCommand = 0;
 
 // The commands that generated code calls through the command service, by number: the kinds of
@@ -513,6 +514,7 @@ constexpr GenCommand kGenCommands[] = {
     {820, "t|DDDDDDDDDDDDDDDDDDDD", GenType::kNone},  // Execute SQL, binding variables by their names
     {822, "|n", GenType::kNone},       // Load SQL records
     {1236, "t|an", GenType::kText},    // Document to text
+    {kGenCommandSum, "R", GenType::kNumber},  // Sum, of a local array (or of a value, which it refuses)
     // The array commands on an array that is no local: those on a local the code runs itself.
     {kGenRealArray, "An|n", GenType::kNone},
     {kGenLongintArray, "An|n", GenType::kNone},
@@ -699,6 +701,12 @@ class MethodGenerator {
     Emit("void* ops[2] = {qw, " + cell + "};");
     EmitRaising(std::string("qz_misc(f, ") + (write ? "2081" : "2080") + ", ops)");
   }
+  // As CellOf, a longint in a longint cell `w`.
+  std::string LongintCellOf(const GenValue& value) {
+    if (value.type != GenType::kNumber || !value.integral) return CellOf(value);
+    Emit("cell w; w.type = 9; w.marker = 3; w.u.real = 0; w.u.longint = qz_round(" + value.c + ");");
+    return "&w";
+  }
   // A value as a cell for a service, within a block the caller opened: a text's own cell, or a
   // number or boolean in a cell `w` of the block.
   std::string CellOf(const GenValue& value, const std::string& w = "w") {
@@ -812,6 +820,33 @@ class MethodGenerator {
   // with a text value of any origin stays interpreted.
   bool TextsAllowed() {
     if (!fTexts.unicode) return Fail("a text in code not compiled in Unicode mode");
+    return true;
+  }
+  // Whether a line gives the local what a method call gives: a call giving none (its error handled,
+  // or no line of it giving its result) leaves the interpreter's variable as it was, which a number
+  // result does not tell.
+  bool GivenACallsResult(const std::string& name) const {
+    for (const StandinLine& line : fLines) {
+      if (line.size() < 3 || line[0].kind != kGenLocalVariable || line[1].kind != kGenAssignment ||
+          LocalName(line[0]) != name)
+        continue;
+      for (const StandinToken& t : line)
+        if (t.kind == kGenMethod) return true;
+    }
+    return false;
+  }
+  // Whether Sum's parameter from token i is generated: a field or what a pointer points to is
+  // summed over its records or elements, which the command does given the token alone, and a local
+  // that is no array is a variable it sums as none.
+  bool SumsAValue(size_t i, bool alone) {
+    if (alone && KindAt(i) == kGenLocalVariable) return GenIsArray(fLocals[LocalName(*At(i))].type);
+    for (int depth = 0; i < fLine->size(); ++i) {
+      const uint8_t kind = KindAt(i);
+      if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
+      if ((kind == kGenClose || kind == kGenCloseBrace) && depth-- == 0) break;
+      if (kind == kGenSeparator && depth == 0) break;
+      if (kind == kGenField || kind == kGenPointer) return false;
+    }
     return true;
   }
   // Whether the line reads `$t:=$t+a+b...`, each part a text of any kind but the variable itself:
@@ -1344,6 +1379,19 @@ bool MethodGenerator::InferLocals() {
         }
         fWhy = saved;
       }
+      // So does one whose kind Type of reads: its kind is that of the last value it was given.
+      for (const StandinLine& line : fLines)
+        for (size_t j = 0; j + 3 < line.size(); ++j) {
+          if (line[j].kind != kGenCommand || GenWord(line[j].bytes + 2) != kGenCommandTypeOf ||
+              line[j + 1].kind != kGenOpen || line[j + 2].kind != kGenLocalVariable || line[j + 3].kind != kGenClose)
+            continue;
+          GenLocal& local = fLocals[LocalName(line[j + 2])];
+          if (local.declared || (local.type != GenType::kNumber && local.type != GenType::kText &&
+                                 local.type != GenType::kBoolean) || GivenACallsResult(LocalName(line[j + 2])))
+            continue;
+          local.type = GenType::kValue;
+          widened = true;
+        }
     }
     // A local that no line gives a value is undefined wherever it is read, as interpreted: a value
     // cell that stays undefined (operators on it raise the interpreter's errors); the kinds of the
@@ -1392,6 +1440,14 @@ bool MethodGenerator::InferLocals() {
     if (alone.size() > 1)
       for (size_t k : alone) fLocals[LocalName(line[k])].addressed = true;
   }
+  // And the local arrays Sum is given, which it is given the designation of.
+  for (const StandinLine& line : fLines)
+    for (size_t j = 0; j + 3 < line.size(); ++j)
+      if (line[j].kind == kGenCommand && GenWord(line[j].bytes + 2) == kGenCommandSum && line[j + 1].kind == kGenOpen &&
+          line[j + 2].kind == kGenLocalVariable && line[j + 3].kind == kGenClose) {
+        auto found = fLocals.find(LocalName(line[j + 2]));
+        if (found != fLocals.end() && GenIsArray(found->second.type)) found->second.addressed = true;
+      }
   for (const StandinLine& line : fLines)
     for (size_t j = 0; j + 1 < line.size(); ++j)
       if (line[j].kind == kGenPointer && line[j + 1].kind == kGenLocalVariable &&
@@ -2117,7 +2173,8 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
       return Fail("a value it cannot hold given to a variable of no known kind");
     Emit("{");
     ++fIndent;
-    const std::string from = CellOf(value);
+    // A longint stays one in the cell, as the interpreter's variable takes its kind from the value.
+    const std::string from = LongintCellOf(value);
     // One that may hold an array takes the value as the interpreter's variable takes it.
     bool arrays = false;
     for (const auto& [name, local] : fLocals) arrays = arrays || (local.holdsArrays && local.c == target);
@@ -2252,14 +2309,8 @@ bool MethodGenerator::PointerAssignment(const GenLocal& pointer) {
       return Fail("an element through a pointer given what no array holds");
     Emit("{");
     ++fIndent;
-    std::string cell;
-    if (value.type == GenType::kNumber && value.integral) {
-      // A longint stays one, as an array of longints takes it.
-      Emit("cell w; w.type = 9; w.marker = 3; w.u.real = 0; w.u.longint = qz_round(" + value.c + ");");
-      cell = "&w";
-    } else {
-      cell = CellOf(value);
-    }
+    // A longint stays one, as an array of longints takes it.
+    const std::string cell = LongintCellOf(value);
     EmitRaising(PointerReach(1, "&" + pointer.c, cell, indexes));
     --fIndent;
     Emit("}");
@@ -2702,6 +2753,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     ++i;
     if (text.type == GenType::kText) {
       *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
+      out->integral = true;
       return true;
     }
     // Of a parameter of no fixed kind the method stays interpreted: its callers may give its other
@@ -2917,6 +2969,21 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value = {written, "&" + local.cell};
         value.written = true;
         if (written == GenType::kTextArray && !TextsAllowed()) return false;
+      } else if (command == kGenCommandSum && !SumsAValue(i, alone)) {
+        return Fail("Sum of a field, of what a pointer points to or of a local that is no array");
+      } else if (command == kGenCommandSum) {
+        if (alone && KindAt(i) == kGenLocalVariable) {
+          // The array itself, designated as the interpreter hands the variable over.
+          value.letter = 'H';
+          value.c = "&" + fLocals[LocalName(*At(i))].cell;
+          ++i;
+        } else {
+          // A parameter is given as its value, which the command refuses; anything else the parse
+          // refuses, as the check before the call does.
+          const bool parameter = alone && KindAt(i) == kGenParameter;
+          if (!Expression(i, value)) return false;
+          if (!parameter) value.letter = 'c';
+        }
       } else if (letter == 'R' && KindAt(i) == kGenLocalVariable && alone &&
                  GenIsArray(fLocals[LocalName(*At(i))].type)) {
         // A whole array the command reads: its cell, which the command is given a copy of.
@@ -2973,7 +3040,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        ((given[k] == 'a' || given[k] == 'R') && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
+        ((given[k] == 'a' || given[k] == 'R') && args[k].letter != 'H' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
          args[k].type != GenType::kBoolean && args[k].type != GenType::kValue) ||
         (given[k] == 'V' && args[k].type != GenType::kValue) ||
         (given[k] != 'T' && given[k] != 'a' && given[k] != 'R' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
