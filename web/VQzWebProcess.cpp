@@ -36,7 +36,7 @@ class VWakeMessage : public nexa::VMessage {
 
 namespace {
 
-// The wait of SendWebMessageAndWait, for a message already posted.
+// The wait for a message posted to a running process, at most timeoutMs.
 VError WaitForWebMessage(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
   // Waited for in slices, so that a process that ends before it takes the message is noticed.
   for (sLONG waited = 0; waited < timeoutMs; waited += 250) {
@@ -53,12 +53,6 @@ VError WaitForWebMessage(VWebMessage* message, nexa::VTask* task, sLONG timeoutM
 }
 
 }  // namespace
-
-VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, sLONG timeoutMs) {
-  message->SetWaitedHelping();
-  message->PostTo(task);
-  return WaitForWebMessage(message, task, timeoutMs);
-}
 
 VQzWebProcess::VQzWebProcess(sLONG idleTimeout, const std::string& name, const std::string& contextUUID)
     : fName(name), fStarted(nexa::VRefPtr<nexa::VSyncEvent>::Adopt(new nexa::VSyncEvent())), fIdleTimeout(idleTimeout),
@@ -174,22 +168,34 @@ VError VQzWebProcess::CreateLanguageProcessOnMainTask(VWebMessage* first) {
   Retain();  // the running process's reference, given back when it ends
   sLONG number = CreateLanguageProcess(&VQzWebProcess::WebProcessMain, nexa::VString(fName.c_str()),
                                        kWebProcessKindBusy, 77, kWebProcessStack, this, true);
-  if (number <= 0) {
-    Release();
+  processinfo* record = number > 0 && first && VQzScheduler::Get() ? VQzScheduler::Get()->GetRecord(number) : nullptr;
+  if (number <= 0) Release();
+  if (!first) return number > 0 ? 0 : nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
+  if (!record) {
+    StartFailed();
     return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
   }
-  if (first) {
-    processinfo* record = VQzScheduler::Get() ? VQzScheduler::Get()->GetRecord(number) : nullptr;
-    if (!record) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 100);
-    {
-      std::lock_guard<std::mutex> lock(fTaskLock);
-      fTask = record->task;
-    }
-    // Waiting in the new process's queue when its loop first looks.
+  {
+    std::lock_guard<std::mutex> lock(fTaskLock);
+    fTask = record->task;
+    // Waiting in the new process's queue when its loop first looks, the first ahead of those of
+    // the session's other requests that came while the creation waited.
     first->PostTo(record->task.Get());
+    for (const auto& message : fQueued) message->PostTo(record->task.Get());
+    fQueued.clear();
+    fCreation = nullptr;
     fStart = kStarted;
   }
   return 0;
+}
+
+void VQzWebProcess::StartFailed() {
+  std::vector<nexa::VRefPtr<VWebMessage>> queued;
+  nexa::VRefPtr<VWebMessage> creation;
+  std::lock_guard<std::mutex> lock(fTaskLock);
+  fStart = kStartFailed;
+  queued.swap(fQueued);  // their requests, waiting on the creation, withdraw them
+  creation = std::move(fCreation);
 }
 
 nexa::VRefPtr<VWebMessage> VQzWebProcess::PostCreation(VWebMessage* first) {
@@ -197,13 +203,28 @@ nexa::VRefPtr<VWebMessage> VQzWebProcess::PostCreation(VWebMessage* first) {
   nexa::VTask* main = nexa::VTask::GetMain();
   if (!main) return nullptr;
   auto creation = nexa::VRefPtr<VWebMessage>::Adopt(new VWebMessage_CreateQzWebTask(this, first));
+  {
+    std::lock_guard<std::mutex> lock(fTaskLock);
+    fCreation = creation;
+  }
   creation->PostTo(main);
   return creation;
 }
 
-VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
-  message->SetWaitedHelping();
-  nexa::VRefPtr<VWebMessage> creation = PostCreation(message);
+VError VQzWebProcess::PostOrQueue(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation) {
+  std::lock_guard<std::mutex> lock(fTaskLock);
+  if (fTask && !fTask->IsDying()) {
+    message->PostTo(fTask.Get());
+    return 0;
+  }
+  if (fStart != kStartAsked || !fCreation) return nexa::MakeHTTPError(500);
+  fQueued.push_back(nexa::VRefPtr<VWebMessage>(message));
+  creation = fCreation;
+  return 0;
+}
+
+VError VQzWebProcess::WaitCreatedAndExecuted(VWebMessage* message, nexa::VRefPtr<VWebMessage> creation,
+                                             sLONG timeoutMs) {
   // The message's answer is what this request waits for; the creation is looked at in between.
   for (sLONG waited = 0;; waited += 250) {
     if (WaitForWebMessageHelping(message, 250)) return message->GetResult();
@@ -212,9 +233,11 @@ VError VQzWebProcess::StartAndExecute(VWebMessage* message, sLONG timeoutMs) {
   }
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
   if (!task || !creation || creation->GetResult()) {
-    fStart = kStartFailed;
-    message->Cancel();
-    return nexa::MakeHTTPError(503);
+    StartFailed();
+    if (message->Cancel()) return nexa::MakeHTTPError(503);
+    // Posted all the same by a creation that ran meanwhile.
+    WaitForWebMessageHelping(message, -1);
+    return message->GetResult();
   }
   return WaitForWebMessage(message, task.Get(), timeoutMs);
 }
@@ -225,11 +248,22 @@ sLONG VQzWebProcess::MessageTimeoutMs() {
 
 VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
   if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
+  message->SetWaitedHelping();
+  nexa::VRefPtr<VWebMessage> creation;
   int deferred = kStartDeferred;
-  if (fStart.compare_exchange_strong(deferred, kStartAsked)) return StartAndExecute(message, MessageTimeoutMs());
+  if (fStart.compare_exchange_strong(deferred, kStartAsked)) {
+    creation = PostCreation(message);
+    if (!creation) {
+      StartFailed();
+      return nexa::MakeHTTPError(503);
+    }
+  } else if (VError refused = PostOrQueue(message, creation)) {
+    return refused;
+  }
+  if (creation) return WaitCreatedAndExecuted(message, creation, MessageTimeoutMs());
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
-  if (!task || task->IsDying()) return nexa::MakeHTTPError(500);
-  return SendWebMessageAndWait(message, task.Get(), MessageTimeoutMs());
+  if (!task) return nexa::MakeHTTPError(500);
+  return WaitForWebMessage(message, task.Get(), MessageTimeoutMs());
 }
 
 VError VQzWebProcess::PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation) {
@@ -238,13 +272,10 @@ VError VQzWebProcess::PostMessageWithoutWaiting(VWebMessage* message, nexa::VRef
   if (fStart.compare_exchange_strong(deferred, kStartAsked)) {
     creation = PostCreation(message);
     if (creation) return 0;
-    fStart = kStartFailed;
+    StartFailed();
     return nexa::MakeHTTPError(503);
   }
-  nexa::VRefPtr<nexa::VTask> task = RetainTask();
-  if (!task || task->IsDying()) return nexa::MakeHTTPError(500);
-  message->PostTo(task.Get());
-  return 0;
+  return PostOrQueue(message, creation);
 }
 
 void VQzWebProcess::DoEnd() { VQzWebSessionManager::Get().RemovePooledProcess(this); }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VSyncEvent.h"
@@ -42,7 +43,7 @@ class VQzWebProcess : public nexa::VRefCountable {
   // with it (`creation` then holds the creation message, posted to the main task). 0 once posted.
   nexa::VError PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation);
   // A creation that failed or was withdrawn: the process will not start.
-  void StartFailed() { fStart = kStartFailed; }
+  void StartFailed();
   // How long a request waits for its message: the inactive-process time-out, at least 300 s.
   static nexa::sLONG MessageTimeoutMs();
   // As long for the creation of a process.
@@ -105,13 +106,18 @@ class VQzWebProcess : public nexa::VRefCountable {
   std::atomic<int> fStart{kStarted};
 
  private:
-  nexa::VError StartAndExecute(VWebMessage* message, nexa::sLONG timeoutMs);
+  // Waits for the message posted with the creation, or queued behind it.
+  nexa::VError WaitCreatedAndExecuted(VWebMessage* message, nexa::VRefPtr<VWebMessage> creation, nexa::sLONG timeoutMs);
   // The creation with its first message, posted to the main task; null without one.
   nexa::VRefPtr<VWebMessage> PostCreation(VWebMessage* first);
+  // Posts the message to the running process, or, while its creation waits for the main task,
+  // queues it to be posted after the first (`creation` is then that creation). An HTTP error when
+  // the process is gone or will not start.
+  nexa::VError PostOrQueue(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation);
+  // The creation on its way and the messages of other requests of the session that came meanwhile
+  // (under fTaskLock).
+  nexa::VRefPtr<VWebMessage> fCreation;
+  std::vector<nexa::VRefPtr<VWebMessage>> fQueued;
   std::atomic<nexa::sLONG> fProcessNumber{-1};
   std::atomic<nexa::sLONG> fKind{kWebProcessKindBusy};
 };
-
-// Waits for the message, asking the process to abort when the time runs out, so that the
-// response the message writes into never outlives the waiting request.
-nexa::VError SendWebMessageAndWait(VWebMessage* message, nexa::VTask* task, nexa::sLONG timeoutMs);

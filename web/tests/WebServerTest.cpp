@@ -1,4 +1,5 @@
-// The web server's own computations: Digest, escaping, settings rules, log tokens and backups.
+// The web server's own computations: Digest, escaping, settings rules, log tokens and backups; the start of
+// web processes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,11 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/LanguageProcessTable.h"
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/tagwork/VPreferences.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/VQzTagsParser.h"
@@ -427,4 +431,93 @@ TEST(WebProcessBusyLockTest, TakenOnOneThreadGivenBackOnAnotherAndTriedByItsHold
   EXPECT_FALSE(process->IsBusy());
   EXPECT_TRUE(process->TryTakeBusyLock());
   process->ReleaseBusyLock();
+}
+
+namespace {
+
+// Notes the order in which the messages of one process ran.
+class OrderedWebMessage : public VWebMessage {
+ public:
+  OrderedWebMessage(std::vector<int>* ran, int number) : VWebMessage(nullptr), fRan(ran), fNumber(number) {}
+
+ protected:
+  void DoExecute() override { fRan->push_back(fNumber); }
+
+ private:
+  std::vector<int>* fRan;
+  int fNumber;
+};
+
+// Runs scheduling rounds until the condition holds or two seconds have gone.
+template <typename Condition>
+bool RunRoundsUntil(Condition condition) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2); std::chrono::steady_clock::now() < end;) {
+    if (condition()) return true;
+    SchedulerRound(false, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return condition();
+}
+
+}  // namespace
+
+// A session made with its first request's message: requests of the session that come before the
+// main task has made its process (posted from a connection's thread, or waited for on a handler
+// thread) are queued behind the first and answered once it is made, not refused.
+TEST(WebProcessStartTest, RequestsThatComeBeforeTheProcessIsMadeRunAfterTheFirst) {
+  InstallScheduler();
+  std::vector<int> ran;
+  auto process = nexa::VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(-1, "made late", std::string()));
+  process->StartWithFirstMessage();
+  auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
+  auto second = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 2));
+  auto waited = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 3));
+  nexa::VRefPtr<VWebMessage> creation, secondCreation;
+  ASSERT_EQ(process->PostMessageWithoutWaiting(first.Get(), creation), 0);
+  ASSERT_TRUE(creation);
+  EXPECT_TRUE(process->HasTask());
+  EXPECT_EQ(process->PostMessageWithoutWaiting(second.Get(), secondCreation), 0);
+  EXPECT_EQ(secondCreation.Get(), creation.Get());  // its request looks at the same creation
+  std::atomic<bool> answered{false};
+  nexa::VError waitedResult = -1;
+  std::thread handler([&] {
+    waitedResult = process->ExecuteMessage(waited.Get());
+    answered = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the handler thread queues its message
+  EXPECT_TRUE(RunRoundsUntil([&] { return answered.load(); }));
+  handler.join();
+  EXPECT_EQ(waitedResult, 0);
+  EXPECT_TRUE(creation->IsExecuted());
+  EXPECT_EQ(creation->GetResult(), 0);
+  EXPECT_TRUE(second->IsExecuted());
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+  process->MarkToEnd();
+  EXPECT_TRUE(RunRoundsUntil([&] { return !process->HasTask(); }));
+  EXPECT_TRUE(RunRoundsUntil([] { return LanguageProcessTable::Get().GetCount() == 0; }));
+  UninstallScheduler();
+}
+
+// A creation withdrawn before it ran (its time-out) drops the requests queued behind it: their
+// messages never run, and a request that comes afterwards is refused at once.
+TEST(WebProcessStartTest, ACreationWithdrawnDropsTheRequestsQueuedBehindIt) {
+  std::vector<int> ran;
+  auto process = nexa::VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(-1, "never made", std::string()));
+  process->StartWithFirstMessage();
+  auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
+  auto second = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 2));
+  auto late = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 3));
+  nexa::VRefPtr<VWebMessage> creation, secondCreation, lateCreation;
+  ASSERT_EQ(process->PostMessageWithoutWaiting(first.Get(), creation), 0);
+  ASSERT_EQ(process->PostMessageWithoutWaiting(second.Get(), secondCreation), 0);
+  ASSERT_TRUE(creation->Cancel());
+  process->StartFailed();
+  EXPECT_FALSE(process->HasTask());
+  EXPECT_TRUE(second->Cancel());  // never posted: its request withdraws it
+  EXPECT_EQ(process->PostMessageWithoutWaiting(late.Get(), lateCreation), nexa::MakeHTTPError(500));
+  EXPECT_FALSE(lateCreation);
+  creation->Execute();  // a withdrawn creation the main task comes to makes nothing
+  EXPECT_FALSE(process->HasTask());
+  EXPECT_TRUE(ran.empty());
 }
