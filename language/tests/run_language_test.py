@@ -16,10 +16,13 @@ what is there), is built by qzbuild first.
 With --builds, a case built by qzbuild keeps a copy of what it made in FOLDER, under a digest of
 its sources and of qzbuild, and a later run of the same case by the same qzbuild takes that copy
 instead of building again: the interpreted and the compiled run of a file share one build a case.
+A build that failed and left nothing keeps what qzbuild printed there, and a later run of that case
+compares those messages instead of running qzbuild again.
 
 The file format is described in the README ("Language tests").
 """
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -317,6 +320,25 @@ def store_build(builds, digest, app):
         shutil.rmtree(partial, ignore_errors=True)
 
 
+def store_failed_build(builds, digest, code, stdout, stderr):
+    """Keeps what a build that failed and left nothing printed, for the other run of the file."""
+    kept = os.path.join(builds, digest + ".failed")
+    partial = f"{kept}.partial-{os.getpid()}"
+    with open(partial, "w", encoding="utf-8") as f:
+        json.dump({"code": code, "stdout": stdout, "stderr": stderr}, f)
+    os.replace(partial, kept)
+
+
+def failed_build(builds, digest):
+    """What a build of the same sources by the same qzbuild printed when it failed, or None."""
+    try:
+        with open(os.path.join(builds, digest + ".failed"), encoding="utf-8") as f:
+            kept = json.load(f)
+    except (OSError, ValueError):
+        return None
+    return kept["code"], kept["stdout"], kept["stderr"]
+
+
 class CaseRun:
     """One case in its work folder: built (prepare), compiled with the others of its file when
     the run is compiled (compile_all), then its steps run (run_steps)."""
@@ -339,21 +361,29 @@ class CaseRun:
         steps = case.steps
         self.build = ["--build", source] if steps[0][0] != "build fails" and not case.files else []
         digest = None
-        if builds and steps[0][0] != "build fails" and not self.build:
+        if builds and not self.build:
             digest = build_digest(qzbuild, source)
             digests.add(digest)
+        # A build that was to fail and did, leaving nothing, is not run again either: its messages
+        # are compared as the other run printed them.
+        failed = digest and steps[0][0] == "build fails" and failed_build(builds, digest)
         if self.build:
             os.makedirs(app)
             code, stdout, stderr = 0, "", ""
         elif digest and os.path.isdir(os.path.join(builds, digest)):
             shutil.copytree(os.path.join(builds, digest), app)
             code, stdout, stderr = 0, "", ""
+        elif failed:
+            os.makedirs(app)
+            code, stdout, stderr = failed
         else:
             os.makedirs(app)
             code, stdout, stderr = run([qzbuild, source, structure], self.work)
             stderr = stderr.replace(source + os.sep, "")
             if digest and code == 0:
                 store_build(builds, digest, app)
+            elif digest and code is not None and not os.listdir(app):
+                store_failed_build(builds, digest, code, stdout, stderr)
         if steps[0][0] == "build fails":
             kind, expected, line, _ = steps[0]
             printed = [s[len("qzbuild: "):] if s.startswith("qzbuild: ") else s for s in stderr.splitlines()]
@@ -463,7 +493,7 @@ def main(argv):
         shutil.rmtree(native_cache, ignore_errors=True)
     if builds:  # the builds of cases that changed since, or of an older qzbuild
         for name in os.listdir(builds):
-            if name not in digests and ".partial-" not in name:
+            if name.split(".", 1)[0] not in digests and ".partial-" not in name:
                 shutil.rmtree(os.path.join(builds, name), ignore_errors=True)
     print(f"{len(cases) - failed} of {len(cases)} cases passed")
     return 1 if failed else 0
