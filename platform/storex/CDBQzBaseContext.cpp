@@ -193,23 +193,49 @@ void CDBQzBaseContext::NoteSequenceUsed(sLONG table, sLONG8 sequence) {
   if (sequence + 1 > next) next = sequence + 1;
 }
 
+namespace {
+// The usual kinds of an insert's values bound without a call each; BindValue binds the others.
+inline int BindColumn(sqlite3_stmt* stmt, int index, const DBQzValue& value) {
+  switch (value.GetKind()) {
+    case DBQzValue::kInteger: return sqlite3_bind_int64(stmt, index, value.RawInteger());
+    case DBQzValue::kReal: return sqlite3_bind_double(stmt, index, value.RawReal());
+    default: return BindValue(stmt, index, value);
+  }
+}
+}  // namespace
+
+sqlite3_stmt* CDBQzBaseContext::ReadyInsert(sLONG table, uLONG layoutVersion) const {
+  // Inside an open transaction, on the connection as it was, with the statement kept: the insert
+  // of a run of new records needs nothing else.
+  if (fWritesRefused > 0 || !fConnection || fCacheEpoch != CDBQzBase::GetCacheEpoch() || size_t(table) >= fKept.size())
+    return nullptr;
+  const Kept& kept = fKept[size_t(table)];
+  sqlite3_stmt* stmt = kept.version == layoutVersion ? kept.statements[kInsertStatement] : nullptr;
+  return stmt && !sqlite3_stmt_busy(stmt) && fConnection->InTransaction() ? stmt : nullptr;
+}
+
 VError CDBQzBaseContext::InsertRecord(CDBQzRecord& record) {
   const sLONG table = record.fTable->GetNumber();
   const CDBQzTable::DataStatements* layout = record.fLayout;
   bool started = false;
-  VError err = BeginWrite(started);
-  if (err != VE_OK) return err;
+  VError err = VE_OK;
+  sqlite3_stmt* stmt = ReadyInsert(table, layout->version);
+  if (!stmt) {
+    if ((err = BeginWrite(started)) != VE_OK) return err;
+    stmt = GetKeptStatement(table, layout->version, kInsertStatement, layout->insert, err);
+  }
   sLONG8 newNumber = -1;
-  if (sqlite3_stmt* stmt = GetKeptStatement(table, layout->version, kInsertStatement, layout->insert, err)) {
+  if (stmt) {
     // Every parameter is bound again before each step, so the bindings are not cleared.
-    for (size_t i = 0; i < layout->columns.size(); ++i) BindValue(stmt, int(i) + 1, record.ColumnValue(i));
+    for (size_t i = 0; i < layout->columns.size(); ++i) BindColumn(stmt, int(i) + 1, record.ColumnValue(i));
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE) err = DBQzErrorFromSQLite(rc);
     else if ((newNumber = sqlite3_last_insert_rowid(fConnection->Get())) > INT_MAX) err = MakeDBError(kDBErr_DiskFull);
   }
   if (err == VE_OK) NoteSequenceUsed(table, record.fSequence);
-  if ((err = EndWrite(started, err)) != VE_OK) return err;
+  if (started) err = EndWrite(true, err);
+  if (err != VE_OK) return err;
   record.fRecordNumber = sLONG(newNumber);
   if (fTransactionLevel > 0) {
     AddPendingLock(&record);

@@ -107,6 +107,8 @@ class CDBQzBaseContext : public VRefCountable {
   void ReleaseDeferredLocks();
   void ResizeCache();
   void TakePendingLocks(bool keep);
+  // The kept insert when nothing needs to be begun or prepared for it, else null.
+  sqlite3_stmt* ReadyInsert(sLONG table, uLONG layoutVersion) const;
 
   VRefPtr<CDBQzBase> fBase;
   CDBQzContext* fContext;

@@ -23,6 +23,8 @@ class CDBQzField : public VRefCountable {
   // DB_UUID for an alpha field that holds UUIDs, else the kind.
   sLONG GetSecondaryKind() const { return fDef.storeAsUUID ? sLONG(DB_UUID) : sLONG(fDef.kind); }
   sLONG GetLimitingLength() const { return fDef.limitingLength; }
+  // The most characters an alpha field keeps: its limiting length, 255 without one.
+  sLONG GetAlphaLimit() const { return fDef.limitingLength > 0 ? fDef.limitingLength : 255; }
   bool IsNeverNull() const { return fDef.neverNull; }
   bool IsUnique() const;  // the field's own flag, or a unique index on it alone
   bool IsAutoSequence() const { return fDef.autoSequence; }

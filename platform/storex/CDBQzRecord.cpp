@@ -10,12 +10,6 @@
 namespace nexa {
 
 namespace {
-constexpr sLONG kDefaultAlphaLength = 255;
-
-sLONG AlphaLimitOf(const CDBQzField& field) {
-  return field.GetLimitingLength() > 0 ? field.GetLimitingLength() : kDefaultAlphaLength;
-}
-
 // The text cut to at most `limit` units, never between the two halves of a surrogate pair (half
 // a pair is no character at all).
 VString CutText(const VString& text, sLONG limit) {
@@ -34,16 +28,29 @@ void CDBQzRecord::operator delete(void* p, SlotRoom) { ::operator delete(p); }
 
 void CDBQzRecord::operator delete(void* p) { ::operator delete(p); }
 
-VRefPtr<CDBQzRecord> CDBQzRecord::Make(CDBQzTable* table, CDBQzBaseContext* context, Layout layout) {
-  const size_t room = layout->empties.size();
-  VRefPtr<CDBQzRecord> record = VRefPtr<CDBQzRecord>::Adopt(new (SlotRoom{room}) CDBQzRecord(table, context, layout, room));
-  record->AdoptLayout(layout);
-  return record;
-}
-
-CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room)
+inline CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room)
     : fTable(table), fContext(context), fLayout(layout), fSlots(InlineSlots()), fSlotRoom(room) {
   if (!context || !table->GetBase() || context->GetBase() != table->GetBase()) fTableHold = VRefPtr<CDBQzTable>(table);
+}
+
+// The layout makes a new record's values once for all records; a record read before fields were
+// added takes theirs for those fields.
+inline void CDBQzRecord::FillSlots(Layout layout) {
+  const size_t n = layout->empties.size();
+  for (; fSlotCount < n; ++fSlotCount) {
+    Slot* slot = new (fSlots + fSlotCount) Slot;
+    const DBQzValue& empty = layout->empties[fSlotCount];
+    if (empty.IsScalar()) slot->value.AssignScalar(empty);
+    else slot->value = empty;
+  }
+  fLayout = layout;
+}
+
+VRefPtr<CDBQzRecord> CDBQzRecord::Make(CDBQzTable* table, CDBQzBaseContext* context, Layout layout) {
+  const size_t room = layout->empties.size();
+  CDBQzRecord* record = new (SlotRoom{room}) CDBQzRecord(table, context, layout, room);
+  record->FillSlots(layout);
+  return VRefPtr<CDBQzRecord>::Adopt(record);
 }
 
 CDBQzRecord::~CDBQzRecord() {
@@ -63,29 +70,22 @@ void CDBQzRecord::AdoptLayout(Layout layout) {
     fSlots = block;
     fSlotRoom = n;
   }
-  // The layout makes a new record's values once for all records; a record read before fields
-  // were added takes theirs for those fields.
-  for (; fSlotCount < n; ++fSlotCount) {
-    Slot* slot = new (fSlots + fSlotCount) Slot;
-    const DBQzValue& empty = layout->empties[fSlotCount];
-    if (empty.IsScalar()) slot->value.AssignScalar(empty);
-    else slot->value = empty;
-  }
-  fLayout = layout;
+  FillSlots(layout);
 }
 
 inline void CDBQzRecord::ClearModified() {
   for (size_t i = 0; i < fSlotCount; ++i) fSlots[i].modified = false;
 }
 
-inline const CDBQzField* CDBQzRecord::FieldAt(sLONG field) {
+inline const CDBQzRecord::SlotForm* CDBQzRecord::FormAt(sLONG field) {
   if (field < 1) return nullptr;
-  if (size_t(field) > fLayout->slots.size()) {
+  if (size_t(field) > fLayout->forms.size()) {
     if (!fTable->GetBase()) return nullptr;
     AdoptLayout(fTable->GetDataStatements());
-    if (size_t(field) > fLayout->slots.size()) return nullptr;
+    if (size_t(field) > fLayout->forms.size()) return nullptr;
   }
-  return fLayout->slots[size_t(field - 1)].Get();
+  const SlotForm& form = fLayout->forms[size_t(field - 1)];
+  return form.live ? &form : nullptr;
 }
 
 bool CDBQzRecord::IsModified() const {
@@ -107,49 +107,48 @@ const DBQzValue* CDBQzRecord::GetFieldValue(sLONG field) const {
 }
 
 DBQzValue* CDBQzRecord::GetFieldValueForWrite(sLONG field) {
-  return FieldAt(field) ? &fSlots[size_t(field - 1)].value : nullptr;
+  return FormAt(field) ? &fSlots[size_t(field - 1)].value : nullptr;
 }
 
 void CDBQzRecord::TouchField(sLONG field) {
-  if (!FieldAt(field)) return;
+  if (!FormAt(field)) return;
   Slot& state = fSlots[size_t(field - 1)];
   state.modified = true;
   ++state.stamp;
 }
 
-VError CDBQzRecord::SetFieldValue(sLONG field, const DBQzValue& value) { return StoreValue(field, value, nullptr); }
-
-VError CDBQzRecord::SetFieldValue(sLONG field, DBQzValue&& value) { return StoreValue(field, value, &value); }
+namespace {
+// A value that needs the general conversion to its field's form (and an alpha field's cut).
+[[gnu::noinline]] VError StoreConverted(const CDBQzTable::SlotForm& form, DBQzValue& slot, const DBQzValue& value) {
+  DBQzValue converted;
+  if (!value.ConvertTo(form.kind, converted)) return MakeDBError(kDBErr_ValueConversion);
+  if (form.kind == DB_STRING && converted.GetString().GetLength() > form.alphaLimit)
+    converted = DBQzValue::String(CutText(converted.GetString(), form.alphaLimit));
+  slot = std::move(converted);
+  return VE_OK;
+}
+}  // namespace
 
 VError CDBQzRecord::StoreValue(sLONG field, const DBQzValue& value, DBQzValue* movable) {
-  const CDBQzField* f = FieldAt(field);
-  if (!f) return MakeDBError(kDBErr_NoSuchField);
-  DBQzFieldKind kind = f->GetKind();
-  DBQzValue& slot = fSlots[size_t(field - 1)].value;
-  bool sameForm = value.GetKind() == DBQzValue::StorageKindOf(kind) && kind != DB_BYTE && kind != DB_WORD &&
-                  kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
+  const SlotForm* form = FormAt(field);
+  if (!form) return MakeDBError(kDBErr_NoSuchField);
+  Slot& state = fSlots[size_t(field - 1)];
+  DBQzValue& slot = state.value;
+  const DBQzValue::Kind given = value.GetKind();
   // A number for an integer field and a text within an alpha field's length, the usual values,
   // are stored without the general conversion and its temporaries (as it would: the number's
   // integer part, narrowed to the field's width).
-  if ((value.GetKind() == DBQzValue::kInteger || value.GetKind() == DBQzValue::kReal) &&
-      DBQzValue::StorageKindOf(kind) == DBQzValue::kInteger) {
-    slot.AssignInteger(DBQzValue::NarrowTo(kind, value.GetKind() == DBQzValue::kInteger ? value.RawInteger() : value.GetInteger()));
-  } else if (sameForm ||
-             (kind == DB_STRING && value.GetKind() == DBQzValue::kString && value.GetString().GetLength() <= AlphaLimitOf(*f))) {
+  if ((given == DBQzValue::kInteger || given == DBQzValue::kReal) && form->storage == DBQzValue::kInteger) {
+    slot.AssignInteger(DBQzValue::NarrowTo(form->kind, given == DBQzValue::kInteger ? value.RawInteger() : value.GetInteger()));
+  } else if (given == form->storage &&
+             (form->storesAsGiven || (form->kind == DB_STRING && value.GetString().GetLength() <= form->alphaLimit))) {
     if (value.IsScalar()) slot.AssignScalar(value);
     else if (movable) slot = std::move(*movable);
     else slot = value;
-  } else {
-    DBQzValue converted;
-    if (!value.ConvertTo(kind, converted)) return MakeDBError(kDBErr_ValueConversion);
-    if (kind == DB_STRING) {
-      const sLONG limit = AlphaLimitOf(*f);
-      if (converted.GetString().GetLength() > limit) converted = DBQzValue::String(CutText(converted.GetString(), limit));
-    }
-    slot = std::move(converted);
+  } else if (VError err = StoreConverted(*form, slot, value); err != VE_OK) {
+    return err;
   }
-  if (slot.IsNull() && f->IsNeverNull()) slot = DBQzValue::EmptyOfKind(kind);
-  Slot& state = fSlots[size_t(field - 1)];
+  if (slot.IsNull() && form->neverNull) slot = DBQzValue::EmptyOfKind(form->kind);
   state.modified = true;
   ++state.stamp;
   return VE_OK;
@@ -158,8 +157,8 @@ VError CDBQzRecord::StoreValue(sLONG field, const DBQzValue& value, DBQzValue* m
 VError CDBQzRecord::SetFieldNull(sLONG field) { return SetFieldValue(field, DBQzValue()); }
 
 sLONG CDBQzRecord::GetAlphaLimit(sLONG field) {
-  const CDBQzField* f = FieldAt(field);
-  return f && f->GetKind() == DB_STRING ? AlphaLimitOf(*f) : 0;
+  const SlotForm* form = FormAt(field);
+  return form ? form->alphaLimit : 0;
 }
 
 std::vector<sLONG> CDBQzRecord::GetModifiedFields() const {

@@ -25,8 +25,9 @@ class CDBQzRecord : public VRefCountable {
   // Null for a field number without a field. A field added after the load reads empty.
   const DBQzValue* GetFieldValue(sLONG field) const;
   // Converted to the field's kind (alpha cut to its limiting length); marks the field modified.
-  VError SetFieldValue(sLONG field, const DBQzValue& value);
-  VError SetFieldValue(sLONG field, DBQzValue&& value);  // takes the value's text or bytes over
+  VError SetFieldValue(sLONG field, const DBQzValue& value) { return StoreValue(field, value, nullptr); }
+  // Takes the value's text or bytes over.
+  VError SetFieldValue(sLONG field, DBQzValue&& value) { return StoreValue(field, value, &value); }
   VError SetFieldNull(sLONG field);
   // The most characters an alpha field keeps (what SetFieldValue cuts to); 0 for a field of
   // another kind or a number without a field.
@@ -64,9 +65,12 @@ class CDBQzRecord : public VRefCountable {
   static VRefPtr<CDBQzRecord> Make(CDBQzTable* table, CDBQzBaseContext* context, Layout layout);
   CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room);
   ~CDBQzRecord() override;
-  // The field of a number, with the layout brought up to date when the number is beyond it.
-  const CDBQzField* FieldAt(sLONG field);
+  using SlotForm = CDBQzTable::SlotForm;
+  // The form of a field's slot (null without a field), with the layout brought up to date when
+  // the number is beyond it.
+  const SlotForm* FormAt(sLONG field);
   void AdoptLayout(Layout layout);
+  void FillSlots(Layout layout);  // the slots the layout has beyond the record's, with their empty values
   // SetFieldValue's work; a value stored as it is is moved from movable when given (value is it).
   VError StoreValue(sLONG field, const DBQzValue& value, DBQzValue* movable);
   void ClearModified();

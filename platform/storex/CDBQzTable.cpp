@@ -137,7 +137,22 @@ const CDBQzTable::DataStatements* CDBQzTable::GetDataStatementsLocked() const {
   s->slots = fFields;
   s->version = fLayoutVersion;
   s->empties.reserve(fFields.size());
-  for (const auto& f : fFields) s->empties.push_back(f ? DBQzValue::EmptyOfKind(f->GetKind()) : DBQzValue());
+  s->forms.resize(fFields.size());
+  for (size_t i = 0; i < fFields.size(); ++i) {
+    const CDBQzField* f = fFields[i].Get();
+    s->empties.push_back(f ? DBQzValue::EmptyOfKind(f->GetKind()) : DBQzValue());
+    if (!f) continue;
+    SlotForm& form = s->forms[i];
+    const DBQzFieldKind kind = f->GetKind();
+    form.kind = kind;
+    form.storage = DBQzValue::StorageKindOf(kind);
+    form.live = true;
+    // Integers narrow to their width, alpha cuts to its length: those go through the conversion.
+    form.storesAsGiven = kind != DB_BYTE && kind != DB_WORD && kind != DB_LONG && kind != DB_SUBTABLE_KEY && kind != DB_STRING;
+    form.neverNull = f->IsNeverNull();
+    if (kind == DB_STRING) form.alphaLimit = f->GetAlphaLimit();
+    if (f->IsAutoSequence()) s->autoSequenceSlots.push_back(i);
+  }
   std::string name = DataTableName(fNumber), columns, values;
   for (const auto& f : fFields) {
     if (!f) continue;
@@ -201,9 +216,7 @@ VRefPtr<CDBQzRecord> CDBQzTable::NewRecord(CDBQzBaseContext* context, VError& ou
   VRefPtr<CDBQzRecord> record = CDBQzRecord::Make(this, context, layout);
   record->fSequence = TakeSequenceNumber();
   // The other fields already hold their empty value.
-  const auto& slots = layout->slots;
-  for (size_t i = 0; i < slots.size(); ++i)
-    if (slots[i] && slots[i]->IsAutoSequence()) record->fSlots[i].value = DBQzValue::Integer(record->fSequence);
+  for (size_t i : layout->autoSequenceSlots) record->fSlots[i].value.AssignInteger(record->fSequence);
   return record;
 }
 

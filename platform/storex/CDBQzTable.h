@@ -83,8 +83,20 @@ class CDBQzTable : public VRefCountable {
   // The fields and the SQL of the data table as they stand, rebuilt when the fields change.
   // Records keep the one they were made with, so field access needs no lock. Every layout lives
   // as long as the table (records hold the table), so records and queries keep a plain pointer.
+  // What a record's write of a slot reads of its field, in one small block for all slots (the
+  // field objects lie elsewhere in memory). A field's kind, length and flags never change.
+  struct SlotForm {
+    sLONG alphaLimit = 0;  // the most characters an alpha field keeps; 0 for other kinds
+    DBQzFieldKind kind = DB_NONE;
+    DBQzValue::Kind storage = DBQzValue::kNull;  // the value kind the field stores
+    bool live = false;        // a field is in the slot
+    bool storesAsGiven = false;  // a value of the storage kind is stored as it is
+    bool neverNull = false;
+  };
   struct DataStatements {
     std::vector<VRefPtr<CDBQzField>> slots;  // index = field number - 1; null = empty slot
+    std::vector<SlotForm> forms;             // by slot
+    std::vector<size_t> autoSequenceSlots;   // the slots a new record's sequence number fills
     std::vector<sWORD> columns;  // field numbers of the live fields, in column order
     std::vector<sWORD> kinds;
     std::vector<DBQzValue> empties;  // by slot: the values a new record starts with
