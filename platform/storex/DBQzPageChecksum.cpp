@@ -58,10 +58,58 @@ inline void AddToSums(uLONG& s1, uLONG& s2, uLONG a, uLONG b) {
   s2 += b + s1;
 }
 
+// The sums' step is linear (mod 2^32): (s1, s2) becomes M (s1, s2) + (a, a + b) with M = [[1, 1],
+// [1, 2]]. So a stretch of word pairs summed from (0, 0) and the sums before it moved on by M to
+// the stretch's length give what one run over it gives, and stretches can be summed side by side
+// rather than each step waiting for the one before.
+struct StepPower {
+  uLONG m11, m12, m21, m22;
+};
+
+StepPower StepPowerOf(size_t steps) {
+  StepPower power{1, 0, 0, 1}, square{1, 1, 1, 2};
+  auto times = [](const StepPower& x, const StepPower& y) {
+    return StepPower{x.m11 * y.m11 + x.m12 * y.m21, x.m11 * y.m12 + x.m12 * y.m22, x.m21 * y.m11 + x.m22 * y.m21,
+                     x.m21 * y.m12 + x.m22 * y.m22};
+  };
+  for (; steps > 0; steps >>= 1) {
+    if (steps & 1) power = times(power, square);
+    square = times(square, square);
+  }
+  return power;
+}
+
+// The sums run on over `steps` pairs of words from `p` (big-endian words with kBigEndian).
+template <bool kBigEndian = false>
+void RunSums(const uBYTE* p, size_t steps, uLONG& s1, uLONG& s2) {
+  auto word = [](const uBYTE* at) { return kBigEndian ? __builtin_bswap32(Load32(at)) : Load32(at); };
+  constexpr size_t kLanes = 4;
+  const size_t stretch = steps / kLanes;
+  if (stretch > 0) {
+    uLONG z1[kLanes] = {}, z2[kLanes] = {};
+    for (size_t i = 0; i < stretch; ++i)
+      for (size_t k = 0; k < kLanes; ++k) {
+        const uBYTE* at = p + (k * stretch + i) * 8;
+        AddToSums(z1[k], z2[k], word(at), word(at + 4));
+      }
+    const StepPower m = StepPowerOf(stretch);
+    for (size_t k = 0; k < kLanes; ++k) {
+      const uLONG n1 = m.m11 * s1 + m.m12 * s2 + z1[k];
+      const uLONG n2 = m.m21 * s1 + m.m22 * s2 + z2[k];
+      s1 = n1;
+      s2 = n2;
+    }
+  }
+  for (size_t i = kLanes * stretch; i < steps; ++i) AddToSums(s1, s2, word(p + i * 8), word(p + i * 8 + 4));
+}
+
+// The pairs of words a page's sums run over: all but its last 8 bytes.
+size_t PageSteps(size_t size) { return size >= 16 ? (size - 16) / 8 + 1 : 0; }
+
 // The two sums over the page but its last 8 bytes (the first rule).
 void PageSums(const uBYTE* page, size_t size, uLONG& outS1, uLONG& outS2) {
   uLONG s1 = kPageSeed1, s2 = kPageSeed2;
-  for (size_t i = 0; i + 8 <= size - 8; i += 8) AddToSums(s1, s2, Load32(page + i), Load32(page + i + 4));
+  RunSums(page, PageSteps(size), s1, s2);
   outS1 = s1;
   outS2 = s2;
 }
@@ -288,17 +336,13 @@ int FrameSeed(File* file, sqlite3_int64 frame, const uBYTE* frameHeader, uLONG& 
 // page, in the byte order the log's magic number names.
 template <bool kBigEndian>
 void SumPageAndFrame(uBYTE* frameHeader, uBYTE* page, size_t size, uLONG8 number, uLONG& f1, uLONG& f2) {
-  auto word = [](uLONG little) { return kBigEndian ? __builtin_bswap32(little) : little; };
-  AddToSums(f1, f2, word(Load32(frameHeader)), word(Load32(frameHeader + 4)));
+  RunSums<kBigEndian>(frameHeader, 1, f1, f2);
   uLONG s1 = kPageSeed1, s2 = kPageSeed2;
-  for (size_t i = 0; i + 8 <= size - 8; i += 8) {
-    const uLONG a = Load32(page + i), b = Load32(page + i + 4);
-    AddToSums(s1, s2, a, b);
-    AddToSums(f1, f2, word(a), word(b));
-  }
+  RunSums(page, PageSteps(size), s1, s2);
+  RunSums<kBigEndian>(page, PageSteps(size), f1, f2);
   uBYTE* stored = page + size - 8;
   PutNumberedSums(s1, s2, number, stored);
-  AddToSums(f1, f2, word(Load32(stored)), word(Load32(stored + 4)));
+  RunSums<kBigEndian>(stored, 1, f1, f2);
   PutBig32(frameHeader + 16, f1);
   PutBig32(frameHeader + 20, f2);
 }

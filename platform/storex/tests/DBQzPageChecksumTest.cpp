@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -289,6 +290,34 @@ TEST(DBQzPageChecksum, TheChecksumFollowsItsLayout) {
   PutFirstRuleChecksum(page.data(), page.size());
   EXPECT_EQ(std::vector<uBYTE>(page.end() - 8, page.end()),
             (std::vector<uBYTE>{0x05, 0x08, 0xB0, 0x55, 0xB8, 0x4D, 0x0D, 0xAD}));
+}
+
+// The sums are taken in stretches side by side: at every page size, and at lengths that leave no
+// stretch or no remainder, they are the one run of the layout's rule over the page.
+TEST(DBQzPageChecksum, TheSumsAreTheOneRunOfTheRuleAtEveryLength) {
+  std::mt19937 random(7);
+  for (size_t size : {16, 24, 40, 48, 72, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536}) {
+    for (int fill = 0; fill < 3; ++fill) {
+      std::vector<uBYTE> page(size);
+      for (uBYTE& b : page) b = fill == 0 ? uBYTE(random()) : fill == 1 ? uBYTE(0xFF) : uBYTE(0x80);
+      for (uLONG8 number : {uLONG8(1), uLONG8(77777)}) {
+        std::vector<uBYTE> reference = page;
+        PutFirstRuleChecksum(reference.data(), reference.size());
+        auto word = [&](size_t at) {
+          return uLONG(reference[at]) | uLONG(reference[at + 1]) << 8 | uLONG(reference[at + 2]) << 16 | uLONG(reference[at + 3]) << 24;
+        };
+        const uLONG s1 = word(size - 8) ^ uLONG(number * 0x9E3779B1u), s2 = word(size - 4) ^ 0x2545F491u;
+        std::vector<uBYTE> expected(8);
+        for (int k = 0; k < 4; ++k) {
+          expected[size_t(k)] = uBYTE(s1 >> (8 * k));
+          expected[4 + size_t(k)] = uBYTE(s2 >> (8 * k));
+        }
+        uBYTE sum[8];
+        DBQzComputePageChecksum(page.data(), page.size(), number, sum);
+        EXPECT_EQ(std::vector<uBYTE>(sum, sum + 8), expected) << "size " << size << ", fill " << fill << ", page " << number;
+      }
+    }
+  }
 }
 
 // A whole page written where another belongs (a misdirected write) has a checksum that fits its
