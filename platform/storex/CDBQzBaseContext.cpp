@@ -188,10 +188,12 @@ VError CDBQzBaseContext::FlushSequences() {
 
 void CDBQzBaseContext::NoteSequenceUsed(sLONG table, sLONG8 sequence) {
   if (table < 0) return;
-  if (size_t(table) >= fSequences.size()) fSequences.resize(size_t(table) + 1);
+  if (size_t(table) >= fSequences.size()) GrowSequences(table);
   sLONG8& next = fSequences[size_t(table)];
   if (sequence + 1 > next) next = sequence + 1;
 }
+
+void CDBQzBaseContext::GrowSequences(sLONG table) { fSequences.resize(size_t(table) + 1); }
 
 namespace {
 // The usual kinds of an insert's values bound without a call each; BindValue binds the others.

@@ -107,6 +107,7 @@ class CDBQzBaseContext : public VRefCountable {
   void ReleaseDeferredLocks();
   void ResizeCache();
   void TakePendingLocks(bool keep);
+  [[gnu::noinline]] void GrowSequences(sLONG table);  // off the path of every insert but the table's first
   // The kept insert when nothing needs to be begun or prepared for it, else null.
   sqlite3_stmt* ReadyInsert(sLONG table, uLONG layoutVersion) const;
 
