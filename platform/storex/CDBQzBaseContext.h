@@ -98,6 +98,15 @@ class CDBQzBaseContext : public VRefCountable {
   sqlite3_stmt* GetKeptQuery(uLONG8 key, uLONG layoutVersion);
   void KeepQuery(uLONG8 key, uLONG layoutVersion, sqlite3_stmt* statement);
   void DetachContext() { fContext = nullptr; }
+  // The records made in the context hold it together, with one reference while any lives, so
+  // that making and dropping a record changes no shared count. A context's records are made and
+  // dropped where the context is used, one thread at a time (its pending locks ask the same).
+  void HoldForRecord() {
+    if (fRecordHolds++ == 0) Retain();
+  }
+  void DropForRecord() {
+    if (--fRecordHolds == 0) Release();  // may end the context: nothing after it
+  }
 
  private:
   friend class CDBQzContext;
@@ -118,6 +127,7 @@ class CDBQzBaseContext : public VRefCountable {
   uLONG fCacheEpoch = 0;  // of the data cache share the connection was sized to
   sLONG fTransactionLevel = 0;
   sLONG fWritesRefused = 0;
+  size_t fRecordHolds = 0;  // live records made in the context
   std::vector<sLONG8> fSequences;  // index = table: next sequence number to make durable (0: none)
   std::vector<std::pair<sLONG, sLONG>> fDeferredUnlocks;
   CDBQzRecord* fPendingLocks = nullptr;  // first of the list linked through the records

@@ -30,6 +30,7 @@ void CDBQzRecord::operator delete(void* p) { ::operator delete(p); }
 
 inline CDBQzRecord::CDBQzRecord(CDBQzTable* table, CDBQzBaseContext* context, Layout layout, size_t room)
     : fTable(table), fContext(context), fLayout(layout), fSlots(InlineSlots()), fSlotRoom(room) {
+  if (context) context->HoldForRecord();
   if (!context || !table->GetBase() || context->GetBase() != table->GetBase()) fTableHold = VRefPtr<CDBQzTable>(table);
 }
 
@@ -58,6 +59,7 @@ CDBQzRecord::~CDBQzRecord() {
   else if (fHoldsLock && fContext) fContext->ReleaseRecordLock(fTable->GetNumber(), fRecordNumber);
   std::destroy_n(fSlots, fSlotCount);
   if (fSlots != InlineSlots()) ::operator delete(fSlots);
+  if (fContext) fContext->DropForRecord();  // the last use: it may end the context
 }
 
 void CDBQzRecord::AdoptLayout(Layout layout) {
@@ -190,14 +192,14 @@ VError CDBQzRecord::Save() {
   if (fReadOnly) {
     sLONG table = fTable->GetNumber();
     CDBQzBaseContext* owner = base->GetRecordLockOwner(table, fRecordNumber);
-    return MakeDBError(owner && owner != fContext.Get() ? kDBErr_RecordLocked : kDBErr_DataReadOnly);
+    return MakeDBError(owner && owner != fContext ? kDBErr_RecordLocked : kDBErr_DataReadOnly);
   }
   if (!base->IsDataWritable()) return MakeDBError(base->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
   if (!IsNew() && !IsModified()) return VE_OK;
   if (DBQzTriggerManager* triggers = base->GetTriggerManager()) {
     DBQzTriggerEvent event = IsNew() ? DB_TriggerSaveNew : DB_TriggerSaveExisting;
     if (triggers->HasTrigger(fTable->GetNumber(), event)) {
-      VError refused = triggers->RunTrigger(fContext.Get(), this, event);
+      VError refused = triggers->RunTrigger(fContext, this, event);
       if (refused != VE_OK) return refused;
     }
   }
@@ -240,7 +242,7 @@ VError CDBQzRecord::UpdateStored() {
 
 VRefPtr<CDBQzRecord> CDBQzRecord::Clone() const {
   VRefPtr<CDBQzRecord> copy = VRefPtr<CDBQzRecord>::Adopt(
-      new (SlotRoom{fSlotCount}) CDBQzRecord(fTable, fContext.Get(), fLayout, fSlotCount));
+      new (SlotRoom{fSlotCount}) CDBQzRecord(fTable, fContext, fLayout, fSlotCount));
   copy->fRecordNumber = fRecordNumber;
   copy->fSequence = fSequence;
   copy->fStamp = fStamp;
@@ -258,7 +260,7 @@ VRefPtr<CDBQzRecord> CDBQzRecord::CopyForPush() const {
     copy->fHoldsLock = true;
   } else if (fHoldsLock && base) {
     // The same owner takes the lock once more; each holder gives its share back.
-    copy->fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext.Get());
+    copy->fHoldsLock = base->TryLockRecord(fTable->GetNumber(), fRecordNumber, fContext);
     copy->fReadOnly = !copy->fHoldsLock;
   }
   return copy;

@@ -12,7 +12,7 @@ class CDBQzRecord : public VRefCountable {
   static constexpr sLONG kNewRecordNumber = -3;
 
   CDBQzTable* GetTable() const { return fTable; }
-  CDBQzBaseContext* GetContext() const { return fContext.Get(); }
+  CDBQzBaseContext* GetContext() const { return fContext; }
   sLONG GetRecordNumber() const { return fRecordNumber; }  // kNewRecordNumber until saved
   bool IsNew() const { return fRecordNumber == kNewRecordNumber; }
   bool IsReadOnly() const { return fReadOnly; }
@@ -89,7 +89,7 @@ class CDBQzRecord : public VRefCountable {
   // A context keeps its base, and a base its tables, so the record holds its table itself only
   // when its context is not one of the table's base.
   CDBQzTable* fTable;
-  VRefPtr<CDBQzBaseContext> fContext;
+  CDBQzBaseContext* fContext;  // held through the context's count of its records
   VRefPtr<CDBQzTable> fTableHold;
   Layout fLayout = nullptr;
   sLONG fRecordNumber = kNewRecordNumber;

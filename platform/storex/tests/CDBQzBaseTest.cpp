@@ -830,6 +830,51 @@ TEST(CDBQzBase, ARecordOutlivesEveryOtherHolderOfItsTableAndContext) {
   }
 }
 
+// The records made in a context hold it with one reference between them, the first taking it and
+// the last giving it back: a context whose owners are gone lives on for its records, pending lock
+// and transaction included, until the last of them goes, in whatever order they go.
+TEST(CDBQzBase, TheRecordsOfAContextHoldItTogetherUntilTheLastGoes) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("held.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("Held", {Field("name", DB_TEXT), Field("n", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("held.QZD")), VE_OK);
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  AddRecord(*table, context->RetainBaseContext(base.Get()).Get(), {Str("stored"), Int(1)});
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  const sLONG unheld = bc->GetRefCount();
+  VError err;
+  VRefPtr<CDBQzRecord> fresh = table->NewRecord(bc.Get(), err), saved = table->NewRecord(bc.Get(), err);
+  VRefPtr<CDBQzRecord> loaded = table->LoadRecord(1, true, bc.Get(), err);
+  ASSERT_TRUE(fresh && saved && loaded);
+  EXPECT_EQ(bc->GetRefCount(), unheld + 1);
+  ASSERT_EQ(bc->StartTransaction(), VE_OK);
+  ASSERT_EQ(saved->SetFieldValue(1, Str("pending")), VE_OK);
+  ASSERT_EQ(saved->Save(), VE_OK);
+  VRefPtr<CDBQzRecord> pushed = saved->CopyForPush(), copy = loaded->Clone();
+  EXPECT_EQ(bc->GetRefCount(), unheld + 1);
+
+  CDBQzBaseContext* held = bc.Get();
+  bc = nullptr;
+  context = nullptr;
+  std::vector<VRefPtr<CDBQzRecord>> records{loaded, saved, fresh, copy, pushed};
+  loaded = saved = fresh = copy = pushed = nullptr;
+  for (size_t i = 0; i < records.size(); ++i) {
+    for (size_t j = i; j < records.size(); ++j) {
+      EXPECT_EQ(records[j]->GetContext(), held);
+      EXPECT_EQ(records[j]->GetContext()->GetTransactionLevel(), 1) << j;
+    }
+    records[i] = nullptr;
+  }
+  // The last record ended the context, and its transaction with it; the lock it held is free.
+  VRefPtr<CDBQzContext> after = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> other = after->RetainBaseContext(base.Get());
+  EXPECT_EQ(table->CountRecords(other.Get()), 1);
+  VRefPtr<CDBQzRecord> again = table->LoadRecord(1, true, other.Get(), err);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->IsReadOnly());
+}
+
 // A number or a scalar written over a value of any kind is that number or scalar alone, as if
 // assigned a new value: no text or bytes of the old value stay behind.
 TEST(DBQzValueAssign, ANumberOrScalarOverAnyValueIsTheNewValueAlone) {
