@@ -137,17 +137,25 @@ void Command_73(CommandCall& call, sLONG selector) {
   VDBQzTableProxy* proxy = nullptr;
   const sLONG formulaIndex = ReadTableProxyParameter(call, 1, &proxy, true);
   VDBTableContext* context = proxy && GetPendingLanguageErrorCode() == 0 ? TableContextForProxy(call, proxy) : nullptr;
-  auto formula = VRefPtr<VQzTokens>::Adopt(context ? ReadExpressionParameter(call, formulaIndex, nullptr) : nullptr);
+  bool compiled = false;
+  auto formula =
+      VRefPtr<VQzTokens>::Adopt(context ? ReadExpressionParameter(call, formulaIndex, &compiled) : nullptr);
   bool done = false;
   if (formula && selector == 1) {
     done = context->ApplyToSelection(GetCallLanguageContext(call), formula.Get());
   } else if (formula) {
     VQuerySettings* settings = GetDefaultQuerySettings(call);
     FormulaArgumentBlock arguments;
-    VQzTokens* rewritten = nullptr;
-    const sWORD code = ExtractFormulaArguments(call, formula.Get(), &rewritten, &arguments);
-    auto toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
-    if (settings && RaiseCommandError(call.block, code, VT_UNTYPED)) {
+    VRefPtr<VQzTokens> toRun;
+    sWORD code = 0;
+    if (compiled) {
+      toRun = VRefPtr<VQzTokens>::Adopt(CompiledFormulaToRun(call, formulaIndex, formula.Get(), &arguments));
+    } else {
+      VQzTokens* rewritten = nullptr;
+      code = ExtractFormulaArguments(call, formula.Get(), &rewritten, &arguments);
+      toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
+    }
+    if (settings && (toRun || !compiled) && RaiseCommandError(call.block, code, VT_UNTYPED)) {
       StDefaultSearchIn mode(*settings, kSearchIn_Table);
       done = context->QueryByFormulaPerRecord(GetCallLanguageContext(call), toRun.Get(),
                                               arguments.GetCountForQuery(), arguments.GetCells(), settings);

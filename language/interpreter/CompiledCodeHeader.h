@@ -127,6 +127,9 @@ static_assert(offsetof(CompiledProcessFrame, abort) == 32);
 // This runtime's compiler gives its per-process area 16 bytes of its own after the frame: at 48
 // the stack address below which a method asks the method entry (slot 40) again (0: not known).
 constexpr nexa::sLONG kCompiledStackLimitOffset = 48;
+// At 56 a 32-bit count of the calls its methods made of each other through their slots: every
+// 1024 the code gives the processor up, as its loops do.
+constexpr nexa::sLONG kCompiledCallCountOffset = 56;
 
 constexpr nexa::sLONG kStackThreshold = 40960;
 constexpr nexa::sLONG kStackThresholdWhileReporting = 4096;

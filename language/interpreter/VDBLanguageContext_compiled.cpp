@@ -90,6 +90,10 @@ constexpr uint8_t kDesignationMarker = 1;
 // An operator cell of compiled code: the kind of an operator token, marker 2, its code first.
 constexpr uint8_t kOperatorCellType = 0;
 constexpr uint8_t kOperatorCellMarker = 2;
+// A formula the command calls back (a query's), marker 6, holding the address of its compiled
+// formula block; the two cells after it stand for the position and the end of an expression
+// parameter, which takes three parameters.
+constexpr uint8_t kFormulaCellMarker = 6;
 
 // The command dispatcher, given the cells as values computed already: copies, so that the
 // command takes nothing of the compiled code's own cells.
@@ -115,10 +119,24 @@ sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, 
     if (parameters[i] && parameters[i]->type == VT_LONGINT && parameters[i]->marker == kDesignationMarker)
       variables.resize(variables.size() + 1);
   size_t designations = 0;
+  // Each formula reaches the command as a line of its own, a compiled formula's.
+  std::vector<Handle> formulas;
   for (sLONG i = 0; i < count; ++i) {
     ValueCell& value = values[size_t(i)];
     std::memset(&value, 0, sizeof value);
     value.type = VT_UNDEFINED;
+    if (parameters[i] && parameters[i]->marker == kFormulaCellMarker && i + 2 < count) {
+      const CompiledFormula* formula = nullptr;
+      std::memcpy(&formula, &parameters[i]->u, sizeof formula);
+      Handle line = formula ? NewHandleChecked(sizeof *formula) : nullptr;
+      if (line) std::memcpy(*line, formula, sizeof *formula);
+      if (line) formulas.push_back(line);
+      pointers[size_t(i)] = line;
+      pointers[size_t(i) + 1] = nullptr;
+      pointers[size_t(i) + 2] = nullptr;
+      i += 2;
+      continue;
+    }
     if (parameters[i] && parameters[i]->type == VT_LONGINT && parameters[i]->marker == kDesignationMarker) {
       VariableReference reference;
       std::memcpy(&reference, &parameters[i]->u, sizeof reference);
@@ -164,6 +182,7 @@ sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, 
   call.command = command;
   const sWORD error = ExecuteCommand(call);
   for (ValueCell& value : values) ClearValueCell(&value);
+  for (Handle line : formulas) DisposeHandleChecked(line);
   return error;
 }
 

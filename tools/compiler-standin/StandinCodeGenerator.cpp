@@ -20,6 +20,7 @@ enum : uint8_t {
   kGenCaseBranch = 20, kGenEndCase = 21, kGenComment = 23, kGenLocalVariable = 26, kGenFor = 29,
   kGenEndFor = 30, kGenRepeat = 31, kGenUntil = 32, kGenInterprocessVariable = 35, kGenMemberName = 41,
   kGenOpenBrace = 24, kGenCloseBrace = 25, kGenPluginCommand = 22, kGenPointer = 28,
+  kGenBeginSQL = 37, kGenEndSQL = 38, kGenSQLTextLine = 39,
 };
 enum : uint8_t {
   kGenPlus = 0, kGenMinus = 1, kGenDivide = 2, kGenMultiply = 3, kGenLess = 4, kGenGreater = 5, kGenEqual = 6,
@@ -358,6 +359,14 @@ static inline int qz_self_call_tick(void* f, unsigned* calls) {
   *calls = 0;
   return qz_yield(f);
 }
+/* Methods calling each other through their slots run no loop either: those calls are counted in
+   the process's area (after the frame, at 56), over every method of the process. */
+static inline int qz_call_tick(void* f) {
+  unsigned* calls = (unsigned*)((char*)(f) + 56);
+  if (++*calls < )" "1024" R"(u) return 0;
+  *calls = 0;
+  return qz_yield(f);
+}
 )";
 
 // kValue: a value of no kind known here (a parameter given anything, what an interpreted method
@@ -398,6 +407,7 @@ GenType GenTypeOfDeclaration(int command) {
 constexpr int kGenCommandLength = 16;
 constexpr int kGenExecuteFormula = 63;
 constexpr int kGenExecuteSQL = 820;
+constexpr int kGenRunSQLBlock = 947, kGenBeginSQLBlock = 948, kGenEndSQLBlock = 949;
 constexpr int kGenCommandNot = 34;
 constexpr int kGenCommandTrue = 214;
 constexpr int kGenCommandFalse = 215;
@@ -513,6 +523,8 @@ constexpr GenCommand kGenCommands[] = {
     {1007, "t", GenType::kNone},       // Execute method, of a method by its name
     {820, "t|DDDDDDDDDDDDDDDDDDDD", GenType::kNone},  // Execute SQL, binding variables by their names
     {822, "|n", GenType::kNone},       // Load SQL records
+    {108, "TZ", GenType::kNone},       // Query table by formula, the formula called back for each record
+    {647, "TA", GenType::kNone},       // Selection to record numbers
     {1236, "t|an", GenType::kText},    // Document to text
     {kGenCommandSum, "R", GenType::kNumber},  // Sum, of a local array (or of a value, which it refuses)
     // The array commands on an array that is no local: those on a local the code runs itself.
@@ -1076,6 +1088,16 @@ class MethodGenerator {
   bool fUsesLevel = false;
   bool fRunsTexts = false;  // a formula or SQL run: the method has a frame on the interpreted side
   bool TextsSeeNoOwnVariable(size_t i);
+  bool NamesNoOwnVariable(const std::string& upperText);
+  bool TokenText(const StandinToken& t, std::u16string& text);
+  // An SQL block being read: its text so far (its lines joined by carriage returns).
+  bool fInSQLBlock = false, fSQLBlockStarted = false;
+  std::u16string fSQLBlockText;
+  bool SQLBlockLine(uint8_t kind);
+  // The formulas a command calls back (a query's, for each record): a function each, before the body.
+  std::string fFormulas;
+  int fFormulaCount = 0;
+  bool FormulaArgument(size_t& i, GenValue& value);
   // Control statements open: kind and, for Case of, its label and whether a branch is open.
   struct Control {
     uint8_t kind;
@@ -1585,7 +1607,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   NoteCall();
   Emit("((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) + ", " +
        (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);");
-  Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  Emit("if (qz_call_tick(f) || QZ_ABORT(f)) goto qz_exit;");
   if (number) Emit(out->c + " = qz_num(&r);");
   // A method run interpreted (its code older than its text) may give another kind.
   if (text) Emit("if (" + textCell + ".type != 33) qz_tinit(&" + textCell + ");");
@@ -2667,8 +2689,15 @@ bool MethodGenerator::Declaration(int command) {
 // Text constants of ASCII characters (the same bytes in every token format).
 bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
   if (!TextsAllowed()) return false;
-  if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
   std::u16string text;
+  if (!TokenText(t, text)) return false;
+  out = {GenType::kText, Typing() ? "0" : "QZ_TEXT(f, " + std::to_string(fTexts.Add(text)) + ")"};
+  return true;
+}
+
+// The text of a text constant's token or of an SQL line's, appended.
+bool MethodGenerator::TokenText(const StandinToken& t, std::u16string& text) {
+  if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
   for (int k = 0; k < t.bytes[4]; ++k) {
     uint32_t c = t.bytes[5 + k];
     if (c >= 0x80) {
@@ -2692,7 +2721,6 @@ bool MethodGenerator::TextConstant(const StandinToken& t, GenValue& out) {
     }
     text.push_back(char16_t(c));
   }
-  out = {GenType::kText, Typing() ? "0" : "QZ_TEXT(f, " + std::to_string(fTexts.Add(text)) + ")"};
   return true;
 }
 
@@ -2720,6 +2748,111 @@ bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenTy
 
 // Length of a text is a service of its own; the commands of the table run through the command
 // service with their values (the runtime hands them to the command as values computed already).
+// A formula a command calls back for each record (a query's): a function of its own, given a block
+// that holds a copy of each number of the method it reads, as the values are at the call (the
+// interpreter's formula takes their values at the call too), and gives back a boolean cell.
+// `value.c`: the lines that make the block, the formula and its cell, named after "@@".
+bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
+  // The method's numbers it reads, by their C names, and its cells (texts, values of no fixed
+  // kind), which it reads through a copy of the cell that owns nothing (the method's own stays).
+  std::vector<std::string> read, cells;
+  int depth = 0;
+  for (size_t k = i; k < fLine->size(); ++k) {
+    const uint8_t kind = KindAt(k);
+    if (kind == kGenOpen) ++depth;
+    if ((kind == kGenClose && depth-- == 0) || (kind == kGenSeparator && depth == 0)) break;
+    std::string name;
+    if (kind == kGenParameter) {
+      const int n = int16_t(GenWord(At(k)->bytes + 2));
+      if (n <= 0 || n > fParameterCount || BooleanParameter(n) || PointerParameter(n))
+        return Fail("a formula called back that reads a parameter that is no number, text or value");
+      name = "p" + std::to_string(n);
+      if (TextParameter(n) || ValueParameter(n)) {
+        if (std::find(cells.begin(), cells.end(), name) == cells.end()) cells.push_back(name);
+        continue;
+      }
+    } else if (kind == kGenLocalVariable) {
+      auto found = fLocals.find(LocalName(*At(k)));
+      const GenType type = found == fLocals.end() ? GenType::kNone : found->second.type;
+      if ((type != GenType::kNumber && type != GenType::kText && type != GenType::kValue) ||
+          found->second.addressed || KindAt(k + 1) == kGenOpenBrace)
+        return Fail("a formula called back that reads a local that is no number, text or value");
+      name = found->second.c;
+      if (type != GenType::kNumber) {
+        if (std::find(cells.begin(), cells.end(), name) == cells.end()) cells.push_back(name);
+        continue;
+      }
+    } else if (kind == kGenMethod || kind == kGenPluginCommand || kind == kGenProcessVariable ||
+               kind == kGenInterprocessVariable || kind == kGenPointer) {
+      return Fail("a formula called back that reads what is no field, constant, number or command");
+    } else {
+      continue;
+    }
+    if (std::find(read.begin(), read.end(), name) == read.end()) read.push_back(name);
+  }
+  // Its own body: temporaries, texts and statement ends of its own.
+  const std::string body = fBody, declarations = fDeclarations, condition = fConditionFailed;
+  const std::vector<std::string> texts = fTextCells, statementTexts = fStatementTexts, values = fValueCells,
+                                 statementValues = fStatementValues;
+  const bool stops = fStatementStops, labelUsed = fStatementLabelUsed;
+  const int indent = fIndent;
+  fBody.clear();
+  fDeclarations.clear();
+  fConditionFailed.clear();
+  fStatementTexts.clear();
+  fStatementValues.clear();
+  fStatementStops = true;
+  fStatementLabelUsed = false;
+  fIndent = 1;
+  GenValue result;
+  bool ok = Expression(i, result);
+  if (ok && result.type != GenType::kBoolean) ok = Fail("a formula called back that is no boolean");
+  const std::string formulaBody = fBody, formulaDeclarations = fDeclarations;
+  const std::vector<std::string> ownTexts(fTextCells.begin() + std::ptrdiff_t(texts.size()), fTextCells.end());
+  const std::vector<std::string> ownValues(fValueCells.begin() + std::ptrdiff_t(values.size()), fValueCells.end());
+  fBody = body;
+  fDeclarations = declarations;
+  fConditionFailed = condition;
+  fTextCells = texts;
+  fValueCells = values;
+  fStatementTexts = statementTexts;
+  fStatementValues = statementValues;
+  fStatementStops = stops;
+  fStatementLabelUsed = labelUsed;
+  fIndent = indent;
+  if (!ok) return false;
+  value.letter = 'Z';
+  if (Typing()) return true;
+  const std::string n = std::to_string(++fFormulaCount);
+  const std::string block = "qz_fd" + n;
+  std::string& s = fFormulas;
+  s += "struct " + block + " { cell r; double level; double v[" + std::to_string(std::max<size_t>(read.size(), 1)) +
+       "]; const cell* c[" + std::to_string(std::max<size_t>(cells.size(), 1)) + "]; };\n";
+  s += "static cell* qz_formula" + n + "(void* h, void* f, void* data) {\n";
+  s += "  struct " + block + "* d = (struct " + block + "*)data; (void)h;\n";
+  s += "  double qz_level = d->level; double qz_unused = 0; int qz_raised = 0; (void)qz_level; (void)qz_unused; "
+       "(void)qz_raised;\n";
+  for (size_t k = 0; k < read.size(); ++k) s += "  double " + read[k] + " = d->v[" + std::to_string(k) + "];\n";
+  for (size_t k = 0; k < cells.size(); ++k) s += "  cell " + cells[k] + " = *d->c[" + std::to_string(k) + "];\n";
+  s += "  int qz_true = 0, qz_given = 0;\n";
+  s += formulaDeclarations + formulaBody;
+  s += "  qz_true = " + result.c + "; qz_given = 1;\n";
+  // A line that raised an error gives no result: the query stops on the error.
+  s += "qz_s" + std::to_string(fLineNumber) + ":;\nqz_exit:\n";
+  for (const std::string& name : ownTexts) s += "  qz_trelease(f, &" + name + ");\n";
+  for (const std::string& name : ownValues) s += "  qz_cclear(f, &" + name + ");\n";
+  s += "  if (!qz_given) return (cell*)0;\n";
+  s += "  d->r.type = 6; d->r.marker = 3; d->r.u.real = 0; d->r.u.boolean = (u8)(qz_true != 0);\n  return &d->r;\n}\n";
+  std::string& setup = value.c;
+  setup = "struct " + block + " @@d; @@d.level = qz_level;";
+  for (size_t k = 0; k < read.size(); ++k) setup += " @@d.v[" + std::to_string(k) + "] = " + read[k] + ";";
+  for (size_t k = 0; k < cells.size(); ++k) setup += " @@d.c[" + std::to_string(k) + "] = &" + cells[k] + ";";
+  setup += " struct { short reserved, marker; i32 spare; void* code; void* data; } @@f = {0, -1, 0, "
+           "(void*)qz_formula" + n + ", &@@d};";
+  setup += " cell @@; @@.type = 5; @@.marker = 6; @@.u.real = 0; *(void**)@@.u.bytes = &@@f;";
+  return true;
+}
+
 // A text run as code from compiled code has locals of its own and no parameters: one that names
 // a local or a parameter of the method would not see it, so such a method stays interpreted. A
 // text made at run time is taken as naming none.
@@ -2728,15 +2861,63 @@ bool MethodGenerator::TextsSeeNoOwnVariable(size_t i) {
   for (size_t k = i + 1; k < fLine->size() && KindAt(k) != kGenClose; ++k) {
     const StandinToken& t = *At(k);
     if (t.kind != kGenConstant || t.bytes[2] != 0) continue;
-    const std::string text = GenTokenText(t);
-    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
-      if (at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9')
-        return Fail("a text run as code names a parameter");
-      for (const auto& entry : fLocals)
-        if (text.compare(at + 1, entry.first.size(), StandinUpper(entry.first)) == 0)
-          return Fail("a text run as code names the local " + entry.first);
-    }
+    if (!NamesNoOwnVariable(GenTokenText(t))) return false;
   }
+  return true;
+}
+
+bool MethodGenerator::NamesNoOwnVariable(const std::string& text) {
+  for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+    if (at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9')
+      return Fail("a text run as code names a parameter");
+    for (const auto& entry : fLocals)
+      if (text.compare(at + 1, entry.first.size(), StandinUpper(entry.first)) == 0)
+        return Fail("a text run as code names the local " + entry.first);
+  }
+  return true;
+}
+
+// The lines of an SQL block, run as the interpreter runs them: the block's start command at its
+// Begin SQL line; at its End SQL line, whose line an error then names, the block's text (its lines
+// joined by carriage returns) run, then the block's end command.
+bool MethodGenerator::SQLBlockLine(uint8_t kind) {
+  const auto call = [&](int command, const std::string& text) {
+    Emit("{ cell r; r.type = 5; r.marker = 3; cell* p[] = {&r, " + text + "QZ_END_MARK}; ((command_fn)QZ_SLOTS(f)[" +
+         std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " + (text.empty() ? "0" : "1") +
+         ", p); }");
+    Emit("if (QZ_ABORT(f)) goto qz_exit;");
+  };
+  if (kind == kGenBeginSQL) {
+    if (fInSQLBlock || fLine->size() != 1) return Fail("an SQL block");
+    fInSQLBlock = true;
+    fSQLBlockStarted = false;
+    fSQLBlockText.clear();
+    if (Typing()) return true;
+    NoteCall();
+    call(kGenBeginSQLBlock, "");
+    return true;
+  }
+  if (!fInSQLBlock) return Fail("an SQL line outside a block");
+  if (kind == kGenSQLTextLine) {
+    if (fSQLBlockStarted) fSQLBlockText += u'\r';
+    fSQLBlockStarted = true;
+    for (const StandinToken& t : *fLine) {
+      if (t.kind != kGenSQLTextLine) return Fail("an SQL line");
+      std::u16string part;
+      if (!TokenText(t, part)) return false;
+      if (!NamesNoOwnVariable(StandinUpper(std::string(part.begin(), part.end())))) return false;
+      fSQLBlockText += part;
+    }
+    return true;
+  }
+  fInSQLBlock = false;
+  if (fLine->size() != 1) return Fail("an SQL block");
+  if (!TextsAllowed()) return false;
+  fRunsTexts = true;
+  if (Typing()) return true;
+  NoteCall();
+  call(kGenRunSQLBlock, "(cell*)QZ_TEXT(f, " + std::to_string(fTexts.Add(fSQLBlockText)) + "), ");
+  call(kGenEndSQLBlock, "");
   return true;
 }
 
@@ -2918,6 +3099,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.letter = 'N';
         value.c = NamedVariableOperands(*At(i), "&a" + std::to_string(args.size()));
         ++i;
+      } else if (letter == 'Z') {
+        if (!FormulaArgument(i, value)) return false;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
       } else if (letter == 'A' && KindAt(i) == kGenOperator && alone) {
@@ -3077,6 +3260,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   Emit("{");
   ++fIndent;
   std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
+  size_t formulaCells = 0;
   if (resultCell.empty()) Emit("cell r; r.type = 5; r.marker = 3;");
   for (size_t k = 0; k < args.size(); ++k) {
     std::string a = "a" + std::to_string(k);
@@ -3107,6 +3291,18 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
              "])(f, 1218, 1, qp); qz_vcopy(f, &qr, " + args[k].c + "); qz_cclear(f, &qr); }");
       Emit("cell " + a + "; { void* ops[2] = {" + args[k].c + ", &" + a + "}; qz_misc(f, 2084, ops); }");
       list += n > 0 ? givenHere + " ? &" + a + " : " + args[k].c + ", " : "&" + a + ", ";
+      continue;
+    }
+    if (args[k].letter == 'Z') {
+      // The formula's block, then the two cells after it: the command takes a formula in three
+      // parameters, as the interpreter hands it one (its line, a position, none).
+      std::string setup = args[k].c;
+      for (size_t at = setup.find("@@"); at != std::string::npos; at = setup.find("@@", at)) setup.replace(at, 2, a);
+      Emit(setup);
+      Emit("cell " + a + "p, " + a + "q; " + a + "p.type = 5; " + a + "p.marker = 3; " + a + "q.type = 5; " + a +
+           "q.marker = 3;");
+      list += "&" + a + ", &" + a + "p, &" + a + "q, ";
+      ++formulaCells;
       continue;
     }
     if (args[k].letter == 'N') {
@@ -3163,9 +3359,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   NoteCall();
-  if (check) Emit(ParameterCheck(command, args.size()));
+  if (check) Emit(ParameterCheck(command, args.size() + 2 * formulaCells));
   Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " +
-       std::to_string(args.size()) + ", p);");
+       std::to_string(args.size() + 2 * formulaCells) + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
   for (const GenValue& arg : args) {
     if (arg.writeBack.empty()) continue;
@@ -3199,6 +3395,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
   // closes: their line is kept where the condition is read.
   if (fRangeChecking && kind != kGenWhile && kind != kGenCaseBranch) EmitLine();
   size_t i = 1;
+  if (lineIndex == 0) fInSQLBlock = false;
+  if (fInSQLBlock || kind == kGenBeginSQL || kind == kGenEndSQL || kind == kGenSQLTextLine) return SQLBlockLine(kind);
   switch (first.kind) {
     case kGenLocalVariable: case kGenParameter: {
       if (first.kind == kGenLocalVariable && KindAt(1) == kGenOpenBrace) return ElementAssignment(fLocals[LocalName(first)]);
@@ -3522,6 +3720,7 @@ GeneratedMethod MethodGenerator::Run() {
   const bool valueResult = fResultType == GenType::kValue;
   const std::string resultType = text || valueResult ? "cell" : "double";
   // The body answers -1 when it could not start (the stack short), else whether it gave a result.
+  s += fFormulas;
   s += "static int qz_body(void* f, double qz_level, unsigned* qz_calls, " + resultType + "* qz_result" + parameters + ", i32 qz_count, cell** qz_params) {\n";
   s += "  (void)qz_level; (void)qz_calls; (void)qz_count; (void)qz_params;\n";
   s += "  int qz_given = 0;\n";

@@ -42,9 +42,9 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   fi
   # The compiled sample's methods of numbers, texts, process variables, records and values of no
   # kind shown get code, and its error method, its faults through pointers (Guarded) and its BLOB
-  # made by a command (Blobbed), and its formulas (Formulas); two of the 20 do not: Noted, whose
+  # made by a command (Blobbed), its formulas (Formulas) and its query (Runs_over); two of the 21 do not: Noted, whose
   # formula reads its parameter (the symbol text says why), and one the symbol text leaves unnamed.
-  if [ "$sample" = compiled ] && ! grep -q " 18 of 20 methods compiled" <<<"$compiled"; then
+  if [ "$sample" = compiled ] && ! grep -q " 19 of 21 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -58,7 +58,7 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   fi
   # The spinner's endless loop and endless recursion are generated code: the ticks of the other
   # process come while they spin, and the quit aborts them.
-  if [ "$sample" = spinner ] && ! grep -q " 3 of 5 methods compiled" <<<"$compiled"; then
+  if [ "$sample" = spinner ] && ! grep -q " 6 of 8 methods compiled" <<<"$compiled"; then
     echo "the spinner was not compiled: $compiled"
     exit 1
   fi
@@ -109,7 +109,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 18 of 20 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 19 of 21 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
