@@ -524,6 +524,8 @@ constexpr GenCommand kGenCommands[] = {
     {820, "t|DDDDDDDDDDDDDDDDDDDD", GenType::kNone},  // Execute SQL, binding variables by their names
     {822, "|n", GenType::kNone},       // Load SQL records
     {108, "TZ", GenType::kNone},       // Query table by formula, the formula called back for each record
+    {48, "TZ", GenType::kNone},        // Query by formula, in the whole table
+    {207, "TZ", GenType::kNone},       // Query selection by formula
     {647, "TA", GenType::kNone},       // Selection to record numbers
     {1236, "t|an", GenType::kText},    // Document to text
     {kGenCommandSum, "R", GenType::kNumber},  // Sum, of a local array (or of a value, which it refuses)
