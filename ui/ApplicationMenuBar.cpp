@@ -353,10 +353,11 @@ void SetApplicationWindowDropLocator(nexa::IDropableLocator* locator) {
 }
 VMenuBar* GetApplicationMenuBar() { return gState ? gState->bar.Get() : nullptr; }
 
-VTreeMenuItem* LocateMenuItem(sLONG process, sLONG itemReference, sLONG* outCommand) {
+VTreeMenuItem* LocateMenuItem(sLONG process, sLONG itemReference, sLONG* outCommand, VString* outMenuRef) {
   ItemPlace place;
   if (process < 1 || !Locate(process, itemReference, place)) return nullptr;
   *outCommand = (place.menuNumber << 16) | place.itemNumber;
+  if (outMenuRef) *outMenuRef = place.menu->GetReference();
   return place.item;
 }
 
@@ -373,16 +374,22 @@ bool PostMenuChoice(sLONG process, sLONG itemReference) {
   return true;
 }
 
+// A method run outside the scheduler (process 0) counts as the first process, as for the bars a
+// form uses: the choice its form records is the one its commands read.
+namespace {
+sLONG ChoiceProcess(sLONG process) { return process > 0 ? process : 1; }
+}  // namespace
+
 const QzMenuChoice& GetLastMenuChoice(sLONG process) {
   static const QzMenuChoice none;
   if (!gState) return none;
-  auto it = gState->choices.find(process);
+  auto it = gState->choices.find(ChoiceProcess(process));
   return it == gState->choices.end() ? none : it->second;
 }
 
 void SetLastMenuChoice(sLONG process, const QzMenuChoice& choice) {
   if (!gState) gState = new State();
-  gState->choices[process] = choice;
+  gState->choices[ChoiceProcess(process)] = choice;
 }
 
 bool HandleMenuChoiceEvent(VQzEvent* event) {

@@ -61,8 +61,10 @@ bool PostMenuChoice(nexa::sLONG process, nexa::sLONG itemReference);
 // The menu command of an item of the process's shown bars (menu number x 65536 + its number in
 // its menu); 0 when the bars hold no such item.
 nexa::sLONG FindMenuCommand(nexa::sLONG process, nexa::sLONG itemReference);
-// The item itself (not retained) with its menu command, or null.
-VTreeMenuItem* LocateMenuItem(nexa::sLONG process, nexa::sLONG itemReference, nexa::sLONG* outCommand);
+// The item itself (not retained) with its menu command and the reference of the menu that holds
+// it (when asked), or null.
+VTreeMenuItem* LocateMenuItem(nexa::sLONG process, nexa::sLONG itemReference, nexa::sLONG* outCommand,
+                              nexa::VString* outMenuRef = nullptr);
 
 const QzMenuChoice& GetLastMenuChoice(nexa::sLONG process);
 void SetLastMenuChoice(nexa::sLONG process, const QzMenuChoice& choice);

@@ -69,8 +69,9 @@ void BringToFront(const saisierec& controller) {
   if (!window.IsNull()) window.Raise();
 }
 
-// The item of a choice in the process's bars, retained; whether it was found in the second bar.
-VTreeMenuItem* ReadChoiceItem(sLONG process, sLONG choice, bool* outSecond) {
+// The item of a choice in the process's bars, retained; whether it was found in the second bar and
+// the reference of the menu that holds it.
+VTreeMenuItem* ReadChoiceItem(sLONG process, sLONG choice, bool* outSecond, VString* outMenuRef) {
   const sLONG menuNumber = sLONG(uLONG(choice) >> 16), itemNumber = choice & 0xFFFF;
   *outSecond = false;
   VTreeMenuManager* manager = GetTreeMenuManager();
@@ -82,6 +83,7 @@ VTreeMenuItem* ReadChoiceItem(sLONG process, sLONG choice, bool* outSecond) {
   if (!menu) return nullptr;
   VTreeMenuItem* item = itemNumber >= 1 && itemNumber <= menu->GetItemCount() ? menu->GetMenuItemAt(itemNumber) : nullptr;
   if (item) item->Retain();
+  if (item) *outMenuRef = menu->GetReference();
   menu->Release();
   *outSecond = menuNumber > mainCount;
   return item;
@@ -235,13 +237,36 @@ void WindowDeactivated(saisierec& controller) {
   if (bars && bars->second.GetBarNumber() == number) manager->SetWindowMenuBar(VString(), 0, MenuProcess(controller));
 }
 
-sWORD DeliverMenuEvent(saisierec& controller, sLONG choice, const VString* methodName, VObjectRecord* object,
-                       VFormContext* subform, sLONG* outResult) {
+// The item of a choice (none when the bars hold none) and the choice as the process records it:
+// the menu that holds the item and the item's parameter, as for a choice outside any form.
+struct ChosenItem {
+  VRefPtr<VTreeMenuItem> item;
+  bool inSecond = false;
+  QzMenuChoice recorded;
+};
+
+// The item given (one of the shown bars), else the one read from the process's bars.
+ChosenItem ChoiceItem(const saisierec& controller, sLONG choice, VTreeMenuItem* given) {
+  ChosenItem chosen;
+  chosen.recorded.menuCommand = choice;
+  const sLONG process = MenuProcess(controller);
+  if (given) {
+    chosen.inSecond = sLONG(uLONG(choice) >> 16) > kSecondBarMenus;
+    chosen.item = VRefPtr<VTreeMenuItem>(given);
+    sLONG command = 0;
+    LocateMenuItem(process, given->GetReference(), &command, &chosen.recorded.menuRef);
+  } else {
+    chosen.item = VRefPtr<VTreeMenuItem>::Adopt(ReadChoiceItem(process, choice, &chosen.inSecond, &chosen.recorded.menuRef));
+  }
+  if (chosen.item) chosen.recorded.parameter = chosen.item->GetItemRef();
+  return chosen;
+}
+
+sWORD DeliverChoiceEvent(saisierec& controller, const QzMenuChoice& current, const VString* methodName,
+                         VObjectRecord* object, VFormContext* subform, sLONG* outResult) {
   // The choice is the process's last one while the form handles it, then the one before it comes back.
   const sLONG process = MenuProcess(controller);
   const QzMenuChoice previous = GetLastMenuChoice(process);
-  QzMenuChoice current;
-  current.menuCommand = choice;
   SetLastMenuChoice(process, current);
   const sWORD status =
       controller.CallFormEventMethods(kFormEventMenuSelected, methodName, object, subform, true, outResult, true);
@@ -249,13 +274,10 @@ sWORD DeliverMenuEvent(saisierec& controller, sLONG choice, const VString* metho
   return status;
 }
 
-// The item of a choice, retained: the one given, else the one read from the process's bars.
-VRefPtr<VTreeMenuItem> ChoiceItem(const saisierec& controller, sLONG choice, VTreeMenuItem* given, bool* outSecond) {
-  if (given) {
-    *outSecond = sLONG(uLONG(choice) >> 16) > kSecondBarMenus;
-    return VRefPtr<VTreeMenuItem>(given);
-  }
-  return VRefPtr<VTreeMenuItem>::Adopt(ReadChoiceItem(MenuProcess(controller), choice, outSecond));
+sWORD DeliverMenuEvent(saisierec& controller, sLONG choice, const VString* methodName, VObjectRecord* object,
+                       VFormContext* subform, sLONG* outResult) {
+  return DeliverChoiceEvent(controller, ChoiceItem(controller, choice, nullptr).recorded, methodName, object, subform,
+                            outResult);
 }
 
 // A dialog's menu item keeps its action, once the dialog's own menu handling leaves the choice,
@@ -269,19 +291,18 @@ bool DialogKeepsAction(sLONG action) {
 // hears of it. What they leave runs only the item's edit action: a bar item's method or process
 // does not run over a dialog.
 bool HandleDialogChoice(saisierec& controller, sLONG choice, VTreeMenuItem* given) {
+  const ChosenItem chosen = ChoiceItem(controller, choice, given);
   if (controller.dialogObserver) {
     if (controller.dialogObserver->FormMenuChoice(choice)) return true;
   } else {
     sLONG result = 0;
     controller.BeginEventHandling(true);
-    DeliverMenuEvent(controller, choice, nullptr, nullptr, nullptr, &result);
+    DeliverChoiceEvent(controller, chosen.recorded, nullptr, nullptr, nullptr, &result);
     controller.LeaveEventHandling(true);
     if (result != 0) return true;
   }
-  bool inSecond = false;
-  const VRefPtr<VTreeMenuItem> item = ChoiceItem(controller, choice, given, &inSecond);
-  if (!item || !DialogKeepsAction(item->GetStandardAction())) return false;
-  return RunStandardAction(controller, item->GetStandardAction());
+  if (!chosen.item || !DialogKeepsAction(chosen.item->GetStandardAction())) return false;
+  return RunStandardAction(controller, chosen.item->GetStandardAction());
 }
 
 bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuItem* given) {
@@ -300,11 +321,11 @@ bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuIte
   if (menuNumber >= kPluginMenusFirst && menuNumber <= kPluginMenusLast) return false;
   if (controller.dialogObserver || controller.GetFormContext()->IsDialog())
     return HandleDialogChoice(controller, choice, given);
-  bool inSecond = false;
-  const VRefPtr<VTreeMenuItem> item = ChoiceItem(controller, choice, given, &inSecond);
+  const ChosenItem chosen = ChoiceItem(controller, choice, given);
+  const VTreeMenuItem* item = chosen.item.Get();
   if (!item) return false;
   controller.BeginEventHandling(true);
-  const bool plain = inSecond || controller.formMenuBar <= 0;
+  const bool plain = chosen.inSecond || controller.formMenuBar <= 0;
   const sLONG action = item->GetStandardAction();
   const VString method = item->GetMethodName();
   // The focus object's entry is checked first, unless the item runs without it.
@@ -314,16 +335,16 @@ bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuIte
   }
   if (!plain && !KeepsActionUnderFormBar(action)) {
     BringToFront(controller);
-    DeliverMenuEvent(controller, choice, nullptr, nullptr, nullptr, nullptr);
+    DeliverChoiceEvent(controller, chosen.recorded, nullptr, nullptr, nullptr, nullptr);
   } else if (method.IsEmpty()) {
     if (IsListAction(action)) {
-      DeliverMenuEvent(controller, choice, nullptr, nullptr, nullptr, nullptr);
+      DeliverChoiceEvent(controller, chosen.recorded, nullptr, nullptr, nullptr, nullptr);
       RunStandardAction(controller, action);
     } else if (action == 0) {
-      DeliverMenuEvent(controller, choice, nullptr, nullptr, nullptr, nullptr);
+      DeliverChoiceEvent(controller, chosen.recorded, nullptr, nullptr, nullptr, nullptr);
     } else {
       RunStandardAction(controller, action);
-      DeliverMenuEvent(controller, choice, nullptr, nullptr, nullptr, nullptr);
+      DeliverChoiceEvent(controller, chosen.recorded, nullptr, nullptr, nullptr, nullptr);
     }
   } else if (!CurrentUserMayRun(controller.GetDatabase(), item->GetAccessGroup())) {
     ShowFormFailureNotice();
@@ -341,7 +362,7 @@ bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuIte
     }
   } else {
     BringToFront(controller);
-    DeliverMenuEvent(controller, choice, &method, nullptr, nullptr, nullptr);
+    DeliverChoiceEvent(controller, chosen.recorded, &method, nullptr, nullptr, nullptr);
   }
   controller.LeaveEventHandling(true);
   return true;

@@ -25,8 +25,8 @@ Hello from the menu bar.
 Chose deep in a submenu of menu 2
 Green runs its own method.
 Size 3, colour g
-Note: from the clipboard; the form heard 2 choice(s)
-Jot: jotted; the form heard 2 choice(s)
+Note: from the clipboard; the form heard 2 choice(s) [hello][]
+Jot: jotted; the form heard 4 choice(s) [][][visits][deep]
 Goodbye."
 
 run() {  # MODE FOLDER

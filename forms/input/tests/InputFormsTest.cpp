@@ -2,6 +2,7 @@
 // headless window server on a virtual clock, acted on by injected events while the form waits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -230,6 +231,17 @@ const char* kUnbarredForm = R"j({"name": "Unbarred", "events": ["load", "menuSel
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})j";
 
+// Forms that note, at each menu event, the chosen item's parameter and whether the menu that holds
+// it was recorded: one naming bar 2, one without a bar of its own.
+#define QZ_HEARD_FORM(NAME, BAR)                                                                                 \
+  R"j({"name": ")j" NAME R"j(", )j" BAR R"j("events": ["load", "menuSelected"],
+  "method": "vMenu:=\"\"\n$n:=Menu selected(vMenu)\nvLog:=vLog+String(Form event code)+\"=\"+Selected menu item parameter\nIf (vMenu#\"\")\nvLog:=vLog+\"m\"\nEnd if\nvLog:=vLog+\" \"",
+  "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
+                          "type": "text"}]}]})j"
+const char* kHeardForm = QZ_HEARD_FORM("Heard", R"j("menuBar": 2, )j");
+const char* kHeardPlainForm = QZ_HEARD_FORM("HeardPlain", "");
+#undef QZ_HEARD_FORM
+
 // A form of one page and no objects, and a form whose layout gets torn after the build.
 const char* kEmptyForm = R"({"name": "Empty", "width": 200, "height": 100, "pages": [{"objects": []}]})";
 const char* kTornForm = R"({"name": "Torn",
@@ -284,6 +296,12 @@ class InputForms : public FormSessionTest {
                                                        {"tables/Person/forms/Menus.json", kMenusForm},
                                                        {"forms/Unbarred.json", kUnbarredForm},
                                                        {"tables/Person/forms/Unbarred.json", kUnbarredForm},
+                                                       {"forms/Heard.json", kHeardForm},
+                                                       {"tables/Person/forms/Heard.json", kHeardForm},
+                                                       {"forms/HeardPlain.json", kHeardPlainForm},
+                                                       {"tables/Person/forms/HeardPlain.json", kHeardPlainForm},
+                                                       {"methods/DoParam.txt",
+                                                        "vLog:=vLog+\"param:\"+Selected menu item parameter+\" \""},
                                                        {"forms/Empty.json", kEmptyForm},
                                                        {"forms/Torn.json", kTornForm},
                                                        {"methods/DoSave.txt",
@@ -1242,6 +1260,84 @@ TEST_F(InputForms, APostedChoiceOfABarChangedMeanwhileRunsNothing) {
   manager->ForgetProcess(process);
   manager->ReleaseMenu(firstBar);
   manager->ReleaseMenu(secondBar);
+}
+
+// A form's menu event sees the chosen item as a choice outside any form does: Selected menu item
+// parameter gives the item's parameter and Menu selected names the menu that holds it, for the
+// form's own bar, the application bar's choice by number and a posted choice of a submenu item.
+TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  // A bar of one menu; each item's method ("" for none) and parameter, a submenu for "Sub".
+  const auto makeBar = [&](const char* title, std::vector<std::array<const char*, 3>> entries) {
+    auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+    auto head = VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemWithText(VString(title), 0, true));
+    auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+    for (const auto& [text, method, parameter] : entries) {
+      VTreeMenu* into = menu.Get();
+      VRefPtr<VTreeMenu> sub;
+      if (std::string(text) == "Deep") {
+        auto holder = VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemWithText(VString("Sub"), 0, true));
+        sub = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+        holder->SetSubMenu(sub.Get());
+        into = sub.Get();
+      }
+      auto item = VRefPtr<VTreeMenuItem>::Adopt(into->NewMenuItemWithText(VString(text), 0, true));
+      item->SetMethodName(VString(method));
+      item->SetItemRef(VString(parameter));
+    }
+    head->SetSubMenu(menu.Get());
+    manager->KeepMenu(bar.Get());
+    return bar->GetReference();
+  };
+  const VString formBar = makeBar("File", {{"Save", "DoParam", "f1"}});
+  const VString mainBar = makeBar("Main", {{"Run", "DoParam", "p1"}, {"Plain", "", "p2"}, {"Deep", "DoParam", "p3"}});
+  SetFormMenuBarSource([&](VQzDatabase*, sLONG number) { return number == 2 ? formBar : VString(); });
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  ASSERT_TRUE(manager->SetMenuBar(mainBar, 1, process));
+  manager->RefreshShownBars(process);
+  // Main > Sub > Deep as the shown bar holds it (a posted choice names it by reference).
+  VTreeMenu* shown = manager->GetProcessMenuBars(process)->mainShown.GetMenu();
+  const sLONG deep = shown->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(3)->GetSubMenu()->GetMenuItemAt(1)->GetReference();
+  enum How { kOwnBar, kByNumber, kPosted };
+  struct Case {
+    const char* form;
+    bool dialog;
+    How how;
+    sLONG item;       // of the bar's first menu, for a choice by number
+    std::string log;  // after the load event
+  };
+  const Case cases[] = {
+      {"Heard", false, kOwnBar, 1, "param:f1 18=f1m "},
+      {"HeardPlain", false, kByNumber, 1, "param:p1 18=p1m "},
+      {"HeardPlain", false, kByNumber, 2, "18=p2m "},
+      {"HeardPlain", false, kPosted, 0, "param:p3 18=p3m "},
+      // Over a dialog no item's method runs, but the form hears the same.
+      {"Heard", true, kOwnBar, 1, "18=f1m "},
+      {"HeardPlain", true, kPosted, 0, "18=p3m "},
+  };
+  for (const Case& c : cases) {
+    actions.push_back([&] {
+      saisierec* form = GetWindowFormController(Front());
+      ASSERT_NE(form, nullptr);
+      if (c.how == kOwnBar) form->HandleFormMenuChoice(MakeMenuChoice(kSecondBarMenus + 1, c.item), true);
+      if (c.how == kByNumber) form->HandleCommandEvent(kApplicationBarChoice, MakeMenuChoice(1, c.item), 0);
+      if (c.how == kPosted) form->HandleCommandEvent(kApplicationBarChoice, FindMenuCommand(process, deep), deep);
+    });
+    actions.push_back([this] { present = false; });
+    const std::string run = c.dialog ? std::string("Form dialog(\"") + c.form + "\")"
+                                     : std::string("Set input form([Person];\"") + c.form + "\")\rAdd record([Person])";
+    ASSERT_EQ(db->Run("vLog:=\"\"\r" + run), 0);
+    present = true;
+    actions.clear();
+    EXPECT_EQ(db->Text("vLog"), "1= " + c.log) << c.form << " " << c.dialog << " " << c.how;
+  }
+  // Once the form has heard of it, the choice before comes back.
+  EXPECT_EQ(GetLastMenuChoice(process).menuCommand, 0);
+  EXPECT_EQ(GetLastMenuChoice(process).parameter.ToUTF8(), "");
+  manager->ForgetProcess(process);
+  manager->ReleaseMenu(formBar);
+  manager->ReleaseMenu(mainBar);
+  SetFormMenuBarSource(nullptr);
 }
 
 TEST_F(InputForms, AMenuItemOfAnAccessGroupRunsOnlyForItsMembers) {
