@@ -3,6 +3,7 @@
 // shows forms.
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "language/interpreter/DebugHooks.h"
@@ -14,6 +15,7 @@
 #include "language/interpreter/CommandParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/LanguageProcessStart.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -34,9 +36,6 @@ namespace {
 
 constexpr nexa::sWORD kNoSuchMethod = 21;
 constexpr nexa::sLONG kProcessCreationIndex = 96;
-// Stack sizes given by methods were sized for another machine; recursion needs far more here,
-// and pages are only taken as they are touched.
-constexpr size_t kDefaultProcessStack = 64 * 1024 * 1024;
 
 struct NewProcessData {
   VString method;
@@ -47,16 +46,10 @@ struct NewProcessData {
   }
 };
 
-void NewProcessEntry(taskuser* record) {
-  std::unique_ptr<NewProcessData> data(static_cast<NewProcessData*>(record->GetEntryData()));
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!data || !database) return;
-  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
-  if (data->trace) record->GetLanguageContext()->StartTracing(0, nullptr);
-  database->RunProjectMethodByName(record->GetLanguageContext(), data->method, sLONG(data->arguments.size()) - 1,
-                                   data->arguments.data());
-  // Forms the method left open keep the process alive until they close.
-  RunFormWindowsLoop();
+void RunNewProcessMethod(NewProcessData& data, taskuser& record, VQzDatabase& database) {
+  if (data.trace) record.GetLanguageContext()->StartTracing(0, nullptr);
+  database.RunProjectMethodByName(record.GetLanguageContext(), data.method, sLONG(data.arguments.size()) - 1,
+                                  data.arguments.data());
 }
 
 // Names compare ignoring case; 0 when no running process has the name. The table of language
@@ -96,7 +89,7 @@ void Command_317(CommandCall& call, sLONG) {
     text.AppendString(method).AppendCString("\" does not exist");
     return RaiseCallErrorWithText(kNoSuchMethod, call, text);
   }
-  auto data = std::make_unique<NewProcessData>();
+  auto data = std::make_shared<NewProcessData>();
   data->trace = TakeTraceNextNewProcess();
   data->method = method;
   sLONG last = unique ? call.parameterCount - 1 : call.parameterCount;
@@ -104,13 +97,15 @@ void Command_317(CommandCall& call, sLONG) {
   for (ValueCell& cell : data->arguments) cell.type = VT_UNDEFINED;
   for (sLONG n = 4; n <= last; ++n) CopyParameterValue(call, n, &data->arguments[size_t(n - 3)]);
   sLONG kind = ProcessKindForName(name);
-  size_t stack = std::max<size_t>(requested > 0 ? size_t(requested) : 0, kDefaultProcessStack);
-  sLONG number = CreateLanguageProcess(NewProcessEntry, name, kind, kind + kNewProcessOptions, stack, data.get());
+  size_t stack = std::max<size_t>(requested > 0 ? size_t(requested) : 0, kLanguageProcessStack);
+  sLONG number = StartLanguageProcess(name, kind, kind + kNewProcessOptions, stack,
+                                      [data = std::move(data)](taskuser& record, VQzDatabase& database) {
+                                        RunNewProcessMethod(*data, record, database);
+                                      });
   if (number < 1) {
     ReportIndexedLanguageError(call.block, kProcessCreationIndex, -108);
     return;
   }
-  data.release();  // the process owns it now
   SetLongResult(call, number);
 }
 

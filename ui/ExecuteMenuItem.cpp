@@ -1,14 +1,12 @@
 #include "ui/ExecuteMenuItem.h"
 
-#include <memory>
 #include <string>
 
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/taskuser.h"
-#include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
-#include "forms/input/InputForms.h"
+#include "forms/input/LanguageProcessStart.h"
 #include "runtime/QzProcessEvents.h"
 #include "ui/DesignCommands.h"
 #include "ui/VTreeMenu.h"
@@ -20,25 +18,11 @@ namespace {
 
 sLONG gMenuProcesses = 0;
 
-constexpr sLONG kMenuProcessKind = 2;
-constexpr sLONG kMenuProcessOptions = 15;
-constexpr size_t kMenuProcessStack = 64 * 1024 * 1024;
-
 bool RunsWithoutWindow(sLONG action) {
   return (action >= 23 && action <= 27) || action == 32 || (action >= 35 && action <= 40);
 }
 
 }  // namespace
-
-void RunMethodProcessEntry(taskuser* record) {
-  std::unique_ptr<VString> method(static_cast<VString*>(record->GetEntryData()));
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!method || !database) return;
-  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
-  database->RunProjectMethodByName(record->GetLanguageContext(), *method, 0, nullptr);
-  // Forms the method left open keep the process alive until they close.
-  RunFormWindowsLoop();
-}
 
 void ResetMenuProcessCounter() { gMenuProcesses = 0; }
 sLONG NextMenuProcessNumber() { return ++gMenuProcesses; }
@@ -68,10 +52,8 @@ void ExecuteMenuItem(void*, VTreeMenuItem* item, bool fromBar) {
     if (!info) return;
     info->Release();
     const std::string name = (fromBar ? "M_" : "ML_") + std::to_string(NextMenuProcessNumber());
-    auto data = std::make_unique<VString>(method);
-    if (CreateLanguageProcess(RunMethodProcessEntry, VString(name.c_str()), kMenuProcessKind, kMenuProcessOptions,
-                              kMenuProcessStack, data.get()) > 0)
-      data.release();  // the process owns it now
+    StartLanguageProcess(VString(name.c_str()), kMenuProcessKind, kMenuProcessOptions, kLanguageProcessStack,
+                         RunsProjectMethod(method, 0));
     return;
   }
   taskuser* record = GetCurrentTaskUser();

@@ -6,7 +6,6 @@
 #include "platform/fundus/Kernel.h"
 
 class VTreeMenuItem;
-class taskuser;
 
 // fromBar: the choice came from a menu bar ("M_" processes), not a pop-up menu ("ML_").
 void ExecuteMenuItem(void* formContext, VTreeMenuItem* item, bool fromBar = false);
@@ -14,7 +13,4 @@ void ExecuteMenuItem(void* formContext, VTreeMenuItem* item, bool fromBar = fals
 bool RunStandardActionCode(nexa::sLONG code);
 // The program-wide counter of the processes that menu items start; the run loop sets it back.
 void ResetMenuProcessCounter();
-// The entry of a process that runs the project method named by its entry data (a VString it
-// takes), then keeps the forms the method left open until they close.
-void RunMethodProcessEntry(taskuser* record);
 nexa::sLONG NextMenuProcessNumber();

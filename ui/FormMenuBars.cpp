@@ -13,6 +13,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/LanguageProcessStart.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -37,9 +38,6 @@ namespace form_menu_bars {
 
 constexpr sLONG kFormEventMenuSelected = 18;
 constexpr sLONG kPluginMenusFirst = 8192, kPluginMenusLast = 8447;
-constexpr sLONG kMenuProcessKind = 15;
-constexpr sLONG kMenuProcessOptions = 0x40;
-constexpr size_t kMenuProcessStack = 64 * 1024 * 1024;
 constexpr sWORD kCannotStartMenuProcess = -9991;
 
 
@@ -110,19 +108,6 @@ bool CurrentUserMayRun(VQzDatabase* database, sLONG group) {
   if (group == 0 || !database) return true;
   VSecurityManager* security = database->GetSecurityManager();
   return !security || security->CheckUserAccess(group);
-}
-
-struct MenuProcessData {
-  VString method;
-};
-
-void MenuProcessEntry(taskuser* record) {
-  std::unique_ptr<MenuProcessData> data(static_cast<MenuProcessData*>(record->GetEntryData()));
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!data || !database) return;
-  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
-  database->RunProjectMethodByName(record->GetLanguageContext(), data->method, -1, nullptr);
-  RunFormWindowsLoop();
 }
 
 // The controller whose window's menu bar is being used: a chosen item reaches it.
@@ -350,12 +335,10 @@ bool HandleChoice(saisierec& controller, sLONG choice, bool mapped, VTreeMenuIte
     ShowFormFailureNotice();
   } else if (item->GetStartNewProcess()) {
     if (controller.GetDatabase() && controller.GetDatabase()->FindProjectMethod(method) != 0) {
-      auto data = std::make_unique<MenuProcessData>();
-      data->method = method;
+      // A form window's bar items start their processes as New process does.
       const VString name(("M_" + std::to_string(NextMenuProcessNumber())).c_str());
-      if (CreateLanguageProcess(MenuProcessEntry, name, kMenuProcessKind, kMenuProcessKind + kMenuProcessOptions,
-                                kMenuProcessStack, data.get()) >= 1)
-        data.release();  // the process owns it now
+      StartLanguageProcess(name, kProcessKind, kProcessKind + kNewProcessOptions, kLanguageProcessStack,
+                           RunsProjectMethod(method, -1));
     } else if (controller.GetLanguageContext()) {
       ReportErrorWithAction(controller.GetLanguageContext()->GetCurrentCalcblock(), kCannotStartMenuProcess,
                             VString("?"));

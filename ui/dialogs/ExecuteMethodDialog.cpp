@@ -1,20 +1,19 @@
 #include "ui/dialogs/ExecuteMethodDialog.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/base/VWindowStack.h"
 #include "app/base/taskuser.h"
-#include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodList.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/LanguageProcessStart.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -39,7 +38,6 @@ sLONG gNewProcessPreference = 1;
 constexpr sLONG kMethodProcessKind = 3;
 constexpr sLONG kProcessOptions = 15;
 constexpr sLONG kDebugProcessOptions = 31;
-constexpr size_t kMethodProcessStack = 64 * 1024 * 1024;
 constexpr sWORD kDialogMethodWithoutCode = -9991;
 constexpr sLONG kWhereStrings = 1029;
 
@@ -113,12 +111,9 @@ bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bo
   if (database->IsRemote() && (onServer || clientIndex > 0)) return false;
   if (newProcess) {
     const std::string processName = "P_" + std::to_string(NextMethodProcessNumber());
-    auto data = std::make_unique<VString>(name);
-    if (CreateLanguageProcess(RunMethodProcessEntry, VString(processName.c_str()), kMethodProcessKind,
-                              debug ? kDebugProcessOptions : kProcessOptions, kMethodProcessStack, data.get()) <= 0)
-      return false;
-    data.release();  // the process owns it now
-    return true;
+    return StartLanguageProcess(VString(processName.c_str()), kMethodProcessKind,
+                                debug ? kDebugProcessOptions : kProcessOptions, kLanguageProcessStack,
+                                RunsProjectMethod(name, 0)) > 0;
   }
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->GetLanguageContext()) return false;

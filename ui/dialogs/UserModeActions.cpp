@@ -1,9 +1,6 @@
 #include "ui/dialogs/UserModeActions.h"
 
-#include <memory>
-
 #include "app/base/taskuser.h"
-#include "app/process/QzLanguageProcess.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -13,6 +10,7 @@
 #include "design/VCurrentForm.h"
 #include "forms/RecordEntryForms.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/LanguageProcessStart.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/saisierec_list.h"
@@ -209,22 +207,6 @@ bool FindFormToRun(sLONG table, sLONG key, VDBQzTableProxy*& proxy, sLONG& formK
   return index >= 1 && forms->GetFormAt(index, &formKey, &name);
 }
 
-struct FormProcessData {
-  sLONG table, key;
-};
-
-// A process that runs a form as its window's menu items' processes do (kind 2, options 15).
-constexpr sLONG kFormProcessKind = 2, kFormProcessOptions = 15;
-constexpr size_t kFormProcessStack = 64 * 1024 * 1024;
-
-void FormProcessEntry(taskuser* record) {
-  std::unique_ptr<FormProcessData> data(static_cast<FormProcessData*>(record->GetEntryData()));
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!data || !database) return;
-  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
-  if (RunFormInOwnWindow(data->table, data->key)) RunFormWindowsLoop();
-}
-
 }  // namespace
 
 bool RunFormInNewProcess(sLONG table, sLONG key) {
@@ -232,12 +214,9 @@ bool RunFormInNewProcess(sLONG table, sLONG key) {
   sLONG formKey = 0;
   VString name;
   if (!FindFormToRun(table, key, proxy, formKey, name)) return false;
-  auto data = std::make_unique<FormProcessData>(FormProcessData{table, key});
-  if (CreateLanguageProcess(FormProcessEntry, name, kFormProcessKind, kFormProcessOptions, kFormProcessStack,
-                            data.get()) <= 0)
-    return false;
-  data.release();  // the process owns it now
-  return true;
+  // The form's process starts as the application bar's items' processes do.
+  return StartLanguageProcess(name, kMenuProcessKind, kMenuProcessOptions, kLanguageProcessStack,
+                              [table, key](taskuser&, VQzDatabase&) { RunFormInOwnWindow(table, key); }) > 0;
 }
 
 bool RunFormInOwnWindow(sLONG table, sLONG key) {
