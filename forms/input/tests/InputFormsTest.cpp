@@ -233,14 +233,14 @@ const char* kUnbarredForm = R"j({"name": "Unbarred", "events": ["load", "menuSel
 
 // Forms that note, at each menu event, the chosen item's parameter and whether the menu that holds
 // it was recorded: one naming bar 2, one without a bar of its own.
-#define QZ_HEARD_FORM(NAME, BAR)                                                                                 \
-  R"j({"name": ")j" NAME R"j(", )j" BAR R"j("events": ["load", "menuSelected"],
+std::string HeardForm(const char* name, const char* bar) {
+  return std::string(R"({"name": ")") + name + "\", " + bar + R"j("events": ["load", "menuSelected"],
   "method": "vMenu:=\"\"\n$n:=Menu selected(vMenu)\nvLog:=vLog+String(Form event code)+\"=\"+Selected menu item parameter\nIf (vMenu#\"\")\nvLog:=vLog+\"m\"\nEnd if\nvLog:=vLog+\" \"",
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
-                          "type": "text"}]}]})j"
-const char* kHeardForm = QZ_HEARD_FORM("Heard", R"j("menuBar": 2, )j");
-const char* kHeardPlainForm = QZ_HEARD_FORM("HeardPlain", "");
-#undef QZ_HEARD_FORM
+                          "type": "text"}]}]})j";
+}
+const std::string kHeardForm = HeardForm("Heard", R"("menuBar": 2, )");
+const std::string kHeardPlainForm = HeardForm("HeardPlain", "");
 
 // A form of one page and no objects, and a form whose layout gets torn after the build.
 const char* kEmptyForm = R"({"name": "Empty", "width": 200, "height": 100, "pages": [{"objects": []}]})";
