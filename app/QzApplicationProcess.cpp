@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <array>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -207,6 +208,20 @@ void ApplicationProcessEntry(taskuser* record) {
 // waits for them, for a while: one that keeps running is left as it is.
 constexpr uLONG kQuitWaitTicks = 5 * 60;
 
+// QZ_QUIT_WAIT_TICKS (sixtieths of a second, up to an hour) sets another length for that first
+// wait: the tests of processes that never end by themselves shorten it, so that a suite spends
+// less of its time spinning them.
+uLONG QuitGraceTicks() {
+  static const uLONG ticks = [] {
+    const char* text = std::getenv("QZ_QUIT_WAIT_TICKS");
+    if (!text || !*text) return kQuitWaitTicks;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return *end == '\0' && value > 0 && value <= 60 * 60 * 60 ? uLONG(value) : kQuitWaitTicks;
+  }();
+  return ticks;
+}
+
 void WaitWhileOtherProcessesRun(uLONG ticks) {
   const uLONG start = VSystem::GetCurrentTicks();
   while (LanguageProcessTable::Get().GetCount() > 1 && VSystem::GetCurrentTicks() - start < ticks) {
@@ -216,7 +231,7 @@ void WaitWhileOtherProcessesRun(uLONG ticks) {
 }
 
 void WaitForOtherProcessesToEnd() {
-  WaitWhileOtherProcessesRun(kQuitWaitTicks);
+  WaitWhileOtherProcessesRun(QuitGraceTicks());
   // A method still running after the grace period would go on against the database closed
   // behind it (freed objects, a crash or a double free at exit): stop it for good first.
   LanguageProcessTable& table = LanguageProcessTable::Get();

@@ -26,6 +26,9 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   # (set in a subshell, so that it does not stay set for the runs after the loop).
   (
   export HOME="$work/$sample/home" XDG_DATA_HOME="$work/$sample/home/.local/share"
+  # Their processes never end by themselves: a second of the quit's wait spins them, not five
+  # (sample.busyquit keeps the whole wait).
+  case $sample in spinner | busyquit) export QZ_QUIT_WAIT_TICKS=60 ;; esac
   "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null || { echo "$sample did not build"; exit 1; }
   cp "$work/$sample/interpreted/$sample.QZB" "$work/$sample/compiled/"
   # The semantics sample ends on an error no method handles: the run fails, the same both ways.
