@@ -163,10 +163,11 @@ bool CreateStructureFromDefinition(const std::string& structureFile, const std::
 }
 
 bool CreateStructureFromDefinition(const std::string& structureFile, const DBQzBag* source,
-                                   std::vector<std::string>* problems) {
+                                   std::vector<std::string>* problems, bool unsynced) {
   VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
   if (!manager) return false;
   DBQzBaseOptions options;
+  options.unsynced = unsynced;
   VRefPtr<DBQzBag> definition;
   if (source) {
     definition = source->Clone();

@@ -36,10 +36,12 @@ nexa::VRefPtr<nexa::DBQzBag> ReadEngineDefinition(const std::string& file, std::
 // Makes a new structure file (it must not exist) from a definition (none: an empty structure):
 // its tables, fields, relations and indexes, then the default resources of a new structure.
 // False when the engine cannot make it or an element cannot be made; problems lists why.
+// unsynced: the file is made under another name and synced by the caller before it is renamed into
+// place (DBQzBaseOptions::unsynced).
 bool CreateStructureFromDefinition(const std::string& structureFile, const std::string& definitionFile,
                                    std::vector<std::string>* problems = nullptr);
 bool CreateStructureFromDefinition(const std::string& structureFile, const nexa::DBQzBag* definition,
-                                   std::vector<std::string>* problems = nullptr);
+                                   std::vector<std::string>* problems = nullptr, bool unsynced = false);
 
 // The first resources of a new structure, each with id 0: the parameter resource, the users and
 // groups, 'LIBA' (4 zero bytes), 'OLGV' (3 zero bytes), the empty method list (84 bytes whose

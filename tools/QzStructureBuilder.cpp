@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -407,6 +410,11 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
                    std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
+  // The file is renamed into place once whole, and synced once before that (BuildStructure).
+  if (base && (err = base->SetStructureUnsynced()) != VE_OK) {
+    base->Close();
+    base = nullptr;
+  }
   if (!base) {
     problems.push_back(path + ": " + GetDBErrorText(ErrorCode(err)));
     return false;
@@ -521,6 +529,15 @@ void RemoveWithCompanions(const std::string& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((path + suffix).c_str());
 }
 
+// The file's bytes on the disk, before its rename gives it its name: a crash then leaves the old
+// structure or the whole new one.
+bool SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
 }  // namespace
 
 void DescribeTables(const CDBQzBase& base, VInMemoryDatabase& out) {
@@ -572,7 +589,8 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   const std::string temp = (target.parent_path() / ("." + target.stem().string() + ".building" + target.extension().string())).string();
   RemoveWithCompanions(temp);
   std::vector<std::string> definitionProblems;
-  if (!CreateStructureFromDefinition(temp, definition.Get(), &definitionProblems)) {
+  // Nothing opens the file under its passing name: its changes are synced once, at the end.
+  if (!CreateStructureFromDefinition(temp, definition.Get(), &definitionProblems, true)) {
     for (const std::string& p : definitionProblems) problems.push_back(definitionFile.string() + ": " + p);
     RemoveWithCompanions(temp);
     return false;
@@ -583,7 +601,7 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
     RemoveWithCompanions(temp);
     return false;
   }
-  if (std::rename(temp.c_str(), target.string().c_str()) != 0) {
+  if (!SyncFile(temp) || std::rename(temp.c_str(), target.string().c_str()) != 0) {
     problems.push_back(target.string() + ": cannot be written");
     RemoveWithCompanions(temp);
     return false;

@@ -167,7 +167,7 @@ VRefPtr<CDBQzBase> CDBQzBase::CreateStructure(const std::string& path, const DBQ
   base->fStructure = std::make_unique<DBQzConnection>();
   outErr = base->fStructure->Open(base->fIsCatalog ? ":memory:" : path,
                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  if (outErr == VE_OK) outErr = base->InitStructureSchema();
+  if (outErr == VE_OK) outErr = base->InitStructureSchema(options.unsynced && !base->fIsCatalog);
   if (outErr == VE_OK) outErr = base->WriteBaseValue("uuid", base->fUUID.ToText());
   if (outErr == VE_OK) outErr = base->WriteBaseValue("collation_locale", options.collationLocale);
   if (outErr == VE_OK) outErr = base->WriteBaseValue("middle_wildcard_literal", options.middleWildcardLiteral ? "1" : "0");
@@ -208,7 +208,7 @@ VRefPtr<CDBQzBase> CDBQzBase::OpenStructure(const std::string& path, bool writab
     VRefPtr<DBQzBag> definition;
     outErr = ReadBagFromXML(text.str(), "base", definition);
     if (outErr == VE_OK) outErr = base->fStructure->Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (outErr == VE_OK) outErr = base->InitStructureSchema();
+    if (outErr == VE_OK) outErr = base->InitStructureSchema(false);
     if (outErr == VE_OK) {
       VString uuidText, locale;
       definition->GetString("uuid", uuidText);
@@ -256,10 +256,17 @@ VRefPtr<CDBQzBase> CDBQzBase::OpenStructure(const std::string& path, bool writab
 }
 
 // Each catalog change is its own transaction; a rollback journal synced at its checkpoints keeps
-// the file whole after a crash without a sync per statement.
-VError CDBQzBase::InitStructureSchema() {
-  VError err = fStructure->Exec("PRAGMA synchronous=NORMAL");
+// the file whole after a crash without a sync per statement. A file made under another name need
+// not be whole until its maker syncs and renames it: its journal stays in memory, unsynced.
+constexpr const char* kUnsyncedStructure = "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF";
+VError CDBQzBase::InitStructureSchema(bool unsynced) {
+  VError err = fStructure->Exec(unsynced ? kUnsyncedStructure : "PRAGMA synchronous=NORMAL");
   return err == VE_OK ? fStructure->Exec(kStructureSchema) : err;
+}
+
+VError CDBQzBase::SetStructureUnsynced() {
+  if (!fStructure || !fStructure->IsOpen() || fIsCatalog) return MakeDBError(kDBErr_StructureNotWritable);
+  return fStructure->Exec(kUnsyncedStructure);
 }
 
 VError CDBQzBase::WriteBaseValue(const char* key, const std::string& value) {

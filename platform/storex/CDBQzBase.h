@@ -38,6 +38,7 @@ struct DBQzBaseOptions {
   DBQzUUID uuid;                     // null: a new one
   std::string collationLocale;       // ICU locale of text comparisons; empty: root
   bool middleWildcardLiteral = false;  // only a leading or trailing '@' is a wildcard
+  bool unsynced = false;  // a structure file made under another name: see SetStructureUnsynced
 };
 
 // One open database: the structure file (a SQLite database holding the catalog and the
@@ -182,6 +183,10 @@ class CDBQzBase : public VRefCountable {
   VError Flush();
   // Closes the files. The base's objects stay valid and answer kDBErr_BaseClosed.
   VError Close();
+  // A structure file that nothing opens before it is whole (made under another name and renamed
+  // into place by its maker once written and synced): its changes are not synced one by one, and
+  // its rollback journal is kept in memory.
+  VError SetStructureUnsynced();
 
   void SetTriggerManager(DBQzTriggerManager* manager);  // not owned
   DBQzTriggerManager* GetTriggerManager() const { return fTriggers; }
@@ -228,7 +233,7 @@ class CDBQzBase : public VRefCountable {
   CDBQzBase() = default;
   ~CDBQzBase() override;
 
-  VError InitStructureSchema();
+  VError InitStructureSchema(bool unsynced);
   VError LoadCatalog();
   VError IntegrateJournalRecords(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
                                  sLONG8 lastChanges, VProgressIndicator* progress);

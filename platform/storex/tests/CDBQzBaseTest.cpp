@@ -2,12 +2,14 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -380,6 +382,72 @@ TEST(CDBQzBase, ResourcesKeepStampsAndNames) {
   EXPECT_TRUE(data.empty());
   ASSERT_EQ(base->DeleteResource(kForm, 1), VE_OK);
   EXPECT_EQ(base->GetResource(kForm, 1, data), MakeDBError(kDBErr_FileNotFound));
+}
+
+// Whether a rollback journal was made beside the file while WRITE ran (inotify on its folder).
+static bool MakesJournalFile(const std::string& path, const std::function<void()>& write) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_CREATE) < 0) {
+    ADD_FAILURE() << "no inotify";
+    return false;
+  }
+  write();
+  bool made = false;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len && std::string(event->name) == std::filesystem::path(path).filename().string() + "-journal") made = true;
+      at += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  return made;
+}
+
+// A structure made under a passing name writes without a sync per change and with its journal in
+// memory (no file beside it); once closed it is whole and opens as any other.
+TEST(CDBQzBase, AStructureMadeUnsyncedIsWholeOnceClosed) {
+  TempDir dir;
+  const std::string path = dir.File("s.QZB");
+  const OsType kForm = MakeOsType('F', 'O', 'Q', 'Z');
+  DBQzBaseOptions options;
+  options.unsynced = true;
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->CreateBase(path, options, err);
+  ASSERT_TRUE(base) << err;
+  EXPECT_FALSE(MakesJournalFile(path, [&] {
+    EXPECT_EQ(base->CreateTable(Table("T", {Field("name", DB_STRING, 20)}), nullptr), VE_OK);
+    EXPECT_EQ(base->SetResource(kForm, 1, "one", 3), VE_OK);
+  }));
+  ASSERT_EQ(base->Close(), VE_OK);
+  // Opened as usual, its changes have their journal file; made unsynced again, they have none.
+  base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
+  ASSERT_TRUE(base) << err;
+  EXPECT_TRUE(MakesJournalFile(path, [&] { EXPECT_EQ(base->SetResource(kForm, 3, "three", 5), VE_OK); }));
+  ASSERT_EQ(base->SetStructureUnsynced(), VE_OK);
+  EXPECT_FALSE(MakesJournalFile(path, [&] {
+    EXPECT_EQ(base->SetResource(kForm, 2, "two", 3), VE_OK);
+    // A change refused still rolls back, from the journal in memory.
+    EXPECT_NE(base->CreateTable(Table("T", {Field("other", DB_LONG)}), nullptr), VE_OK);
+  }));
+  ASSERT_EQ(base->Close(), VE_OK);
+  base = CDBQzManager::RetainManager()->OpenBase(path, false, err);
+  ASSERT_TRUE(base) << err;
+  EXPECT_EQ(base->CountTables(), 1);
+  std::vector<uBYTE> data;
+  for (sLONG id : {1, 2}) {
+    ASSERT_EQ(base->GetResource(kForm, id, data), VE_OK) << id;
+    EXPECT_EQ(std::string(data.begin(), data.end()), id == 1 ? "one" : "two");
+  }
+  ASSERT_EQ(base->Close(), VE_OK);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(raw);
 }
 
 TEST(CDBQzBase, ResourceStampsComeFromMemoryAndFollowEveryChange) {
