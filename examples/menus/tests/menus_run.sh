@@ -22,6 +22,7 @@ Hello from the menu bar.
 Hello from the menu bar.
 Hello from the menu bar.
 3 visit(s); menu 2 item 1, parameter visits
+In process M_1 of kind 2, with 64 MiB of stack
 Chose deep in a submenu of menu 2
 Green runs its own method.
 Size 3, colour g
