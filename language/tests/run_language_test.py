@@ -493,8 +493,13 @@ def main(argv):
         shutil.rmtree(native_cache, ignore_errors=True)
     if builds:  # the builds of cases that changed since, or of an older qzbuild
         for name in os.listdir(builds):
+            path = os.path.join(builds, name)
             if name.split(".", 1)[0] not in digests and ".partial-" not in name:
-                shutil.rmtree(os.path.join(builds, name), ignore_errors=True)
+                # Failure records are files beside the build folders.
+                if os.path.isdir(path):
+                    shutil.rmtree(path, ignore_errors=True)
+                else:
+                    os.remove(path)
     print(f"{len(cases) - failed} of {len(cases)} cases passed")
     return 1 if failed else 0
 

@@ -1799,6 +1799,29 @@ VError CDBQzBase::SetSequenceNumber(sLONG table, sLONG8 next) {
   if (fClosed || !fData) return MakeDBError(kDBErr_BaseClosed);
   if (!IsDataWritable()) return MakeDBError(kDBErr_DataReadOnly);
   if (next < 1) next = 1;
+  if (VError err = StoreSequenceLocked(table, next); err != VE_OK) return err;
+  if (CDBQzTable* t = TableAtLocked(table)) t->fNextSequence.store(next, std::memory_order_relaxed);
+  return VE_OK;
+}
+
+VError CDBQzBase::SkipSequenceNumbers(sLONG table, sLONG8 count) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed || !fData) return MakeDBError(kDBErr_BaseClosed);
+  if (!IsDataWritable()) return MakeDBError(kDBErr_DataReadOnly);
+  if (count == 0) return VE_OK;
+  CDBQzTable* t = TableAtLocked(table);
+  if (!t || t->fNextSequence.load(std::memory_order_relaxed) <= 0)  // no lock-free taker without a count
+    return SetSequenceNumber(table, PeekSequenceNumber(table) + count);
+  // Moved in one step: a number another thread takes meanwhile is neither given again nor lost.
+  sLONG8 next = t->fNextSequence.fetch_add(count, std::memory_order_relaxed) + count;
+  if (next < 1) {
+    next = 1;
+    t->fNextSequence.store(next, std::memory_order_relaxed);
+  }
+  return StoreSequenceLocked(table, next);
+}
+
+VError CDBQzBase::StoreSequenceLocked(sLONG table, sLONG8 next) {
   VError err;
   sqlite3_stmt* stmt = fData->Prepare("INSERT OR REPLACE INTO qz_seq(tbl, next) VALUES(?1, ?2)", err);
   if (!stmt) return err;
@@ -1806,7 +1829,6 @@ VError CDBQzBase::SetSequenceNumber(sLONG table, sLONG8 next) {
   sqlite3_bind_int64(stmt, 2, next);
   if ((err = StepDone(stmt)) != VE_OK) return err;
   fSequences[table] = next;
-  if (CDBQzTable* t = TableAtLocked(table)) t->fNextSequence.store(next, std::memory_order_relaxed);
   return VE_OK;
 }
 

@@ -205,6 +205,8 @@ class CDBQzBase : public VRefCountable {
   // The next sequence number of the table becomes the value (at least 1), in the data file at
   // once: records saved later take it up from there.
   VError SetSequenceNumber(sLONG table, sLONG8 next);
+  // Moves the next number on by the count (back when negative), as one step against takers.
+  VError SkipSequenceNumbers(sLONG table, sLONG8 count);
   // A connection of an engine context to the data file; it takes a share of the data cache until
   // ReleaseDataConnection. ApplyCacheShare sizes it to the current share.
   VError OpenDataConnection(DBQzConnection& connection);
@@ -269,6 +271,7 @@ class CDBQzBase : public VRefCountable {
   VError SetRelationExtra(CDBQzRelation& relation, const DBQzBag* bag, CDBQzBaseContext* context);
   CDBQzTable* TableAtLocked(sLONG number) const;  // fMutex held; deleted ones too
   void ResetTableSequencesLocked();                // the tables take their numbers from fSequences again
+  VError StoreSequenceLocked(sLONG table, sLONG8 next);  // the data file's next number and fSequences
   friend class CDBQzTable;
   friend class CDBQzField;
   friend class CDBQzRelation;

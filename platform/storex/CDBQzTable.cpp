@@ -420,8 +420,7 @@ VError CDBQzTable::SetNextSequenceNumber(sLONG8 next) {
 
 VError CDBQzTable::SkipSequenceNumbers(sLONG8 count) {
   if (!fBase) return MakeDBError(kDBErr_BaseClosed);
-  if (count == 0) return VE_OK;
-  return fBase->SetSequenceNumber(fNumber, fBase->PeekSequenceNumber(fNumber) + count);
+  return fBase->SkipSequenceNumbers(fNumber, count);
 }
 
 }  // namespace nexa

@@ -2860,7 +2860,11 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
 // text made at run time is taken as naming none.
 bool MethodGenerator::TextsSeeNoOwnVariable(size_t i) {
   if (KindAt(i) != kGenOpen) return true;
-  for (size_t k = i + 1; k < fLine->size() && KindAt(k) != kGenClose; ++k) {
+  // The whole argument, past the calls nested in it.
+  int depth = 0;
+  for (size_t k = i + 1; k < fLine->size(); ++k) {
+    if (KindAt(k) == kGenOpen) ++depth;
+    if (KindAt(k) == kGenClose && depth-- == 0) break;
     const StandinToken& t = *At(k);
     if (t.kind != kGenConstant || t.bytes[2] != 0) continue;
     if (!NamesNoOwnVariable(GenTokenText(t))) return false;

@@ -476,6 +476,36 @@ TEST_F(TwoContexts, SequenceNumbersTakenOnManyThreadsAreEachGivenOnceAndGoOnFrom
   EXPECT_EQ(table->NewRecord(a.Get(), err)->GetSequenceNumber(), 6);
 }
 
+// A skip on one thread while others take numbers moves the count on in one step: no number is
+// given twice and the skipped ones are given to nobody.
+TEST_F(TwoContexts, ASkipWhileOtherThreadsTakeNumbersGivesNoneTwice) {
+  VRefPtr<CDBQzTable> tickets;
+  DBQzFieldDefinition id = Field("id", DB_LONG8);
+  id.autoSequence = true;
+  ASSERT_EQ(base->CreateTable(Table("Ticket", {id}), nullptr, &tickets), VE_OK);
+  VError err;
+  ASSERT_TRUE(tickets->NewRecord(a.Get(), err));  // the table counts on its own from here
+  constexpr int kThreads = 3, kEach = 400, kSkips = 200;
+  std::vector<std::vector<sLONG8>> taken(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+      VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+      VError e;
+      for (int i = 0; i < kEach; ++i)
+        if (VRefPtr<CDBQzRecord> r = tickets->NewRecord(bc.Get(), e)) taken[size_t(t)].push_back(r->GetSequenceNumber());
+    });
+  for (int i = 0; i < kSkips; ++i) ASSERT_EQ(tickets->SkipSequenceNumbers(1), VE_OK);
+  for (std::thread& t : threads) t.join();
+  std::vector<sLONG8> all;
+  for (const auto& numbers : taken) all.insert(all.end(), numbers.begin(), numbers.end());
+  std::sort(all.begin(), all.end());
+  ASSERT_EQ(all.size(), size_t(kThreads * kEach));
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a number given twice";
+  EXPECT_EQ(tickets->PeekNextSequenceNumber(), 2 + kThreads * kEach + kSkips);
+}
+
 namespace {
 VVirtualClock* gBusyClock = nullptr;
 int gYields = 0;
