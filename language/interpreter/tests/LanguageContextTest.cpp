@@ -394,6 +394,38 @@ TEST_F(ContextTest, MethodsRunInTheContextOfTheirDatabase) {
   EXPECT_EQ(after.type, VT_UNDEFINED);
 }
 
+TEST_F(ContextTest, ACompiledCallsFrameHoldsTheLocalsItsFormulasMakeAndLeavingClosesOnlySuchAFrame) {
+  VDBLanguageContext* main = NewProcess(1)->GetLanguageContext();
+  VDBLanguageContext_interpreted* interpreted = Interpreted(main);
+  AStack* chain = interpreted->GetCallChain();
+  ValueCell three = Longint(3), five = Longint(5);
+  sLONG x = 0;
+
+  interpreted->EnterCompiledCall();
+  ASSERT_EQ(chain->GetCount(), 1);
+  EXPECT_FALSE(ReadLong(main, kScopeLocal, "x", &x));  // its table is new
+  ASSERT_EQ(main->SetVariableInfo(kScopeLocal, PName("x"), 0, &three, 0, nullptr, nullptr), 0);
+  // A compiled call below it: a table of its own, the caller's local out of its sight.
+  interpreted->EnterCompiledCall();
+  EXPECT_FALSE(ReadLong(main, kScopeLocal, "x", &x));
+  ASSERT_EQ(main->SetVariableInfo(kScopeLocal, PName("x"), 0, &five, 0, nullptr, nullptr), 0);
+  interpreted->LeaveCompiledCall();
+  ASSERT_TRUE(ReadLong(main, kScopeLocal, "x", &x));
+  EXPECT_EQ(x, 3);
+
+  // An interpreted method's frame above it is no compiled call's: leaving leaves it.
+  InterpreterState state;
+  chain->Push(&state, nullptr, nullptr);
+  interpreted->LeaveCompiledCall();
+  EXPECT_EQ(chain->GetCount(), 2);
+  chain->Pop();
+
+  interpreted->LeaveCompiledCall();
+  EXPECT_EQ(chain->GetCount(), 0);
+  interpreted->LeaveCompiledCall();  // nothing left to close
+  EXPECT_EQ(chain->GetCount(), 0);
+}
+
 TEST_F(ContextTest, MethodsThatCannotRunAreReported) {
   database->AddMethod("NoCode", 11, false);
   VDBLanguageContext* main = NewProcess(1)->GetLanguageContext();
