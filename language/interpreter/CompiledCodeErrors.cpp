@@ -62,6 +62,7 @@ bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, sLONG code) {
   VDBLanguageContext* context = ContextOf(frame);
   if (!context || !context->GetErrorHandlerFlag()) return false;
   if (context->IsAborting()) return true;
+  frame->context->NoteHandledError(sWORD(code & 0xFFFF));
   if (ICompiledCodeDatabase* database = frame->context->GetCompiledRoot()->GetCodeDatabase())
     database->CallErrorHandler(context, code);
   return true;

@@ -649,6 +649,7 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* c
   std::memcpy(&formula, *tokens, sizeof formula);
   if (formula.marker != kCompiledFormulaMarker || !formula.code) return -1;
   calcblock* previous = SwapCurrentCalcblock(block);
+  const uLONG handledBefore = fHandledErrors;
   ValueCell* out = formula.code(fCompiledRoot->GetHeader(), fFrame, formula.data);
   if (result) {
     if (out)
@@ -660,7 +661,8 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* c
   }
   SwapCurrentCalcblock(previous);
   fFrame->abort = 0;
-  return GetPendingLanguageErrorCode();
+  const sWORD pending = GetPendingLanguageErrorCode();
+  return pending != 0 || fHandledErrors == handledBefore ? pending : fHandledError;
 }
 
 sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG field, ValueCell* cell, sLONG levels,

@@ -93,6 +93,12 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // runs: it sees no call being entered.
   bool SuspendEnteringCall() { return std::exchange(fEnteringCall, false); }
   void ResumeEnteringCall(bool entering) { fEnteringCall = entering; }
+  // An error of compiled code handed to the error method: a formula it stopped gives its code to
+  // the formula's caller (a query stops on it) though nothing is pending after the method.
+  void NoteHandledError(nexa::sWORD code) {
+    fHandledError = code;
+    ++fHandledErrors;
+  }
   // The compiled context of another process's owner identifier; this one for 0 or its own.
   VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
   // The cells of a running compiled method's locals that pointers are made to: a pointer to a
@@ -121,6 +127,8 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   VDBLanguageRoot_compiled* fCompiledRoot;
   CompiledProcessFrame* fFrame;
   bool fEnteringCall = false;
+  nexa::sWORD fHandledError = 0;
+  nexa::uLONG fHandledErrors = 0;
   Handle fArea;
   std::vector<CompiledProcessFrame*> fComponentFrames;
   struct HeldCells {
