@@ -707,6 +707,24 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       }
       return ReadArrayElement(frame, &borrowed, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0) ? 1 : 0;
     }
+    case kMiscWriteVariableElement: {
+      const sLONG scope = longAt(0);
+      VDBLanguageContext* holder = VariableHolder(context, scope);
+      if (!holder) break;
+      IInterpreterContext* view = holder->GetInterpreterView();
+      ValueCell current;
+      std::memset(&current, 0, sizeof current);
+      current.type = VT_UNDEFINED;
+      view->GetVariable(uint8_t(scope), pstring(1), 0, &current, nullptr);
+      // Of what is no array the interpreter's line drops its error and gives the variable the
+      // value as a whole.
+      if (!IsArrayValueType(current.type)) return AssignVariableByName(frame, context, scope, pstring(1), cell(3)) ? 1 : 0;
+      // The element changes in the array the variable holds (its cell is borrowed), which is then
+      // given back to it, as the interpreter's line stores the variable.
+      if (WriteArrayElement(frame, &current, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0)) return 1;
+      view->SetVariable(uint8_t(scope), pstring(1), 0, &current, 0);
+      break;
+    }
     case kMiscDesignateVariable: {
       const sLONG scope = longAt(0);
       VariableReference reference;

@@ -117,6 +117,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // the interpreter's parse checks them: one of the wrong kind raises the line's error 59 naming
   // the kinds expected there (58 for too many), answered 1, and the command is not to be called.
   kMiscCheckCommandParameters = 2093,  // (sLONG* command, sLONG* count, cell* parameters[count])
+  // An element of a variable reached by its name (as kMiscReadVariableElement) given a value as
+  // the interpreter's element assignment gives it, the array then stored back where it is kept.
+  kMiscWriteVariableElement = 2094,  // (sLONG* scope, length-prefixed name, double* index, cell value, sLONG* checking)
   // A method that runs texts as code (a formula, SQL) opens (1) a frame of the interpreter of its
   // own as it starts and closes it (0) as it returns: the locals its texts make live in that
   // frame's table, new at each call, apart from its own and its callers'.

@@ -539,6 +539,8 @@ constexpr GenCommand kGenCommands[] = {
     {kGenAppendToArray, "Aa", GenType::kNone},
     {kGenSizeOfArray, "A", GenType::kNumber, true},
     {kGenSortArray, "A|AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", GenType::kNone},  // several arrays, the last maybe an operator
+    {kGenCopyArray, "AA", GenType::kNone},
+    {907, "Aa", GenType::kNumber, true},  // Count in array
     {606, "Wn|n", GenType::kNone},       // Set BLOB size, of a local that becomes the BLOB
     {605, "V", GenType::kNumber, true},  // BLOB size, of a value of no fixed kind
     {926, "|aaaaaaaa", GenType::kNone},   // Journal request A
@@ -684,6 +686,15 @@ class MethodGenerator {
   }
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
+  bool NamedElementAssignment(const StandinToken& t);
+  // An element of a variable reached by its name, read into the cell or written from it
+  // (`selector` 2090 or 2094), in the block the caller opened.
+  void EmitNamedElement(const StandinToken& t, const GenValue& index, const std::string& cell, int selector) {
+    Emit("double qx = " + index.c + "; i32 qc = " + Checking() + ";");
+    Emit(NamedVariableOperands(t, cell));
+    Emit("void* qe[5] = {ops[0], ops[1], &qx, ops[2], &qc};");
+    Emit("if (qz_misc(f, " + std::to_string(selector) + ", qe)) " + OnRaise());
+  }
   // The operands of the services of a variable reached by its name (its scope, its name, the cell
   // `cell`), declared in the block the caller opened.
   std::string NamedVariableOperands(const StandinToken& t, const std::string& cell) const {
@@ -971,6 +982,17 @@ class MethodGenerator {
     if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
     ++i;
     return Expression(i, value) && ExpectEnd(i);
+  }
+  // The same for an array held in a value cell, or by its name: a value an array may hold.
+  bool IndexThenHeldValue(size_t& i, GenValue& index, GenValue& value) {
+    if (!BracedIndex(i, index)) return false;
+    if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
+    ++i;
+    if (!Expression(i, value) || !ExpectEnd(i)) return false;
+    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kBoolean &&
+        value.type != GenType::kValue)
+      return Fail("an element given a value it cannot hold");
+    return true;
   }
   bool Declaration(int command);
   bool AssignsParameter(int n) const {
@@ -1448,9 +1470,14 @@ bool MethodGenerator::InferLocals() {
   for (const StandinLine& line : fLines)
     for (size_t j = 0; j < line.size(); ++j)
       for (const auto& written : GenWrittenLocals(line, j)) fLocals[LocalName(line[written.first])].addressed = true;
-  // So do the locals that Sort array sorts together, which it is given the designations of.
+  // So do the locals that Sort array sorts together, and those Copy array is given beside what is
+  // no local, which the command is given the designations of.
   for (const StandinLine& line : fLines) {
-    if (line.size() < 3 || line[0].kind != kGenCommand || GenWord(line[0].bytes + 2) != kGenSortArray) continue;
+    if (line.size() < 3 || line[0].kind != kGenCommand) continue;
+    const int command = GenWord(line[0].bytes + 2);
+    const bool copy = command == kGenCopyArray && (line[2].kind != kGenLocalVariable ||
+                                                   (line.size() > 3 && line[3].kind == kGenPointer));
+    if (command != kGenSortArray && !copy) continue;
     std::vector<size_t> alone;
     int depth = 0;
     for (size_t k = 2; k < line.size(); ++k) {
@@ -1461,7 +1488,7 @@ bool MethodGenerator::InferLocals() {
           k + 1 < line.size() && (line[k + 1].kind == kGenSeparator || line[k + 1].kind == kGenClose))
         alone.push_back(k);
     }
-    if (alone.size() > 1)
+    if (alone.size() > 1 || copy)
       for (size_t k : alone) fLocals[LocalName(line[k])].addressed = true;
   }
   // And the local arrays Sum is given, which it is given the designation of.
@@ -1980,6 +2007,24 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
   return true;
 }
 
+// aP{i}:=value, of an array of no fixed kind: the index, then the value, then the element written
+// where the variable is kept.
+bool MethodGenerator::NamedElementAssignment(const StandinToken& t) {
+  if (fGlobals && fGlobals->count(StandinGlobalKey(t.kind == kGenInterprocessVariable, LocalName(t))))
+    return Fail("an element of a process or interprocess variable");
+  size_t i = 1;
+  GenValue index, value;
+  if (!IndexThenHeldValue(i, index, value)) return false;
+  if (Typing()) return true;
+  NoteCall();
+  Emit("{");
+  ++fIndent;
+  EmitNamedElement(t, index, CellOf(value), 2094);
+  --fIndent;
+  Emit("}");
+  return true;
+}
+
 bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
   const StandinToken& t = *At(i);
   ++i;
@@ -1997,10 +2042,7 @@ bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
     NoteCall();
     Emit("{");
     ++fIndent;
-    Emit("double qx = " + index.c + "; i32 qc = " + Checking() + ";");
-    Emit(NamedVariableOperands(t, "&" + element));
-    Emit("void* qe[5] = {ops[0], ops[1], &qx, ops[2], &qc};");
-    Emit("if (qz_misc(f, 2090, qe)) " + OnRaise());
+    EmitNamedElement(t, index, "&" + element, 2090);
     --fIndent;
     Emit("}");
     return true;
@@ -2045,8 +2087,9 @@ bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
 // <>v:=value: the variable's kind is fixed, a longint keeps the value rounded as the interpreter
 // stores it in a variable declared longint; the stamp advances. The value is worked out first.
 bool MethodGenerator::GlobalAssignment() {
-  if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
   const StandinToken& t = (*fLine)[0];
+  if (KindAt(1) == kGenOpenBrace) return NamedElementAssignment(t);
+  if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
   if (!fGlobals || !fGlobals->count(StandinGlobalKey(t.kind == kGenInterprocessVariable, LocalName(t)))) {
     // Of no kind known here: given the value by its name, as the interpreter assigns it.
     size_t i = 2;
@@ -2476,13 +2519,7 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
     return true;
   }
   if (array.holdsArrays) {
-    if (!BracedIndex(i, index)) return false;
-    if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
-    ++i;
-    if (!Expression(i, value) || !ExpectEnd(i)) return false;
-    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kBoolean &&
-        value.type != GenType::kValue)
-      return Fail("an element given a value it cannot hold");
+    if (!IndexThenHeldValue(i, index, value)) return false;
     if (Typing()) return true;
     NoteCall();
     Emit("{");
@@ -2515,7 +2552,7 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
 // Real, Longint, Text and Boolean array, Insert and Delete elements, Append to array, on a local array:
 // run on its cell as the array commands run them.
 bool MethodGenerator::ArrayStatement(int command) {
-  if (KindAt(1) == kGenOpen && KindAt(2) != kGenLocalVariable && GenFindCommand(command)) {
+  if (KindAt(1) == kGenOpen && (KindAt(2) != kGenLocalVariable || KindAt(3) == kGenPointer) && GenFindCommand(command)) {
     // On an array by its name or through a pointer: the command runs on its designation.
     size_t i = 0;
     return CommandCall(i, nullptr) && ExpectEnd(i);
@@ -3117,9 +3154,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       } else if (letter == 'A' && KindAt(i) == kGenLocalVariable && alone) {
         // A local the method holds, designated as it is (the command refuses what is no array).
         const GenLocal& local = fLocals[LocalName(*At(i))];
-        // One that may be no array stays interpreted: the command's error on it would show no line text.
-        if (!local.addressed || !GenIsArray(local.type))
-          return Fail("a local that may be no array given to the command " + std::to_string(command));
+        if (!local.addressed) return Fail("a local not held in a cell given to the command " + std::to_string(command));
         value.letter = 'H';
         value.c = "&" + local.cell;
         ++i;
