@@ -526,9 +526,11 @@ sLONG VDBLanguageRoot_compiled::SetVariableValue(ValueCell* cell, ValueCell* val
   }
   // An array changed where the variable holds it (a data source borrows the cell's own array and
   // commits it): its storage stays, its count and the rest of its payload are the value's, and the
-  // stamp says it changed. Copying it over itself would free the storage both name.
-  if (IsArrayValueType(cell->type) && value->type == cell->type && value->u.array.block &&
-      value->u.array.block == cell->u.array.block) {
+  // stamp says it changed. Copying it over itself would free the storage both name. So with a
+  // BLOB a command grew or shrank in the cell's own block.
+  if (value->type == cell->type &&
+      ((IsArrayValueType(cell->type) && value->u.array.block && value->u.array.block == cell->u.array.block) ||
+       (cell->type == VT_BLOB && value->u.blob.block && value->u.blob.block == cell->u.blob.block))) {
     std::memcpy(&cell->u, &value->u, sizeof cell->u);
     StoreVariableValue(cell, nullptr, true, flag, stamp);
     if (options & kAssignTake) value->type = VT_UNDEFINED;

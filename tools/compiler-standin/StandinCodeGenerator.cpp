@@ -427,7 +427,8 @@ constexpr int kGenSlotCommand = 0;
 // or interprocess variable of no fixed kind, designated by its name; y and O also take a parameter
 // or the result of that kind; R a local array given whole, or any value, as the command reads it;
 // A an array that is no local, handed over as its designation: a process or interprocess variable
-// of no fixed kind by its name, or what a pointer points to (or a row of it, $p->{i});
+// of no fixed kind by its name, or what a pointer points to (or a row of it, $p->{i}); d a date,
+// which the code holds as a value of no fixed kind (any value given is checked before the call);
 // those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
@@ -541,6 +542,12 @@ constexpr GenCommand kGenCommands[] = {
     {kGenSortArray, "A|AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", GenType::kNone},  // several arrays, the last maybe an operator
     {kGenCopyArray, "AA", GenType::kNone},
     {907, "Aa", GenType::kNumber, true},  // Count in array
+    {23, "d", GenType::kNumber, true},    // Day of
+    {273, "t", GenType::kBoolean},        // Is in set
+    {604, "W|WWWWWWWWWWWWWWWWWWWWWWWWWWWWW", GenType::kNone},  // Declare BLOB, of locals that become BLOBs
+    {550, "nWn|o", GenType::kNone},       // Longint to BLOB, appended (*)
+    {548, "nWn|o", GenType::kNone},       // Integer to BLOB, appended (*)
+    {526, "tV", GenType::kNone},          // BLOB to document
     {606, "Wn|n", GenType::kNone},       // Set BLOB size, of a local that becomes the BLOB
     {605, "V", GenType::kNumber, true},  // BLOB size, of a value of no fixed kind
     {926, "|aaaaaaaa", GenType::kNone},   // Journal request A
@@ -3252,6 +3259,11 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   bool check = pointerElement;
   for (size_t k = 0; k < args.size(); ++k) {
     if (args[k].letter == 'c') check = true;
+    if (k < given.size() && given[k] == 'd' && !args[k].letter) {
+      check = true;
+      args[k].letter = 'c';
+      continue;
+    }
     if (k >= given.size() || (given[k] != 'n' && given[k] != 't' && given[k] != 'p') || args[k].written || args[k].letter)
       continue;
     const GenType t = args[k].type;
