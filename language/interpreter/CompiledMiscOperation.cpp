@@ -743,7 +743,7 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       ValueCell* target = cell(2);
       const uint8_t marker = target->marker;
       ClearValueCell(target);
-      if (kind != VT_REAL && kind != VT_UNITEXT && kind != VT_BOOLEAN) return 1;
+      if (kind != VT_REAL && kind != VT_UNITEXT && kind != VT_BOOLEAN && kind != VT_LONG8) return 1;
       InitValueCell(uint8_t(kind), 0, target);
       target->marker = marker;
       if (AssignValueCellConverted(cell(1), target, false, true)) break;

@@ -96,7 +96,8 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // Such a variable given a copy of the value as the interpreter's assignment gives it (made when
   // new, converted to its declared kind, an array's selected element set by a number).
   kMiscWriteVariable = 2087,       // (sLONG* scope, length-prefixed name, cell value)
-  // A value given to a variable declared a real (1), a Unicode text (33) or a boolean (6): the
+  // A value given to a variable declared a real (1), a Unicode text (33), a boolean (6) or a 64-bit
+  // integer (25): the
   // target made of that kind and the value converted into it as the declared variable's assignment
   // converts it, else the interpreter's error raised (answered 1) and the target left undefined.
   kMiscConvertCell = 2088,         // (sLONG* kind, cell value, cell target)

@@ -495,6 +495,18 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   std::vector<qzstandin::GeneratedMethodInfo> infos;
   qzstandin::StandinTextPool texts;
   texts.unicode = options->GetOption(kStandinUnicodeOption) != 0;
+  {
+    // The host's legacy character set, for the text constants of lines written in it.
+    uint8_t high[128];
+    uint16_t converted[128];
+    for (int k = 0; k < 128; ++k) high[k] = uint8_t(128 + k);
+    const uint8_t* from = high;
+    uint16_t* to = converted;
+    if (fHost->MacToUnicode(&from, &to, converted + 128, 128) && to == converted + 128) {
+      for (int k = 0; k < 128; ++k) texts.legacy[k] = char16_t(converted[k]);
+      texts.legacyKnown = true;
+    }
+  }
   StandinGlobalLayout layout;
   // A variable keeps the kind its constants gave it only when every value any method gives it
   // fits: a longint given a fraction becomes a real, one given another kind (or a value whose kind

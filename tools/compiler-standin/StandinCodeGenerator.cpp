@@ -372,6 +372,10 @@ static inline int qz_call_tick(void* f) {
 // kValue: a value of no kind known here (a parameter given anything, what an interpreted method
 // gives), held in a value cell of its own; operators and commands reach it through the runtime.
 enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray, kPointer, kValue };
+// A number, a text, a boolean or a value of no fixed kind: what a value cell takes.
+bool GenCellKind(GenType t) {
+  return t == GenType::kNumber || t == GenType::kText || t == GenType::kBoolean || t == GenType::kValue;
+}
 bool GenIsArray(GenType t) {
   return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray;
 }
@@ -388,7 +392,7 @@ enum : int {
   kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSortArray = 229, kGenFindInArray = 230, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
-  kGenDeclarePointer = 301,
+  kGenDeclarePointer = 301, kGenDeclareBigInteger = 354,
 };
 GenType GenArrayOfCommand(int command) {
   return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
@@ -642,6 +646,7 @@ struct GenLocal {
   std::string cell;
   GenType pointee = GenType::kNone;  // a pointer: the kind of what every value it is given points to
   bool holdsArrays = false;  // a value of no fixed kind that array commands make an array
+  bool bigInteger = false;   // declared a 64-bit integer: held in a value cell, every value converted
 };
 
 class MethodGenerator {
@@ -694,6 +699,12 @@ class MethodGenerator {
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
   bool NamedElementAssignment(const StandinToken& t);
+  // A block of its own for a call of a service, its cells declared within.
+  void OpenServiceBlock() {
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+  }
   // An element of a variable reached by its name, read into the cell or written from it
   // (`selector` 2090 or 2094), in the block the caller opened.
   void EmitNamedElement(const StandinToken& t, const GenValue& index, const std::string& cell, int selector) {
@@ -996,12 +1007,11 @@ class MethodGenerator {
     if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array");
     ++i;
     if (!Expression(i, value) || !ExpectEnd(i)) return false;
-    if (value.type != GenType::kNumber && value.type != GenType::kText && value.type != GenType::kBoolean &&
-        value.type != GenType::kValue)
-      return Fail("an element given a value it cannot hold");
+    if (!GenCellKind(value.type)) return Fail("an element given a value it cannot hold");
     return true;
   }
   bool Declaration(int command);
+  bool BigIntegerDeclaration();
   bool AssignsParameter(int n) const {
     for (const StandinLine& line : fLines)
       if (line.size() > 1 && line[0].kind == kGenParameter && int16_t(GenWord(line[0].bytes + 2)) == n &&
@@ -1289,6 +1299,17 @@ bool MethodGenerator::DeclareLocals() {
     fLine = &line;
     if (line.empty() || line[0].kind != kGenCommand) continue;
     const int command = GenWord(line[0].bytes + 2);
+    if (command == kGenDeclareBigInteger) {
+      for (size_t k = 2; k < line.size(); ++k) {
+        if (line[k].kind == kGenOpen || line[k].kind == kGenClose || line[k].kind == kGenSeparator) continue;
+        if (line[k].kind != kGenLocalVariable) return Fail("a big integer that is no local");
+        GenLocal& local = fLocals[LocalName(line[k])];
+        if (local.type != GenType::kNone && !local.bigInteger) return Fail(LocalName(line[k]) + " declared as two kinds");
+        local.type = GenType::kValue;
+        local.declared = local.bigInteger = true;
+      }
+      continue;
+    }
     const GenType array = GenArrayOfCommand(command);
     const GenType declared = array != GenType::kNone ? array : GenTypeOfDeclaration(command);
     if (declared == GenType::kNone) continue;
@@ -2023,9 +2044,7 @@ bool MethodGenerator::NamedElementAssignment(const StandinToken& t) {
   GenValue index, value;
   if (!IndexThenHeldValue(i, index, value)) return false;
   if (Typing()) return true;
-  NoteCall();
-  Emit("{");
-  ++fIndent;
+  OpenServiceBlock();
   EmitNamedElement(t, index, CellOf(value), 2094);
   --fIndent;
   Emit("}");
@@ -2102,9 +2121,7 @@ bool MethodGenerator::GlobalAssignment() {
     size_t i = 2;
     GenValue value;
     if (!Expression(i, value) || !ExpectEnd(i)) return false;
-    if (value.type != GenType::kValue && value.type != GenType::kNumber && value.type != GenType::kText &&
-        value.type != GenType::kBoolean)
-      return Fail("a value it cannot give a variable of no fixed kind");
+    if (!GenCellKind(value.type)) return Fail("a value it cannot give a variable of no fixed kind");
     if (Typing()) return true;
     NoteCall();
     Emit("{");
@@ -2241,6 +2258,22 @@ bool MethodGenerator::FieldAssignment() {
 }
 
 bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
+  for (const auto& [name, local] : fLocals)
+    if (local.bigInteger && local.c == target) {
+      // Converted to a 64-bit integer as the declared variable converts it, else the interpreter's
+      // error (the variable keeps its value).
+      if (!GenCellKind(value.type)) return Fail("a value a big integer cannot take");
+      if (Typing()) return true;
+      OpenServiceBlock();
+      const std::string from = CellOf(value);
+      Emit("cell qv; qz_vinit(&qv); i32 qk = 25; void* ops[3] = {&qk, (void*)" + from + ", &qv};");
+      Emit("if (qz_misc(f, 2088, ops)) " + OnRaise());
+      Emit("qz_cclear(f, &" + target + "); " + target + ".type = 25; " + target + ".u.real = 0; *(i64*)" + target +
+           ".u.bytes = *(i64*)qv.u.bytes;");
+      --fIndent;
+      Emit("}");
+      return true;
+    }
   if (targetType == GenType::kValue) {
     if (value.type != GenType::kValue && value.type != GenType::kNumber && value.type != GenType::kText &&
         value.type != GenType::kBoolean && value.type != GenType::kPointer)
@@ -2676,6 +2709,17 @@ bool MethodGenerator::ArrayStatement(int command) {
 
 // Declare longint, real, text, boolean: the types were taken before the code was generated;
 // a declared parameter must be a number.
+// Declare big integer: each local a 64-bit integer 0, as the interpreter's declaration makes it.
+bool MethodGenerator::BigIntegerDeclaration() {
+  if (Typing()) return true;
+  for (size_t k = 1; k < fLine->size(); ++k)
+    if ((*fLine)[k].kind == kGenLocalVariable) {
+      const std::string& cell = fLocals[LocalName((*fLine)[k])].c;
+      Emit("qz_cclear(f, &" + cell + "); " + cell + ".type = 25; " + cell + ".u.real = 0;");
+    }
+  return true;
+}
+
 bool MethodGenerator::Declaration(int command) {
   const GenType declared = GenTypeOfDeclaration(command);
   for (size_t k = 1; k < fLine->size(); ++k) {
@@ -2746,9 +2790,14 @@ bool MethodGenerator::TokenText(const StandinToken& t, std::u16string& text) {
   if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return Fail("a text constant");
   for (int k = 0; k < t.bytes[4]; ++k) {
     uint32_t c = t.bytes[5 + k];
+    if (c >= 0x80 && !t.utf8) {
+      if (!fTexts.legacyKnown) return Fail("a text constant that is not ASCII");
+      text.push_back(fTexts.legacy[c - 0x80]);
+      continue;
+    }
     if (c >= 0x80) {
       // UTF-8, as the line says: one character of up to four bytes.
-      const int extra = !t.utf8 ? -1 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+      const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
       if (extra < 0 || k + extra >= t.bytes[4]) return Fail("a text constant that is not ASCII");
       c &= 0x3Fu >> extra;
       for (int e = 1; e <= extra; ++e) {
@@ -3536,6 +3585,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           command == kGenCopyArray)
         return ArrayStatement(command);
       if (GenTypeOfDeclaration(command) != GenType::kNone) return Declaration(command);
+      if (command == kGenDeclareBigInteger) return BigIntegerDeclaration();
       i = 0;
       return CommandCall(i, nullptr) && ExpectEnd(i);
     }

@@ -75,6 +75,10 @@ inline bool GenTextKind(char kind) { return kind == 't' || kind == 'T'; }
 struct StandinTextPool {
   bool unicode = true;
   int32_t at = 0;  // where the first text cell lies in the interprocess area
+  // The characters of bytes 128-255 in lines of the legacy character set, as the host converts
+  // them (without them, such a line's text constants beyond ASCII keep its method interpreted).
+  bool legacyKnown = false;
+  char16_t legacy[128] = {};
 
   std::vector<std::u16string> texts;
   int32_t Add(const std::u16string& text);
