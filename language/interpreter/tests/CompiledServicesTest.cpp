@@ -954,6 +954,44 @@ TEST_F(Services, AHeldLocalHoldingNothingTakesTheKindACommandWrites) {
   ClearValueCell(&object);
 }
 
+// A command growing a BLOB a held local holds works on the local's own block (its data source
+// lends it) and commits it: the local keeps that block, grown, and nothing is freed under it.
+TEST_F(Services, ABlobGrownInAHeldLocalsOwnBlockStaysTheLocals) {
+  ValueCell locals[1] = {Cell(VT_BLOB)};
+  locals[0].u.blob.block = NewHandleChecked(2);
+  std::memcpy(*locals[0].u.blob.block, "ab", 2);
+  locals[0].u.blob.size = 2;
+  sLONG held = 1;
+  void* hold[] = {locals, &held};
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ValueCell designation = Cell(VT_UNDEFINED);
+  void* designate[] = {&locals[0], &designation};
+  CompiledMiscOperation(fFrame, kMiscDesignateLocal, designate);
+  VariableReference reference;
+  std::memcpy(&reference, &designation.u, sizeof reference);
+  VDataSource* source = new VDataSource_variable(fContext, reference, 0);
+  for (const char* added : {"cd", "ef"}) {
+    SCOPED_TRACE(added);
+    ValueCell lent = Cell(VT_UNDEFINED);
+    ASSERT_EQ(source->GetValue(&lent), 0);
+    ASSERT_EQ(lent.type, VT_BLOB);
+    ValueCell working;
+    std::memcpy(&working, &lent, sizeof working);
+    const sLONG size = sLONG(working.u.blob.size);
+    ASSERT_EQ(SetBlobSize(&working, size + 2, true, 0), 0);
+    std::memcpy(*working.u.blob.block + size, added, 2);
+    working.u.blob.size = nexa::uLONG(size + 2);
+    EXPECT_EQ(source->SetValue(&working, kDataSourceTake), 0);
+  }
+  ASSERT_EQ(locals[0].type, VT_BLOB);
+  ASSERT_EQ(locals[0].u.blob.size, 6u);
+  EXPECT_EQ(std::memcmp(*locals[0].u.blob.block, "abcdef", 6), 0);
+  source->Release();
+  held = 0;
+  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  ClearValueCell(&locals[0]);
+}
+
 // Compiled code asks before a command whether its parameters fit the command's syntax, as the
 // interpreter's parse asks: a parameter of the wrong kind is the line's error 59 naming what was
 // expected there (58: more than the syntax takes), raised at the running method and line, and
