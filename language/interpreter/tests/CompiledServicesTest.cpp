@@ -84,6 +84,22 @@ class Services : public ::testing::Test {
     fFrame->rangeChecking = 0;
     return errors.CodesOf(kQzRuntimeComponent);
   }
+  // The cells held as the method's locals while it runs (`*held` of them; 0 lets them go), and
+  // the data source of the designation of one, as a command given it reads and writes it.
+  void HoldLocals(ValueCell* locals, sLONG* held) {
+    void* hold[] = {locals, held};
+    CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  }
+  VDataSource* HeldLocalSource(ValueCell* local) {
+    ValueCell designation;
+    std::memset(&designation, 0, sizeof designation);
+    designation.type = VT_UNDEFINED;
+    void* designate[] = {local, &designation};
+    CompiledMiscOperation(fFrame, kMiscDesignateLocal, designate);
+    VariableReference reference;
+    std::memcpy(&reference, &designation.u, sizeof reference);
+    return new VDataSource_variable(fContext, reference, 0);
+  }
 
   TestDatabase fDatabase;
   VDBLanguageRoot_compiled* fRoot = nullptr;
@@ -919,14 +935,8 @@ TEST_F(Services, AHeldLocalHoldingNothingTakesTheKindACommandWrites) {
     SCOPED_TRACE(c.what);
     ValueCell locals[2] = {Cell(VT_UNDEFINED), Cell(c.local)};
     sLONG held = 2;
-    void* hold[] = {locals, &held};
-    CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
-    ValueCell designation = Cell(VT_UNDEFINED);
-    void* designate[] = {&locals[1], &designation};
-    CompiledMiscOperation(fFrame, kMiscDesignateLocal, designate);
-    VariableReference reference;
-    std::memcpy(&reference, &designation.u, sizeof reference);
-    VDataSource* source = new VDataSource_variable(fContext, reference, 0);
+    HoldLocals(locals, &held);
+    VDataSource* source = HeldLocalSource(&locals[1]);
     EXPECT_EQ(source->CanChangeType(), c.taken);
     ValueCell value = Cell(VT_UNDEFINED);
     ASSERT_TRUE(CopyValueCell(c.value, &value));
@@ -947,7 +957,7 @@ TEST_F(Services, AHeldLocalHoldingNothingTakesTheKindACommandWrites) {
     EXPECT_EQ(read.type, locals[1].type);
     source->Release();
     held = 0;
-    CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+    HoldLocals(locals, &held);
     ClearValueCell(&locals[1]);
   }
   ClearValueCell(&blob);
@@ -962,14 +972,8 @@ TEST_F(Services, ABlobGrownInAHeldLocalsOwnBlockStaysTheLocals) {
   std::memcpy(*locals[0].u.blob.block, "ab", 2);
   locals[0].u.blob.size = 2;
   sLONG held = 1;
-  void* hold[] = {locals, &held};
-  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
-  ValueCell designation = Cell(VT_UNDEFINED);
-  void* designate[] = {&locals[0], &designation};
-  CompiledMiscOperation(fFrame, kMiscDesignateLocal, designate);
-  VariableReference reference;
-  std::memcpy(&reference, &designation.u, sizeof reference);
-  VDataSource* source = new VDataSource_variable(fContext, reference, 0);
+  HoldLocals(locals, &held);
+  VDataSource* source = HeldLocalSource(&locals[0]);
   for (const char* added : {"cd", "ef"}) {
     SCOPED_TRACE(added);
     ValueCell lent = Cell(VT_UNDEFINED);
@@ -988,7 +992,7 @@ TEST_F(Services, ABlobGrownInAHeldLocalsOwnBlockStaysTheLocals) {
   EXPECT_EQ(std::memcmp(*locals[0].u.blob.block, "abcdef", 6), 0);
   source->Release();
   held = 0;
-  CompiledMiscOperation(fFrame, kMiscLocalCells, hold);
+  HoldLocals(locals, &held);
   ClearValueCell(&locals[0]);
 }
 
