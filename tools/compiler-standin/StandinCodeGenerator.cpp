@@ -878,11 +878,13 @@ class MethodGenerator {
     }
     return false;
   }
-  // Whether Sum's parameter from token i is generated: a field or what a pointer points to is
-  // summed over its records or elements, which the command does given the token alone, and a local
-  // that is no array is a variable it sums as none.
+  // Whether Sum's parameter from token i is generated: a field alone (the command sums it over the
+  // selection) or a local array, not what a pointer points to (summed over its elements, which the
+  // command does given the tokens), a field within an expression, or a local that is no array (a
+  // variable it sums as none).
   bool SumsAValue(size_t i, bool alone) {
     if (alone && KindAt(i) == kGenLocalVariable) return GenIsArray(fLocals[LocalName(*At(i))].type);
+    if (alone && KindAt(i) == kGenField) return true;
     for (int depth = 0; i < fLine->size(); ++i) {
       const uint8_t kind = KindAt(i);
       if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
@@ -3250,12 +3252,21 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.written = true;
         if (written == GenType::kTextArray && !TextsAllowed()) return false;
       } else if (command == kGenCommandSum && !SumsAValue(i, alone)) {
-        return Fail("Sum of a field, of what a pointer points to or of a local that is no array");
+        return Fail("Sum of what a pointer points to, of a field in an expression or of a local that is no array");
       } else if (command == kGenCommandSum) {
         if (alone && KindAt(i) == kGenLocalVariable) {
           // The array itself, designated as the interpreter hands the variable over.
           value.letter = 'H';
           value.c = "&" + fLocals[LocalName(*At(i))].cell;
+          ++i;
+        } else if (alone && KindAt(i) == kGenField) {
+          // A field, summed over the selection: handed over as the interpreter hands the token.
+          GenField where;
+          int32_t kind = 0;
+          if (!Field(*At(i), &where, &kind)) return false;
+          if (where.sub != 0) return Fail("a field of a subtable given to the command " + std::to_string(command));
+          value.letter = 'F';
+          value.c = std::to_string(where.field) + "; w[1] = " + std::to_string(where.table);
           ++i;
         } else {
           // A parameter is given as its value, which the command refuses; anything else the parse
@@ -3325,7 +3336,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        ((given[k] == 'a' || given[k] == 'R') && args[k].letter != 'H' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
+        ((given[k] == 'a' || given[k] == 'R') && args[k].letter != 'H' && args[k].letter != 'F' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
          args[k].type != GenType::kBoolean && args[k].type != GenType::kValue) ||
         (given[k] == 'V' && args[k].type != GenType::kValue) ||
         (given[k] != 'T' && given[k] != 'a' && given[k] != 'R' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
