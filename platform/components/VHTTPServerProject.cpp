@@ -365,9 +365,14 @@ struct VHTTPServerProject::Impl {
       }
     }
     auto pending = std::make_shared<Pending>(this, ex, route, executor);
-    pending->answer = route.handler->BeginRequest(response, [pending, executor] {
-      net::post(executor, [pending] { pending->Resume(); });
-    });
+    // The resume comes from the processes' thread, once a request: posted to the connection's
+    // strand itself, it spares the type-erased executor's preferences and their copies.
+    std::function<void()> resume;
+    if (const auto* strand = executor.target<net::strand<net::io_context::executor_type>>())
+      resume = [pending, strand = *strand] { net::post(strand, [pending] { pending->Resume(); }); };
+    else
+      resume = [pending, executor] { net::post(executor, [pending] { pending->Resume(); }); };
+    pending->answer = route.handler->BeginRequest(response, std::move(resume));
     if (!pending->answer) return false;
     pending->done = std::move(done);
     pending->Watch();
