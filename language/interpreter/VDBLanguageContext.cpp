@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "database/VDBBaseContext.h"
@@ -687,9 +688,49 @@ void DeclareSystemVariable(VDBLanguageContext* context, const char* text, uint8_
 
 }  // namespace
 
+namespace {
+
+// The process variables a new context starts with, as the last context of each text kind made
+// them under its collator (retained here): a new process copies them (a web session is a process
+// a request).
+struct PreparedSystemVariables {
+  std::mutex lock;
+  nexa::VRefPtr<VQzVariables> tables[2];
+  nexa::VCollator* collators[2] = {};
+};
+
+PreparedSystemVariables& ThePreparedSystemVariables() {
+  static auto* prepared = new PreparedSystemVariables();  // lives for the whole run
+  return *prepared;
+}
+
+}  // namespace
+
 // Every new process makes these: each is declared in one step, and the data sources that OK and
 // Document are written through are made when first written.
 void VDBLanguageContext::InitSystemVariables() {
+  const bool unicode = GetRoot()->IsUnicodeMode();
+  nexa::VCollator* collator = nullptr;
+  VQzVariables* table = GetProcessVariableTable(&collator);
+  if (table && table->GetCount() != 0) table = nullptr;
+  PreparedSystemVariables& prepared = ThePreparedSystemVariables();
+  if (table) {
+    std::lock_guard<std::mutex> lock(prepared.lock);
+    const auto& kept = prepared.tables[unicode];
+    if (kept && prepared.collators[unicode] == collator && table->CopyVariablesFrom(*kept)) return;
+  }
+  DeclareSystemVariables();
+  if (!table) return;
+  auto copy = nexa::VRefPtr<VQzVariables>::Adopt(new VQzVariables(unicode));
+  if (!copy->CopyVariablesFrom(*table)) return;
+  std::lock_guard<std::mutex> lock(prepared.lock);
+  if (collator) collator->Retain();
+  if (prepared.collators[unicode]) prepared.collators[unicode]->Release();
+  prepared.collators[unicode] = collator;
+  prepared.tables[unicode] = std::move(copy);
+}
+
+void VDBLanguageContext::DeclareSystemVariables() {
   const uint8_t text = GetRoot()->IsUnicodeMode() ? uint8_t(VT_UNITEXT) : uint8_t(VT_TEXT);
   DeclareSystemVariable(this, "OK", VT_LONGINT);
   DeclareSystemVariable(this, "Document", text);

@@ -35,6 +35,7 @@ class IQzLanguageDatabase;
 class VQzFileManager;
 class VQzLanguageErrorContext;
 class VQzTokens;
+class VQzVariables;
 struct VariableRecord;
 
 enum : uint8_t {
@@ -83,6 +84,12 @@ class VDBLanguageContext : public nexa::VRefCountable {
                                   uint8_t* outScope, nexa::VString* outName, nexa::sLONG nameCapacity);
   virtual void ClearFormVariables(nexa::sLONG formNumber);
   virtual bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) = 0;
+  // The table of process variables where this kind of context keeps them in one, with the
+  // collator its searches use; null otherwise.
+  virtual VQzVariables* GetProcessVariableTable(nexa::VCollator** outCollator) {
+    (void)outCollator;
+    return nullptr;
+  }
   // With no message source, the reason is item reason + 1 of string list 870.
   virtual void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource);
   virtual void StopTracing();
@@ -257,6 +264,8 @@ class VDBLanguageContext : public nexa::VRefCountable {
 
   // System variables.
   void InitSystemVariables();
+  // The declarations themselves, which InitSystemVariables copies from an earlier context when it can.
+  void DeclareSystemVariables();
   void SetOK(bool ok);
   bool IsOK();
   void SetDocumentVariable(const nexa::VString& text);

@@ -170,6 +170,11 @@ void VDBLanguageContext_interpreted::ClearFormVariables(sLONG formNumber) {
   fProcessVariables->ClearVariablesByPrefix(GetCollator(), prefix);
 }
 
+VQzVariables* VDBLanguageContext_interpreted::GetProcessVariableTable(nexa::VCollator** outCollator) {
+  if (outCollator) *outCollator = GetCollator();
+  return fProcessVariables.Get();
+}
+
 bool VDBLanguageContext_interpreted::MarkVariableDeclared(uint8_t scope, const uint8_t* name) {
   VQzVariables* table = GetVariableTable(scope, 0);
   return table && table->MarkVariableDeclared(GetCollator(), name);

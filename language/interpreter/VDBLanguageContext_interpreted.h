@@ -37,6 +37,7 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
                              nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
   void ClearFormVariables(nexa::sLONG formNumber) override;
   bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
+  VQzVariables* GetProcessVariableTable(nexa::VCollator** outCollator) override;
   void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
   void StopTracing() override;
   bool IsCurrentMethodTraceable() override;

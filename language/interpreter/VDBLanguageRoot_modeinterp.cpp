@@ -95,6 +95,10 @@ bool VDBLanguageContext_modeinterp::ReadVariableReference(const VariableReferenc
   return fInterpreted->ReadVariableReference(reference, outScope, outName, nameCapacity, outElement);
 }
 
+VQzVariables* VDBLanguageContext_modeinterp::GetProcessVariableTable(nexa::VCollator** outCollator) {
+  return fInterpreted ? fInterpreted->GetProcessVariableTable(outCollator) : nullptr;
+}
+
 bool VDBLanguageContext_modeinterp::MarkVariableDeclared(uint8_t scope, const uint8_t* name) {
   return fInterpreted && fInterpreted->MarkVariableDeclared(scope, name);
 }

@@ -47,6 +47,7 @@ class VDBLanguageContext_modeinterp : public VDBLanguageContext {
   bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
                              nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
   bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
+  VQzVariables* GetProcessVariableTable(nexa::VCollator** outCollator) override;
   void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
   void StopTracing() override;
   bool IsCurrentMethodTraceable() override;

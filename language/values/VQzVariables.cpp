@@ -1,5 +1,6 @@
 #include "language/values/VQzVariables.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -664,6 +665,51 @@ void VQzVariables::RemoveAllVariables() {
   // Clearing an empty map still wipes its buckets: a call without locals skips it.
   if (!fCache.empty()) fCache.clear();
   ++fGeneration;
+}
+
+bool VQzVariables::CopyVariablesFrom(const VQzVariables& other) {
+  if (fCount != 0 || other.fUnicodeMode != fUnicodeMode || other.fCount == 0) return false;
+  for (sLONG i = 0; i < other.fCount; ++i) {
+    uint8_t type = RecordOf(other.IndexEntries()[i])->value.type;
+    if (type != VT_LONGINT && type != VT_REAL && type != VT_TEXT && type != VT_UNITEXT) return false;
+  }
+  sLONG size = std::max<sLONG>(kFirstIndexCapacity, other.fCount) * sLONG(sizeof(Handle));
+  if (!fIndex) fIndex = NewHandleChecked(size);
+  if (!fIndex || ResizeHandleIfNeeded(fIndex, size) != 0) return false;
+  bool failed = false;
+  try {
+    for (sLONG i = 0; i < other.fCount; ++i) {
+      const VariableRecord* from = RecordOf(other.IndexEntries()[i]);
+      Handle record = NewHandleChecked(VariableRecordSize(&from->value));
+      if (!record) break;
+      VariableRecord* rec = RecordOf(record);
+      std::memcpy(rec->name, from->name, sizeof(rec->name));
+      rec->flags = from->flags;
+      rec->stamp = from->stamp;
+      ValueCell value;
+      value.type = VT_UNDEFINED;  // a deep copy: the record owns what it holds
+      value.marker = 0;
+      if (!CopyValueCell(&from->value, &value)) {
+        DisposeHandleChecked(record);
+        break;
+      }
+      CopyValueCellRaw(&value, &rec->value);  // the record holds the value's payload only
+      rec->value.marker = 0;
+      IndexEntries()[fCount++] = record;
+      fCache.emplace(NameKey(rec->name), record);
+    }
+    if (fCount == other.fCount && other.fKeysCollator && other.fKeys.size() == size_t(other.fCount)) {
+      fKeys = other.fKeys;
+      fKeysCollator = other.fKeysCollator;
+      fKeysCollator->Retain();
+    }
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (!failed && fCount == other.fCount) return true;
+  RemoveAllVariables();
+  DropKeys();
+  return false;
 }
 
 void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const VString& prefix) {

@@ -115,6 +115,9 @@ class VQzVariables : public nexa::VRefCountable {
   void ClearVariablesByPrefix(const nexa::VCollator* collator, const nexa::VString& prefix);
   // Removes every variable: the table is as new (the blocks it grew are kept for reuse).
   void RemoveAllVariables();
+  // Makes this empty table a copy of the other, whose values are numbers and texts only: names,
+  // flags, stamps, values and sort keys. False, and the table left empty, otherwise.
+  bool CopyVariablesFrom(const VQzVariables& other);
   // The variables changed since their creation (stamp above 1), in index order: their count and
   // the byte size of the block (32 bits each, in the stream's byte order), then the block of
   // names (length byte and characters) each followed by its value. Two zeros for a table that

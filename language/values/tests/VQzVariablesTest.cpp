@@ -461,3 +461,58 @@ TEST(ValueCellsDiffer, ComparesTheKindsItKnows) {
   };
   for (const Case& c : cases) EXPECT_EQ(ValueCellsDiffer(&c.a, &c.b), c.differ);
 }
+
+// A table copied from another has its variables in the same order, with their declared flags,
+// stamps and values (texts copied, not shared), found by name and through the collator, and
+// changes apart from it. A table holding other kinds of values, or one not empty, is not copied.
+TEST_F(VariablesTest, ACopiedTableHasTheSameVariablesAndChangesApart) {
+  ASSERT_EQ(table->DeclareVariable(collator, PName("OK"), VT_LONGINT, 0), 0);
+  ASSERT_EQ(table->DeclareVariable(collator, PName("Document"), VT_UNITEXT, 0), 0);
+  ASSERT_EQ(SetLong("FldDelimit", 9), 0);
+  ASSERT_EQ(SetReal("Rate", 2.5), 0);
+  ASSERT_EQ(SetLong("Rate", 3), 0);  // stamp 2
+  ValueCell text = UniTextCell(u"kept");
+  ASSERT_EQ(table->SetVariable(collator, PName("Document"), &text, kSetVariableTake, nullptr, nullptr), 0);
+
+  auto* copy = new VQzVariables(true);
+  ASSERT_TRUE(copy->CopyVariablesFrom(*table));
+  ASSERT_EQ(copy->GetCount(), table->GetCount());
+  for (sLONG i = 0; i < table->GetCount(); ++i) {
+    const VariableRecord* from = reinterpret_cast<VariableRecord*>(*table->GetRecordAt(i));
+    const VariableRecord* to = reinterpret_cast<VariableRecord*>(*copy->GetRecordAt(i));
+    EXPECT_EQ(NameOf(copy->GetRecordAt(i)), NameOf(table->GetRecordAt(i)));
+    EXPECT_EQ(to->flags, from->flags);
+    EXPECT_EQ(to->stamp, from->stamp);
+    EXPECT_EQ(to->value.type, from->value.type);
+  }
+  EXPECT_NE(copy->FindCachedVariable(PName("Document")), nullptr);
+  EXPECT_NE(copy->FindVariableHandle(collator, PName("fLDdelimit")), nullptr);
+  bool declared = false;
+  ValueCell cell;
+  ASSERT_TRUE(copy->LookupVariable(collator, PName("document"), &cell, &declared, nullptr, nullptr));
+  EXPECT_TRUE(declared);
+  EXPECT_EQ(UniTextOf(cell), u"kept");
+
+  ValueCell other = UniTextCell(u"changed");
+  ASSERT_EQ(copy->SetVariable(collator, PName("Document"), &other, kSetVariableTake, nullptr, nullptr), 0);
+  ValueCell added = LongCell(1);
+  ASSERT_EQ(copy->SetVariable(collator, PName("Added"), &added, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(UniTextOf(ValueOf("Document")), u"kept");
+  EXPECT_EQ(table->FindVariableHandle(collator, PName("Added")), nullptr);
+  EXPECT_NE(copy->FindVariableHandle(collator, PName("added")), nullptr);
+  EXPECT_FALSE(copy->CopyVariablesFrom(*table));  // not empty
+  copy->Release();
+
+  auto* legacy = new VQzVariables(false);
+  EXPECT_FALSE(legacy->CopyVariablesFrom(*table));  // another text kind
+  EXPECT_EQ(legacy->GetCount(), 0);
+  legacy->Release();
+  ValueCell picture;
+  picture.marker = 0;
+  InitValueCell(VT_PICTURE, 0, &picture);
+  ASSERT_EQ(table->SetVariable(collator, PName("Pic"), &picture, kSetVariableTake, nullptr, nullptr), 0);
+  auto* refused = new VQzVariables(true);
+  EXPECT_FALSE(refused->CopyVariablesFrom(*table));
+  EXPECT_EQ(refused->GetCount(), 0);
+  refused->Release();
+}
