@@ -2952,18 +2952,26 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
 
 // A text run as code from compiled code has locals of its own and no parameters: one that names
 // a local or a parameter of the method would not see it, so such a method stays interpreted. A
-// text made at run time is taken as naming none.
+// text not made of constants alone may be made of any of the method's texts, or be given by its
+// caller.
 bool MethodGenerator::TextsSeeNoOwnVariable(size_t i) {
   if (KindAt(i) != kGenOpen) return true;
+  const auto textConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == 0; };
   // The whole argument, past the calls nested in it.
   int depth = 0;
+  bool constants = true;
   for (size_t k = i + 1; k < fLine->size(); ++k) {
     if (KindAt(k) == kGenOpen) ++depth;
     if (KindAt(k) == kGenClose && depth-- == 0) break;
     const StandinToken& t = *At(k);
-    if (t.kind != kGenConstant || t.bytes[2] != 0) continue;
-    if (!NamesNoOwnVariable(GenTokenText(t))) return false;
+    if (t.kind != kGenConstant && t.kind != kGenOperator && t.kind != kGenSeparator) constants = false;
+    if (textConstant(t) && !NamesNoOwnVariable(GenTokenText(t))) return false;
   }
+  if (constants) return true;
+  if (fParameterCount > 0 || fIndirect) return Fail("a text run as code may be given as a parameter");
+  for (const StandinLine& line : fLines)
+    for (const StandinToken& t : line)
+      if ((textConstant(t) || t.kind == kGenSQLTextLine) && !NamesNoOwnVariable(GenTokenText(t))) return false;
   return true;
 }
 
