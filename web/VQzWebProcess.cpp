@@ -198,17 +198,25 @@ void VQzWebProcess::StartFailed() {
   creation = std::move(fCreation);
 }
 
-nexa::VRefPtr<VWebMessage> VQzWebProcess::PostCreation(VWebMessage* first) {
-  if (fName.empty()) fName = "Web process";
+bool VQzWebProcess::AskStart(VWebMessage* first, nexa::VRefPtr<VWebMessage>& creation) {
+  if (fStart != kStartDeferred) return false;
   nexa::VTask* main = nexa::VTask::GetMain();
-  if (!main) return nullptr;
-  auto creation = nexa::VRefPtr<VWebMessage>::Adopt(new VWebMessage_CreateQzWebTask(this, first));
+  nexa::VRefPtr<VWebMessage> made;
+  if (main) made = nexa::VRefPtr<VWebMessage>::Adopt(new VWebMessage_CreateQzWebTask(this, first));
   {
+    // Asked and published in one hold: a request that finds the start asked finds the creation
+    // to queue behind.
     std::lock_guard<std::mutex> lock(fTaskLock);
-    fCreation = creation;
+    int deferred = kStartDeferred;
+    if (!fStart.compare_exchange_strong(deferred, made ? kStartAsked : kStartFailed)) return false;
+    if (fName.empty()) fName = "Web process";
+    fCreation = made;
   }
-  creation->PostTo(main);
-  return creation;
+  if (!made) return true;
+  StartAsked();
+  made->PostTo(main);
+  creation = std::move(made);
+  return true;
 }
 
 VError VQzWebProcess::PostOrQueue(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation) {
@@ -250,9 +258,7 @@ VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
   if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
   message->SetWaitedHelping();
   nexa::VRefPtr<VWebMessage> creation;
-  int deferred = kStartDeferred;
-  if (fStart.compare_exchange_strong(deferred, kStartAsked)) {
-    creation = PostCreation(message);
+  if (AskStart(message, creation)) {
     if (!creation) {
       StartFailed();
       return nexa::MakeHTTPError(503);
@@ -268,9 +274,7 @@ VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
 
 VError VQzWebProcess::PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation) {
   if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
-  int deferred = kStartDeferred;
-  if (fStart.compare_exchange_strong(deferred, kStartAsked)) {
-    creation = PostCreation(message);
+  if (AskStart(message, creation)) {
     if (creation) return 0;
     StartFailed();
     return nexa::MakeHTTPError(503);

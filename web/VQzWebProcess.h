@@ -88,6 +88,9 @@ class VQzWebProcess : public nexa::VRefCountable {
   virtual void DoEnd();
   // Has a process that waits for its next message look at its state at once.
   void WakeTask();
+  // The request that asks for a deferred start has done so; its creation is not yet with the main
+  // task. Tests hold the start here.
+  virtual void StartAsked() {}
 
   mutable std::mutex fTaskLock;
   nexa::VRefPtr<nexa::VTask> fTask;
@@ -108,8 +111,9 @@ class VQzWebProcess : public nexa::VRefCountable {
  private:
   // Waits for the message posted with the creation, or queued behind it.
   nexa::VError WaitCreatedAndExecuted(VWebMessage* message, nexa::VRefPtr<VWebMessage> creation, nexa::sLONG timeoutMs);
-  // The creation with its first message, posted to the main task; null without one.
-  nexa::VRefPtr<VWebMessage> PostCreation(VWebMessage* first);
+  // Asks for the deferred start with this first message, unless another message did: true then,
+  // with `creation` the creation posted to the main task (null without one: the start failed).
+  bool AskStart(VWebMessage* first, nexa::VRefPtr<VWebMessage>& creation);
   // Posts the message to the running process, or, while its creation waits for the main task,
   // queues it to be posted after the first (`creation` is then that creation). An HTTP error when
   // the process is gone or will not start.

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -492,6 +494,51 @@ TEST(WebProcessStartTest, RequestsThatComeBeforeTheProcessIsMadeRunAfterTheFirst
   EXPECT_EQ(creation->GetResult(), 0);
   EXPECT_TRUE(second->IsExecuted());
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+
+  process->MarkToEnd();
+  EXPECT_TRUE(RunRoundsUntil([&] { return !process->HasTask(); }));
+  EXPECT_TRUE(RunRoundsUntil([] { return LanguageProcessTable::Get().GetCount() == 0; }));
+  UninstallScheduler();
+}
+
+namespace {
+
+// A process whose start, once asked for, is held in the test's hands before its creation goes on.
+class HeldStartWebProcess : public VQzWebProcess {
+ public:
+  explicit HeldStartWebProcess(std::function<void()> whileHeld)
+      : VQzWebProcess(-1, "held start", std::string()), fWhileHeld(std::move(whileHeld)) {}
+
+ protected:
+  void StartAsked() override { fWhileHeld(); }
+
+ private:
+  std::function<void()> fWhileHeld;
+};
+
+}  // namespace
+
+// A request of the session that comes just after the first one asked for the start, before that
+// one's creation is on its way, is queued behind the first as well, not refused.
+TEST(WebProcessStartTest, ARequestThatComesAsTheStartIsAskedIsQueuedBehindTheFirst) {
+  InstallScheduler();
+  std::vector<int> ran;
+  auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
+  auto second = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 2));
+  nexa::VRefPtr<VWebMessage> creation, secondCreation;
+  nexa::VError secondResult = -1;
+  VQzWebProcess* held = nullptr;
+  auto process = nexa::VRefPtr<VQzWebProcess>::Adopt(new HeldStartWebProcess([&] {
+    std::thread([&] { secondResult = held->PostMessageWithoutWaiting(second.Get(), secondCreation); }).join();
+  }));
+  held = process.Get();
+  process->StartWithFirstMessage();
+  ASSERT_EQ(process->PostMessageWithoutWaiting(first.Get(), creation), 0);
+  ASSERT_TRUE(creation);
+  EXPECT_EQ(secondResult, 0);
+  EXPECT_EQ(secondCreation.Get(), creation.Get());
+  EXPECT_TRUE(RunRoundsUntil([&] { return second->IsExecuted(); }));
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 
   process->MarkToEnd();
   EXPECT_TRUE(RunRoundsUntil([&] { return !process->HasTask(); }));
