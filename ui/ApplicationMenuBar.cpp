@@ -45,6 +45,13 @@ struct ItemPlace {
   VTreeMenuItem* item = nullptr;  // not retained
   VTreeMenu* menu = nullptr;      // the menu that holds it
   sLONG menuNumber = 0, itemNumber = 0;
+
+  // The reference of the installed menu the shown one was copied from: the program holds that one,
+  // and a choice by number names it too, while the copy's dies at the next refresh.
+  VString MenuRef() const {
+    const VString& source = menu->GetSourceReference();
+    return source.IsEmpty() ? menu->GetReference() : source;
+  }
 };
 
 bool Search(VTreeMenu& menu, sLONG reference, ItemPlace& place, std::unordered_set<const VTreeMenu*>& seen) {
@@ -357,7 +364,7 @@ VTreeMenuItem* LocateMenuItem(sLONG process, sLONG itemReference, sLONG* outComm
   ItemPlace place;
   if (process < 1 || !Locate(process, itemReference, place)) return nullptr;
   *outCommand = (place.menuNumber << 16) | place.itemNumber;
-  if (outMenuRef) *outMenuRef = place.menu->GetReference();
+  if (outMenuRef) *outMenuRef = place.MenuRef();
   return place.item;
 }
 
@@ -408,7 +415,7 @@ bool HandleMenuChoiceEvent(VQzEvent* event) {
   if (!Locate(process, command->value2, place)) return true;  // the bar changed meanwhile
   QzMenuChoice choice;
   choice.menuCommand = command->value1;
-  choice.menuRef = place.menu->GetReference();
+  choice.menuRef = place.MenuRef();
   choice.parameter = place.item->GetItemRef();
   SetLastMenuChoice(process, choice);
   // The item may go with its bar while its method runs.

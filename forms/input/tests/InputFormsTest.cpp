@@ -231,11 +231,11 @@ const char* kUnbarredForm = R"j({"name": "Unbarred", "events": ["load", "menuSel
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})j";
 
-// Forms that note, at each menu event, the chosen item's parameter and whether the menu that holds
-// it was recorded: one naming bar 2, one without a bar of its own.
+// Forms that note, at each menu event, the chosen item's parameter and the reference recorded of
+// the menu that holds it: one naming bar 2, one without a bar of its own.
 std::string HeardForm(const char* name, const char* bar) {
   return std::string(R"({"name": ")") + name + "\", " + bar + R"j("events": ["load", "menuSelected"],
-  "method": "vMenu:=\"\"\n$n:=Menu selected(vMenu)\nvLog:=vLog+String(Form event code)+\"=\"+Selected menu item parameter\nIf (vMenu#\"\")\nvLog:=vLog+\"m\"\nEnd if\nvLog:=vLog+\" \"",
+  "method": "vMenu:=\"\"\n$n:=Menu selected(vMenu)\nvLog:=vLog+String(Form event code)+\"=\"+Selected menu item parameter\nIf (vMenu#\"\")\nvLog:=vLog+\"<\"+vMenu+\">\"\nEnd if\nvLog:=vLog+\" \"",
   "pages": [{"objects": [{"class": "variable", "name": "vText", "rect": [10, 10, 30, 200], "variable": "vText",
                           "type": "text"}]}]})j";
 }
@@ -1267,8 +1267,13 @@ TEST_F(InputForms, APostedChoiceOfABarChangedMeanwhileRunsNothing) {
 // form's own bar, the application bar's choice by number and a posted choice of a submenu item.
 TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
   VTreeMenuManager* manager = GetTreeMenuManager();
-  // A bar of one menu; each item's method ("" for none) and parameter, a submenu for "Sub".
+  // A bar of one menu; each item's method ("" for none) and parameter, a submenu for "Sub". The
+  // references of the bar, its menu and the submenu.
+  struct Built {
+    VString bar, menu, sub;
+  };
   const auto makeBar = [&](const char* title, std::vector<std::array<const char*, 3>> entries) {
+    Built built;
     auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
     auto head = VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemWithText(VString(title), 0, true));
     auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
@@ -1280,6 +1285,7 @@ TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
         sub = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
         holder->SetSubMenu(sub.Get());
         into = sub.Get();
+        built.sub = sub->GetReference();
       }
       auto item = VRefPtr<VTreeMenuItem>::Adopt(into->NewMenuItemWithText(VString(text), 0, true));
       item->SetMethodName(VString(method));
@@ -1287,10 +1293,14 @@ TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
     }
     head->SetSubMenu(menu.Get());
     manager->KeepMenu(bar.Get());
-    return bar->GetReference();
+    built.bar = bar->GetReference();
+    built.menu = menu->GetReference();
+    return built;
   };
-  const VString formBar = makeBar("File", {{"Save", "DoParam", "f1"}});
-  const VString mainBar = makeBar("Main", {{"Run", "DoParam", "p1"}, {"Plain", "", "p2"}, {"Deep", "DoParam", "p3"}});
+  const Built form = makeBar("File", {{"Save", "DoParam", "f1"}});
+  const Built main = makeBar("Main", {{"Run", "DoParam", "p1"}, {"Plain", "", "p2"}, {"Deep", "DoParam", "p3"}});
+  const VString& formBar = form.bar;
+  const VString& mainBar = main.bar;
   SetFormMenuBarSource([&](VQzDatabase*, sLONG number) { return number == 2 ? formBar : VString(); });
   const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
   ASSERT_TRUE(manager->SetMenuBar(mainBar, 1, process));
@@ -1298,6 +1308,9 @@ TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
   // Main > Sub > Deep as the shown bar holds it (a posted choice names it by reference).
   VTreeMenu* shown = manager->GetProcessMenuBars(process)->mainShown.GetMenu();
   const sLONG deep = shown->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(3)->GetSubMenu()->GetMenuItemAt(1)->GetReference();
+  // The menus the program built, whichever way the choice came (not the shown copies).
+  const std::string fileMenu = "<" + form.menu.ToUTF8() + ">", mainMenu = "<" + main.menu.ToUTF8() + ">",
+                    subMenu = "<" + main.sub.ToUTF8() + ">";
   enum How { kOwnBar, kByNumber, kPosted };
   struct Case {
     const char* form;
@@ -1307,13 +1320,13 @@ TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
     std::string log;  // after the load event
   };
   const Case cases[] = {
-      {"Heard", false, kOwnBar, 1, "param:f1 18=f1m "},
-      {"HeardPlain", false, kByNumber, 1, "param:p1 18=p1m "},
-      {"HeardPlain", false, kByNumber, 2, "18=p2m "},
-      {"HeardPlain", false, kPosted, 0, "param:p3 18=p3m "},
+      {"Heard", false, kOwnBar, 1, "param:f1 18=f1" + fileMenu + " "},
+      {"HeardPlain", false, kByNumber, 1, "param:p1 18=p1" + mainMenu + " "},
+      {"HeardPlain", false, kByNumber, 2, "18=p2" + mainMenu + " "},
+      {"HeardPlain", false, kPosted, 0, "param:p3 18=p3" + subMenu + " "},
       // Over a dialog no item's method runs, but the form hears the same.
-      {"Heard", true, kOwnBar, 1, "18=f1m "},
-      {"HeardPlain", true, kPosted, 0, "18=p3m "},
+      {"Heard", true, kOwnBar, 1, "18=f1" + fileMenu + " "},
+      {"HeardPlain", true, kPosted, 0, "18=p3" + subMenu + " "},
   };
   for (const Case& c : cases) {
     actions.push_back([&] {
