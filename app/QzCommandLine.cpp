@@ -1,11 +1,26 @@
 #include "app/QzCommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <utility>
 
 #ifndef QZ_VERSION_TEXT
 #define QZ_VERSION_TEXT "0.1.0"
 #endif
+
+namespace {
+
+// Whether PATH names a data file by its extension (.QZD, any case).
+bool NamesDataFile(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return extension == "QZD";
+}
+
+}  // namespace
 
 QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   QzCommandLine cl;
@@ -201,10 +216,14 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   }
   if (cl.display != "auto" && cl.display != "headless" && cl.display != "x11")
     return fail("the display \"" + cl.display + "\" is none of auto, headless and x11 (--display, QZ_DISPLAY)");
-  // A compilation opens each structure file given in turn, one after the other in the same start.
+  // A compilation opens each structure file given in turn, one after the other in the same start;
+  // a second file that is a data file stays the one structure's data, as without --compile.
   const bool compiling = cl.design && cl.designEditor == "compile";
-  if (compiling && files.size() > 1) {
-    if (!cl.dataPath.empty()) return fail("the data file goes with one structure file: give one to compile with it");
+  const bool structureAndData = files.size() == 2 && NamesDataFile(files[1]);
+  if (compiling && files.size() > 1 && !structureAndData) {
+    const bool dataAmong = std::any_of(files.begin() + 1, files.end(), NamesDataFile);
+    if (!cl.dataPath.empty() || dataAmong)
+      return fail("the data file goes with one structure file: give one to compile with it");
     if (!sourceBeforeFile.empty()) return fail("--build needs the structure file to build after it");
     cl.buildSource = fileSources[0];
     for (size_t i = 1; i < files.size(); ++i) cl.nextCompilations.push_back({fileSources[i], files[i]});

@@ -209,6 +209,10 @@ TEST(QzCommandLine, ACompilationTakesSeveralStructuresEachBuiltFromTheSourceBefo
       // One structure keeps its --build wherever it stands, and a second file stays its data file.
       {{"--design", "--compile", "a.QZB", "--build", "s1"}, "a.QZB", "s1", "", {}},
       {{"--design", "a.QZB", "b.QZD"}, "a.QZB", "", "b.QZD", {}},
+      {{"--design", "--compile", "a.QZB", "b.QZD"}, "a.QZB", "", "b.QZD", {}},
+      {{"--design", "--compile", "--build", "s1", "a.QZB", "data/b.qzd"}, "a.QZB", "s1", "data/b.qzd", {}},
+      // Only a data file's name makes the second file data: a structure beside it is compiled too.
+      {{"--design", "--compile", "a.QZB", "b.QZD.d/b.QZB"}, "a.QZB", "", "", {{"", "b.QZD.d/b.QZB"}}},
       {{"--build", "s1", "a.QZB", "b.QZD"}, "a.QZB", "s1", "b.QZD", {}},
   };
   for (const Case& c : cases) {
@@ -229,6 +233,8 @@ TEST(QzCommandLine, ACompilationTakesSeveralStructuresEachBuiltFromTheSourceBefo
       {{"--design", "--compile", "--data", "d.QZD", "a.QZB", "b.QZB"},
        "the data file goes with one structure file: give one to compile with it"},
       {{"--design", "a.QZB", "b.QZB", "c.QZB"}, "too many files: give a structure file and at most one data file"},
+      {{"--design", "--compile", "a.QZB", "b.QZB", "c.QZD"},
+       "the data file goes with one structure file: give one to compile with it"},
   };
   for (const Refused& r : refused) {
     const QzCommandLine cl = QzCommandLine::Parse(r.args);
