@@ -894,6 +894,15 @@ class MethodGenerator {
     }
     return true;
   }
+  // Whether the line assigns a local or the result declared of a kind.
+  bool TargetDeclared() {
+    if (fLine->size() < 2 || KindAt(1) != kGenAssignment) return false;
+    const StandinToken& target = (*fLine)[0];
+    if (target.kind == kGenParameter && GenWord(target.bytes + 2) == 0) return fResultDeclared;
+    if (target.kind != kGenLocalVariable) return false;
+    const auto found = fLocals.find(LocalName(target));
+    return found != fLocals.end() && found->second.declared;
+  }
   // Whether the line reads `$t:=$t+a+b...`, each part a text of any kind but the variable itself:
   // tried as types alone first, so that nothing is generated for a line that does not fit.
   bool AppendsToItself(const StandinToken& target) {
@@ -3278,7 +3287,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
           ++i;
         } else {
           // A parameter is given as its value, which the command refuses; anything else the parse
-          // refuses, as the check before the call does.
+          // refuses, as the check before the call does. The refused line assigns nothing: its
+          // target, unless declared of a kind, stays undefined, which a compiled number is not.
+          if (!TargetDeclared()) return Fail("Sum of a value, which it refuses, into a target not declared");
           const bool parameter = alone && KindAt(i) == kGenParameter;
           if (!Expression(i, value)) return false;
           if (!parameter) value.letter = 'c';
