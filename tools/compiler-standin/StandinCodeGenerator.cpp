@@ -361,12 +361,7 @@ static inline int qz_self_call_tick(void* f, unsigned* calls) {
 }
 /* Methods calling each other through their slots run no loop either: those calls are counted in
    the process's area (after the frame, at 56), over every method of the process. */
-static inline int qz_call_tick(void* f) {
-  unsigned* calls = (unsigned*)((char*)(f) + 56);
-  if (++*calls < )" "1024" R"(u) return 0;
-  *calls = 0;
-  return qz_yield(f);
-}
+static inline int qz_call_tick(void* f) { return qz_self_call_tick(f, (unsigned*)((char*)(f) + 56)); }
 )";
 
 // kValue: a value of no kind known here (a parameter given anything, what an interpreted method
@@ -864,6 +859,16 @@ class MethodGenerator {
   bool TextsAllowed() {
     if (!fTexts.unicode) return Fail("a text in code not compiled in Unicode mode");
     return true;
+  }
+  // The locals given alone to the command, `Command($x)`, at each such call of every line.
+  std::vector<std::string> LocalsGivenAloneTo(int command) const {
+    std::vector<std::string> names;
+    for (const StandinLine& line : fLines)
+      for (size_t j = 0; j + 3 < line.size(); ++j)
+        if (line[j].kind == kGenCommand && GenWord(line[j].bytes + 2) == command && line[j + 1].kind == kGenOpen &&
+            line[j + 2].kind == kGenLocalVariable && line[j + 3].kind == kGenClose)
+          names.push_back(LocalName(line[j + 2]));
+    return names;
   }
   // Whether a line gives the local what a method call gives: a call giving none (its error handled,
   // or no line of it giving its result) leaves the interpreter's variable as it was, which a number
@@ -1465,18 +1470,14 @@ bool MethodGenerator::InferLocals() {
         fWhy = saved;
       }
       // So does one whose kind Type of reads: its kind is that of the last value it was given.
-      for (const StandinLine& line : fLines)
-        for (size_t j = 0; j + 3 < line.size(); ++j) {
-          if (line[j].kind != kGenCommand || GenWord(line[j].bytes + 2) != kGenCommandTypeOf ||
-              line[j + 1].kind != kGenOpen || line[j + 2].kind != kGenLocalVariable || line[j + 3].kind != kGenClose)
-            continue;
-          GenLocal& local = fLocals[LocalName(line[j + 2])];
-          if (local.declared || (local.type != GenType::kNumber && local.type != GenType::kText &&
-                                 local.type != GenType::kBoolean) || GivenACallsResult(LocalName(line[j + 2])))
-            continue;
-          local.type = GenType::kValue;
-          widened = true;
-        }
+      for (const std::string& name : LocalsGivenAloneTo(kGenCommandTypeOf)) {
+        GenLocal& local = fLocals[name];
+        if (local.declared || (local.type != GenType::kNumber && local.type != GenType::kText &&
+                               local.type != GenType::kBoolean) || GivenACallsResult(name))
+          continue;
+        local.type = GenType::kValue;
+        widened = true;
+      }
     }
     // A local that no line gives a value is undefined wherever it is read, as interpreted: a value
     // cell that stays undefined (operators on it raise the interpreter's errors); the kinds of the
@@ -1531,13 +1532,10 @@ bool MethodGenerator::InferLocals() {
       for (size_t k : alone) fLocals[LocalName(line[k])].addressed = true;
   }
   // And the local arrays Sum is given, which it is given the designation of.
-  for (const StandinLine& line : fLines)
-    for (size_t j = 0; j + 3 < line.size(); ++j)
-      if (line[j].kind == kGenCommand && GenWord(line[j].bytes + 2) == kGenCommandSum && line[j + 1].kind == kGenOpen &&
-          line[j + 2].kind == kGenLocalVariable && line[j + 3].kind == kGenClose) {
-        auto found = fLocals.find(LocalName(line[j + 2]));
-        if (found != fLocals.end() && GenIsArray(found->second.type)) found->second.addressed = true;
-      }
+  for (const std::string& name : LocalsGivenAloneTo(kGenCommandSum)) {
+    auto found = fLocals.find(name);
+    if (found != fLocals.end() && GenIsArray(found->second.type)) found->second.addressed = true;
+  }
   for (const StandinLine& line : fLines)
     for (size_t j = 0; j + 1 < line.size(); ++j)
       if (line[j].kind == kGenPointer && line[j + 1].kind == kGenLocalVariable &&
@@ -3975,8 +3973,7 @@ GeneratedMethod MethodGenerator::Run() {
 // The commands that run a text as code or reach variables by the names in a text (a formula, SQL
 // and its host variables, web tags, a pointer by name, a list box's formula column): what they
 // write is not in the method's tokens.
-constexpr int kGenTextNamingCommands[] = {63, 304, 816, 820, 942, 947, 970, 1203};
-constexpr uint8_t kGenSQLText = 39;
+constexpr int kGenTextNamingCommands[] = {kGenExecuteFormula, 304, 816, kGenExecuteSQL, 942, kGenRunSQLBlock, 970, 1203};
 
 
 // A variable given to a command is written by it unless the command only reads its values.
@@ -4008,7 +4005,7 @@ std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {
   };
   for (const StandinLine& line : fLines) {
     fLine = &line;
-    if (!line.empty() && line[0].kind == kGenSQLText) {
+    if (!line.empty() && line[0].kind == kGenSQLTextLine) {
       const std::string text = GenTokenText(line[0]);
       namedIn(&text);
       continue;
