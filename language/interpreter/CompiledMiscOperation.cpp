@@ -716,9 +716,13 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       std::memset(&current, 0, sizeof current);
       current.type = VT_UNDEFINED;
       view->GetVariable(uint8_t(scope), pstring(1), 0, &current, nullptr);
-      // Of what is no array the interpreter's line drops its error and gives the variable the
-      // value as a whole.
-      if (!IsArrayValueType(current.type)) return AssignVariableByName(frame, context, scope, pstring(1), cell(3)) ? 1 : 0;
+      // Of what is no array the variable takes the value whole, then the error is raised, as the
+      // interpreter's line routes it after the line; a value that does not convert raises its own.
+      if (!IsArrayValueType(current.type)) {
+        if (!AssignVariableByName(frame, context, scope, pstring(1), cell(3)))
+          RaiseCompiledLanguageError(frame, kLangErrNotAnArray);
+        return 1;
+      }
       // The element changes in the array the variable holds (its cell is borrowed), which is then
       // given back to it, as the interpreter's line stores the variable.
       if (WriteArrayElement(frame, &current, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0)) return 1;

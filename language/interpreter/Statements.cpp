@@ -155,8 +155,9 @@ void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, sLONG o
   ValueCell current;
   if (!context || !context->GetVariable(scope, name, owner, &current, nullptr)) current.type = VT_UNDEFINED;
   if (element != -1 && !(IsArrayValueType(current.type) || current.type == VT_BLOB)) {
+    // The index is dropped and the variable takes the value whole; the error stays pending for
+    // the line's error routing.
     RaiseOnBlock(block, kLangErrNotArray);
-    SetPendingLanguageErrorCode(0);
     AssignVariable(value, owner, link, scope, name);
     return;
   }
