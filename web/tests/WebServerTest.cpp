@@ -546,8 +546,9 @@ TEST(WebProcessStartTest, ARequestThatComesAsTheStartIsAskedIsQueuedBehindTheFir
   UninstallScheduler();
 }
 
-// A creation withdrawn before it ran (its time-out) drops the requests queued behind it: their
-// messages never run, and a request that comes afterwards is refused at once.
+// A creation withdrawn before it ran (its time-out) drops the requests queued behind it: the
+// process keeps none of their messages, those never run, a request that waits for its message is
+// answered 503 (no process could be had), and a request that comes afterwards is refused at once.
 TEST(WebProcessStartTest, ACreationWithdrawnDropsTheRequestsQueuedBehindIt) {
   std::vector<int> ran;
   auto process = nexa::VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(-1, "never made", std::string()));
@@ -555,11 +556,20 @@ TEST(WebProcessStartTest, ACreationWithdrawnDropsTheRequestsQueuedBehindIt) {
   auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
   auto second = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 2));
   auto late = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 3));
+  auto waited = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 4));
   nexa::VRefPtr<VWebMessage> creation, secondCreation, lateCreation;
   ASSERT_EQ(process->PostMessageWithoutWaiting(first.Get(), creation), 0);
   ASSERT_EQ(process->PostMessageWithoutWaiting(second.Get(), secondCreation), 0);
+  ASSERT_EQ(second->GetRefCount(), 2);  // the queue's and the test's
+  nexa::VError waitedResult = -1;
+  std::thread handler([&] { waitedResult = process->ExecuteMessage(waited.Get()); });
+  EXPECT_TRUE(RunRoundsUntil([&] { return waited->GetRefCount() == 2; }));  // queued as well
   ASSERT_TRUE(creation->Cancel());
   process->StartFailed();
+  handler.join();
+  EXPECT_EQ(waitedResult, nexa::MakeHTTPError(503));
+  EXPECT_EQ(second->GetRefCount(), 1);
+  EXPECT_EQ(waited->GetRefCount(), 1);
   EXPECT_FALSE(process->HasTask());
   EXPECT_TRUE(second->Cancel());  // never posted: its request withdraws it
   EXPECT_EQ(process->PostMessageWithoutWaiting(late.Get(), lateCreation), nexa::MakeHTTPError(500));
