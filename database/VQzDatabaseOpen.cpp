@@ -187,6 +187,10 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     if (!InitPictureManager()) return false;
     if (!CheckVersionAndConvert()) return false;
     if (!Login()) return false;
+    // What the open writes of the structure from here (parameters, default forms, groups...) goes
+    // in one transaction: a first open of a new structure would otherwise commit each write
+    // alone. It begins after the login, which may wait on the user.
+    if (fStructureWritable && fEngine->BeginStructureBatch() != VE_OK) return false;
     if (!InitTableProxies()) return false;
     if (!InitMethodList()) return false;
     if (!InitFormLists()) return false;
@@ -204,6 +208,7 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     if (!InitDatabaseMethods()) return false;
     DetectCompiledCode();
     SizeDatabaseCache();
+    if (fEngine->EndStructureBatch(true) != VE_OK) return false;
     SetOpenResultCode(OpenDataFile(fStartupParameters.Get()));
     if (GetOpenResultCode() != 0) return false;
     if (!AfterDatabaseOpened()) return false;
@@ -211,6 +216,7 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     // Forms written in the older layout are converted by the form editor; the list of them is
     // not needed once the form lists are in the current format.
     if (GetParameterByte(fParameters, kParameterFormListFormatByte) != 2) {
+      if (fStructureWritable && fEngine->BeginStructureBatch() != VE_OK) return false;
       bool upgraded = true;
       if (services.upgradeFormListFormat) {
         if (fProjectFormList) upgraded = services.upgradeFormListFormat(*fProjectFormList);
@@ -221,11 +227,12 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
         SetParameterByte(fParameters, kParameterFormListFormatByte, 2);
         upgraded = SaveParameterResource();
       }
-      if (!upgraded) SetDatabaseOpen(false);
+      if (fEngine->EndStructureBatch(upgraded) != VE_OK || !upgraded) SetDatabaseOpen(false);
     }
     return IsDatabaseOpen();
   }();
   if (!ok) {
+    if (fEngine) fEngine->EndStructureBatch(false);
     SetDatabaseOpen(false);
     DiscardCreatedDataFiles();
     VErrorContext* pending = VTask::GetCurrent()->GetErrorContext(false);

@@ -62,7 +62,12 @@ CPseudoResDBQz::~CPseudoResDBQz() {
 void CPseudoResDBQz::Close(bool save) {
   {
     Lock lock(fLock);
-    if (save) SaveTracking();
+    if (save && fChanging && !IsReadOnly() && fBase && !IsClosed()) {
+      // The log and the stamp that says it is whole are written together.
+      const bool batch = fBase->BeginStructureBatch() == VE_OK;
+      SaveTracking();
+      if (batch) fBase->EndStructureBatch(true);
+    }
     for (auto& [key, entry] : fEntries) vuzorere::DisposeHandle(entry.handle);
     fEntries.clear();
   }

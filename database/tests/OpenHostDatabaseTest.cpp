@@ -151,6 +151,28 @@ TEST(OpenHostDatabase, ExistingDataFileIsOpenedAndRemembered) {
   EXPECT_EQ(host->CountTableProxies(), 2);
 }
 
+// The first open of a new structure writes what it lacks (the parameters grown to its tables,
+// the default forms, the groups, the resource log), in a few commits rather than one per write.
+TEST(OpenHostDatabase, TheFirstOpenOfANewStructureCommitsItsWritesTogether) {
+  TempDir dir;
+  const std::string structure = dir.File("Shop.QZB");
+  MakeStructure(structure, 3);
+  sLONG8 commits = 0;
+  {
+    StHostDatabase host(Parameters(structure, dir.File("Shop.QZD"), true).Get());
+    ASSERT_TRUE(host.database);
+    ASSERT_TRUE(host->GetEngineDatabase());
+    commits = host->GetEngineDatabase()->CountStructureCommits();
+  }
+  // The open's batch, the data file it remembers and the form lists marked current.
+  EXPECT_GE(commits, 1);
+  EXPECT_LE(commits, 3);
+  // What it wrote is there: the parameters describe the three tables.
+  const std::vector<uBYTE> parameters = ReadResource(structure, kResType_Parameters, 0);
+  ASSERT_GE(parameters.size(), 94u + 24 * 3);
+  EXPECT_EQ(parameters[2] | parameters[3] << 8, 3);
+}
+
 // --- database methods -----------------------------------------------------------------------------
 
 // The interpreter's main loop as the language calls it: what it was asked to run.

@@ -106,30 +106,39 @@ VError StepDone(sqlite3_stmt* stmt) {
   return rc == SQLITE_DONE || rc == SQLITE_ROW ? VE_OK : DBQzErrorFromSQLite(rc);
 }
 
-// A transaction on one connection that rolls back unless committed.
+// A transaction on one connection that rolls back unless committed. A deferred one (the
+// structure's) begun inside a batch of the structure's writes is a savepoint of the batch: its
+// rollback undoes its own writes, its commit leaves them to the batch's.
 class StTransaction {
  public:
-  explicit StTransaction(DBQzConnection& c, bool immediate = true) : fConnection(c) {
-    fErr = c.Exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+  explicit StTransaction(DBQzConnection& c, bool immediate = true)
+      : fConnection(c), fNested(!immediate && c.InTransaction()) {
+    fErr = c.Exec(fNested ? "SAVEPOINT qz_nested" : immediate ? "BEGIN IMMEDIATE" : "BEGIN");
     fOpen = fErr == VE_OK;
   }
   ~StTransaction() {
-    if (fOpen) fConnection.Exec("ROLLBACK");
+    if (fOpen) fConnection.Exec(fNested ? "ROLLBACK TO qz_nested; RELEASE qz_nested" : "ROLLBACK");
   }
   VError GetError() const { return fErr; }
   VError Commit() {
     if (!fOpen) return fErr;
     fOpen = false;
-    VError err = fConnection.Exec("COMMIT");
-    if (err != VE_OK) fConnection.Exec("ROLLBACK");
+    VError err = fConnection.Exec(fNested ? "RELEASE qz_nested" : "COMMIT");
+    if (err != VE_OK) fConnection.Exec(fNested ? "ROLLBACK TO qz_nested; RELEASE qz_nested" : "ROLLBACK");
     return err;
   }
 
  private:
   DBQzConnection& fConnection;
+  const bool fNested;
   VError fErr = VE_OK;
   bool fOpen = false;
 };
+
+int CountCommit(void* counter) {
+  static_cast<std::atomic<sLONG8>*>(counter)->fetch_add(1, std::memory_order_relaxed);
+  return 0;  // the commit goes on
+}
 
 bool SameName(const VString& a, const VString& b) {
   return DBQzCollator::Fold(a.View()) == DBQzCollator::Fold(b.View());
@@ -167,6 +176,7 @@ VRefPtr<CDBQzBase> CDBQzBase::CreateStructure(const std::string& path, const DBQ
   base->fStructure = std::make_unique<DBQzConnection>();
   outErr = base->fStructure->Open(base->fIsCatalog ? ":memory:" : path,
                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (outErr == VE_OK) base->InstallCommitCounter();
   if (outErr == VE_OK) outErr = base->InitStructureSchema(options.unsynced && !base->fIsCatalog);
   if (outErr == VE_OK) outErr = base->WriteBaseValue("uuid", base->fUUID.ToText());
   if (outErr == VE_OK) outErr = base->WriteBaseValue("collation_locale", options.collationLocale);
@@ -233,6 +243,7 @@ VRefPtr<CDBQzBase> CDBQzBase::OpenStructure(const std::string& path, bool writab
       return nullptr;
     }
     outErr = base->fStructure->Open(path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (outErr == VE_OK) base->InstallCommitCounter();
     if (outErr == VE_OK && writable && sqlite3_db_readonly(base->fStructure->Get(), "main") == 1)
       outErr = MakeDBError(kDBErr_StructureNotWritable);
     if (outErr == VE_OK) outErr = base->fStructure->Exec("PRAGMA synchronous=NORMAL");
@@ -262,6 +273,34 @@ constexpr const char* kUnsyncedStructure = "PRAGMA journal_mode=MEMORY; PRAGMA s
 VError CDBQzBase::InitStructureSchema(bool unsynced) {
   VError err = fStructure->Exec(unsynced ? kUnsyncedStructure : "PRAGMA synchronous=NORMAL");
   return err == VE_OK ? fStructure->Exec(kStructureSchema) : err;
+}
+
+void CDBQzBase::InstallCommitCounter() { sqlite3_commit_hook(fStructure->Get(), CountCommit, &fStructureCommits); }
+
+VError CDBQzBase::BeginStructureBatch() {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  // A catalog's writes go to memory, and its file is written apart.
+  if (fIsCatalog) return VE_OK;
+  if (fStructure->InTransaction()) return MakeDBError(kDBErr_InvalidArgument);
+  VError err = fStructure->Exec("BEGIN");
+  if (err == VE_OK) fStructureBatch = true;
+  return err;
+}
+
+VError CDBQzBase::EndStructureBatch(bool commit) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fStructureBatch) return VE_OK;
+  fStructureBatch = false;
+  VError err = commit ? fStructure->Exec("COMMIT") : VE_OK;
+  if (!commit || err != VE_OK) {
+    fStructure->Exec("ROLLBACK");
+    // What was read of the file in the batch may be gone with it.
+    fResourceStampsLoaded = false;
+    NoteResourceChange();
+  }
+  return err;
 }
 
 VError CDBQzBase::SetStructureUnsynced() {
@@ -1386,7 +1425,7 @@ VError CDBQzBase::SetResource(OsType type, sLONG id, const void* data, size_t si
   BindText(stmt, 3, name);
   sqlite3_bind_blob(stmt, 4, size ? data : "", int(size), SQLITE_TRANSIENT);
   VError result = StepDone(stmt);
-  NoteResourceChange();
+  NoteResourceWritten();
   return result;
 }
 
@@ -1415,7 +1454,7 @@ VError CDBQzBase::DeleteResource(OsType type, sLONG id) {
     result = StepDone(stmt);
   }
   if (result == VE_OK) result = savepoint.Release();
-  NoteResourceChange();
+  NoteResourceWritten();
   return result;
 }
 
@@ -1460,6 +1499,13 @@ uLONG8 ResourceKey(OsType type, sLONG id) { return uLONG8(uLONG(type)) << 32 | u
 
 // The pager's count of changes to the file, in memory: no file access. It moves with every
 // write of this connection, and with another connection's writes once this one has read since.
+void CDBQzBase::NoteResourceWritten() {
+  // The file's data version moves at a commit and tells the stamps to be read again; a write
+  // inside a transaction (a batch) moves nothing until then.
+  if (fStructure->InTransaction()) fResourceStampsLoaded = false;
+  NoteResourceChange();
+}
+
 unsigned CDBQzBase::StructureDataVersion() const {
   unsigned version = 0;
   sqlite3_file_control(fStructure->Get(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
@@ -1711,6 +1757,7 @@ VError CDBQzBase::Close() {
   if (fClosed) return VE_OK;
   CloseDataFile();
   VError err = SaveCatalogFile();
+  EndStructureBatch(false);  // a batch its maker did not end is undone
   if (fStructure) fStructure->Close();
   if (fStructureEntry >= 0) ::close(fStructureEntry);
   fStructureEntry = -1;

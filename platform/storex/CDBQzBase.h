@@ -187,6 +187,13 @@ class CDBQzBase : public VRefCountable {
   // into place by its maker once written and synced): its changes are not synced one by one, and
   // its rollback journal is kept in memory.
   VError SetStructureUnsynced();
+  // The structure's writes up to EndStructureBatch go in one transaction: a crash leaves the file
+  // as before the batch or with all of them. Ended without commit (or when the commit fails),
+  // they are all undone.
+  VError BeginStructureBatch();
+  VError EndStructureBatch(bool commit);
+  // Write transactions committed on the structure file by this base since it was opened.
+  sLONG8 CountStructureCommits() const { return fStructureCommits.load(); }
 
   void SetTriggerManager(DBQzTriggerManager* manager);  // not owned
   DBQzTriggerManager* GetTriggerManager() const { return fTriggers; }
@@ -315,6 +322,7 @@ class CDBQzBase : public VRefCountable {
 
   // resource stamps, (type << 32 | id) -> stamp, as of the structure file's data version
   void LoadResourceStamps() const;
+  void NoteResourceWritten();
   unsigned StructureDataVersion() const;
   mutable std::unordered_map<uLONG8, sLONG8> fResourceStamps;
   mutable bool fResourceStampsLoaded = false;
@@ -327,6 +335,9 @@ class CDBQzBase : public VRefCountable {
   mutable int fStructureEntry = -1;
   DBQzFileMark ReadStructureMark() const;
   mutable std::atomic<sLONG8> fOutsideChangeReads{0};
+  std::atomic<sLONG8> fStructureCommits{0};
+  bool fStructureBatch = false;
+  void InstallCommitCounter();
   mutable sLONG fStructureWal = -1;
   mutable std::atomic<sLONG8> fResourceReads{0};
   static std::atomic<uLONG8> sResourceEpoch;

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -448,6 +449,84 @@ TEST(CDBQzBase, AStructureMadeUnsyncedIsWholeOnceClosed) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
   sqlite3_finalize(check);
   sqlite3_close(raw);
+}
+
+// A batch of the structure's writes is one commit; undone, or cut short by the end of its
+// process, it leaves the file as it was.
+TEST(CDBQzBase, AStructureBatchIsOneCommitAndLeavesTheOldFileUnlessEnded) {
+  TempDir dir;
+  const std::string path = dir.File("s.QZB");
+  const OsType kForm = MakeOsType('F', 'O', 'Q', 'Z');
+  ASSERT_EQ(CreateBase(path)->Close(), VE_OK);
+  // What each batch writes: resources (one of them written twice, one removed), a table and
+  // the extra properties.
+  auto write = [&](CDBQzBase& base, const char* table) {
+    EXPECT_EQ(base.SetResource(kForm, 1, "one", 3), VE_OK);
+    const sLONG8 first = base.GetResourceStamp(kForm, 1);
+    EXPECT_GT(first, 0);
+    // The stamps follow the writes inside the batch, before any commit.
+    EXPECT_EQ(base.SetResource(kForm, 1, "uno", 3), VE_OK);
+    EXPECT_GT(base.GetResourceStamp(kForm, 1), first);
+    EXPECT_EQ(base.SetResource(kForm, 2, "two", 3), VE_OK);
+    EXPECT_EQ(base.DeleteResource(kForm, 2), VE_OK);
+    EXPECT_EQ(base.GetResourceStamp(kForm, 2), 0);
+    EXPECT_EQ(base.CreateTable(Table(table, {Field("name", DB_STRING, 20)}), nullptr), VE_OK);
+    // A refused change inside the batch undoes only itself.
+    EXPECT_NE(base.CreateTable(Table(table, {Field("other", DB_LONG)}), nullptr), VE_OK);
+    VRefPtr<DBQzBag> extra = DBQzBag::New();
+    extra->SetLong8("mark", 7);
+    EXPECT_EQ(base.SetExtraProperties(*extra), VE_OK);
+  };
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
+  ASSERT_TRUE(base) << err;
+  const sLONG8 commits = base->CountStructureCommits();
+  ASSERT_EQ(base->BeginStructureBatch(), VE_OK);
+  EXPECT_NE(base->BeginStructureBatch(), VE_OK);  // batches do not nest
+  write(*base, "Kept");
+  EXPECT_EQ(base->CountStructureCommits(), commits);
+  ASSERT_EQ(base->EndStructureBatch(true), VE_OK);
+  EXPECT_EQ(base->CountStructureCommits(), commits + 1);
+  // Undone: nothing of it stays, and the stamps forget it.
+  ASSERT_EQ(base->BeginStructureBatch(), VE_OK);
+  EXPECT_EQ(base->SetResource(kForm, 3, "three", 5), VE_OK);
+  EXPECT_EQ(base->CreateTable(Table("Undone", {Field("f", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->EndStructureBatch(false), VE_OK);
+  EXPECT_EQ(base->GetResourceStamp(kForm, 3), 0);
+  EXPECT_EQ(base->CountStructureCommits(), commits + 1);
+  ASSERT_EQ(base->Close(), VE_OK);
+  // A process that ends inside a batch (as a crash would) leaves the file of before it.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    VError childErr = VE_OK;
+    VRefPtr<CDBQzBase> other = CDBQzManager::RetainManager()->OpenBase(path, true, childErr);
+    if (!other || other->BeginStructureBatch() != VE_OK) ::_exit(2);
+    if (other->SetResource(kForm, 4, "four", 4) != VE_OK || other->SetResource(kForm, 1, "lost", 4) != VE_OK) ::_exit(3);
+    if (other->CreateTable(Table("Lost", {Field("f", DB_LONG)}), nullptr) != VE_OK) ::_exit(4);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  base = CDBQzManager::RetainManager()->OpenBase(path, false, err);
+  ASSERT_TRUE(base) << err;
+  EXPECT_EQ(base->CountTables(), 1);
+  VRefPtr<CDBQzTable> kept = base->RetainTable(1);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->GetName().ToUTF8(), "Kept");
+  std::vector<uBYTE> data;
+  ASSERT_EQ(base->GetResource(kForm, 1, data), VE_OK);
+  EXPECT_EQ(std::string(data.begin(), data.end()), "uno");
+  EXPECT_NE(base->GetResource(kForm, 2, data), VE_OK);
+  EXPECT_NE(base->GetResource(kForm, 3, data), VE_OK);
+  EXPECT_NE(base->GetResource(kForm, 4, data), VE_OK);
+  sLONG8 mark = 0;
+  VRefPtr<DBQzBag> extra = base->RetainExtraProperties();
+  ASSERT_TRUE(extra);
+  EXPECT_TRUE(extra->GetLong8("mark", mark));
+  EXPECT_EQ(mark, 7);
+  ASSERT_EQ(base->Close(), VE_OK);
 }
 
 TEST(CDBQzBase, ResourceStampsComeFromMemoryAndFollowEveryChange) {
