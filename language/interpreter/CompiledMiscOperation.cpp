@@ -565,6 +565,10 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscFormulaFrame:
       if (context) context->OpenFormulaFrame(longAt(0) != 0);
       break;
+    case kMiscCallConverting:
+      if (!context) return 1;
+      return context->CallCompiledMethod(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2]), true) != 0
+                 ? 1 : 0;
     case kMiscUserAccess: {
       sLONG access = longAt(0);
       bool allowed = access == 0 || (hooks.checkUserAccess && hooks.checkUserAccess(access));

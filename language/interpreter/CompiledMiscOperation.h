@@ -125,6 +125,11 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // own as it starts and closes it (0) as it returns: the locals its texts make live in that
   // frame's table, new at each call, apart from its own and its callers'.
   kMiscFormulaFrame = 2100,        // (sLONG* open)
+  // A compiled method called with its parameters converted to the kinds it declares as a call from
+  // the runtime converts them: one that cannot be raises the calling line's error (54 to an error
+  // method, else 8) and the method is not called. Answers 1, nothing done, when the method's code
+  // cannot be found.
+  kMiscCallConverting = 2112,      // (sLONG* method number, sLONG* count, cell* cells[count + 1]: the result first)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

@@ -566,7 +566,7 @@ bool VDBLanguageContext_compiled::HasCompiledMethod(VCodeDescriptor* descriptor)
   return descriptor && FindSignature(fCompiledRoot->GetCompiledMethodNumber(descriptor->GetIdentifier()));
 }
 
-sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, ValueCell** cells) {
+sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, ValueCell** cells, bool fromCode) {
   if (!fCompiledRoot->IsValidMethodNumber(n) || count < 0 || !cells) return kMethodMissingError;
   ICompiledCodeDatabase* database = fCompiledRoot->GetCodeDatabase();
   const CompiledMethodSignature* found = FindSignature(n);
@@ -613,7 +613,7 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
     // stops the caller's line as an error of its own would.
     // Both name the caller's method and line: the callee never became the current method.
     VDBLanguageContext* handlerContext = GetHolderContext();
-    fEnteringCall = true;
+    fEnteringCall = !fromCode;
     if (handlerContext->GetErrorHandlerFlag()) {
       database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
     } else if (sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter)) {

@@ -79,7 +79,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   ValueCell* ResolveName(nexa::sLONG scope, const uint8_t* name);
   // Calls method number n (from 1) with its cells converted to its signature; cells[0] is the
   // result. 0, or the code that refused the call.
-  nexa::sWORD CallCompiledMethod(nexa::sLONG n, nexa::sLONG count, ValueCell** cells);
+  // From compiled code (`fromCode`), a refused parameter is the error of the compiled caller, the
+  // current method; from the runtime, of the caller still running.
+  nexa::sWORD CallCompiledMethod(nexa::sLONG n, nexa::sLONG count, ValueCell** cells, bool fromCode = false);
   nexa::sWORD CallCompiledMethod(nexa::sLONG n);
   // Whether the method a descriptor names has compiled code; a method without runs interpreted.
   bool HasCompiledMethod(VCodeDescriptor* descriptor);

@@ -664,6 +664,11 @@ class MethodGenerator {
   }
 
  private:
+  static bool ConvertedByCall(char kind, const GenValue& arg);
+  static bool ConvertingCall(const GeneratedMethodInfo& callee, bool self, const std::vector<GenValue>& args,
+                             bool wanted);
+  void EmitConvertingCall(size_t number, size_t count, const std::string& result, const std::string& list,
+                          const std::string& direct);
   bool Fail(const std::string& why) {
     if (fWhy.empty()) fWhy = why;
     return false;
@@ -1055,6 +1060,14 @@ class MethodGenerator {
              number + " = qi->u.longint; else if (qi->type == 25) { cell qv; qz_vinit(&qv); i32 qk = 1; void* ops[3] = " +
              "{&qk, (void*)qi, &qv}; qz_misc(f, 2088, ops); " + number + " = qz_greal(&qv); qz_cclear(f, &qv); } else { " +
              "i32 code = 7; void* ops[1] = {&code}; qz_misc(f, 2082, ops); " + OnRaise() + " } }");
+      }
+      index = {GenType::kNumber, number};
+    } else if (index.type == GenType::kText) {
+      // A text is no index, whatever it holds: the interpreter's error 7.
+      const std::string number = Typing() ? "0" : Temp("double");
+      if (!Typing()) {
+        NoteCall();
+        Emit(number + " = 0; { i32 code = 7; void* ops[1] = {&code}; qz_misc(f, 2082, ops); " + OnRaise() + " }");
       }
       index = {GenType::kNumber, number};
     }
@@ -1578,6 +1591,30 @@ bool MethodGenerator::Arguments(size_t& i, std::vector<GenValue>& args) {
   }
 }
 
+// A parameter of numbers given a text or a value of no known kind: the runtime's call converts it.
+bool MethodGenerator::ConvertedByCall(char kind, const GenValue& arg) {
+  return kind != 'v' && kind != 'b' && kind != 'p' && !GenTextKind(kind) &&
+         (arg.type == GenType::kValue || arg.type == GenType::kText);
+}
+
+bool MethodGenerator::ConvertingCall(const GeneratedMethodInfo& callee, bool self, const std::vector<GenValue>& args,
+                                     bool wanted) {
+  if (self || !callee.generated || (wanted && !callee.returnsNumber)) return false;
+  for (size_t k = 0; k < args.size() && k < callee.parameterKinds.size(); ++k)
+    if (ConvertedByCall(callee.parameterKinds[k], args[k])) return true;
+  return false;
+}
+
+// The call through the runtime (its result cell first); when the runtime finds no code of the
+// method, the direct call.
+void MethodGenerator::EmitConvertingCall(size_t number, size_t count, const std::string& result,
+                                         const std::string& list, const std::string& direct) {
+  Emit("i32 qn = " + std::to_string(number) + ", qc = " + std::to_string(count) + ";");
+  Emit("cell* qa[] = {" + result + ", " + list + "QZ_END_MARK};");
+  Emit("void* qo[3] = {&qn, &qc, qa};");
+  Emit("if (qz_misc(f, 2112, qo)) " + direct);
+}
+
 bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   const StandinToken& t = *At(i);
   std::string name = StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]));
@@ -1595,10 +1632,14 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // (Values beyond those it declares it does not read.)
   const std::string& kinds = self ? fParameterKinds : callee->parameterKinds;
   // One of no known kind takes any value; a value of no known kind goes only to such a parameter.
+  // A text or a value of no known kind given to a parameter of numbers of another method that gives
+  // a number (or nothing) goes through the runtime's call, which converts it or raises the error.
+  const bool converting = ConvertingCall(*callee, self, args, out != nullptr);
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
-    if (kinds[k] != 'v' && (args[k].type == GenType::kValue || (args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
-                            (args[k].type == GenType::kBoolean) != (kinds[k] == 'b') ||
-                            (args[k].type == GenType::kPointer) != (kinds[k] == 'p')))
+    if (kinds[k] != 'v' && !(converting && ConvertedByCall(kinds[k], args[k])) &&
+        (args[k].type == GenType::kValue || (args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
+         (args[k].type == GenType::kBoolean) != (kinds[k] == 'b') ||
+         (args[k].type == GenType::kPointer) != (kinds[k] == 'p')))
       return Fail("a parameter of " + name + " given a value of another kind");
   // A compiled method takes numbers and texts: a pointer goes to one run interpreted.
   for (size_t k = 0; k < args.size(); ++k)
@@ -1608,7 +1649,9 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // The method itself gives what its own result is typed. One run interpreted, or giving a value
   // of no known kind, gives it into a value cell.
   const bool text = out && (self ? fResultType == GenType::kText : callee->returnsText);
-  const bool value = out && !text && ((self && fResultType == GenType::kValue) || !callee->returnsNumber);
+  // Through the runtime's call, the result is what the call leaves in its cell: none when the
+  // method gave none, the result kind's empty value when a parameter could not be converted.
+  const bool value = out && !text && (converting || (self && fResultType == GenType::kValue) || !callee->returnsNumber);
   const bool number = out && !text && !value;
   std::string textCell, valueCell;
   if (value) {
@@ -1671,8 +1714,12 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   NoteCall();
-  Emit("((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) + ", " +
-       (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);");
+  const std::string direct = "((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) +
+                             ", " + (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);";
+  if (converting)
+    EmitConvertingCall(size_t(callee - fMethods.begin()) + 1, args.size(), out ? "&" + valueCell : "(cell*)0", list, direct);
+  else
+    Emit(direct);
   Emit("if (qz_call_tick(f) || QZ_ABORT(f)) goto qz_exit;");
   if (number) Emit(out->c + " = qz_num(&r);");
   // A method run interpreted (its code older than its text) may give another kind.
