@@ -23,6 +23,7 @@
 #include "runtime/VQzLegacyGlobals.h"
 
 #include <cstring>
+#include <string>
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -32,7 +33,7 @@ using nexa::VString;
 namespace {
 
 // The formula to run for a compiled call: the one read, or the numbered compiled formula whose
-// arguments follow its number. Null when the number is unknown.
+// arguments follow its number. Null after raising.
 VQzTokens* CompiledFormulaToRun(const CommandCall& call, sLONG formulaIndex, VQzTokens* formula,
                                 FormulaArgumentBlock* arguments) {
   const sLONG numberIndex = formulaIndex + 3;
@@ -45,10 +46,28 @@ VQzTokens* CompiledFormulaToRun(const CommandCall& call, sLONG formulaIndex, VQz
   VDBLanguageRoot* root = language ? language->GetRoot() : nullptr;
   auto* compiled = root ? dynamic_cast<VDBLanguageRoot_compiled*>(root->GetCompiledRoot()) : nullptr;
   Handle line = compiled && number > 0 ? compiled->GetCompiledFormula(number) : nullptr;
-  Handle copy = nullptr;
-  if (!line || !CollectArgumentValues(call, numberIndex + 1, arguments) || !DuplicateHandleData(line, copy))
+  if (!line) {
+    RaiseCallErrorWithText(kCmdErrOutOfRange, call,
+                           VString(("the compiled code holds no formula " + std::to_string(number)).c_str()));
     return nullptr;
-  return NewTokensWithLine(copy);
+  }
+  if (!CollectArgumentValues(call, numberIndex + 1, arguments)) return nullptr;
+  Handle copy = nullptr;
+  VQzTokens* tokens = DuplicateHandleData(line, copy) ? NewTokensWithLine(copy) : nullptr;
+  if (!tokens) RaiseCallError(kCmdErrMemory, call);
+  return tokens;
+}
+
+// The formula a query runs on each record and the values it reads: the compiled one, or the
+// formula read with the caller's variables and parameters taken out as arguments. Null after
+// raising.
+VQzTokens* FormulaToRun(CommandCall& call, sLONG formulaIndex, VQzTokens* formula, bool compiled,
+                        FormulaArgumentBlock* arguments) {
+  if (compiled) return CompiledFormulaToRun(call, formulaIndex, formula, arguments);
+  VQzTokens* rewritten = nullptr;
+  const sWORD code = ExtractFormulaArguments(call, formula, &rewritten, arguments);
+  auto toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
+  return RaiseCommandError(call.block, code, VT_UNTYPED) ? toRun.Forget() : nullptr;
 }
 
 bool QueryByFormula(CommandCall& call, nexa::uBYTE searchIn) {
@@ -77,16 +96,8 @@ bool QueryByFormula(CommandCall& call, nexa::uBYTE searchIn) {
     compiled = false;
   }
   FormulaArgumentBlock arguments;
-  VRefPtr<VQzTokens> toRun;
-  if (compiled) {
-    toRun = VRefPtr<VQzTokens>::Adopt(CompiledFormulaToRun(call, formulaIndex, formula.Get(), &arguments));
-    if (!toRun) return false;
-  } else {
-    VQzTokens* rewritten = nullptr;
-    const sWORD code = ExtractFormulaArguments(call, formula.Get(), &rewritten, &arguments);
-    toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
-    if (!RaiseCommandError(call.block, code, VT_UNTYPED)) return false;
-  }
+  auto toRun = VRefPtr<VQzTokens>::Adopt(FormulaToRun(call, formulaIndex, formula.Get(), compiled, &arguments));
+  if (!toRun) return false;
   return context->QueryByFormulaPerRecord(GetCallLanguageContext(call), toRun.Get(), arguments.GetCountForQuery(),
                                           arguments.GetCells(), settings);
 }
@@ -146,16 +157,9 @@ void Command_73(CommandCall& call, sLONG selector) {
   } else if (formula) {
     VQuerySettings* settings = GetDefaultQuerySettings(call);
     FormulaArgumentBlock arguments;
-    VRefPtr<VQzTokens> toRun;
-    sWORD code = 0;
-    if (compiled) {
-      toRun = VRefPtr<VQzTokens>::Adopt(CompiledFormulaToRun(call, formulaIndex, formula.Get(), &arguments));
-    } else {
-      VQzTokens* rewritten = nullptr;
-      code = ExtractFormulaArguments(call, formula.Get(), &rewritten, &arguments);
-      toRun = VRefPtr<VQzTokens>::Adopt(rewritten);
-    }
-    if (settings && (toRun || !compiled) && RaiseCommandError(call.block, code, VT_UNTYPED)) {
+    auto toRun = VRefPtr<VQzTokens>::Adopt(settings ? FormulaToRun(call, formulaIndex, formula.Get(), compiled, &arguments)
+                                                   : nullptr);
+    if (toRun) {
       StDefaultSearchIn mode(*settings, kSearchIn_Table);
       done = context->QueryByFormulaPerRecord(GetCallLanguageContext(call), toRun.Get(),
                                               arguments.GetCountForQuery(), arguments.GetCells(), settings);

@@ -3,15 +3,20 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/ExpressionParameter.h"
 #include "commands/tests/RecordFixtures.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VQuerySettings.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/TokenLine.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzTokens.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 namespace {
 
@@ -226,6 +231,44 @@ TEST_F(FormulaQueryCommandsTest, AFormulaMayStartWithAFieldWhenTheTableIsLeftOut
   db.LanguageContext()->SetDefaultTable(kInvoice);
   ASSERT_EQ(Run("Query by formula([Invoice]total<4.5)"), 0);
   EXPECT_EQ(Selected(), 2);
+}
+
+// A compiled call naming a compiled formula the structure does not hold (here no compiled code at
+// all) raises an error, for both queries by formula, and the selection stays.
+TEST_F(FormulaQueryCommandsTest, ACompiledFormulaNumberNotHeldIsAnError) {
+  // [Invoice] as the entry of a table named in the line (field 0).
+  std::vector<uint8_t> table(kReferenceBlockSize, 0);
+  table[0] = 3;
+  const nexa::sWORD tableNumber = kInvoice;
+  std::memcpy(&table[4], &tableNumber, 2);
+  Handle line = NewHandleChecked(kMinTokenLineSize);
+  ASSERT_NE(line, nullptr);
+  WriteTokenLineHeader(reinterpret_cast<uint8_t*>(*line), kCompiledFormulaLength);
+  ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
+  number.u.longint = 999;
+  void* parameters[] = {table.data(), line, reinterpret_cast<void*>(intptr_t(kTokenLineHeaderSize)), nullptr, &number};
+  struct Case {
+    const char* name;
+    nexa::sLONG command;
+  } cases[] = {{"Query by formula", 48}, {"Query selection by formula", 207}, {"Query table by formula", 108}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run("OK:=1"), 0);
+    calcblock block(db.LanguageContext(), nullptr);
+    ValueCell result{VT_UNDEFINED, 0, {}};
+    CommandCall call;
+    call.block = &block;
+    call.result = &result;
+    call.command = c.command;
+    call.parameters = parameters;
+    call.parameterCount = 5;
+    ExecuteCommand(call);
+    EXPECT_EQ(GetPendingLanguageErrorCode(), kCmdErrOutOfRange) << c.name;
+    SetPendingLanguageErrorCode(0);
+    EXPECT_EQ(Selected(), 3) << c.name;
+    ASSERT_EQ(Run("vOK:=OK"), 0);
+    EXPECT_EQ(db.Number("vOK"), 0) << c.name;
+  }
+  DisposeHandleIfAny(line);
 }
 
 }  // namespace
