@@ -14,12 +14,14 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/DBQzDataTableAnalysis.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
@@ -385,52 +387,124 @@ TEST(CDBQzBase, ResourcesKeepStampsAndNames) {
   EXPECT_EQ(base->GetResource(kForm, 1, data), MakeDBError(kDBErr_FileNotFound));
 }
 
-// Whether a rollback journal was made beside the file while WRITE ran (inotify on its folder).
-static bool MakesJournalFile(const std::string& path, const std::function<void()>& write) {
+// What writing to the file at PATH did: whether a rollback journal was made beside it (inotify on
+// its folder) and how many times the file itself was synced (a default file system over SQLite's
+// own, counting the syncs of PATH opened as a main database).
+struct WriteTrace {
+  bool journal = false;
+  int syncs = 0;
+};
+
+namespace sync_count {
+sqlite3_vfs* gInner = nullptr;
+std::string gPath;
+int gSyncs = 0;
+std::map<sqlite3_file*, const sqlite3_io_methods*> gCounted;  // the files of gPath, their own methods
+sqlite3_io_methods gMethods{};
+
+int Sync(sqlite3_file* f, int flags) {
+  ++gSyncs;
+  return gCounted.at(f)->xSync(f, flags);
+}
+int Close(sqlite3_file* f) {
+  const sqlite3_io_methods* own = gCounted.at(f);
+  gCounted.erase(f);
+  return own->xClose(f);
+}
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  const int rc = gInner->xOpen(gInner, name, f, flags, outFlags);
+  if (rc != SQLITE_OK || !f->pMethods || !name || !(flags & SQLITE_OPEN_MAIN_DB) ||
+      std::filesystem::path(name).filename() != std::filesystem::path(gPath).filename())
+    return rc;
+  gMethods = *f->pMethods;  // one inner file system: the same methods for every file
+  gMethods.xSync = Sync;
+  gMethods.xClose = Close;
+  gCounted[f] = f->pMethods;
+  f->pMethods = &gMethods;
+  return rc;
+}
+}  // namespace sync_count
+
+static WriteTrace TraceWrite(const std::string& path, const std::function<void()>& write) {
+  WriteTrace trace;
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch < 0 || ::inotify_add_watch(watch, std::filesystem::path(path).parent_path().c_str(), IN_CREATE) < 0) {
     ADD_FAILURE() << "no inotify";
-    return false;
+    return trace;
   }
+  sync_count::gSyncs = 0;
   write();
-  bool made = false;
+  trace.syncs = sync_count::gSyncs;
   alignas(inotify_event) char buffer[4096];
   for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
     for (char* at = buffer; at < buffer + n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if (event->len && std::string(event->name) == std::filesystem::path(path).filename().string() + "-journal") made = true;
+      if (event->len && std::string(event->name) == std::filesystem::path(path).filename().string() + "-journal")
+        trace.journal = true;
       at += sizeof(inotify_event) + event->len;
     }
   ::close(watch);
-  return made;
+  return trace;
 }
+
+// Counts the syncs of the file at PATH while it lives: every connection opened meanwhile goes
+// through the counting file system.
+class StSyncCounting {
+ public:
+  explicit StSyncCounting(const std::string& path) {
+    DBQzInstallPageChecksums();  // first, so that it does not wrap the counting one
+    sync_count::gInner = sqlite3_vfs_find(nullptr);
+    sync_count::gPath = path;
+    fVfs = *sync_count::gInner;
+    fVfs.zName = "qz-sync-count";
+    fVfs.pNext = nullptr;
+    fVfs.xOpen = sync_count::Open;
+    sqlite3_vfs_register(&fVfs, 1);
+  }
+  ~StSyncCounting() {
+    EXPECT_TRUE(sync_count::gCounted.empty()) << "a counted file is still open";
+    sqlite3_vfs_unregister(&fVfs);
+  }
+
+ private:
+  sqlite3_vfs fVfs{};
+};
 
 // A structure made under a passing name writes without a sync per change and with its journal in
 // memory (no file beside it); once closed it is whole and opens as any other.
 TEST(CDBQzBase, AStructureMadeUnsyncedIsWholeOnceClosed) {
   TempDir dir;
   const std::string path = dir.File("s.QZB");
+  StSyncCounting counting(path);
   const OsType kForm = MakeOsType('F', 'O', 'Q', 'Z');
   DBQzBaseOptions options;
   options.unsynced = true;
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->CreateBase(path, options, err);
   ASSERT_TRUE(base) << err;
-  EXPECT_FALSE(MakesJournalFile(path, [&] {
+  WriteTrace trace = TraceWrite(path, [&] {
     EXPECT_EQ(base->CreateTable(Table("T", {Field("name", DB_STRING, 20)}), nullptr), VE_OK);
     EXPECT_EQ(base->SetResource(kForm, 1, "one", 3), VE_OK);
-  }));
+  });
+  EXPECT_FALSE(trace.journal);
+  EXPECT_EQ(trace.syncs, 0);
   ASSERT_EQ(base->Close(), VE_OK);
-  // Opened as usual, its changes have their journal file; made unsynced again, they have none.
+  // Opened as usual, its changes have their journal file and are synced; made unsynced again,
+  // they have neither.
   base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   ASSERT_TRUE(base) << err;
-  EXPECT_TRUE(MakesJournalFile(path, [&] { EXPECT_EQ(base->SetResource(kForm, 3, "three", 5), VE_OK); }));
+  trace = TraceWrite(path, [&] { EXPECT_EQ(base->SetResource(kForm, 3, "three", 5), VE_OK); });
+  EXPECT_TRUE(trace.journal);
+  EXPECT_GT(trace.syncs, 0);
   ASSERT_EQ(base->SetStructureUnsynced(), VE_OK);
-  EXPECT_FALSE(MakesJournalFile(path, [&] {
+  trace = TraceWrite(path, [&] {
     EXPECT_EQ(base->SetResource(kForm, 2, "two", 3), VE_OK);
+    EXPECT_EQ(base->SetResource(kForm, 3, "three", 5), VE_OK);
     // A change refused still rolls back, from the journal in memory.
     EXPECT_NE(base->CreateTable(Table("T", {Field("other", DB_LONG)}), nullptr), VE_OK);
-  }));
+  });
+  EXPECT_FALSE(trace.journal);
+  EXPECT_EQ(trace.syncs, 0);
   ASSERT_EQ(base->Close(), VE_OK);
   base = CDBQzManager::RetainManager()->OpenBase(path, false, err);
   ASSERT_TRUE(base) << err;
