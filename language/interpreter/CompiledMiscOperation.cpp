@@ -423,8 +423,8 @@ VDBLanguageContext* VariableHolder(VDBLanguageContext_compiled* context, sLONG s
   return context->GetHolderContext();
 }
 
-// A process or interprocess variable that compiled code holds no cell of, assigned as the
-// interpreter assigns it. True when it raised an error.
+}  // namespace
+
 bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG scope,
                           const uint8_t* name, const ValueCell* source) {
   VDBLanguageContext* holder = VariableHolder(context, scope);
@@ -486,8 +486,6 @@ bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compil
   if (!ok) RaiseCompiledLanguageError(frame, kLangErrWrongKind);
   return !ok;
 }
-
-}  // namespace
 
 sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** operands) {
   if (!operands) return 0;

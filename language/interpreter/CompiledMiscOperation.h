@@ -147,6 +147,12 @@ enum ECompiledArrayCommand : nexa::sLONG {
   kArrayCommandAppend = 911,       // (the cell appended)
 };
 
+class VDBLanguageContext_compiled;
+// A process or interprocess variable that compiled code holds no cell of (`name` length-prefixed),
+// assigned as the interpreter assigns it. True when it raised an error.
+bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, nexa::sLONG scope,
+                          const uint8_t* name, const ValueCell* source);
+
 // [54] one of the operations above, its operands given by address; any other selector does
 // nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
 // kMiscCheckCommandParameters refuses, and when kMiscOperator, kMiscAppendText,

@@ -4,6 +4,8 @@
 
 #include "language/interpreter/CompiledCodeErrors.h"
 #include "language/interpreter/CompiledCodeHeader.h"
+#include "language/interpreter/CompiledDesignation.h"
+#include "language/interpreter/CompiledMiscOperation.h"
 #include "language/interpreter/CompiledVariableTable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
@@ -84,6 +86,17 @@ class PathWalker {
   }
 
   bool Fail(sLONG error, nexa::sWORD code = 0) { return fErrors.Raise(error, code); }
+
+  // The process or interprocess variable the walk ended at whole, reached by a pointer naming it
+  // (one the interpreter keeps, compiled code holding no cell of it); else null.
+  const VariableReference* NamedVariable() const {
+    const VariableReference& r = fReference;
+    if (!fHasReference || fIndexAfterReference || !r.isVariable || IsAddressForm(r.u.variable.name) ||
+        r.u.variable.elementIndex >= 0 || (r.scope != kScopeProcess && r.scope != kScopeInterprocess) ||
+        fAt.kind != Location::kCell || fAt.cell != fAt.variable)
+      return nullptr;
+    return &r;
+  }
 
  private:
   bool Index(sLONG index) {
@@ -262,6 +275,10 @@ sLONG CompiledPathAccess(CompiledProcessFrame* frame, sLONG direction, ValueCell
   PathWalker walker(errors, false);
   if (!walker.Walk(path[1], path + 2)) return 1;
   const Location& at = walker.At();
+  // A variable the interpreter keeps is written as the interpreter assigns it: an undeclared one
+  // takes a value of another kind.
+  if (const VariableReference* named = write ? walker.NamedVariable() : nullptr)
+    return AssignVariableByName(frame, frame->context, named->scope, named->u.variable.name, value) ? 1 : 0;
   bool ok = false;
   switch (at.kind) {
     case Location::kCell:

@@ -486,6 +486,7 @@ constexpr GenCommand kGenCommands[] = {
     {243, "|T", GenType::kNumber, true},   // Record number
     {246, "|T", GenType::kNumber, true},   // Selected record number
     {315, "p", GenType::kBoolean},   // Is nil pointer
+    {304, "t", GenType::kPointer},   // Pointer from name: to what may be of any kind
     {336, "nxyy|byy", GenType::kNone},  // Process properties
     {155, "t", GenType::kNone},      // On error call
     {277, "TFoa|o", GenType::kNone},  // Query, of a field by an operator and a value
@@ -3426,6 +3427,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       resultCell = Typing() ? "c" : TextTemp();
       if (!Typing()) fStatementTexts.push_back(resultCell);
       *out = {GenType::kText, "&" + resultCell, true};
+    } else if (spec->result == GenType::kPointer) {
+      resultCell = Typing() ? "c" : PointerTemp();
+      *out = {GenType::kPointer, "&" + resultCell, true};
+      out->pointee = GenType::kValue;
     } else if (spec->result == GenType::kBoolean) {
       *out = {GenType::kBoolean, Typing() ? "0" : Temp("int")};
     } else {
@@ -3439,6 +3444,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
   size_t formulaCells = 0;
   if (resultCell.empty()) Emit("cell r; r.type = 5; r.marker = 3;");
+  // A pointer the command makes: the block of one an earlier round made goes first.
+  if (out && spec->result == GenType::kPointer) Emit("qz_pcopy(f, (const cell*)0, &" + resultCell + ");");
   for (size_t k = 0; k < args.size(); ++k) {
     std::string a = "a" + std::to_string(k);
     if (args[k].written && GenIsArray(args[k].type)) {
