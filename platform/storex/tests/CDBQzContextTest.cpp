@@ -35,6 +35,29 @@ class TwoContexts : public ::testing::Test {
     return r ? r->GetFieldValue(2)->GetInteger() : -999;
   }
 
+  // One thread a list of taken: each with a context of its own makes `each` new records of the
+  // table and notes the number its first field was given.
+  std::vector<std::thread> StartTakers(CDBQzTable& tickets, int each, std::vector<std::vector<sLONG8>>& taken) {
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < taken.size(); ++t)
+      threads.emplace_back([this, &tickets, each, &numbers = taken[t]] {
+        VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+        VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+        VError err;
+        for (int i = 0; i < each; ++i)
+          if (VRefPtr<CDBQzRecord> r = tickets.NewRecord(bc.Get(), err)) numbers.push_back(r->GetFieldValue(1)->GetInteger());
+      });
+    return threads;
+  }
+
+  static std::vector<sLONG8> JoinTakers(std::vector<std::thread>& threads, const std::vector<std::vector<sLONG8>>& taken) {
+    for (std::thread& t : threads) t.join();
+    std::vector<sLONG8> all;
+    for (const auto& numbers : taken) all.insert(all.end(), numbers.begin(), numbers.end());
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
   void SetQuantity(sLONG record, sLONG8 qty) {
     VError err;
     VRefPtr<CDBQzRecord> r = table->LoadRecord(record, true, a.Get(), err);
@@ -437,19 +460,8 @@ TEST_F(TwoContexts, SequenceNumbersTakenOnManyThreadsAreEachGivenOnceAndGoOnFrom
   ASSERT_EQ(base->CreateTable(Table("Ticket", {id, Field("what", DB_TEXT)}), nullptr, &tickets), VE_OK);
   constexpr int kThreads = 4, kEach = 300;
   std::vector<std::vector<sLONG8>> taken(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
-      VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
-      VError err;
-      for (int i = 0; i < kEach; ++i)
-        if (VRefPtr<CDBQzRecord> r = tickets->NewRecord(bc.Get(), err)) taken[size_t(t)].push_back(r->GetFieldValue(1)->GetInteger());
-    });
-  for (std::thread& t : threads) t.join();
-  std::vector<sLONG8> all;
-  for (const auto& numbers : taken) all.insert(all.end(), numbers.begin(), numbers.end());
-  std::sort(all.begin(), all.end());
+  std::vector<std::thread> threads = StartTakers(*tickets, kEach, taken);
+  const std::vector<sLONG8> all = JoinTakers(threads, taken);
   ASSERT_EQ(all.size(), size_t(kThreads * kEach));
   for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], sLONG8(i) + 1) << "a number given twice or left out";
   EXPECT_EQ(tickets->PeekNextSequenceNumber(), kThreads * kEach + 1);
@@ -487,20 +499,9 @@ TEST_F(TwoContexts, ASkipWhileOtherThreadsTakeNumbersGivesNoneTwice) {
   ASSERT_TRUE(tickets->NewRecord(a.Get(), err));  // the table counts on its own from here
   constexpr int kThreads = 3, kEach = 400, kSkips = 200;
   std::vector<std::vector<sLONG8>> taken(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
-      VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
-      VError e;
-      for (int i = 0; i < kEach; ++i)
-        if (VRefPtr<CDBQzRecord> r = tickets->NewRecord(bc.Get(), e)) taken[size_t(t)].push_back(r->GetSequenceNumber());
-    });
-  for (int i = 0; i < kSkips; ++i) ASSERT_EQ(tickets->SkipSequenceNumbers(1), VE_OK);
-  for (std::thread& t : threads) t.join();
-  std::vector<sLONG8> all;
-  for (const auto& numbers : taken) all.insert(all.end(), numbers.begin(), numbers.end());
-  std::sort(all.begin(), all.end());
+  std::vector<std::thread> threads = StartTakers(*tickets, kEach, taken);
+  for (int i = 0; i < kSkips; ++i) EXPECT_EQ(tickets->SkipSequenceNumbers(1), VE_OK);
+  const std::vector<sLONG8> all = JoinTakers(threads, taken);
   ASSERT_EQ(all.size(), size_t(kThreads * kEach));
   EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "a number given twice";
   EXPECT_EQ(tickets->PeekNextSequenceNumber(), 2 + kThreads * kEach + kSkips);
