@@ -10,8 +10,9 @@ compiled structure then running its own methods.
 import os
 import re
 import shutil
-import subprocess
 import sys
+
+from run_language_test import run as run_program
 
 STRUCTURE = """<?xml version="1.0" encoding="UTF-8"?>
 <base name="Test" uuid="5A1E0C0DE00000000000000000007E57">
@@ -43,9 +44,7 @@ def write_source(folder, name):
 
 
 def run(command, cwd):
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(cwd, "user-data"))
-    p = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
-    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+    return run_program(command, cwd, timeout=600)
 
 
 def check(qzbuild, qzdeskrun, work, order, prebuilt):
