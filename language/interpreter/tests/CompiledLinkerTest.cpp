@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "design/VCodeDescriptor.h"
 #include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/CompiledMiscOperation.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
@@ -15,14 +18,23 @@
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "runtime/VErrorQz_compiler_runtime.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 
 namespace {
 
 const std::vector<uint16_t> kLongResult = {0, 0x0900, 0x0500};
+
+// result = the longint of parameter 1.
+const CodeBytes kParameterLongCode = {0x49, 0x8B, 0x00,  // mov rax, [r8]
+                                      0x8B, 0x40, 0x08,  // mov eax, [rax+8]
+                                      0xC6, 0x01, 0x09,  // mov byte [rcx], 9
+                                      0x89, 0x41, 0x08,  // mov [rcx+8], eax
+                                      0xC3};
 
 // A loaded program with one process context.
 class Program {
@@ -225,11 +237,7 @@ TEST(CompiledLinker, MethodNumbersOutsideTheTableAreRefused) {
 
 TEST(CompiledLinker, ParametersAreBroughtToTheSignature) {
   // result = the longint of parameter 1.
-  CodeBytes code = {0x49, 0x8B, 0x00,        // mov rax, [r8]
-                0x8B, 0x40, 0x08,        // mov eax, [rax+8]
-                0xC6, 0x01, 0x09,        // mov byte [rcx], 9
-                0x89, 0x41, 0x08,        // mov [rcx+8], eax
-                0xC3};
+  const CodeBytes code = kParameterLongCode;
   Program program;
   program.Database().Set(kCompiledMethodType, 101, MethodResource(code, {1, 0x0900, 0x0500, 0x0900}, {}));
   ASSERT_TRUE(program.Load());
@@ -389,4 +397,98 @@ TEST(CompiledLinker, ATextResultIsStorageOfItsOwn) {
   EXPECT_FALSE(SharesValueStorage(&first, &second));
   ClearValueCell(&first);
   ClearValueCell(&second);
+}
+
+namespace {
+
+ValueCell CellOf(uint8_t type) {
+  ValueCell cell;
+  std::memset(&cell, 0, sizeof cell);
+  cell.type = type;
+  return cell;
+}
+
+}  // namespace
+
+// Compiled code calling a compiled method with a value of no known kind goes through the
+// converting call: each cell is brought to the declared kind, or the call is refused before the
+// callee starts, with the error the interpreter's call gives (54 to an error method, else 8).
+TEST(CompiledLinker, TheConvertingCallBringsEachCellToItsDeclaredKindOrRefusesIt) {
+  // Method 1: result = parameter 1's longint; method 2: result = the kind of the cell it was given.
+  const CodeBytes code = kParameterLongCode;
+  CodeBytes kindCode = code;
+  const uint8_t movzx[] = {0x0F, 0xB6, 0x00};  // movzx eax, byte [rax]
+  std::copy(std::begin(movzx), std::end(movzx), kindCode.begin() + 3);
+  ProgramTables tables;
+  tables.methodIds = {101, 102};
+  Program program(tables);
+  program.Database().Set(kCompiledMethodType, 101, MethodResource(code, {1, 0x0900, 0x0500, 0x0900}, {}));
+  program.Database().Set(kCompiledMethodType, 102, MethodResource(kindCode, {1, 0x0900, 0x0500, 0x2100}, {}));
+  ASSERT_TRUE(program.Load());
+
+  auto text = [](const char* t, bool legacy) {
+    ValueCell cell = CellOf(VT_UNDEFINED);
+    StringToTextCell(nexa::VString(t), &cell);
+    bool converted = false;
+    if (legacy) ConvertValueCellTextKind(false, &cell, true, &converted);
+    return cell;
+  };
+  ValueCell real = CellOf(VT_REAL), time = CellOf(VT_TIME), longint = CellOf(VT_LONGINT), date = CellOf(VT_DATE),
+            boolean = CellOf(VT_BOOLEAN), undefined = CellOf(VT_UNDEFINED), number = CellOf(VT_REAL);
+  real.u.real = 41.6;
+  time.u.longint = 3600;
+  longint.u.longint = 7;
+  boolean.u.boolean = 1;
+  number.u.real = 2;
+  struct Case {
+    const char* name;
+    sLONG method;
+    ValueCell parameter;
+    bool called;
+    sLONG result;
+  };
+  std::vector<Case> cases = {
+      {"a real, rounded", 1, real, true, 42},
+      {"a time", 1, time, true, 3600},
+      {"a longint as it is", 1, longint, true, 7},
+      {"a text to a number", 1, text("12", false), false, 0},
+      {"a date to a number", 1, date, false, 0},
+      {"a boolean to a number", 1, boolean, false, 0},
+      {"an undefined value to a number", 1, undefined, false, 0},
+      {"a legacy text to a Unicode text", 2, text("abc", true), true, VT_UNITEXT},
+      {"a Unicode text as it is", 2, text("abc", false), true, VT_UNITEXT},
+      {"a number to a text", 2, number, false, 0},
+  };
+  for (bool handler : {false, true}) {
+    for (Case& c : cases) {
+      ValueCell parameter = CellOf(VT_UNDEFINED);
+      ASSERT_TRUE(CopyValueCell(&c.parameter, &parameter)) << c.name;
+      ValueCell result = CellOf(VT_UNDEFINED);
+      ValueCell* cells[] = {&result, &parameter};
+      sLONG n = c.method, count = 1;
+      void* operands[] = {&n, &count, cells};
+      program.Database().fHandledCodes.clear();
+      program.Context()->SetErrorHandlerFlag(handler);
+      ErrorCapture errors;
+      EXPECT_EQ(CompiledMiscOperation(program.Frame(), kMiscCallConverting, operands), 0) << c.name;
+      EXPECT_EQ(result.type, VT_LONGINT) << c.name;
+      EXPECT_EQ(result.u.longint, c.result) << c.name;
+      const std::vector<sLONG> raised = c.called || handler ? std::vector<sLONG>{} : std::vector<sLONG>{-20008};
+      EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), raised) << c.name << (handler ? ", with an error method" : "");
+      const std::vector<sLONG> handled = !c.called && handler ? std::vector<sLONG>{54} : std::vector<sLONG>{};
+      EXPECT_EQ(program.Database().fHandledCodes, handled) << c.name << (handler ? ", with an error method" : "");
+      program.Frame()->abort = 0;
+      SetPendingLanguageErrorCode(0);
+      ClearValueCell(&parameter);
+    }
+  }
+  program.Context()->SetErrorHandlerFlag(false);
+  for (Case& c : cases) ClearValueCell(&c.parameter);
+
+  // A method the program does not hold is refused as missing.
+  ValueCell result = CellOf(VT_UNDEFINED);
+  ValueCell* cells[] = {&result, &longint};
+  sLONG n = 3, count = 1;
+  void* operands[] = {&n, &count, cells};
+  EXPECT_EQ(CompiledMiscOperation(program.Frame(), kMiscCallConverting, operands), 1);
 }
