@@ -141,15 +141,19 @@ using CompiledMethodProc = void (*)(nexa::sLONG slot, CompiledProcessFrame* fram
 constexpr uintptr_t kCompiledCallEndMark = 0x48564144;
 
 // A compiled formula's block: the second 16-bit word is -1, which tells it from tokenised code.
-// The code returns the formula's result cell, or null.
+// The code returns the formula's result cell, or null. A block of the longer form also holds the
+// formula as a token line (`lineSize` bytes, header included), shown as the current code text
+// while the formula runs; the shorter form (no `line`) shows its method's line.
 using CompiledFormulaProc = ValueCell* (*)(CompiledCodeHeader* header, CompiledProcessFrame* frame, void* data);
 struct CompiledFormula {
   nexa::sWORD reserved;
-  nexa::sWORD marker;  // -1
-  nexa::sLONG spare;
+  nexa::sWORD marker;    // -1
+  nexa::sLONG lineSize;  // 0 when there is no line
   CompiledFormulaProc code;
   void* data;
+  const void* line = nullptr;
 };
+constexpr size_t kShortCompiledFormulaSize = offsetof(CompiledFormula, line);
 constexpr nexa::sWORD kCompiledFormulaMarker = -1;
 
 // The slot of method number n (from 1) of a header.

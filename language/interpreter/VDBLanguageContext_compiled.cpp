@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "language/interpreter/CompiledCodeErrors.h"
 #include "language/interpreter/CompiledDesignation.h"
@@ -128,8 +129,10 @@ sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, 
     if (parameters[i] && parameters[i]->marker == kFormulaCellMarker && i + 2 < count) {
       const CompiledFormula* formula = nullptr;
       std::memcpy(&formula, &parameters[i]->u, sizeof formula);
-      Handle line = formula ? NewHandleChecked(sizeof *formula) : nullptr;
-      if (line) std::memcpy(*line, formula, sizeof *formula);
+      // Code of the shorter form has no line after the block: only a line size says it is there.
+      const size_t size = formula && formula->lineSize > 0 ? sizeof *formula : kShortCompiledFormulaSize;
+      Handle line = formula ? NewHandleChecked(nexa::sLONG8(size)) : nullptr;
+      if (line) std::memcpy(*line, formula, size);
       if (line) formulas.push_back(line);
       pointers[size_t(i)] = line;
       pointers[size_t(i) + 1] = nullptr;
@@ -508,6 +511,15 @@ bool VDBLanguageContext_compiled::GetCurrentCodeText(VString& text) {
   sLONG number = 0;
   uint8_t pname[256];
   text.Clear();
+  if (fFormulaLine && fFormulaLineSize > 0) {
+    Handle line = NewHandleChecked(fFormulaLineSize);
+    if (line) {
+      std::memcpy(*line, fFormulaLine, size_t(fFormulaLineSize));
+      RenderTokenLine(line, text);
+      DisposeHandleChecked(line);
+    }
+    return !text.IsEmpty();
+  }
   if (!ReadMethodRecord(fFrame, &number, pname) || fFrame->currentLine <= 0) return false;
   ICompiledCodeDatabase* database = fCompiledRoot->GetCodeDatabase();
   return database && database->GetMethodLineText(fCompiledRoot->GetCompiledMethodId(number), fFrame->currentLine, text);
@@ -644,13 +656,18 @@ sWORD VDBLanguageContext_compiled::ExecuteMethodCall(calcblock* block, VCodeDesc
 
 sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* code, ValueCell* result) {
   Handle tokens = code ? code->GetLine(1) : nullptr;
-  if (!tokens || !*tokens || GetHandleSizeOrZero(tokens) < nexa::sLONG8(sizeof(CompiledFormula))) return -1;
+  const nexa::sLONG8 size = GetHandleSizeOrZero(tokens);
+  if (!tokens || !*tokens || size < nexa::sLONG8(kShortCompiledFormulaSize)) return -1;
   CompiledFormula formula;
-  std::memcpy(&formula, *tokens, sizeof formula);
+  std::memcpy(&formula, *tokens, std::min<size_t>(size_t(size), sizeof formula));
   if (formula.marker != kCompiledFormulaMarker || !formula.code) return -1;
   calcblock* previous = SwapCurrentCalcblock(block);
   const uLONG handledBefore = fHandledErrors;
+  const void* outerLine = std::exchange(fFormulaLine, formula.lineSize > 0 ? formula.line : nullptr);
+  const nexa::sLONG outerSize = std::exchange(fFormulaLineSize, formula.line ? formula.lineSize : 0);
   ValueCell* out = formula.code(fCompiledRoot->GetHeader(), fFrame, formula.data);
+  fFormulaLine = outerLine;
+  fFormulaLineSize = outerSize;
   if (result) {
     if (out)
       CopyValueCellRaw(out, result);

@@ -131,6 +131,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   bool fEnteringCall = false;
   nexa::sWORD fHandledError = 0;
   nexa::uLONG fHandledErrors = 0;
+  // The token line of the compiled formula running (a query's), shown as the current code text.
+  const void* fFormulaLine = nullptr;
+  nexa::sLONG fFormulaLineSize = 0;
   Handle fArea;
   std::vector<CompiledProcessFrame*> fComponentFrames;
   struct HeldCells {

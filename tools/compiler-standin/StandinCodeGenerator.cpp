@@ -1169,6 +1169,7 @@ class MethodGenerator {
   std::string fFormulas;
   int fFormulaCount = 0;
   bool FormulaArgument(size_t& i, GenValue& value);
+  std::vector<uint8_t> FormulaTokenLine(size_t first, size_t end);
   // Control statements open: kind and, for Case of, its label and whether a branch is open.
   struct Control {
     uint8_t kind;
@@ -2905,6 +2906,7 @@ bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenTy
 // interpreter's formula takes their values at the call too), and gives back a boolean cell.
 // `value.c`: the lines that make the block, the formula and its cell, named after "@@".
 bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
+  const size_t first = i;
   // The method's numbers it reads, by their C names, and its cells (texts, values of no fixed
   // kind), which it reads through a copy of the cell that owns nothing (the method's own stays).
   std::vector<std::string> read, cells;
@@ -2978,6 +2980,10 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
   const std::string n = std::to_string(++fFormulaCount);
   const std::string block = "qz_fd" + n;
   std::string& s = fFormulas;
+  const std::vector<uint8_t> line = FormulaTokenLine(first, i);
+  s += "static const unsigned char qz_ft" + n + "[" + std::to_string(line.size()) + "] = {";
+  for (size_t k = 0; k < line.size(); ++k) s += (k ? "," : "") + std::to_string(line[k]);
+  s += "};\n";
   s += "struct " + block + " { cell r; double level; double v[" + std::to_string(std::max<size_t>(read.size(), 1)) +
        "]; const cell* c[" + std::to_string(std::max<size_t>(cells.size(), 1)) + "]; };\n";
   s += "static cell* qz_formula" + n + "(void* h, void* f, void* data) {\n";
@@ -2999,10 +3005,42 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
   setup = "struct " + block + " @@d; @@d.level = qz_level;";
   for (size_t k = 0; k < read.size(); ++k) setup += " @@d.v[" + std::to_string(k) + "] = " + read[k] + ";";
   for (size_t k = 0; k < cells.size(); ++k) setup += " @@d.c[" + std::to_string(k) + "] = &" + cells[k] + ";";
-  setup += " struct { short reserved, marker; i32 spare; void* code; void* data; } @@f = {0, -1, 0, "
-           "(void*)qz_formula" + n + ", &@@d};";
+  setup += " struct { short reserved, marker; i32 spare; void* code; void* data; const void* line; } @@f = {0, -1, " +
+           std::to_string(line.size()) + ", (void*)qz_formula" + n + ", &@@d, qz_ft" + n + "};";
   setup += " cell @@; @@.type = 5; @@.marker = 6; @@.u.real = 0; *(void**)@@.u.bytes = &@@f;";
   return true;
+}
+
+// The formula as the interpreter's query runs it, a token line of its own: each variable and
+// parameter it reads becomes a parameter numbered in the order read, the value it is given. An
+// error inside it shows this line, as the interpreted query shows its formula.
+std::vector<uint8_t> MethodGenerator::FormulaTokenLine(size_t first, size_t end) {
+  std::vector<uint8_t> line(16, 0);
+  const auto word = [&line](size_t at, uint16_t w) {
+    line[at] = uint8_t(w & 0xFF);
+    line[at + 1] = uint8_t(w >> 8);
+  };
+  uint16_t read = 0;
+  bool utf8 = false;
+  for (size_t k = first; k < end && k < fLine->size(); ++k) {
+    const StandinToken& t = *At(k);
+    utf8 = t.utf8;
+    if (t.kind == kGenLocalVariable || t.kind == kGenParameter) {
+      const uint8_t parameter[4] = {kGenParameter, 0, uint8_t(++read & 0xFF), uint8_t(read >> 8)};
+      line.insert(line.end(), parameter, parameter + 4);
+    } else {
+      line.insert(line.end(), t.bytes, t.bytes + t.size);
+    }
+  }
+  word(2, uint16_t(line.size() - 16));
+  word(8, 0x5645);
+  word(10, 0x5253);
+  word(12, 0x494F);
+  word(14, utf8 ? 13 : 12);
+  line.push_back(kGenEndOfLine);
+  line.push_back(0);
+  if (line.size() < 24) line.resize(24, 0);
+  return line;
 }
 
 // A text run as code from compiled code has locals of its own and no parameters: one that names

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/TokenLine.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
@@ -287,6 +291,61 @@ TEST_F(CompiledContext, CompiledFormula) {
   std::memcpy(*block, &formula, sizeof formula);
   EXPECT_EQ(fContext->ExecuteFormula(nullptr, tokens, &result), -1);
   tokens->Release();
+}
+
+namespace {
+
+std::string gTextWhileRunning;
+ValueCell* ReadCodeText(CompiledCodeHeader*, CompiledProcessFrame* frame, void*) {
+  nexa::VString text;
+  frame->context->GetCurrentCodeText(text);
+  gTextWhileRunning = text.ToUTF8();
+  return nullptr;
+}
+
+}  // namespace
+
+// A formula block holding its own line shows that line while its code runs (an error raised
+// there names the formula, as the interpreter's does); the shorter block, and the context once
+// the formula is over, show no such line.
+TEST_F(CompiledContext, ACompiledFormulaShowsItsOwnLineWhileItRuns) {
+  // The line shown as its token bytes in hexadecimal (an operator token, 7).
+  SetTokenLineRenderer([](Handle shown, nexa::VString& out) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*shown);
+    std::string hex;
+    for (sLONG k = 0; k < GetTokenDataLength(bytes, size_t(GetHandleSizeOrZero(shown))); ++k) {
+      const uint8_t byte = bytes[kTokenLineHeaderSize + k];
+      hex += "0123456789abcdef"[byte >> 4];
+      hex += "0123456789abcdef"[byte & 15];
+    }
+    out = nexa::VString(hex.c_str());
+  });
+  VQzFormulaBuilder builder;
+  ASSERT_TRUE(builder.AppendOperator(7));
+  Handle line = builder.NewTokenHandle();
+  ASSERT_NE(line, nullptr);
+  CompiledFormula formula{0, kCompiledFormulaMarker, sLONG(GetHandleSizeOrZero(line)), &ReadCodeText, nullptr, *line};
+  struct Case {
+    const char* name;
+    size_t size;
+    const char* shown;
+  };
+  const Case cases[] = {{"the block with its line", sizeof formula, "00000700"},
+                        {"the shorter block", kShortCompiledFormulaSize, ""}};
+  for (const Case& c : cases) {
+    Handle block = NewHandleChecked(nexa::sLONG8(c.size));
+    std::memcpy(*block, &formula, c.size);
+    VQzTokens* tokens = TokensOfLine(block);
+    gTextWhileRunning = "not run";
+    ValueCell result;
+    EXPECT_EQ(fContext->ExecuteFormula(nullptr, tokens, &result), 0) << c.name;
+    EXPECT_EQ(gTextWhileRunning, c.shown) << c.name;
+    nexa::VString after;
+    EXPECT_FALSE(fContext->GetCurrentCodeText(after)) << c.name;
+    tokens->Release();
+  }
+  SetTokenLineRenderer(nullptr);
+  DisposeHandleChecked(line);
 }
 
 TEST_F(CompiledContext, CurrentMethodOfRangeCheckedCode) {
