@@ -567,6 +567,9 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       if (!context) return 1;
       return context->CallCompiledMethod(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2]), true) != 0
                  ? 1 : 0;
+    case kMiscCommandRaising:
+      if (!context) return 0;
+      return context->CallCommand(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2])) ? 1 : 0;
     case kMiscUserAccess: {
       sLONG access = longAt(0);
       bool allowed = access == 0 || (hooks.checkUserAccess && hooks.checkUserAccess(access));

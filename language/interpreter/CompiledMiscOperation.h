@@ -130,6 +130,10 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // method, else 8) and the method is not called. Answers 1, nothing done, when the method's code
   // cannot be found.
   kMiscCallConverting = 2112,      // (sLONG* method number, sLONG* count, cell* cells[count + 1]: the result first)
+  // A command run as the command service runs it, answering 1 when it raised an error: a line
+  // whose command's error the error method handled stops there, as the interpreter stops a line
+  // (its target keeps what it held, the rest of the line is not run).
+  kMiscCommandRaising = 2116,      // (sLONG* command, sLONG* count, cell* cells[count + 1]: the result first)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -155,7 +159,7 @@ bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compil
 
 // [54] one of the operations above, its operands given by address; any other selector does
 // nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
-// kMiscCheckCommandParameters refuses, and when kMiscOperator, kMiscAppendText,
+// kMiscCheckCommandParameters refuses, and when kMiscCommandRaising, kMiscOperator, kMiscAppendText,
 // kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
 // the code then stops its statement, as the interpreter stops a line, and its method when the
 // process aborts.

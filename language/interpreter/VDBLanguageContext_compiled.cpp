@@ -714,7 +714,7 @@ sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG fi
   return code;
 }
 
-void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCell** parameters) {
+bool VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCell** parameters) {
   VDBLanguageContext* context = GetHolderContext();
   calcblock* block = GetCurrentCalcblock();
   sLONG command = number < 0 ? -number : number;
@@ -735,4 +735,5 @@ void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCe
     YieldToSchedulerIfDue();
     PauseIfRequested();
   }
+  return result != 0;
 }

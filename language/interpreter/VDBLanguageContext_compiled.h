@@ -65,8 +65,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   bool UnpackVariableNameForm(const uint8_t* buffer, nexa::sLONG size, nexa::sLONG* outConsumed, uint8_t* outScope,
                               uint8_t* outName, nexa::sLONG capacity, bool resolve);
 
-  // Runs command abs(number) for compiled code; parameters[0] is the result cell.
-  void CallCommand(nexa::sLONG number, nexa::sLONG count, ValueCell** parameters);
+  // Runs command abs(number) for compiled code; parameters[0] is the result cell. True when the
+  // command raised an error (handed to the error method, or the process aborted).
+  bool CallCommand(nexa::sLONG number, nexa::sLONG count, ValueCell** parameters);
   // Reads (into an empty cell the caller then owns) or writes (a copy of the value) field `field`
   // of table `table` of the current record, as the interpreter's field access does it; 0, else
   // the code the access answered. With `levels` (up to 5) the field is a subtable field and

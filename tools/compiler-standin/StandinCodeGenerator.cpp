@@ -261,6 +261,11 @@ static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   *raised = qz_acmd(f, 274, a, &n, 0);
   return n;
 }
+/* A command through the service that answers whether it raised an error. */
+static inline i32 qz_command(void* f, i32 command, i32 count, cell** p) {
+  void* ops[3] = {&command, &count, p};
+  return qz_misc(f, 2116, ops);
+}
 static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
 /* Values of no kind known to the compiler: copied as assignments copy them, combined by the
    interpreter's operators (an error raised answers 1). */
@@ -670,6 +675,7 @@ class MethodGenerator {
                              bool wanted);
   void EmitConvertingCall(size_t number, size_t count, const std::string& result, const std::string& list,
                           const std::string& direct);
+  bool SelfConverting(const std::vector<GenValue>& args, bool wanted) const;
   bool Fail(const std::string& why) {
     if (fWhy.empty()) fWhy = why;
     return false;
@@ -913,6 +919,14 @@ class MethodGenerator {
     if (target.kind != kGenLocalVariable) return false;
     const auto found = fLocals.find(LocalName(target));
     return found != fLocals.end() && found->second.declared;
+  }
+  // Whether the line assigns a local or the result not declared of a kind, which then holds a value
+  // of no fixed kind (a value cell, undefined until a line gives it a value).
+  bool RefusedIntoValue() {
+    if (fLine->size() < 2 || KindAt(1) != kGenAssignment) return false;
+    const StandinToken& target = (*fLine)[0];
+    if (target.kind == kGenParameter) return GenWord(target.bytes + 2) == 0 && !fResultDeclared;
+    return target.kind == kGenLocalVariable && !TargetDeclared();
   }
   // Whether the line reads `$t:=$t+a+b...`, each part a text of any kind but the variable itself:
   // tried as types alone first, so that nothing is generated for a line that does not fit.
@@ -1607,6 +1621,15 @@ bool MethodGenerator::ConvertingCall(const GeneratedMethodInfo& callee, bool sel
   return false;
 }
 
+// A call of the method itself giving a parameter of numbers a text or a value of no known kind goes
+// through the runtime's call as a call of another method does (converted, or refused at this line).
+bool MethodGenerator::SelfConverting(const std::vector<GenValue>& args, bool wanted) const {
+  if (wanted && fResultType != GenType::kNumber) return false;
+  for (size_t k = 0; k < args.size() && k < fParameterKinds.size(); ++k)
+    if (ConvertedByCall(fParameterKinds[k], args[k])) return true;
+  return false;
+}
+
 // The call through the runtime (its result cell first); when the runtime finds no code of the
 // method, the direct call.
 void MethodGenerator::EmitConvertingCall(size_t number, size_t count, const std::string& result,
@@ -1636,7 +1659,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // One of no known kind takes any value; a value of no known kind goes only to such a parameter.
   // A text or a value of no known kind given to a parameter of numbers of another method that gives
   // a number (or nothing) goes through the runtime's call, which converts it or raises the error.
-  const bool converting = ConvertingCall(*callee, self, args, out != nullptr);
+  const bool converting = self ? SelfConverting(args, out != nullptr) : ConvertingCall(*callee, self, args, out != nullptr);
   for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
     if (kinds[k] != 'v' && !(converting && ConvertedByCall(kinds[k], args[k])) &&
         (args[k].type == GenType::kValue || (args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
@@ -1668,8 +1691,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
   }
   if (Typing()) return true;
-  if (self && int32_t(args.size()) <= fParameterCount && fValueParameters.empty() && fPointerParameters.empty() &&
-      fResultType != GenType::kValue && !fIndirect) {
+  if (self && !converting && int32_t(args.size()) <= fParameterCount && fValueParameters.empty() &&
+      fPointerParameters.empty() && fResultType != GenType::kValue && !fIndirect) {
     // A call of the method itself goes straight to its body, the parameters as numbers; a text it
     // gives when called as a statement lands in a cell of its own, let go of with the statement.
     std::string unused = "&qz_unused";
@@ -3279,6 +3302,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     return Fail("the command " + std::to_string(command) + (out ? " as a value" : " as a statement"));
   std::vector<GenValue> args;
   std::vector<int32_t> tables;  // by parameter: the table it names, 0 for a value
+  bool refusedIntoValue = false;  // a number the command refuses, given as a value of no kind
   // An element or row reached through a pointer: only the check tells a row (which the command
   // takes) from an element (which it refuses), as the interpreter's parse does.
   bool pointerElement = false;
@@ -3371,9 +3395,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
           ++i;
         } else {
           // A parameter is given as its value, which the command refuses; anything else the parse
-          // refuses, as the check before the call does. The refused line assigns nothing: its
-          // target, unless declared of a kind, stays undefined, which a compiled number is not.
-          if (!TargetDeclared()) return Fail("Sum of a value, which it refuses, into a target not declared");
+          // refuses, as the check before the call does. The refused line assigns nothing: a local
+          // or result not declared of a kind gets a value cell, which stays undefined until given one.
+          refusedIntoValue = !TargetDeclared() && RefusedIntoValue();
+          if (!TargetDeclared() && !refusedIntoValue) return Fail("Sum of a value, which it refuses, into a target not declared");
           const bool parameter = alone && KindAt(i) == kGenParameter;
           if (!Expression(i, value)) return false;
           if (!parameter) value.letter = 'c';
@@ -3457,7 +3482,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   std::string resultCell;
   if (out) {
-    if (spec->result == GenType::kValue) {
+    if (spec->result == GenType::kValue || refusedIntoValue) {
       resultCell = Typing() ? "c" : ValueTemp();
       *out = {GenType::kValue, "&" + resultCell, true};
     } else if (spec->result == GenType::kText) {
@@ -3582,8 +3607,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   NoteCall();
   if (check) Emit(ParameterCheck(command, args.size() + 2 * formulaCells));
-  Emit("((command_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotCommand) + "])(f, " + std::to_string(command) + ", " +
-       std::to_string(args.size() + 2 * formulaCells) + ", p);");
+  // Through the service that answers whether the command raised: a handled error stops the line.
+  Emit("i32 qz_raised = qz_command(f, " + std::to_string(command) + ", " + std::to_string(args.size() + 2 * formulaCells) +
+       ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
   for (const GenValue& arg : args) {
     if (arg.writeBack.empty()) continue;
@@ -3595,10 +3621,11 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     Emit(arg.writeBack + " = " + (integral ? "(double)qz_round(qz_num(" + arg.c + "))" : "qz_num(" + arg.c + ")") + ";");
     if (arg.writeBack == "r0") Emit("qz_given = 1;");
   }
-  if (out && spec->result == GenType::kNumber) Emit(out->c + " = qz_num(&r);");
+  if (out && spec->result == GenType::kNumber && !refusedIntoValue) Emit(out->c + " = qz_num(&r);");
   if (out && spec->result == GenType::kBoolean) Emit(out->c + " = r.type == 6 && r.u.boolean != 0;");
   if (!resultCell.empty() && spec->result == GenType::kText)
     Emit("if (" + resultCell + ".type != 33) qz_tinit(&" + resultCell + ");");
+  Emit("if (qz_raised) " + OnRaise());
   --fIndent;
   Emit("}");
   return true;

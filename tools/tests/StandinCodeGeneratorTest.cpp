@@ -91,6 +91,14 @@ std::vector<GeneratedMethodInfo> GenTestOwnMethod(const std::string& name) {
 nexa::sLONG GenTestEntry(CompiledProcessFrame*) { return 0; }
 nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
   if (selector == 2068) *static_cast<double*>(operands[0]) = 1e-6;
+  // A command run through the misc service: the frame's command service, which raises nothing here.
+  if (selector == kMiscCommandRaising) {
+    using CommandService = nexa::sLONG (*)(CompiledProcessFrame*, nexa::sLONG, nexa::sLONG, ValueCell**);
+    reinterpret_cast<CommandService>(frame->header->entryTable[0])(
+        frame, *static_cast<nexa::sLONG*>(operands[0]), *static_cast<nexa::sLONG*>(operands[1]),
+        static_cast<ValueCell**>(operands[2]));
+    return 0;
+  }
   // The runtime's own operations for this compiler's code: texts grown, arrays, number texts.
   if (selector >= kMiscAppendText && selector <= kMiscJoinTexts) return CompiledMiscOperation(frame, selector, operands);
   // Cells let go of and copied.

@@ -533,6 +533,36 @@ TEST_F(Services, CommandCalls) {
   SetCompiledRuntimeHooks(CompiledRuntimeHooks());
 }
 
+// The command run through the misc service answers whether it raised: with an error method the
+// process goes on and the code stops only its line; the command's result is left as it made it.
+TEST_F(Services, ACommandRunThroughTheMiscServiceAnswersWhetherItRaised) {
+  static nexa::sWORD answer;
+  CompiledRuntimeHooks hooks;
+  hooks.executeCommand = [](VDBLanguageContext*, calcblock*, sLONG, ValueCell* result, ValueCell**, sLONG) {
+    result->type = VT_LONGINT;
+    result->u.longint = 7;
+    return answer;
+  };
+  SetCompiledRuntimeHooks(hooks);
+  fContext->SetErrorHandlerFlag(true);
+  struct Case {
+    nexa::sWORD answer;
+    sLONG raised;
+  } cases[] = {{0, 0}, {-43, 1}, {54, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    answer = c.answer;
+    ValueCell result = Cell(VT_UNDEFINED), parameter = Long(3);
+    ValueCell* cells[] = {&result, &parameter};
+    sLONG command = 15, count = 1;
+    void* operands[] = {&command, &count, cells};
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscCommandRaising, operands), c.raised) << c.answer;
+    EXPECT_FALSE(fContext->IsAborting()) << c.answer;
+    EXPECT_EQ(result.u.longint, 7);
+  }
+  EXPECT_EQ(fDatabase.fHandledCodes.size(), 2u);
+  SetCompiledRuntimeHooks(CompiledRuntimeHooks());
+}
+
 // A command's own error raised on the block of compiled code, which runs no token line, shows the
 // compiled line's text, as the error of an interpreted line shows its line.
 TEST_F(Services, ACommandsErrorOnCompiledCodeShowsTheLinesText) {
