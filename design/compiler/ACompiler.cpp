@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBase.h"
 #include "legacy/compat/MacCharset.h"
 #include "design/compiler/ACompilerTask.h"
 #include "design/compiler/ACompilerWindow.h"
@@ -225,11 +226,27 @@ CPseudoResContainer* ACompiler::GetStructureContainer() {
 }
 
 void ACompiler::CleanCompiledCode() {
+  // Each type removed and the stamps would otherwise be a commit of their own.
+  const bool batch = !fCodeBatch;
+  if (batch) BeginCodeWrites();
   RemoveCompiledResources(GetStructureContainer());
   if (fDatabase) {
     fDatabase->FlushStructure(true);
     fDatabase->SetCodeStamps(0, true, true);
   }
+  if (batch) EndCodeWrites();
+}
+
+void ACompiler::BeginCodeWrites() {
+  CDBQzBase* engine = fDatabase ? fDatabase->GetEngineDatabase() : nullptr;
+  if (!fCodeBatch && engine && engine->BeginStructureBatch() == VE_OK) fCodeBatch = true;
+}
+
+bool ACompiler::EndCodeWrites() {
+  if (!fCodeBatch) return true;
+  fCodeBatch = false;
+  CDBQzBase* engine = fDatabase ? fDatabase->GetEngineDatabase() : nullptr;
+  return engine && engine->EndStructureBatch(true) == VE_OK;
 }
 
 bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
@@ -240,13 +257,17 @@ bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
   if (OptionsGenerateCode(options)) {
     CPseudoResContainer* container = GetStructureContainer();
     if (container && fDatabase) {
+      BeginCodeWrites();
       sLONG stamp = fDatabase->GetSourceCodeStamp();
       if (stamp == 0) {
         fDatabase->IncrementSourceCodeStamp();
         stamp = fDatabase->GetSourceCodeStamp();
       }
       CleanCompiledCode();
-      success = fCompiler->Compile(&options);
+      // The code the compiler puts joins one batch (DQzCtoQz), committed whenever the run lets
+      // other processes in and here once the stamps are written.
+      success = EndCodeWrites() && fCompiler->Compile(&options);
+      BeginCodeWrites();
       if (success && fDatabase->GetSourceCodeStamp() == stamp) {
         uLONG ticks = VSystem::GetTickCount();
         const uBYTE bigEndian[4] = {uBYTE(ticks >> 24), uBYTE(ticks >> 16), uBYTE(ticks >> 8), uBYTE(ticks)};
@@ -259,6 +280,11 @@ bool ACompiler::RunRequest(IQzCompilerOptions& options, sLONG kind) {
       }
       fDatabase->FlushStructure(true);
       if (!success) CleanCompiledCode();
+      // A commit that fails undoes the stamps with the rest: what is left of code is not current.
+      if (!EndCodeWrites() && success) {
+        success = false;
+        CleanCompiledCode();
+      }
     }
   } else {
     success = fCompiler->Compile(&options);

@@ -76,6 +76,13 @@ class ACompiler : public nexa::VObject {
   static void RemoveCompiledResources(CPseudoResContainer* container);
   // Removes the compiled code and sets both code stamps to 0 (the source stamp stays).
   void CleanCompiledCode();
+  // The run's structure writes from here go in one transaction, which EndCodeWrites commits: a
+  // compilation would otherwise commit its code resource by resource. It must be ended before
+  // other processes run (the compiler's CanContinue), which would write into it. Nothing when
+  // this driver has a batch open already, or the structure has none to give.
+  void BeginCodeWrites();
+  // Commits the batch BeginCodeWrites opened; false when that commit failed, and its writes with it.
+  bool EndCodeWrites();
   // One run with these options (kind 1 syntax check, 2 typing methods, 3 compilation), in the
   // calling process; answers the compiler's success. A compilation that fails, or during which
   // the source stamp moves, leaves no compiled code.
@@ -174,6 +181,7 @@ class ACompiler : public nexa::VObject {
   nexa::VString fMessageText;
   nexa::sLONG fDesignProcess = 0;
   bool fWindowAsked = false;  // this run asked the design process for the dialog
+  bool fCodeBatch = false;    // BeginCodeWrites opened the structure's batch
   bool fResultPending = false;
   bool fResultSuccess = false;
   nexa::sLONG fLastRunKind = 0;

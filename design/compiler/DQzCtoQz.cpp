@@ -99,6 +99,8 @@ int16_t DQzCtoQz::PutStructureResource(uint32_t type, int16_t id, const void* da
   if (fOwner->GetErrorList().GetErrorCount() != 0 || size < 0 || (!data && size > 0)) return 0;
   CPseudoResContainer* container = fOwner->GetStructureContainer();
   if (!container) return 0;
+  // A run's code goes in one commit (ACompiler::BeginCodeWrites); a write outside a run, alone.
+  if (fOwner->GetRunningOptions()) fOwner->BeginCodeWrites();
   return container->WriteResourceData(data, size, OsType(type), id, nullptr, nullptr, true);
 }
 
@@ -125,6 +127,8 @@ void DQzCtoQz::ReportError(int32_t methodRef, int32_t line, const uint8_t* metho
 }
 
 bool DQzCtoQz::CanContinue() {
+  // Other processes run from here: what they write must not join the run's batch.
+  if (!fOwner->EndCodeWrites()) return false;
   if (ACompilerTask* task = fOwner->GetTask()) return task->CanContinue();
   if (fProgress.abort) return false;
   Yield();

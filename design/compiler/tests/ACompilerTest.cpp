@@ -19,6 +19,7 @@
 #include "design/compiler/ACompilerWindow.h"
 #include "design/compiler/DQzCtoQz.h"
 #include "design/compiler/TypingMethods.h"
+#include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/VQzFormulaBuilder.h"
 #include "language/interpreter/VQzTokens.h"
 #include "forms/VFormList.h"
@@ -266,6 +267,59 @@ TEST_F(CompilerFixture, AnErrorFailsTheRunListsItAndBlocksWrites) {
   compiler->ReportRunError(new ACompilerError(bad, 1, VString("only a warning"), VString("Broken & Co"), 0));
   compiler->WriteErrorsFile();
   EXPECT_FALSE(std::filesystem::exists(dir.File("App_errors.xml")));
+  options->Release();
+}
+
+// A compilation's writes (the stamps, the cleaning, every method's code and table) would each be a
+// commit of their own; they come in a few batches, none of them open while other processes run.
+TEST_F(CompilerFixture, ACompilationCommitsItsCodeInAFewBatchesNoneOpenWhileOthersRun) {
+  AddMethod("First", {CompilerTestAssignment("vA", 1)});
+  AddMethod("Second", {CompilerTestAssignment("vB", 2)});
+  AddMethod("Third", {CompilerTestAssignment("vC", 3)});
+  ASSERT_TRUE(Load());
+  CDBQzBase* engine = db->GetEngineDatabase();
+  ASSERT_TRUE(engine);
+  struct Others {
+    CDBQzBase* engine;
+    int runs = 0, foundABatchOpen = 0;
+  } others{engine};
+  // Another process could open a batch of its own only if the compiler's is not open.
+  compiler->GetHost()->SetYieldHandler(
+      [](void* d) {
+        auto* o = static_cast<Others*>(d);
+        ++o->runs;
+        if (o->engine->BeginStructureBatch() != VE_OK) ++o->foundABatchOpen;
+        o->engine->EndStructureBatch(true);
+      },
+      &others);
+  IQzCompilerOptions* options = NewOptions();
+  compiler->NewOptionsFromPreferences(*options);
+  const sLONG8 before = engine->CountStructureCommits();
+  ASSERT_TRUE(compiler->RunRequest(*options, 3));
+  const sLONG8 commits = engine->CountStructureCommits() - before;
+  EXPECT_GT(others.runs, 3);
+  EXPECT_EQ(others.foundABatchOpen, 0);
+  // The cleaning and the first stamp, the code, the code's stamps.
+  EXPECT_GE(commits, 1);
+  EXPECT_LE(commits, 3);
+  EXPECT_EQ(compiler->GetLastRunOutcome().compiled, 3);
+  EXPECT_TRUE(db->IsCompiledCodeCurrent());
+  std::vector<uBYTE> stamp;
+  EXPECT_EQ(Container()->GetResourceData(MakeOsType('Q', 'Z', 'Q', 'Z'), 3, stamp, nullptr), 0);
+  EXPECT_TRUE(Container()->HasResource(MakeOsType('V', 'A', 'R', 'T'), 1));
+  EXPECT_EQ(Container()->GetResourceIDs(kCompiledMethodType).size(), 3u);
+
+  // Cleaning alone, as the compiler window asks it, is one commit too.
+  const sLONG8 beforeCleaning = engine->CountStructureCommits();
+  compiler->CleanCompiledCode();
+  EXPECT_EQ(engine->CountStructureCommits() - beforeCleaning, 1);
+  EXPECT_TRUE(Container()->GetResourceIDs(kCompiledMethodType).empty());
+  EXPECT_FALSE(db->IsCompiledCodeCurrent());
+  // A write outside a run is not held for a batch: it is committed at once.
+  const sLONG8 beforeWrite = engine->CountStructureCommits();
+  const uint8_t bytes[2] = {4, 5};
+  EXPECT_EQ(compiler->GetHost()->PutStructureResource(MakeCompilerType('V', 'A', 'R', 'T'), 2, bytes, 2), 0);
+  EXPECT_EQ(engine->CountStructureCommits() - beforeWrite, 1);
   options->Release();
 }
 
