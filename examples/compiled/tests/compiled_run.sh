@@ -11,6 +11,9 @@ qzbuild=$1 qzdeskrun=$2 examples=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
+# The C compiler runs once a method text: the samples' runs compiled again (changed, refused) find
+# the rest made, and so does the other build's suite when scripts/test names one folder for both.
+export QZ_NATIVE_CODE_CACHE=${QZ_TEST_NATIVE_CODE:-$work/native-code}
 
 # The interpreted output with each run of repeated stack alerts as one: an interpreted error method
 # called that deep may find the stack short too, depending on how much stack the build's frames
