@@ -22,7 +22,7 @@ namespace {
 // A server publishing "Shop" over TLS.
 class AnsweringServer : public AnsweringDiscoveryServer {
  public:
-  AnsweringServer() : AnsweringDiscoveryServer("Shop", true, 47000) {}
+  AnsweringServer() : AnsweringDiscoveryServer("Shop", true, 45000, true) {}
 };
 
 QzDialogAnswer Answer(std::initializer_list<std::pair<const char*, const char*>> values, const char* hit = "bOK") {
@@ -38,6 +38,7 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   AnsweringServer server;
   QzConnectDialogSettings settings;
   settings.discoveryPort = server.GetPort();
+  settings.serviceName = server.GetServiceName();
   settings.discoveryInterface = "127.0.0.1";
   settings.discoveryMs = 60000;
   VQzScriptedDialogResponder responder;

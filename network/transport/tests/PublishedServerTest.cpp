@@ -22,7 +22,7 @@ class StDiscoveryQuery {
 }  // namespace
 
 TEST(PublishedServer, TheNameIsFoundAndAnUnknownOneGivenUpInTime) {
-  AnsweringDiscoveryServer server("Shop", false, 42000);
+  AnsweringDiscoveryServer server("Shop", false, 35000);
   StDiscoveryQuery query(server.GetPort(), "127.0.0.1");
   EXPECT_EQ(GetDiscoveryQueryPort(), server.GetPort());
   VServerInfo found{VString(), VString(), VString()};

@@ -543,7 +543,7 @@ TEST(ODBCLoginDialogTest, TargetsComeFromTheShortcutFilesOrTheServersThatAnswer)
   EXPECT_EQ(targets.size(), 2u);
   fs::rename(moved, folder);
   // Asked of the network: the server that answers on loopback, by its published name.
-  AnsweringDiscoveryServer server("Warehouse", false, 44000);
+  AnsweringDiscoveryServer server("Warehouse", false, 40000);
   StODBCDiscoveryQuery query(server.GetPort(), "127.0.0.1");
   FillTargetList(true, targets);
   ASSERT_EQ(targets.size(), 1u);
