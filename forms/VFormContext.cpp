@@ -372,9 +372,10 @@ VObjectRecord* VFormContext::GetPreviousRecord(const VObjectRecord* record, bool
 
 sWORD VFormContext::BroadcastEvent(sLONG event) {
   sLONG delivered = event;
-  if (!fCurrentObjects || fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
+  if (fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
   sWORD result = 0;
-  for (VFormObjectIterator it(this); it.GetCurrent() && result == 0; it.Next())
+  // A form without objects still has its method: it hears of its opening and closing as any form.
+  for (VFormObjectIterator it(this); fCurrentObjects && it.GetCurrent() && result == 0; it.Next())
     if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event, nullptr);
   if (result == 0) result = CallFormMethod(delivered);
   return result;

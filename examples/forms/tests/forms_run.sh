@@ -5,7 +5,8 @@
 # second process's form running on its timer meanwhile, and the people in their list, one of them
 # opened and changed from it, and an amount and a time typed past their bounds, refused with the
 # bound named and corrected, and shapes framed by the look, a pop-up's flat list chosen from by
-# keys. Both runs print the same and take the same snapshots.
+# keys, and a form of no objects whose method opens, ticks and closes it. Both runs print the same
+# and take the same snapshots.
 #   forms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -26,7 +27,8 @@ Listed: OK=1, Eve is 41
 The value must not be greater than 100.
 The value must not be greater than 18:00:00.
 Limited: OK=1, vAmount=100, vAt=17:30:00
-Bordered: OK=1, Medium'
+Bordered: OK=1, Medium
+Blank: 1 27 24 OK=1'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
