@@ -410,7 +410,8 @@ bool HandleMenuChoiceEvent(VQzEvent* event) {
     return true;
   }
   if (!command || command->code != kApplicationBarChoice) return false;
-  const sLONG process = CurrentProcessNumber();
+  // Outside the scheduler the bars chosen in are the first process's, as for a form's choice.
+  const sLONG process = ChoiceProcess(CurrentProcessNumber());
   ItemPlace place;
   if (!Locate(process, command->value2, place)) return true;  // the bar changed meanwhile
   QzMenuChoice choice;

@@ -30,6 +30,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include "app/base/QzApplicationFlags.h"
+#include "app/base/VQzCommand.h"
+#include "app/base/VQzEvent.h"
 #include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
@@ -243,7 +245,13 @@ const std::string kHeardForm = HeardForm("Heard", R"("menuBar": 2, )");
 const std::string kHeardPlainForm = HeardForm("HeardPlain", "");
 
 // A form of one page and no objects, and a form whose layout gets torn after the build.
-const char* kEmptyForm = R"({"name": "Empty", "width": 200, "height": 100, "pages": [{"objects": []}]})";
+std::string EmptyForm(const char* name) {
+  return std::string(R"({"name": ")") + name + R"(", "width": 200, "height": 100, "events": ["load", "unload"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"", "pages": [{"objects": []}]})";
+}
+const std::string kEmptyForm = EmptyForm("Empty");
+// The table's: its name comes after Entry's, which stays the table's first form.
+const std::string kVoidForm = EmptyForm("Void");
 const char* kTornForm = R"({"name": "Torn",
   "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Torn"}]}]})";
 
@@ -303,10 +311,14 @@ class InputForms : public FormSessionTest {
                                                        {"methods/DoParam.txt",
                                                         "vLog:=vLog+\"param:\"+Selected menu item parameter+\" \""},
                                                        {"forms/Empty.json", kEmptyForm},
+                                                       {"tables/Person/forms/Void.json", kVoidForm},
                                                        {"forms/Torn.json", kTornForm},
                                                        {"methods/DoSave.txt",
                                                         "vLog:=vLog+\"save:\"+String(Form event code)+\" \""},
-                                                       {"methods/DoMain.txt", "vLog:=vLog+\"main \""}});
+                                                       {"methods/DoMain.txt", "vLog:=vLog+\"main \""},
+                                                       {"methods/DoWhere.txt",
+                                                        "vLog:=vLog+String(Current process)+\":\"+Selected menu item "
+                                                        "parameter+\":\"+String(Menu selected)+\" \""}});
   }
 
   void TearDown() override {
@@ -440,16 +452,23 @@ TEST_F(InputForms, ReturnEndsALineInATextOfManyLinesAndPressesTheDefaultButtonEl
 }
 
 TEST_F(InputForms, AFormWithoutObjectsOpensAsADialogAndAFailedLoadSaysWhy) {
-  // Nothing on the page: the dialog still opens, waits, and Enter accepts it; no alert shows.
-  bool shown = false;
-  actions.push_back([&] {
-    shown = !VWindowMgr::Get()->GetFrontWindow().IsNull();
-    server.InjectKey(kKeyEnter, 0);
-  });
-  ASSERT_EQ(db->Run("OK:=0\rForm dialog(\"Empty\")\rvOK:=OK"), 0);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(db->Number("vOK"), 1);
-  EXPECT_TRUE(db->Responder().GetRequests().empty());
+  // Nothing on the page: the form still opens, waits, and Enter accepts it; no alert shows. Its
+  // method hears of the opening and the closing as the method of a form with objects does.
+  for (const char* script : {"Form dialog(\"Empty\")", "Set input form([Person];\"Void\")\rAdd record([Person])"}) {
+    bool shown = false;
+    std::string heard;
+    actions.push_back([&] {
+      shown = !VWindowMgr::Get()->GetFrontWindow().IsNull();
+      heard = db->Text("vLog");
+      server.InjectKey(kKeyEnter, 0);
+    });
+    ASSERT_EQ(db->Run(std::string("vLog:=\"\"\rOK:=0\r") + script + "\rvOK:=OK"), 0) << script;
+    EXPECT_TRUE(shown) << script;
+    EXPECT_EQ(heard, "1 ") << script;
+    EXPECT_EQ(db->Text("vLog"), "1 24 ") << script;
+    EXPECT_EQ(db->Number("vOK"), 1) << script;
+    EXPECT_TRUE(db->Responder().GetRequests().empty()) << script;
+  }
 
   // A layout cut in its middle: the alert says the form cannot be shown, and why.
   CDBQzBase* engine = db->Engine();
@@ -1351,6 +1370,65 @@ TEST_F(InputForms, AFormsMenuEventSeesTheChosenItemsParameterAndMenu) {
   manager->ReleaseMenu(formBar);
   manager->ReleaseMenu(mainBar);
   SetFormMenuBarSource(nullptr);
+}
+
+// A choice of the bar taken with no form open runs its item's method in the process that took
+// it: a method run outside the scheduler (process 0) chooses in the first process's bars, as its
+// forms do, and the method reads the choice it runs for.
+TEST_F(InputForms, AChoiceOutsideAnyFormRunsItsItemInTheProcessThatTookIt) {
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+  auto head = VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemWithText(VString("Main"), 0, true));
+  auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+  auto holder = VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemWithText(VString("Sub"), 0, true));
+  auto sub = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+  holder->SetSubMenu(sub.Get());
+  const auto add = [](VTreeMenu& into, const char* text, const char* method, const char* parameter, bool enabled) {
+    auto item = VRefPtr<VTreeMenuItem>::Adopt(into.NewMenuItemWithText(VString(text), 0, true));
+    item->SetMethodName(VString(method));
+    item->SetItemRef(VString(parameter));
+    item->SetEnabled(enabled);
+  };
+  add(*menu, "Run", "DoWhere", "p1", true);
+  add(*menu, "Off", "DoWhere", "p2", false);
+  add(*sub, "Deep", "DoWhere", "p3", true);
+  head->SetSubMenu(menu.Get());
+  manager->KeepMenu(bar.Get());
+  const VString barRef = bar->GetReference();
+  const sLONG process = CurrentProcessNumber() > 0 ? CurrentProcessNumber() : 1;
+  ASSERT_TRUE(manager->SetMenuBar(barRef, 1, process));
+  manager->RefreshShownBars(process);
+  // The items as the shown bar holds them (a posted choice names its item by reference).
+  VTreeMenu* shownMenu = manager->GetProcessMenuBars(process)->mainShown.GetMenu()->GetMenuItemAt(1)->GetSubMenu();
+  const sLONG run = shownMenu->GetMenuItemAt(2)->GetReference();
+  const sLONG off = shownMenu->GetMenuItemAt(3)->GetReference();
+  const sLONG deep = shownMenu->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(1)->GetReference();
+  ASSERT_EQ(db->Run("vHere:=Current process"), 0);
+  const std::string here = std::to_string(sLONG(db->Number("vHere")));
+  struct Case {
+    sLONG reference;
+    std::string log;  // Current process, the item's parameter, Menu selected
+    const char* parameter;  // recorded as the last choice
+  };
+  const Case cases[] = {
+      {run, here + ":p1:" + std::to_string(MakeMenuChoice(1, 2)) + " ", "p1"},
+      {deep, here + ":p3:" + std::to_string(MakeMenuChoice(1, 1)) + " ", "p3"},
+      // A disabled item is recorded as chosen but runs nothing; an item no bar holds is no choice.
+      {off, "", "p2"},
+      {-5, "", "p2"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(db->Run("vLog:=\"\""), 0);
+    const sLONG command = c.reference > 0 ? FindMenuCommand(process, c.reference) : MakeMenuChoice(1, 9);
+    auto posted = VRefPtr<VQzCommand>::Adopt(new VQzCommand(kApplicationBarChoice, command, c.reference, 0));
+    auto event = VRefPtr<VQzEvent>::Adopt(new VQzEvent(posted.Get()));
+    EXPECT_TRUE(HandleMenuChoiceEvent(event.Get())) << c.reference;
+    EXPECT_EQ(db->Text("vLog"), c.log) << c.reference;
+    EXPECT_EQ(GetLastMenuChoice(CurrentProcessNumber()).parameter.ToUTF8(), c.parameter) << c.reference;
+  }
+  SetLastMenuChoice(process, QzMenuChoice());
+  manager->ForgetProcess(process);
+  manager->ReleaseMenu(barRef);
 }
 
 TEST_F(InputForms, AMenuItemOfAnAccessGroupRunsOnlyForItsMembers) {
