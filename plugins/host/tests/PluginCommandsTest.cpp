@@ -99,7 +99,7 @@ TEST_F(PluginHost, UnusedCommandNumbersKeepTheirPlaces) {
 
 TEST_F(PluginHost, MenuCommandsAndCommandsWithoutThemeAreListedAfterTheLoad) {
   // Two bundles of one library: one without themes, one with; and one that cannot run.
-  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path library = TestPlugins() / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
   const fs::path folder = fFolder / "menus";
   struct Bundle {
     const char* name;

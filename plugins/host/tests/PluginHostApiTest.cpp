@@ -1072,7 +1072,7 @@ TEST_F(PluginHostApi, ARecordMadeInsideAPluginCommandTakesThePluginsForms) {
   QzHostCallBlock outside{};
   PluginHostCallback(-200, &outside);
   ASSERT_EQ(dialogs.forms.size(), 2u);
-  EXPECT_EQ(fs::path(dialogs.forms[0]), kPlugins / "main" / "QzTest.bundle" / "Contents" / "Resources" / "dialQz.QZB");
+  EXPECT_EQ(fs::path(dialogs.forms[0]), TestPlugins() / "main" / "QzTest.bundle" / "Contents" / "Resources" / "dialQz.QZB");
   EXPECT_EQ(dialogs.forms[1], "the program's");
   // The plug-in's dialog command: its values shown, the step accepted, the values read back.
   dialogs.calls.clear();

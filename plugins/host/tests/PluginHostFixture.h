@@ -21,8 +21,12 @@ namespace fs = std::filesystem;
 using nexa::sLONG;
 using nexa::VString;
 
-// Configured plug-in folders are absolute; the build folder is given relative to the run folder.
-const fs::path kPlugins = fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins");
+// Configured plug-in folders are absolute; the build folder is given relative to the run folder,
+// so it is resolved once the tests run there, not as the program starts.
+inline const fs::path& TestPlugins() {
+  static const fs::path folder = fs::absolute(fs::path(QZ_BINARY_DIR) / "testplugins");
+  return folder;
+}
 
 class PluginHost : public ::testing::Test {
  protected:
@@ -45,7 +49,7 @@ class PluginHost : public ::testing::Test {
   // The given folders of the build as the program's configured folders.
   static void Configure(std::initializer_list<const char*> folders) {
     std::string list;
-    for (const char* f : folders) list += (list.empty() ? "" : ":") + (kPlugins / f).string();
+    for (const char* f : folders) list += (list.empty() ? "" : ":") + (TestPlugins() / f).string();
     ::setenv("QZ_PLUGIN_FOLDERS", list.c_str(), 1);
   }
   // Loads the plug-ins of the given folders and initialises them.

@@ -146,16 +146,16 @@ TEST_F(PluginLoading, TheSameIdBelow15000InTwoFoldersKeepsTheDatabaseClosed) {
 TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusTextFileAndReason) {
   const fs::path db = fFolder / "db";
   fs::create_directories(db / "MacQzX");
-  fs::copy(kPlugins / "main" / "QzOther.bundle", db / "MacQzX" / "QzOther.bundle", fs::copy_options::recursive);
+  fs::copy(TestPlugins() / "main" / "QzOther.bundle", db / "MacQzX" / "QzOther.bundle", fs::copy_options::recursive);
   // A library anyone may change is refused.
   const fs::path open = fFolder / "open";
   fs::create_directories(open);
-  fs::copy(kPlugins / "main" / "QzTest.bundle", open / "QzTest.bundle", fs::copy_options::recursive);
+  fs::copy(TestPlugins() / "main" / "QzTest.bundle", open / "QzTest.bundle", fs::copy_options::recursive);
   const fs::path writable = open / "QzTest.bundle" / "Contents" / "Linux64" / "QzTest.so";
   fs::permissions(writable, fs::perms::others_write, fs::perm_options::add);
   ::setenv("QZ_RUN_DATABASE_PLUGINS", "1", 1);  // the Mac folder is described all the same
   ::setenv("QZ_PLUGIN_FOLDERS",
-           ((kPlugins / "noentry").string() + ":" + (kPlugins / "described").string() + ":" + open.string()).c_str(), 1);
+           ((TestPlugins() / "noentry").string() + ":" + (TestPlugins() / "described").string() + ":" + open.string()).c_str(), 1);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(LoadFrom(db / "Base.QZB"));
   const std::string loadLog = testing::internal::GetCapturedStderr();
@@ -166,9 +166,9 @@ TEST_F(PluginLoading, PluginsThatCannotRunReportTheirStatusTextFileAndReason) {
     std::string file, reason;
     bool logged;
   } cases[] = {
-      {"NoEntry", "NoEntry Call", 1, (kPlugins / "noentry" / "NoEntry.bundle/Contents/Linux64/NoEntry.so").string(),
+      {"NoEntry", "NoEntry Call", 1, (TestPlugins() / "noentry" / "NoEntry.bundle/Contents/Linux64/NoEntry.so").string(),
        "exports neither QuazPackex nor QuazPack", true},
-      {"QzDescribed", "QzDescribed Call", 1, (kPlugins / "described" / "QzDescribed.bundle").string(),
+      {"QzDescribed", "QzDescribed Call", 1, (TestPlugins() / "described" / "QzDescribed.bundle").string(),
        "holds no library", true},
       {"QzTest", "QzTest Twice", 1, writable.string(), "is writable by others", true},
       {"QzOther", "QzOther Twice", 6, (db / "MacQzX" / "QzOther.bundle").string(), "only described", false},
@@ -269,7 +269,7 @@ TEST_F(PluginLoading, IdsOf15000AndMoreAreToldApartByName) {
 }
 
 TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
-  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path library = TestPlugins() / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
   const fs::path folder = fFolder / "res";
   // A bundle, and a loose library with its resource file beside it.
   const fs::path bundle = folder / "QzRes.bundle" / "Contents" / "Linux64";
@@ -342,7 +342,7 @@ TEST_F(PluginLoading, APluginWithoutManifestIsDescribedByItsResources) {
 // resources are searched first (and are the current file while it is called), and its strings
 // file gives the copyright; its smart constants are read.
 TEST_F(PluginLoading, APluginKnownByItsIdTakesItsLocalizedResourcesAndCopyright) {
-  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path library = TestPlugins() / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
   const fs::path folder = fFolder / "localized";
   const fs::path contents = folder / "QzLoc.bundle" / "Contents";
   fs::create_directories(contents / "Linux64");
@@ -458,7 +458,7 @@ TEST(PluginHelp, ABundlesHelpPageIsItsFirstPageOfResourcesElseOfItsLibraryFolder
 TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
   const fs::path folder = fFolder / "localized";
   fs::create_directories(folder);
-  fs::copy(kPlugins / "main" / "QzTest.bundle", folder / "QzTest.bundle", fs::copy_options::recursive);
+  fs::copy(TestPlugins() / "main" / "QzTest.bundle", folder / "QzTest.bundle", fs::copy_options::recursive);
   const fs::path texts = folder / "QzTest.bundle" / "Contents" / "Resources" / "en.lproj";
   fs::create_directories(texts);
   std::ofstream(texts / "QzTest.xlf")
@@ -489,7 +489,7 @@ TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
 }
 
 TEST_F(PluginLoading, ResourceDescriptionsThatDoNotHoldTogetherAreRefused) {
-  const fs::path library = kPlugins / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
+  const fs::path library = TestPlugins() / "main" / "QzOther.bundle" / "Contents" / "Linux64" / "QzOther.so";
   struct Case {
     const char* why;
     std::vector<Resource> resources;
@@ -538,7 +538,7 @@ TEST_F(PluginHost, TheSameIdInTwoFoldersStopsTheLoad) {
 TEST_F(PluginHost, PluginsBesideADatabaseAreOnlyDescribedUnlessAllowed) {
   const fs::path db = fFolder / "db";
   fs::create_directories(db);
-  fs::copy(kPlugins / "main", db / "Plugins", fs::copy_options::recursive);
+  fs::copy(TestPlugins() / "main", db / "Plugins", fs::copy_options::recursive);
   ::setenv("QZ_PLUGIN_FOLDERS", "", 1);
   fList = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
   SetPluginsEnabled(true);
