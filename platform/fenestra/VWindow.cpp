@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VView.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -81,6 +82,8 @@ void VWindow::Close() {
   VWindowMgr::Get()->NotifyClosing(*this);
   auto it = Windows().find(fID);
   if (it == Windows().end()) return;
+  // Its drop locator goes with it: a window given the same number later must not find it.
+  IDropableLocator::Unregister(*this);
   // Taken out first: frames that hear of it find the window gone.
   std::unique_ptr<VWindowData> data = std::move(it->second);
   Windows().erase(it);

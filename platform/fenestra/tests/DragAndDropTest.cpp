@@ -184,6 +184,30 @@ TEST_F(DragAndDropTest, MovingOffTheTargetLeavesItAndAWindowLocatorChoosesTheTar
   EXPECT_EQ(IDropableLocator::GetLocator(fB), nullptr);
 }
 
+// A window's locator goes with the window: a later window given the same number (another window
+// server's, or one that reuses numbers) finds none, and what the old one pointed to is let go.
+TEST(DropLocators, AClosedWindowsLocatorGoesWithIt) {
+  struct Locator : IDropableLocator {
+    IDropable* LocateDropable(const VPoint&) override { return nullptr; }
+  };
+  VRefPtr<Locator> locator = VRefPtr<Locator>::Adopt(new Locator());
+  IWindowServer* before = GetWindowServer();
+  VHeadlessWindowServer first, second;
+  SetWindowServer(&first);
+  VWindow window = VWindow::Create(EWindowKind::Document, VRect(10, 10, 100, 100), VString("First"));
+  const WindowID number = window.GetNativeWindow();
+  IDropableLocator::Register(window, locator.Get());
+  ASSERT_EQ(IDropableLocator::GetLocator(window), locator.Get());
+  window.Close();
+  SetWindowServer(&second);
+  VWindow again = VWindow::Create(EWindowKind::Document, VRect(10, 10, 100, 100), VString("Second"));
+  ASSERT_EQ(again.GetNativeWindow(), number);
+  EXPECT_EQ(IDropableLocator::GetLocator(again), nullptr);
+  EXPECT_EQ(locator->GetRefCount(), 1);
+  again.Close();
+  SetWindowServer(before);
+}
+
 TEST(DragGesture, TheMouseMustMoveAFewPixels) {
   struct Case {
     VPoint now;
