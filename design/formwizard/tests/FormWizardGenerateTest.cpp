@@ -534,7 +534,9 @@ TEST_F(FormWizardGenerate, ButtonPicturesAreCopiedIntoTheLibraryOnce) {
       EXPECT_EQ(v->GetFormatString().Find(VString("#")), 0) << v->GetFormatString().ToUTF8();
     }
   EXPECT_GT(pictureButtons, 0);
+  // The pictures read from that folder go with it: the goldens are drawn without them.
   SetFormEditorPicturesFolder("");
+  ReleaseFormEditorKnobs();
 }
 
 TEST_F(FormWizardGenerate, LabelsAreFieldNamesOrReferencesByNumber) {
