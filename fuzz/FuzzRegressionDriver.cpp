@@ -11,6 +11,7 @@
 //                                      units count their edges (clang's sanitizer build)
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,23 +60,31 @@ extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv, int (*target)(const 
 
 namespace {
 
-// The engine takes the arguments after the target's name, as a libFuzzer program its own.
-int Fuzz(int argc, char** argv) {
-  const auto found = Registry().find(argv[2]);
+// The engine takes the arguments after the target's name, as a libFuzzer program its own. Its merge,
+// fork and jobs modes start this program again with those arguments alone, so the target's name
+// goes to them in the environment: without it a merge's inner runs replayed the flags as files and
+// the merge started them again without end.
+constexpr const char* kEngineTargetVariable = "QZ_FUZZ_ENGINE_TARGET";
+
+int Fuzz(const char* name, char* program, char** engineArgs, int engineArgCount) {
+  const auto found = Registry().find(name);
   if (found == Registry().end() || !found->second.target) {
-    std::fprintf(stderr, "no fuzz target named %s\n", argv[2]);
+    std::fprintf(stderr, "no fuzz target named %s\n", name);
     return 1;
   }
 #ifdef QZ_FUZZ_ENGINE
   if (found->second.setup) found->second.setup();
-  std::vector<char*> arguments{argv[0]};
-  arguments.insert(arguments.end(), argv + 3, argv + argc);
+  ::setenv(kEngineTargetVariable, name, 1);
+  std::vector<char*> arguments{program};
+  arguments.insert(arguments.end(), engineArgs, engineArgs + engineArgCount);
   arguments.push_back(nullptr);
   int count = int(arguments.size()) - 1;
   char** values = arguments.data();
   return LLVMFuzzerRunDriver(&count, &values, found->second.target);
 #else
-  (void)argc;
+  (void)program;
+  (void)engineArgs;
+  (void)engineArgCount;
   std::fprintf(stderr, "this build has no fuzzing engine (clang's sanitizer build has)\n");
   return 1;
 #endif
@@ -86,7 +95,9 @@ int Fuzz(int argc, char** argv) {
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   if (argc == 3 && std::string(argv[1]) == "--write-seeds") return QzFuzzWriteSeeds(argv[2]);
-  if (argc >= 3 && std::string(argv[1]) == "--fuzz") return Fuzz(argc, argv);
+  if (argc >= 3 && std::string(argv[1]) == "--fuzz") return Fuzz(argv[2], argv[0], argv + 3, argc - 3);
+  if (const char* engineTarget = std::getenv(kEngineTargetVariable); engineTarget && *engineTarget)
+    return Fuzz(engineTarget, argv[0], argv + 1, argc - 1);
   const fs::path root = fs::path(QZ_SOURCE_DIR) / "fuzz";
   std::vector<std::string> names;
   std::vector<fs::path> files;
