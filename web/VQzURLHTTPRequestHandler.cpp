@@ -216,7 +216,7 @@ class MethodPageAnswer : public nexa::IHTTPPendingAnswer, public std::enable_sha
       if (!fCreation->IsExecuted() && !(fWaited >= VQzWebProcess::kCreationTimeoutMs && fCreation->Cancel())) return;
       fCreated = true;
       if (fCreation->IsExecuted() && !fCreation->GetResult() && fProcess->RetainTask()) return;
-      fProcess->StartFailed();
+      if (!fCreation->IsExecuted()) fProcess->StartFailed();  // one that ran and failed has said so
       if (Withdraw()) Fail(nexa::MakeHTTPError(503));
       return;
     }

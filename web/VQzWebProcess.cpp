@@ -150,7 +150,7 @@ void VQzWebProcess::ReleaseBusyLock() {
 
 VError VQzWebProcess::StartProcess() {
   if (fName.empty()) fName = "Web process";
-  nexa::VTask* main = nexa::VTask::GetMain();
+  nexa::VTask* main = CreationTask();
   if (!main) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
   auto message = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this));
   if (!message->SendTo(main, kCreationTimeoutMs)) {
@@ -200,7 +200,7 @@ void VQzWebProcess::StartFailed() {
 
 bool VQzWebProcess::AskStart(VWebMessage* first, nexa::VRefPtr<VWebMessage>& creation) {
   if (fStart != kStartDeferred) return false;
-  nexa::VTask* main = nexa::VTask::GetMain();
+  nexa::VTask* main = CreationTask();
   nexa::VRefPtr<VWebMessage> made;
   if (main) made = nexa::VRefPtr<VWebMessage>::Adopt(new VWebMessage_CreateQzWebTask(this, first));
   {
@@ -212,7 +212,11 @@ bool VQzWebProcess::AskStart(VWebMessage* first, nexa::VRefPtr<VWebMessage>& cre
     if (fName.empty()) fName = "Web process";
     fCreation = made;
   }
-  if (!made) return true;
+  if (!made) {
+    // Nothing can make the process: the request that asked reports the failure, once.
+    StartFailed();
+    return true;
+  }
   StartAsked();
   made->PostTo(main);
   creation = std::move(made);
@@ -241,7 +245,8 @@ VError VQzWebProcess::WaitCreatedAndExecuted(VWebMessage* message, nexa::VRefPtr
   }
   nexa::VRefPtr<nexa::VTask> task = RetainTask();
   if (!task || !creation || creation->GetResult()) {
-    StartFailed();
+    // A creation that ran and failed has said so itself.
+    if (!creation || !creation->IsExecuted()) StartFailed();
     if (message->Cancel()) return nexa::MakeHTTPError(503);
     // Posted all the same by a creation that ran meanwhile.
     WaitForWebMessageHelping(message, -1);
@@ -259,10 +264,7 @@ VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
   message->SetWaitedHelping();
   nexa::VRefPtr<VWebMessage> creation;
   if (AskStart(message, creation)) {
-    if (!creation) {
-      StartFailed();
-      return nexa::MakeHTTPError(503);
-    }
+    if (!creation) return nexa::MakeHTTPError(503);
   } else if (VError refused = PostOrQueue(message, creation)) {
     return refused;
   }
@@ -274,11 +276,7 @@ VError VQzWebProcess::ExecuteMessage(VWebMessage* message) {
 
 VError VQzWebProcess::PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation) {
   if (!message) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
-  if (AskStart(message, creation)) {
-    if (creation) return 0;
-    StartFailed();
-    return nexa::MakeHTTPError(503);
-  }
+  if (AskStart(message, creation)) return creation ? 0 : nexa::MakeHTTPError(503);
   return PostOrQueue(message, creation);
 }
 

@@ -42,8 +42,9 @@ class VQzWebProcess : public nexa::VRefCountable {
   // Posts the message to the process without waiting for it; a deferred start makes the process
   // with it (`creation` then holds the creation message, posted to the main task). 0 once posted.
   nexa::VError PostMessageWithoutWaiting(VWebMessage* message, nexa::VRefPtr<VWebMessage>& creation);
-  // A creation that failed or was withdrawn: the process will not start.
-  void StartFailed();
+  // A creation that failed or was withdrawn, or none could be asked for: the process will not
+  // start.
+  virtual void StartFailed();
   // How long a request waits for its message: the inactive-process time-out, at least 300 s.
   static nexa::sLONG MessageTimeoutMs();
   // As long for the creation of a process.
@@ -91,6 +92,8 @@ class VQzWebProcess : public nexa::VRefCountable {
   // The request that asks for a deferred start has done so; its creation is not yet with the main
   // task. Tests hold the start here.
   virtual void StartAsked() {}
+  // The task that makes the process: the main task, null before there is one.
+  virtual nexa::VTask* CreationTask() const { return nexa::VTask::GetMain(); }
 
   mutable std::mutex fTaskLock;
   nexa::VRefPtr<nexa::VTask> fTask;
@@ -112,7 +115,8 @@ class VQzWebProcess : public nexa::VRefCountable {
   // Waits for the message posted with the creation, or queued behind it.
   nexa::VError WaitCreatedAndExecuted(VWebMessage* message, nexa::VRefPtr<VWebMessage> creation, nexa::sLONG timeoutMs);
   // Asks for the deferred start with this first message, unless another message did: true then,
-  // with `creation` the creation posted to the main task (null without one: the start failed).
+  // with `creation` the creation posted to the main task (null without one: the start failed,
+  // and StartFailed has been told).
   bool AskStart(VWebMessage* first, nexa::VRefPtr<VWebMessage>& creation);
   // Posts the message to the running process, or, while its creation waits for the main task,
   // queues it to be posted after the first (`creation` is then that creation). An HTTP error when

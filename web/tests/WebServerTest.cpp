@@ -578,3 +578,46 @@ TEST(WebProcessStartTest, ACreationWithdrawnDropsTheRequestsQueuedBehindIt) {
   EXPECT_FALSE(process->HasTask());
   EXPECT_TRUE(ran.empty());
 }
+
+namespace {
+
+// A process that no task can make, counting the reports of its failed start.
+class UnmadeWebProcess : public VQzWebProcess {
+ public:
+  UnmadeWebProcess() : VQzWebProcess(-1, "unmade", std::string()) {}
+  void StartFailed() override {
+    ++fFailures;
+    VQzWebProcess::StartFailed();
+  }
+  int fFailures = 0;
+
+ protected:
+  nexa::VTask* CreationTask() const override { return nullptr; }
+};
+
+}  // namespace
+
+// With nothing to make the process, the request that asked for its start is answered 503 and the
+// failure reported once, whether the request waits for its message or not; a later request of
+// the session is refused without a second report.
+TEST(WebProcessStartTest, AStartNothingCanMakeIsReportedOnce) {
+  for (bool waited : {false, true}) {
+    SCOPED_TRACE(waited ? "waited for" : "posted");
+    std::vector<int> ran;
+    auto process = nexa::VRefPtr<UnmadeWebProcess>::Adopt(new UnmadeWebProcess());
+    process->StartWithFirstMessage();
+    auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
+    auto late = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 2));
+    nexa::VRefPtr<VWebMessage> creation, lateCreation;
+    nexa::VError result = waited ? process->ExecuteMessage(first.Get())
+                                 : process->PostMessageWithoutWaiting(first.Get(), creation);
+    EXPECT_EQ(result, nexa::MakeHTTPError(503));
+    EXPECT_FALSE(creation);
+    EXPECT_EQ(process->fFailures, 1);
+    EXPECT_FALSE(process->HasTask());
+    EXPECT_EQ(process->PostMessageWithoutWaiting(late.Get(), lateCreation), nexa::MakeHTTPError(500));
+    EXPECT_EQ(process->fFailures, 1);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_TRUE(ran.empty());
+  }
+}
