@@ -1,6 +1,11 @@
 #include "web/VWebWaker.h"
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/fundus/VTaskMgr.h"
@@ -22,8 +27,62 @@ Handed& TheHanded() {
   return *handed;
 }
 
-// At the end of a round: the resumes kept are run, and one waiter of those kept is woken, to
-// wake the others.
+// Runs the resumes of rounds off the processes' thread. Each resume posts to a connection's
+// strand, and an I/O thread asleep in its poll is woken by a system call its poster pays, one per
+// I/O thread: the processes' thread, which every page waits for, pays one wake a round instead
+// (none while the relay is still at the last round's batch).
+class Relay {
+ public:
+  void Hand(std::vector<std::function<void()>>& resumes) {
+    bool wake;
+    {
+      std::lock_guard<std::mutex> lock(fLock);
+      if (fBatch.empty()) fBatch.swap(resumes);
+      else for (auto& resume : resumes) fBatch.push_back(std::move(resume));
+      wake = fSleeping;
+      fSleeping = false;
+    }
+    resumes.clear();
+    if (wake) fWork.notify_one();
+  }
+
+  static Relay& Get() {
+    static Relay* relay = [] {
+      auto* made = new Relay();  // lives for the whole run, as its thread
+      std::thread([made] { made->Run(); }).detach();
+      return made;
+    }();
+    return *relay;
+  }
+
+ private:
+  void Run() {
+    // Woken by the processes' thread, it waits for its turn rather than taking that thread's core.
+    sched_param param{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
+    std::vector<std::function<void()>> batch;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(fLock);
+        while (fBatch.empty()) {
+          fSleeping = true;
+          fWork.wait(lock);
+        }
+        batch.swap(fBatch);
+      }
+      for (auto& resume : batch) resume();
+      batch.clear();
+    }
+  }
+
+  std::mutex fLock;
+  std::condition_variable fWork;
+  std::vector<std::function<void()>> fBatch;
+  bool fSleeping = false;
+};
+
+// At the end of a round: the resumes kept are run (a single one here, several by the relay), and
+// one waiter of those kept is woken, to wake the others.
 void WakeOneKept() {
   Handed& handed = TheHanded();
   VWebMessage* first = nullptr;
@@ -41,7 +100,8 @@ void WakeOneKept() {
     }
     if (first) handed.waking = true;
   }
-  for (auto& resume : resumes) resume();
+  if (resumes.size() == 1) resumes.front()();
+  else if (!resumes.empty()) Relay::Get().Hand(resumes);
   for (VWebMessage* message : left) message->Release();
   if (!first) return;
   first->WakeWaiters();

@@ -19,6 +19,7 @@ class VWebWaker {
   static void Help(VWebMessage* answered);
   // Called on the processes' thread for a request nobody waits for: `resume` runs once the
   // scheduling round ends when called inside one, else now. The engine threads the answers of a
-  // round go to are each woken once rather than once an answer.
+  // round go to are each woken once rather than once an answer, and by a relay thread when there
+  // are several, not by the processes' thread.
   static void ResumeAfterRound(std::function<void()> resume);
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -620,4 +621,40 @@ TEST(WebProcessStartTest, AStartNothingCanMakeIsReportedOnce) {
     EXPECT_EQ(first->GetRefCount(), 1);
     EXPECT_TRUE(ran.empty());
   }
+}
+
+// The resumes of requests answered in a scheduling round wait for the round's end, then each runs
+// once, several of them away from the processes' thread (whose system calls every page waits for)
+// and a single one on it.
+TEST(WebWakerTest, TheResumesOfARoundRunOnceAfterItAndSeveralAwayFromTheProcessesThread) {
+  InstallScheduler();
+  for (int count : {1, 5}) {
+    SCOPED_TRACE(count);
+    std::mutex lock;
+    std::vector<std::thread::id> resumedOn;
+    bool resumedInRound = false;
+    auto message = nexa::VRefPtr<EmptyWebMessage>::Adopt(new EmptyWebMessage());
+    message->SetOnExecuted([&] {
+      for (int k = 0; k < count; ++k)
+        VWebWaker::ResumeAfterRound([&] {
+          std::lock_guard<std::mutex> hold(lock);
+          resumedOn.push_back(std::this_thread::get_id());
+        });
+      std::lock_guard<std::mutex> hold(lock);
+      resumedInRound = !resumedOn.empty();
+    });
+    message->PostTo(nexa::VTask::GetCurrent());
+    auto all = [&] {
+      std::lock_guard<std::mutex> hold(lock);
+      return resumedOn.size() >= size_t(count);
+    };
+    EXPECT_TRUE(RunRoundsUntil(all));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a resume run twice would show
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_FALSE(resumedInRound);
+    ASSERT_EQ(resumedOn.size(), size_t(count));
+    for (const std::thread::id& id : resumedOn)
+      EXPECT_EQ(id == std::this_thread::get_id(), count == 1);
+  }
+  UninstallScheduler();
 }
