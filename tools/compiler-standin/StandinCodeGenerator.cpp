@@ -411,6 +411,7 @@ GenType GenTypeOfDeclaration(int command) {
 constexpr int kGenCommandLength = 16;
 constexpr int kGenExecuteFormula = 63;
 constexpr int kGenExecuteSQL = 820;
+constexpr int kGenExecuteMethod = 1007;
 constexpr int kGenRunSQLBlock = 947, kGenBeginSQLBlock = 948, kGenEndSQLBlock = 949;
 constexpr int kGenCommandNot = 34;
 constexpr int kGenCommandTrue = 214;
@@ -433,6 +434,8 @@ constexpr int kGenSlotCommand = 0;
 // A an array that is no local, handed over as its designation: a process or interprocess variable
 // of no fixed kind by its name, or what a pointer points to (or a row of it, $p->{i}); d a date,
 // which the code holds as a value of no fixed kind (any value given is checked before the call);
+// Z a formula the command calls back for each record (a boolean), Y a statement it calls back so
+// (a field given a value);
 // those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
@@ -526,11 +529,15 @@ constexpr GenCommand kGenCommands[] = {
     {498, "a", GenType::kNone},        // Close resource file, of its reference
     {1129, "a|t", GenType::kNone},     // Assert
     {63, "t", GenType::kNone},         // Execute formula, run by the interpreter in a table of locals of its own
-    {1007, "t", GenType::kNone},       // Execute method, of a method by its name
+    // Execute method, of a method by its name: its result into a variable of no fixed kind (or `*`
+    // for none), then the values it is given.
+    {kGenExecuteMethod, "t|Waaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", GenType::kNone},
     {820, "t|DDDDDDDDDDDDDDDDDDDD", GenType::kNone},  // Execute SQL, binding variables by their names
     {822, "|n", GenType::kNone},       // Load SQL records
     {108, "TZ", GenType::kNone},       // Query table by formula, the formula called back for each record
     {48, "TZ", GenType::kNone},        // Query by formula, in the whole table
+    {70, "TY", GenType::kNone},        // Apply to selection, the statement called back for each record
+    {73, "TY", GenType::kNone},        // Apply formula to selection
     {207, "TZ", GenType::kNone},       // Query selection by formula
     {647, "TA", GenType::kNone},       // Selection to record numbers
     {1236, "t|an", GenType::kText},    // Document to text
@@ -1182,8 +1189,10 @@ class MethodGenerator {
   // The formulas a command calls back (a query's, for each record): a function each, before the body.
   std::string fFormulas;
   int fFormulaCount = 0;
-  bool FormulaArgument(size_t& i, GenValue& value);
-  std::vector<uint8_t> FormulaTokenLine(size_t first, size_t end);
+  bool FormulaArgument(size_t& i, GenValue& value, bool statement = false);
+  std::vector<uint8_t> FormulaTokenLine(size_t first, size_t end, bool renumbered);
+  bool FieldStatementAt(size_t& i);
+  bool NoResultMarker(int command, size_t position, size_t i, bool alone, GenValue& value);
   // Control statements open: kind and, for Case of, its label and whether a branch is open.
   struct Control {
     uint8_t kind;
@@ -2318,24 +2327,8 @@ bool MethodGenerator::FieldOperand(size_t& i, GenValue& out) {
 // [Table]field:=value: the value worked out first, then handed to the field service in a cell.
 bool MethodGenerator::FieldAssignment() {
   if (KindAt(1) != kGenAssignment) return Fail("a field in a statement that is no assignment");
-  GenField where;
-  int32_t kind = 0;
-  if (!Field((*fLine)[0], &where, &kind)) return false;
-  size_t i = 2;
-  GenValue value;
-  if (!Expression(i, value) || !ExpectEnd(i)) return false;
-  // A value of no kind known here goes as it is: the field converts it as it converts the
-  // interpreter's values, or refuses it with the same error.
-  if (value.type != GenType::kNumber && value.type != GenType::kBoolean && value.type != GenType::kText &&
-      value.type != GenType::kValue)
-    return Fail("a value given to a field that is no number, text, boolean or value");
-  if (Typing()) return true;
-  Emit("{");
-  ++fIndent;
-  EmitFieldAccess(where, true, "(void*)" + CellOf(value));
-  --fIndent;
-  Emit("}");
-  return true;
+  size_t i = 0;
+  return FieldStatementAt(i) && ExpectEnd(i);
 }
 
 bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
@@ -2928,7 +2921,7 @@ bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenTy
 // that holds a copy of each number of the method it reads, as the values are at the call (the
 // interpreter's formula takes their values at the call too), and gives back a boolean cell.
 // `value.c`: the lines that make the block, the formula and its cell, named after "@@".
-bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
+bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, bool statement) {
   const size_t first = i;
   // The method's numbers it reads, by their C names, and its cells (texts, values of no fixed
   // kind), which it reads through a copy of the cell that owns nothing (the method's own stays).
@@ -2939,6 +2932,10 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
     if (kind == kGenOpen) ++depth;
     if ((kind == kGenClose && depth-- == 0) || (kind == kGenSeparator && depth == 0)) break;
     std::string name;
+    if (kind == kGenParameter && statement) {
+      // The interpreter runs the statement without the method's parameters.
+      return Fail("a statement called back that reads a parameter");
+    }
     if (kind == kGenParameter) {
       const int n = int16_t(GenWord(At(k)->bytes + 2));
       if (n <= 0 || n > fParameterCount || BooleanParameter(n) || PointerParameter(n))
@@ -2982,8 +2979,8 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
   fStatementLabelUsed = false;
   fIndent = 1;
   GenValue result;
-  bool ok = Expression(i, result);
-  if (ok && result.type != GenType::kBoolean) ok = Fail("a formula called back that is no boolean");
+  bool ok = statement ? FieldStatementAt(i) : Expression(i, result);
+  if (ok && !statement && result.type != GenType::kBoolean) ok = Fail("a formula called back that is no boolean");
   const std::string formulaBody = fBody, formulaDeclarations = fDeclarations;
   const std::vector<std::string> ownTexts(fTextCells.begin() + std::ptrdiff_t(texts.size()), fTextCells.end());
   const std::vector<std::string> ownValues(fValueCells.begin() + std::ptrdiff_t(values.size()), fValueCells.end());
@@ -3003,7 +3000,7 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
   const std::string n = std::to_string(++fFormulaCount);
   const std::string block = "qz_fd" + n;
   std::string& s = fFormulas;
-  const std::vector<uint8_t> line = FormulaTokenLine(first, i);
+  const std::vector<uint8_t> line = FormulaTokenLine(first, i, !statement);
   s += "static const unsigned char qz_ft" + n + "[" + std::to_string(line.size()) + "] = {";
   for (size_t k = 0; k < line.size(); ++k) s += (k ? "," : "") + std::to_string(line[k]);
   s += "};\n";
@@ -3017,13 +3014,14 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
   for (size_t k = 0; k < cells.size(); ++k) s += "  cell " + cells[k] + " = *d->c[" + std::to_string(k) + "];\n";
   s += "  int qz_true = 0, qz_given = 0;\n";
   s += formulaDeclarations + formulaBody;
-  s += "  qz_true = " + result.c + "; qz_given = 1;\n";
+  s += statement ? "  qz_given = 1;\n" : "  qz_true = " + result.c + "; qz_given = 1;\n";
   // A line that raised an error gives no result: the query stops on the error.
   s += "qz_s" + std::to_string(fLineNumber) + ":;\nqz_exit:\n";
   for (const std::string& name : ownTexts) s += "  qz_trelease(f, &" + name + ");\n";
   for (const std::string& name : ownValues) s += "  qz_cclear(f, &" + name + ");\n";
   s += "  if (!qz_given) return (cell*)0;\n";
-  s += "  d->r.type = 6; d->r.marker = 3; d->r.u.real = 0; d->r.u.boolean = (u8)(qz_true != 0);\n  return &d->r;\n}\n";
+  s += statement ? "  d->r.type = 5; d->r.marker = 3; d->r.u.real = 0;\n  return &d->r;\n}\n"
+                 : "  d->r.type = 6; d->r.marker = 3; d->r.u.real = 0; d->r.u.boolean = (u8)(qz_true != 0);\n  return &d->r;\n}\n";
   std::string& setup = value.c;
   setup = "struct " + block + " @@d; @@d.level = qz_level;";
   for (size_t k = 0; k < read.size(); ++k) setup += " @@d.v[" + std::to_string(k) + "] = " + read[k] + ";";
@@ -3037,7 +3035,7 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value) {
 // The formula as the interpreter's query runs it, a token line of its own: each variable and
 // parameter it reads becomes a parameter numbered in the order read, the value it is given. An
 // error inside it shows this line, as the interpreted query shows its formula.
-std::vector<uint8_t> MethodGenerator::FormulaTokenLine(size_t first, size_t end) {
+std::vector<uint8_t> MethodGenerator::FormulaTokenLine(size_t first, size_t end, bool renumbered) {
   std::vector<uint8_t> line(16, 0);
   const auto word = [&line](size_t at, uint16_t w) {
     line[at] = uint8_t(w & 0xFF);
@@ -3048,7 +3046,7 @@ std::vector<uint8_t> MethodGenerator::FormulaTokenLine(size_t first, size_t end)
   for (size_t k = first; k < end && k < fLine->size(); ++k) {
     const StandinToken& t = *At(k);
     utf8 = t.utf8;
-    if (t.kind == kGenLocalVariable || t.kind == kGenParameter) {
+    if (renumbered && (t.kind == kGenLocalVariable || t.kind == kGenParameter)) {
       const uint8_t parameter[4] = {kGenParameter, 0, uint8_t(++read & 0xFF), uint8_t(read >> 8)};
       line.insert(line.end(), parameter, parameter + 4);
     } else {
@@ -3064,6 +3062,43 @@ std::vector<uint8_t> MethodGenerator::FormulaTokenLine(size_t first, size_t end)
   line.push_back(0);
   if (line.size() < 24) line.resize(24, 0);
   return line;
+}
+
+// A field given a value, at token i (a line of its own, or a statement called back for each
+// record, Apply to selection's).
+bool MethodGenerator::FieldStatementAt(size_t& i) {
+  if (KindAt(i) != kGenField || KindAt(i + 1) != kGenAssignment)
+    return Fail("a statement called back that is no assignment to a field");
+  GenField where;
+  int32_t kind = 0;
+  if (!Field(*At(i), &where, &kind)) return false;
+  i += 2;
+  GenValue value;
+  if (!Expression(i, value)) return false;
+  // A value of no kind known here goes as it is: the field converts it as it converts the
+  // interpreter's values, or refuses it with the same error.
+  if (value.type != GenType::kNumber && value.type != GenType::kBoolean && value.type != GenType::kText &&
+      value.type != GenType::kValue)
+    return Fail("a value given to a field that is no number, text, boolean or value");
+  if (Typing()) return true;
+  Emit("{");
+  ++fIndent;
+  EmitFieldAccess(where, true, "(void*)" + CellOf(value));
+  --fIndent;
+  Emit("}");
+  return true;
+}
+
+// The `*` that Execute method is given for a result it does not want: handed over as the
+// interpreter hands an operator written alone.
+bool MethodGenerator::NoResultMarker(int command, size_t position, size_t i, bool alone, GenValue& value) {
+  constexpr uint8_t kStarCode = 3;
+  if (command != kGenExecuteMethod || position != 1 || !alone || KindAt(i) != kGenOperator ||
+      At(i)->bytes[2] != kStarCode)
+    return false;
+  value.letter = 'o';
+  value.c = std::to_string(kStarCode);
+  return true;
 }
 
 // A text run as code from compiled code has locals of its own and no parameters: one that names
@@ -3317,7 +3352,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
       // A new object is made from a text constant.
       if (letter == 'O' && !TextsAllowed()) return false;
-      if ((written != GenType::kNone || letter == 'D' || letter == 'A') && alone &&
+      if (NoResultMarker(command, args.size(), i, alone, value)) {
+        ++i;
+      } else if ((written != GenType::kNone || letter == 'D' || letter == 'A') && alone &&
           (KindAt(i) == kGenProcessVariable || KindAt(i) == kGenInterprocessVariable)) {
         // One of no fixed kind is designated by its name; one the code holds keeps its kind.
         if (fGlobals && fGlobals->count(StandinGlobalKey(KindAt(i) == kGenInterprocessVariable, LocalName(*At(i)))))
@@ -3325,8 +3362,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.letter = 'N';
         value.c = NamedVariableOperands(*At(i), "&a" + std::to_string(args.size()));
         ++i;
-      } else if (letter == 'Z') {
-        if (!FormulaArgument(i, value)) return false;
+      } else if (letter == 'Z' || letter == 'Y') {
+        if (!FormulaArgument(i, value, letter == 'Y')) return false;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
       } else if (letter == 'A' && KindAt(i) == kGenOperator && alone) {
