@@ -27,13 +27,13 @@ Handle CopyFormulaTokens(Handle line, sWORD position) {
   return builder.GetUsedLength() > 0 ? builder.NewTokenHandle() : nullptr;
 }
 
-bool IsCompiledFormulaLine(Handle line) {
-  const size_t size = size_t(GetHandleSizeOrZero(line));
-  return size >= kTokenLineHeaderSize && GetTokenDataLength(reinterpret_cast<const uint8_t*>(*line), size) ==
-                                             kCompiledFormulaLength;
-}
-
 }  // namespace
+
+bool IsCompiledFormulaBlock(Handle line) {
+  const size_t size = size_t(GetHandleSizeOrZero(line));
+  return line && *line && size >= kTokenLineHeaderSize &&
+         GetTokenDataLength(reinterpret_cast<const uint8_t*>(*line), size) == kCompiledFormulaLength;
+}
 
 bool IsExpressionParameter(const CommandCall& call, sLONG n) {
   return call.parameters && n >= 1 && n + 2 <= call.parameterCount && call.parameters[n - 1] &&
@@ -46,7 +46,7 @@ VQzTokens* ReadExpressionParameter(const CommandCall& call, sLONG n, bool* outCo
   auto line = static_cast<Handle>(call.parameters[n - 1]);
   const auto position = sWORD(reinterpret_cast<intptr_t>(call.parameters[n]));
   if (!*line) return nullptr;
-  const bool compiled = IsCompiledFormulaLine(line);
+  const bool compiled = IsCompiledFormulaBlock(line);
   Handle formula = nullptr;
   if (compiled) {
     if (!DuplicateHandleData(line, formula)) formula = nullptr;

@@ -7,6 +7,8 @@
 
 class VQzTokens;
 
+// Whether a formula's line is the block of a compiled formula.
+bool IsCompiledFormulaBlock(Handle line);
 // Whether the entries from parameter N on carry a rest-of-line formula.
 bool IsExpressionParameter(const CommandCall& call, nexa::sLONG n);
 // The formula from parameter N as tokens of one line, up to the parenthesis that closes the

@@ -6,6 +6,7 @@
 #include "commands/CommandHandlers.h"
 #include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/ExpressionParameter.h"
 #include "commands/NextSortItem.h"
 #include "data/OrderByEditor.h"
 #include "database/TableProxyHelpers.h"
@@ -98,6 +99,31 @@ void Command_107(CommandCall& call, sLONG) {
   context->GotoFirstSelectedRecord(0);
 }
 
+namespace {
+
+// Compiled code gives each criterion as a formula of its own (three entries, the block first),
+// each direction as an operator entry after it. False after raising.
+bool ReadCompiledSortCriteria(CommandCall& call, sLONG n, VSortLines& lines) {
+  constexpr uint8_t kLess = 4, kGreater = 5;
+  while (n <= call.parameterCount) {
+    if (IsOperatorParameter(call, n, kLess) || IsOperatorParameter(call, n, kGreater)) {
+      lines.SetLastDirection(IsOperatorParameter(call, n, kGreater) ? kAscending : kDescending);
+      ++n;
+      continue;
+    }
+    Handle block = IsExpressionParameter(call, n) ? static_cast<Handle>(call.parameters[n - 1]) : nullptr;
+    if (!block || !*block || !IsCompiledFormulaBlock(block) ||
+        !lines.AddCompiledFormula(*block, size_t(GetHandleSizeOrZero(block)), kAscending)) {
+      RaiseCallError(kCmdErrBadParameter, call);
+      return false;
+    }
+    n += 3;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Order by formula: table; criteria as the rest of the line, each a field, an expression, or a
 // ">" or "<" that sets the direction of the criterion before it.
 void Command_300(CommandCall& call, sLONG) {
@@ -108,8 +134,14 @@ void Command_300(CommandCall& call, sLONG) {
   VSortLines& lines = context->GetSortLines();
   lines.Clear();
   context->SetSortLinesUsed(false);
-  // The rest of the line arrives as three entries: the token line, the position, nothing.
-  if (n + 2 <= call.parameterCount && call.parameters[n - 1] && !call.parameters[n + 1]) {
+  if (IsExpressionParameter(call, n) && IsCompiledFormulaBlock(static_cast<Handle>(call.parameters[n - 1]))) {
+    if (!ReadCompiledSortCriteria(call, n, lines)) {
+      lines.Clear();
+      SetOKVariable(call, false);
+      return;
+    }
+  } else if (n + 2 <= call.parameterCount && call.parameters[n - 1] && !call.parameters[n + 1]) {
+    // The rest of the line arrives as three entries: the token line, the position, nothing.
     Handle line = static_cast<Handle>(call.parameters[n - 1]);
     auto position = sWORD(reinterpret_cast<intptr_t>(call.parameters[n]));
     SortItem item;

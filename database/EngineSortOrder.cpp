@@ -36,6 +36,15 @@ nexa::VRefPtr<nexa::CDBQzSortOrder> MakeEngineSortOrder(const VSortLines& lines,
     const VTokenBlock* formula = nullptr;
     nexa::uBYTE direction = 0;
     lines.GetLine(n, &proxy, &field, &formula, &direction, nullptr);
+    if (const std::vector<uint8_t>* compiled = lines.GetCompiledFormula(n)) {
+      // Compiled code's formula: its block, which the language context runs as compiled code.
+      Handle line = context ? NewHandleFilled(nexa::sLONG8(compiled->size()), 0) : nullptr;
+      if (!line) return nullptr;
+      std::memcpy(*line, compiled->data(), compiled->size());
+      auto expression = nexa::VRefPtr<VDBLanguageExpression>::Adopt(new VDBLanguageExpression(context, line, 0, nullptr));
+      order->AddExpression(expression.Get(), direction != 0);
+      continue;
+    }
     nexa::VRefPtr<nexa::CDBQzTable> lineTable = proxy ? proxy->RetainEngineTable() : nullptr;
     nexa::VRefPtr<nexa::CDBQzField> engineField = lineTable == engine ? engine->RetainField(field) : nullptr;
     if (!formula && engineField) {

@@ -29,7 +29,8 @@ bool IsSortableType(QzValueType type) {
 }  // namespace
 
 VSortLines::Line::Line(const Line& o)
-    : database(o.database), formula(Duplicate(o.formula)), table(o.table), field(o.field), direction(o.direction) {}
+    : database(o.database), formula(Duplicate(o.formula)), table(o.table), field(o.field), direction(o.direction),
+      compiled(o.compiled) {}
 
 VSortLines::Line& VSortLines::Line::operator=(const Line& o) {
   if (this != &o) {
@@ -38,6 +39,7 @@ VSortLines::Line& VSortLines::Line::operator=(const Line& o) {
     table = o.table;
     field = o.field;
     direction = o.direction;
+    compiled = o.compiled;
   }
   return *this;
 }
@@ -85,6 +87,21 @@ bool VSortLines::AddFormula(VQzDatabase* database, std::unique_ptr<VTokenBlock> 
   line.direction = direction;
   Insert(std::move(line), position);
   return true;
+}
+
+bool VSortLines::AddCompiledFormula(const void* block, size_t size, uBYTE direction) {
+  if (!block || size == 0) return false;
+  Line line;
+  const auto* bytes = static_cast<const uint8_t*>(block);
+  line.compiled.assign(bytes, bytes + size);
+  line.direction = direction;
+  Insert(std::move(line), 0);
+  return true;
+}
+
+const std::vector<uint8_t>* VSortLines::GetCompiledFormula(sLONG number) const {
+  const Line* line = At(number);
+  return line && !line->compiled.empty() ? &line->compiled : nullptr;
 }
 
 bool VSortLines::SetLineFormula(sLONG number, VQzDatabase* database, std::unique_ptr<VTokenBlock> formula) {
@@ -157,7 +174,7 @@ void VSortLines::RemoveLine(sLONG number) {
 
 bool VSortLines::HasFormulaLine() const {
   for (const Line& line : fLines)
-    if (line.formula) return true;
+    if (line.formula || !line.compiled.empty()) return true;
   return false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,11 @@ class VSortLines : public nexa::VObject {
   bool AddFormula(VQzDatabase* database, std::unique_ptr<VTokenBlock> formula, nexa::uBYTE direction,
                   nexa::sLONG position);
   bool SetLineFormula(nexa::sLONG line, VQzDatabase* database, std::unique_ptr<VTokenBlock> formula);
+  // A formula of compiled code (its block, as the command is given it), appended; the line shows
+  // no table, field nor token formula to the editors.
+  bool AddCompiledFormula(const void* block, size_t size, nexa::uBYTE direction);
+  // The block of a compiled formula line, null for the others.
+  const std::vector<uint8_t>* GetCompiledFormula(nexa::sLONG line) const;
   // Outside 1..count every output is empty and the answer is still true.
   bool GetLine(nexa::sLONG line, VDBQzTableProxy** outTable, nexa::sWORD* outField, const VTokenBlock** outFormula,
                nexa::uBYTE* outDirection, nexa::VString* outDatabase) const;
@@ -43,6 +49,7 @@ class VSortLines : public nexa::VObject {
     VDBQzTableProxy* table = nullptr;      // not owned
     nexa::sWORD field = 0;
     nexa::uBYTE direction = 0;
+    std::vector<uint8_t> compiled;  // a compiled formula's block, else empty
 
     Line() = default;
     Line(const Line& other);

@@ -435,7 +435,7 @@ constexpr int kGenSlotCommand = 0;
 // of no fixed kind by its name, or what a pointer points to (or a row of it, $p->{i}); d a date,
 // which the code holds as a value of no fixed kind (any value given is checked before the call);
 // Z a formula the command calls back for each record (a boolean), Y a statement it calls back so
-// (a field given a value);
+// (a field given a value), K a sort criterion it calls back so (a number) or a direction alone;
 // those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
@@ -537,6 +537,9 @@ constexpr GenCommand kGenCommands[] = {
     {108, "TZ", GenType::kNone},       // Query table by formula, the formula called back for each record
     {48, "TZ", GenType::kNone},        // Query by formula, in the whole table
     {70, "TY", GenType::kNone},        // Apply to selection, the statement called back for each record
+    // Order by formula: each criterion a number called back for each record, each maybe followed
+    // by its direction.
+    {300, "T|KKKKKKKKKKKKKKKKKKKKKKKKKKKKKK", GenType::kNone},
     {73, "TY", GenType::kNone},        // Apply formula to selection
     {207, "TZ", GenType::kNone},       // Query selection by formula
     {647, "TA", GenType::kNone},       // Selection to record numbers
@@ -1189,7 +1192,7 @@ class MethodGenerator {
   // The formulas a command calls back (a query's, for each record): a function each, before the body.
   std::string fFormulas;
   int fFormulaCount = 0;
-  bool FormulaArgument(size_t& i, GenValue& value, bool statement = false);
+  bool FormulaArgument(size_t& i, GenValue& value, char letter = 'Z');
   std::vector<uint8_t> FormulaTokenLine(size_t first, size_t end, bool renumbered);
   bool FieldStatementAt(size_t& i);
   bool NoResultMarker(int command, size_t position, size_t i, bool alone, GenValue& value);
@@ -2921,8 +2924,12 @@ bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenTy
 // that holds a copy of each number of the method it reads, as the values are at the call (the
 // interpreter's formula takes their values at the call too), and gives back a boolean cell.
 // `value.c`: the lines that make the block, the formula and its cell, named after "@@".
-bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, bool statement) {
+bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, char letter) {
   const size_t first = i;
+  const bool statement = letter == 'Y', number = letter == 'K';
+  // A query's formula is given the values it reads; a statement and a sort criterion run as they
+  // are written, without the method's parameters.
+  const bool asWritten = statement || number;
   // The method's numbers it reads, by their C names, and its cells (texts, values of no fixed
   // kind), which it reads through a copy of the cell that owns nothing (the method's own stays).
   std::vector<std::string> read, cells;
@@ -2932,10 +2939,7 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, bool statement
     if (kind == kGenOpen) ++depth;
     if ((kind == kGenClose && depth-- == 0) || (kind == kGenSeparator && depth == 0)) break;
     std::string name;
-    if (kind == kGenParameter && statement) {
-      // The interpreter runs the statement without the method's parameters.
-      return Fail("a statement called back that reads a parameter");
-    }
+    if (kind == kGenParameter && asWritten) return Fail("a formula called back that reads a parameter it does not see");
     if (kind == kGenParameter) {
       const int n = int16_t(GenWord(At(k)->bytes + 2));
       if (n <= 0 || n > fParameterCount || BooleanParameter(n) || PointerParameter(n))
@@ -2980,7 +2984,9 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, bool statement
   fIndent = 1;
   GenValue result;
   bool ok = statement ? FieldStatementAt(i) : Expression(i, result);
-  if (ok && !statement && result.type != GenType::kBoolean) ok = Fail("a formula called back that is no boolean");
+  if (ok && !statement && !number && result.type != GenType::kBoolean)
+    ok = Fail("a formula called back that is no boolean");
+  if (ok && number && result.type != GenType::kNumber) ok = Fail("a sort criterion called back that is no number");
   const std::string formulaBody = fBody, formulaDeclarations = fDeclarations;
   const std::vector<std::string> ownTexts(fTextCells.begin() + std::ptrdiff_t(texts.size()), fTextCells.end());
   const std::vector<std::string> ownValues(fValueCells.begin() + std::ptrdiff_t(values.size()), fValueCells.end());
@@ -3000,7 +3006,7 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, bool statement
   const std::string n = std::to_string(++fFormulaCount);
   const std::string block = "qz_fd" + n;
   std::string& s = fFormulas;
-  const std::vector<uint8_t> line = FormulaTokenLine(first, i, !statement);
+  const std::vector<uint8_t> line = FormulaTokenLine(first, i, !asWritten);
   s += "static const unsigned char qz_ft" + n + "[" + std::to_string(line.size()) + "] = {";
   for (size_t k = 0; k < line.size(); ++k) s += (k ? "," : "") + std::to_string(line[k]);
   s += "};\n";
@@ -3012,15 +3018,18 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, bool statement
        "(void)qz_raised;\n";
   for (size_t k = 0; k < read.size(); ++k) s += "  double " + read[k] + " = d->v[" + std::to_string(k) + "];\n";
   for (size_t k = 0; k < cells.size(); ++k) s += "  cell " + cells[k] + " = *d->c[" + std::to_string(k) + "];\n";
-  s += "  int qz_true = 0, qz_given = 0;\n";
+  s += "  int qz_true = 0, qz_given = 0; double qz_number = 0; (void)qz_number;\n";
   s += formulaDeclarations + formulaBody;
-  s += statement ? "  qz_given = 1;\n" : "  qz_true = " + result.c + "; qz_given = 1;\n";
+  s += statement ? "  qz_given = 1;\n"
+       : number  ? "  qz_number = " + result.c + "; qz_given = 1;\n"
+                 : "  qz_true = " + result.c + "; qz_given = 1;\n";
   // A line that raised an error gives no result: the query stops on the error.
   s += "qz_s" + std::to_string(fLineNumber) + ":;\nqz_exit:\n";
   for (const std::string& name : ownTexts) s += "  qz_trelease(f, &" + name + ");\n";
   for (const std::string& name : ownValues) s += "  qz_cclear(f, &" + name + ");\n";
   s += "  if (!qz_given) return (cell*)0;\n";
   s += statement ? "  d->r.type = 5; d->r.marker = 3; d->r.u.real = 0;\n  return &d->r;\n}\n"
+       : number  ? "  d->r.type = 1; d->r.marker = 3; d->r.u.real = qz_number;\n  return &d->r;\n}\n"
                  : "  d->r.type = 6; d->r.marker = 3; d->r.u.real = 0; d->r.u.boolean = (u8)(qz_true != 0);\n  return &d->r;\n}\n";
   std::string& setup = value.c;
   setup = "struct " + block + " @@d; @@d.level = qz_level;";
@@ -3362,8 +3371,13 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.letter = 'N';
         value.c = NamedVariableOperands(*At(i), "&a" + std::to_string(args.size()));
         ++i;
-      } else if (letter == 'Z' || letter == 'Y') {
-        if (!FormulaArgument(i, value, letter == 'Y')) return false;
+      } else if (letter == 'K' && KindAt(i) == kGenOperator && alone) {
+        // A direction after a sort criterion, handed over as the interpreter hands it.
+        value.letter = 'o';
+        value.c = std::to_string(At(i)->bytes[2]);
+        ++i;
+      } else if (letter == 'Z' || letter == 'Y' || letter == 'K') {
+        if (!FormulaArgument(i, value, letter)) return false;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
       } else if (letter == 'A' && KindAt(i) == kGenOperator && alone) {
