@@ -107,6 +107,7 @@ const std::vector<uint8_t>* VSortLines::GetCompiledFormula(sLONG number) const {
 bool VSortLines::SetLineFormula(sLONG number, VQzDatabase* database, std::unique_ptr<VTokenBlock> formula) {
   if (!formula || !At(number) || GetTokenCount(*formula) == 0) return false;
   Line& line = fLines[size_t(number - 1)];
+  line.compiled.clear();
   VFieldToken token;
   VDBQzTableProxy* table = nullptr;
   sLONG field = 0;
@@ -139,7 +140,7 @@ bool VSortLines::GetLineFormula(sLONG number, VQzDatabase** outDatabase, std::un
   *outDatabase = nullptr;
   *outFormula = nullptr;
   const Line* line = At(number);
-  if (!line) return false;
+  if (!line || !line->compiled.empty()) return false;
   if (line->formula) {
     *outFormula = Duplicate(line->formula);
     if (!*outFormula) return false;

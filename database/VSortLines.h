@@ -32,7 +32,8 @@ class VSortLines : public nexa::VObject {
   // Outside 1..count every output is empty and the answer is still true.
   bool GetLine(nexa::sLONG line, VDBQzTableProxy** outTable, nexa::sWORD* outField, const VTokenBlock** outFormula,
                nexa::uBYTE* outDirection, nexa::VString* outDatabase) const;
-  // A formula for the line that belongs to the caller: the line's own, or one field reference.
+  // A formula for the line that belongs to the caller: the line's own, or one field reference
+  // (none for a compiled formula's line).
   bool GetLineFormula(nexa::sLONG line, VQzDatabase** outDatabase, std::unique_ptr<VTokenBlock>* outFormula) const;
   bool GetDirection(nexa::sLONG line, nexa::uBYTE* outDirection) const;
   bool SetDirection(nexa::sLONG line, nexa::uBYTE direction);

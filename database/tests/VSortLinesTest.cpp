@@ -119,3 +119,37 @@ TEST_F(StructureFixture, SortLinesWithFormulas) {
   EXPECT_FALSE(lines.SetLineFormula(1, database.Get(), Formula(0)));
   EXPECT_TRUE(other.HasFormulaLine());
 }
+
+// A compiled formula's line keeps its own copy of the block, is a formula line that no editor
+// reads as tokens, and becomes an ordinary line once given a formula of tokens.
+TEST_F(StructureFixture, SortLinesWithACompiledFormula) {
+  VSortLines lines;
+  EXPECT_TRUE(lines.AddField(GetTableProxy(1), 1, 1, 0));
+  std::vector<uint8_t> block = {1, 2, 0xFF, 0xFF, 5, 6, 7, 8};
+  EXPECT_FALSE(lines.AddCompiledFormula(nullptr, 8, 1));
+  EXPECT_FALSE(lines.AddCompiledFormula(block.data(), 0, 1));
+  ASSERT_TRUE(lines.AddCompiledFormula(block.data(), block.size(), 0));
+  lines.SetLastDirection(1);
+  block[0] = 9;
+  EXPECT_EQ(lines.CountLines(), 2);
+  EXPECT_EQ(lines.GetCompiledFormula(1), nullptr);
+  ASSERT_NE(lines.GetCompiledFormula(2), nullptr);
+  EXPECT_EQ(*lines.GetCompiledFormula(2), (std::vector<uint8_t>{1, 2, 0xFF, 0xFF, 5, 6, 7, 8}));
+  EXPECT_TRUE(lines.HasFormulaLine());
+  EXPECT_FALSE(lines.AllLinesOnTable(GetTableProxy(1)));
+  uBYTE direction = 0;
+  EXPECT_TRUE(lines.GetDirection(2, &direction));
+  EXPECT_EQ(direction, 1);
+  VQzDatabase* owner = nullptr;
+  std::unique_ptr<VTokenBlock> formula;
+  EXPECT_FALSE(lines.GetLineFormula(2, &owner, &formula));
+
+  VSortLines other(lines);
+  ASSERT_NE(other.GetCompiledFormula(2), nullptr);
+  EXPECT_NE(other.GetCompiledFormula(2), lines.GetCompiledFormula(2));
+  EXPECT_EQ(*other.GetCompiledFormula(2), *lines.GetCompiledFormula(2));
+
+  EXPECT_TRUE(lines.SetLineFormula(2, database.Get(), Formula(2)));
+  EXPECT_EQ(lines.GetCompiledFormula(2), nullptr);
+  EXPECT_TRUE(lines.GetLineFormula(2, &owner, &formula));
+}
