@@ -572,8 +572,8 @@ void SetFrontProcess(sLONG n) {
   gState.inSetFront = true;
   if (n == -1) n = gState.defaultFront;
   processinfo* p = EventRecord(n);
-  if (n != gState.front && p && !(p->taskUser && p->taskUser->IsBackground()) && p->menuBar) {
-    p->menuBar->Install(n);
+  if (n != gState.front && p && !(p->taskUser && p->taskUser->IsBackground())) {
+    p->GetMenuBar()->Install(n);
     gState.front = n;
   }
   gState.inSetFront = false;
@@ -618,7 +618,7 @@ bool FrontChangedSinceLastAsked() {
 
 VQzMenuBar* GetProcessMenuBar(sLONG n) {
   processinfo* p = EventRecord(n);
-  return p ? p->menuBar : nullptr;
+  return p ? p->GetMenuBar() : nullptr;
 }
 
 void SetProcessMenuBar(sLONG n, VQzMenuBar* bar) {

@@ -289,7 +289,7 @@ void VQzScheduler::RegisterPendingProcesses() {
 
 void VQzScheduler::ProcessEntry(processinfo* record) {
   VTask::YieldToFiber(GetMainTask());  // starts for real when a round resumes it
-  if (processTable.size() == 2 && record->number == 1) record->menuBar->Install(1);
+  if (processTable.size() == 2 && record->number == 1) record->GetMenuBar()->Install(1);
   if (record->procedure) record->procedure(record->procedureData);
   RunProcessEndHooks();
   if (CurrentFrontProcess() == record->number) ClearFrontProcess();

@@ -12,7 +12,6 @@ processinfo::processinfo(nexa::VTask* task, QzProcessProc procedure, void* proce
       procedureData(procedureData),
       task(task),
       sliceUnits(sliceUnits),
-      menuBar(new VQzMenuBar()),
       eventQueue(std::make_unique<VQzEventQueue>()),
       resFile(resFile) {}
 
@@ -23,6 +22,11 @@ processinfo::~processinfo() {
   eventQueue.reset();
   if (task && task->GetStyle() == nexa::eTaskStyleFiber) nexa::VTaskMgr::Get()->FiberStoppedBeingScheduled(task.Get());
   task = nullptr;
+}
+
+VQzMenuBar* processinfo::GetMenuBar() {
+  if (!menuBar) menuBar = new VQzMenuBar();
+  return menuBar;
 }
 
 bool processinfo::IsValueWaitSatisfied() const {

@@ -58,7 +58,8 @@ class processinfo : public nexa::VObject {
   nexa::sLONG freezeCount = 0;
   bool inDebugger = false;
   nexa::sLONG weight = 1;
-  VQzMenuBar* menuBar;
+  // Made when first asked for (GetMenuBar): most processes never show or change one.
+  VQzMenuBar* menuBar = nullptr;
   nexa::sLONG lastFrontChangeSeen = 0;
   nexa::VRefPtr<nexa::VMessage> pendingMessage;  // a direct draw or grow message
   bool executingPendingMessage = false;
@@ -76,6 +77,8 @@ class processinfo : public nexa::VObject {
   nexa::uBYTE legacyFlag = 0;
   nexa::uWORD resFile;
 
+  // The process's bar, an empty one made at the first call.
+  VQzMenuBar* GetMenuBar();
   bool HasValueWait() const { return watchedValue != nullptr; }
   bool IsValueWaitSatisfied() const;
   // More than delayTicks ticks have passed since delayStart.
