@@ -28,7 +28,7 @@ void ReleaseProcessLanguage(taskuser* record) {
     main->GetFileManager()->CloseDocumentsOf(process);
     main->ClearContextChain();
     record->SetLanguageContext(nullptr);
-    main->Release();
+    if (!main->GetRoot()->KeepContext(main)) main->Release();
   }
   if (VDBBaseContext* base = record->GetBaseContext()) {
     record->SetBaseContext(nullptr);

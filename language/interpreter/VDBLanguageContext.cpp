@@ -496,6 +496,51 @@ void VDBLanguageContext::ResetProcessContexts() {
   }
 }
 
+bool VDBLanguageContext::PrepareForReuse() {
+  if (GetRefCount() != 1 || fParentContext || fHostContext || !fDatabaseContexts.empty() || !CanBeReset())
+    return false;
+  IQzLanguageDatabase* database = fRoot->GetDatabase();
+  if (!database || database->CountSubDatabases() != 0) return false;
+  ResetForReuse();
+  return true;
+}
+
+void VDBLanguageContext::ResetForReuse() {
+  fRoot->UnregisterContext(this);
+  ReleaseProcessResources();
+  fBaseContext = nullptr;
+  fDatabaseContexts.clear();
+  fErrorHandlerName.Clear();
+  fErrorHandlerInstalled = false;
+  fAborting = false;
+  fAbortForGood = false;
+  fRunningDatabaseMethod = 0;
+  fMethodCodeMode = 0;
+  fCurrentBlock = nullptr;
+  // The view read the root's settings when made; it is made again for the next process.
+  fInterpreterView.reset();
+  fFormEvents.clear();
+  fFormEventCodes.clear();
+  fDefaultTable = 0;
+  // The next process takes the international settings of its own start.
+  fIntlMgr = nullptr;
+  fCollator = nullptr;
+  fOKVariable = nullptr;
+  fDocumentVariable = nullptr;
+  fDynamicVariableCounter = 0;
+  fWebSessionText.Clear();
+  fMenuSelections.clear();
+  fExecuteCodeDepth = 0;
+  fErrorContext.reset();
+}
+
+void VDBLanguageContext::Reuse(VDBBaseContext* baseContext) {
+  fIdentifier = sLONG((uLONG(++gContextCounter) << 10) | uLONG(fRoot->GetSerial() & kSerialMask));
+  fProcessOption = fRoot->GetProcessOptionDefault();
+  fBaseContext.Set(baseContext);
+  fRoot->RegisterContext(this);
+}
+
 void VDBLanguageContext::CloseWindowsFromLevel(sLONG) {
   HideDebugWindow();
   ClearAbort();
@@ -506,7 +551,11 @@ void VDBLanguageContext::CloseWindowsFromLevel(sLONG) {
 VDBLanguageContext* VDBLanguageContext::NewLanguageContext(VDBLanguageRoot* root, VDBBaseContext* baseContext,
                                                            VDBLanguageContext* parentContext,
                                                            nexa::VIntlMgr* settings) {
-  VDBLanguageContext* context = root->NewContext(baseContext, parentContext);
+  VDBLanguageContext* context = parentContext ? nullptr : root->TakeKeptContext();
+  if (context)
+    context->Reuse(baseContext);
+  else
+    context = root->NewContext(baseContext, parentContext);
   if (!context) return nullptr;
   VDBLanguageContext* main = context->GetMainContext();
   if (!parentContext && settings) {
@@ -712,13 +761,16 @@ void VDBLanguageContext::InitSystemVariables() {
   const bool unicode = GetRoot()->IsUnicodeMode();
   nexa::VCollator* collator = nullptr;
   VQzVariables* table = GetProcessVariableTable(&collator);
-  if (table && table->GetCount() != 0) table = nullptr;
   PreparedSystemVariables& prepared = ThePreparedSystemVariables();
   if (table) {
     std::lock_guard<std::mutex> lock(prepared.lock);
     const auto& kept = prepared.tables[unicode];
-    if (kept && prepared.collators[unicode] == collator && table->CopyVariablesFrom(*kept)) return;
+    // A reused context's table still holds the variables: reset in place.
+    if (kept && prepared.collators[unicode] == collator &&
+        (table->GetCount() == 0 ? table->CopyVariablesFrom(*kept) : table->ResetToCopyOf(*kept)))
+      return;
   }
+  if (table && table->GetCount() != 0) table->RemoveAllVariables();
   DeclareSystemVariables();
   if (!table) return;
   auto copy = nexa::VRefPtr<VQzVariables>::Adopt(new VQzVariables(unicode));
@@ -728,6 +780,15 @@ void VDBLanguageContext::InitSystemVariables() {
   if (prepared.collators[unicode]) prepared.collators[unicode]->Release();
   prepared.collators[unicode] = collator;
   prepared.tables[unicode] = std::move(copy);
+}
+
+bool VDBLanguageContext::HasTheSystemVariableCount(const VQzVariables& table) {
+  PreparedSystemVariables& prepared = ThePreparedSystemVariables();
+  std::lock_guard<std::mutex> lock(prepared.lock);
+  const auto& kept = prepared.tables[table.IsUnicodeMode()];
+  // The count alone: the names are compared when the table is reset (ResetToCopyOf), and the
+  // records of an ended process are cold.
+  return kept && table.GetCount() == kept->GetCount();
 }
 
 void VDBLanguageContext::DeclareSystemVariables() {

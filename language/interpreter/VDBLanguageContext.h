@@ -229,6 +229,20 @@ class VDBLanguageContext : public nexa::VRefCountable {
 
   void ReleaseProcessResources();
   void ResetProcessContexts();
+
+  // Reuse. The root keeps the main contexts of ended processes for later processes
+  // (VDBLanguageRoot::KeepContext): a kept context is reset to what a new one holds, and its
+  // process variables are made as new at its next start (InitSystemVariables).
+  // False, with nothing changed, when this context cannot be kept: held elsewhere, a component's
+  // or its database has components, or of a kind that does not reset.
+  bool PrepareForReuse();
+  // The kind's own state can be reset.
+  virtual bool CanBeReset() const { return false; }
+  // Everything a process changes back to a new context's state; the context leaves its root's
+  // registry and its base context.
+  virtual void ResetForReuse();
+  // A kept context taken by a new process: a new identifier, registered, on that base context.
+  virtual void Reuse(VDBBaseContext* baseContext);
   void CloseWindowsFromLevel(nexa::sLONG level);
 
   // Creation of the contexts of a process.
@@ -269,6 +283,8 @@ class VDBLanguageContext : public nexa::VRefCountable {
   void SetOK(bool ok);
   bool IsOK();
   void SetDocumentVariable(const nexa::VString& text);
+  // The table holds as many variables as the system variables InitSystemVariables copies.
+  static bool HasTheSystemVariableCount(const VQzVariables& table);
   // How the interpreter sees this context: made once, kept for the context's life, so that a
   // call makes no object for it.
   IInterpreterContext* GetInterpreterView() { return fInterpreterView ? fInterpreterView.get() : MakeInterpreterView(); }

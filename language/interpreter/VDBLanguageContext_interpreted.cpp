@@ -76,6 +76,20 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted() {
 
 VDBLanguageRoot* VDBLanguageContext_interpreted::GetRoot() const { return fInterpretedRoot; }
 
+// Only a context whose call chain, debugging state and variables are its own, with no call running.
+bool VDBLanguageContext_interpreted::CanBeReset() const {
+  return fCallChain && fCallChain->GetRefCount() == 1 && fCallChain->GetCount() == 0 && fDebugContext &&
+         fDebugContext->GetRefCount() == 1 && fProcessVariables && fProcessVariables->GetRefCount() == 1;
+}
+
+void VDBLanguageContext_interpreted::ResetForReuse() {
+  VDBLanguageContext::ResetForReuse();
+  fDebugContext = nexa::VRefPtr<VDebugContext>::Adopt(new VDebugContext(fInterpretedRoot->GetDebugger()));
+  // What the process put in its variables goes now; the system variables are reset at the next
+  // start.
+  if (!HasTheSystemVariableCount(*fProcessVariables)) fProcessVariables->RemoveAllVariables();
+}
+
 VQzVariables* VDBLanguageContext_interpreted::GetVariableTable(uint8_t scope, sLONG level) const {
   switch (scope) {
     case kScopeLocal: {

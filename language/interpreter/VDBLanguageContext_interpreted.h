@@ -38,6 +38,8 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   void ClearFormVariables(nexa::sLONG formNumber) override;
   bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
   VQzVariables* GetProcessVariableTable(nexa::VCollator** outCollator) override;
+  bool CanBeReset() const override;
+  void ResetForReuse() override;
   void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
   void StopTracing() override;
   bool IsCurrentMethodTraceable() override;

@@ -1,6 +1,8 @@
 #include "language/interpreter/VDBLanguageRoot.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "language/interpreter/IInterpreterContext.h"
@@ -20,6 +22,16 @@ sLONG gRootSerialCounter = 0;
 
 constexpr sLONG kDBLanguageRootSerialMask = 0x3FF;
 
+// A web server ends the sessions it makes room for in bursts (its default maximum of sessions is
+// 100); a few kilobytes each.
+constexpr size_t kKeptContexts = 128;
+
+// Stands for the current thread.
+const void* ThisThread() {
+  thread_local char tag;
+  return &tag;
+}
+
 }  // namespace
 
 VDBLanguageRoot::VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot* parentRoot, bool unicodeMode)
@@ -28,7 +40,7 @@ VDBLanguageRoot::VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot*
   if (parentRoot) fProcessOptionDefault = parentRoot->GetOutermostRoot()->fProcessOptionDefault;
 }
 
-VDBLanguageRoot::~VDBLanguageRoot() = default;
+VDBLanguageRoot::~VDBLanguageRoot() { ReleaseKeptContexts(); }
 
 VDebugger* VDBLanguageRoot::GetDebugger() const { return nullptr; }
 VDBLanguageRoot* VDBLanguageRoot::GetInterpretedRoot() { return nullptr; }
@@ -123,4 +135,37 @@ void VDBLanguageRoot::UnregisterContext(VDBLanguageContext* context) {
   std::vector<VDBLanguageContext*>& contexts = list->second;
   auto found = std::find(contexts.begin(), contexts.end(), context);
   if (found != contexts.end()) contexts.erase(found);
+}
+
+bool VDBLanguageRoot::KeepContext(VDBLanguageContext* context) {
+  {
+    std::lock_guard<std::mutex> lock(fKeptLock);
+    if (fKept.size() >= kKeptContexts) return false;
+  }
+  if (!context || context->GetRoot() != this || !context->PrepareForReuse()) return false;
+  std::lock_guard<std::mutex> lock(fKeptLock);
+  if (fKept.size() >= kKeptContexts) return false;  // reset all the same: the caller releases it
+  fKept.push_back({context, ThisThread()});
+  return true;
+}
+
+VDBLanguageContext* VDBLanguageRoot::TakeKeptContext() {
+  std::lock_guard<std::mutex> lock(fKeptLock);
+  const void* thread = ThisThread();
+  for (size_t i = fKept.size(); i-- > 0;) {
+    if (fKept[i].thread != thread) continue;
+    VDBLanguageContext* context = fKept[i].context;
+    fKept.erase(fKept.begin() + std::ptrdiff_t(i));
+    return context;
+  }
+  return nullptr;
+}
+
+void VDBLanguageRoot::ReleaseKeptContexts() {
+  std::vector<KeptContext> kept;
+  {
+    std::lock_guard<std::mutex> lock(fKeptLock);
+    kept.swap(fKept);
+  }
+  for (const KeptContext& entry : kept) entry.context->Release();
 }

@@ -6,6 +6,7 @@
 // outermost root: take the host root if there is one, else the root itself; then its parent if it
 // has one; then that one's host if it has one.
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,15 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   // number is the identifier's low 10 bits. Null when there is none.
   VDBLanguageContext* FindContextById(nexa::sLONG identifier, bool interprocess);
 
+  // Main contexts of ended processes, reset, for the next processes of the thread that ended them
+  // (its international settings and collators are its own): making and destroying a context and
+  // its tables costs a short web request a good part of its time. KeepContext takes the caller's
+  // reference when it answers true.
+  bool KeepContext(VDBLanguageContext* context);
+  // One reference, or null when none is kept for this thread.
+  VDBLanguageContext* TakeKeptContext();
+  void ReleaseKeptContexts();
+
  protected:
   ~VDBLanguageRoot() override;
 
@@ -89,6 +99,12 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   // its context among the live ones by a walk of contiguous pointers.
   std::map<nexa::sLONG, std::vector<VDBLanguageContext*>> fContextsByRoot;
   nexa::VString fAboutMethodName;
+  struct KeptContext {
+    VDBLanguageContext* context;
+    const void* thread;
+  };
+  std::mutex fKeptLock;
+  std::vector<KeptContext> fKept;
   nexa::sLONG fSerial;
   bool fUnicodeMode;
   bool fProcessOptionDefault = true;

@@ -17,7 +17,7 @@ VDBLanguageRoot_interpreted::VDBLanguageRoot_interpreted(IQzLanguageDatabase* da
   }
 }
 
-VDBLanguageRoot_interpreted::~VDBLanguageRoot_interpreted() = default;
+VDBLanguageRoot_interpreted::~VDBLanguageRoot_interpreted() { ReleaseKeptContexts(); }
 
 VDebugger* VDBLanguageRoot_interpreted::GetDebugger() const { return fDebugger.Get(); }
 

@@ -15,7 +15,8 @@ VDBLanguageRoot_modeinterp::VDBLanguageRoot_modeinterp(VDBLanguageRoot* interpre
   CreateSemaphoreList();
 }
 
-VDBLanguageRoot_modeinterp::~VDBLanguageRoot_modeinterp() = default;
+// Kept contexts go while the interpreted root their sub-contexts were made by is still there.
+VDBLanguageRoot_modeinterp::~VDBLanguageRoot_modeinterp() { ReleaseKeptContexts(); }
 
 VDebugger* VDBLanguageRoot_modeinterp::GetDebugger() const { return fInterpretedRoot->GetDebugger(); }
 VDBLanguageRoot* VDBLanguageRoot_modeinterp::GetInterpretedRoot() { return fInterpretedRoot.Get(); }
@@ -97,6 +98,20 @@ bool VDBLanguageContext_modeinterp::ReadVariableReference(const VariableReferenc
 
 VQzVariables* VDBLanguageContext_modeinterp::GetProcessVariableTable(nexa::VCollator** outCollator) {
   return fInterpreted ? fInterpreted->GetProcessVariableTable(outCollator) : nullptr;
+}
+
+bool VDBLanguageContext_modeinterp::CanBeReset() const {
+  return fInterpreted && fInterpreted->GetRefCount() == 1 && fInterpreted->CanBeReset();
+}
+
+void VDBLanguageContext_modeinterp::ResetForReuse() {
+  VDBLanguageContext::ResetForReuse();
+  fInterpreted->ResetForReuse();
+}
+
+void VDBLanguageContext_modeinterp::Reuse(VDBBaseContext* baseContext) {
+  VDBLanguageContext::Reuse(baseContext);
+  fInterpreted->Reuse(baseContext);
 }
 
 bool VDBLanguageContext_modeinterp::MarkVariableDeclared(uint8_t scope, const uint8_t* name) {

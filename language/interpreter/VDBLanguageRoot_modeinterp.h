@@ -48,6 +48,9 @@ class VDBLanguageContext_modeinterp : public VDBLanguageContext {
                              nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
   bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
   VQzVariables* GetProcessVariableTable(nexa::VCollator** outCollator) override;
+  bool CanBeReset() const override;
+  void ResetForReuse() override;
+  void Reuse(VDBBaseContext* baseContext) override;
   void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
   void StopTracing() override;
   bool IsCurrentMethodTraceable() override;

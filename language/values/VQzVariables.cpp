@@ -667,12 +667,17 @@ void VQzVariables::RemoveAllVariables() {
   ++fGeneration;
 }
 
-bool VQzVariables::CopyVariablesFrom(const VQzVariables& other) {
-  if (fCount != 0 || other.fUnicodeMode != fUnicodeMode || other.fCount == 0) return false;
-  for (sLONG i = 0; i < other.fCount; ++i) {
-    uint8_t type = RecordOf(other.IndexEntries()[i])->value.type;
+bool VQzVariables::HoldsNumbersAndTextsOnly() const {
+  for (sLONG i = 0; i < fCount; ++i) {
+    uint8_t type = RecordOf(IndexEntries()[i])->value.type;
     if (type != VT_LONGINT && type != VT_REAL && type != VT_TEXT && type != VT_UNITEXT) return false;
   }
+  return true;
+}
+
+bool VQzVariables::CopyVariablesFrom(const VQzVariables& other) {
+  if (fCount != 0 || other.fUnicodeMode != fUnicodeMode || other.fCount == 0) return false;
+  if (!other.HoldsNumbersAndTextsOnly()) return false;
   sLONG size = std::max<sLONG>(kFirstIndexCapacity, other.fCount) * sLONG(sizeof(Handle));
   if (!fIndex) fIndex = NewHandleChecked(size);
   if (!fIndex || ResizeHandleIfNeeded(fIndex, size) != 0) return false;
@@ -710,6 +715,56 @@ bool VQzVariables::CopyVariablesFrom(const VQzVariables& other) {
   RemoveAllVariables();
   DropKeys();
   return false;
+}
+
+bool VQzVariables::HasTheShapeOf(const VQzVariables& other) const {
+  if (fCount != other.fCount || fUnicodeMode != other.fUnicodeMode) return false;
+  for (sLONG i = 0; i < fCount; ++i) {
+    const VariableRecord* mine = RecordOf(IndexEntries()[i]);
+    const VariableRecord* theirs = RecordOf(other.IndexEntries()[i]);
+    if (mine->value.type != theirs->value.type || std::memcmp(mine->name, theirs->name, mine->name[0] + 1u) != 0)
+      return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool IsEmptyText(const ValueCell& cell) {
+  if (cell.type == VT_UNITEXT) return cell.u.unitext.length == 0 && !cell.u.unitext.buffer;
+  if (cell.type == VT_TEXT) return !cell.u.text.block;
+  return false;
+}
+
+}  // namespace
+
+bool VQzVariables::ResetToCopyOf(const VQzVariables& other) {
+  if (!HasTheShapeOf(other) || !other.HoldsNumbersAndTextsOnly()) {
+    RemoveAllVariables();
+    DropKeys();
+    return CopyVariablesFrom(other);
+  }
+  for (sLONG i = 0; i < fCount; ++i) {
+    VariableRecord* rec = RecordOf(IndexEntries()[i]);
+    const VariableRecord* from = RecordOf(other.IndexEntries()[i]);
+    rec->flags = from->flags;
+    rec->stamp = from->stamp;
+    // An empty text stays as it is (an empty text holds nothing): the common case makes nothing.
+    if (IsEmptyText(rec->value) && IsEmptyText(from->value)) continue;
+    ValueCell value;
+    value.type = VT_UNDEFINED;
+    value.marker = 0;
+    if (!CopyValueCell(&from->value, &value)) {
+      RemoveAllVariables();
+      DropKeys();
+      return false;
+    }
+    DisposeValueCellContent(&rec->value);
+    CopyValueCellRaw(&value, &rec->value);
+    rec->value.marker = 0;
+  }
+  ++fGeneration;
+  return true;
 }
 
 void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const VString& prefix) {

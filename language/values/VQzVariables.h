@@ -118,6 +118,13 @@ class VQzVariables : public nexa::VRefCountable {
   // Makes this empty table a copy of the other, whose values are numbers and texts only: names,
   // flags, stamps, values and sort keys. False, and the table left empty, otherwise.
   bool CopyVariablesFrom(const VQzVariables& other);
+  // The same names in the same order, each of the other's value kind (a table such a copy made
+  // and used since).
+  bool HasTheShapeOf(const VQzVariables& other) const;
+  // Makes this table what CopyVariablesFrom would make of an empty one: in place when it has the
+  // other's shape (no record made or freed), else emptied and copied. Records found earlier are
+  // to be found again (the generation moves).
+  bool ResetToCopyOf(const VQzVariables& other);
   // The variables changed since their creation (stamp above 1), in index order: their count and
   // the byte size of the block (32 bits each, in the stream's byte order), then the block of
   // names (length byte and characters) each followed by its value. Two zeros for a table that
@@ -134,6 +141,7 @@ class VQzVariables : public nexa::VRefCountable {
     size_t operator()(std::string_view key) const;
   };
   Handle* IndexEntries() const;
+  bool HoldsNumbersAndTextsOnly() const;
   void RemoveFromIndex(nexa::sLONG n);
   // Files the sort key of the record just put at the 0-based index position.
   void AddKeyAt(nexa::sLONG n, const uint8_t* cutName);

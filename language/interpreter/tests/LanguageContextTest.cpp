@@ -557,3 +557,154 @@ TEST_F(ContextTest, AnIdleDebugWindowIsParkedAfterThreeSeconds) {
   debug->TakeWindowAside();
   debug->SetShownWindow(nullptr);
 }
+
+namespace {
+
+// What a process can see of its main context, as text, one line a piece of state.
+std::string StateOf(VDBLanguageContext* main) {
+  std::string out;
+  auto line = [&out](const char* what, const std::string& value) { out += std::string(what) + "=" + value + "\n"; };
+  VString text;
+  main->GetErrorHandlerName(text);
+  line("handler", text.ToUTF8());
+  line("handler installed", std::to_string(main->GetErrorHandlerFlag()));
+  line("default table", std::to_string(main->GetDefaultTable()));
+  line("database method", std::to_string(main->GetRunningDatabaseMethod()));
+  line("code mode", std::to_string(main->GetMethodCodeMode()));
+  line("aborting", std::to_string(main->IsAborting()));
+  line("block", std::to_string(main->GetCurrentCalcblock() != nullptr));
+  line("event", std::to_string(main->GetEventCode()) + " " + std::to_string(main->GetEventFormContext() != nullptr));
+  uint8_t flag = 0;
+  line("menu", std::to_string(main->GetMenuSelection(&flag)) + " " + std::to_string(flag));
+  line("sets", std::to_string(main->GetNamedSetListOfProcess(false) != nullptr));
+  line("selections", std::to_string(main->GetNamedSelectionListOfProcess(false) != nullptr));
+  main->GetWebSessionText(text);
+  line("session", text.ToUTF8());
+  line("states", std::to_string(main->GetSQLState() != nullptr) + std::to_string(main->GetXSLTState() != nullptr) +
+                     std::to_string(main->GetHTTPState() != nullptr) + std::to_string(main->GetGraphState() != nullptr) +
+                     std::to_string(main->GetPrintingFormState() != nullptr) +
+                     std::to_string(main->GetEnvironmentVariables() != nullptr));
+  line("last errors", std::to_string(main->GetLastErrors() != nullptr));
+  line("execute depth", std::to_string(main->GetExecuteCodeDepth()));
+  line("option", std::to_string(main->GetProcessOption()));
+  line("traced", std::to_string(Interpreted(main)->GetDebugContext()->IsTraceRequested()));
+  line("call level", std::to_string(Interpreted(main)->GetCurrentCallLevel()));
+  // Every process variable with its kind, value, declared flag and stamp, in the table's order.
+  VQzVariables* table = main->GetProcessVariableTable(nullptr);
+  for (sLONG i = 0; table && i < table->GetCount(); ++i) {
+    const auto* record = reinterpret_cast<const VariableRecord*>(*table->GetRecordAt(i));
+    std::string value = record->value.type == VT_LONGINT   ? std::to_string(record->value.u.longint)
+                        : record->value.type == VT_UNITEXT ? std::to_string(record->value.u.unitext.length)
+                                                           : "?";
+    line(std::string(reinterpret_cast<const char*>(record->name) + 1, record->name[0]).c_str(),
+         std::to_string(record->value.type) + " " + value + " " + std::to_string(record->flags) + " " +
+             std::to_string(record->stamp));
+  }
+  VString dynamic;
+  main->NewDynamicVariableName(0x1A, dynamic);
+  line("dynamic", dynamic.ToUTF8());
+  return out;
+}
+
+// Everything a process may change in its main context, changed; `ownVariable`: it declares one of
+// its own beside the system variables.
+void Dirty(VDBLanguageContext* main, bool ownVariable) {
+  main->SetErrorHandlerName(VString("Handler"));
+  main->SetErrorHandlerFlag(true);
+  main->SetDefaultTable(3);
+  main->SetRunningDatabaseMethod(2);
+  main->SetMethodCodeMode(1);
+  main->AbortExecution(true);
+  static int formContext = 0;
+  main->PushFormEvent(&formContext, nullptr, 4);
+  main->PushMenuSelection(65537, 1);
+  main->GetNamedSetListOfProcess(true);
+  main->GetNamedSelectionListOfProcess(true);
+  main->SetWebSessionText(VString("session"));
+  auto state = nexa::VRefPtr<nexa::VRefCountable>::Adopt(new nexa::VRefCountable);
+  main->SetSQLState(state.Get());
+  main->SetXSLTState(state.Get());
+  main->SetHTTPState(state.Get());
+  main->SetGraphState(state.Get());
+  main->SetPrintingFormState(state.Get());
+  main->SetEnvironmentVariables(state.Get());
+  {
+    nexa::StErrorContextInstaller errors(false);
+    errors.GetContext()->PushRetainedError(new VErrorQz_generic(-57));
+    main->CollectLastErrors();
+  }
+  main->AdjustExecuteCodeDepth(true);
+  main->SetProcessOption(false);
+  VString because("because");
+  main->StartTracing(2, &because);
+  VString dynamic;
+  main->NewDynamicVariableName(0x1A, dynamic);
+  for (const char* name : {"OK", "Error", "FldDelimit", "user"}) {
+    if (!ownVariable && std::strcmp(name, "user") == 0) continue;
+    ValueCell value = Longint(44);
+    ASSERT_EQ(main->SetVariableInfo(kScopeProcess, PName(name), 0, &value, 0, nullptr, nullptr), 0) << name;
+  }
+  main->SetDocumentVariable(VString("report.txt"));
+  ValueCell method;
+  StringToTextCell(VString("Method"), &method);
+  ASSERT_EQ(main->SetVariableInfo(kScopeProcess, PName("Error method"), 0, &method, kSetVariableTake, nullptr, nullptr),
+            0);
+}
+
+}  // namespace
+
+TEST_F(ContextTest, AnEndedProcesssContextIsReusedAndStartsAsANewOne) {
+  const std::string fresh = StateOf(NewProcess(1)->GetLanguageContext());
+
+  MethodRunnerInstaller installer;
+  database->AddMethod("Called", 10);
+  // The system variables' records are reset in place; a table holding others is made again.
+  for (bool ownVariable : {false, true}) {
+    SCOPED_TRACE(ownVariable ? "with a variable of its own" : "system variables changed");
+    taskuser* first = NewProcess(2);
+    VDBLanguageContext* used = first->GetLanguageContext();
+    const sLONG oldIdentifier = used->GetIdentifier();
+    Dirty(used, ownVariable);
+    ASSERT_NE(StateOf(used), fresh);
+    ReleaseContexts(first);
+
+    VDBLanguageContext* reused = NewProcess(3)->GetLanguageContext();
+    ASSERT_EQ(reused, used) << "the ended process's context is the next process's";
+    EXPECT_EQ(StateOf(reused), fresh);
+    // A new identifier, found as the new process's; the old one finds nothing.
+    EXPECT_NE(reused->GetIdentifier(), oldIdentifier);
+    EXPECT_EQ(database->GetLanguageRoot()->FindContextById(reused->GetIdentifier(), false), reused);
+    EXPECT_EQ(database->GetLanguageRoot()->FindContextById(oldIdentifier, false), nullptr);
+    VDBLanguageContext* inner = reused->GetInterpretedContext();
+    EXPECT_EQ(database->GetLanguageRoot()->FindContextById(inner->GetIdentifier(), false), inner);
+    EXPECT_EQ(reused->GetBaseContext(), records.back()->GetBaseContext());
+    EXPECT_EQ(inner->GetBaseContext(), records.back()->GetBaseContext());
+    // It runs as a new one does.
+    gSeen = Seen();
+    ASSERT_EQ(
+        VDBLanguageContext::CallProjectMethodByName(reused, VString("Called"), 0, nullptr, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(gSeen.methodName.ToUTF8(), "Called");
+    ReleaseContexts(records.back());
+  }
+}
+
+TEST_F(ContextTest, AContextHeldElsewhereOrInACallIsNotKept) {
+  taskuser* held = NewProcess(1);
+  auto keep = nexa::VRefPtr<VDBLanguageContext>(held->GetLanguageContext());
+  ReleaseContexts(held);
+  EXPECT_EQ(database->GetLanguageRoot()->TakeKeptContext(), nullptr);
+  EXPECT_NE(NewProcess(2)->GetLanguageContext(), keep.Get());
+
+  // A process in the middle of a call (its chain holds a frame) is not kept either.
+  taskuser* calling = NewProcess(3);
+  Interpreted(calling->GetLanguageContext())->EnterCompiledCall();
+  ReleaseContexts(calling);
+  EXPECT_EQ(database->GetLanguageRoot()->TakeKeptContext(), nullptr);
+}
+
+TEST_F(ContextTest, AComponentDatabasesProcessesAreNotKept) {
+  AddComponent();
+  taskuser* record = NewProcess(1);
+  ReleaseContexts(record);
+  EXPECT_EQ(database->GetLanguageRoot()->TakeKeptContext(), nullptr);
+}

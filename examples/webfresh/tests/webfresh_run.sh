@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Serves the sample's page to requests one after another, each answered by a process of its own
+# that leaves its variables, error method, selection, set, named selection and an open
+# transaction changed: every answer must be the first one.
+#   webfresh_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -uo pipefail
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/webfresh-run-XXXXXX)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/WebFresh.QZB" >/dev/null || exit 1
+port=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from sample_run import free_port; print(free_port())' "$(dirname "$0")/../..")
+"$qzdeskrun" "$work/WebFresh.QZB" --data "$work/WebFresh.QZD" --web "$port" >"$work/run.out" 2>"$work/run.err" &
+pid=$!
+url="http://127.0.0.1:$port/qzaction/web_state"
+for _ in $(seq 1 300); do curl -s -m 5 -o "$work/first.txt" "$url" 2>/dev/null && [ -s "$work/first.txt" ] && break; sleep 0.1; done
+[ -s "$work/first.txt" ] || { echo "the server did not answer"; cat "$work/run.err"; exit 1; }
+echo "first: $(cat "$work/first.txt")"
+# Enough for the processes of the first requests to have ended and their contexts to serve the next.
+for i in $(seq 1 12); do
+  query=
+  [ $((i % 3)) = 0 ] && query="?own"
+  curl -s -m 10 "$url$query" >"$work/answer.txt"
+  cmp -s "$work/first.txt" "$work/answer.txt" || echo "request $i found: $(cat "$work/answer.txt")"
+done
+echo "twelve more answered"
+kill -TERM "$pid"
+wait "$pid"
+echo "status $?"
+pid=
+echo "webfresh run done"
