@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzLocalizationManager.h"
@@ -294,6 +295,10 @@ sLONG DatabaseCommandRunner::TableNumber(const char* name) const {
 
 void DatabaseCommandRunner::RunUntilProcessesEnded(double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until)
-    SchedulerRound(false, true);
+  while (LanguageProcessTable::Get().GetCount() > 0 && std::chrono::steady_clock::now() < until) IdleRound();
+}
+
+void DatabaseCommandRunner::IdleRound() {
+  SchedulerRound(false, true);
+  if (!IsAnotherProcessBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

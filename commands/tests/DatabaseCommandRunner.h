@@ -69,6 +69,9 @@ class DatabaseCommandRunner {
   // Scheduling rounds until every language process has ended or the time is up: processes wait
   // in steps of real time, so a count of rounds bounds nothing on a fast build.
   static void RunUntilProcessesEnded(double seconds = 30);
+  // One scheduling round; when it leaves no process ready to run (each one delayed or waiting),
+  // a millisecond's sleep, so that waiting out a process's delay does not spin a core.
+  static void IdleRound();
 
   VQzDatabase_application_impl* Database() const;
   nexa::CDBQzBase* Engine() const;

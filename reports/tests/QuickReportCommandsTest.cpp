@@ -874,7 +874,7 @@ TEST_F(QuickReportProcesses, AReportWaitingForThePrintSessionIsNeitherDeletedNor
   ASSERT_EQ(db->Run("vP:=New process(\"RunsTheReport\";0;\"runner\")"), 0);
   const auto roundsUntil = [](const std::function<bool()>& done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < until) SchedulerRound(false, true);
+    while (!done() && std::chrono::steady_clock::now() < until) DatabaseCommandRunner::IdleRound();
     return done();
   };
   const auto global = [&](const char* name) {
