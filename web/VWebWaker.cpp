@@ -27,9 +27,9 @@ Handed& TheHanded() {
   return *handed;
 }
 
-// Runs the resumes of rounds off the processes' thread. Each resume posts to a connection's
-// strand, and an I/O thread asleep in its poll is woken by a system call its poster pays, one per
-// I/O thread: the processes' thread, which every page waits for, pays one wake a round instead
+// Runs the resumes of rounds off the processes' thread. Each resume posts to a connection's I/O
+// thread, and one asleep in its poll is woken by a system call its poster pays, one per I/O
+// thread: the processes' thread, which every page waits for, pays one wake a round instead
 // (none while the relay is still at the last round's batch).
 class Relay {
  public:

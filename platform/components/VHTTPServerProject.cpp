@@ -15,7 +15,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -44,6 +43,15 @@ namespace http = boost::beast::http;
 namespace net = boost::asio;
 namespace ssl = boost::asio::ssl;
 using tcp = net::ip::tcp;
+// A connection's sockets, timers and work run on its I/O context's own executor. Each context
+// is run by one thread, so a connection's handlers never run at once without a strand; and typed,
+// an operation's work guard is a plain copy, where behind the type-erased executor it was a heap
+// copy of a strand with atomic counts each way.
+using ConnectionExecutor = net::io_context::executor_type;
+using ConnectionSocket = net::basic_stream_socket<tcp, ConnectionExecutor>;
+using ConnectionStream = beast::basic_stream<tcp, ConnectionExecutor>;
+using ConnectionTimer =
+    net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>, ConnectionExecutor>;
 
 namespace nexa {
 
@@ -318,11 +326,11 @@ struct VHTTPServerProject::Impl {
     done();
   }
 
-  // A request answered away from the engine's threads: ended on its connection's strand once
+  // A request answered away from the engine's threads: ended on its connection's thread once
   // its handler resumes it, and looked at every quarter of a second until then. It counts among
   // the requests in the handlers, which a stop waits for, until it is ended.
   struct Pending : std::enable_shared_from_this<Pending> {
-    Pending(Impl* p, std::shared_ptr<Exchange> e, Route r, const net::any_io_executor& executor)
+    Pending(Impl* p, std::shared_ptr<Exchange> e, Route r, const ConnectionExecutor& executor)
         : project(p), ex(std::move(e)), route(std::move(r)), timer(executor), counted(&p->handlersInFlight) {}
     void Watch() {
       timer.expires_after(std::chrono::milliseconds(250));
@@ -344,7 +352,7 @@ struct VHTTPServerProject::Impl {
     Impl* project;
     std::shared_ptr<Exchange> ex;
     Route route;
-    net::steady_timer timer;
+    ConnectionTimer timer;
     std::optional<InFlight> counted;
     std::shared_ptr<IHTTPPendingAnswer> answer;
     std::function<void()> done;
@@ -353,7 +361,7 @@ struct VHTTPServerProject::Impl {
 
   // Has the handler begin the request without blocking this thread, its credentials checked here
   // when that does not block either. False when the handler cannot: nothing was done.
-  bool BeginPending(const std::shared_ptr<Exchange>& ex, const Route& route, const net::any_io_executor& executor,
+  bool BeginPending(const std::shared_ptr<Exchange>& ex, const Route& route, const ConnectionExecutor& executor,
                     std::function<void()>& done, bool& validated) {
     VHTTPResponse* response = ex->response.get();
     if (route.auth) {
@@ -365,13 +373,8 @@ struct VHTTPServerProject::Impl {
       }
     }
     auto pending = std::make_shared<Pending>(this, ex, route, executor);
-    // The resume comes from the processes' thread, once a request: posted to the connection's
-    // strand itself, it spares the type-erased executor's preferences and their copies.
-    std::function<void()> resume;
-    if (const auto* strand = executor.target<net::strand<net::io_context::executor_type>>())
-      resume = [pending, strand = *strand] { net::post(strand, [pending] { pending->Resume(); }); };
-    else
-      resume = [pending, executor] { net::post(executor, [pending] { pending->Resume(); }); };
+    // The resume comes from the processes' thread (or its relay), once a request.
+    std::function<void()> resume = [pending, executor] { net::post(executor, [pending] { pending->Resume(); }); };
     pending->answer = route.handler->BeginRequest(response, std::move(resume));
     if (!pending->answer) return false;
     pending->done = std::move(done);
@@ -379,7 +382,7 @@ struct VHTTPServerProject::Impl {
     return true;
   }
 
-  void Dispatch(const std::shared_ptr<Exchange>& ex, const net::any_io_executor& executor, std::function<void()> done) {
+  void Dispatch(const std::shared_ptr<Exchange>& ex, const ConnectionExecutor& executor, std::function<void()> done) {
     Route route = TakeRoute(ex->request.GetURLPath());
     VHTTPResponse* response = ex->response.get();
     const bool authBlocks = route.auth && route.auth->MayBlock(response);
@@ -544,8 +547,8 @@ struct VHTTPServerProject::Impl {
     std::lock_guard<std::mutex> guard(liveLock);
     live.emplace(connection.get(), connection);
   }
-  // Everything a connection does, from its first read, runs on its strand, as a stop's
-  // EndForStop does.
+  // Everything a connection does, from its first read, runs on its I/O context's thread, as a
+  // stop's EndForStop does.
   template <class C>
   void StartConnection(const std::shared_ptr<C>& connection) {
     Track(connection);
@@ -705,8 +708,8 @@ class Connection : public LiveConnection {
     fHost = host;  // keeps it alive while the exchange uses it
     auto self = Self().shared_from_this();
     auto executor = beast::get_lowest_layer(Self().Stream()).get_executor();
-    // Answered here on the strand, the answer is written at once; from a handler thread it goes
-    // back to the strand.
+    // Answered here on its thread, the answer is written at once; from a handler thread it goes
+    // back to it.
     fProject->Dispatch(ex, executor,
                        [self, ex, executor] { net::dispatch(executor, [self, ex] { self->WriteAnswer(ex); }); });
   }
@@ -784,9 +787,9 @@ class Connection : public LiveConnection {
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
  public:
-  PlainConnection(tcp::socket&& socket, VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep)
+  PlainConnection(ConnectionSocket&& socket, VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep)
       : Connection(project, std::move(keep), false), fStream(std::move(socket)) {}
-  beast::tcp_stream& Stream() { return fStream; }
+  ConnectionStream& Stream() { return fStream; }
   void Run() { ReadRequest(); }
   void DoClose() {
     beast::error_code ec;
@@ -796,15 +799,15 @@ class PlainConnection : public Connection<PlainConnection>, public std::enable_s
 
  private:
   friend class Connection<PlainConnection>;
-  beast::tcp_stream fStream;
+  ConnectionStream fStream;
 };
 
 class SecureConnection : public Connection<SecureConnection>, public std::enable_shared_from_this<SecureConnection> {
  public:
-  SecureConnection(tcp::socket&& socket, ssl::context& context, VHTTPServerProject::Impl* project,
+  SecureConnection(ConnectionSocket&& socket, ssl::context& context, VHTTPServerProject::Impl* project,
                    VRefPtr<VHTTPServerProject> keep)
       : Connection(project, std::move(keep), true), fStream(std::move(socket), context) {}
-  beast::ssl_stream<beast::tcp_stream>& Stream() { return fStream; }
+  beast::ssl_stream<ConnectionStream>& Stream() { return fStream; }
   void Run() {
     // No request of it is being answered yet: a stop closes it at once rather than waiting out
     // a client that never ends its handshake.
@@ -826,14 +829,14 @@ class SecureConnection : public Connection<SecureConnection>, public std::enable
 
  private:
   friend class Connection<SecureConnection>;
-  beast::ssl_stream<beast::tcp_stream> fStream;
+  beast::ssl_stream<ConnectionStream> fStream;
 };
 
 }  // namespace
 
 void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
   net::io_context& next = *ios[nextContext.fetch_add(1) % ios.size()];
-  a->async_accept(net::make_strand(next), [this, a, secure](beast::error_code ec, tcp::socket socket) {
+  a->async_accept(next.get_executor(), [this, a, secure](beast::error_code ec, ConnectionSocket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || !a->is_open()) return;
       return Accept(a, secure);
@@ -848,7 +851,7 @@ void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
     if (connections.fetch_add(1) >= settings.maxConnections) {
       // Too many connections: a short refusal, sent without waiting for the request.
       --connections;
-      auto s = std::make_shared<tcp::socket>(std::move(socket));
+      auto s = std::make_shared<ConnectionSocket>(std::move(socket));
       auto text = std::make_shared<std::string>(
           "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\nRetry-After: 1\r\n\r\n");
       net::async_write(*s, net::buffer(*text), [s, text](beast::error_code, size_t) {
