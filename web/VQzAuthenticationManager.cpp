@@ -113,12 +113,14 @@ VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMe
 }  // namespace
 
 VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasMethod, bool takeNonceCount) {
+  // Without web passwords no credentials are read (the common road of every page).
+  if (VWebServer::Get().GetSettings().GetWebPasswordKind() == 0) return CheckCredentials(response, hasMethod, takeNonceCount);
   const nexa::VHTTPRequest& request = *response->GetRequest();
   std::string user, password;
   sLONG kind = 0;
   request.GetAuthenticationInfo(user, password, kind);
+  if (user.empty()) return CheckCredentials(response, hasMethod, takeNonceCount);
   const std::string address = request.GetPeerAddress();
-  if (user.empty() || VWebServer::Get().GetSettings().GetWebPasswordKind() == 0) return CheckCredentials(response, hasMethod, takeNonceCount);
   if (Guesses().TooSoon(address)) {
     VWebCredentials refused;
     refused.userName = user;
@@ -138,15 +140,15 @@ namespace {
 VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod, bool takeNonceCount) {
   VWebCredentials out;
   const VWebSettings& settings = VWebServer::Get().GetSettings();
-  const nexa::VHTTPRequest& request = *response->GetRequest();
-  std::string user, password;
-  sLONG kind = 0;
-  request.GetAuthenticationInfo(user, password, kind);
   out.runMethod = hasMethod;
   if (settings.GetWebPasswordKind() == 0) {
     out.userID = GetWebProcessUserID();
     return out;
   }
+  const nexa::VHTTPRequest& request = *response->GetRequest();
+  std::string user, password;
+  sLONG kind = 0;
+  request.GetAuthenticationInfo(user, password, kind);
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
   bool withPasswords = settings.GetWithPlatformPasswords();

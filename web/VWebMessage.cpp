@@ -168,9 +168,13 @@ VError RunWebDatabaseMethod(nexa::VHTTPResponse* response, sLONG method) {
   bool exists = database->HasDatabaseMethod(method);
   std::string user, password;
   if (method == kWebMethod_OnWebAuthentication) {
-    // The program's own protected pages were checked once already, in front of this road.
-    auto manager = nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager());
-    const bool checked = manager->IsProtected(response->GetRequest()->GetURLPath());
+    // The program's own protected pages were checked once already, in front of this road (a
+    // nonce's count is taken there); without web passwords nothing is checked.
+    bool checked = false;
+    if (VWebServer::Get().GetSettings().GetWebPasswordKind() != 0) {
+      auto manager = nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager());
+      checked = manager->IsProtected(response->GetRequest()->GetURLPath());
+    }
     VWebCredentials credentials = CheckWebCredentials(response, exists, !checked);
     if (credentials.result) return credentials.result;
     if (taskuser* record = GetCurrentTaskUser()) record->SetProcessUserID(credentials.userID);
