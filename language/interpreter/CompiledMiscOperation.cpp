@@ -570,6 +570,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscCommandRaising:
       if (!context) return 0;
       return context->CallCommand(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2])) ? 1 : 0;
+    case kMiscTextCharacter:
+      return CompiledCharacterOfText(frame, cell(0), *static_cast<double*>(operands[1]), cell(2)) ? 1 : 0;
     case kMiscUserAccess: {
       sLONG access = longAt(0);
       bool allowed = access == 0 || (hooks.checkUserAccess && hooks.checkUserAccess(access));

@@ -134,6 +134,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // whose command's error the error method handled stops there, as the interpreter stops a line
   // (its target keeps what it held, the rest of the line is not run).
   kMiscCommandRaising = 2116,      // (sLONG* command, sLONG* count, cell* cells[count + 1]: the result first)
+  // The character of a text at a position, as the interpreter's character index reads it: out of
+  // the text raises 53 (answered 1) and the result is empty.
+  kMiscTextCharacter = 2117,       // (cell text, double* position, cell result)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -159,7 +162,7 @@ bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compil
 
 // [54] one of the operations above, its operands given by address; any other selector does
 // nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
-// kMiscCheckCommandParameters refuses, and when kMiscCommandRaising, kMiscOperator, kMiscAppendText,
+// kMiscCheckCommandParameters refuses, and when kMiscCommandRaising, kMiscTextCharacter, kMiscOperator, kMiscAppendText,
 // kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
 // the code then stops its statement, as the interpreter stops a line, and its method when the
 // process aborts.

@@ -7,6 +7,8 @@
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/values/LegacyText.h"
+#include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
 #include "runtime/LegacyHandles.h"
@@ -314,4 +316,29 @@ void CompiledReleaseUniText(CompiledProcessFrame*, TextPayload* text) { ReleaseT
 void CompiledEmptyUniText(CompiledProcessFrame*, TextPayload* text) {
   ReleaseTextPayload(text);
   InitEmptyTextPayload(text);
+}
+
+bool CompiledCharacterOfText(CompiledProcessFrame* frame, const ValueCell* text, double position, ValueCell* out) {
+  ClearValueCell(out);
+  StringToTextCell(nexa::VString(), out);
+  out->marker = 3;
+  ValueCell index;
+  std::memset(&index, 0, sizeof index);
+  index.type = VT_REAL;
+  index.u.real = position;
+  sLONG n = -1, length = 0;
+  const bool unicode = text->type == VT_UNITEXT;
+  ValueCellToLong(&index, &n, false);
+  GetValueCellTextLength(text, &length, unicode);
+  ValueCell character;
+  character.type = VT_UNDEFINED;
+  if (n < 1 || n > length || GetTextCharacterCell(text, n, &character, unicode) != 0) {
+    ClearValueCell(&character);
+    RaiseCompiledLanguageError(frame, 53);
+    return true;
+  }
+  ClearValueCell(out);
+  *out = character;
+  out->marker = 3;  // a cell of the code's own
+  return false;
 }

@@ -69,3 +69,8 @@ nexa::sLONG CompiledUniTextLength(CompiledProcessFrame* frame, const TextPayload
 void CompiledEmptyText(CompiledProcessFrame* frame, LegacyTextPayload* text);
 void CompiledReleaseUniText(CompiledProcessFrame* frame, TextPayload* text);
 void CompiledEmptyUniText(CompiledProcessFrame* frame, TextPayload* text);
+
+// The character of a text cell at a position as the interpreter's character index reads it (the
+// position rounded as an index): a one-character text into `out` (emptied first), else error 53
+// raised at the line, `out` left empty, and true answered.
+bool CompiledCharacterOfText(CompiledProcessFrame* frame, const ValueCell* text, double position, ValueCell* out);

@@ -82,6 +82,17 @@ struct StandinGlobalLayout {
 
 // A variable given a constant that types none of the kinds (a date, a time).
 constexpr int16_t kStandinNoKind = -1;
+constexpr uint8_t kStandinFor = 29;
+constexpr uint8_t kStandinOpen = 4;
+
+// The variables For loops run on are reals to the code: one a constant made a longint becomes a
+// real, a text stays (the typing then refuses the loop's writes), one of no kind stays so.
+void AddLoopVariables(const std::set<std::string>& loops, std::map<std::string, int16_t>& types) {
+  for (const std::string& name : loops) {
+    auto [known, added] = types.emplace(name, int16_t(285));
+    if (!added && known->second == 282) known->second = 285;
+  }
+}
 
 // The typed process and interprocess variables of plain ASCII names; a name given two kinds
 // under two spellings gets none. Interprocess offsets are from the area's start until the
@@ -366,6 +377,7 @@ class StandinCompiler final : public IQzCompiler {
   int fErrors = 0;
   // Typing: names and the declaration command of each kind (0 process, 1 interprocess).
   std::map<std::string, int16_t> fTypes[2];
+  std::set<std::string> fLoopVariables[2];  // the process (0) and interprocess (1) variables For loops run on
   qzstandin::StandinFields fFields;
   std::vector<StandinTokenList*> fFinished;
 };
@@ -415,6 +427,12 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method, bool databaseMeth
       }
     }
     if (databaseMethod) continue;
+    // A For loop on a process or interprocess variable gives it reals, as the interpreter's loop does:
+    // the code holds it so where nothing else gives it another kind (not a typing declaration).
+    if (tokens.size() > 2 && first.kind == kStandinFor && tokens[1].kind == kStandinOpen &&
+        (tokens[2].kind == kStandinProcessVariable || tokens[2].kind == kStandinInterprocessVariable))
+      fLoopVariables[tokens[2].kind == kStandinInterprocessVariable ? 1 : 0].insert(
+          std::string(reinterpret_cast<const char*>(tokens[2].bytes + 3), tokens[2].bytes[2]));
     // name := literal gives the variable the literal's type (a line going on after the literal,
     // a comparison say, may give another); a text after a number is a conflict, a real after a
     // longint makes it real.
@@ -512,6 +530,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   // fits: a longint given a fraction becomes a real, one given another kind (or a value whose kind
   // is not known here) none. Each change lays the variables out and generates again.
   std::map<std::string, int16_t> types[2] = {fTypes[0], fTypes[1]};
+  for (int kind = 0; kind < 2; ++kind) AddLoopVariables(fLoopVariables[kind], types[kind]);
   std::map<std::string, std::string> refused;  // a variable's name as written -> why it has no kind
   for (bool fits = false; !fits;) {
     // Process variables go after the frame, interprocess ones at the start of the interprocess
@@ -698,6 +717,8 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   fErrors = 0;
   fTypes[0].clear();
   fTypes[1].clear();
+  fLoopVariables[0].clear();
+  fLoopVariables[1].clear();
   fFields.clear();
   if (!fHost->IsHostReady()) return false;
   bool go = fHost->DeclareDatabaseMethods() && fHost->DeclareProjectMethods() && fHost->DeclareConstants() &&

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -20,7 +21,7 @@ enum : uint8_t {
   kGenCaseBranch = 20, kGenEndCase = 21, kGenComment = 23, kGenLocalVariable = 26, kGenFor = 29,
   kGenEndFor = 30, kGenRepeat = 31, kGenUntil = 32, kGenInterprocessVariable = 35, kGenMemberName = 41,
   kGenOpenBrace = 24, kGenCloseBrace = 25, kGenPluginCommand = 22, kGenPointer = 28,
-  kGenBeginSQL = 37, kGenEndSQL = 38, kGenSQLTextLine = 39,
+  kGenBeginSQL = 37, kGenEndSQL = 38, kGenSQLTextLine = 39, kGenOpenIndex = 33, kGenCloseIndex = 34,
 };
 enum : uint8_t {
   kGenPlus = 0, kGenMinus = 1, kGenDivide = 2, kGenMultiply = 3, kGenLess = 4, kGenGreater = 5, kGenEqual = 6,
@@ -260,6 +261,16 @@ static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   double n = 0;
   *raised = qz_acmd(f, 274, a, &n, 0);
   return n;
+}
+/* A number of a value cell, else `otherwise`. */
+static inline double qz_vbound(const cell* c, double otherwise) {
+  switch (c->type) {
+    case 1: return c->u.real;
+    case 8: return (double)*(const short*)c->u.bytes;
+    case 9: case 11: return (double)c->u.longint;
+    case 25: return (double)*(const i64*)c->u.bytes;
+    default: return otherwise;
+  }
 }
 /* A command through the service that answers whether it raised an error. */
 static inline i32 qz_command(void* f, i32 command, i32 count, cell** p) {
@@ -686,6 +697,8 @@ class MethodGenerator {
   void EmitConvertingCall(size_t number, size_t count, const std::string& result, const std::string& list,
                           const std::string& direct);
   bool SelfConverting(const std::vector<GenValue>& args, bool wanted) const;
+  // Whether a parameter takes numbers only: a caller giving it another value is refused at the call.
+  bool TakesNumbers() const { return fParameterKinds.find('n') != std::string::npos; }
   bool Fail(const std::string& why) {
     if (fWhy.empty()) fWhy = why;
     return false;
@@ -715,6 +728,9 @@ class MethodGenerator {
   }
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
+  bool GlobalForLoop();
+  bool CharacterOf(size_t& i, GenValue& text);
+  void ForBound(GenValue& bound, const char* otherwise);
   bool NamedElementAssignment(const StandinToken& t);
   // A block of its own for a call of a service, its cells declared within.
   void OpenServiceBlock() {
@@ -1150,6 +1166,7 @@ class MethodGenerator {
   bool fResultDeclared = false;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
+  bool fOperatesOnValues = false;  // typing: an operator on a value of no known kind was met
   bool fKindsOnly = false;
   // The temporaries of calls of the method itself, by their C: when each is no value (the call
   // gave none).
@@ -1205,8 +1222,11 @@ class MethodGenerator {
     int32_t line = 0;  // Case of: its line, which its branches' errors name as the interpreter's do
     // Case of: a branch's failed condition jumps to its Else, or to its end when it has none.
     bool elseJumped = false, elseSeen = false;
+    std::string loopCell = {};  // a For loop on a process or interprocess variable: its cell (loopVariable reads it)
   };
   std::vector<Control> fControls;
+  bool ForHead(GenValue& end, GenValue& step, const std::function<void(const GenValue&)>& startGiven);
+  void OpenForLoop(const Control& c, const std::string& end, const std::string& step);
 };
 
 // A parameter is taken as a number only where the code says so: next to an operator that
@@ -1275,8 +1295,10 @@ bool MethodGenerator::FindParameterEvidence() {
       if (evidence) fNumericParameters.insert(n);
       // Joined with a text constant by + on either side, it is a text wherever the line runs
       // without an error (operators go left to right: a number there raises one).
+      // So is one read by a character index.
       if ((i > 1 && plus(line[i - 1]) && textConstant(line[i - 2])) ||
-          (i + 2 < line.size() && plus(line[i + 1]) && textConstant(line[i + 2])) || passedOn == 'T')
+          (i + 2 < line.size() && plus(line[i + 1]) && textConstant(line[i + 2])) || passedOn == 'T' ||
+          (i + 1 < line.size() && line[i + 1].kind == kGenOpenIndex))
         joined.insert(n);
     }
   }
@@ -1307,6 +1329,12 @@ bool MethodGenerator::FindParameterEvidence() {
     fJoinedTextParameters.erase(n);
     fBooleanParameters.erase(n);
   }
+  // A parameter the calls give text and number constants holds values of no fixed kind, as the
+  // interpreter's does, unless declared: its uses' evidence of numbers would have the runtime refuse
+  // the texts at the calls (one given texts only is refused so, the compiled rule).
+  const uint32_t texts = fSelf < fMethods.size() ? fMethods[fSelf].givenTexts & fMethods[fSelf].givenNumbers : 0;
+  for (int n = 1; n <= fParameterCount && n <= 32; ++n)
+    if ((texts >> (n - 1) & 1u) && !declared.count(n) && !TextParameter(n)) fNumericParameters.erase(n);
   fParameterKinds.clear();
   fValueParameters.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
@@ -1504,7 +1532,11 @@ bool MethodGenerator::InferLocals() {
         size_t i = 2;
         GenValue value;
         const std::string saved = fWhy;
-        if (Expression(i, value) && value.type == GenType::kValue) {
+        fOperatesOnValues = false;
+        // So does one a line gives a value through an operator on a value of no known kind, which
+        // may raise the interpreter's error: the line then assigns nothing, and a target no line
+        // gave a value before stays undefined.
+        if (Expression(i, value) && (value.type == GenType::kValue || fOperatesOnValues)) {
           type = GenType::kValue;
           widened = true;
         }
@@ -2046,6 +2078,7 @@ bool MethodGenerator::CombineValues(GenValue& acc, uint8_t op, const GenValue& b
   const bool logical = op == kGenEqual || op == kGenNotEqual || op == kGenLess || op == kGenGreater ||
                        op == kGenLessOrEqual || op == kGenGreaterOrEqual || op == kGenAnd || op == kGenOr;
   if (Typing()) {
+    fOperatesOnValues = true;
     acc = logical ? GenValue{GenType::kBoolean, "0"} : GenValue{GenType::kValue, "&c", true};
     return true;
   }
@@ -2071,7 +2104,9 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
   uint8_t pending = kGenMultiply;
   for (;;) {
     uint8_t kind = KindAt(i);
-    if (kind == kGenEndOfLine || kind == kGenSeparator || kind == kGenClose || kind == kGenCloseBrace) break;
+    if (kind == kGenEndOfLine || kind == kGenSeparator || kind == kGenClose || kind == kGenCloseBrace ||
+        kind == kGenCloseIndex)
+      break;
     if (kind == kGenOperator) {
       uint8_t op = At(i)->bytes[2];
       ++i;
@@ -2090,6 +2125,10 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
     uint8_t next = KindAt(i);
     if (next == kGenPointer && operand.type == GenType::kPointer) {
       if (!Dereference(i, operand)) return false;
+      next = KindAt(i);
+    }
+    if (next == kGenOpenIndex && operand.type == GenType::kText) {
+      if (!CharacterOf(i, operand)) return false;
       next = KindAt(i);
     }
     if (next == 24 || next == 28 || next == 33) return Fail("an index or a dereference");
@@ -2246,6 +2285,90 @@ bool MethodGenerator::GlobalAssignment() {
     Emit("qz_setreal(" + cell + ", " + value.c + ");");
   }
   return true;
+}
+
+// text[[position]] (i at the opening token): the character through the runtime, which raises the
+// interpreter's error 53 outside the text.
+bool MethodGenerator::CharacterOf(size_t& i, GenValue& text) {
+  ++i;
+  GenValue position;
+  if (!Expression(i, position)) return false;
+  if (position.type != GenType::kNumber) return Fail("a character index that is not a number");
+  if (KindAt(i) != kGenCloseIndex) return Fail("a character index not closed");
+  ++i;
+  if (!TextsAllowed()) return false;
+  if (Typing()) {
+    text = {GenType::kText, "&c", true};
+    return true;
+  }
+  const std::string cell = TextTemp();
+  fStatementTexts.push_back(cell);
+  NoteCall();
+  Emit("{ double qi = " + position.c + "; void* ops[3] = {(void*)" + text.c + ", &qi, &" + cell +
+       "}; if (qz_misc(f, 2117, ops)) " + OnRaise() + " }");
+  text = {GenType::kText, "&" + cell, true};
+  return true;
+}
+
+// A For bound of no fixed kind read as the interpreter's loop reads it: its number, else (no number)
+// what the loop takes without it (0 for the start and the end, 1 for the step).
+void MethodGenerator::ForBound(GenValue& bound, const char* otherwise) {
+  if (bound.type != GenType::kValue) return;
+  const std::string number = Typing() ? "0" : Temp("double");
+  if (!Typing()) Emit(number + " = qz_vbound(" + bound.c + ", " + otherwise + ");");
+  bound = {GenType::kNumber, number};
+}
+
+// For (<>v;start;end[;step]) on a process or interprocess variable the code holds as a real: the
+// variable read and written where it is kept at each round (the body, or another process through
+// it, may change it), the end and step read once.
+bool MethodGenerator::GlobalForLoop() {
+  std::string cell;
+  const StandinGlobal* global = Global((*fLine)[2], &cell);
+  if (!global) return false;
+  if (global->kind != StandinGlobalKind::kReal) return Fail("a For loop on a variable that is not a real");
+  GenValue end, step;
+  // The start is given before the end is read, as the interpreter assigns it first.
+  if (!ForHead(end, step, [&](const GenValue& start) { Emit("qz_setreal(" + cell + ", " + start.c + ");"); }))
+    return false;
+  Control c{kGenFor, 0, false, "qz_greal(" + cell + ")", Temp("double"), Temp("double")};
+  c.loopCell = cell;
+  OpenForLoop(c, end.c, step.c);
+  return true;
+}
+
+// The bounds of a For head, from its start (the start given by `startGiven` before the end is
+// read, as the interpreter assigns it first); bounds of no fixed kind are read as numbers.
+bool MethodGenerator::ForHead(GenValue& end, GenValue& step, const std::function<void(const GenValue&)>& startGiven) {
+  size_t i = 4;
+  GenValue start;
+  step = {GenType::kNumber, "1.0"};
+  if (!Expression(i, start) || KindAt(i) != kGenSeparator) return Fail("the start of a For loop");
+  ForBound(start, "0.0");
+  if (start.type != GenType::kNumber) return Fail("For bounds that are not numbers");
+  ++i;
+  startGiven(start);
+  if (!Expression(i, end)) return false;
+  ForBound(end, "0.0");
+  if (KindAt(i) == kGenSeparator) {
+    ++i;
+    if (!Expression(i, step)) return false;
+    ForBound(step, "1.0");
+  }
+  if (KindAt(i) != kGenClose || !ExpectEnd(i + 1)) return Fail("the end of a For head");
+  if (end.type != GenType::kNumber || step.type != GenType::kNumber) return Fail("For bounds that are not numbers");
+  return true;
+}
+
+// A For loop opened: its end and step kept, the first test before the body.
+void MethodGenerator::OpenForLoop(const Control& c, const std::string& end, const std::string& step) {
+  Emit(c.loopEnd + " = " + end + ";");
+  Emit(c.loopStep + " = " + step + ";");
+  Emit("for (;;) {");
+  ++fIndent;
+  Emit("if (" + c.loopStep + " < 0 ? " + c.loopVariable + " < " + c.loopEnd + " - 0.000001 : !(" + c.loopVariable +
+       " <= " + c.loopEnd + " + 0.000001)) break;");
+  fControls.push_back(c);
 }
 
 // The declared kinds of fields: reals, integers (of any width), texts and booleans are read;
@@ -3209,7 +3332,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     // Of a parameter of no fixed kind the method stays interpreted: its callers may give its other
     // parameters what a compiled method of numbers refuses where the interpreted one goes on.
     if ((text.type != GenType::kValue && text.type != GenType::kNumber && text.type != GenType::kBoolean) ||
-        (text.type == GenType::kValue && At(i - 2)->kind == kGenParameter && KindAt(i - 3) == kGenOpen))
+        (text.type == GenType::kValue && At(i - 2)->kind == kGenParameter && KindAt(i - 3) == kGenOpen &&
+         TakesNumbers()))
       return Fail("Length of a value that is not a text");
     // Of a value that may be no text: the command's, its parameter checked first; refused, it
     // gives no value, as the interpreter's line assigns none.
@@ -3915,31 +4039,20 @@ bool MethodGenerator::Statement(size_t lineIndex) {
     }
     case kGenFor: {
       // For ($v;start;end[;step]): the first test before the body, the end and step read once.
+      if (KindAt(1) == kGenOpen && (KindAt(2) == kGenProcessVariable || KindAt(2) == kGenInterprocessVariable) &&
+          KindAt(3) == kGenSeparator)
+        return GlobalForLoop();
       if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable || KindAt(3) != kGenSeparator)
         return Fail("a For loop not on a local variable");
       const GenLocal& variable = fLocals[LocalName((*fLine)[2])];
       if (variable.type != GenType::kNumber) return Fail("a For loop on a variable that is not a number");
-      i = 4;
-      GenValue start, end, step{GenType::kNumber, "1.0"};
-      if (!Expression(i, start) || KindAt(i) != kGenSeparator) return Fail("the start of a For loop");
-      ++i;
-      Emit(variable.c + " = " + (variable.integral ? "(double)qz_round(" + start.c + ")" : start.c) + ";");
-      if (!Expression(i, end)) return false;
-      if (KindAt(i) == kGenSeparator) {
-        ++i;
-        if (!Expression(i, step)) return false;
-      }
-      if (KindAt(i) != kGenClose || !ExpectEnd(i + 1)) return Fail("the end of a For head");
-      if (start.type != GenType::kNumber || end.type != GenType::kNumber || step.type != GenType::kNumber)
-        return Fail("For bounds that are not numbers");
+      GenValue end, step;
+      if (!ForHead(end, step, [&](const GenValue& start) {
+            Emit(variable.c + " = " + (variable.integral ? "(double)qz_round(" + start.c + ")" : start.c) + ";");
+          }))
+        return false;
       Control c{kGenFor, 0, false, variable.c, Temp("double"), Temp("double")};
-      Emit(c.loopEnd + " = " + end.c + ";");
-      Emit(c.loopStep + " = " + (variable.integral ? "(double)qz_round(" + step.c + ")" : step.c) + ";");
-      Emit("for (;;) {");
-      ++fIndent;
-      Emit("if (" + c.loopStep + " < 0 ? " + c.loopVariable + " < " + c.loopEnd + " - 0.000001 : !(" + c.loopVariable +
-           " <= " + c.loopEnd + " + 0.000001)) break;");
-      fControls.push_back(c);
+      OpenForLoop(c, end.c, variable.integral ? "(double)qz_round(" + step.c + ")" : step.c);
       return true;
     }
     case kGenEndFor: {
@@ -3947,7 +4060,10 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       Control c = fControls.back();
       fControls.pop_back();
       LoopTick();
-      Emit(c.loopVariable + " += " + c.loopStep + ";");
+      if (!c.loopCell.empty())
+        Emit("qz_setreal(" + c.loopCell + ", " + c.loopVariable + " + " + c.loopStep + ");");
+      else
+        Emit(c.loopVariable + " += " + c.loopStep + ";");
       --fIndent;
       Emit("}");
       return ExpectEnd(1);
@@ -4262,6 +4378,25 @@ std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool un
   return MethodGenerator(lines, self, methods, false, texts, nullptr).ParameterKinds(why);
 }
 
+// The parameters (1 to 32) the call of token k gives a text constant alone, and a number constant.
+static void GenNoteGivenTexts(const StandinLine& line, size_t k, GeneratedMethodInfo& callee) {
+  if (k + 1 >= line.size() || line[k + 1].kind != kGenOpen) return;
+  int depth = 0, position = 1;
+  for (size_t j = k + 2; j < line.size(); ++j) {
+    const uint8_t kind = line[j].kind;
+    if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
+    if ((kind == kGenClose || kind == kGenCloseBrace) && depth-- == 0) break;
+    if (kind == kGenSeparator && depth == 0) ++position;
+    const bool alone = depth == 0 && (line[j - 1].kind == kGenOpen || line[j - 1].kind == kGenSeparator) &&
+                       j + 1 < line.size() && (line[j + 1].kind == kGenSeparator || line[j + 1].kind == kGenClose);
+    if (alone && kind == kGenConstant && position <= 32 && line[j].bytes[2] == 0)
+      callee.givenTexts |= 1u << (position - 1);
+    if (alone && kind == kGenConstant && position <= 32 &&
+        (line[j].bytes[2] == kGenRealConstant || line[j].bytes[2] == kGenLongintConstant))
+      callee.givenNumbers |= 1u << (position - 1);
+  }
+}
+
 void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods) {
   for (const StandinLine& line : lines) {
     for (size_t k = 0; k < line.size(); ++k) {
@@ -4283,6 +4418,7 @@ void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<Genera
         }
       }
       if (callee->fewestGiven < 0 || given < callee->fewestGiven) callee->fewestGiven = given;
+      GenNoteGivenTexts(line, k, *callee);
     }
   }
 }

@@ -63,6 +63,8 @@ struct GeneratedMethodInfo {
   std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean,
                                // 'v' any value or 'p' a pointer it dereferences
   int32_t fewestGiven = -1;    // the fewest parameters a call of it in the project's methods gives (-1: no call)
+  uint32_t givenTexts = 0;     // bit n-1: a call of it gives parameter n a text constant alone
+  uint32_t givenNumbers = 0;   // bit n-1: a call of it gives parameter n a number constant alone
 };
 // Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
 // by its use (a text is all it takes).

@@ -49,11 +49,12 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   # The compiled sample's methods of numbers, texts, process variables, records and values of no
   # kind shown get code, and its error method, its faults through pointers (Guarded) and its BLOB
   # made by a command (Blobbed), its formulas (Formulas), its query (Runs_over), its arrays by
-  # name and BLOB commands (Stocked), its methods run by name (Executed) and its records changed
-  # and ordered by formula (Reordered); two of the 24 do not:
+  # name and BLOB commands (Stocked), its methods run by name (Executed), its records changed
+  # and ordered by formula (Reordered), and its lines a command's error stops, loops on a process
+  # variable and a call of itself (Kept); two of the 25 do not:
   # Noted, whose formula reads its parameter (the symbol text says why), and one the symbol text
   # leaves unnamed.
-  if [ "$sample" = compiled ] && ! grep -q " 22 of 24 methods compiled" <<<"$compiled"; then
+  if [ "$sample" = compiled ] && ! grep -q " 23 of 25 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -118,7 +119,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 22 of 24 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 23 of 25 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }

@@ -563,6 +563,31 @@ TEST_F(Services, ACommandRunThroughTheMiscServiceAnswersWhetherItRaised) {
   SetCompiledRuntimeHooks(CompiledRuntimeHooks());
 }
 
+// A character of a text by its position, rounded as an index: outside the text error 53 (the
+// process aborts without an error method) and an empty text.
+TEST_F(Services, ACharacterOfATextOutsideItRaises53AndGivesAnEmptyText) {
+  ValueCell text = Cell(VT_UNITEXT);
+  StringToTextCell(nexa::VString("h\u00e9llo"), &text);
+  struct Case {
+    double position;
+    const char* character;
+    sLONG raised;
+  } cases[] = {{1, "h", 0}, {2, "\u00e9", 0}, {5, "o", 0}, {2.6, "l", 0}, {0, "", 1}, {6, "", 1}, {-1, "", 1}};
+  for (const Case& c : cases) {
+    ValueCell out = Cell(VT_UNDEFINED);
+    double position = c.position;
+    void* operands[] = {&text, &position, &out};
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscTextCharacter, operands), c.raised) << c.position;
+    EXPECT_EQ(fContext->IsAborting(), c.raised != 0) << c.position;
+    fContext->ClearAbort();
+    nexa::VString shown;
+    EXPECT_TRUE(TextCellToString(&out, shown)) << c.position;
+    EXPECT_EQ(shown.ToUTF8(), c.character) << c.position;
+    ClearValueCell(&out);
+  }
+  ClearValueCell(&text);
+}
+
 // A command's own error raised on the block of compiled code, which runs no token line, shows the
 // compiled line's text, as the error of an interpreted line shows its line.
 TEST_F(Services, ACommandsErrorOnCompiledCodeShowsTheLinesText) {
