@@ -403,7 +403,7 @@ enum : int {
   kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSortArray = 229, kGenFindInArray = 230, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
-  kGenDeclarePointer = 301, kGenDeclareBigInteger = 354,
+  kGenDeclarePointer = 301, kGenDeclareBigInteger = 354, kGenDeclareString = 293,
 };
 GenType GenArrayOfCommand(int command) {
   return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
@@ -555,6 +555,10 @@ constexpr GenCommand kGenCommands[] = {
     {207, "TZ", GenType::kNone},       // Query selection by formula
     {647, "TA", GenType::kNone},       // Selection to record numbers
     {1236, "t|an", GenType::kText},    // Document to text
+    {861, "t|tt", GenType::kText},     // Create XML document
+    {868, "ta", GenType::kNone},       // Set XML element value
+    {731, "tx", GenType::kNone},       // Get XML element value
+    {722, "t", GenType::kNone},        // Close XML document
     {kGenCommandSum, "R", GenType::kNumber},  // Sum, of a local array (or of a value, which it refuses)
     // The array commands on an array that is no local: those on a local the code runs itself.
     {kGenRealArray, "An|n", GenType::kNone},
@@ -729,6 +733,8 @@ class MethodGenerator {
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
   bool GlobalForLoop();
+  void EmitTextWriteBack(const GenValue& written);
+  bool DeclareFixedTexts();
   bool CharacterOf(size_t& i, GenValue& text);
   void ForBound(GenValue& bound, const char* otherwise);
   bool NamedElementAssignment(const StandinToken& t);
@@ -1384,6 +1390,10 @@ bool MethodGenerator::DeclareLocals() {
     fLine = &line;
     if (line.empty() || line[0].kind != kGenCommand) continue;
     const int command = GenWord(line[0].bytes + 2);
+    if (command == kGenDeclareString) {
+      if (!DeclareFixedTexts()) return false;
+      continue;
+    }
     if (command == kGenDeclareBigInteger) {
       for (size_t k = 2; k < line.size(); ++k) {
         if (line[k].kind == kGenOpen || line[k].kind == kGenClose || line[k].kind == kGenSeparator) continue;
@@ -2287,6 +2297,31 @@ bool MethodGenerator::GlobalAssignment() {
   return true;
 }
 
+// A text parameter or the text result a command wrote through its held cell takes the text it
+// holds after (another kind written leaves it as it was); the held cell is emptied.
+void MethodGenerator::EmitTextWriteBack(const GenValue& written) {
+  Emit("if ((" + written.c + ")->type == 33) qz_tassign(f, &" + written.writeBack + ", " + written.c + "); qz_cclear(f, " +
+       written.c + ");");
+  if (written.writeBack == "r0") Emit("qz_given = 1;");
+}
+
+// Declare string(length;$a...): in Unicode mode the locals are texts, which take whole texts as
+// the interpreter's do (the length, a number constant, cuts nothing).
+bool MethodGenerator::DeclareFixedTexts() {
+  if (fLine->size() < 5 || KindAt(1) != kGenOpen || KindAt(2) != kGenConstant || At(2)->bytes[2] == 0 ||
+      KindAt(3) != kGenSeparator)
+    return Fail("a declared length that is no number constant");
+  for (size_t k = 4; k < fLine->size(); ++k) {
+    if (KindAt(k) == kGenSeparator || KindAt(k) == kGenClose) continue;
+    if (KindAt(k) != kGenLocalVariable) return Fail("a declared length for what is no local");
+    GenLocal& local = fLocals[LocalName(*At(k))];
+    if (local.type != GenType::kNone && local.type != GenType::kText) return Fail(LocalName(*At(k)) + " declared as two kinds");
+    local.type = GenType::kText;
+    local.declared = true;
+  }
+  return TextsAllowed();
+}
+
 // text[[position]] (i at the opening token): the character through the runtime, which raises the
 // interpreter's error 53 outside the text.
 bool MethodGenerator::CharacterOf(size_t& i, GenValue& text) {
@@ -3025,9 +3060,12 @@ bool MethodGenerator::TokenText(const StandinToken& t, std::u16string& text) {
 bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenType written, GenValue& value) {
   const int n = int16_t(GenWord(t.bytes + 2));
   GenType kind = GenType::kNone;
-  if (n == 0) kind = fResultType == GenType::kText ? GenType::kNone : fResultType;
+  if (n == 0) kind = fResultType;
   else if (n >= 1 && n <= fParameterCount && !TextParameter(n) && !BooleanParameter(n) && !PointerParameter(n))
     kind = ValueParameter(n) ? GenType::kValue : GenType::kNumber;
+  // A text parameter or result: the command writes the held cell, whose text the variable takes after.
+  else if (n >= 1 && n <= fParameterCount && TextParameter(n))
+    kind = GenType::kText;
   if (kind != written)
     return Fail("a parameter of another kind than the command " + std::to_string(command) + " writes");
   value = {written, "&c"};
@@ -3694,7 +3732,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
     if (!args[k].writeBack.empty()) {
       // The variable's value in the held cell first: the command may read it, or write only part.
-      if (args[k].type == GenType::kValue)
+      if (args[k].type == GenType::kValue || args[k].type == GenType::kText)
         Emit("qz_vcopy(f, &" + args[k].writeBack + ", " + args[k].c + ");");
       else if (fIntegralParameters.count(WrittenNumber(args[k].writeBack)))
         Emit("(" + args[k].c + ")->type = 9; (" + args[k].c + ")->u.longint = qz_round(" + args[k].writeBack + ");");
@@ -3790,6 +3828,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     if (arg.writeBack.empty()) continue;
     if (arg.type == GenType::kValue) {
       Emit("qz_vcopy(f, " + arg.c + ", &" + arg.writeBack + "); qz_cclear(f, " + arg.c + ");");
+      continue;
+    }
+    if (arg.type == GenType::kText) {
+      EmitTextWriteBack(arg);
       continue;
     }
     const bool integral = fIntegralParameters.count(WrittenNumber(arg.writeBack)) != 0;
@@ -3907,6 +3949,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           command == kGenCopyArray)
         return ArrayStatement(command);
       if (GenTypeOfDeclaration(command) != GenType::kNone) return Declaration(command);
+      if (command == kGenDeclareString) return true;  // its locals are texts from the start
       if (command == kGenDeclareBigInteger) return BigIntegerDeclaration();
       i = 0;
       return CommandCall(i, nullptr) && ExpectEnd(i);
@@ -4203,7 +4246,7 @@ GeneratedMethod MethodGenerator::Run() {
   }
   for (const auto& [cell, kind] : fWrittenCells) {
     s += "  qz_vinit(&" + cell + ");\n";
-    if (kind == GenType::kValue) values.push_back(cell);
+    if (kind == GenType::kValue || kind == GenType::kText) values.push_back(cell);
   }
   if (fAddressedCells > 0)
     s += "  { i32 k = " + std::to_string(fAddressedCells) + "; void* ops[2] = {qz_cells, &k}; qz_misc(f, 2083, ops); }\n";
