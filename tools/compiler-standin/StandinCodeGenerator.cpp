@@ -1172,7 +1172,9 @@ class MethodGenerator {
   bool fResultDeclared = false;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
-  bool fOperatesOnValues = false;  // typing: an operator on a value of no known kind was met
+  // Typing: an operator on a value of no known kind, or a command given one (checked before the
+  // call), was met: either may raise the interpreter's error, and the line then assigns nothing.
+  bool fMayRefuse = false;
   bool fKindsOnly = false;
   // The temporaries of calls of the method itself, by their C: when each is no value (the call
   // gave none).
@@ -1542,11 +1544,11 @@ bool MethodGenerator::InferLocals() {
         size_t i = 2;
         GenValue value;
         const std::string saved = fWhy;
-        fOperatesOnValues = false;
-        // So does one a line gives a value through an operator on a value of no known kind, which
-        // may raise the interpreter's error: the line then assigns nothing, and a target no line
-        // gave a value before stays undefined.
-        if (Expression(i, value) && (value.type == GenType::kValue || fOperatesOnValues)) {
+        fMayRefuse = false;
+        // So does one a line gives a value through an operator on a value of no known kind, or a
+        // command given one, which may raise the interpreter's error: the line then assigns
+        // nothing, and a target no line gave a value before stays undefined.
+        if (Expression(i, value) && (value.type == GenType::kValue || fMayRefuse)) {
           type = GenType::kValue;
           widened = true;
         }
@@ -2088,7 +2090,7 @@ bool MethodGenerator::CombineValues(GenValue& acc, uint8_t op, const GenValue& b
   const bool logical = op == kGenEqual || op == kGenNotEqual || op == kGenLess || op == kGenGreater ||
                        op == kGenLessOrEqual || op == kGenGreaterOrEqual || op == kGenAnd || op == kGenOr;
   if (Typing()) {
-    fOperatesOnValues = true;
+    fMayRefuse = true;
     acc = logical ? GenValue{GenType::kBoolean, "0"} : GenValue{GenType::kValue, "&c", true};
     return true;
   }
@@ -3675,6 +3677,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       args[k].letter = 'c';
     }
   }
+  if (Typing() && check) fMayRefuse = true;
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
         ((given[k] == 'a' || given[k] == 'R') && args[k].letter != 'H' && args[k].letter != 'F' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
