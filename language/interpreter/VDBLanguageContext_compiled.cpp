@@ -673,6 +673,8 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* c
       CopyValueCellRaw(out, result);
     else
       result->type = VT_UNDEFINED;
+    // A text the formula gave is storage of its own (compiled code keeps no text tags).
+    if (out && result->type == VT_UNITEXT) result->u.unitext.tag = TakeTextTag();
   } else if (out) {
     DisposeValueCellContent(out);
   }

@@ -446,7 +446,8 @@ constexpr int kGenSlotCommand = 0;
 // of no fixed kind by its name, or what a pointer points to (or a row of it, $p->{i}); d a date,
 // which the code holds as a value of no fixed kind (any value given is checked before the call);
 // Z a formula the command calls back for each record (a boolean), Y a statement it calls back so
-// (a field given a value), K a sort criterion it calls back so (a number) or a direction alone;
+// (a field given a value), K a sort criterion it calls back so (a number or a text) or a direction
+// alone;
 // those after '|' may be left out) and of
 // their result (none for a command that gives none). The commands of records work on the
 // current record and selection of the table given, or of the default table.
@@ -3149,7 +3150,10 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, char letter) {
   bool ok = statement ? FieldStatementAt(i) : Expression(i, result);
   if (ok && !statement && !number && result.type != GenType::kBoolean)
     ok = Fail("a formula called back that is no boolean");
-  if (ok && number && result.type != GenType::kNumber) ok = Fail("a sort criterion called back that is no number");
+  if (ok && number && result.type != GenType::kNumber && result.type != GenType::kText)
+    ok = Fail("a sort criterion called back that is no number or text");
+  // A text criterion gives a text of its own, which its caller takes.
+  const bool text = ok && number && result.type == GenType::kText;
   const std::string formulaBody = fBody, formulaDeclarations = fDeclarations;
   const std::vector<std::string> ownTexts(fTextCells.begin() + std::ptrdiff_t(texts.size()), fTextCells.end());
   const std::vector<std::string> ownValues(fValueCells.begin() + std::ptrdiff_t(values.size()), fValueCells.end());
@@ -3184,6 +3188,7 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, char letter) {
   s += "  int qz_true = 0, qz_given = 0; double qz_number = 0; (void)qz_number;\n";
   s += formulaDeclarations + formulaBody;
   s += statement ? "  qz_given = 1;\n"
+       : text    ? "  qz_tinit(&d->r); qz_tassign(f, &d->r, " + result.c + "); qz_given = 1;\n"
        : number  ? "  qz_number = " + result.c + "; qz_given = 1;\n"
                  : "  qz_true = " + result.c + "; qz_given = 1;\n";
   // A line that raised an error gives no result: the query stops on the error.
@@ -3192,6 +3197,7 @@ bool MethodGenerator::FormulaArgument(size_t& i, GenValue& value, char letter) {
   for (const std::string& name : ownValues) s += "  qz_cclear(f, &" + name + ");\n";
   s += "  if (!qz_given) return (cell*)0;\n";
   s += statement ? "  d->r.type = 5; d->r.marker = 3; d->r.u.real = 0;\n  return &d->r;\n}\n"
+       : text    ? "  return &d->r;\n}\n"
        : number  ? "  d->r.type = 1; d->r.marker = 3; d->r.u.real = qz_number;\n  return &d->r;\n}\n"
                  : "  d->r.type = 6; d->r.marker = 3; d->r.u.real = 0; d->r.u.boolean = (u8)(qz_true != 0);\n  return &d->r;\n}\n";
   std::string& setup = value.c;
@@ -3219,7 +3225,8 @@ std::vector<uint8_t> MethodGenerator::FormulaTokenLine(size_t first, size_t end,
     const StandinToken& t = *At(k);
     utf8 = t.utf8;
     if (renumbered && (t.kind == kGenLocalVariable || t.kind == kGenParameter)) {
-      const uint8_t parameter[4] = {kGenParameter, 0, uint8_t(++read & 0xFF), uint8_t(read >> 8)};
+      ++read;
+      const uint8_t parameter[4] = {kGenParameter, 0, uint8_t(read & 0xFF), uint8_t(read >> 8)};
       line.insert(line.end(), parameter, parameter + 4);
     } else {
       line.insert(line.end(), t.bytes, t.bytes + t.size);
