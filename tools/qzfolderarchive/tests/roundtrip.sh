@@ -64,11 +64,25 @@ if "$tool" unpack "$work/out/tree.part001.arc" "$work/cut" 2>"$work/cut.err"; th
   echo "a cut archive unpacked without an error"; exit 1
 fi
 grep -E "status (208|220)" "$work/cut.err"
-count=0
-while IFS= read -r -d '' file; do
-  cmp -s "$file" "$work/tree/${file#"$work/cut/tree/"}" || { echo "half-written: $file"; exit 1; }
-  count=$((count + 1))
-done < <(find "$work/cut" -type f -print0)
+# Every file that came out equals its original (one process for them all, not one each).
+count=$(python3 - "$work/cut" "$work/tree" <<'PY'
+import os, sys
+cut, tree = sys.argv[1], sys.argv[2]
+def content(path):
+    with open(path, "rb") as f:
+        return f.read()
+count = 0
+for folder, _, files in os.walk(cut):
+    for name in files:
+        path = os.path.join(folder, name)
+        relative = os.path.relpath(path, os.path.join(cut, "tree"))
+        original = os.path.join(tree, relative)
+        if relative.startswith(os.pardir) or not os.path.isfile(original) or content(original) != content(path):
+            sys.exit("half-written: " + path)
+        count += 1
+print(count)
+PY
+)
 [ "$count" -gt 100 ] || { echo "too few entries before the cut: $count"; exit 1; }
 if find "$work/cut" -name '*.qznew-*' | grep -q .; then echo "a file written aside was left"; exit 1; fi
 # A destination so deep that one entry's folder is past the longest path: the others come out,
