@@ -1,5 +1,5 @@
 #pragma once
-#include <deque>
+#include <vector>
 
 #include "app/base/VQzEvent.h"
 
@@ -15,7 +15,8 @@ class VQzEventQueue {
 
  private:
   friend class VQzEventIterator;
-  std::deque<nexa::VRefPtr<VQzEvent>> fEvents;
+  // A vector: most processes never queue an event, and an empty one allocates nothing.
+  std::vector<nexa::VRefPtr<VQzEvent>> fEvents;
 };
 
 // Walks a queue through the events a mask selects; the current event can be removed.

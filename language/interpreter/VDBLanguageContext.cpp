@@ -517,8 +517,6 @@ void VDBLanguageContext::ResetForReuse() {
   fRunningDatabaseMethod = 0;
   fMethodCodeMode = 0;
   fCurrentBlock = nullptr;
-  // The view read the root's settings when made; it is made again for the next process.
-  fInterpreterView.reset();
   fFormEvents.clear();
   fFormEventCodes.clear();
   fDefaultTable = 0;
@@ -537,6 +535,9 @@ void VDBLanguageContext::ResetForReuse() {
 void VDBLanguageContext::Reuse(VDBBaseContext* baseContext) {
   fIdentifier = sLONG((uLONG(++gContextCounter) << 10) | uLONG(fRoot->GetSerial() & kSerialMask));
   fProcessOption = fRoot->GetProcessOptionDefault();
+  // The view, kept, takes the root's level as a new one would (the root's changes reach only the
+  // contexts it lists).
+  if (fInterpreterView) fInterpreterView->SetRealPrecision(fRoot->GetRealComparisonLevel());
   fBaseContext.Set(baseContext);
   fRoot->RegisterContext(this);
 }

@@ -589,6 +589,7 @@ std::string StateOf(VDBLanguageContext* main) {
   line("option", std::to_string(main->GetProcessOption()));
   line("traced", std::to_string(Interpreted(main)->GetDebugContext()->IsTraceRequested()));
   line("call level", std::to_string(Interpreted(main)->GetCurrentCallLevel()));
+  line("precision", std::to_string(main->GetInterpretedContext()->GetInterpreterView()->GetRealPrecision()));
   // Every process variable with its kind, value, declared flag and stamp, in the table's order.
   VQzVariables* table = main->GetProcessVariableTable(nullptr);
   for (sLONG i = 0; table && i < table->GetCount(); ++i) {
@@ -667,9 +668,15 @@ TEST_F(ContextTest, AnEndedProcesssContextIsReusedAndStartsAsANewOne) {
     Dirty(used, ownVariable);
     ASSERT_NE(StateOf(used), fresh);
     ReleaseContexts(first);
+    // A level set while the context waits reaches it when it is taken (its view is kept).
+    VDBLanguageRoot* interpretedRoot = used->GetInterpretedContext()->GetRoot();
+    const double level = interpretedRoot->GetRealComparisonLevel();
+    interpretedRoot->ApplyRealComparisonLevel(0.0005);
 
     VDBLanguageContext* reused = NewProcess(3)->GetLanguageContext();
     ASSERT_EQ(reused, used) << "the ended process's context is the next process's";
+    EXPECT_EQ(reused->GetInterpretedContext()->GetInterpreterView()->GetRealPrecision(), 0.0005);
+    interpretedRoot->ApplyRealComparisonLevel(level);
     EXPECT_EQ(StateOf(reused), fresh);
     // A new identifier, found as the new process's; the old one finds nothing.
     EXPECT_NE(reused->GetIdentifier(), oldIdentifier);
