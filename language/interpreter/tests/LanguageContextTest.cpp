@@ -10,6 +10,7 @@
 #include "design/debugger/AStack.h"
 #include "design/VCodeDescriptor.h"
 #include "design/debugger/VDebugger.h"
+#include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/VNamedSetList.h"
