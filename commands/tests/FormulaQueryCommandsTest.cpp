@@ -10,6 +10,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VQuerySettings.h"
+#include "database/VSortLines.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/TokenLine.h"
@@ -44,6 +45,33 @@ class FormulaQueryCommandsTest : public ::testing::Test {
   }
   nexa::sLONG Selected() { return db.Table(kInvoice)->GetSelectionCount(); }
   VQuerySettings& Settings() { return db.BaseContext()->GetDefaultQuerySettings(); }
+  // [Invoice] as the entry of a table named in the line (field 0).
+  static std::vector<uint8_t> InvoiceEntry() {
+    std::vector<uint8_t> table(kReferenceBlockSize, 0);
+    table[0] = 3;
+    const nexa::sWORD tableNumber = kInvoice;
+    std::memcpy(&table[4], &tableNumber, 2);
+    return table;
+  }
+  // A line that is the block of a compiled formula (the caller disposes of it).
+  static Handle CompiledFormulaLine() {
+    Handle line = NewHandleChecked(kMinTokenLineSize);
+    if (line) WriteTokenLineHeader(reinterpret_cast<uint8_t*>(*line), kCompiledFormulaLength);
+    return line;
+  }
+  // The command called as compiled code calls it, with OK 1 before.
+  void CallAsCompiled(nexa::sLONG command, void** parameters, nexa::sLONG count) {
+    ASSERT_EQ(Run("OK:=1"), 0);
+    calcblock block(db.LanguageContext(), nullptr);
+    ValueCell result{VT_UNDEFINED, 0, {}};
+    CommandCall call;
+    call.block = &block;
+    call.result = &result;
+    call.command = command;
+    call.parameters = parameters;
+    call.parameterCount = count;
+    ExecuteCommand(call);
+  }
 
   DatabaseCommandRunner db{kFormulaQueryCommandsShop};
   VQzScriptedDialogResponder responder;
@@ -236,14 +264,9 @@ TEST_F(FormulaQueryCommandsTest, AFormulaMayStartWithAFieldWhenTheTableIsLeftOut
 // A compiled call naming a compiled formula the structure does not hold (here no compiled code at
 // all) raises an error, for both queries by formula, and the selection stays.
 TEST_F(FormulaQueryCommandsTest, ACompiledFormulaNumberNotHeldIsAnError) {
-  // [Invoice] as the entry of a table named in the line (field 0).
-  std::vector<uint8_t> table(kReferenceBlockSize, 0);
-  table[0] = 3;
-  const nexa::sWORD tableNumber = kInvoice;
-  std::memcpy(&table[4], &tableNumber, 2);
-  Handle line = NewHandleChecked(kMinTokenLineSize);
+  std::vector<uint8_t> table = InvoiceEntry();
+  Handle line = CompiledFormulaLine();
   ASSERT_NE(line, nullptr);
-  WriteTokenLineHeader(reinterpret_cast<uint8_t*>(*line), kCompiledFormulaLength);
   ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
   number.u.longint = 999;
   void* parameters[] = {table.data(), line, reinterpret_cast<void*>(intptr_t(kTokenLineHeaderSize)), nullptr, &number};
@@ -252,22 +275,32 @@ TEST_F(FormulaQueryCommandsTest, ACompiledFormulaNumberNotHeldIsAnError) {
     nexa::sLONG command;
   } cases[] = {{"Query by formula", 48}, {"Query selection by formula", 207}, {"Query table by formula", 108}};
   for (const Case& c : cases) {
-    ASSERT_EQ(Run("OK:=1"), 0);
-    calcblock block(db.LanguageContext(), nullptr);
-    ValueCell result{VT_UNDEFINED, 0, {}};
-    CommandCall call;
-    call.block = &block;
-    call.result = &result;
-    call.command = c.command;
-    call.parameters = parameters;
-    call.parameterCount = 5;
-    ExecuteCommand(call);
+    CallAsCompiled(c.command, parameters, 5);
     EXPECT_EQ(GetPendingLanguageErrorCode(), kCmdErrOutOfRange) << c.name;
     SetPendingLanguageErrorCode(0);
     EXPECT_EQ(Selected(), 3) << c.name;
     ASSERT_EQ(Run("vOK:=OK"), 0);
     EXPECT_EQ(db.Number("vOK"), 0) << c.name;
   }
+  DisposeHandleIfAny(line);
+}
+
+// Compiled code's sort criteria come as a compiled formula each, a direction after any of them:
+// an entry that is neither refuses the whole order (48, OK 0), and no criterion is kept.
+TEST_F(FormulaQueryCommandsTest, ACompiledOrderWithAnEntryThatIsNoCriterionIsRefused) {
+  std::vector<uint8_t> table = InvoiceEntry();
+  Handle line = CompiledFormulaLine();
+  ASSERT_NE(line, nullptr);
+  ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
+  number.u.longint = 2;
+  void* parameters[] = {table.data(), line, reinterpret_cast<void*>(intptr_t(kTokenLineHeaderSize)), nullptr, &number};
+  CallAsCompiled(300, parameters, 5);
+  EXPECT_EQ(GetPendingLanguageErrorCode(), kCmdErrBadParameter);
+  SetPendingLanguageErrorCode(0);
+  EXPECT_EQ(db.Table(kInvoice)->GetSortLines().CountLines(), 0);
+  EXPECT_EQ(Selected(), 3);
+  ASSERT_EQ(Run("vOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 0);
   DisposeHandleIfAny(line);
 }
 
