@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "app/QzDialogWindow.h"
 #include "app/QzEventScript.h"
@@ -217,10 +218,36 @@ struct QzDisplay::State {
     return now - *modalBehindSince < kModalCatchUpAtMost;
   }
 
+  // What each snapshot file holds, by its path: after every action each window is written again,
+  // and most have not changed; comparing their pixels costs a small part of encoding them.
+  struct Written {
+    size_t hash = 0;
+    sLONG width = 0, height = 0;
+    GReal resolution = 0;
+    bool operator==(const Written&) const = default;
+  };
+  std::map<std::string, Written> written;
+
   void WriteSnapshot(VWindow& window) {
     if (snapshots.empty() || window.IsNull()) return;
     const std::string path = SnapshotPath(snapshots, window.GetTitle().ToUTF8());
-    if (VDrawSurface* surface = window.GetBackSurface()) surface->WritePNG(VFilePath(VString(path.c_str())));
+    VDrawSurface* surface = window.GetBackSurface();
+    if (!surface) return;
+    const uBYTE* pixels = surface->GetPixels();
+    Written now;
+    now.width = surface->GetPixelWidth();
+    now.height = surface->GetPixelHeight();
+    now.resolution = surface->GetResolution();
+    if (pixels && surface->GetStride() > 0 && now.height > 0)
+      now.hash = std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(pixels),
+                                                                size_t(surface->GetStride()) * size_t(now.height)));
+    std::error_code ec;
+    const auto last = written.find(path);
+    if (pixels && last != written.end() && last->second == now && std::filesystem::exists(path, ec)) return;
+    if (surface->WritePNG(VFilePath(VString(path.c_str()))) == VE_OK && pixels)
+      written[path] = now;
+    else
+      written.erase(path);
   }
   void WriteAllSnapshots() {
     std::vector<VWindow> windows;
