@@ -195,30 +195,35 @@ struct VHTTPServerProject::Impl {
 
   // --- dispatch ---------------------------------------------------------------------------------
 
-  // The handlers whose patterns match a path are remembered by path: most requests repeat a
-  // path already seen, and the patterns are costly to run. Emptied when the handlers change.
-  mutable std::mutex routeLock;
-  mutable std::unordered_map<std::string, std::vector<uint16_t>> routeCache;
+  // The handlers whose patterns match a path are remembered by path, by each thread that asks:
+  // most requests repeat a path already seen, the patterns are costly to run, and one memory
+  // shared by the I/O threads had them queue on its lock. A change of the handlers gives the
+  // project a generation no project had, and a thread's memory of another one is dropped first.
+  static uint64_t NewRouteGeneration() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+  }
+  std::atomic<uint64_t> routeGeneration{NewRouteGeneration()};
   static constexpr size_t kRouteCacheEntries = 4096;
 
-  void ForgetRoutes() {
-    std::lock_guard<std::mutex> guard(routeLock);
-    routeCache.clear();
-  }
+  // Under `lock`, held alone, as the handlers change.
+  void ForgetRoutes() { routeGeneration.store(NewRouteGeneration()); }
 
+  // Under `lock`, shared.
   IHTTPRequestHandler* FindHandler(const std::string& path) const {
-    std::shared_lock<std::shared_mutex> guard(lock);
-    std::vector<uint16_t> matching;
-    bool known = false;
-    {
-      std::lock_guard<std::mutex> routes(routeLock);
-      auto it = routeCache.find(path);
-      if (it != routeCache.end()) {
-        matching = it->second;
-        known = true;
-      }
+    struct Routes {
+      uint64_t generation = 0;
+      std::unordered_map<std::string, std::vector<uint16_t>> matching;
+    };
+    thread_local Routes routes;
+    const uint64_t generation = routeGeneration.load();
+    if (routes.generation != generation) {
+      routes.matching.clear();
+      routes.generation = generation;
     }
-    if (!known) {
+    auto known = routes.matching.find(path);
+    if (known == routes.matching.end()) {
+      std::vector<uint16_t> matching;
       for (size_t i = 0; i < handlers.size(); ++i) {
         for (const std::regex& re : handlers[i].patterns) {
           if (std::regex_search(path, re)) {
@@ -227,11 +232,10 @@ struct VHTTPServerProject::Impl {
           }
         }
       }
-      std::lock_guard<std::mutex> routes(routeLock);
-      if (routeCache.size() >= kRouteCacheEntries) routeCache.clear();
-      routeCache.emplace(path, matching);
+      if (routes.matching.size() >= kRouteCacheEntries) routes.matching.clear();
+      known = routes.matching.emplace(path, std::move(matching)).first;
     }
-    for (uint16_t i : matching)
+    for (uint16_t i : known->second)
       if (i < handlers.size() && handlers[i].handler->GetEnable()) return handlers[i].handler.Get();
     return nullptr;
   }
@@ -246,8 +250,8 @@ struct VHTTPServerProject::Impl {
 
   Route TakeRoute(const std::string& path) const {
     Route route;
-    route.handler.Set(FindHandler(path));
     std::shared_lock<std::shared_mutex> guard(lock);
+    route.handler.Set(FindHandler(path));
     route.auth = authManager;
     route.errors = errorHandler;
     route.host = virtualHost;

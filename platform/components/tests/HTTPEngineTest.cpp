@@ -67,6 +67,19 @@ class EchoHandler : public VRefCountedImpl<IHTTPRequestHandler> {
   }
 };
 
+// Answers the paths under /o/ only, with 299.
+class OtherPathsHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("^/o/");
+    return VE_OK;
+  }
+  VError HandleRequest(VHTTPResponse* response) override {
+    response->SetResponseStatusCode(299);
+    return VE_OK;
+  }
+};
+
 class HTTPEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +168,28 @@ TEST_F(HTTPEngineTest, HandlersGetTheirPatternsAndErrorsBecomeStatuses) {
   EXPECT_EQ(Curl("-F f=@/dev/null -F name=v -o /dev/null -w '%{http_code}' '" + fBase + "/h/multi'"), "200");
   EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/h/fail'"), "503");
   EXPECT_EQ(Curl("-H 'Transfer-Encoding: chunked' -d 'abc' '" + fBase + "/h/chunked'"), "POST /h/chunked 3 abc=");
+}
+
+// Every I/O thread remembers the handler of a path it served: once the handlers change, each
+// answers the path by the handlers now there. Connections are dealt out to the threads in turn,
+// so a run of them reaches every thread.
+TEST_F(HTTPEngineTest, APathIsAnsweredByTheHandlersOfTheMomentOnEveryThread) {
+  const std::string url = "-o /dev/null -w '%{http_code}' '" + fBase + "/h/x'";
+  auto answers = [&] {
+    std::string all;
+    for (int k = 0; k < 9; ++k) all += Curl(url) + " ";
+    return all;
+  };
+  EXPECT_EQ(answers(), "200 200 200 200 200 200 200 200 200 ");
+  // In the echo's place now, a handler of other paths: a thread that still knew the path's
+  // handler by its place would have it answer.
+  fProject->Reset();
+  auto other = VRefPtr<OtherPathsHandler>::Adopt(new OtherPathsHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(other.Get()), VE_OK);
+  EXPECT_EQ(answers(), "404 404 404 404 404 404 404 404 404 ");
+  auto handler = VRefPtr<EchoHandler>::Adopt(new EchoHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(handler.Get()), VE_OK);
+  EXPECT_EQ(answers(), "200 200 200 200 200 200 200 200 200 ");
 }
 
 TEST_F(HTTPEngineTest, LimitsRequestsAndKeepsServing) {
