@@ -140,6 +140,11 @@ void Command_300(CommandCall& call, sLONG) {
       SetOKVariable(call, false);
       return;
     }
+    // The criteria read the calling frame: they must not outlive this call.
+    const bool sorted = SortByLines(context);
+    lines.SpendCompiledFormulas();
+    SetOKVariable(call, sorted);
+    return;
   } else if (n + 2 <= call.parameterCount && call.parameters[n - 1] && !call.parameters[n + 1]) {
     // The rest of the line arrives as three entries: the token line, the position, nothing.
     Handle line = static_cast<Handle>(call.parameters[n - 1]);

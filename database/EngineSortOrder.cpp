@@ -36,6 +36,7 @@ nexa::VRefPtr<nexa::CDBQzSortOrder> MakeEngineSortOrder(const VSortLines& lines,
     const VTokenBlock* formula = nullptr;
     nexa::uBYTE direction = 0;
     lines.GetLine(n, &proxy, &field, &formula, &direction, nullptr);
+    if (lines.IsSpentLine(n)) return nullptr;  // its formula went with the code that gave it
     if (const std::vector<uint8_t>* compiled = lines.GetCompiledFormula(n)) {
       // Compiled code's formula: its block, which the language context runs as compiled code.
       Handle line = context ? NewHandleFilled(nexa::sLONG8(compiled->size()), 0) : nullptr;

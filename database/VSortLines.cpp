@@ -30,7 +30,7 @@ bool IsSortableType(QzValueType type) {
 
 VSortLines::Line::Line(const Line& o)
     : database(o.database), formula(Duplicate(o.formula)), table(o.table), field(o.field), direction(o.direction),
-      compiled(o.compiled) {}
+      compiled(o.compiled), spent(o.spent) {}
 
 VSortLines::Line& VSortLines::Line::operator=(const Line& o) {
   if (this != &o) {
@@ -40,6 +40,7 @@ VSortLines::Line& VSortLines::Line::operator=(const Line& o) {
     field = o.field;
     direction = o.direction;
     compiled = o.compiled;
+    spent = o.spent;
   }
   return *this;
 }
@@ -104,10 +105,31 @@ const std::vector<uint8_t>* VSortLines::GetCompiledFormula(sLONG number) const {
   return line && !line->compiled.empty() ? &line->compiled : nullptr;
 }
 
+void VSortLines::SpendCompiledFormulas() {
+  for (Line& line : fLines)
+    if (!line.compiled.empty()) {
+      line.compiled.clear();
+      line.compiled.shrink_to_fit();
+      line.spent = true;
+    }
+}
+
+bool VSortLines::HasSpentLine() const {
+  for (const Line& line : fLines)
+    if (line.spent) return true;
+  return false;
+}
+
+bool VSortLines::IsSpentLine(sLONG number) const {
+  const Line* line = At(number);
+  return line && line->spent;
+}
+
 bool VSortLines::SetLineFormula(sLONG number, VQzDatabase* database, std::unique_ptr<VTokenBlock> formula) {
   if (!formula || !At(number) || GetTokenCount(*formula) == 0) return false;
   Line& line = fLines[size_t(number - 1)];
   line.compiled.clear();
+  line.spent = false;
   VFieldToken token;
   VDBQzTableProxy* table = nullptr;
   sLONG field = 0;
@@ -140,7 +162,7 @@ bool VSortLines::GetLineFormula(sLONG number, VQzDatabase** outDatabase, std::un
   *outDatabase = nullptr;
   *outFormula = nullptr;
   const Line* line = At(number);
-  if (!line || !line->compiled.empty()) return false;
+  if (!line || !line->compiled.empty() || line->spent) return false;
   if (line->formula) {
     *outFormula = Duplicate(line->formula);
     if (!*outFormula) return false;
@@ -175,12 +197,12 @@ void VSortLines::RemoveLine(sLONG number) {
 
 bool VSortLines::HasFormulaLine() const {
   for (const Line& line : fLines)
-    if (line.formula || !line.compiled.empty()) return true;
+    if (line.formula || !line.compiled.empty() || line.spent) return true;
   return false;
 }
 
 bool VSortLines::AllLinesOnTable(const VDBQzTableProxy* table) const {
   for (const Line& line : fLines)
-    if (line.formula || line.table != table) return false;
+    if (line.formula || line.spent || line.table != table) return false;
   return true;
 }

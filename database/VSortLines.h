@@ -29,6 +29,12 @@ class VSortLines : public nexa::VObject {
   bool AddCompiledFormula(const void* block, size_t size, nexa::uBYTE direction);
   // The block of a compiled formula line, null for the others.
   const std::vector<uint8_t>* GetCompiledFormula(nexa::sLONG line) const;
+  // A compiled formula's block points into the frame of the code that gave it, so once its command
+  // has sorted, each such line keeps its place and direction but loses the block: a sort by a
+  // spent line is refused, and the editors start anew rather than show it.
+  void SpendCompiledFormulas();
+  bool HasSpentLine() const;
+  bool IsSpentLine(nexa::sLONG line) const;
   // Outside 1..count every output is empty and the answer is still true.
   bool GetLine(nexa::sLONG line, VDBQzTableProxy** outTable, nexa::sWORD* outField, const VTokenBlock** outFormula,
                nexa::uBYTE* outDirection, nexa::VString* outDatabase) const;
@@ -51,6 +57,7 @@ class VSortLines : public nexa::VObject {
     nexa::sWORD field = 0;
     nexa::uBYTE direction = 0;
     std::vector<uint8_t> compiled;  // a compiled formula's block, else empty
+    bool spent = false;             // a compiled formula's line whose block is gone
 
     Line() = default;
     Line(const Line& other);

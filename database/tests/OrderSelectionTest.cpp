@@ -126,6 +126,26 @@ TEST_F(OrderSelectionTest, FormulaLinesAreStable) {
   }
 }
 
+// A spent compiled line (its block gone with the code that gave it) refuses the sort, which runs
+// nothing and leaves the selection as it was.
+TEST_F(OrderSelectionTest, ASpentCompiledLineRefusesTheSortAndLeavesTheSelection) {
+  SetCurrentTaskUser(process.get());
+  struct StReset {
+    ~StReset() { SetCurrentTaskUser(nullptr); }
+  } reset;
+  auto people = AddNamedPeople(20);
+  std::vector<sLONG> order;
+  for (auto it = people.rbegin(); it != people.rend(); ++it) order.push_back(it->first);
+  SelectInOrder(order);
+  VSortLines lines;
+  ASSERT_TRUE(lines.AddField(GetTableProxy(1), kAge, 1, 0));
+  const std::vector<uint8_t> block(32, 0);
+  ASSERT_TRUE(lines.AddCompiledFormula(block.data(), block.size(), 1));
+  lines.SpendCompiledFormulas();
+  EXPECT_FALSE(Table(1)->OrderSelection(&lines));
+  EXPECT_EQ(Table(1)->GetCurrentSelection()->GetRecords(), order);
+}
+
 TEST_F(OrderSelectionTest, StatisticsAndDistinctValuesOfTheSelection) {
   AddPeople(4);  // ages 20..23, scores 0..3
   Table(1)->SelectAllRecords(0);

@@ -153,3 +153,32 @@ TEST_F(StructureFixture, SortLinesWithACompiledFormula) {
   EXPECT_EQ(lines.GetCompiledFormula(2), nullptr);
   EXPECT_TRUE(lines.GetLineFormula(2, &owner, &formula));
 }
+
+// Once its command has sorted, a compiled line keeps its place and direction for the reports'
+// break levels but loses the block, which points into the frame of the code that gave it; copies
+// made after carry no block either, and a formula of tokens makes the line ordinary again.
+TEST_F(StructureFixture, SpentCompiledLinesKeepTheirPlaceButNoBlock) {
+  VSortLines lines;
+  ASSERT_TRUE(lines.AddField(GetTableProxy(1), 1, 1, 0));
+  const std::vector<uint8_t> block = {1, 2, 0xFF, 0xFF, 5, 6, 7, 8};
+  ASSERT_TRUE(lines.AddCompiledFormula(block.data(), block.size(), 0));
+  EXPECT_FALSE(lines.HasSpentLine());
+  lines.SpendCompiledFormulas();
+  EXPECT_EQ(lines.CountLines(), 2);
+  EXPECT_TRUE(lines.HasSpentLine());
+  EXPECT_FALSE(lines.IsSpentLine(1));
+  EXPECT_TRUE(lines.IsSpentLine(2));
+  EXPECT_EQ(lines.GetCompiledFormula(2), nullptr);
+  EXPECT_TRUE(lines.HasFormulaLine());
+  uBYTE direction = 1;
+  EXPECT_TRUE(lines.GetDirection(2, &direction));
+  EXPECT_EQ(direction, 0);
+  VQzDatabase* owner = nullptr;
+  std::unique_ptr<VTokenBlock> formula;
+  EXPECT_FALSE(lines.GetLineFormula(2, &owner, &formula));
+  VSortLines copy(lines);
+  EXPECT_TRUE(copy.IsSpentLine(2));
+  EXPECT_EQ(copy.GetCompiledFormula(2), nullptr);
+  EXPECT_TRUE(lines.SetLineFormula(2, database.Get(), Formula(2)));
+  EXPECT_FALSE(lines.HasSpentLine());
+}

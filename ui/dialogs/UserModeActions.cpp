@@ -132,6 +132,7 @@ bool RunOrderBy(sLONG table) {
   VDBTableContext* context = UserTableContext(table);
   if (!context) return false;
   VSortLines& lines = context->GetSortLines();
+  if (lines.HasSpentLine()) lines.Clear();  // compiled code's criteria cannot be shown nor run again
   if (!RunOrderByEditor(context->GetTableProxy(), lines, 0, 0)) return false;
   const bool sorted = context->OrderSelection(&lines);
   context->GotoFirstSelectedRecord(0);
