@@ -1,8 +1,10 @@
 #include "maintenance/VBackupProcess.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/base/VQzCoreApplication.h"
+#include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "maintenance/VBackupJournal.h"
@@ -22,6 +24,7 @@ constexpr sLONG kBackupProcessKind = -19;
 constexpr sLONG kBackupProcessOptions = 14;
 constexpr size_t kBackupProcessStack = 512 * 1024;
 constexpr uLONG kCheckPeriod = 120;
+constexpr sLONG kRetrySliceTicks = 30;
 
 sLONG gBackupProcess = 0;
 
@@ -67,13 +70,28 @@ void RunBackupProcess(VQzDatabase& database) {
   VBackupScheduler& scheduler = GetBackupScheduler();
   VBackupScheduler::Process process;
   process.runBackup = [&database] { return RunFullBackup(database); };
-  process.delay = [](sLONG8 milliseconds) {
-    if (sLONG number = CurrentProcessNumber(); number > 0) DelayProcess(number, sLONG(milliseconds * 60 / 1000));
-    YieldToScheduler();
-  };
+  // The quit's stop of the processes still running counts as the application's quit: the server's
+  // stop on a signal asks nothing of the application, and a backup retried until then would keep
+  // the program from ending.
   process.quitting = [] {
     VQzCoreApplication* application = VQzCoreApplication::Get();
-    return application && application->IsQuitRequested();
+    taskuser* self = GetCurrentTaskUser();
+    return (application && application->IsQuitRequested()) || (self && self->IsAbortRequested());
+  };
+  // The wait before a retry goes by in short delays, so that a quit is seen within one; a wake
+  // (the delay set to 0 by another process) ends it.
+  process.delay = [quitting = process.quitting](sLONG8 milliseconds) {
+    const sLONG number = CurrentProcessNumber();
+    sLONG left = sLONG(milliseconds * 60 / 1000);
+    if (number <= 0 || left <= 0) return YieldToScheduler();
+    while (left > 0 && !quitting()) {
+      const sLONG slice = std::min<sLONG>(left, kRetrySliceTicks);
+      const uLONG start = VSystem::GetCurrentTicks();
+      DelayProcess(number, slice);
+      YieldToScheduler();
+      if (sLONG(VSystem::GetCurrentTicks() - start) < slice) break;
+      left -= slice;
+    }
   };
   VBackupJournal journal = GetBackupJournal();
   process.journal = &journal;

@@ -31,6 +31,7 @@
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VTime.h"
 #include "platform/storex/CDBQzBase.h"
 #include "runtime/QzProcessAPI.h"
@@ -348,13 +349,15 @@ void ResourcesFolderChange(VQzRequestReply& request, VQzClientSession& session) 
 // 47: the backup runs in its own process, as a scheduled one does; the session yields until
 // that process ended. A failing backup is retried by that process until the application quits,
 // and the server's stop waits for every session: the wait ends when the server stops, else the
-// stop would wait for ever (answered "running").
+// stop would wait for ever (answered "running"). Each look sleeps the session a moment: a bare
+// yield keeps it always ready, and the server then spins for the whole backup and its retries.
 void RunBackupAndWait(VQzRequestReply& request) {
+  constexpr sLONG kBackupLookMs = 30;
   VQzServer* server = request.GetServer();
   SetBackupStatus(0);
   GetBackupScheduler().RequestBackup(true);
   const sLONG process = StartBackupProcess();
-  while (process > 0 && ProcessExists(process) && !(server && server->IsStopping())) YieldToScheduler();
+  while (process > 0 && ProcessExists(process) && !(server && server->IsStopping())) VTask::Sleep(kBackupLookMs);
   const bool ended = process > 0 && !ProcessExists(process);
   request.SetReplyStatus(0);
   request.GetReplyStream()->PutWord(ended ? GetBackupStatus() : sWORD(process > 0 ? kBackupRunning : kBackupFailed));

@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,12 +84,16 @@ class ServerProcess {
     return false;
   }
 
-  // SIGTERM, then the rest of its output; its exit status.
-  int Stop() {
+  // SIGTERM, then the rest of its output; its exit status. A program that has not ended a minute
+  // after the signal is killed (status 128 + 9), so that a server that ignores the quit fails its
+  // test instead of hanging the suite.
+  int Stop(int seconds = 60) {
     if (fPid <= 0) return -1;
     ::kill(fPid, SIGTERM);
-    char line[512];
-    while (fOutput && std::fgets(line, sizeof line, fOutput)) fLog += line;
+    if (!ReadOutputUntilEnd(seconds)) {
+      fLog += "(the server did not end " + std::to_string(seconds) + " s after SIGTERM: killed)\n";
+      ::kill(fPid, SIGKILL);
+    }
     int status = 0;
     ::waitpid(fPid, &status, 0);
     fPid = 0;
@@ -105,6 +111,29 @@ class ServerProcess {
     char line[512];
     while (fOutput && std::fgets(line, sizeof line, fOutput)) fLog += line;
     return Stop();
+  }
+  // Reads the program's output until it ends, at most `seconds`; false when it was still open.
+  // The stream's own buffer is read first: the pipe is only waited on once that is empty.
+  bool ReadOutputUntilEnd(int seconds) {
+    if (!fOutput) return true;
+    const int fd = ::fileno(fOutput);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const time_t deadline = ::time(nullptr) + seconds;
+    char line[512];
+    for (;;) {
+      errno = 0;
+      if (std::fgets(line, sizeof line, fOutput)) {
+        fLog += line;
+        continue;
+      }
+      if (std::feof(fOutput)) return true;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return true;
+      std::clearerr(fOutput);
+      const time_t now = ::time(nullptr);
+      if (now >= deadline) return false;
+      pollfd entry{fd, POLLIN, 0};
+      ::poll(&entry, 1, int(deadline - now) * 1000);
+    }
   }
   ~ServerProcess() {
     Stop();

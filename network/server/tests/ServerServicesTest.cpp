@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "network/protocol/QzChangeNotices.h"
@@ -874,7 +877,9 @@ TEST_F(ServedFiles, InformationRequestsAnswerFromTheServedDatabase) {
   };
   EXPECT_EQ(select((fFolder / "missing" / "next.journal").string()), MakeVError(kCOMPONENT_NEXA, 607));
   EXPECT_EQ(select(fFolder.string()), MakeVError(kCOMPONENT_NEXA, 614));
-  EXPECT_EQ(select((fFolder / "next.journal").string()), VE_OK);
+  // Beside the structure: the exchange folder is emptied at each test's start, and a journal the
+  // next backup begins there would go with it, failing every later backup of the suite's server.
+  EXPECT_EQ(select((sServer->GetFolder() / "next.journal").string()), VE_OK);
   // 51: the journal written now, a text in any case.
   VString journal(" ");
   fClient.Request(kQzRequest_JournalPath, nullptr, [&](VStream* s) { s->GetString(journal); }, &status);
@@ -1202,6 +1207,21 @@ void SetServerText(VQzRemoteClient& client, const char* name, const char* value)
   EXPECT_EQ(status, 0);
 }
 
+// Request 47 answered within `seconds`: else the server is stopped (killed if it must be), which
+// ends the request, and false.
+bool RunBackupWithin(VQzRemoteClient& client, ServerProcess& server, int seconds, sWORD& status, sWORD& result) {
+  std::atomic<bool> answered{false};
+  std::thread request([&] {
+    client.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+    answered = true;
+  });
+  for (int i = 0; i < seconds * 10 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool inTime = answered;
+  if (!inTime) server.Stop(10);
+  request.join();
+  return inTime;
+}
+
 // The first indicator of the server's activity of that message in its progress snapshot (96).
 VUUID FindServerActivity(VQzRemoteClient& client, const char* message) {
   VString json;
@@ -1261,9 +1281,91 @@ TEST_F(ServedFiles, ABackupAbortedFromAClientEndsEarlyAndAnswersThatItWasCancell
   EXPECT_EQ(result, 1406);  // cancelled
   EXPECT_EQ(archives(), before);
   // The next backup is not held and runs whole.
-  runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &status);
+  result = -9;
+  EXPECT_TRUE(RunBackupWithin(runner, *sServer, 120, status, result)) << sServer->GetLog();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(archives(), before + 1);
+}
+
+namespace {
+
+// CPU seconds the process used so far (user and system).
+double CPUSecondsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) user = std::stoull(field);
+    if (n == 15) system = std::stoull(field);
+  }
+  return double(user + system) / double(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+TEST(ServerBackupRetries, AClientWaitsForARetriedBackupWithoutSpinningTheServerAndSIGTERMStillEndsIt) {
+  ServerProcess server;
+  // The quit's wait for processes still running is shortened: the backup process is one of them.
+  server.AddEnvironment("QZ_QUIT_WAIT_TICKS=60");
+  ASSERT_TRUE(server.Start("backup-retries", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient administrator, runner;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
+                               "settings", error),
+            0)
+      << error;
+  ASSERT_EQ(runner.Open(server.GetAddress(false), "", "Bruno", ServerServicesDigest("keller"), "backup", error), 0)
+      << error;
+  // Every backup fails (its destination lies under a file) and is tried again a minute later, for
+  // as long as the program runs.
+  const std::string structure = (server.GetFolder() / "Shop.QZB").string();
+  VBackupSettings settings;
+  sWORD status = -9;
+  administrator.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(0); },
+                        [&](VStream* s) { ReadBackupSettingsFromStream(s, structure, settings); }, &status);
+  ASSERT_EQ(status, 0);
+  settings.destinationFolder = structure + "/backups";
+  settings.abortIfBackupFail = false;
+  settings.tryAtNextScheduledDate = false;
+  settings.retryDelayMs = 60000;
+  administrator.Request(kQzRequest_SetBackupSettings,
+                        [&](VStream* s) {
+                          s->PutByte(0);
+                          WriteBackupSettingsToStream(s, settings);
+                        },
+                        nullptr, &status);
+  ASSERT_EQ(status, 0);
+  std::atomic<bool> answered{false};
+  sWORD backupStatus = -9, result = -9;
+  std::thread backup([&] {
+    runner.Request(kQzRequest_RunBackup, nullptr, [&](VStream* s) { result = s->GetWord(); }, &backupStatus);
+    answered = true;
+  });
+  const fs::path journal = server.GetFolder() / "Logs" / "Backup Journal.txt";
+  auto failed = [&] {
+    std::ifstream in(journal);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("Full Backup aborted") != std::string::npos;
+  };
+  for (int i = 0; i < 600 && !failed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(failed()) << "the backup never failed";
+  EXPECT_FALSE(answered) << "the client is answered once the backup ended, not while it waits for its retry";
+  // While the backup process waits for its retry nothing is ready to run: an idle server, not one
+  // that spins on the waiting session (a whole processor).
+  const double cpuBefore = CPUSecondsOf(server.GetPid());
+  const auto wallBefore = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const double cpu = CPUSecondsOf(server.GetPid()) - cpuBefore;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  EXPECT_LT(cpu, wall / 3) << "the server used " << cpu << " s of processor in " << wall << " s of waiting";
+  // The stop on a signal ends the waiting request and the backup's retries, and the program.
+  EXPECT_EQ(server.Stop(45), 0) << server.GetLog();
+  EXPECT_EQ(server.GetLog().find("after SIGTERM: killed"), std::string::npos) << server.GetLog();
+  backup.join();
+  EXPECT_TRUE(answered);
 }
 
 TEST(ServerQuit, AQuitAskedOnTheServerTellsItsClientsBeforeTheProgramQuits) {
