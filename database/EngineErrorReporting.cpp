@@ -18,3 +18,8 @@ nexa::VError PushEngineError(nexa::VError err, std::initializer_list<nexa::sLONG
     nexa::VTask::GetCurrent()->PushRetainedError(new nexa::VErrorBase(err));
   return err;
 }
+
+nexa::VError PushEngineFormulaError(nexa::VError err, std::initializer_list<nexa::sLONG> filtered) {
+  if (nexa::ErrorComponent(err) == kQzRuntimeComponent) return err;
+  return PushEngineError(err, filtered);
+}

@@ -56,7 +56,7 @@ bool VDBTableContext_dbqz_Table::RunQuery(CDBQzQuery* query, VQuerySettings* des
   nexa::DBQzQueryOptions options = MakeQueryOptions(*destination, filter.Get(), IsReadOnly());
   VError err = VE_OK;
   out = table->ExecuteQuery(*query, GetEngineContext(), options, err);
-  PushEngineError(err, kSilentSearchErrors);
+  PushEngineFormulaError(err, kSilentSearchErrors);
   return err == VE_OK;
 }
 

@@ -27,7 +27,7 @@ bool VDBTableContext_dbqz_Table::OrderSelection(VSortLines* lines) {
   if (!order) return false;
   // The sort reorders the selection the context holds: the position follows the record.
   sLONG loaded = GetLoadedRecordNumber();
-  VError err = PushEngineError(selection->Sort(*order, GetEngineContext()), {nexa::kDBErr_Interrupted});
+  VError err = PushEngineFormulaError(selection->Sort(*order, GetEngineContext()), {nexa::kDBErr_Interrupted});
   if (loaded >= 0) {
     sLONG index = selection->FindRecord(loaded);
     if (index >= 0) SetPosition(index + 1);
