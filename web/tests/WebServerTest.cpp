@@ -582,10 +582,12 @@ TEST(WebProcessStartTest, ACreationWithdrawnDropsTheRequestsQueuedBehindIt) {
 
 namespace {
 
-// A process that no task can make, counting the reports of its failed start.
+// A process that no task can make, or that the task given tries to make and cannot (with no
+// scheduler no process is made), counting the reports of its failed start.
 class UnmadeWebProcess : public VQzWebProcess {
  public:
-  UnmadeWebProcess() : VQzWebProcess(-1, "unmade", std::string()) {}
+  explicit UnmadeWebProcess(nexa::VTask* creationTask = nullptr)
+      : VQzWebProcess(-1, "unmade", std::string()), fCreationTask(creationTask) {}
   void StartFailed() override {
     ++fFailures;
     VQzWebProcess::StartFailed();
@@ -593,7 +595,10 @@ class UnmadeWebProcess : public VQzWebProcess {
   int fFailures = 0;
 
  protected:
-  nexa::VTask* CreationTask() const override { return nullptr; }
+  nexa::VTask* CreationTask() const override { return fCreationTask; }
+
+ private:
+  nexa::VTask* fCreationTask;
 };
 
 }  // namespace
@@ -621,6 +626,37 @@ TEST(WebProcessStartTest, AStartNothingCanMakeIsReportedOnce) {
     EXPECT_EQ(first->GetRefCount(), 1);
     EXPECT_TRUE(ran.empty());
   }
+}
+
+// A creation that ran and failed reports the failure itself: the request waiting for its message
+// is answered 503 without reporting it a second time, and a later request is refused.
+TEST(WebProcessStartTest, ACreationThatRanAndFailedIsReportedOnce) {
+  ASSERT_EQ(VQzScheduler::Get(), nullptr);
+  std::vector<int> ran;
+  auto process = nexa::VRefPtr<UnmadeWebProcess>::Adopt(new UnmadeWebProcess(nexa::VTask::GetCurrent()));
+  process->StartWithFirstMessage();
+  auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
+  auto late = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 2));
+  std::atomic<bool> answered{false};
+  nexa::VError result = -1;
+  std::thread handler([&] {
+    result = process->ExecuteMessage(first.Get());
+    answered = true;
+  });
+  // This task makes the process: the creation the request posted here runs, and fails.
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !answered && std::chrono::steady_clock::now() < end;) {
+    nexa::VTask::GetCurrent()->ExecuteMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  handler.join();
+  EXPECT_EQ(result, nexa::MakeHTTPError(503));
+  EXPECT_EQ(process->fFailures, 1);
+  EXPECT_FALSE(process->HasTask());
+  nexa::VRefPtr<VWebMessage> lateCreation;
+  EXPECT_EQ(process->PostMessageWithoutWaiting(late.Get(), lateCreation), nexa::MakeHTTPError(500));
+  EXPECT_EQ(process->fFailures, 1);
+  EXPECT_TRUE(ran.empty());
 }
 
 // The resumes of requests answered in a scheduling round wait for the round's end, then each runs
