@@ -55,6 +55,9 @@ struct LoopRecord {
   uint8_t bodyTries;
   bool bodyKnown;
   const LoopBody* body;
+  // Its head raised an error: after the error is handled the loop runs no round (its variable may
+  // be no number, which never steps nor reaches the end).
+  bool headRaised;
 };
 
 // A run of a loop's body that ends before a whole round this many times is not tried again.
@@ -310,6 +313,7 @@ void ForHead(InterpreterState& state, std::vector<LoopRecord>& loops, bool kept)
     }
   }
   (void)block;
+  record.headRaised = GetPendingLanguageErrorCode() != 0;
   loops.push_back(record);
   // The first test is made at End for, before the body runs.
   state.currentLine = KeptControlTarget(state, state.currentLine, 0, kept, [&] {
@@ -330,6 +334,11 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
     return;
   }
   LoopRecord& record = loops.back();
+  if (record.headRaised) {
+    loops.pop_back();
+    state.currentLine += 1;
+    return;
+  }
   IInterpreterContext* context = Ctx(state);
   // The loop variable as the run found it, else by name.
   VQzVariables* table = nullptr;

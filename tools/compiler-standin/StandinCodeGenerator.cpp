@@ -262,11 +262,11 @@ static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   *raised = qz_acmd(f, 274, a, &n, 0);
   return n;
 }
-/* A number of a value cell, else `otherwise`. */
+/* A number of a value cell, else `otherwise`: a real, a longint or time, a 64-bit integer, as the
+   interpreter's loop takes them (a 16-bit integer is none of these). */
 static inline double qz_vbound(const cell* c, double otherwise) {
   switch (c->type) {
     case 1: return c->u.real;
-    case 8: return (double)*(const short*)c->u.bytes;
     case 9: case 11: return (double)c->u.longint;
     case 25: return (double)*(const i64*)c->u.bytes;
     default: return otherwise;
@@ -834,6 +834,7 @@ class MethodGenerator {
   // the interpreter's does: If and While then go as for false, Until ends its loop, and a Case
   // branch is not taken, nor any after it (the scan goes on to Else or End case).
   std::string OnRaise() {
+    if (fForHeadLine != 0) return ForHeadRaised();
     if (!fStatementStops && !fConditionFailed.empty()) {
       fConditionJumped = fConditionJumped || !Typing();
       return "{ if (QZ_ABORT(f)) goto qz_exit; " + fConditionFailed + " = 1; goto qz_c" + std::to_string(fConditionLabel) + "; }";
@@ -1232,7 +1233,16 @@ class MethodGenerator {
     // Case of: a branch's failed condition jumps to its Else, or to its end when it has none.
     bool elseJumped = false, elseSeen = false;
     std::string loopCell = {};  // a For loop on a process or interprocess variable: its cell (loopVariable reads it)
+    // For: its head's line, when an error its head raised jumps past the loop, and the head's
+    // temporaries, let go of there.
+    int32_t headLine = 0;
+    std::vector<std::string> headTexts = {}, headValues = {};
   };
+  // While a For head is read: its line (an error it raises skips the loop), and whether one may.
+  int32_t fForHeadLine = 0;
+  bool fForHeadJumps = false;
+  std::string ForHeadRaised();
+  void CloseForHeadJump(const Control& c);
   std::vector<Control> fControls;
   bool ForHead(GenValue& end, GenValue& step, const std::function<void(const GenValue&)>& startGiven);
   void OpenForLoop(const Control& c, const std::string& end, const std::string& step);
@@ -2381,6 +2391,12 @@ bool MethodGenerator::ForHead(GenValue& end, GenValue& step, const std::function
   size_t i = 4;
   GenValue start;
   step = {GenType::kNumber, "1.0"};
+  fForHeadLine = fLineNumber;
+  fForHeadJumps = false;
+  struct HeadRead {
+    int32_t& line;
+    ~HeadRead() { line = 0; }
+  } headRead{fForHeadLine};
   if (!Expression(i, start) || KindAt(i) != kGenSeparator) return Fail("the start of a For loop");
   ForBound(start, "0.0");
   if (start.type != GenType::kNumber) return Fail("For bounds that are not numbers");
@@ -2407,6 +2423,29 @@ void MethodGenerator::OpenForLoop(const Control& c, const std::string& end, cons
   Emit("if (" + c.loopStep + " < 0 ? " + c.loopVariable + " < " + c.loopEnd + " - 0.000001 : !(" + c.loopVariable +
        " <= " + c.loopEnd + " + 0.000001)) break;");
   fControls.push_back(c);
+  if (fForHeadJumps) {
+    Control& opened = fControls.back();
+    opened.headLine = fLineNumber;
+    opened.headTexts = fStatementTexts;
+    opened.headValues = fStatementValues;
+  }
+}
+
+// An error a For head raised, once handled, skips the loop, as the interpreter's: the variable
+// the start did not give is no number to count with.
+std::string MethodGenerator::ForHeadRaised() {
+  fForHeadJumps = fForHeadJumps || !Typing();
+  return "{ if (QZ_ABORT(f)) goto qz_exit; goto qz_f" + std::to_string(fForHeadLine) + "; }";
+}
+
+// Where a For head that raised goes: past the loop, its temporaries let go of.
+void MethodGenerator::CloseForHeadJump(const Control& c) {
+  if (c.headLine == 0) return;
+  Emit("if (0) {");
+  Emit("  qz_f" + std::to_string(c.headLine) + ":;");
+  for (const std::string& name : c.headTexts) Emit("  qz_trelease(f, &" + name + ");");
+  for (const std::string& name : c.headValues) Emit("  qz_cclear(f, &" + name + ");");
+  Emit("}");
 }
 
 // The declared kinds of fields: reals, integers (of any width), texts and booleans are read;
@@ -4119,6 +4158,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         Emit(c.loopVariable + " += " + c.loopStep + ";");
       --fIndent;
       Emit("}");
+      CloseForHeadJump(c);
       return ExpectEnd(1);
     }
     default:
