@@ -541,7 +541,12 @@ void VDBLanguageContext_compiled::CallSlot(sLONG slot, sLONG count, ValueCell* r
   std::vector<ValueCell*> arguments(parameters, parameters + count);
   arguments.push_back(reinterpret_cast<ValueCell*>(kCompiledCallEndMark));
   auto code = reinterpret_cast<CompiledMethodProc>(fCompiledRoot->GetHeader()->entryTable[slot]);
+  // A method run while a formula runs (its error method) shows its own lines, not the formula's.
+  const void* formulaLine = std::exchange(fFormulaLine, nullptr);
+  const nexa::sLONG formulaLineSize = std::exchange(fFormulaLineSize, 0);
   code(slot, fFrame, count, result, arguments.data());
+  fFormulaLine = formulaLine;
+  fFormulaLineSize = formulaLineSize;
 }
 
 sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n) {
@@ -679,7 +684,9 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* c
     DisposeValueCellContent(out);
   }
   SwapCurrentCalcblock(previous);
-  fFrame->abort = 0;
+  // As after a method call: a process that aborts meanwhile (its error method's error) stops the
+  // code that asked for the formula too.
+  if (!GetHolderContext()->IsAborting()) fFrame->abort = 0;
   const sWORD pending = GetPendingLanguageErrorCode();
   return pending != 0 || fHandledErrors == handledBefore ? pending : fHandledError;
 }
