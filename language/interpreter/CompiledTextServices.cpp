@@ -326,14 +326,10 @@ bool CompiledCharacterOfText(CompiledProcessFrame* frame, const ValueCell* text,
   std::memset(&index, 0, sizeof index);
   index.type = VT_REAL;
   index.u.real = position;
-  sLONG n = -1, length = 0;
-  const bool unicode = text->type == VT_UNITEXT;
+  sLONG n = -1;
   ValueCellToLong(&index, &n, false);
-  GetValueCellTextLength(text, &length, unicode);
   ValueCell character;
-  character.type = VT_UNDEFINED;
-  if (n < 1 || n > length || GetTextCharacterCell(text, n, &character, unicode) != 0) {
-    ClearValueCell(&character);
+  if (GetTextCharacterAt(text, n, &character) != 0) {
     RaiseCompiledLanguageError(frame, 53);
     return true;
   }

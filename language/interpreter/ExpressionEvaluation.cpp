@@ -42,16 +42,8 @@ bool IndexValue(const ValueCell* cell, sLONG* out) {
 
 // Text of one character at a 1-based position, or error 53.
 void TextCharacterPostfix(calculLink& link, ValueCell* operand, sLONG index) {
-  sLONG length = 0;
-  bool unicode = operand->type == VT_UNITEXT;
-  GetValueCellTextLength(operand, &length, unicode);
-  if (index < 1 || index > length) {
-    RaiseExpressionError(link, kLangErrOutOfRange);
-    return;
-  }
   ValueCell character;
-  character.type = VT_UNDEFINED;
-  if (GetTextCharacterCell(operand, index, &character, unicode) != 0) {
+  if (GetTextCharacterAt(operand, index, &character) != 0) {
     RaiseExpressionError(link, kLangErrOutOfRange);
     return;
   }

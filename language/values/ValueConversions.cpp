@@ -592,6 +592,16 @@ sWORD GetTextCharacterCell(const ValueCell* cell, sLONG position, ValueCell* out
   return 0;
 }
 
+sWORD GetTextCharacterAt(const ValueCell* text, sLONG position, ValueCell* out) {
+  out->type = VT_UNDEFINED;
+  const sWORD code = GetTextCharacterCell(text, position, out, text->type == VT_UNITEXT);
+  if (code != 0) {
+    ClearValueCell(out);
+    out->type = VT_UNDEFINED;
+  }
+  return code;
+}
+
 sWORD SetTextCharacter(ValueCell* cell, sLONG position, const ValueCell* character, bool unicode) {
   if (!IsTextValueType(cell->type) || !IsTextValueType(character->type)) return kErrWrongKind;
   if (unicode) {

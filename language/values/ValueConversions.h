@@ -44,6 +44,9 @@ bool CopyBytesToPString(const void* bytes, nexa::sLONG count, uint8_t* buffer, n
 bool TextCellToHandle(const ValueCell* cell, Handle* out);
 nexa::sWORD GetValueCellTextLength(const ValueCell* cell, nexa::sLONG* out, bool unicode);
 nexa::sWORD GetTextCharacterCell(const ValueCell* cell, nexa::sLONG position, ValueCell* out, bool unicode);
+// The character at a 1-based position of a text, as text of the text's own kind (Unicode for a
+// Unicode text), as the index postfix reads it: 0, or the error with `out` left undefined.
+nexa::sWORD GetTextCharacterAt(const ValueCell* text, nexa::sLONG position, ValueCell* out);
 nexa::sWORD SetTextCharacter(ValueCell* cell, nexa::sLONG position, const ValueCell* character, bool unicode);
 // A type-24 cell keeps its declared length; any other cell (owning nothing) becomes legacy text.
 bool SetTextCellFromPString(ValueCell* cell, const uint8_t* pstring);

@@ -180,6 +180,24 @@ TEST(ValueConversions, TextCharacters) {
   ASSERT_EQ(GetTextCharacterCell(&text, 2, &ch, true), 0);
   EXPECT_EQ(UniTextOf(ch), u"b");
   ClearValueCell(&ch);
+  // The index postfix's reading: a character of the text's own kind, or nothing and the error.
+  ValueCell uniText = UniTextCell(u"h\u00E9");
+  const ValueCell number = LongCell(1);
+  struct Case {
+    const ValueCell* text;
+    sLONG position;
+    sWORD code;
+    uint8_t type;
+  } cases[] = {{&text, 3, 0, VT_STRING},      {&uniText, 2, 0, VT_UNITEXT}, {&text, 0, -7, VT_UNDEFINED},
+               {&text, 4, -7, VT_UNDEFINED}, {&uniText, 3, -7, VT_UNDEFINED}, {&number, 1, -2, VT_UNDEFINED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    ValueCell at = UndefinedCell();
+    EXPECT_EQ(GetTextCharacterAt(c.text, c.position, &at), c.code);
+    EXPECT_EQ(at.type, c.type);
+    ClearValueCell(&at);
+  }
+  ClearValueCell(&uniText);
   ValueCell empty = StringCell("");
   EXPECT_EQ(SetTextCharacter(&text, 1, &empty, false), -8);
   EXPECT_EQ(LegacyBytesOf(text), "abc");
