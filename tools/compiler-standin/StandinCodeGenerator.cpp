@@ -1222,7 +1222,8 @@ class MethodGenerator {
   bool FormulaArgument(size_t& i, GenValue& value, char letter = 'Z');
   std::vector<uint8_t> FormulaTokenLine(size_t first, size_t end, bool renumbered);
   bool FieldStatementAt(size_t& i);
-  bool NoResultMarker(int command, size_t position, size_t i, bool alone, GenValue& value);
+  bool NoResultMarker(int command, size_t position, size_t i, bool alone);
+  void OperatorAlone(size_t& i, GenValue& value);
   // Control statements open: kind and, for Case of, its label and whether a branch is open.
   struct Control {
     uint8_t kind;
@@ -3307,16 +3308,18 @@ bool MethodGenerator::FieldStatementAt(size_t& i) {
   return true;
 }
 
-// The `*` that Execute method is given for a result it does not want: handed over as the
-// interpreter hands an operator written alone.
-bool MethodGenerator::NoResultMarker(int command, size_t position, size_t i, bool alone, GenValue& value) {
+// The `*` that Execute method is given for a result it does not want.
+bool MethodGenerator::NoResultMarker(int command, size_t position, size_t i, bool alone) {
   constexpr uint8_t kStarCode = 3;
-  if (command != kGenExecuteMethod || position != 1 || !alone || KindAt(i) != kGenOperator ||
-      At(i)->bytes[2] != kStarCode)
-    return false;
+  return command == kGenExecuteMethod && position == 1 && alone && KindAt(i) == kGenOperator &&
+         At(i)->bytes[2] == kStarCode;
+}
+
+// An operator written alone as a command's parameter, handed over as the interpreter hands it.
+void MethodGenerator::OperatorAlone(size_t& i, GenValue& value) {
   value.letter = 'o';
-  value.c = std::to_string(kStarCode);
-  return true;
+  value.c = std::to_string(At(i)->bytes[2]);
+  ++i;
 }
 
 // A text run as code from compiled code has locals of its own and no parameters: one that names
@@ -3571,8 +3574,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
       // A new object is made from a text constant.
       if (letter == 'O' && !TextsAllowed()) return false;
-      if (NoResultMarker(command, args.size(), i, alone, value)) {
-        ++i;
+      if (NoResultMarker(command, args.size(), i, alone)) {
+        OperatorAlone(i, value);
       } else if ((written != GenType::kNone || letter == 'D' || letter == 'A') && alone &&
           (KindAt(i) == kGenProcessVariable || KindAt(i) == kGenInterprocessVariable)) {
         // One of no fixed kind is designated by its name; one the code holds keeps its kind.
@@ -3582,19 +3585,15 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
         value.c = NamedVariableOperands(*At(i), "&a" + std::to_string(args.size()));
         ++i;
       } else if (letter == 'K' && KindAt(i) == kGenOperator && alone) {
-        // A direction after a sort criterion, handed over as the interpreter hands it.
-        value.letter = 'o';
-        value.c = std::to_string(At(i)->bytes[2]);
-        ++i;
+        // A direction after a sort criterion.
+        OperatorAlone(i, value);
       } else if (letter == 'Z' || letter == 'Y' || letter == 'K') {
         if (!FormulaArgument(i, value, letter)) return false;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
       } else if (letter == 'A' && KindAt(i) == kGenOperator && alone) {
         // The order Sort array is given last.
-        value.letter = 'o';
-        value.c = std::to_string(At(i)->bytes[2]);
-        ++i;
+        OperatorAlone(i, value);
       } else if (letter == 'A' && KindAt(i) == kGenLocalVariable && alone) {
         // A local the method holds, designated as it is (the command refuses what is no array).
         const GenLocal& local = fLocals[LocalName(*At(i))];
@@ -4471,23 +4470,30 @@ std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool un
   return MethodGenerator(lines, self, methods, false, texts, nullptr).ParameterKinds(why);
 }
 
-// The parameters (1 to 32) the call of token k gives a text constant alone, and a number constant.
-static void GenNoteGivenTexts(const StandinLine& line, size_t k, GeneratedMethodInfo& callee) {
-  if (k + 1 >= line.size() || line[k + 1].kind != kGenOpen) return;
+// Walks the arguments of the call named by token k: fn(position, first, end) for each, numbered
+// from 1, its tokens from first to before end. The count of arguments: 0 without parentheses or
+// with nothing inside them.
+template <typename Fn>
+static int ForEachCallArgument(const StandinLine& line, size_t k, Fn fn) {
+  if (k + 1 >= line.size() || line[k + 1].kind != kGenOpen) return 0;
   int depth = 0, position = 1;
+  size_t first = k + 2;
   for (size_t j = k + 2; j < line.size(); ++j) {
     const uint8_t kind = line[j].kind;
-    if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
-    if ((kind == kGenClose || kind == kGenCloseBrace) && depth-- == 0) break;
-    if (kind == kGenSeparator && depth == 0) ++position;
-    const bool alone = depth == 0 && (line[j - 1].kind == kGenOpen || line[j - 1].kind == kGenSeparator) &&
-                       j + 1 < line.size() && (line[j + 1].kind == kGenSeparator || line[j + 1].kind == kGenClose);
-    if (alone && kind == kGenConstant && position <= 32 && line[j].bytes[2] == 0)
-      callee.givenTexts |= 1u << (position - 1);
-    if (alone && kind == kGenConstant && position <= 32 &&
-        (line[j].bytes[2] == kGenRealConstant || line[j].bytes[2] == kGenLongintConstant))
-      callee.givenNumbers |= 1u << (position - 1);
+    const bool closing = kind == kGenClose || kind == kGenCloseBrace;
+    if (depth == 0 && (closing || kind == kGenSeparator)) {
+      if (closing && j == k + 2) return 0;
+      fn(position, first, j);
+      if (closing) return position;
+      ++position;
+      first = j + 1;
+    } else if (kind == kGenOpen || kind == kGenOpenBrace) {
+      ++depth;
+    } else if (closing) {
+      --depth;
+    }
   }
+  return line.size() > k + 2 ? position : 0;
 }
 
 void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods) {
@@ -4499,19 +4505,15 @@ void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<Genera
       auto callee = std::find_if(methods.begin(), methods.end(),
                                  [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
       if (callee == methods.end()) continue;
-      int32_t given = 0;
-      if (k + 1 < line.size() && line[k + 1].kind == kGenOpen) {
-        int depth = 0;
-        for (size_t j = k + 1; j < line.size(); ++j) {
-          const uint8_t kind = line[j].kind;
-          if ((kind == kGenClose || kind == kGenCloseBrace) && --depth == 0) break;
-          if (j > k + 1) given = std::max(given, 1);
-          if (kind == kGenOpen || kind == kGenOpenBrace) ++depth;
-          if (kind == kGenSeparator && depth == 1) ++given;
-        }
-      }
+      // The parameters (1 to 32) the call gives a text constant alone, and a number constant.
+      const int32_t given = ForEachCallArgument(line, k, [&](int position, size_t first, size_t end) {
+        if (end != first + 1 || position > 32 || line[first].kind != kGenConstant) return;
+        const uint8_t constant = line[first].bytes[2];
+        if (constant == 0) callee->givenTexts |= 1u << (position - 1);
+        if (constant == kGenRealConstant || constant == kGenLongintConstant)
+          callee->givenNumbers |= 1u << (position - 1);
+      });
       if (callee->fewestGiven < 0 || given < callee->fewestGiven) callee->fewestGiven = given;
-      GenNoteGivenTexts(line, k, *callee);
     }
   }
 }
