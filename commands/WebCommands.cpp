@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
@@ -72,8 +74,7 @@ bool ReadTextArrayParameter(const CommandCall& call, sLONG n, std::vector<std::s
 bool ParameterIsArray(const CommandCall& call, sLONG n) { return IsArrayValueType(GetParameterType(call, n)); }
 
 // Sends bytes as the answer's body with a media type ("." + extension allowed).
-void SendData(nexa::VHTTPResponse* response, const std::string& bytes, std::string type,
-              std::string charset) {
+void SendData(nexa::VHTTPResponse* response, std::string bytes, std::string type, std::string charset) {
   if (!type.empty() && type[0] == '.') type = nexa::VHTTPVirtualHost::GetMediaTypeForFileName("x" + type);
   size_t semicolon = type.find(';');
   if (semicolon != std::string::npos) {
@@ -86,9 +87,9 @@ void SendData(nexa::VHTTPResponse* response, const std::string& bytes, std::stri
   if (charset.empty() && textual) charset = "UTF-8";
   // The text a method sends is final: it may hold what a request brought, so it is never read
   // for tags here (a method runs "Process web tags" on its own templates).
-  std::string body = bytes;
-  response->SetBody(body);
-  response->SetContentLengthHeader(int64_t(body.size()));
+  const int64_t length = int64_t(bytes.size());
+  response->SetBody(std::move(bytes));
+  response->SetContentLengthHeader(length);
   response->SetContentTypeHeader(type, textual ? charset : std::string());
   if (response->GetResponseStatusCode() == 0) response->SetResponseStatusCode(200);
 }
@@ -183,7 +184,7 @@ void Command_654(CommandCall& call, sLONG) {
   ReadBytesParameter(call, 1, bytes);
   VString type;
   if (call.parameterCount >= 2) GetTextParameter(call, 2, type);
-  SendData(response, bytes, type.ToUTF8(), std::string());
+  SendData(response, std::move(bytes), type.ToUTF8(), std::string());
 }
 
 // Web cache statistics.

@@ -1,6 +1,7 @@
 #include "language/values/VQzVariables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -33,6 +34,9 @@ namespace {
 constexpr sLONG kNameCapacity = 32;  // length byte and 31 characters
 constexpr sLONG kFirstIndexCapacity = 8;
 constexpr sLONG kIndexGrowth = 64;
+// Spare record blocks a table keeps, and the largest kept.
+constexpr size_t kKeptSpareRecords = 16;
+constexpr sLONG kLargestSpareRecord = 128;
 // Items of string list 91 that say what failed.
 constexpr sLONG kCreateFailureItem = 53;
 constexpr sLONG kResizeFailureItem = 54;
@@ -141,8 +145,16 @@ struct SoughtKey {
   uint8_t name[kNameCapacity] = {0};
   std::string key;
   bool made = false;
+  // The table the name was missing from, its names stamp then and the position found.
+  const VQzVariables* missedIn = nullptr;
+  uint64_t missedStamp = 0;
+  sLONG missedAt = 0;
 };
 thread_local SoughtKey tSought;
+
+// Stamps of the tables' names, from every thread.
+std::atomic<uint64_t> gNamesStamps{0};
+uint64_t NewNamesStamp() { return gNamesStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 int ComparePStrings(const uint8_t* a, const uint8_t* b) {
   sLONG n = a[0] < b[0] ? a[0] : b[0];
@@ -205,7 +217,27 @@ size_t VQzVariables::NameHash::operator()(std::string_view key) const {
   return VariableNameHash(reinterpret_cast<const uint8_t*>(key.data()));
 }
 
-VQzVariables::VQzVariables(bool unicodeMode) : fUnicodeMode(unicodeMode) {}
+VQzVariables::VQzVariables(bool unicodeMode) : fNamesStamp(NewNamesStamp()), fUnicodeMode(unicodeMode) {}
+
+void VQzVariables::NamesChanged() { fNamesStamp = NewNamesStamp(); }
+
+Handle VQzVariables::NewRecordBlock(sLONG size) {
+  while (!fSpareRecords.empty()) {
+    Handle spare = fSpareRecords.back();
+    fSpareRecords.pop_back();
+    if (SetHandleSizeChecked(spare, size) == 0) return spare;
+    DisposeHandleChecked(spare);
+  }
+  return NewHandleChecked(size);
+}
+
+bool VQzVariables::MissedLately(const nexa::VCollator* collator, const uint8_t* cutName, sLONG* outPosition) const {
+  if (tSought.missedIn != this || tSought.missedStamp != fNamesStamp || tSought.collator != CollatorOr(collator) ||
+      std::memcmp(tSought.name, cutName, cutName[0] + 1u) != 0)
+    return false;
+  *outPosition = tSought.missedAt;
+  return true;
+}
 
 VQzVariables::~VQzVariables() {
   for (sLONG i = 0; i < fCount; ++i) {
@@ -214,6 +246,7 @@ VQzVariables::~VQzVariables() {
     DisposeHandleChecked(record);
   }
   DisposeHandleChecked(fIndex);
+  for (Handle spare : fSpareRecords) DisposeHandleChecked(spare);
   fCache.clear();
   DropKeys();
 }
@@ -262,6 +295,7 @@ void VQzVariables::RemoveFromIndex(sLONG n) {
   Handle* entries = IndexEntries();
   std::memmove(entries + n, entries + n + 1, size_t(fCount - n - 1) * sizeof(Handle));
   --fCount;
+  NamesChanged();
   if (fKeysCollator && fKeys.size() == size_t(fCount) + 1) fKeys.erase(fKeys.begin() + n);
 }
 
@@ -283,6 +317,7 @@ bool VQzVariables::SearchVariableIndex(const nexa::VCollator* collator, const ui
   tSought.collator = collator;
   std::memcpy(tSought.name, cut, cut[0] + 1u);
   tSought.made = false;
+  tSought.missedIn = nullptr;
   if (fCount == 0) {
     if (outPosition) *outPosition = 0;
     return false;
@@ -331,6 +366,14 @@ bool VQzVariables::SearchVariableIndex(const nexa::VCollator* collator, const ui
 bool VQzVariables::FindVariable(const nexa::VCollator* collator, const uint8_t* name, Handle* outRecord,
                                 sLONG* outPosition) const {
   *outRecord = nullptr;
+  // A creation mostly follows a search that missed, often more than one for the same name.
+  uint8_t cut[kNameCapacity];
+  CutVariableName(name, cut);
+  sLONG missedAt = 0;
+  if (MissedLately(collator, cut, &missedAt)) {
+    if (outPosition) *outPosition = missedAt;
+    return false;
+  }
   if (Handle cached = FindCachedVariable(name)) {
     *outRecord = cached;
     return true;
@@ -340,6 +383,11 @@ bool VQzVariables::FindVariable(const nexa::VCollator* collator, const uint8_t* 
     *outRecord = IndexEntries()[position - 1];
     return true;
   }
+  // Neither the exact name nor one equal under the collator: the same search answers the same
+  // until a name comes or goes.
+  tSought.missedIn = this;
+  tSought.missedStamp = fNamesStamp;
+  tSought.missedAt = position;
   if (outPosition) *outPosition = position;
   return false;
 }
@@ -387,7 +435,7 @@ bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell
   undefined.type = VT_UNDEFINED;
   undefined.marker = 0;
   if (!cell) cell = &undefined;
-  Handle record = NewHandleChecked(VariableRecordSize(cell));
+  Handle record = NewRecordBlock(VariableRecordSize(cell));
   if (!record) {
     ReportMemoryFailure(kCreateFailureItem);
     return false;
@@ -419,6 +467,7 @@ bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell
   }
   IndexEntries()[position - 1] = record;
   ++fCount;
+  NamesChanged();
 
   VariableRecord* rec = RecordOf(record);
   CutVariableName(name, rec->name);
@@ -658,9 +707,17 @@ void VQzVariables::RemoveAllVariables() {
   for (sLONG i = 0; i < fCount; ++i) {
     Handle record = IndexEntries()[i];
     DisposeValueCellContent(&RecordOf(record)->value);
+    if (fSpareRecords.size() < kKeptSpareRecords && GetHandleSizeOrZero(record) <= kLargestSpareRecord) {
+      try {
+        fSpareRecords.push_back(record);
+        continue;
+      } catch (const std::bad_alloc&) {
+      }
+    }
     DisposeHandleChecked(record);
   }
   fCount = 0;
+  NamesChanged();
   fKeys.clear();
   // Clearing an empty map still wipes its buckets: a call without locals skips it.
   if (!fCache.empty()) fCache.clear();
@@ -701,6 +758,7 @@ bool VQzVariables::CopyVariablesFrom(const VQzVariables& other) {
       CopyValueCellRaw(&value, &rec->value);  // the record holds the value's payload only
       rec->value.marker = 0;
       IndexEntries()[fCount++] = record;
+      NamesChanged();
       fCache.emplace(NameKey(rec->name), record);
     }
     if (fCount == other.fCount && other.fKeysCollator && other.fKeys.size() == size_t(other.fCount)) {

@@ -146,6 +146,11 @@ class VQzVariables : public nexa::VRefCountable {
   // Files the sort key of the record just put at the 0-based index position.
   void AddKeyAt(nexa::sLONG n, const uint8_t* cutName);
   void DropKeys();
+  void NamesChanged();
+  Handle NewRecordBlock(nexa::sLONG size);
+  // True, with the position, when the name is the one this thread last sought here in vain and
+  // the names have not changed since.
+  bool MissedLately(const nexa::VCollator* collator, const uint8_t* cutName, nexa::sLONG* outPosition) const;
   bool ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const;
 
   std::unordered_map<std::string, Handle, NameHash, std::equal_to<>> fCache;  // key: length byte and characters
@@ -157,5 +162,11 @@ class VQzVariables : public nexa::VRefCountable {
   std::vector<std::string> fKeys;
   const nexa::VCollator* fKeysCollator = nullptr;
   nexa::uLONG fGeneration = 0;
+  // Moves whenever the names change, to a value no table had before: a search that missed may
+  // be answered again while the stamp is the one it saw.
+  uint64_t fNamesStamp;
+  // Blocks of records removed all at once, taken again by the next records made (the same few
+  // locals come back at every call).
+  std::vector<Handle> fSpareRecords;
   bool fUnicodeMode;
 };

@@ -516,3 +516,73 @@ TEST_F(VariablesTest, ACopiedTableHasTheSameVariablesAndChangesApart) {
   EXPECT_EQ(refused->GetCount(), 0);
   refused->Release();
 }
+
+// A name sought in vain is answered again without a search only while no name came or went:
+// the position follows the changes, and a spelling made since is found.
+TEST_F(VariablesTest, ASearchThatMissedHoldsOnlyUntilTheNamesChange) {
+  ASSERT_EQ(SetLong("delta", 4), 0);
+  ASSERT_EQ(SetLong("alpha", 1), 0);
+  auto missing = [&](const std::string& name) {
+    Handle found = nullptr;
+    sLONG position = -1;
+    EXPECT_FALSE(table->FindVariable(collator, PName(name), &found, &position)) << name;
+    EXPECT_EQ(found, nullptr) << name;
+    return position;
+  };
+  EXPECT_EQ(missing("Beta"), 2);
+  EXPECT_EQ(missing("Beta"), 2);
+  ASSERT_EQ(SetLong("aardvark", 0), 0);  // before it in the index
+  EXPECT_EQ(missing("Beta"), 3);
+  // Made straight at its place by another spelling, as a creation after a search makes it.
+  ASSERT_TRUE(table->CreateVariable(PName("BETA"), 3, nullptr, nullptr, nullptr, false));
+  Handle found = nullptr;
+  EXPECT_TRUE(table->FindVariable(collator, PName("Beta"), &found, nullptr));
+  EXPECT_EQ(found, table->GetRecordAt(2));
+  // Removed again: missing where it was.
+  table->ClearVariablesByPrefix(collator, nexa::VString("b"));
+  EXPECT_EQ(missing("Beta"), 3);
+  table->ClearVariablesByPrefix(collator, nexa::VString("aa"));
+  EXPECT_EQ(missing("Beta"), 2);
+  // Another table holding it answers for itself, and so does a table made after this one ends.
+  VQzVariables* other = new VQzVariables(true);
+  ValueCell cell = LongCell(2);
+  ASSERT_EQ(other->SetVariable(collator, PName("beta"), &cell, 0, nullptr, nullptr), 0);
+  EXPECT_TRUE(other->FindVariable(collator, PName("Beta"), &found, nullptr));
+  EXPECT_EQ(missing("Beta"), 2);
+  other->Release();
+  table->Release();
+  table = new VQzVariables(true);
+  EXPECT_EQ(missing("Beta"), 0);
+  ASSERT_EQ(SetLong("beta", 3), 0);
+  EXPECT_EQ(ValueOf("Beta").u.longint, 3);
+  table->RemoveAllVariables();
+  EXPECT_EQ(missing("Beta"), 0);
+  EXPECT_EQ(table->GetCount(), 0);
+}
+
+// The blocks of records removed all at once serve the next ones, whatever their kinds and sizes.
+TEST_F(VariablesTest, RecordsMadeAfterAllWereRemovedHoldTheirOwnValues) {
+  // Legacy strings are held in the record: its size follows the string.
+  table->Release();
+  table = new VQzVariables(false);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) names.push_back("v" + std::to_string((i * 7 + round) % 20));
+    for (size_t i = 0; i < names.size(); ++i) {
+      ValueCell cell = round == 1 ? StringCell(std::string(i * 12, char('a' + i % 26))) : LongCell(sLONG(i + 100 * round));
+      ASSERT_EQ(table->SetVariable(collator, PName(names[i]), &cell, kSetVariableTake, nullptr, nullptr), 0);
+      ClearValueCell(&cell);
+    }
+    ASSERT_EQ(table->GetCount(), 20);
+    for (size_t i = 0; i < names.size(); ++i) {
+      ValueCell value = ValueOf(names[i]);
+      if (round == 1)
+        EXPECT_EQ(LegacyBytesOf(value), std::string(i * 12, char('a' + i % 26))) << names[i];
+      else
+        EXPECT_EQ(value.u.longint, sLONG(i + 100 * round)) << names[i];
+      EXPECT_EQ(StampOf(names[i]), 1u) << names[i];
+    }
+    table->RemoveAllVariables();
+    EXPECT_EQ(ValueOf(names[0]).type, VT_UNDEFINED);
+  }
+}
