@@ -1245,6 +1245,13 @@ class MethodGenerator {
   std::string ForHeadRaised();
   void CloseForHeadJump(const Control& c);
   std::vector<Control> fControls;
+  // While the parameters of a method called are read; whether the call at a token is one of them
+  // whole (what precedes it, what follows its parameters).
+  bool fInMethodArguments = false;
+  bool GivenAloneToMethod(size_t at) const {
+    return fInMethodArguments && at > 0 && (KindAt(at - 1) == kGenOpen || KindAt(at - 1) == kGenSeparator);
+  }
+  bool GivenAloneToMethodEnds(size_t after) const { return KindAt(after) == kGenSeparator || KindAt(after) == kGenClose; }
   bool ForHead(GenValue& end, GenValue& step, const std::function<void(const GenValue&)>& startGiven);
   void OpenForLoop(const Control& c, const std::string& end, const std::string& step);
 };
@@ -1715,8 +1722,14 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   auto callee = std::find_if(fMethods.begin(), fMethods.end(),
                              [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
   if (callee == fMethods.end()) return Fail("a call of " + name + ", which is no project method");
+  const bool givenAlone = GivenAloneToMethod(i - 1);
   std::vector<GenValue> args;
-  if (!Arguments(i, args)) return false;
+  {
+    const bool outer = std::exchange(fInMethodArguments, true);
+    const bool read = Arguments(i, args);
+    fInMethodArguments = outer;
+    if (!read) return false;
+  }
   bool self = size_t(callee - fMethods.begin()) == fSelf;
   // What the method itself gives is known once a line of its own gives its result a kind.
   if (self && out && Typing() && fResultType == GenType::kNone) return Fail("not yet typed");
@@ -1741,10 +1754,17 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
       return Fail("a pointer given to " + name);
   // The method itself gives what its own result is typed. One run interpreted, or giving a value
   // of no known kind, gives it into a value cell.
-  const bool text = out && (self ? fResultType == GenType::kText : callee->returnsText);
+  // Another compiled method's text may not come (its line that gives it stopped on an error): the
+  // caller then has no value, as interpreted, so it is taken as a value of no fixed kind.
+  // (Given alone to another method it stays a text: a parameter declared a text takes the empty
+  // text of no value.)
+  const bool textOrNone =
+      out && !self && callee->generated && callee->returnsText && !(givenAlone && GivenAloneToMethodEnds(i));
+  const bool text = out && !textOrNone && (self ? fResultType == GenType::kText : callee->returnsText);
   // Through the runtime's call, the result is what the call leaves in its cell: none when the
   // method gave none, the result kind's empty value when a parameter could not be converted.
-  const bool value = out && !text && (converting || (self && fResultType == GenType::kValue) || !callee->returnsNumber);
+  const bool value =
+      out && !text && (converting || textOrNone || (self && fResultType == GenType::kValue) || !callee->returnsNumber);
   const bool number = out && !text && !value;
   std::string textCell, valueCell;
   if (value) {
@@ -1809,7 +1829,8 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   NoteCall();
   const std::string direct = "((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) +
                              ", " + (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);";
-  if (converting)
+  // The runtime's call hands a text over as the value cell's own.
+  if (converting || textOrNone)
     EmitConvertingCall(size_t(callee - fMethods.begin()) + 1, args.size(), out ? "&" + valueCell : "(cell*)0", list, direct);
   else
     Emit(direct);
