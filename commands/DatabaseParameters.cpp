@@ -330,6 +330,14 @@ sLONG ReadTableNumberOrPointer(const CommandCall& call, sLONG n, VDBQzTableProxy
   return n + 1;
 }
 
+uint8_t ReadSortDirection(const CommandCall& call, sLONG* n, uint8_t fallback) {
+  switch (SymbolAt(call, *n)) {
+    case kSymbolLess: ++*n; return kDescending;
+    case kSymbolGreater: ++*n; return kAscending;
+    default: return fallback;
+  }
+}
+
 bool ReadSortCriteria(const CommandCall& call, sLONG first, VSortLines* lines, bool* outStar) {
   *outStar = false;
   sLONG n = first;
@@ -342,13 +350,7 @@ bool ReadSortCriteria(const CommandCall& call, sLONG first, VSortLines* lines, b
     sLONG field = 0;
     if (!ReadFieldReferenceParameter(call, n, &proxy, &field, true)) return false;
     ++n;
-    uint8_t direction = kAscending;
-    if (IsSymbolParameter(call, n, kSymbolLess)) {
-      direction = kDescending;
-      ++n;
-    } else if (IsSymbolParameter(call, n, kSymbolGreater)) {
-      ++n;
-    }
+    const uint8_t direction = ReadSortDirection(call, &n, kAscending);
     if (lines->CountLines() >= kMaxSortLines) {
       RaiseCallError(kCmdErrTooManySortLevels, call);
       return false;

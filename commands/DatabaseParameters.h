@@ -127,6 +127,9 @@ nexa::sLONG ReadTableNumberOrPointer(const CommandCall& call, nexa::sLONG n, VDB
 // (ascending unless "<"); more than 30 lines raise 25, a refused field 18. `outStar` tells whether
 // the last parameter is "*".
 bool ReadSortCriteria(const CommandCall& call, nexa::sLONG first, VSortLines* lines, bool* outStar);
+// An optional "<" (descending, 0) or ">" (ascending, 1) at *N: its direction, *N stepped over it;
+// anything else answers `fallback` and leaves *N.
+uint8_t ReadSortDirection(const CommandCall& call, nexa::sLONG* n, uint8_t fallback);
 
 // --- optional values --------------------------------------------------------------------------
 // False when parameter N is absent; otherwise true, reading the value only when it is boolean or

@@ -101,23 +101,51 @@ void Command_107(CommandCall& call, sLONG) {
 
 namespace {
 
-// Compiled code gives each criterion as a formula of its own (three entries, the block first),
-// each direction as an operator entry after it. False after raising.
+// Compiled code gives a criterion written as a formula as a block of three entries (the block,
+// then two null entries), a field written alone as its field entry, and a direction as an operator
+// entry after its criterion. A block is told by that shape before any entry is read as an operator:
+// the bytes a block's handle points to may read as one.
+Handle CompiledBlockAt(const CommandCall& call, sLONG n) {
+  if (!call.parameters || n < 1 || n + 2 > call.parameterCount || !call.parameters[n - 1] || call.parameters[n] ||
+      call.parameters[n + 1])
+    return nullptr;
+  auto block = static_cast<Handle>(call.parameters[n - 1]);
+  return IsCompiledFormulaBlock(block) ? block : nullptr;
+}
+
+bool IsCompiledCriterion(const CommandCall& call, sLONG n) {
+  VDBQzTableProxy* proxy = nullptr;
+  sLONG field = 0;
+  return CompiledBlockAt(call, n) || ReadFieldReferenceParameter(call, n, &proxy, &field, false);
+}
+
+// False after raising.
 bool ReadCompiledSortCriteria(CommandCall& call, sLONG n, VSortLines& lines) {
-  constexpr uint8_t kLess = 4, kGreater = 5;
   while (n <= call.parameterCount) {
-    if (IsOperatorParameter(call, n, kLess) || IsOperatorParameter(call, n, kGreater)) {
-      lines.SetLastDirection(IsOperatorParameter(call, n, kGreater) ? kAscending : kDescending);
+    VDBQzTableProxy* proxy = nullptr;
+    sLONG field = 0;
+    if (Handle block = CompiledBlockAt(call, n)) {
+      if (!lines.AddCompiledFormula(*block, size_t(GetHandleSizeOrZero(block)), kAscending)) {
+        RaiseCallError(kCmdErrBadParameter, call);
+        return false;
+      }
+      n += 3;
+    } else if (ReadFieldReferenceParameter(call, n, &proxy, &field, false)) {
+      // A field line, as the interpreter makes of a field alone.
+      if (!lines.AddField(proxy, sWORD(field), kAscending, 0)) {
+        RaiseCallError(kCmdErrFieldRefused, call);
+        return false;
+      }
       ++n;
-      continue;
+    } else {
+      const sLONG before = n;
+      const uint8_t direction = ReadSortDirection(call, &n, kAscending);
+      if (n == before) {
+        RaiseCallError(kCmdErrBadParameter, call);
+        return false;
+      }
+      lines.SetLastDirection(direction);
     }
-    Handle block = IsExpressionParameter(call, n) ? static_cast<Handle>(call.parameters[n - 1]) : nullptr;
-    if (!block || !*block || !IsCompiledFormulaBlock(block) ||
-        !lines.AddCompiledFormula(*block, size_t(GetHandleSizeOrZero(block)), kAscending)) {
-      RaiseCallError(kCmdErrBadParameter, call);
-      return false;
-    }
-    n += 3;
   }
   return true;
 }
@@ -134,13 +162,13 @@ void Command_300(CommandCall& call, sLONG) {
   VSortLines& lines = context->GetSortLines();
   lines.Clear();
   context->SetSortLinesUsed(false);
-  if (IsExpressionParameter(call, n) && IsCompiledFormulaBlock(static_cast<Handle>(call.parameters[n - 1]))) {
+  if (IsCompiledCriterion(call, n)) {
     if (!ReadCompiledSortCriteria(call, n, lines)) {
       lines.Clear();
       SetOKVariable(call, false);
       return;
     }
-    // The criteria read the calling frame: they must not outlive this call.
+    // The formula criteria read the calling frame: they must not outlive this call.
     const bool sorted = SortByLines(context);
     lines.SpendCompiledFormulas();
     SetOKVariable(call, sorted);

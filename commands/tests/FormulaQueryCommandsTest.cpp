@@ -45,13 +45,20 @@ class FormulaQueryCommandsTest : public ::testing::Test {
   }
   nexa::sLONG Selected() { return db.Table(kInvoice)->GetSelectionCount(); }
   VQuerySettings& Settings() { return db.BaseContext()->GetDefaultQuerySettings(); }
-  // [Invoice] as the entry of a table named in the line (field 0).
-  static std::vector<uint8_t> InvoiceEntry() {
+  // [Invoice] as the entry of a table named in the line (field 0), or of one of its fields.
+  static std::vector<uint8_t> InvoiceEntry(nexa::sWORD field = 0) {
     std::vector<uint8_t> table(kReferenceBlockSize, 0);
     table[0] = 3;
     const nexa::sWORD tableNumber = kInvoice;
+    std::memcpy(&table[2], &field, 2);
     std::memcpy(&table[4], &tableNumber, 2);
     return table;
+  }
+  // The entry of an operator written alone ("<" is 4, ">" 5).
+  static std::vector<uint8_t> OperatorEntry(uint8_t code) {
+    std::vector<uint8_t> entry(kReferenceBlockSize, 0);
+    entry[2] = code;
+    return entry;
   }
   // A line that is the block of a compiled formula (the caller disposes of it).
   static Handle CompiledFormulaLine() {
@@ -293,7 +300,7 @@ TEST_F(FormulaQueryCommandsTest, ACompiledOrderWithAnEntryThatIsNoCriterionIsRef
   ASSERT_NE(line, nullptr);
   ValueCell number{VT_LONGINT, kCommandValueMarker, {}};
   number.u.longint = 2;
-  void* parameters[] = {table.data(), line, reinterpret_cast<void*>(intptr_t(kTokenLineHeaderSize)), nullptr, &number};
+  void* parameters[] = {table.data(), line, nullptr, nullptr, &number};
   CallAsCompiled(300, parameters, 5);
   EXPECT_EQ(GetPendingLanguageErrorCode(), kCmdErrBadParameter);
   SetPendingLanguageErrorCode(0);
@@ -301,6 +308,82 @@ TEST_F(FormulaQueryCommandsTest, ACompiledOrderWithAnEntryThatIsNoCriterionIsRef
   EXPECT_EQ(Selected(), 3);
   ASSERT_EQ(Run("vOK:=OK"), 0);
   EXPECT_EQ(db.Number("vOK"), 0);
+  DisposeHandleIfAny(line);
+}
+
+
+// A compiled criterion's block is told by its shape, whatever the bytes its handle points to: a
+// block whose data address reads as the operator ">" is still a criterion, not a direction.
+TEST_F(FormulaQueryCommandsTest, ACompiledBlockWhoseHandleReadsAsAnOperatorIsStillACriterion) {
+  // The handle's first bytes are its data address: low byte 0, then no value marker, then 5.
+  std::vector<Handle> tried;
+  Handle block = nullptr;
+  for (int i = 0; i < 32768 && !block; ++i) {
+    Handle h = NewHandleChecked(4096);
+    if (!h) break;
+    const auto address = reinterpret_cast<uintptr_t>(*h);
+    if ((address & 0xFF) == 0 && ((address >> 8) & 0xFF) != kCommandValueMarker && ((address >> 16) & 0xFF) == 5) {
+      block = h;
+    } else {
+      tried.push_back(h);
+    }
+  }
+  for (Handle h : tried) DisposeHandleIfAny(h);
+  ASSERT_NE(block, nullptr) << "no handle of such an address";
+  WriteTokenLineHeader(reinterpret_cast<uint8_t*>(*block), kCompiledFormulaLength);
+  std::vector<uint8_t> table = InvoiceEntry();
+  void* parameters[] = {table.data(), block, nullptr, nullptr};
+  ASSERT_TRUE(IsOperatorParameter(CommandCall{.parameters = parameters, .parameterCount = 4}, 2, 5));
+  CallAsCompiled(300, parameters, 4);
+  EXPECT_NE(GetPendingLanguageErrorCode(), kCmdErrBadParameter);
+  SetPendingLanguageErrorCode(0);
+  EXPECT_EQ(db.Table(kInvoice)->GetSortLines().CountLines(), 1);
+  DisposeHandleIfAny(block);
+}
+
+// A field written alone among compiled criteria is a field line, as interpreted, and takes the
+// direction after it; a formula line keeps its own.
+TEST_F(FormulaQueryCommandsTest, AFieldAloneInACompiledOrderIsAFieldLine) {
+  std::vector<uint8_t> table = InvoiceEntry(), total = InvoiceEntry(kTotal), less = OperatorEntry(4),
+                       greater = OperatorEntry(5);
+  Handle line = CompiledFormulaLine();
+  ASSERT_NE(line, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<void*> criteria;
+    nexa::sLONG fieldLine;
+    nexa::uBYTE direction;
+  } cases[] = {
+      {"a field alone", {total.data()}, 1, 1},
+      {"a field and its direction", {total.data(), less.data()}, 1, 0},
+      {"after a formula", {line, nullptr, nullptr, greater.data(), total.data(), less.data()}, 2, 0},
+      {"before a formula", {total.data(), line, nullptr, nullptr}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<void*> parameters{table.data()};
+    parameters.insert(parameters.end(), c.criteria.begin(), c.criteria.end());
+    CallAsCompiled(300, parameters.data(), nexa::sLONG(parameters.size()));
+    SetPendingLanguageErrorCode(0);
+    const VSortLines& lines = db.Table(kInvoice)->GetSortLines();
+    VDBQzTableProxy* proxy = nullptr;
+    nexa::sWORD field = 0;
+    const VTokenBlock* formula = nullptr;
+    nexa::uBYTE direction = 9;
+    nexa::VString database;
+    ASSERT_TRUE(lines.GetLine(c.fieldLine, &proxy, &field, &formula, &direction, &database)) << c.name;
+    EXPECT_EQ(proxy, db.Table(kInvoice)->GetTableProxy()) << c.name;
+    EXPECT_EQ(field, kTotal) << c.name;
+    EXPECT_EQ(formula, nullptr) << c.name;
+    EXPECT_EQ(direction, c.direction) << c.name;
+    EXPECT_FALSE(lines.IsSpentLine(c.fieldLine)) << c.name;
+  }
+  // Sorted by the field alone, descending.
+  std::vector<void*> parameters{table.data(), total.data(), less.data()};
+  CallAsCompiled(300, parameters.data(), 3);
+  EXPECT_EQ(GetPendingLanguageErrorCode(), 0);
+  ASSERT_EQ(Run("FIRST RECORD([Invoice])\rvFirst:=[Invoice]total\rvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vFirst"), 9);
+  EXPECT_EQ(db.Number("vOK"), 1);
   DisposeHandleIfAny(line);
 }
 

@@ -1220,6 +1220,7 @@ class MethodGenerator {
   std::string fFormulas;
   int fFormulaCount = 0;
   bool FormulaArgument(size_t& i, GenValue& value, char letter = 'Z');
+  bool SortCriterionArgument(size_t& i, GenValue& value);
   std::vector<uint8_t> FormulaTokenLine(size_t first, size_t end, bool renumbered);
   bool FieldStatementAt(size_t& i);
   bool NoResultMarker(int command, size_t position, size_t i, bool alone);
@@ -3143,6 +3144,24 @@ bool MethodGenerator::WrittenParameter(const StandinToken& t, int command, GenTy
   return true;
 }
 
+// A sort criterion: a field written alone is handed over as its field entry, of which the command
+// makes a field line as the interpreter does (reports break on such lines); any other a formula.
+bool MethodGenerator::SortCriterionArgument(size_t& i, GenValue& value) {
+  const bool alone = KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose;
+  if (KindAt(i) == kGenField && alone && At(i)->size >= 8 && GenWord(At(i)->bytes + 2) != 0) {
+    GenField where;
+    int32_t kind = 0;
+    if (!Field(*At(i), &where, &kind)) return false;
+    if (where.sub == 0) {
+      value.letter = 'F';
+      value.c = std::to_string(where.field) + "; w[1] = " + std::to_string(where.table);
+      ++i;
+      return true;
+    }
+  }
+  return FormulaArgument(i, value, 'K');
+}
+
 // Length of a text is a service of its own; the commands of the table run through the command
 // service with their values (the runtime hands them to the command as values computed already).
 // A formula a command calls back for each record (a query's): a function of its own, given a block
@@ -3608,7 +3627,9 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       } else if (letter == 'K' && KindAt(i) == kGenOperator && alone) {
         // A direction after a sort criterion.
         OperatorAlone(i, value);
-      } else if (letter == 'Z' || letter == 'Y' || letter == 'K') {
+      } else if (letter == 'K') {
+        if (!SortCriterionArgument(i, value)) return false;
+      } else if (letter == 'Z' || letter == 'Y') {
         if (!FormulaArgument(i, value, letter)) return false;
       } else if (letter == 'D') {
         return Fail("a parameter the command " + std::to_string(command) + " writes that is no process variable");
