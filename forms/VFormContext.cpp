@@ -374,8 +374,10 @@ sWORD VFormContext::BroadcastEvent(sLONG event) {
   sLONG delivered = event;
   if (fClosing || !IsFormEventEnabled(fDefinition, event, &delivered)) return 0;
   sWORD result = 0;
-  // A form without objects still has its method: it hears of its opening and closing as any form.
-  for (VFormObjectIterator it(this); fCurrentObjects && it.GetCurrent() && result == 0; it.Next())
+  // Every page's objects hear it, whether or not the current page shows any (a first page with
+  // none would leave the later pages' objects without their load); a form without objects still
+  // has its method, which hears of its opening and closing as any form.
+  for (VFormObjectIterator it(this); it.GetCurrent() && result == 0; it.Next())
     if (gEventHandler) result = gEventHandler(*this, *it.GetCurrent(), event, nullptr);
   if (result == 0) result = CallFormMethod(delivered);
   return result;

@@ -252,6 +252,13 @@ std::string EmptyForm(const char* name) {
 const std::string kEmptyForm = EmptyForm("Empty");
 // The table's: its name comes after Entry's, which stays the table's first form.
 const std::string kVoidForm = EmptyForm("Void");
+// Objects only on its second page: the first page and every page show none.
+const char* kLatePageForm = R"j({"name": "LatePage", "width": 200, "height": 100, "events": ["load", "unload"],
+  "method": "vLog:=vLog+String(Form event code)+\" \"",
+  "pages": [{"objects": []},
+            {"objects": [{"class": "button", "name": "bLate", "rect": [10, 10, 30, 100], "variable": "bLate",
+                          "title": "Late", "events": ["load", "unload"],
+                          "method": "vLog:=vLog+\"bLate:\"+String(Form event code)+\" \""}]}]})j";
 const char* kTornForm = R"({"name": "Torn",
   "pages": [{"objects": [{"class": "text", "name": "Label", "rect": [10, 10, 30, 100], "text": "Torn"}]}]})";
 
@@ -313,6 +320,7 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Empty.json", kEmptyForm},
                                                        {"tables/Person/forms/Void.json", kVoidForm},
                                                        {"forms/Torn.json", kTornForm},
+                                                       {"forms/LatePage.json", kLatePageForm},
                                                        {"methods/DoSave.txt",
                                                         "vLog:=vLog+\"save:\"+String(Form event code)+\" \""},
                                                        {"methods/DoMain.txt", "vLog:=vLog+\"main \""},
@@ -490,6 +498,20 @@ TEST_F(InputForms, AFormWithoutObjectsOpensAsADialogAndAFailedLoadSaysWhy) {
   EXPECT_EQ(message.rfind("The form cannot be shown. The form \"Torn\" cannot be loaded: its layout is damaged", 0),
             0u)
       << message;
+}
+
+// The objects of every page hear the opening and the closing, even when the page shown first has
+// none: an object that sets itself up on load must not hear only the unload.
+TEST_F(InputForms, ObjectsOfALaterPageHearTheLoadWhenTheFirstPageShowsNone) {
+  std::string heard;
+  actions.push_back([&] {
+    heard = db->Text("vLog");
+    server.InjectKey(kKeyEnter, 0);
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rOK:=0\rForm dialog(\"LatePage\")\rvOK:=OK"), 0);
+  EXPECT_EQ(heard, "bLate:1 1 ");
+  EXPECT_EQ(db->Text("vLog"), "bLate:1 1 bLate:24 24 ");
+  EXPECT_EQ(db->Number("vOK"), 1);
 }
 
 TEST_F(InputForms, NobodyToAnswerCancelsOnceTheFormHasLoaded) {
