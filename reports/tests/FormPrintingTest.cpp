@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
@@ -18,6 +20,8 @@
 #include "forms/VFormList.h"
 #include "forms/VPrintingFormContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/calcblock.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "reports/VPrintingAccumulateContext.h"
@@ -179,6 +183,38 @@ TEST_F(FormPrinting, EachGroupEndsWithItsSubtotalAndTheLastPageWithTheTotal) {
   EXPECT_EQ(LinesWith(text, "Footer 1").size(), 1u);
   // The run's items are gone: the next print accumulates nothing until declared again.
   EXPECT_TRUE(GetPrintingAccumulateContext(true)->GetTotals().empty());
+}
+
+// Compiled code's order by fields written alone (each its field entry, a direction after it)
+// gives field lines, as interpreted: the print breaks on the first.
+TEST_F(FormPrinting, ACompiledOrderByFieldsAloneBreaksAsTheInterpretedOne) {
+  AddPeople();
+  const sWORD table = sWORD(db->TableNumber("Person"));
+  auto reference = [table](sWORD field) {
+    std::vector<uint8_t> entry(kReferenceBlockSize, 0);
+    entry[0] = 3;
+    std::memcpy(&entry[2], &field, 2);
+    std::memcpy(&entry[4], &table, 2);
+    return entry;
+  };
+  std::vector<uint8_t> person = reference(0), name = reference(1), city = reference(2),
+                       greater(kReferenceBlockSize, 0);
+  greater[2] = 5;
+  void* parameters[] = {person.data(), city.data(), greater.data(), name.data(), greater.data()};
+  calcblock block(db->LanguageContext(), nullptr);
+  ValueCell result{VT_UNDEFINED, 0, {}};
+  CommandCall call;
+  call.block = &block;
+  call.result = &result;
+  call.command = 300;
+  call.parameters = parameters;
+  call.parameterCount = 5;
+  EXPECT_EQ(ExecuteCommand(call), 0);
+  const std::string text = PdfText(Print("compiled.pdf", "Accumulate([Person]age)\rBreak processing(1)"));
+  const std::vector<std::string> subtotals = LinesWith(text, "Subtotal");
+  ASSERT_EQ(subtotals.size(), 3u) << text;
+  EXPECT_NE(subtotals[0].find("165"), std::string::npos) << subtotals[0];
+  EXPECT_NE(subtotals[2].find("145"), std::string::npos) << subtotals[2];
 }
 
 TEST_F(FormPrinting, FullPagesGetTheirHeaderAndFooterAndTheLastPageOfTheRecordEndsTheRun) {
