@@ -129,10 +129,6 @@ TEST_F(OrderSelectionTest, FormulaLinesAreStable) {
 // A spent compiled line (its block gone with the code that gave it) refuses the sort, which runs
 // nothing and leaves the selection as it was.
 TEST_F(OrderSelectionTest, ASpentCompiledLineRefusesTheSortAndLeavesTheSelection) {
-  SetCurrentTaskUser(process.get());
-  struct StReset {
-    ~StReset() { SetCurrentTaskUser(nullptr); }
-  } reset;
   auto people = AddNamedPeople(20);
   std::vector<sLONG> order;
   for (auto it = people.rbegin(); it != people.rend(); ++it) order.push_back(it->first);

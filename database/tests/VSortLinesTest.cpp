@@ -26,6 +26,18 @@ std::vector<sLONG> Fields(const VSortLines& lines) {
   return out;
 }
 
+// A compiled formula's line, kept or spent: a formula line in its direction that gives the editors
+// no formula of tokens.
+void ExpectCompiledLine(const VSortLines& lines, sLONG line, uBYTE direction) {
+  EXPECT_TRUE(lines.HasFormulaLine());
+  uBYTE seen = uBYTE(!direction);
+  EXPECT_TRUE(lines.GetDirection(line, &seen));
+  EXPECT_EQ(seen, direction);
+  VQzDatabase* owner = nullptr;
+  std::unique_ptr<VTokenBlock> formula;
+  EXPECT_FALSE(lines.GetLineFormula(line, &owner, &formula));
+}
+
 }  // namespace
 
 TEST_F(StructureFixture, SortLinesInsertAndRefuse) {
@@ -135,14 +147,8 @@ TEST_F(StructureFixture, SortLinesWithACompiledFormula) {
   EXPECT_EQ(lines.GetCompiledFormula(1), nullptr);
   ASSERT_NE(lines.GetCompiledFormula(2), nullptr);
   EXPECT_EQ(*lines.GetCompiledFormula(2), (std::vector<uint8_t>{1, 2, 0xFF, 0xFF, 5, 6, 7, 8}));
-  EXPECT_TRUE(lines.HasFormulaLine());
   EXPECT_FALSE(lines.AllLinesOnTable(GetTableProxy(1)));
-  uBYTE direction = 0;
-  EXPECT_TRUE(lines.GetDirection(2, &direction));
-  EXPECT_EQ(direction, 1);
-  VQzDatabase* owner = nullptr;
-  std::unique_ptr<VTokenBlock> formula;
-  EXPECT_FALSE(lines.GetLineFormula(2, &owner, &formula));
+  ExpectCompiledLine(lines, 2, 1);
 
   VSortLines other(lines);
   ASSERT_NE(other.GetCompiledFormula(2), nullptr);
@@ -151,6 +157,8 @@ TEST_F(StructureFixture, SortLinesWithACompiledFormula) {
 
   EXPECT_TRUE(lines.SetLineFormula(2, database.Get(), Formula(2)));
   EXPECT_EQ(lines.GetCompiledFormula(2), nullptr);
+  VQzDatabase* owner = nullptr;
+  std::unique_ptr<VTokenBlock> formula;
   EXPECT_TRUE(lines.GetLineFormula(2, &owner, &formula));
 }
 
@@ -169,13 +177,7 @@ TEST_F(StructureFixture, SpentCompiledLinesKeepTheirPlaceButNoBlock) {
   EXPECT_FALSE(lines.IsSpentLine(1));
   EXPECT_TRUE(lines.IsSpentLine(2));
   EXPECT_EQ(lines.GetCompiledFormula(2), nullptr);
-  EXPECT_TRUE(lines.HasFormulaLine());
-  uBYTE direction = 1;
-  EXPECT_TRUE(lines.GetDirection(2, &direction));
-  EXPECT_EQ(direction, 0);
-  VQzDatabase* owner = nullptr;
-  std::unique_ptr<VTokenBlock> formula;
-  EXPECT_FALSE(lines.GetLineFormula(2, &owner, &formula));
+  ExpectCompiledLine(lines, 2, 0);
   VSortLines copy(lines);
   EXPECT_TRUE(copy.IsSpentLine(2));
   EXPECT_EQ(copy.GetCompiledFormula(2), nullptr);
