@@ -7,6 +7,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
+#include "database/VNamedSetOperations.h"
 #include "database/VNamedSetRemote.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
@@ -105,17 +106,28 @@ sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool l
   if (!named) return kSelectionErr_NoSuchSelection;
   VDBTableContext* table = TableContextOf(context, named->GetTableNumber());
   if (!table) return kSetErr_Memory;
-  if (named->IsCut()) {
-    table->SetCurrentSelection(named->GetSelection());
-    RemoveNamedSelectionEntry(context, kind, bare);
-  } else {
-    VRefPtr<CDBQzSelection> copy = named->GetSelection()->Clone();
-    if (!copy) return kSetErr_Memory;
-    table->SetCurrentSelection(copy.Get());
+  sLONG index = named->GetIndex();
+  VRefPtr<CDBQzSelection> selection = named->IsCut() ? VRefPtr<CDBQzSelection>(named->GetSelection()) : nullptr;
+  VRefPtr<nexa::CDBQzSet> existing = named->CountRecords() > 0 ? ExistingRecordsOf(table) : nullptr;
+  if (existing) {
+    // In its order, without the records deleted since; the stored record keeps its place.
+    const sLONG current = named->GetRecordNumberAt(index, table->GetBaseContext());
+    std::vector<sLONG> kept;
+    for (sLONG record : named->GetSelection()->GetRecords())
+      if (existing->Contains(record)) kept.push_back(record);
+    if (sLONG(kept.size()) != named->CountRecords()) {
+      selection = CDBQzSelection::New(named->GetTableNumber(), named->GetSelection()->GetKind());
+      selection->Assign(std::move(kept));
+      index = current >= 0 ? selection->FindRecord(current) : -1;
+    }
   }
+  if (!selection) selection = named->GetSelection()->Clone();
+  if (!selection) return kSetErr_Memory;
+  table->SetCurrentSelection(selection.Get());
+  if (named->IsCut()) RemoveNamedSelectionEntry(context, kind, bare);
   if (load) {
-    if (named->GetIndex() > 0)
-      table->GotoSelectedRecord(named->GetIndex(), 0);
+    if (index > 0)
+      table->GotoSelectedRecord(index, 0);
     else
       table->GotoFirstSelectedRecord(0);
   }

@@ -7,6 +7,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzSet.h"
+#include "platform/storex/CDBQzTable.h"
 
 using nexa::CDBQzSelection;
 using nexa::CDBQzSet;
@@ -101,8 +102,22 @@ sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const VString& name,
   return StoreSetAsNamedSet(context, name, tableNumber, set.Get(), recordNumber, index);
 }
 
-VRefPtr<CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, sLONG* outIndex) {
-  VRefPtr<CDBQzSelection> selection = set.GetEngineSet() ? set.GetEngineSet()->ToSelection() : nullptr;
+VRefPtr<CDBQzSet> ExistingRecordsOf(VDBTableContext* table) {
+  nexa::CDBQzTable* engine = table ? table->GetEngineTable() : nullptr;
+  if (!engine) return nullptr;
+  nexa::VError err = nexa::VE_OK;
+  VRefPtr<CDBQzSelection> all = engine->SelectAllRecords(table->GetEngineContext(), err);
+  return all ? all->ToSet() : nullptr;
+}
+
+VRefPtr<CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, sLONG* outIndex, VDBTableContext* table) {
+  const CDBQzSet* members = set.GetEngineSet();
+  VRefPtr<CDBQzSet> existing = members && !members->IsEmpty() ? ExistingRecordsOf(table) : nullptr;
+  if (existing) {
+    existing->Intersect(*members);
+    members = existing.Get();
+  }
+  VRefPtr<CDBQzSelection> selection = members ? members->ToSelection() : nullptr;
   if (!outIndex) return selection;
   *outIndex = -1;
   if (!selection || set.GetRecordNumber() == -1) return selection;
@@ -123,10 +138,10 @@ sWORD UseNamedSet(VDBLanguageContext* context, const VString& name, bool load, s
   if (outIndex) *outIndex = 0;
   VRefPtr<VNamedSet> set = GetNamedSet(context, name);
   if (!set) return kSetErr_NoSuchSet;
-  sLONG index = -1;
-  VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*set, &index);
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   VDBTableContext* table = base ? base->GetTableContextByNumber(set->GetTableNumber(), true) : nullptr;
+  sLONG index = -1;
+  VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*set, &index, table);
   if (!selection || !table) return kSetErr_Memory;
   table->UnloadRecord(false);
   table->SetCurrentSelection(selection.Get());

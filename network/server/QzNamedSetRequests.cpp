@@ -266,7 +266,7 @@ void HandleUseSetRequest(Call& call) {
   VRefPtr<VNamedSet> set = GetNamedSet(call.language, name);
   if (!set) return call.Status(kSetErr_NoSuchSet);
   sLONG index = -1;
-  VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*set, &index);
+  VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*set, &index, call.TableContext(set->GetTableNumber()));
   if (!selection) return call.Status(kSetErr_Memory);
   if (load && index == -1 && selection->Count() > 0) index = 0;
   ReplyUse(call, set->GetTableNumber(), selection.Get(), index, load);

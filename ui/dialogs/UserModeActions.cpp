@@ -383,7 +383,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
         VUserSet* chosen = context ? context->GetUserSet(false) : nullptr;
         if (!chosen) return false;
         sLONG index = 0;
-        VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*chosen, &index);
+        VRefPtr<CDBQzSelection> selection = NewSelectionOfNamedSet(*chosen, &index, context);
         if (!selection) return false;
         context->SetCurrentSelection(selection.Get());
         context->GotoSelectedRecord(1, 0);
