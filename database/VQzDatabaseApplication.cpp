@@ -7,10 +7,13 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/OpenHostDatabase.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "database/VBQzTriggerManager.h"
+#include "design/VCodeDescriptor.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/storex/CDBQzBase.h"
 #include "language/values/ValueCell.h"
 #include "resources/QzResourceTypes.h"
@@ -255,10 +258,34 @@ bool VQzDatabase_application_impl::IsTriggerActive(const VDBQzTableProxy* table,
   return table->HasTrigger(int(event - 1)) && GetTriggerMethodId(table) != 0;
 }
 
+namespace {
+
+// A trigger is in no method list: it is named by its method path, so that its errors, Error method
+// and Current method name say which one ran.
+class VRunningTriggerDesc : public VTriggerMethodDesc {
+ public:
+  VRunningTriggerDesc(VQzDatabase* database, const VDBQzTableProxy& table, sLONG identifier)
+      : VTriggerMethodDesc(database, table.GetTableNumber(), identifier) {
+    VString name;
+    GetTableName(&table, name);
+    fName = VString("[trigger]/");
+    fName.AppendString(name);
+  }
+  void GetName(VString& out, sLONG) const override { out = fName; }
+
+ private:
+  VString fName;
+};
+
+}  // namespace
+
 sWORD VQzDatabase_application_impl::RunTrigger(VDBLanguageContext* context, const VDBQzTableProxy* table, sLONG event,
                                                sLONG count, ValueCell* arguments) {
   if (!IsTriggerActive(table, event)) return 0;
-  return RunMethodCode(context, 0, GetTriggerMethodId(table), count, arguments);
+  VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
+  if (!target) return 0;
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VRunningTriggerDesc(this, *table, GetTriggerMethodId(table)));
+  return RunMethod(target, nullptr, nullptr, 0, 0, count, arguments, descriptor.Get());
 }
 
 bool VQzDatabase_application_impl::DeleteTriggerMethod(const VDBQzTableProxy* table, sLONG* outID) {

@@ -56,6 +56,7 @@ class Case:
         self.methods = {}           # name -> text
         self.database_methods = {}  # name -> text
         self.forms = {}             # name -> JSON text of a project form
+        self.triggers = {}          # table name -> text of its trigger
         self.files = {}             # path beside the structure file -> text
         self.settings = None        # the source folder's settings.xml
         self.users = None           # the source folder's users.xml
@@ -77,6 +78,8 @@ class Case:
             self.database_methods.setdefault(name, text)
         for name, text in shared.forms.items():
             self.forms.setdefault(name, text)
+        for table, text in shared.triggers.items():
+            self.triggers.setdefault(table, text)
         for name, text in shared.files.items():
             self.files.setdefault(name, text)
 
@@ -111,6 +114,8 @@ def parse(path):
             current.database_methods[argument] = text
         elif kind == "form":
             current.forms[argument] = text
+        elif kind == "trigger":
+            current.triggers[argument] = text
         elif kind == "file":
             current.files[argument] = text
         elif kind == "startup":
@@ -160,10 +165,10 @@ def parse(path):
             current.compiles = f"{count.group(1)} of {count.group(2)}"
             continue
         for kind in ("structure", "settings", "users", "startup", "run fails", "run", "build fails", "database method", "method",
-                     "form", "file"):
+                     "form", "file", "trigger"):
             if words == kind or words.startswith(kind + " "):
                 argument = words[len(kind):].strip()
-                if kind in ("method", "database method", "form", "file") and not argument:
+                if kind in ("method", "database method", "form", "file", "trigger") and not argument:
                     raise TestFileError(f"{path}:{number}: \"== {kind}\" needs a name")
                 section = (kind, argument, number, [])
                 break
@@ -204,6 +209,10 @@ def write_sources(case, folder):
         os.makedirs(os.path.join(folder, "forms"))
     for name, text in case.forms.items():
         with open(os.path.join(folder, "forms", name + ".json"), "w", encoding="utf-8") as f:
+            f.write(text)
+    for table, text in case.triggers.items():
+        os.makedirs(os.path.join(folder, "tables", table))
+        with open(os.path.join(folder, "tables", table, "trigger.txt"), "w", encoding="utf-8") as f:
             f.write(text)
 
 
