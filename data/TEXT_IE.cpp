@@ -1,5 +1,7 @@
 #include "data/TEXT_IE.h"
 
+#include <limits>
+
 #include "data/IE_Settings.h"
 #include "runtime/QzStringLists.h"
 
@@ -260,8 +262,9 @@ sWORD TEXT_IE::AnalyseImportFile() {
     sLONG length = 0;
     sLONG units = 0;
     int end = 0;
-    // A first record longer than any sensible line has no record delimiter.
-    bool ok = ScanToDelimiter(&start, &length, &units, &end, 1 << 20, std::string(), record);
+    // Only a first record as long as a text can be is taken for one without a record delimiter:
+    // a shorter bound refused the export of a long text value back.
+    bool ok = ScanToDelimiter(&start, &length, &units, &end, std::numeric_limits<sLONG>::max(), std::string(), record);
     if (ok && end == 2) {
       VString path = fSettings->GetFilePath();
       ReportImportExportError(kIEError_NoRecordEnd, 255, &path);

@@ -160,6 +160,19 @@ TEST_F(ImportExportEngineTest, LegacyTextCommandsTakeTheirDelimitersFromTheProce
   EXPECT_EQ(db.Number("vOK3"), 0);
 }
 
+TEST_F(ImportExportEngineTest, AFirstRecordLongerThanAMegabyteIsImportedAsTheOthers) {
+  // A long text exported comes back: the first record's length alone is no sign of a file without
+  // record delimiters.
+  WriteIEEngineFile(folder / "long.txt", std::string(1536 * 1024, 'x') + "\t7\r\nB\t8\r\n");
+  ASSERT_EQ(db.Run("IMPORT TEXT([Copy];\"long.txt\")\rvOK:=OK\rvCount:=Records in table([Copy])\r"
+                   "Query([Copy];[Copy]age;=;7)\rvName:=[Copy]name"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vCount"), 2);
+  EXPECT_EQ(db.Text("vName"), std::string(20, 'x'));
+}
+
 TEST_F(ImportExportEngineTest, ValuesHoldingDelimitersAreMaskedNotSplit) {
   ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"a\"+Character(9)+\"b\"+Character(13)+\"c\"+Character(10)+\"d\"\rSave record([Person])\rAll records([Person])"),
             0)
