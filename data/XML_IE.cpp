@@ -150,9 +150,12 @@ void AppendXMLEscapedUnits(std::u16string& out, const VString& text, bool attrib
       case u'>': out += u"&gt;"; break;
       case u'"': out += attribute ? u"&quot;" : u"\""; break;
       case u'\'': out += attribute ? u"&apos;" : u"'"; break;
+      // A reader turns a carriage return written as it is into a line feed (or, in an attribute, a
+      // space): the platform's own line end would not come back.
+      case u'\r': out += u"&#13;"; break;
       default:
         // XML 1.0 has no place for other control characters, nor for FFFE and FFFF.
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF) {
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF) {
           out += u' ';
         } else {
           out += c;

@@ -1266,6 +1266,26 @@ TEST_F(XMLFormatTest, ElementNamesAreMadeValidAndLayoutFollowsTheSettings) {
   }
 }
 
+TEST_F(XMLFormatTest, AValuesCarriageReturnsComeBackAsTheyWere) {
+  // A reader takes a carriage return written as it is for a line feed.
+  ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"a\"+Character(13)+\"b\"+Character(13)+Character(10)+"
+                   "\"c\"+Character(10)+\"d\"\r[Person]age:=1\rSave record([Person])\rAll records([Person])"),
+            0)
+      << db.ParseErrors();
+  db.SetText("vOut", Settings("XML", "1", "", "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"));
+  db.SetText("vIn", Settings("XML", "2", "", "<field table_no=\"2\" field_no=\"1\"/><field table_no=\"2\" field_no=\"2\"/>"));
+  ASSERT_EQ(db.Run("Export data(\"lines.xml\";vOut)\rvOK1:=OK\rImport data(\"lines.xml\";vIn)\rvOK2:=OK\r"
+                   "All records([Copy])\rvName:=[Copy]name"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Text("vName"), "a\rb\r\nc\nd");
+  const std::string xml = ReadIEEngineFile(folder / "lines.xml");
+  EXPECT_NE(xml.find("<name>a&#13;b&#13;\nc\nd</name>"), std::string::npos) << xml;
+  EXPECT_EQ(RunIEPeer("cd '" + folder.string() + "' && xmllint --noout lines.xml 2>&1 && echo valid"), "valid\n");
+}
+
 TEST_F(XMLFormatTest, GoesOutAndComesBackAndXmllintValidatesTheDTD) {
   StorePeople(3);
   db.SetText("vOut", Settings("XML", "1", "", "<xml_settings export_dtd_mode=\"generate-outside\"/>"));
