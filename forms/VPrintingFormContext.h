@@ -85,12 +85,12 @@ class VPrintingFormContext : public VFormContext {
   void ApplyObjectShifts();
 
   // What printing asks of the form objects (they install it): an object's bounds changed, and
-  // the height of an entry object's whole text in its width with its line height (false when
-  // the object has no text to measure).
+  // the height of an entry object's whole text in its width with its line height and the space
+  // above its first line (false when the object has no text to measure).
   struct PrintObjectServices {
     void (*setBounds)(VObjectRecord& record, const LegacyRect& bounds) = nullptr;
     bool (*measureText)(VObjectRecord& record, nexa::VGraphicContext* gc, nexa::GReal* outHeight,
-                        nexa::GReal* outLineHeight) = nullptr;
+                        nexa::GReal* outLineHeight, nexa::GReal* outTopInset) = nullptr;
   };
   static void SetPrintObjectServices(const PrintObjectServices& services);
 
@@ -135,7 +135,8 @@ class VPrintingFormContext : public VFormContext {
   // bottom, the page then ejected and the rest printed below the next page's header.
   bool PrintTextObject(VPrintPageState& page, VObjectRecord& record, bool& ranOut);
   // The height of an expanding object's text; its own height when it cannot be measured.
-  nexa::sLONG MeasureTextHeight(VPrintPageState& page, VObjectRecord& record, nexa::GReal* outLineHeight);
+  nexa::sLONG MeasureTextHeight(VPrintPageState& page, VObjectRecord& record, nexa::GReal* outLineHeight,
+                                nexa::GReal* outTopInset = nullptr);
   // An area drawn at the position, with its event sent first; the position moves past it.
   void PrintAreaAt(VPrintPageState& page, nexa::sLONG event, nexa::sLONG top, nexa::sLONG bottom, bool advance);
 

@@ -172,6 +172,17 @@ bool PfLeavesOutExpanding(const VFormContext&, const VObjectRecord& record, sLON
 
 // The one object a text slice draws.
 const VObjectRecord* gPfSliceRecord = nullptr;
+
+// The height from `done` (in the text object) to the end of the last of its lines that fits in
+// `space`: its lines lie one below the other from the inset on, and their height is seldom a
+// whole number of points, so each cut is found from the top of the text, not from the last cut.
+// The cut is rounded up into the next line's top, which holds no ink; 0 when no line fits.
+sLONG WholeLinesSlice(sLONG done, sLONG space, GReal inset, GReal line) {
+  const auto end = [&](sLONG lines) { return sLONG(std::ceil(inset + GReal(lines) * line - 1e-6)); };
+  sLONG lines = std::max<sLONG>(0, sLONG(std::floor((GReal(done) + GReal(space) - inset) / line)));
+  while (lines > 0 && end(lines) - done > space) --lines;
+  return lines > 0 && end(lines) > done ? end(lines) - done : 0;
+}
 bool PfOnlySliceRecord(const VFormContext&, const VObjectRecord& record, sLONG) { return &record == gPfSliceRecord; }
 
 }  // namespace
@@ -189,12 +200,16 @@ std::vector<VObjectRecord*> VPrintingFormContext::CollectExpandingObjects() cons
   return found;
 }
 
-sLONG VPrintingFormContext::MeasureTextHeight(VPrintPageState& page, VObjectRecord& record, GReal* outLineHeight) {
+sLONG VPrintingFormContext::MeasureTextHeight(VPrintPageState& page, VObjectRecord& record, GReal* outLineHeight,
+                                             GReal* outTopInset) {
   const LegacyRect b = record.bounds.Normalized();
-  GReal height = b.bottom - b.top, line = 0;
-  if (!gPfServices.measureText || !gPfServices.measureText(record, page.GetGraphicContext(), &height, &line))
+  GReal height = b.bottom - b.top, line = 0, inset = 0;
+  if (!gPfServices.measureText || !gPfServices.measureText(record, page.GetGraphicContext(), &height, &line, &inset)) {
     height = b.bottom - b.top;
+    inset = 0;
+  }
   *outLineHeight = line > 0 ? line : 16;
+  if (outTopInset) *outTopInset = std::max<GReal>(0, inset);
   return std::max<sLONG>(1, sLONG(std::ceil(height)));
 }
 
@@ -239,8 +254,8 @@ bool VPrintingFormContext::PrintStaticBand(VPrintPageState& page, sLONG from, sL
 }
 
 bool VPrintingFormContext::PrintTextObject(VPrintPageState& page, VObjectRecord& record, bool& ranOut) {
-  GReal line = 16;
-  const sLONG height = MeasureTextHeight(page, record, &line);
+  GReal line = 16, inset = 0;
+  const sLONG height = MeasureTextHeight(page, record, &line, &inset);
   const LegacyRect designed = record.bounds;
   // Laid out whole, the object shows the slice of its text that lands on the page; between
   // slices it keeps its own bounds, so that the areas of an ejected page do not meet it.
@@ -258,7 +273,7 @@ bool VPrintingFormContext::PrintTextObject(VPrintPageState& page, VObjectRecord&
     const sLONG space = page.usableHeight - page.ReservedBelow() - page.position;
     const sLONG rest = height - done;
     // Whole lines of the rest, unless all of it fits.
-    sLONG slice = rest <= space ? rest : sLONG(std::floor(space / line) * line);
+    sLONG slice = rest <= space ? rest : WholeLinesSlice(done, space, inset, line);
     // A line taller than a whole page's room is cut where the page ends rather than ejecting
     // empty pages for ever; a page with no room at all ends the printing.
     if (slice <= 0 && ejected) {

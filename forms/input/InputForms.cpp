@@ -202,9 +202,11 @@ void SetPrintedObjectBounds(VObjectRecord& record, const LegacyRect& bounds) {
     record.bounds = bounds;
 }
 
-bool MeasurePrintedText(VObjectRecord& record, VGraphicContext* gc, GReal* outHeight, GReal* outLineHeight) {
+bool MeasurePrintedText(VObjectRecord& record, VGraphicContext* gc, GReal* outHeight, GReal* outLineHeight,
+                        GReal* outTopInset) {
   auto* text = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(&record));
   *outLineHeight = 0;
+  *outTopInset = VFormObject_TextEdit::GetTextTopInset();
   return text && text->MeasureTextForPrinting(gc, nullptr, outHeight, false, 0, outLineHeight);
 }
 

@@ -273,39 +273,52 @@ TEST_F(FormPrinting, ASubtotalOfATextFieldIsRefused) {
 
 TEST_F(FormPrinting, ATextTallerThanThePageGoesOnTheNextPagesBetweenWholeLines) {
   AddPeople();
-  const std::string path = Print("notes.pdf",
-                                 "Query([Person];[Person]age;=;7)\rvNotes:=\"\"\r"
-                                 "For ($i;1;120)\r  vNotes:=vNotes+\"Line \"+String($i)+Character(13)\rEnd for",
-                                 "Notes");
-  const std::string text = PdfText(path);
-  const sLONG pages = manager->GetLastDocumentPageCount();
-  EXPECT_GE(pages, 2) << text;
-  // Every line once, none cut in two halves on two pages: the rows of ink of the text column,
-  // page by page, make one run a line of text, each as high as the others.
-  std::vector<sLONG> runs;
-  for (sLONG page = 1; page <= pages; ++page) {
-    const std::vector<sLONG> ink = InkRows(path, page, 24, 120);
-    for (size_t y = 0; y < ink.size();) {
-      if (ink[y] == 0) {
-        ++y;
-        continue;
+  // Lines without descenders, and lines whose letters reach to the bottom of their line: a
+  // page's last line cut short leaves the rest of it at the top of the next page.
+  for (const std::string word : {"Line ", "Gap jig "}) {
+    SCOPED_TRACE(word);
+    const std::string path = Print("notes.pdf",
+                                   "Query([Person];[Person]age;=;7)\rvNotes:=\"\"\r"
+                                   "For ($i;1;120)\r  vNotes:=vNotes+\"" + word + "\"+String($i)+Character(13)\rEnd for",
+                                   "Notes");
+    const std::string text = PdfText(path);
+    const sLONG pages = manager->GetLastDocumentPageCount();
+    EXPECT_GE(pages, 2) << text;
+    // Every line once, none cut in two halves on two pages: the rows of ink of the text column,
+    // page by page, make one run a line of text, each as high as the others.
+    std::vector<sLONG> runs;
+    for (sLONG page = 1; page <= pages; ++page) {
+      const std::vector<sLONG> ink = InkRows(path, page, 24, 120);
+      for (size_t y = 0; y < ink.size();) {
+        if (ink[y] == 0) {
+          ++y;
+          continue;
+        }
+        size_t end = y;
+        while (end < ink.size() && ink[end] > 0) ++end;
+        runs.push_back(sLONG(end - y));
+        y = end;
       }
-      size_t end = y;
-      while (end < ink.size() && ink[end] > 0) ++end;
-      runs.push_back(sLONG(end - y));
-      y = end;
     }
+    // The lines, the title and footer of each page, the texts before and after.
+    EXPECT_EQ(sLONG(runs.size()), 120 + 2 * pages + 2);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_LE(*std::max_element(runs.begin(), runs.end()) - *std::min_element(runs.begin(), runs.end()), 3);
+    // Each line on one page only.
+    std::vector<int> seen(121, 0);
+    for (std::string line : LinesWith(text, word)) {
+      line.erase(0, line.find_first_not_of(' '));
+      line.erase(line.find_last_not_of(' ') + 1);
+      const int i = std::atoi(line.c_str() + word.size());
+      if (line == word + std::to_string(i) && i >= 1 && i <= 120) ++seen[size_t(i)];
+    }
+    for (int i = 1; i <= 120; ++i) EXPECT_EQ(seen[size_t(i)], 1) << i;
+    // The objects below the text follow it, after its last line; the header and footer on every page.
+    EXPECT_GT(text.find("After the notes"), text.find(word + "120"));
+    EXPECT_LT(text.find("Before the notes"), text.find(word + "1"));
+    EXPECT_EQ(sLONG(LinesWith(text, "Notes footer").size()), pages);
+    EXPECT_EQ(sLONG(LinesWith(text, "Notes").size()), 2 * pages);  // the title and the footer
   }
-  // The lines, the title and footer of each page, the texts before and after.
-  EXPECT_EQ(sLONG(runs.size()), 120 + 2 * pages + 2);
-  ASSERT_FALSE(runs.empty());
-  EXPECT_LE(*std::max_element(runs.begin(), runs.end()) - *std::min_element(runs.begin(), runs.end()), 3);
-  for (int i : {1, 60, 120}) EXPECT_NE(text.find("Line " + std::to_string(i) + "\n"), std::string::npos) << i;
-  // The objects below the text follow it, after its last line; the header and footer on every page.
-  EXPECT_GT(text.find("After the notes"), text.find("Line 120"));
-  EXPECT_LT(text.find("Before the notes"), text.find("Line 1"));
-  EXPECT_EQ(sLONG(LinesWith(text, "Notes footer").size()), pages);
-  EXPECT_EQ(sLONG(LinesWith(text, "Notes").size()), 2 * pages);  // the title and the footer
 }
 
 TEST_F(FormPrinting, AFormWhoseAreasBelowFillThePageEndsInsteadOfEjectingPagesForEver) {

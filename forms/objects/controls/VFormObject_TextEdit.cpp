@@ -828,6 +828,8 @@ bool VFormObject_TextEdit::MeasureTextForPrinting(nexa::VGraphicContext* context
   return true;
 }
 
+nexa::GReal VFormObject_TextEdit::GetTextTopInset() { return VStyledTextEditView::kMargin; }
+
 // --- duplicates ----------------------------------------------------------------------------------
 
 VFormObject_TextEdit* VFormObject_TextEdit::NewSame(VObjectRecord* record, VDataSource* source) const {

@@ -90,6 +90,8 @@ class VFormObject_TextEdit : public VFormObject_Control {
   // when the caller's is still 0. False without a context.
   bool MeasureTextForPrinting(nexa::VGraphicContext* context, nexa::GReal* outWidth, nexa::GReal* outHeight,
                               bool limitLines, nexa::sLONG lineLimit, nexa::GReal* ioLineHeight) const;
+  // Where the text's first line starts below the object's top.
+  static nexa::GReal GetTextTopInset();
   VFormObject* Duplicate(VDuplicateFromObjectParam& parameters) override;
   // The text's own context menu, while the object is edited.
   VFormObject_ContextMenu* NewContextMenu() override;
