@@ -431,7 +431,8 @@ bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTabl
   FormPrintJob job;
   const bool refused = !BeginFormPrinting(manager, database, table, form, options, documentName, count, job);
   FormPrintRun page(manager, nullptr, job);
-  if (!refused && !(failed = !page.BeginPage())) {
+  // No labels for an empty selection: not even a blank sheet.
+  if (!refused && count > 0 && !(failed = !page.BeginPage())) {
     const sLONG header = std::max<sLONG>(0, printing->GetMarkerPosition(1));
     const sLONG detail = printing->GetMarkerPosition(2);
     const sLONG rowHeight = std::max<sLONG>(1, detail - header);

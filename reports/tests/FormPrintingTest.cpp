@@ -249,6 +249,25 @@ TEST_F(FormPrinting, WithoutBreakProcessingTheLastBreakAreaPrintsOnceAfterTheRec
   EXPECT_GT(text.find("Total"), text.find("P30"));
 }
 
+// Labels of nobody make no document: no blank sheet (a selection printed so still shows its
+// bands on one page).
+TEST_F(FormPrinting, LabelsOfAnEmptySelectionPrintNothing) {
+  AddPeople();
+  const std::string path = (folder / "no labels.pdf").string();
+  manager->SetDestinationPath(path);
+  const size_t asked = db->Responder().GetRequests().size();
+  EXPECT_EQ(db->Run("Query([Person];[Person]age;>;100)\rSet output form([Person];\"Groups\")\rvOK:=0\r"
+                    "Print labels([Person])\rvOK:=OK"),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(path)) << PdfText(path);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Responder().GetRequests().size(), asked);  // no dialog either
+  EXPECT_EQ(manager->GetOwner(), 0);
+  // The same labels of one person print.
+  EXPECT_EQ(db->Run("Query([Person];[Person]age;=;7)\rPrint labels([Person];*)"), 0);
+  EXPECT_NE(PdfText(path).find("P07"), std::string::npos);
+}
+
 TEST_F(FormPrinting, BreakCommandsOutsideAPrintAreRefused) {
   // Subtotal and Break level need a print that runs.
   EXPECT_EQ(db->Run("$x:=Subtotal([Person]age)"), 1007);
