@@ -1685,6 +1685,10 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
         document->Release();
         return false;
       }
+      // A layout without its form record (the form wizard stores its forms so) keeps the form's
+      // settings in its entry, where the editor and the runtime read them.
+      if (document->GetProperties().version == 0)
+        document->GetProperties().ApplyDescriptor(info.GetDescriptor(), info.GetTrailingWord());
       FormWriter writer(container, structure, table, formsFolder, name, choiceListNames, problems);
       const VFormProperties& p = document->GetProperties();
       Json form;

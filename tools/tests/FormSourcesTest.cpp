@@ -13,6 +13,7 @@
 #include "database/VParameterResource.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/VInMemoryDatabase.h"
+#include "design/VLayoutDocument.h"
 #include "forms/VFormContext.h"
 #include "forms/VPrintingFormContext.h"
 #include "forms/VFormList.h"
@@ -610,6 +611,41 @@ TEST_F(FormSources, APrintedFormsBreakAndHeaderMarkersGoToItsEntryAndBack) {
     VObjectRecord* notes = form.FindObjectRecordByName(VString("vNotes"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(static_cast<VActiveObjectRecord*>(notes)->variablePrintFrame, 1);
+  }
+  fs::path written;
+  ASSERT_NO_FATAL_FAILURE(WriteBack(written));
+  std::ifstream in(written / "tables" / "Customer" / "forms" / "Report.json");
+  EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json::parse(report));
+}
+
+// A layout stored without its form record, as the form wizard stores the forms it makes, keeps
+// its markers and the rest of the form's settings in its form list entry: they are written back.
+TEST_F(FormSources, AFormWhoseLayoutHasNoFormRecordIsWrittenBackWithItsEntrysSettings) {
+  const char* report = R"({"name": "Report", "type": 3,
+  "bands": {"header": 20, "detail": 60, "break": 80, "footer": 100},
+  "events": ["printingDetail"],
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [22, 10, 38, 200], "field": "name"}]}]})";
+  WriteText(source / "tables" / "Customer" / "forms" / "Report.json", report);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  {
+    VError err = VE_OK;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(target, true, err);
+    ASSERT_TRUE(base);
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+    for (sLONG key : container->GetResourceIDs(kResType_Form)) {
+      std::vector<uBYTE> data;
+      ASSERT_EQ(container->GetResource(kResType_Form, key, data), 0);
+      auto* document = new VLayoutDocument(nullptr, key, key, container.Get(), false);
+      ASSERT_EQ(document->LoadFromBytes(data, -1), 0);
+      document->GetProperties().version = 0;
+      std::vector<uBYTE> bare;
+      EXPECT_TRUE(document->Save(bare, false));
+      document->Release();
+      ASSERT_EQ(container->WriteResource(kResType_Form, key, bare.data(), bare.size()), 0);
+    }
+    container->Close(true);
+    base->Close();
   }
   fs::path written;
   ASSERT_NO_FATAL_FAILURE(WriteBack(written));
