@@ -280,7 +280,9 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
   auto set = [&](ValueCell* cell, sLONG options) {
     if (!record && table) {
       // The table was searched: the variable is new and made there at once.
-      table->SetVariable(context->GetVariableCollator(), name, cell, options, nullptr, nullptr);
+      Handle made = nullptr;
+      table->SetVariable(context->GetVariableCollator(), name, cell, options, nullptr, nullptr, &made);
+      BindSlotVariable(link.GetState(), slot, table, made);
       return;
     }
     if (!record) {

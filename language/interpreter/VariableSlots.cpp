@@ -20,9 +20,13 @@ Handle FindSlotVariableByName(InterpreterState* state, IInterpreterContext* cont
   Handle record = table ? table->FindVariableHandle(context->GetVariableCollator(), variable.name) : nullptr;
   *outTable = table;
   if (!record) return nullptr;
-  entry = VariableSlot{table, record, table->GetGeneration(), table->GenerationCounter()};
-  *outTable = table;
+  BindSlotVariable(state, slot, table, record);
   return record;
+}
+
+void BindSlotVariable(InterpreterState* state, uint16_t slot, VQzVariables* table, Handle record) {
+  if (!state || slot >= state->slotCount || !table || !record) return;
+  state->slots[slot] = VariableSlot{table, record, table->GetGeneration(), table->GenerationCounter()};
 }
 
 static_assert(kBoundVariableOffset + sizeof(BoundCommandVariable) <= 262, "inside a reference block");

@@ -40,6 +40,9 @@ inline Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* con
   }
   return FindSlotVariableByName(state, context, slot, outTable);
 }
+// The slot keeps the record the running call just made in the table its search named, so that
+// the variable's next use finds it without a search.
+void BindSlotVariable(InterpreterState* state, uint16_t slot, VQzVariables* table, Handle record);
 inline VariableRecord* SlotRecord(Handle record) { return reinterpret_cast<VariableRecord*>(*record); }
 
 // A command's variable reference block (CommandCall.h) made by the running call for a variable

@@ -430,7 +430,7 @@ VariableRecord* VQzVariables::PeekVariable(const nexa::VCollator* collator, cons
 }
 
 bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell* cell, const bool* variableFlag,
-                                  const uLONG* stamp, bool declared) {
+                                  const uLONG* stamp, bool declared, Handle* outRecord) {
   ValueCell undefined;
   undefined.type = VT_UNDEFINED;
   undefined.marker = 0;
@@ -489,6 +489,7 @@ bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell
   rec->stamp = stamp ? *stamp : 1;
   CopyValueCellRaw(cell, &rec->value);
   rec->value.marker = 0;
+  if (outRecord) *outRecord = record;
   return true;
 }
 
@@ -522,11 +523,15 @@ bool VQzVariables::UpdateVariableRecord(Handle record, ValueCell* cell, bool for
 }
 
 sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell, sLONG options,
-                                const bool* variableFlag, const uLONG* stamp) {
+                                const bool* variableFlag, const uLONG* stamp, Handle* outRecord) {
   Handle record = nullptr;
   sLONG position = 0;
+  if (outRecord) *outRecord = nullptr;
   bool found = FindVariable(collator, name, &record, &position);
-  if (found) return SetRecordValue(record, cell, options, variableFlag, stamp);
+  if (found) {
+    if (outRecord) *outRecord = record;
+    return SetRecordValue(record, cell, options, variableFlag, stamp);
+  }
   if (!cell) return kErrNoTarget;
   // Handing over moves the contents out of the caller's cell at once, so that whatever path
   // follows, the caller is left with nothing to release.
@@ -552,7 +557,7 @@ sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* 
     stored.type = VT_UNDEFINED;
     if (!CopyValueCell(cell, &stored)) return kErrOutOfMemory;
   }
-  if (!CreateVariable(name, position, &stored, variableFlag, stamp, false)) {
+  if (!CreateVariable(name, position, &stored, variableFlag, stamp, false, outRecord)) {
     ClearValueCell(&stored);
     return kErrOutOfMemory;
   }

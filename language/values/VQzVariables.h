@@ -82,16 +82,18 @@ class VQzVariables : public nexa::VRefCountable {
   // The record of a variable, for reading its flags, stamp and value in place; null when missing.
   VariableRecord* PeekVariable(const nexa::VCollator* collator, const uint8_t* name) const;
 
-  // The record takes over the cell's contents as they are (undefined without cell).
+  // The record takes over the cell's contents as they are (undefined without cell); outRecord,
+  // when given, receives the record made.
   bool CreateVariable(const uint8_t* name, nexa::sLONG position, ValueCell* cell, const bool* variableFlag,
-                      const nexa::uLONG* stamp, bool declared);
+                      const nexa::uLONG* stamp, bool declared, Handle* outRecord = nullptr);
   // The record takes over the cell's contents; its previous contents are left to the caller.
   bool UpdateVariableRecord(Handle record, ValueCell* cell, bool forceStamp, const bool* variableFlag,
                             const nexa::uLONG* stamp);
 
-  // The language's assignment.
+  // The language's assignment; outRecord, when given, receives the variable's record (null when
+  // nothing was stored).
   nexa::sWORD SetVariable(const nexa::VCollator* collator, const uint8_t* name, ValueCell* cell, nexa::sLONG options,
-                          const bool* variableFlag, const nexa::uLONG* stamp);
+                          const bool* variableFlag, const nexa::uLONG* stamp, Handle* outRecord = nullptr);
   // The same for a variable already found (a record of this table).
   nexa::sWORD SetRecordValue(Handle record, ValueCell* cell, nexa::sLONG options, const bool* variableFlag = nullptr,
                              const nexa::uLONG* stamp = nullptr);

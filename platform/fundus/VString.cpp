@@ -333,9 +333,14 @@ VString& VString::FromUTF8(std::string_view utf8) {
 }
 
 std::string VString::ToUTF8() const {
-  std::string out;
-  out.reserve(size_t(fLength));
-  for (sLONG i = 0; i < fLength; ++i) {
+  // Most texts are plain ASCII, or start so: that run is copied a unit a byte.
+  sLONG ascii = 0;
+  while (ascii < fLength && fBuffer[ascii] < 0x80) ++ascii;
+  std::string out(size_t(ascii), '\0');
+  for (sLONG i = 0; i < ascii; ++i) out[size_t(i)] = char(fBuffer[i]);
+  if (ascii == fLength) return out;
+  out.reserve(size_t(ascii) + size_t(fLength - ascii) * 3);
+  for (sLONG i = ascii; i < fLength; ++i) {
     char32_t cp = fBuffer[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < fLength && fBuffer[i + 1] >= 0xDC00 && fBuffer[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (fBuffer[i + 1] - 0xDC00);

@@ -145,6 +145,29 @@ TEST(VString, Utf8RoundTripKeepsSupplementaryCharacters) {
   EXPECT_EQ(bad[1], 0xFFFD);
 }
 
+// Texts that are plain ASCII, or begin or end so, or hold a lone surrogate after an ASCII run.
+TEST(VString, Utf8OfAsciiRunsAndWhatFollowsThem) {
+  struct Case {
+    std::u16string units;
+    std::string utf8;
+  } cases[] = {
+      {u"", ""},
+      {u"<p>Hello, BENCH!</p>", "<p>Hello, BENCH!</p>"},
+      {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+      {u"\x7F", "\x7F"},
+      {u"abc\x80", "abc\xC2\x80"},
+      {u"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+      {u"price: \x20AC 5", "price: \xE2\x82\xAC 5"},
+      {u"ok \xD83D\xDE00!", "ok \xF0\x9F\x98\x80!"},
+      {u"ok \xD83D", "ok \xEF\xBF\xBD"},
+      {u"ok \xDE00 end", "ok \xEF\xBF\xBD end"},
+  };
+  for (const Case& c : cases) {
+    VString s(c.units);
+    EXPECT_EQ(s.ToUTF8(), c.utf8) << c.utf8;
+  }
+}
+
 TEST(VString, AppendingToItselfAndNumbers) {
   VString s("ab");
   s.AppendUniChars(s.GetCPointer(), s.GetLength());
