@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -40,7 +42,11 @@ VDBLanguageRoot::VDBLanguageRoot(IQzLanguageDatabase* database, VDBLanguageRoot*
   if (parentRoot) fProcessOptionDefault = parentRoot->GetOutermostRoot()->fProcessOptionDefault;
 }
 
-VDBLanguageRoot::~VDBLanguageRoot() { ReleaseKeptContexts(); }
+VDBLanguageRoot::~VDBLanguageRoot() {
+  ReleaseKeptContexts();
+  if (fReusedContexts > 0 && std::getenv("QZ_REPORT_CONTEXT_REUSE"))
+    std::fprintf(stderr, "qzdeskrun: %lld language contexts reused\n", static_cast<long long>(fReusedContexts));
+}
 
 VDebugger* VDBLanguageRoot::GetDebugger() const { return nullptr; }
 VDBLanguageRoot* VDBLanguageRoot::GetInterpretedRoot() { return nullptr; }
@@ -156,9 +162,15 @@ VDBLanguageContext* VDBLanguageRoot::TakeKeptContext() {
     if (fKept[i].thread != thread) continue;
     VDBLanguageContext* context = fKept[i].context;
     fKept.erase(fKept.begin() + std::ptrdiff_t(i));
+    ++fReusedContexts;
     return context;
   }
   return nullptr;
+}
+
+nexa::sLONG8 VDBLanguageRoot::GetReusedContextCount() const {
+  std::lock_guard<std::mutex> lock(fKeptLock);
+  return fReusedContexts;
 }
 
 void VDBLanguageRoot::ReleaseKeptContexts() {

@@ -78,6 +78,9 @@ class VDBLanguageRoot : public nexa::VRefCountable {
   // One reference, or null when none is kept for this thread.
   VDBLanguageContext* TakeKeptContext();
   void ReleaseKeptContexts();
+  // How many kept contexts were taken again. With QZ_REPORT_CONTEXT_REUSE set in the environment,
+  // the root says so on standard error when it goes, for the checks of a whole program's run.
+  nexa::sLONG8 GetReusedContextCount() const;
 
  protected:
   ~VDBLanguageRoot() override;
@@ -103,8 +106,9 @@ class VDBLanguageRoot : public nexa::VRefCountable {
     VDBLanguageContext* context;
     const void* thread;
   };
-  std::mutex fKeptLock;
+  mutable std::mutex fKeptLock;
   std::vector<KeptContext> fKept;
+  nexa::sLONG8 fReusedContexts = 0;  // under fKeptLock
   nexa::sLONG fSerial;
   bool fUnicodeMode;
   bool fProcessOptionDefault = true;

@@ -674,8 +674,10 @@ TEST_F(ContextTest, AnEndedProcesssContextIsReusedAndStartsAsANewOne) {
     const double level = interpretedRoot->GetRealComparisonLevel();
     interpretedRoot->ApplyRealComparisonLevel(0.0005);
 
+    const nexa::sLONG8 reusedBefore = database->GetLanguageRoot()->GetReusedContextCount();
     VDBLanguageContext* reused = NewProcess(3)->GetLanguageContext();
     ASSERT_EQ(reused, used) << "the ended process's context is the next process's";
+    EXPECT_EQ(database->GetLanguageRoot()->GetReusedContextCount(), reusedBefore + 1);
     EXPECT_EQ(reused->GetInterpretedContext()->GetInterpreterView()->GetRealPrecision(), 0.0005);
     interpretedRoot->ApplyRealComparisonLevel(level);
     EXPECT_EQ(StateOf(reused), fresh);
