@@ -306,8 +306,40 @@ bool VQzVariables::ConvertTextKind(ValueCell* cell, bool releaseOld, bool* conve
 Handle VQzVariables::FindCachedVariable(const uint8_t* name) const {
   uint8_t cut[kNameCapacity];
   CutVariableName(name, cut);
-  auto it = fCache.find(std::string_view(reinterpret_cast<const char*>(cut), cut[0] + 1u));
+  const size_t bytes = cut[0] + 1u;
+  if (!fCacheFilled) {
+    Handle* entries = IndexEntries();
+    for (sLONG i = 0; i < fCount; ++i)
+      if (std::memcmp(RecordOf(entries[i])->name, cut, bytes) == 0) return entries[i];
+    return nullptr;
+  }
+  auto it = fCache.find(std::string_view(reinterpret_cast<const char*>(cut), bytes));
   return it == fCache.end() ? nullptr : it->second;
+}
+
+bool VQzVariables::CacheNewRecord(Handle record) {
+  if (!fCacheFilled) {
+    if (fCount < kCachedFromCount) return true;
+    // The table has grown past a few names: every record goes into the cache at once.
+    try {
+      fCache.reserve(size_t(fCount) * 2);
+      for (sLONG i = 0; i < fCount; ++i) fCache.emplace(NameKey(RecordOf(IndexEntries()[i])->name), IndexEntries()[i]);
+      fCacheFilled = true;
+    } catch (const std::bad_alloc&) {
+      fCache.clear();  // the index is searched name by name instead
+    }
+    return true;
+  }
+  try {
+    return fCache.emplace(NameKey(RecordOf(record)->name), record).second;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void VQzVariables::ForgetCachedRecords() {
+  if (!fCache.empty()) fCache.clear();
+  fCacheFilled = false;
 }
 
 bool VQzVariables::SearchVariableIndex(const nexa::VCollator* collator, const uint8_t* name, sLONG* outPosition) const {
@@ -471,13 +503,7 @@ bool VQzVariables::CreateVariable(const uint8_t* name, sLONG position, ValueCell
 
   VariableRecord* rec = RecordOf(record);
   CutVariableName(name, rec->name);
-  bool cached = false;
-  try {
-    cached = fCache.emplace(NameKey(rec->name), record).second;
-  } catch (const std::bad_alloc&) {
-    cached = false;
-  }
-  if (!cached) {
+  if (!CacheNewRecord(record)) {
     // Never leave a record the cache does not know in the index.
     RemoveFromIndex(position - 1);
     DisposeHandleChecked(record);
@@ -725,7 +751,7 @@ void VQzVariables::RemoveAllVariables() {
   NamesChanged();
   fKeys.clear();
   // Clearing an empty map still wipes its buckets: a call without locals skips it.
-  if (!fCache.empty()) fCache.clear();
+  ForgetCachedRecords();
   ++fGeneration;
 }
 
@@ -764,7 +790,7 @@ bool VQzVariables::CopyVariablesFrom(const VQzVariables& other) {
       rec->value.marker = 0;
       IndexEntries()[fCount++] = record;
       NamesChanged();
-      fCache.emplace(NameKey(rec->name), record);
+      if (!CacheNewRecord(record)) break;
     }
     if (fCount == other.fCount && other.fKeysCollator && other.fKeys.size() == size_t(other.fCount)) {
       fKeys = other.fKeys;
@@ -844,7 +870,7 @@ void VQzVariables::ClearVariablesByPrefix(const nexa::VCollator* collator, const
       ++i;
       continue;
     }
-    fCache.erase(NameKey(rec->name));
+    if (fCacheFilled) fCache.erase(NameKey(rec->name));
     ClearValueCell(&rec->value);
     DisposeHandleChecked(record);
     RemoveFromIndex(i);

@@ -2,7 +2,8 @@
 // The named variables of one scope: the locals of one call level, the process variables of one
 // process, or the interprocess variables of one database. Every variable is one record block;
 // the table keeps them in an index sorted under the collator of the process's main language
-// context, and a cache keyed by the exact bytes of the names answers the common lookups.
+// context, and, once it holds a few, a cache keyed by the exact bytes of the names answers the
+// common lookups.
 //
 // Names are length-prefixed strings in the legacy character set. A name is at most 31
 // characters: longer names are cut to their first 31 wherever they enter the table, so every
@@ -150,12 +151,19 @@ class VQzVariables : public nexa::VRefCountable {
   void DropKeys();
   void NamesChanged();
   Handle NewRecordBlock(nexa::sLONG size);
+  // Files a record just put in the index in the exact-name cache, which is filled only once the
+  // table holds a few names: below, comparing the names one by one costs less than hashing one.
+  // False when the cache cannot take it.
+  bool CacheNewRecord(Handle record);
+  void ForgetCachedRecords();
+  static constexpr nexa::sLONG kCachedFromCount = 16;
   // True, with the position, when the name is the one this thread last sought here in vain and
   // the names have not changed since.
   bool MissedLately(const nexa::VCollator* collator, const uint8_t* cutName, nexa::sLONG* outPosition) const;
   bool ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const;
 
   std::unordered_map<std::string, Handle, NameHash, std::equal_to<>> fCache;  // key: length byte and characters
+  bool fCacheFilled = false;  // the cache holds every record
   Handle fIndex = nullptr;
   nexa::sLONG fCount = 0;
   // The names' collation keys in index order, under fKeysCollator (retained): searches under

@@ -104,6 +104,37 @@ TEST_F(VariablesTest, TheCollatorFindsAnotherSpellingWhileTheCacheKeepsTheFirst)
   EXPECT_EQ(NameOf(created), "Total");
 }
 
+// A few locals are found by their exact bytes one by one, a larger table through its cache: the
+// same answers on either side of the size the cache starts at, after removals and a clearing.
+TEST_F(VariablesTest, ExactNamesAreFoundAtEverySizeAfterRemovalsAndAClearing) {
+  for (int count : {1, 15, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    table->RemoveAllVariables();
+    for (int i = 0; i < count; ++i) ASSERT_EQ(SetLong("v" + std::to_string(i), i), 0);
+    ASSERT_EQ(SetLong("keep", -1), 0);
+    for (int i = 0; i < count; ++i) {
+      Handle record = table->FindCachedVariable(PName("v" + std::to_string(i)));
+      ASSERT_NE(record, nullptr) << i;
+      EXPECT_EQ(reinterpret_cast<VariableRecord*>(*record)->value.u.longint, i);
+      EXPECT_EQ(table->FindCachedVariable(PName("V" + std::to_string(i))), nullptr) << "exact bytes only";
+    }
+    EXPECT_EQ(table->FindCachedVariable(PName("v" + std::to_string(count))), nullptr);
+    // A variable set again is the one made, through whichever lookup.
+    ASSERT_EQ(SetLong("v0", 100), 0);
+    EXPECT_EQ(table->GetCount(), count + 1);
+    EXPECT_EQ(ValueOf("V0").u.longint, 100);
+    table->ClearVariablesByPrefix(collator, nexa::VString("v"));
+    EXPECT_EQ(table->GetCount(), 1);
+    EXPECT_EQ(table->FindCachedVariable(PName("v0")), nullptr);
+    EXPECT_NE(table->FindCachedVariable(PName("keep")), nullptr);
+    ASSERT_EQ(SetLong("v0", 5), 0);
+    EXPECT_EQ(ValueOf("v0").u.longint, 5);
+  }
+  table->RemoveAllVariables();
+  EXPECT_EQ(table->FindCachedVariable(PName("keep")), nullptr);
+  EXPECT_EQ(table->GetCount(), 0);
+}
+
 TEST_F(VariablesTest, TheStampMovesOnlyWhenTheValueChangesOrIsForced) {
   ASSERT_EQ(SetLong("n", 5), 0);
   EXPECT_EQ(StampOf("n"), 1u);
