@@ -19,7 +19,15 @@ Handle FindSlotVariableByName(InterpreterState* state, IInterpreterContext* cont
   VQzVariables* table = context->GetVariableTable(variable.scope, variable.name);
   Handle record = table ? table->FindVariableHandle(context->GetVariableCollator(), variable.name) : nullptr;
   *outTable = table;
-  if (!record) return nullptr;
+  if (!record) {
+    entry = VariableSlot{};
+    if (table) {
+      entry.table = table;
+      entry.namesStamp = table->NamesStampCounter();
+      entry.missedAt = *entry.namesStamp;
+    }
+    return nullptr;
+  }
   BindSlotVariable(state, slot, table, record);
   return record;
 }

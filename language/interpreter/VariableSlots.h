@@ -18,6 +18,10 @@ struct VariableSlot {
   Handle record = nullptr;
   nexa::uLONG generation = 0;
   const nexa::uLONG* tableGeneration = nullptr;  // where the table counts (VQzVariables::GetGeneration)
+  // Without a record: the table searched in vain, and its names' stamp then
+  // (VQzVariables::NamesStampCounter); the search is not made again while the stamp stays.
+  const uint64_t* namesStamp = nullptr;
+  uint64_t missedAt = 0;
 };
 
 // The record of the slot's variable for the running call, and its table. Null when the run has
@@ -35,6 +39,10 @@ inline Handle FindSlotVariable(InterpreterState* state, IInterpreterContext* con
       if (entry.record && *entry.tableGeneration == entry.generation) {
         *outTable = entry.table;
         return entry.record;
+      }
+      if (!entry.record && entry.namesStamp && *entry.namesStamp == entry.missedAt) {
+        *outTable = entry.table;
+        return nullptr;
       }
     }
   }

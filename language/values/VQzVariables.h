@@ -105,6 +105,9 @@ class VQzVariables : public nexa::VRefCountable {
   nexa::uLONG GetGeneration() const { return fGeneration; }
   // Where the generation is kept, for a reader that checks it often without the table's class.
   const nexa::uLONG* GenerationCounter() const { return &fGeneration; }
+  // Moves whenever a name comes or goes, to a value no table had before: a search that missed
+  // misses again while it stays.
+  const uint64_t* NamesStampCounter() const { return &fNamesStamp; }
   // Stores the cell as it is, without type rules, taking over its contents. The record's previous
   // contents are not freed: the caller stores contents it shares with the record, or frees the
   // old ones itself.
