@@ -1,5 +1,6 @@
 #include "database/VDBBaseContext.h"
 
+#include "database/EngineErrorReporting.h"
 #include "database/VArrayTransferSettings.h"
 #include "database/VQuerySettings.h"
 #include "database/VDBRecord.h"
@@ -21,6 +22,7 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzErrors.h"
 #include "runtime/QzErrorReporting.h"
 
 using nexa::sLONG;
@@ -319,7 +321,10 @@ bool VDBBaseContext_dbqz::StartTransaction() {
 }
 bool VDBBaseContext_dbqz::ValidateTransaction() {
   if (IsRemote()) return RemoteTransaction(GetRemoteEngine(), kQzEngine_ValidateTransaction, fRemoteTransactionLevel);
-  return fEngineContext && fEngineContext->ValidateTransaction() == nexa::VE_OK;
+  // A commit that fails (a full disk) undoes the whole transaction: the method hears why, not
+  // only an OK of 0.
+  return fEngineContext &&
+         PushEngineError(fEngineContext->ValidateTransaction(), {nexa::kDBErr_NoTransaction}) == nexa::VE_OK;
 }
 bool VDBBaseContext_dbqz::CancelTransaction() {
   if (IsRemote()) return RemoteTransaction(GetRemoteEngine(), kQzEngine_CancelTransaction, fRemoteTransactionLevel);

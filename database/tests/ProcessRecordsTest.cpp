@@ -1,8 +1,12 @@
 // Record access from language processes: each process has its own base context over its own
 // engine context, as the scheduler runs them on the main thread.
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "app/base/LanguageProcessTable.h"
 #include "app/process/QzLanguageProcess.h"
@@ -148,6 +152,52 @@ TEST_F(ProcessRecordsTest, NestedTransactionsValidateAndCancelLevelByLevel) {
   EXPECT_EQ(log[9], "p0 p1 ");                  // cancelling the outer one leaves nothing of it
   EXPECT_EQ(log[15], "p0 p1 kept kept too ");
   EXPECT_EQ(Table(1)->CountRecordsInTable(), 4);  // seen from outside the process
+}
+
+// A validation whose commit cannot be written (a disk full: here, a file size limit) undoes the
+// transaction, answers false and leaves the engine's error for the method to show.
+TEST_F(ProcessRecordsTest, AValidationThatCannotBeWrittenUndoesTheTransactionAndSaysWhy) {
+  bool answer = true, errorLeft = false;
+  sLONG level = -1;
+  Start("committer", [&](VDBBaseContext* base) {
+    auto* person = dynamic_cast<VDBTableContext_dbqz_Table*>(base->GetTableContextByNumber(1, true));
+    ASSERT_TRUE(base->StartTransaction());
+    for (int i = 0; i < 200; ++i) {
+      person->CreateRecord(0);
+      person->GetCurrentRecord()->SetFieldText(kName, VString("in the transaction"));
+      Cell unique;
+      unique.c.type = VT_LONG8;
+      unique.c.u.long8 = 5000 + i;
+      person->GetCurrentRecord()->SetFieldValue(kCode, unique.get(), 0);
+      ASSERT_TRUE(person->SaveCurrentRecord(0));
+    }
+    person->UnloadRecord(false);
+    nexa::VTask::GetCurrent()->FlushErrors();
+    // No file grows past its size now: the log of the commit cannot be written.
+    const std::string wal = dir.File("d.QZD") + "-wal";
+    std::error_code ec;
+    const auto size = std::filesystem::exists(wal, ec) ? std::filesystem::file_size(wal, ec) : 0;
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit limited = before;
+    limited.rlim_cur = rlim_t(size);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    answer = base->ValidateTransaction();
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    level = base->GetTransactionLevel();
+    nexa::VErrorContext* errors = nexa::VTask::GetCurrent()->GetErrorContext(false);
+    errorLeft = errors && errors->GetLastError() != VE_OK;
+    nexa::VTask::GetCurrent()->FlushErrors();
+  });
+  RunAll();
+  EXPECT_FALSE(answer);
+  EXPECT_TRUE(errorLeft);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(Table(1)->CountRecordsInTable(), 2);  // the old state: the two people only
 }
 
 }  // namespace
