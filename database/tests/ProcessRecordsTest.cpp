@@ -1,12 +1,9 @@
 // Record access from language processes: each process has its own base context over its own
 // engine context, as the scheduler runs them on the main thread.
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <string>
-
-#include <sys/resource.h>
 
 #include "app/base/LanguageProcessTable.h"
 #include "app/process/QzLanguageProcess.h"
@@ -177,17 +174,11 @@ TEST_F(ProcessRecordsTest, AValidationThatCannotBeWrittenUndoesTheTransactionAnd
     const std::string wal = dir.File("d.QZD") + "-wal";
     std::error_code ec;
     const auto size = std::filesystem::exists(wal, ec) ? std::filesystem::file_size(wal, ec) : 0;
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit limited = before;
-    limited.rlim_cur = rlim_t(size);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    answer = base->ValidateTransaction();
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    {
+      storex_test::StFileSizeLimit limit{rlim_t(size)};
+      ASSERT_TRUE(limit.IsApplied());
+      answer = base->ValidateTransaction();
+    }
     level = base->GetTransactionLevel();
     nexa::VErrorContext* errors = nexa::VTask::GetCurrent()->GetErrorContext(false);
     errorLeft = errors && errors->GetLastError() != VE_OK;

@@ -37,6 +37,8 @@ VError DBQzErrorFromSQLite(int rc) {
       return MakeDBError(kDBErr_DiskFull);
     case SQLITE_IOERR:
       if (rc == SQLITE_IOERR_DATA) return MakeDBError(kDBErr_PageChecksum);
+      // The shared index of the log cannot be written or grow: its file system is full.
+      if (rc == SQLITE_IOERR_SHMOPEN || rc == SQLITE_IOERR_SHMSIZE) return MakeDBError(kDBErr_DiskFull);
       return MakeDBError(kDBErr_Internal);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:

@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +209,32 @@ TEST(CDBQzBase, RefusedFilesStayUntouched) {
   ::close(held);
   EXPECT_EQ(twin->OpenDataFile(creating, true), MakeDBError(kDBErr_DamagedDataFile));
   EXPECT_EQ(base->CreateDataFile(dir.File("other.QZD")), MakeDBError(kDBErr_InvalidArgument));
+}
+
+// A data file opened where its log's shared index has no room (a full disk: here, a file size
+// limit) says so, not that the engine failed, and opens once there is room.
+TEST(CDBQzBase, ADataFileWithoutRoomForItsLogIndexIsRefusedAsADiskFull) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("T", {Field("x", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("d.QZD")), VE_OK);
+  ASSERT_EQ(base->Close(), VE_OK);
+  ASSERT_FALSE(std::filesystem::exists(dir.File("d.QZD-shm")));
+  VRefPtr<CDBQzBase> again = OpenBase(dir.File("s.QZB"), false);
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit none = before;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  const VError full = again->OpenDataFile(dir.File("d.QZD"), true);
+  setrlimit(RLIMIT_FSIZE, &before);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(full, MakeDBError(kDBErr_DiskFull));
+  EXPECT_FALSE(again->HasDataFile());
+  EXPECT_EQ(again->OpenDataFile(dir.File("d.QZD"), true), VE_OK);
 }
 
 TEST(CDBQzBase, StoredLayout) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,6 +31,33 @@ inline int StopActivities(const std::string& message = std::string()) {
       stopped += VProgressManager::UserAbort(activity.front().GetUUID()) ? 1 : 0;
   return stopped;
 }
+
+// While it lives no file of the process grows past the given size, and a write that would makes
+// the call fail (no signal): how a full disk looks to the writer.
+class StFileSizeLimit {
+ public:
+  explicit StFileSizeLimit(rlim_t size) {
+    getrlimit(RLIMIT_FSIZE, &fBefore);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &fPrevious);
+    struct rlimit limited = fBefore;
+    limited.rlim_cur = size;
+    fApplied = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+  }
+  ~StFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &fBefore);
+    sigaction(SIGXFSZ, &fPrevious, nullptr);
+  }
+  StFileSizeLimit(const StFileSizeLimit&) = delete;
+  StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
+  bool IsApplied() const { return fApplied; }
+
+ private:
+  struct rlimit fBefore {};
+  struct sigaction fPrevious {};
+  bool fApplied = false;
+};
 
 class TempDir {
  public:
