@@ -2,9 +2,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <signal.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,14 +167,21 @@ TEST(CDBQzBase, DeletedTableKeepsItsSlot) {
   EXPECT_EQ(again->GetNumber(), 5);
 }
 
+namespace {
+
+// A structure of one table and its data file, both closed.
+void MakeClosedBase(const std::string& structure, const std::string& data) {
+  VRefPtr<CDBQzBase> base = CreateBase(structure);
+  ASSERT_EQ(base->CreateTable(Table("T", {Field("x", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(data), VE_OK);
+  ASSERT_EQ(base->Close(), VE_OK);
+}
+
+}  // namespace
+
 TEST(CDBQzBase, RefusedFilesStayUntouched) {
   TempDir dir;
-  {
-    VRefPtr<CDBQzBase> other = CreateBase(dir.File("other.QZB"));
-    ASSERT_EQ(other->CreateTable(Table("T", {Field("x", DB_LONG)}), nullptr), VE_OK);
-    ASSERT_EQ(other->CreateDataFile(dir.File("other.QZD")), VE_OK);
-    ASSERT_EQ(other->Close(), VE_OK);
-  }
+  MakeClosedBase(dir.File("other.QZB"), dir.File("other.QZD"));
   {
     std::ofstream text(dir.File("notes.txt"));
     text << "this is not a data file, only text long enough to have a header\n";
@@ -215,23 +220,15 @@ TEST(CDBQzBase, RefusedFilesStayUntouched) {
 // limit) says so, not that the engine failed, and opens once there is room.
 TEST(CDBQzBase, ADataFileWithoutRoomForItsLogIndexIsRefusedAsADiskFull) {
   TempDir dir;
-  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
-  ASSERT_EQ(base->CreateTable(Table("T", {Field("x", DB_LONG)}), nullptr), VE_OK);
-  ASSERT_EQ(base->CreateDataFile(dir.File("d.QZD")), VE_OK);
-  ASSERT_EQ(base->Close(), VE_OK);
+  MakeClosedBase(dir.File("s.QZB"), dir.File("d.QZD"));
   ASSERT_FALSE(std::filesystem::exists(dir.File("d.QZD-shm")));
   VRefPtr<CDBQzBase> again = OpenBase(dir.File("s.QZB"), false);
-  struct rlimit before {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &previous);
-  struct rlimit none = before;
-  none.rlim_cur = 0;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-  const VError full = again->OpenDataFile(dir.File("d.QZD"), true);
-  setrlimit(RLIMIT_FSIZE, &before);
-  sigaction(SIGXFSZ, &previous, nullptr);
+  VError full = VE_OK;
+  {
+    StFileSizeLimit none(0);
+    ASSERT_TRUE(none.IsApplied());
+    full = again->OpenDataFile(dir.File("d.QZD"), true);
+  }
   EXPECT_EQ(full, MakeDBError(kDBErr_DiskFull));
   EXPECT_FALSE(again->HasDataFile());
   EXPECT_EQ(again->OpenDataFile(dir.File("d.QZD"), true), VE_OK);
