@@ -269,6 +269,45 @@ GReal CQR_Printer_Output::UseCellStyle(const CQR_Column* column, sLONG kind) {
   return CellLineHeight(column, kind);
 }
 
+GReal CQR_Printer_Output::ColumnWidth(const CQR_Column& column) const {
+  const auto at = std::find(fShown.begin(), fShown.end(), &column);
+  return at == fShown.end() ? 0 : fWidths[size_t(at - fShown.begin())];
+}
+
+std::vector<VString> CQR_Printer_Output::CellLines(const VString& value, GReal width) const {
+  std::vector<VString> lines;
+  const std::u16string_view text = value.View();
+  const auto fits = [&](std::u16string_view piece) {
+    return !fPainter || width < 1 || fPainter->GetTextWidth(VString(piece)) <= width;
+  };
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string_view::npos) end = text.size();
+    std::u16string_view paragraph = text.substr(start, end - start);
+    // Whole words while they fit, a word wider than the cell cut where it reaches the edge.
+    while (!fits(paragraph)) {
+      // The longest start that fits (at least a character).
+      size_t cut = 1;
+      for (size_t high = paragraph.size() - 1; cut < high;) {
+        const size_t middle = (cut + high + 1) / 2;
+        if (fits(paragraph.substr(0, middle)))
+          cut = middle;
+        else
+          high = middle - 1;
+      }
+      const size_t blank = paragraph.substr(0, cut + 1).find_last_of(u' ');
+      const size_t taken = blank != std::u16string_view::npos && blank > 0 ? blank : cut;
+      lines.emplace_back(paragraph.substr(0, taken));
+      paragraph.remove_prefix(taken);
+      while (!paragraph.empty() && paragraph.front() == u' ') paragraph.remove_prefix(1);
+    }
+    lines.emplace_back(paragraph);
+    if (end == text.size()) break;
+    start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
+  }
+  return lines;
+}
+
 // The page header above the report's lines, the footer at the bottom of the page: three texts,
 // left, centred and right.
 void CQR_Printer_Output::DrawBand(bool header) {
@@ -329,10 +368,14 @@ void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_
   fPainter->ClipRect(VRect(left, fY, width - 4, height));
   GReal baseline = fY + line - 3;
   for (const VString& value : values) {
-    const GReal textWidth = alignment == 11 || alignment == 9 ? fPainter->GetTextWidth(value) : 0;
-    const GReal x = alignment == 11 ? left + (width - 4 - textWidth) / 2 : alignment == 9 ? left + width - 4 - textWidth : left;
-    fPainter->DrawText(value, VPoint(x, baseline));
-    baseline += line;
+    // A text of several lines, or wider than its column, goes on over the lines below.
+    for (const VString& shown : title ? std::vector<VString>{value} : CellLines(value, width - 4)) {
+      const GReal textWidth = alignment == 11 || alignment == 9 ? fPainter->GetTextWidth(shown) : 0;
+      const GReal x =
+          alignment == 11 ? left + (width - 4 - textWidth) / 2 : alignment == 9 ? left + width - 4 - textWidth : left;
+      fPainter->DrawText(shown, VPoint(x, baseline));
+      baseline += line;
+    }
   }
   fPainter->RestoreClip();
   // The cell's borders: left, top, right and bottom (the two inner lines are the editor's).
@@ -376,8 +419,14 @@ void CQR_Printer_Output::PutCell(std::vector<VString> values, const CQR_Column& 
 
 sLONG CQR_Printer_Output::GetLineHeight() {
   GReal height = kLineHeight;
-  for (const auto& cell : fLineCells)
-    height = std::max(height, CellLineHeight(cell.column, cell.kind) * GReal(std::max<size_t>(1, cell.values.size())));
+  for (const auto& cell : fLineCells) {
+    size_t lines = 0;
+    // Each value's lines as the cell's font wraps them.
+    if (fPainter) UseCellStyle(cell.column, cell.kind);
+    for (const VString& value : cell.values) lines += CellLines(value, ColumnWidth(*cell.column) - 4).size();
+    height = std::max(height, CellLineHeight(cell.column, cell.kind) * GReal(std::max<size_t>(1, lines)));
+  }
+  if (fPainter) SetReportFont(fPainter.Get());
   return sLONG(height);
 }
 

@@ -72,6 +72,11 @@ class CQR_Printer_Output : public CQR_Output {
   // The font and colour of a cell, and the height of one of its lines.
   nexa::GReal UseCellStyle(const CQR_Column* column, nexa::sLONG kind);
   nexa::GReal CellLineHeight(const CQR_Column* column, nexa::sLONG kind) const;
+  // The lines a value shows in a cell that many points wide, in the painter's font: its own
+  // lines, each wrapped at the width.
+  std::vector<nexa::VString> CellLines(const nexa::VString& value, nexa::GReal width) const;
+  // The width of the shown column (0 when it is not shown).
+  nexa::GReal ColumnWidth(const CQR_Column& column) const;
   void DrawBand(bool header);
 
   std::unique_ptr<CReportPrintSession> fSession;

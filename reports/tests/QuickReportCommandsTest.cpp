@@ -1238,6 +1238,46 @@ TEST_F(QuickReportCommands, TheBreakSpacingOfALevelMovesWhatFollowsItsBreakLines
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
 }
 
+// A printed cell shows the whole of its value: its own lines one below the other, and what is
+// wider than the column on the lines below, each line of the next record under them.
+TEST_F(QuickReportCommands, APrintedCellShowsEveryLineOfItsText) {
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+  } cases[] = {{"\"Aaa\"+Character(13)+\"Bbb\"+Character(13)+Character(10)+\"Ccc\"", {"Aaa", "Bbb", "Ccc"}},
+               {"\"Ddd Eee Fff Ggg Hhh Iii Jjj Kkk\"", {"Ddd", "Eee", "Fff", "Ggg", "Hhh", "Iii", "Jjj", "Kkk"}}};
+  const std::string pdf = (folder / "lines.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Insert report column(vArea;2;[Person]age)\rSet report column(vArea;1;\"Name\";\"\";0;60;0;\"\")\r"
+                    "Set report destination(vArea;1;\"*\")"),
+            0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(db->Run(std::string("All records([Person])\rDelete selection([Person])\rCreate record([Person])\r"
+                                  "[Person]name:=") + c.name + "\r[Person]age:=1\rSave record([Person])\r"
+                                  "Create record([Person])\r[Person]name:=\"Zzz\"\r[Person]age:=2\rSave record([Person])\r"
+                                  "All records([Person])\rOrder by([Person];[Person]age;>)\rRun report(vArea)\rvOK:=OK"),
+              0);
+    EXPECT_EQ(db->Number("vOK"), 1);
+    std::vector<std::pair<std::string, double>> tops = QrcWordTops(pdf);
+    if (tops.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+    double last = -1, next = -1;
+    size_t lines = 0;
+    for (const std::string& word : c.words) {
+      const auto at = std::find_if(tops.begin(), tops.end(), [&](const auto& t) { return t.first == word; });
+      ASSERT_NE(at, tops.end()) << word << "\n" << PdfTextOutput(pdf, "-raw");
+      EXPECT_GE(at->second, last) << word;
+      if (at->second > last + 1) ++lines;
+      last = std::max(last, at->second);
+    }
+    EXPECT_GE(lines, 3u);  // not on one line cut at the column's edge
+    for (const auto& [word, top] : tops)
+      if (word == "Zzz") next = top;
+    EXPECT_GT(next, last + 5);
+  }
+}
+
 // The page header's picture is printed in the header, where it was placed.
 TEST_F(QuickReportCommands, APrintedHeaderShowsItsPictureWhereItWasPlaced) {
   const std::string svg = (folder / "red.svg").string(), pdf = (folder / "picture.pdf").string();
