@@ -1002,6 +1002,11 @@ void VExplorer::DialogClosing(VQzDialog*) {
   if (!fClosing) Close();
 }
 
+void VExplorer::CloseBoxClicked(VQzDialog* dialog) {
+  CommitComment();
+  if (dialog) dialog->Cancel();
+}
+
 void VExplorer::DialogClosed(VQzDialog* dialog) {
   if (fDialog != dialog) return;
   fFormCommands.reset();

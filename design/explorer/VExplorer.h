@@ -236,6 +236,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void DialogOpened(VQzDialog* dialog) override;
   void DialogClosing(VQzDialog* dialog) override;
   void DialogClosed(VQzDialog* dialog) override;
+  // The close box ends the window as it ends any form, the comment being typed kept first: the
+  // form's own handling of it drops that entry as a cancelled one.
+  bool WantsCloseBoxEvent(VQzDialog*) override { return true; }
+  void CloseBoxClicked(VQzDialog* dialog) override;
   void FormDeactivated(VQzDialog* dialog) override;
   // Back in front: what changed in the structure meanwhile shows.
   void FormActivated(VQzDialog* dialog) override;

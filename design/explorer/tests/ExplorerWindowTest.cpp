@@ -292,6 +292,34 @@ TEST_F(ExplorerWindow, ACommentHeldElsewhereShowsReadOnlyAndIsNotStoredOver) {
   EXPECT_TRUE(Explorer()->GetDialog()->IsObjectEnabled(VString("explo_comment"), false));
 }
 
+// A comment typed into the pane is kept when the window is closed by its close box: the form's
+// own handling of the close box would drop the entry under way as cancelled.
+TEST_F(ExplorerWindow, ACommentTypedThenClosedByTheCloseBoxIsKept) {
+  VExplorer* explorer = Explorer();
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(explorer->SelectObject(beta));
+  explorer->SetPreviewMode(0, true);
+  explorer->UpdateCommentPane();
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  const WindowID window = WindowID(explorer->GetDialog()->GetWindow().GetNativeWindow());
+  const auto pump = [] {
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+  };
+  // Into the pane (its rectangle 324, 130 to 410, 550), then the close box.
+  ASSERT_TRUE(GetWindowServer()->InjectClick(window, 300, 360));
+  pump();
+  ASSERT_TRUE(GetWindowServer()->InjectText("Kept on closing"));
+  pump();
+  ASSERT_TRUE(GetWindowServer()->InjectCloseRequest(window));
+  pump();
+  EXPECT_FALSE(explorer->IsOpen());
+  VString stored;
+  VCommentManager::CreateComment(*db->Database(), kCommentKind_Method, beta->GetID(), true)->GetText(stored, VComment::kPlainText);
+  EXPECT_EQ(stored.ToUTF8(), "Kept on closing");
+}
+
 TEST_F(ExplorerWindow, ANewGroupTakesTheAutomaticCommentWhenItIsOn) {
   VPreferences* preferences = db->Database()->GetPreferences();
   ASSERT_NE(preferences, nullptr);
