@@ -237,12 +237,30 @@ void EnqueueEvent(VQzEvent* event, VQzEventQueue& queue) {
   }
 }
 
-// A pending activation (or deactivation, which comes first) of a window of process n.
+// The pending deactivation (which comes first), else activation, of a window of process n; null
+// when none.
+QzWindowRef* PendingActivationOf(sLONG n) {
+  EventState& s = gState;
+  for (QzWindowRef* pending : {&s.pendingDeactivate, &s.pendingActivate})
+    if (*pending && WM().GetWindowProcess(*pending) == n) return pending;
+  return nullptr;
+}
+
+// A window of process n that an update event would redraw now, or null.
+VQzWindowState* WindowToUpdate(sLONG n) {
+  VQzScheduler* s = VQzScheduler::Get();
+  if (!s || s->drawingSuspensionCount != 0 || s->exclusiveTotal != 0) return nullptr;
+  for (QzWindowRef window : WM().GetWindowsOfProcess(n)) {
+    VQzWindowState* state = WM().FindWindowState(window);
+    if (state->needsUpdate && state->drawingDepth == 0) return state;
+  }
+  return nullptr;
+}
+
 VRefPtr<VQzEvent> PendingActivationEvent(sLONG n, bool take) {
   EventState& s = gState;
-  for (QzWindowRef* pending : {&s.pendingDeactivate, &s.pendingActivate}) {
+  if (QzWindowRef* pending = PendingActivationOf(n)) {
     QzWindowRef window = *pending;
-    if (!window || WM().GetWindowProcess(window) != n) continue;
     QzEventRecord r;
     r.what = kQzActivateEvent;
     r.message = uLONG(window);
@@ -482,8 +500,13 @@ VRefPtr<VQzEvent> TakeProcessEvent(uWORD mask) {
 bool HasEventForProcess(uWORD mask, sLONG n) {
   processinfo* p = EventRecord(n);
   if (!p) return false;
-  if (TakeNextEvent(n, mask, false)) return true;
-  return mask == 0xFFFF && p->task->HasPendingMessages();
+  if (mask == 0xFFFF && p->task->HasPendingMessages()) return true;
+  // Asked at every round of every process waiting for an event, most with nothing queued: what
+  // the look at the queue would make is told without making it.
+  if (p->eventQueue->IsEmpty())
+    return (EventMaskSelects(mask, kQzActivateEvent) && PendingActivationOf(n)) ||
+           (EventMaskSelects(mask, kQzUpdateEvent) && WindowToUpdate(n));
+  return TakeNextEvent(n, mask, false) != nullptr;
 }
 
 bool HasQueuedProcessInput() {
@@ -713,14 +736,8 @@ bool HasPendingMessage(sLONG n) {
 }
 
 VRefPtr<VQzEvent> MakeUpdateEvent(sLONG n) {
-  VQzScheduler* s = VQzScheduler::Get();
-  if (!s || s->drawingSuspensionCount != 0 || s->exclusiveTotal != 0) return nullptr;
-  for (QzWindowRef window : WM().GetWindowsOfProcess(n)) {
-    VQzWindowState* state = WM().FindWindowState(window);
-    if (state->needsUpdate && state->drawingDepth == 0)
-      return VRefPtr<VQzEvent>::Adopt(new VQzUpdateEvent(state->number));
-  }
-  return nullptr;
+  VQzWindowState* state = WindowToUpdate(n);
+  return state ? VRefPtr<VQzEvent>::Adopt(new VQzUpdateEvent(state->number)) : nullptr;
 }
 
 void BeginWindowUpdate(QzWindowRef window) {

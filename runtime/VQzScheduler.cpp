@@ -70,10 +70,6 @@ VQzScheduler::~VQzScheduler() {
 
 VQzScheduler* VQzScheduler::Get() { return gScheduler; }
 
-processinfo* VQzScheduler::GetRecord(sLONG n) const {
-  return n >= 0 && n < sLONG(processTable.size()) ? processTable[size_t(n)] : nullptr;
-}
-
 VTask* VQzScheduler::GetMainTask() const { return processTable[0]->task.Get(); }
 
 bool VQzScheduler::IsOnMainTask() const { return VTask::GetCurrent() == GetMainTask(); }
@@ -99,10 +95,6 @@ void VQzScheduler::FreezeProcesses(sLONG n, bool unfreeze) {
   } else {
     ++*count;
   }
-}
-
-bool VQzScheduler::IsFrozen(const processinfo* record) const {
-  return record->freezeCount > 0 || (globalFreezeCount > 0 && !record->inDebugger);
 }
 
 sLONG VQzScheduler::GetCurrentWeight() {
@@ -456,7 +448,8 @@ bool VQzScheduler::ResumeProcessIfReady(sLONG n, sLONG flags, uLONG& now) {
 }
 
 bool VQzScheduler::HasWork(processinfo* p) const {
-  return HasEventForProcess(p->eventMask, p->number) || p->pendingMessage || p->task->HasPendingMessages();
+  // Asked at every round of every process waiting for an event: the cheap looks first.
+  return p->pendingMessage || p->task->HasPendingMessages() || HasEventForProcess(p->eventMask, p->number);
 }
 
 void VQzScheduler::RunUntilMessageDone(sLONG n) {

@@ -34,13 +34,18 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   // n -1: the global freeze count, raised (or lowered when unfreeze); else process n's own.
   static void FreezeProcesses(nexa::sLONG n, bool unfreeze);
   // Whether the scheduler leaves the process frozen.
-  bool IsFrozen(const processinfo* record) const;
+  bool IsFrozen(const processinfo* record) const {
+    return record->freezeCount > 0 || (globalFreezeCount > 0 && !record->inDebugger);
+  }
   // The current process's weight (0 when there is none); the scheduler keeps the sum.
   static nexa::sLONG GetCurrentWeight();
   static void SetCurrentWeight(nexa::sLONG weight);
   static void SetCurrentExclusiveCount(nexa::sLONG count);
 
-  processinfo* GetRecord(nexa::sLONG n) const;  // null for a number outside the table or an empty slot
+  // Null for a number outside the table or an empty slot.
+  processinfo* GetRecord(nexa::sLONG n) const {
+    return n >= 0 && n < nexa::sLONG(processTable.size()) ? processTable[size_t(n)] : nullptr;
+  }
   nexa::sLONG GetSlotCount() const { return nexa::sLONG(processTable.size()); }
   nexa::VTask* GetMainTask() const;
   bool IsOnMainTask() const;

@@ -28,14 +28,3 @@ VQzMenuBar* processinfo::GetMenuBar() {
   if (!menuBar) menuBar = new VQzMenuBar();
   return menuBar;
 }
-
-bool processinfo::IsValueWaitSatisfied() const {
-  if (!watchedValue) return false;
-  return waitUntilChanged ? *watchedValue != referenceValue : *watchedValue == referenceValue;
-}
-
-bool processinfo::HasDelayRunOut(nexa::uLONG now) const {
-  return delayTicks != 0 && TickDifference(now, delayStart) > delayTicks;
-}
-
-nexa::uLONG TickDifference(nexa::uLONG a, nexa::uLONG b) { return a > b ? a - b : b - a; }

@@ -80,10 +80,18 @@ class processinfo : public nexa::VObject {
   // The process's bar, an empty one made at the first call.
   VQzMenuBar* GetMenuBar();
   bool HasValueWait() const { return watchedValue != nullptr; }
-  bool IsValueWaitSatisfied() const;
+  // Asked of every process at every scheduling round: kept inline.
+  bool IsValueWaitSatisfied() const {
+    if (!watchedValue) return false;
+    return waitUntilChanged ? *watchedValue != referenceValue : *watchedValue == referenceValue;
+  }
   // More than delayTicks ticks have passed since delayStart.
   bool HasDelayRunOut(nexa::uLONG now) const;
 };
 
 // The absolute difference of two tick stamps.
-nexa::uLONG TickDifference(nexa::uLONG a, nexa::uLONG b);
+inline nexa::uLONG TickDifference(nexa::uLONG a, nexa::uLONG b) { return a > b ? a - b : b - a; }
+
+inline bool processinfo::HasDelayRunOut(nexa::uLONG now) const {
+  return delayTicks != 0 && TickDifference(now, delayStart) > delayTicks;
+}

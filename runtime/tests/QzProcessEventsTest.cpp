@@ -38,6 +38,12 @@ class NotingView : public IQzProcessView {
   QzWindowRef fWindow;
 };
 
+// A message that only has to be there.
+class EmptyMessage : public nexa::VMessage {
+ protected:
+  void DoExecute() override {}
+};
+
 }  // namespace
 
 class ProcessEventsTest : public SchedulerTest {
@@ -148,6 +154,55 @@ TEST_F(ProcessEventsTest, PendingDeactivationComesBeforeActivationAndUpdatesDoNo
   // The deactivation (128) before the activation (129); one update ahead of each key.
   EXPECT_EQ(seen, (std::vector<std::string>{"8/128 front back", "8/129 front back", "3/0 back", "3/0"}));
   onEvent = nullptr;
+  StopAll();
+}
+
+// With nothing queued, a process has an event only when one of its own windows waits to be updated
+// (and drawing may happen) or to be activated, each as its mask asks; a message for its task counts
+// only for a mask of every kind.
+TEST_F(ProcessEventsTest, AProcessWithNothingQueuedHasAnEventForAWindowToUpdateOrActivate) {
+  sLONG n = SpawnEventLoop(0);
+  sLONG other = SpawnEventLoop(0);
+  Rounds(1);
+  VQzWindowManager& wm = VQzWindowManager::Get();
+  QzWindowRef own = wm.NewWindow(n, 8, {0, 0, 50, 50});
+  QzWindowRef others = wm.NewWindow(other, 8, {100, 100, 200, 200});
+  constexpr nexa::uWORD kAll = 0xFFFF, kUpdate = 1 << kQzUpdateEvent, kActivate = 1 << kQzActivateEvent;
+  struct Case {
+    const char* what;
+    std::function<void()> set, clear;
+    std::vector<std::pair<nexa::uWORD, bool>> expected;  // mask, whether n has an event
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, [] {}, {{kAll, false}, {kUpdate | kActivate, false}}},
+      {"its window to update", [&] { wm.FindWindowState(own)->needsUpdate = true; },
+       [&] { wm.FindWindowState(own)->needsUpdate = false; }, {{kAll, true}, {kUpdate, true}, {kActivate, false}}},
+      {"its window to update while drawing waits",
+       [&] {
+         wm.FindWindowState(own)->needsUpdate = true;
+         ++Scheduler().drawingSuspensionCount;
+       },
+       [&] {
+         wm.FindWindowState(own)->needsUpdate = false;
+         --Scheduler().drawingSuspensionCount;
+       },
+       {{kAll, false}}},
+      {"another's window to update", [&] { wm.FindWindowState(others)->needsUpdate = true; },
+       [&] { wm.FindWindowState(others)->needsUpdate = false; }, {{kAll, false}}},
+      {"a message for its task",
+       [&] { VRefPtr<EmptyMessage>::Adopt(new EmptyMessage())->PostTo(Scheduler().GetRecord(n)->task.Get()); },
+       [&] { Scheduler().GetRecord(n)->task->ExecuteMessages(); }, {{kAll, true}, {kUpdate | kActivate, false}}},
+      // Last: the deactivation stays pending until the process takes it.
+      {"its window to deactivate", [&] { PostEventRecordToProcess(Record(kQzActivateEvent, uLONG(own), 0), n); },
+       [] {}, {{kAll, true}, {kActivate, true}, {kUpdate, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    ASSERT_EQ(Queue(n).GetCount(), 0);
+    for (const auto& [mask, has] : c.expected) EXPECT_EQ(HasEventForProcess(mask, n), has) << "mask " << mask;
+    c.clear();
+  }
   StopAll();
 }
 
