@@ -215,8 +215,8 @@ class MethodPageAnswer : public nexa::IHTTPPendingAnswer, public std::enable_sha
     if (fCreation && !fCreated) {
       if (!fCreation->IsExecuted() && !(fWaited >= VQzWebProcess::kCreationTimeoutMs && fCreation->Cancel())) return;
       fCreated = true;
-      if (fCreation->IsExecuted() && !fCreation->GetResult() && fProcess->RetainTask()) return;
-      if (!fCreation->IsExecuted()) fProcess->StartFailed();  // one that ran and failed has said so
+      nexa::VRefPtr<nexa::VTask> made;
+      if (!fProcess->CreationFailed(fCreation.Get(), made)) return;
       if (Withdraw()) Fail(nexa::MakeHTTPError(503));
       return;
     }

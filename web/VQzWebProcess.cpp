@@ -243,16 +243,25 @@ VError VQzWebProcess::WaitCreatedAndExecuted(VWebMessage* message, nexa::VRefPtr
     if (!creation || creation->IsExecuted()) break;
     if (waited >= kCreationTimeoutMs && creation->Cancel()) break;
   }
-  nexa::VRefPtr<nexa::VTask> task = RetainTask();
-  if (!task || !creation || creation->GetResult()) {
-    // A creation that ran and failed has said so itself.
-    if (!creation || !creation->IsExecuted()) StartFailed();
+  nexa::VRefPtr<nexa::VTask> task;
+  if (CreationFailed(creation.Get(), task)) {
     if (message->Cancel()) return nexa::MakeHTTPError(503);
     // Posted all the same by a creation that ran meanwhile.
     WaitForWebMessageHelping(message, -1);
     return message->GetResult();
   }
   return WaitForWebMessage(message, task.Get(), timeoutMs);
+}
+
+bool VQzWebProcess::CreationFailed(const VWebMessage* creation, nexa::VRefPtr<nexa::VTask>& task) {
+  task = RetainTask();
+  if (task && creation && creation->IsExecuted() && !creation->GetResult()) return false;
+  task = nullptr;
+  // A creation withdrawn before it ran (which counts it executed) leaves the start asked, and
+  // nothing else would say it failed: the first request to look at it does, once.
+  int asked = kStartAsked;
+  if (fStart.compare_exchange_strong(asked, kStartFailed)) StartFailed();
+  return true;
 }
 
 sLONG VQzWebProcess::MessageTimeoutMs() {

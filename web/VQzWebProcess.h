@@ -45,6 +45,10 @@ class VQzWebProcess : public nexa::VRefCountable {
   // A creation that failed or was withdrawn, or none could be asked for: the process will not
   // start.
   virtual void StartFailed();
+  // The creation of a deferred start is over, run or withdrawn: false when it made the process,
+  // then retained in `task`. Else the process will not start; a creation withdrawn before it ran
+  // is reported failed here, one that ran and failed has said so itself.
+  bool CreationFailed(const VWebMessage* creation, nexa::VRefPtr<nexa::VTask>& task);
   // How long a request waits for its message: the inactive-process time-out, at least 300 s.
   static nexa::sLONG MessageTimeoutMs();
   // As long for the creation of a process.

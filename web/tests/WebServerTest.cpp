@@ -659,6 +659,34 @@ TEST(WebProcessStartTest, ACreationThatRanAndFailedIsReportedOnce) {
   EXPECT_TRUE(ran.empty());
 }
 
+// The page a method serves does not wait for its message: its connection's thread looks at the
+// creation once it is over. A creation that ran and failed has reported the failure itself, one
+// withdrawn before it ran is reported by that look; once either way.
+TEST(WebProcessStartTest, ACreationOverIsReportedOnceToARequestThatDoesNotWait) {
+  ASSERT_EQ(VQzScheduler::Get(), nullptr);
+  for (bool ran : {true, false}) {
+    SCOPED_TRACE(ran ? "ran and failed" : "withdrawn");
+    std::vector<int> executed;
+    auto process = nexa::VRefPtr<UnmadeWebProcess>::Adopt(new UnmadeWebProcess(nexa::VTask::GetCurrent()));
+    process->StartWithFirstMessage();
+    auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&executed, 1));
+    nexa::VRefPtr<VWebMessage> creation;
+    ASSERT_EQ(process->PostMessageWithoutWaiting(first.Get(), creation), 0);
+    ASSERT_TRUE(creation);
+    if (ran) nexa::VTask::GetCurrent()->ExecuteMessages();  // this task makes the process, and cannot
+    else ASSERT_TRUE(creation->Cancel());
+    EXPECT_TRUE(creation->IsExecuted());  // a withdrawn message counts as executed
+    EXPECT_EQ(process->fFailures, ran ? 1 : 0);
+    nexa::VRefPtr<nexa::VTask> task;
+    EXPECT_TRUE(process->CreationFailed(creation.Get(), task));
+    EXPECT_FALSE(task);
+    EXPECT_EQ(process->fFailures, 1);
+    EXPECT_TRUE(first->Cancel());  // never posted: its request withdraws it
+    nexa::VTask::GetCurrent()->ExecuteMessages();
+    EXPECT_TRUE(executed.empty());
+  }
+}
+
 // The resumes of requests answered in a scheduling round wait for the round's end, then each runs
 // once, several of them away from the processes' thread (whose system calls every page waits for)
 // and a single one on it.
