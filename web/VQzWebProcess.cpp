@@ -10,6 +10,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
+#include "platform/fundus/VValueText.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
 #include "runtime/VQzScheduler.h"
@@ -57,10 +58,10 @@ VError WaitForWebMessage(VWebMessage* message, nexa::VTask* task, sLONG timeoutM
 VQzWebProcess::VQzWebProcess(sLONG idleTimeout, const std::string& name, const std::string& contextUUID)
     : fName(name), fStarted(nexa::VRefPtr<nexa::VSyncEvent>::Adopt(new nexa::VSyncEvent())), fIdleTimeout(idleTimeout),
       fContextUUID(contextUUID) {
+  // The UUID's text form (upper-case hexadecimal digits), made without a round trip through a
+  // VString: a session is made at every request that brings no cookie.
   nexa::VUUID uuid(true);
-  nexa::VString text;
-  uuid.GetString(text);
-  fSessionID = text.ToUTF8();
+  fSessionID = nexa::valuetext::HexDigits(uuid.GetBuffer().data(), uuid.GetBuffer().size(), true);
   if (idleTimeout >= 0) RenewIdleDeadline();
 }
 
@@ -321,6 +322,7 @@ void VQzWebProcess::WebProcessMain(taskuser* record) {
     if (executed) {
       process->RenewIdleDeadline();
       ranOne = true;
+      if (process->fEndsAfterFirstMessage && !self->HasPendingMessages()) break;
       // Marked while it ran the message: it ends as soon as the message returns.
       if (process->fIdleTimeout != -2) continue;
     }

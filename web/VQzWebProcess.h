@@ -31,10 +31,13 @@ class VQzWebProcess : public nexa::VRefCountable {
   // The process is made with its first message, in one hand-off to the main task: the request
   // that brings the message waits for its answer only. Until then it counts as running.
   void StartWithFirstMessage() { fStart = kStartDeferred; }
-  // A process that never got its first message will not start.
-  void DropDeferredStart() {
+  // A process made for one request, which nothing else can reach: it ends as soon as that
+  // request's message has run, instead of waiting for its release to mark it and wake it.
+  void EndAfterFirstMessage() { fEndsAfterFirstMessage = true; }
+  // A process that never got its first message will not start: true when it was still to start.
+  bool DropDeferredStart() {
     int deferred = kStartDeferred;
-    fStart.compare_exchange_strong(deferred, kStartFailed);
+    return fStart.compare_exchange_strong(deferred, kStartFailed);
   }
   // Runs the message in the process and waits for it: at most the inactive-process time-out,
   // never less than 300 s. The message's result.
@@ -114,6 +117,7 @@ class VQzWebProcess : public nexa::VRefCountable {
   std::atomic<nexa::sLONG> fHolders{0};  // requests holding or waiting for the busy lock
   enum { kStarted, kStartDeferred, kStartAsked, kStartFailed };
   std::atomic<int> fStart{kStarted};
+  std::atomic<bool> fEndsAfterFirstMessage{false};
 
  private:
   // Waits for the message posted with the creation, or queued behind it.

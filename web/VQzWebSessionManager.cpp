@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "app/base/taskuser.h"
@@ -23,9 +24,8 @@ namespace {
 VWebSettings& Settings() { return VWebServer::Get().GetSettings(); }
 
 bool IsInternetExplorer(const nexa::VHTTPResponse* response) {
-  std::string agent = response->GetRequest()->GetHeaders().GetHeaderValue("User-Agent");
-  for (char& c : agent) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return agent.find("msie") != std::string::npos;
+  const std::string agent = response->GetRequest()->GetHeaders().GetHeaderValue("User-Agent");
+  return ::strcasestr(agent.c_str(), "msie") != nullptr;
 }
 
 }  // namespace
@@ -55,6 +55,11 @@ VError VQzWebSession::ExecuteMessage(VWebMessage* message) {
   VError err = VQzWebProcess::ExecuteMessage(message);
   CountAnswered();
   return err;
+}
+
+void VQzWebSession::StartFailed() {
+  VQzWebProcess::StartFailed();
+  VQzWebSessionManager::Get().EndSessionProcess(this);
 }
 
 void VQzWebSession::CountAnswered() {
@@ -164,10 +169,9 @@ VQzWebSession* VQzWebSessionManager::RetainSessionProcess(const std::string& ses
 
 bool VQzWebSessionManager::PurgeIdleProcesses() {
   std::lock_guard<std::mutex> lock(fSessionLock);
-  // Sessions marked to end no longer count.
-  fSessions.erase(
-      std::remove_if(fSessions.begin(), fSessions.end(), [](const auto& s) { return Unlisted(s, !s->HasTask()); }),
-      fSessions.end());
+  // Every session listed has its process or is to have one: a session leaves the list when its
+  // process ends or its start fails, so the count needs no look at each (a lock each, at every
+  // request).
   if (!Settings().GetAutomaticSessionManagement())
     return sLONG(fSessions.size()) < Settings().GetMaxConcurrentProcesses();
   sLONG maximum = Settings().GetMaxSessions();
@@ -198,6 +202,8 @@ VQzWebSession* VQzWebSessionManager::CreateSessionProcess(const std::string& cli
   auto process = VRefPtr<VQzWebSession>::Adopt(new VQzWebSession(sessionTimeout, idleTimeout, clientAddress));
   // Made by the main task together with the request's message (one hand-off, one wait).
   process->StartWithFirstMessage();
+  // Without sessions no other request can find it: its release would only end it.
+  if (!sessions) process->EndAfterFirstMessage();
   std::lock_guard<std::mutex> lock(fSessionLock);
   fSessions.push_back(process);
   process->SetListed(true);
@@ -216,7 +222,7 @@ void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError
     if (process->GetRequestCount() == 1 && (family == 4 || family == 5)) process->MarkToEnd();
   }
   process->SetCurrentResponse(nullptr);
-  process->DropDeferredStart();
+  if (process->DropDeferredStart()) EndSessionProcess(process);
   if (process->IsBusy()) process->ReleaseBusyLock();
   // Without sessions each request had a process of its own, which ends after its message; ending,
   // it no longer holds a place among the concurrent processes, so the next request gets one at once.

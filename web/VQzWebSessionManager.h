@@ -14,6 +14,8 @@ class VQzWebSession : public VQzWebProcess {
   VQzWebSession(nexa::sLONG sessionTimeout, nexa::sLONG idleTimeout, const std::string& clientAddress);
 
   nexa::VError ExecuteMessage(VWebMessage* message) override;
+  // A session that will not start leaves the list at once.
+  void StartFailed() override;
   // A message of a request has ended (run or not): counted, and a server stopping meanwhile
   // has the connection close after the answer.
   void CountAnswered();

@@ -314,20 +314,27 @@ void VHTTPResponse::AllowCompression(bool allow, sLONG minSize, sLONG maxSize) {
 void VHTTPResponse::AddCookie(const std::string& name, const std::string& value, const std::string& comment,
                               const std::string& domain, const std::string& path, bool secure, bool httpOnly,
                               sLONG maxAge, bool ieForm) {
-  auto clean = [](const std::string& s) {
-    std::string out;
+  // Written in one buffer: a session's cookie goes with every answer of a new session.
+  std::string cookie;
+  cookie.reserve(name.size() + value.size() + comment.size() + domain.size() + path.size() + 80);
+  auto put = [&cookie](const char* label, const std::string& s) {
+    cookie += label;
     for (char c : s)
-      if (c != ';' && c != '\r' && c != '\n' && c != ',') out += c;
-    return out;
+      if (c != ';' && c != '\r' && c != '\n' && c != ',') cookie += c;
   };
-  std::string cookie = clean(name) + "=" + clean(value);
-  if (!comment.empty()) cookie += "; Comment=" + clean(comment);
-  if (!domain.empty()) cookie += "; Domain=" + clean(domain);
-  cookie += "; Path=" + (path.empty() ? std::string("/") : clean(path));
-  if (ieForm)
-    cookie += "; Expires=" + FormatHTTPDate(int64_t(std::time(nullptr)) + maxAge);
-  else
-    cookie += "; Max-Age=" + std::to_string(maxAge);
+  put("", name);
+  put("=", value);
+  if (!comment.empty()) put("; Comment=", comment);
+  if (!domain.empty()) put("; Domain=", domain);
+  if (path.empty()) cookie += "; Path=/";
+  else put("; Path=", path);
+  if (ieForm) {
+    cookie += "; Expires=";
+    cookie += FormatHTTPDate(int64_t(std::time(nullptr)) + maxAge);
+  } else {
+    cookie += "; Max-Age=";
+    cookie += std::to_string(maxAge);
+  }
   if (secure) cookie += "; Secure";
   if (httpOnly) cookie += "; HttpOnly";
   fHeaders.SetHeaderValue("Set-Cookie", cookie, false);

@@ -22,8 +22,10 @@
 #include "web/DigestAuthentication.h"
 #include "web/VQzTagsParser.h"
 #include "web/VQzWebProcess.h"
+#include "web/VQzWebSessionManager.h"
 #include "web/VSQLHTTPExchange.h"
 #include "web/VWebMessage.h"
+#include "web/VWebServer.h"
 #include "web/VWebLogSettings.h"
 #include "web/VWebSettings.h"
 #include "web/VWebWaker.h"
@@ -685,6 +687,49 @@ TEST(WebProcessStartTest, ACreationOverIsReportedOnceToARequestThatDoesNotWait) 
     nexa::VTask::GetCurrent()->ExecuteMessages();
     EXPECT_TRUE(executed.empty());
   }
+}
+
+// A session whose process will not start (its request went without posting a message, or its
+// creation failed) leaves the list at once: it holds no place among the sessions, and with room
+// for one session only each next request gets a new one instead of 503.
+TEST(WebSessionTest, ASessionThatWillNotStartHoldsNoPlace) {
+  VWebSettings& settings = VWebServer::Get().GetSettings();
+  const nexa::sLONG sessions = settings.GetMaxSessions();
+  settings.SetMaxSessions(1);
+  VQzWebSessionManager& manager = VQzWebSessionManager::Get();
+  manager.EnableWebProcesses();
+  nexa::VHTTPRequest request;
+  for (bool released : {true, false, true}) {
+    SCOPED_TRACE(released ? "released unstarted" : "start failed");
+    nexa::VHTTPResponse response(&request, nullptr);
+    nexa::VError error = -1;
+    VQzWebSession* session = manager.AcquireProcess(&response, error);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(error, 0);
+    if (!released) session->StartFailed();
+    manager.ReleaseSessionProcess(session);
+    EXPECT_EQ(manager.CountSessionProcesses(), 0);
+  }
+  manager.DisableWebProcesses();
+  settings.SetMaxSessions(sessions);
+}
+
+// A process made for one request only (no sessions) ends as soon as that request's message has
+// run: nothing marks it or wakes it to end, whatever its idle time-out.
+TEST(WebProcessEndTest, AProcessMadeForOneRequestEndsOnceItsMessageHasRun) {
+  InstallScheduler();
+  std::vector<int> ran;
+  auto process = nexa::VRefPtr<VQzWebProcess>::Adopt(new VQzWebProcess(-1, "one request", std::string()));
+  process->StartWithFirstMessage();
+  process->EndAfterFirstMessage();
+  auto first = nexa::VRefPtr<OrderedWebMessage>::Adopt(new OrderedWebMessage(&ran, 1));
+  nexa::VRefPtr<VWebMessage> creation;
+  ASSERT_EQ(process->PostMessageWithoutWaiting(first.Get(), creation), 0);
+  EXPECT_TRUE(RunRoundsUntil([&] { return first->IsExecuted(); }));
+  EXPECT_TRUE(RunRoundsUntil([&] { return !process->HasTask(); }));
+  EXPECT_TRUE(RunRoundsUntil([] { return LanguageProcessTable::Get().GetCount() == 0; }));
+  EXPECT_EQ(ran, std::vector<int>{1});
+  UninstallScheduler();
 }
 
 // The resumes of requests answered in a scheduling round wait for the round's end, then each runs

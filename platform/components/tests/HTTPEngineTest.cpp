@@ -325,6 +325,13 @@ TEST(HTTPMessageTest, CookiesCannotCarryOtherAttributes) {
   EXPECT_EQ(response.GetHeaders().GetHeaderValue("Set-Cookie"), "ROZIZ=idDomain=evil; Path=/; Max-Age=60; HttpOnly");
   EXPECT_TRUE(response.IsCookieSet("ROZIZ"));
   EXPECT_FALSE(response.IsCookieSet("ROZ"));
+  // Every attribute given, each cleaned alike; a second cookie is a header of its own.
+  response.AddCookie("s,id", "v\r\n1", "a;b", "example.org,", "/app;x", true, false, 0, false);
+  std::vector<std::string> cookies;
+  for (const auto& field : response.GetHeaders().GetFields())
+    if (field.first == "Set-Cookie") cookies.push_back(field.second);
+  ASSERT_EQ(cookies.size(), 2u);
+  EXPECT_EQ(cookies[1], "sid=v1; Comment=ab; Domain=example.org; Path=/appx; Max-Age=0; Secure");
 }
 
 // The Expires date each answer gets is its own distance from now, whatever the answers before
