@@ -117,7 +117,8 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
     return 0;
   }
   if (EqualsNoCase(path, "/qzblank")) {
-    AnswerText(response, kBlankPageBody, "text/html");
+    static const std::string blank(kBlankPageBody);  // not made again for every answer
+    AnswerText(response, blank, "text/html");
     return 0;
   }
   if (StartsWithNoCase(path, "/qzsync/") && VWebServer::Get().GetSettings().GetAllowSyncURLs())

@@ -62,18 +62,22 @@ std::string VHTTPHeader::GetHeaderValue(const std::string& name) const {
 
 void VHTTPHeader::SetHeaderValue(const std::string& name, const std::string& value, bool replace) {
   if (name.empty()) return;
-  // A value never carries a line break into the answer.
+  // A value never carries a line break into the answer. Most have none: copied whole.
   std::string clean;
-  clean.reserve(value.size());
-  for (char c : value)
-    if (c != '\r' && c != '\n') clean += c;
+  if (value.find('\r') == std::string::npos && value.find('\n') == std::string::npos) {
+    clean = value;
+  } else {
+    clean.reserve(value.size());
+    for (char c : value)
+      if (c != '\r' && c != '\n') clean += c;
+  }
   if (replace) {
     bool done = false;
     for (auto it = fFields.begin(); it != fFields.end();) {
       if (!EqualNames(it->first, name)) {
         ++it;
       } else if (!done) {
-        it->second = clean;
+        it->second = std::move(clean);
         done = true;
         ++it;
       } else {
@@ -82,7 +86,9 @@ void VHTTPHeader::SetHeaderValue(const std::string& name, const std::string& val
     }
     if (done) return;
   }
-  fFields.emplace_back(name, clean);
+  // An answer sets a few fields: room for them at once rather than growing by one, two, four.
+  if (fFields.empty()) fFields.reserve(8);
+  fFields.emplace_back(name, std::move(clean));
 }
 
 void VHTTPHeader::SetHeaderValue(sLONG code, const std::string& value, bool replace) {

@@ -284,7 +284,14 @@ void VHTTPResponse::AppendBody(const std::string& bytes) { fBody += bytes; }
 void VHTTPResponse::SetContentLengthHeader(int64_t length) { fHeaders.SetHeaderValue("Content-Length", std::to_string(length)); }
 
 void VHTTPResponse::SetContentTypeHeader(const std::string& mediaType, const std::string& charset) {
-  fHeaders.SetHeaderValue("Content-Type", charset.empty() ? mediaType : mediaType + "; charset=" + charset);
+  if (charset.empty()) {
+    fHeaders.SetHeaderValue("Content-Type", mediaType);
+    return;
+  }
+  std::string value;
+  value.reserve(mediaType.size() + charset.size() + 10);
+  value.append(mediaType).append("; charset=").append(charset);
+  fHeaders.SetHeaderValue("Content-Type", value);
 }
 
 void VHTTPResponse::GetContentTypeHeader(std::string& mediaType, std::string& charset) const {
