@@ -70,6 +70,7 @@ void RunBackupProcess(VQzDatabase& database) {
   VBackupScheduler& scheduler = GetBackupScheduler();
   VBackupScheduler::Process process;
   process.runBackup = [&database] { return RunFullBackup(database); };
+  process.lasting = IsBackupFailureLasting;
   // The quit's stop of the processes still running counts as the application's quit: the server's
   // stop on a signal asks nothing of the application, and a backup retried until then would keep
   // the program from ending.

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 sWORD gStatus = 0;
+bool gFailureLasting = false;
 // The holds and the running flag change together: a hold is never taken while a backup runs, and
 // no backup starts while one is held.
 std::mutex gRunLock;
@@ -116,12 +117,15 @@ void KeepStrayAside(const std::string& aside) {
   std::rename(aside.c_str(), (aside + MakeTimestampSuffix() + "journal").c_str());
 }
 
-std::string Status(sWORD status, const std::string& destination) {
+// `missingJournal`: the journal whose file was not found, when that failed the run.
+std::string Status(sWORD status, const std::string& destination, const std::string& missingJournal) {
   switch (status) {
     case kBackupCannotLock: return "The backup can not lock the database.";
     case kBackupCanceled: return "Backup canceled by user.";
     case kBackupNoDestination: return "Destination folder can not be created : " + destination;
-    case kBackupJournalFailed: return "Error during the backup of the log file.";
+    case kBackupJournalFailed:
+      if (!missingJournal.empty()) return "Error during the backup of the log file. The log file was not found : " + missingJournal;
+      return "Error during the backup of the log file.";
     default: return "Error during Backup.";
   }
 }
@@ -145,6 +149,7 @@ bool AreBackupsHeld() {
   std::lock_guard lock(gRunLock);
   return gHolds > 0;
 }
+bool IsBackupFailureLasting() { return gFailureLasting; }
 bool IsBackupRunning() {
   std::lock_guard lock(gRunLock);
   return gRunning;
@@ -177,11 +182,15 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     std::lock_guard lock(gRunLock);
     // The journal is being read (the browser): switching it now would take it away from the
     // reader. Whoever reads the status learns the backup did not run.
-    if (gHolds > 0) return gStatus = kBackupCannotLock;
+    if (gHolds > 0) {
+      gFailureLasting = false;
+      return gStatus = kBackupCannotLock;
+    }
     if (gRunning) return kBackupRunning;
     gRunning = true;
   }
   gStatus = kBackupRunning;
+  gFailureLasting = false;
   SetMaintenanceCenterBusy(4);
   VBackupRunResult result;
   VTime start, end;
@@ -199,6 +208,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   GetJournalSequenceNumber(engine, sequence);
   std::string aside = journalPath.empty() ? std::string() : journalPath + ".backup.tmp";
   sWORD status = kBackupOK;
+  std::string missingJournal;
   std::error_code ec;
 
   sLONG refused = 0;
@@ -222,7 +232,15 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     fs::remove_all(work, ec);  // what a crashed run left
     fs::create_directories(work, ec);
     if (!aside.empty()) KeepStrayAside(aside);
-    if (engine.BeginBackup(snapshot, aside, nullptr, nextJournal) != VE_OK) {
+    const VError begun = engine.BeginBackup(snapshot, aside, nullptr, nextJournal);
+    if (IsDBError(begun, kDBErr_JournalNotFound)) {
+      // The journal file went away under the running data file: the operations since the last
+      // backup are not there to archive, and a journal begun afresh would leave them out of the
+      // chain a restore follows. No retry brings the file back.
+      status = kBackupJournalFailed;
+      missingJournal = journalPath;
+      gFailureLasting = true;
+    } else if (begun != VE_OK) {
       status = kBackupCannotLock;
     } else if (!nextJournal.empty()) {
       // A data file without journal until now begins one at the chosen path (never over a file).
@@ -315,7 +333,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       journal->LogFullBackup(result.archive, result.deletedArchives, result.journalArchive, result.deletedJournals,
                              result.attachments, start, start, end);
     else
-      journal->LogFullBackupAborted(Status(status, destination), start, start, end);
+      journal->LogFullBackupAborted(Status(status, destination, missingJournal), start, start, end);
   }
   if (outResult) *outResult = result;
   gStatus = status;
@@ -364,7 +382,10 @@ VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database) {
 sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult) {
   CDBQzBase* engine = database.GetEngineDatabase();
   const std::string structure = database.GetStructureFile().ToUTF8();
-  if (!engine || !engine->HasDataFile()) return gStatus = kBackupCannotLock;
+  if (!engine || !engine->HasDataFile()) {
+    gFailureLasting = false;
+    return gStatus = kBackupCannotLock;
+  }
   const std::string settingsPath = GetBackupSettingsPath(structure);
   VBackupSettings settings;
   settings.SetDefaults(fs::path(structure).parent_path().string());

@@ -32,6 +32,9 @@ enum : nexa::sWORD {
 nexa::sWORD GetBackupStatus();
 void SetBackupStatus(nexa::sWORD status);
 bool IsBackupRunning();
+// Whether the last run failed in a way no retry mends (the journal's file is gone): the
+// scheduler does not try it again before the next scheduled backup.
+bool IsBackupFailureLasting();
 // While held (held and released in pairs, from any thread), no backup runs: one started is
 // refused with kBackupCannotLock (its status too), and the schedule check starts
 // none (one requested waits). A hold is refused (false) while a backup runs: waiting for it could

@@ -178,6 +178,12 @@ sWORD VBackupScheduler::BackupProcessMain(const Process& process) {
       ++failureCount;
       break;
     }
+    // Tried again after the delay it would fail the same, for as long as the program runs: the
+    // schedule goes on from this try, and the next scheduled backup tries again.
+    if (process.lasting && process.lasting()) {
+      referenceTime = start;
+      break;
+    }
     if (process.delay) process.delay(settings ? settings->retryDelayMs : 0);
     if (process.quitting && process.quitting()) break;
   }

@@ -51,9 +51,11 @@ class VBackupScheduler {
   bool IsBackupDue(nexa::sLONG8 now) const;
 
   // What the backup process needs from the program: the backup run (its result code), the clock,
-  // a pause that lets the other processes run, and whether the application quits.
+  // a pause that lets the other processes run, whether the application quits, and whether the
+  // run's failure is one that no retry mends.
   struct Process {
     std::function<nexa::sWORD()> runBackup;
+    std::function<bool()> lasting;
     std::function<nexa::sLONG8()> now = WallClockNow;
     std::function<void(nexa::sLONG8 milliseconds)> delay;
     std::function<bool()> quitting;

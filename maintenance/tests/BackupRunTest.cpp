@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -249,6 +250,44 @@ TEST_F(BackupRunTest, ADestinationThatCannotBeMadeFails) {
   std::ifstream log(fRoot / "app" / "Logs" / "Journal.txt");
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("*** Full Backup aborted\r\nError reported : Destination folder can not be created : "), std::string::npos);
+  EXPECT_FALSE(IsBackupFailureLasting());  // the folder may be mended before the retry
+}
+
+// The journal's file deleted under the running data file: the backup journal says which file is
+// missing, nothing is archived, and the failure is one that no retry mends. No journal is begun
+// afresh: the last backup and its journal archives still restore what they held.
+TEST_F(BackupRunTest, AJournalFileDeletedUnderTheDataFileFailsTheBackupNamingIt) {
+  Fill(1, 10);
+  VBackupRunResult first;
+  ASSERT_EQ(Backup(&first), kBackupOK);
+  Fill(100, 5);
+  ASSERT_EQ(std::remove(fJournal.c_str()), 0);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    VBackupRunResult result;
+    EXPECT_EQ(Backup(&result), kBackupJournalFailed);
+    EXPECT_EQ(GetBackupStatus(), kBackupJournalFailed);
+    EXPECT_TRUE(IsBackupFailureLasting());
+    EXPECT_EQ(result.archive, "");
+    EXPECT_EQ(result.journalArchive, "");
+  }
+  const std::string text = JournalText();
+  EXPECT_NE(text.find("*** Full Backup aborted\r\nError reported : Error during the backup of the log file. The log "
+                      "file was not found : " + fJournal + "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("can not lock"), std::string::npos) << text;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(fRoot / "backups")) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Invoices[0000].QBL", "Invoices[0001].QBK"}));
+  EXPECT_FALSE(fs::exists(fJournal));
+  EXPECT_EQ(fSettings.backupNumber, 1);
+  // A backup that fails for a reason of its own afterwards is no lasting one.
+  std::ofstream(fRoot / "file") << "x";
+  fSettings.destinationFolder = (fRoot / "file" / "sub").string();
+  EXPECT_EQ(Backup(), kBackupNoDestination);
+  EXPECT_FALSE(IsBackupFailureLasting());
 }
 
 TEST_F(BackupRunTest, TheStartupMethodCanRefuseAndTheShutdownMethodHearsTheOutcome) {

@@ -100,6 +100,7 @@ struct Fixture {
     p.now = [this] { return clock; };
     p.delay = [this](sLONG8 ms) { delays.push_back(ms); };
     p.quitting = [] { return false; };
+    p.lasting = [this] { return lasting; };
     p.journal = &journal;
     return p;
   }
@@ -108,6 +109,7 @@ struct Fixture {
   VBackupJournal journal{(root / "Logs" / "Backup Journal.txt").string()};
   std::vector<sWORD> results;
   size_t runs = 0;
+  bool lasting = false;  // the runs fail in a way no retry mends
   std::vector<sLONG8> delays;
   sLONG8 clock = At(12);
 };
@@ -149,17 +151,22 @@ TEST(BackupScheduleTest, TheBackupProcessRetriesPutsOffOrStops) {
     sLONG failures;
     bool started;
     const char* journalLine;
+    bool lasting;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"success", false, false, {0}, 0, 1, 0, 0, true, nullptr},
-           {"nothing changed counts as done", false, false, {kBackupSkipped}, kBackupSkipped, 1, 0, 0, true, nullptr},
-           {"retried after the delay", false, false, {1409, 1409, 0}, 0, 3, 2, 0, true, nullptr},
-           {"put off to the next date", true, false, {1409}, 1409, 1, 0, 1, true, nullptr},
+           {"success", false, false, {0}, 0, 1, 0, 0, true, nullptr, false},
+           {"nothing changed counts as done", false, false, {kBackupSkipped}, kBackupSkipped, 1, 0, 0, true, nullptr, false},
+           {"retried after the delay", false, false, {1409, 1409, 0}, 0, 3, 2, 0, true, nullptr, false},
+           {"put off to the next date", true, false, {1409}, 1409, 1, 0, 1, true, nullptr, false},
            {"five tries then stopped", false, true, {1409}, kBackupSchedulerStopped, 5, 4, 0, false,
-            "*** The number of backup try is reached, the backup scheduler is stopped.\r\n"},
+            "*** The number of backup try is reached, the backup scheduler is stopped.\r\n", false},
+           // The journal's file gone: the schedule goes on from the try, no retry after the delay.
+           {"no retry mends it: the next scheduled backup tries", false, false, {1408}, 1408, 1, 0, 0, true, nullptr, true},
+           {"no retry mends it, put off to the next date", true, false, {1408}, 1408, 1, 0, 1, true, nullptr, true},
        }) {
     SCOPED_TRACE(c.what);
     due::Fixture f;
+    f.lasting = c.lasting;
     f.settings.tryAtNextScheduledDate = c.retryAtNextDate;
     f.settings.abortIfBackupFail = c.abortIfFail;
     f.settings.retryCountBeforeAbort = 5;
@@ -178,9 +185,8 @@ TEST(BackupScheduleTest, TheBackupProcessRetriesPutsOffOrStops) {
     EXPECT_EQ(scheduler.GetFailureCount(), c.failures);
     EXPECT_EQ(scheduler.IsStarted(), c.started);
     EXPECT_FALSE(scheduler.IsBackupRunning());
-    if (c.result == 0 || c.result == kBackupSkipped) {
-      EXPECT_EQ(scheduler.GetReferenceTime(), f.clock);
-    }
+    const bool movesOn = c.result == 0 || c.result == kBackupSkipped || (c.lasting && !c.retryAtNextDate);
+    EXPECT_EQ(scheduler.GetReferenceTime(), movesOn ? f.clock : due::At(0));
     std::string text = due::ReadAll(f.root / "Logs" / "Backup Journal.txt");
     if (c.journalLine) {
       EXPECT_EQ(text.rfind(c.journalLine, 0), 0u) << text;

@@ -1996,6 +1996,11 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (snapshotPath.empty() || FileExists(snapshotPath)) return MakeDBError(kDBErr_CannotCreateFile);
   VError err;
+  // Read before the copy: a journal whose file is gone fails the backup without copying the whole
+  // data file for nothing.
+  const std::string path = fJournal ? fJournal->GetPath() : std::string();
+  DBQzJournalHeader header;
+  if (fJournal && (err = DBQzReadJournalHeader(path, header)) != VE_OK) return err;
   // A data file journaling without an identity (its journal of the first format) takes one before
   // the copy, which keeps it, and the next journal names it: a restored copy is then told apart.
   DBQzUUID identity;
@@ -2007,9 +2012,6 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   const sLONG8 operation = GetOperationCount();
   if (outOperation) *outOperation = operation;
   if (!fJournal) return VE_OK;
-  const std::string path = fJournal->GetPath();
-  DBQzJournalHeader header;
-  if ((err = DBQzReadJournalHeader(path, header)) != VE_OK) return err;
   fJournal->Close();
   const std::vector<DBQzUUID> writers = DBQzDataJournalWriters(*this);
   if (std::rename(path.c_str(), asidePath.c_str()) != 0) {

@@ -168,6 +168,7 @@ class CDBQzBase : public VRefCountable {
   // live file and its write-ahead log), and with a journal attached, the journal moved to
   // `asidePath` and a new one begun from the copy's operation count: at its path, or at
   // `nextJournalPath` when given (a file that does not exist yet), which the data file then names.
+  // A journal attached whose file is gone: kDBErr_JournalNotFound, and nothing copied or moved.
   VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation,
                      const std::string& nextJournalPath = std::string());
   // Replays the operations of a journal file that the data file has not got (and that lie in

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
 #include "platform/fundus/VProgressIndicator.h"
+#include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzJournalReader.h"
@@ -157,6 +160,19 @@ TEST(DBQzJournalLog, EveryCommitIsAnOperation) {
   ASSERT_EQ(DBQzReadJournalRecords(f.journal, &records, nullptr, nullptr), VE_OK);
   ASSERT_EQ(records.size(), 3u);
   for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].operation, sLONG8(i + 1));
+}
+
+// A journal file deleted under the running data file: the backup says so before it copies
+// anything, and moves or begins no journal (the operations since the last backup stay where the
+// writer holds them).
+TEST(DBQzJournalLog, ABackupWhoseJournalFileIsGoneCopiesNothing) {
+  Fixture f;
+  for (int i = 0; i < 5; ++i) f.Add(i);
+  ASSERT_EQ(std::remove(f.journal.c_str()), 0);
+  const std::string snapshot = f.dir.File("copy.QZD"), aside = f.dir.File("old.journal");
+  EXPECT_TRUE(IsDBError(f.base->BeginBackup(snapshot, aside, nullptr), kDBErr_JournalNotFound));
+  for (const std::string& path : {snapshot, aside, f.journal}) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(f.base->GetJournalPath(), f.journal);
 }
 
 TEST(DBQzJournalLog, BackupCopyPlusJournalEqualsTheData) {
