@@ -148,6 +148,9 @@ bool VBackupScheduler::IsBackupDue(sLONG8 now) const {
 
 sWORD VBackupScheduler::BackupProcessMain(const Process& process) {
   const bool due = IsBackupDue(process.now());
+  // The backup asked for is this one: a request started here, not by the check (a client's), is
+  // not run once more by the next check.
+  backupRequested = false;
   const bool retry = settings && settings->tryAtNextScheduledDate;
   sLONG tries = settings ? settings->retryCountBeforeAbort : 0;
   sWORD code = 0;

@@ -202,6 +202,8 @@ TEST(BackupScheduleTest, ASuccessRestartsAStoppedSchedulerAndAnUnchangedFileIsPu
   scheduler.RequestBackup(true);  // a manual backup while the scheduler stands stopped
   EXPECT_EQ(scheduler.BackupProcessMain(f.Process({0})), 0);
   EXPECT_TRUE(scheduler.IsStarted());
+  EXPECT_FALSE(scheduler.IsBackupRequested());  // the backup asked for was this one
+  EXPECT_FALSE(scheduler.IsBackupDue(f.clock));
   std::string text = due::ReadAll(f.root / "Logs" / "Backup Journal.txt");
   EXPECT_EQ(text.rfind("*** Backup scheduler started.\r\nAt ", 0), 0u) << text;
 

@@ -1368,6 +1368,68 @@ TEST(ServerBackupRetries, AClientWaitsForARetriedBackupWithoutSpinningTheServerA
   EXPECT_TRUE(answered);
 }
 
+// A client's backup runs once, and one whose journal file was deleted under the running server is
+// answered at once with a failure that names the file: retried after its delay it would fail the
+// same for as long as the server runs, the client waiting all that time.
+TEST(ServerBackupRetries, AClientsBackupRunsOnceAndOneWithoutItsJournalFileFailsAtOnceNamingIt) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("backup-journal", {"--no-tls"})) << server.GetLog();
+  std::string error;
+  VQzRemoteClient administrator;
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
+                               "journal", error),
+            0)
+      << error;
+  // The next backup begins the journal (46).
+  const fs::path journal = server.GetFolder() / "Shop.journal";
+  sWORD status = -9;
+  sLONG8 selected = -1;
+  administrator.Request(kQzRequest_SelectJournalFile,
+                        [&](VStream* s) { s->PutString(VString(journal.string().c_str())); },
+                        [&](VStream* s) { selected = s->GetLong8(); }, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(selected, 0);
+  auto count = [&](const std::string& extension) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(server.GetFolder())) n += entry.path().extension() == extension;
+    return n;
+  };
+  const fs::path log = server.GetFolder() / "Logs" / "Backup Journal.txt";
+  auto logText = [&] {
+    std::ifstream in(log);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto blocks = [](const std::string& text, const std::string& title) {
+    size_t n = 0;
+    for (size_t at = text.find(title); at != std::string::npos; at = text.find(title, at + 1)) ++n;
+    return n;
+  };
+  sWORD result = -9;
+  ASSERT_TRUE(RunBackupWithin(administrator, server, 120, status, result)) << server.GetLog();
+  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(fs::exists(journal));
+  // The schedule's check looks every two seconds: a backup asked for is not run once more.
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  EXPECT_EQ(count(".QBK"), 1u);
+  EXPECT_EQ(blocks(logText(), "*** Full Backup\r\n"), 1u) << logText();
+
+  ASSERT_TRUE(fs::remove(journal));
+  result = -9;
+  ASSERT_TRUE(RunBackupWithin(administrator, server, 60, status, result)) << "never answered\n" << server.GetLog();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result, 1408);
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  const std::string text = logText();
+  EXPECT_EQ(blocks(text, "*** Full Backup aborted\r\n"), 1u) << text;
+  EXPECT_NE(text.find("Error reported : Error during the backup of the log file. The log file was not found : " +
+                      journal.string() + "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(count(".QBK"), 1u);
+  EXPECT_FALSE(fs::exists(journal));  // no journal begun afresh
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
 TEST(ServerQuit, AQuitAskedOnTheServerTellsItsClientsBeforeTheProgramQuits) {
   ServerProcess server;
   ASSERT_TRUE(server.Start("quit", {"--no-tls"})) << server.GetLog();
