@@ -89,7 +89,9 @@ VError VBQzTriggerManager::RunTriggerInProcess(VDBLanguageContext* context, sLON
   nexa::sWORD answer = base->RunTrigger(context, wrapper.Get(), TriggerEventOfType(type));
   wrapper = nullptr;
   if (answer == 0) return nexa::VE_OK;
-  nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(answer));
+  // A trigger stopped by an error of its own was reported where the error was met, and its
+  // process is aborting: the writer stops with it, without a second report.
+  if (!context->IsAborting()) nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(answer));
   return nexa::MakeVError(kQzRuntimeComponent, answer);
 }
 

@@ -80,7 +80,8 @@ bool VDBTableContext_dbqz::SaveEngineRecord(CDBQzRecord* record) {
     err = record->Save();
   }
   if (err == VE_OK) return true;
-  PushEngineError(err);
+  // A trigger's refusal ('QZRT') is on the error stack already: the trigger manager put it there.
+  PushEngineFormulaError(err);
   if (nexa::sWORD code = LanguageErrorOfSave(err))
     nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(code));
   return false;
@@ -157,8 +158,8 @@ void VDBTableContext_dbqz_Table::SetReadOnly(bool readOnly) {
 bool VDBTableContext_dbqz_Table::DeleteSelectedRecord(sLONG index, sLONG mode) {
   if (index < 0 || index >= GetSelectionCount() || IsReadOnly() || !GetEngineTable()) return false;
   sLONG recordNumber = GetCurrentSelection()->GetRecordAt(index + 1);
-  VError err = PushEngineError(GetEngineTable()->DeleteRecord(recordNumber, GetEngineContext()),
-                               {nexa::kDBErr_RecordLocked});
+  VError err = PushEngineFormulaError(GetEngineTable()->DeleteRecord(recordNumber, GetEngineContext()),
+                                      {nexa::kDBErr_RecordLocked});
   if (err != VE_OK) return false;
   if (CDBQzRecord* current = GetCurrentEngineRecord(); current && current->GetRecordNumber() == recordNumber)
     UnloadRecord(true);
@@ -185,8 +186,8 @@ bool VDBTableContext_dbqz_Table::DeleteSelection(VDBLanguageContext* owner) {
       locked = fSelection->ToSet();
     } else {
       locked = GetEngineTable()->NewSet();
-      PushEngineError(fSelection->DeleteRecords(GetEngineContext(), locked.Get()),
-                      {nexa::kDBErr_RecordLocked, nexa::kDBErr_IntegrityReject, nexa::kDBErr_Interrupted});
+      PushEngineFormulaError(fSelection->DeleteRecords(GetEngineContext(), locked.Get()),
+                             {nexa::kDBErr_RecordLocked, nexa::kDBErr_IntegrityReject, nexa::kDBErr_Interrupted});
     }
     StoreLockedSet(owner, locked.Get());
     ++fSelectionChangeCount;
@@ -201,7 +202,7 @@ bool VDBTableContext_dbqz_Table::DeleteAllRecords() {
   nexa::CDBQzTable* table = GetEngineTable();
   nexa::CDBQzBaseContext* engine = GetEngineContext();
   if (table && engine && !IsReadOnly() && engine->CanDeleteAllRecords(*table))
-    done = PushEngineError(table->DeleteAllRecords(engine), {nexa::kDBErr_Interrupted}) == VE_OK;
+    done = PushEngineFormulaError(table->DeleteAllRecords(engine), {nexa::kDBErr_Interrupted}) == VE_OK;
   if (fSelection) {
     ++fSelectionChangeCount;
     fSelection = nullptr;
@@ -211,7 +212,7 @@ bool VDBTableContext_dbqz_Table::DeleteAllRecords() {
 
 bool VDBTableContext_dbqz_Table::DeleteRecordNumber(sLONG recordNumber) {
   if (IsReadOnly() || !GetEngineTable()) return false;
-  return PushEngineError(GetEngineTable()->DeleteRecord(recordNumber, GetEngineContext())) == VE_OK;
+  return PushEngineFormulaError(GetEngineTable()->DeleteRecord(recordNumber, GetEngineContext())) == VE_OK;
 }
 
 // The answer is the deletion's own: true when the engine deleted every record it could (the
@@ -225,7 +226,7 @@ bool VDBTableContext_dbqz_Table::DeleteRecordsOfSet(sLONG, VNamedSet* set, sLONG
   if (doomed && GetEngineTable()) {
     VRefPtr<CDBQzSet> locked = GetEngineTable()->NewSet();
     VError err = doomed->DeleteRecords(GetEngineContext(), locked.Get());
-    PushEngineError(err, {nexa::kDBErr_RecordLocked, nexa::kDBErr_IntegrityReject, nexa::kDBErr_Interrupted});
+    PushEngineFormulaError(err, {nexa::kDBErr_RecordLocked, nexa::kDBErr_IntegrityReject, nexa::kDBErr_Interrupted});
     done = err == VE_OK;
     lockedCount = sLONG(locked->Count());
     handed->Difference(*locked);
