@@ -113,41 +113,41 @@ Handle CompiledBlockAt(const CommandCall& call, sLONG n) {
   return IsCompiledFormulaBlock(block) ? block : nullptr;
 }
 
-bool IsCompiledCriterion(const CommandCall& call, sLONG n) {
-  VDBQzTableProxy* proxy = nullptr;
-  sLONG field = 0;
-  return CompiledBlockAt(call, n) || ReadFieldReferenceParameter(call, n, &proxy, &field, false);
-}
+enum class CompiledCriteria { kNone, kRead, kRaised };
 
-// False after raising.
-bool ReadCompiledSortCriteria(CommandCall& call, sLONG n, VSortLines& lines) {
+// kNone, reading nothing, when the first entry is neither a block nor a field: the rest of the
+// line is then the interpreter's.
+CompiledCriteria ReadCompiledSortCriteria(CommandCall& call, sLONG n, VSortLines& lines) {
+  if (n > call.parameterCount) return CompiledCriteria::kNone;
+  const sLONG first = n;
   while (n <= call.parameterCount) {
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
     if (Handle block = CompiledBlockAt(call, n)) {
       if (!lines.AddCompiledFormula(*block, size_t(GetHandleSizeOrZero(block)), kAscending)) {
         RaiseCallError(kCmdErrBadParameter, call);
-        return false;
+        return CompiledCriteria::kRaised;
       }
       n += 3;
     } else if (ReadFieldReferenceParameter(call, n, &proxy, &field, false)) {
       // A field line, as the interpreter makes of a field alone.
       if (!lines.AddField(proxy, sWORD(field), kAscending, 0)) {
         RaiseCallError(kCmdErrFieldRefused, call);
-        return false;
+        return CompiledCriteria::kRaised;
       }
       ++n;
     } else {
+      if (n == first) return CompiledCriteria::kNone;
       const sLONG before = n;
       const uint8_t direction = ReadSortDirection(call, &n, kAscending);
       if (n == before) {
         RaiseCallError(kCmdErrBadParameter, call);
-        return false;
+        return CompiledCriteria::kRaised;
       }
       lines.SetLastDirection(direction);
     }
   }
-  return true;
+  return CompiledCriteria::kRead;
 }
 
 }  // namespace
@@ -162,18 +162,20 @@ void Command_300(CommandCall& call, sLONG) {
   VSortLines& lines = context->GetSortLines();
   lines.Clear();
   context->SetSortLinesUsed(false);
-  if (IsCompiledCriterion(call, n)) {
-    if (!ReadCompiledSortCriteria(call, n, lines)) {
-      lines.Clear();
-      SetOKVariable(call, false);
-      return;
-    }
+  const CompiledCriteria compiled = ReadCompiledSortCriteria(call, n, lines);
+  if (compiled == CompiledCriteria::kRaised) {
+    lines.Clear();
+    SetOKVariable(call, false);
+    return;
+  }
+  if (compiled == CompiledCriteria::kRead) {
     // The formula criteria read the calling frame: they must not outlive this call.
     const bool sorted = SortByLines(context);
     lines.SpendCompiledFormulas();
     SetOKVariable(call, sorted);
     return;
-  } else if (n + 2 <= call.parameterCount && call.parameters[n - 1] && !call.parameters[n + 1]) {
+  }
+  if (n + 2 <= call.parameterCount && call.parameters[n - 1] && !call.parameters[n + 1]) {
     // The rest of the line arrives as three entries: the token line, the position, nothing.
     Handle line = static_cast<Handle>(call.parameters[n - 1]);
     auto position = sWORD(reinterpret_cast<intptr_t>(call.parameters[n]));
