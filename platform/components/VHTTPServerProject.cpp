@@ -20,7 +20,9 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,18 @@ void YieldOnWakeUp() {
   ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
 }
 
+// The time a stop gives the program's handlers: the project's, or QZ_WEB_STOP_WAIT_MS
+// (milliseconds, up to an hour) where it is set: the tests of handlers that never end by
+// themselves shorten it, so that a suite spends less of its time spinning them.
+std::chrono::milliseconds StopTime(int32_t configured) {
+  if (const char* text = std::getenv("QZ_WEB_STOP_WAIT_MS"); text && *text) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end == '\0' && value <= 3600UL * 1000) return std::chrono::milliseconds(value);
+  }
+  return std::chrono::milliseconds(std::max(configured, 0));
+}
+
 std::string Hex(const unsigned char* bytes, size_t n) {
   static const char* digits = "0123456789abcdef";
   std::string out;
@@ -122,6 +136,36 @@ std::string Hex(const unsigned char* bytes, size_t n) {
 }
 
 }  // namespace
+
+// A count that a stop waits to see at zero: the one that brings it there wakes the stop, which
+// blocks meanwhile instead of looking again every few milliseconds.
+class HTTPStopCount {
+ public:
+  int32_t load() const { return fValue.load(); }
+  operator int32_t() const { return fValue.load(); }
+  int32_t fetch_add(int32_t n) { return fValue.fetch_add(n); }
+  void operator++() { ++fValue; }
+  void operator--() {
+    if (fValue.fetch_sub(1) != 1) return;
+    // Under the lock, so that a stop between its look at the count and its wait still hears it.
+    std::lock_guard<std::mutex> guard(fLock);
+    fZero.notify_all();
+  }
+  // True once the count is zero, false when it is not by then.
+  bool WaitForZero(std::chrono::steady_clock::duration within) {
+    std::unique_lock<std::mutex> guard(fLock);
+    return fZero.wait_for(guard, within, [this] { return fValue.load() <= 0; });
+  }
+  void WaitForZero() {
+    std::unique_lock<std::mutex> guard(fLock);
+    fZero.wait(guard, [this] { return fValue.load() <= 0; });
+  }
+
+ private:
+  std::atomic<int32_t> fValue{0};
+  std::mutex fLock;
+  std::condition_variable fZero;
+};
 
 // A connection as the project's stop sees it.
 class LiveConnection {
@@ -180,13 +224,13 @@ struct VHTTPServerProject::Impl {
   std::atomic<uint16_t> port{0}, sslPort{0};
   std::atomic<int64_t> startTime{0};
   std::atomic<sLONG> hits{0};
-  std::atomic<int32_t> connections{0};
+  HTTPStopCount connections;
   std::mutex liveLock;
   std::unordered_map<LiveConnection*, std::weak_ptr<LiveConnection>> live;  // under liveLock
   std::function<void()> startedCallback, stoppedCallback;
   std::function<void(sLONG)> overdueCallback;
   // Requests handed to the handlers' pool and not done yet (a stop waits for them).
-  std::atomic<int32_t> handlersInFlight{0};
+  HTTPStopCount handlersInFlight;
   // Set while a stop asks the program to end its overdue handlers.
   std::atomic<bool> abandoning{false};
   std::mutex logLock;
@@ -294,8 +338,8 @@ struct VHTTPServerProject::Impl {
   // Counted from the post to the end of the work, which runs whether it ran out or not (the
   // pool destroyed with it queued).
   struct InFlight {
-    std::atomic<int32_t>* count;
-    explicit InFlight(std::atomic<int32_t>* c) : count(c) { ++*count; }
+    HTTPStopCount* count;
+    explicit InFlight(HTTPStopCount* c) : count(c) { ++*count; }
     InFlight(InFlight&& other) noexcept : count(std::exchange(other.count, nullptr)) {}
     InFlight(const InFlight&) = delete;
     InFlight& operator=(const InFlight&) = delete;
@@ -562,12 +606,6 @@ struct VHTTPServerProject::Impl {
     std::lock_guard<std::mutex> guard(liveLock);
     live.erase(connection);
   }
-  static bool WaitUntilZero(const std::atomic<int32_t>& count, std::chrono::steady_clock::duration within) {
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (count > 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return count == 0;
-  }
   // What the engine says of itself goes to standard error, not to the access log, whose lines
   // follow the format log readers parse.
   void Note(const std::string& text) const {
@@ -585,7 +623,7 @@ struct VHTTPServerProject::Impl {
     }
     for (auto& connection : all) connection->EndForStop();
     all.clear();
-    return WaitUntilZero(connections, within);
+    return connections.WaitForZero(within);
   }
 };
 
@@ -965,15 +1003,15 @@ void VHTTPServerProject::Impl::Stop() {
   // answers, a process paused in the debugger) is asked to end, again each time the time is up,
   // as requests queued behind it or waiting for their session's process start in turn. Without
   // anyone to ask, the stop waits for the handlers, saying so.
-  const std::chrono::milliseconds within(std::max(settings.stopTimeout, 0));
-  for (int32_t round = 1; !WaitUntilZero(handlersInFlight, within); ++round) {
+  const std::chrono::milliseconds within = StopTime(settings.stopTimeout);
+  for (int32_t round = 1; !handlersInFlight.WaitForZero(within); ++round) {
     const int32_t overdue = handlersInFlight;
     Note("stopping: " + std::to_string(overdue) + " request(s) still in the program's handlers after " +
          std::to_string(within.count() * round) + " ms" +
          (overdueCallback ? "; asking the program to end them" : "; waiting for them"));
     if (!overdueCallback) {
       // Answers made away from the handler threads are not waited for by the pool's join.
-      while (!WaitUntilZero(handlersInFlight, within)) {}
+      handlersInFlight.WaitForZero();
       break;
     }
     abandoning = true;

@@ -8,6 +8,9 @@
 #   webstop_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -uo pipefail
 qzbuild=$1 qzdeskrun=$2 sample=$3
+# A stop's time of one second instead of five: the pages whose methods never end spin a core
+# until it is up.
+export QZ_WEB_STOP_WAIT_MS=1000
 work=$(mktemp -d /tmp/webstop-run-XXXXXX)
 pid= hang= hang2= hang3= slow= slow2=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; for c in $hang $hang2 $hang3 $slow $slow2; do kill "$c" 2>/dev/null; done; rm -rf "$work"' EXIT
@@ -38,6 +41,8 @@ for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "the run went on after its server stopped"; cat "$work/run.err"; exit 1; fi
 wait "$pid"
 echo "stopped run status $?"
+# The slow pages outlived the stop's time (the one set above), and the stop waited for them.
+grep -q "still in the program's handlers after 1000 ms; waiting for them" "$work/run.err" && echo "the stop waited past its time"
 pid=
 
 serve

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -617,6 +618,50 @@ TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
   // Ended by the program, the handler's answer still goes out.
   const std::string answer = ReadUntilClosed(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+}
+
+// A stop with no time to wait and no one to ask waits for the handler as long as it runs, asleep
+// (it took a core while the handler ran), and ends once the handler has returned.
+TEST_F(HTTPEngineTest, AStopWaitingForAHandlerSleepsUntilItAnswers) {
+  fProject->StopListening();
+  fProject->GetSettings().stopTimeout = 0;
+  auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
+  std::atomic<bool> stopped{false};
+  std::thread stopper;
+  AtScopeEnd cleanup([&] {
+    held->LetGo();
+    if (stopper.joinable()) stopper.join();
+  });
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const int fd = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(fd, 0);
+  const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
+  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+  ASSERT_TRUE(held->WaitEntered());
+  stopper = std::thread([&] {
+    fProject->StopListening();
+    stopped = true;
+  });
+  clockid_t stopperClock;
+  ASSERT_EQ(::pthread_getcpuclockid(stopper.native_handle(), &stopperClock), 0);
+  const auto cpu = [&] {
+    timespec t {};
+    ::clock_gettime(stopperClock, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  while (fProject->IsListening()) ::usleep(1000);
+  const auto before = cpu();
+  ::usleep(500000);
+  const auto spent = cpu() - before;
+  EXPECT_FALSE(stopped.load()) << "the stop did not wait for the handler";
+  EXPECT_LT(spent, std::chrono::milliseconds(50)) << "the waiting stop took the processor";
+  const auto let = std::chrono::steady_clock::now();
+  held->LetGo();
+  // With no time to wait, the connection may be cut before its answer is written.
+  ReadUntilClosed(fd);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - let, std::chrono::seconds(3));
 }
 
 // Each request waits until the program ends the handlers running when it is asked (as aborting
