@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "app/base/LanguageProcessTable.h"
@@ -59,6 +62,38 @@ void InstallProgramServices() {
   (void)done;
 }
 
+// The structures built in this process, by their sources (the definition and the other files): a
+// runner made again from the same sources writes a copy of the file built before instead of
+// building it again, most of a runner's set-up. Not while a runner made from them is open: two
+// databases open at once each have a build of their own, so that their tables' UUIDs differ as
+// those of two builds do.
+struct BuiltStructure {
+  std::string bytes;
+  int open = 0;
+};
+
+std::mutex gBuiltLock;
+std::map<std::string, BuiltStructure>& BuiltStructures() {
+  static auto* built = new std::map<std::string, BuiltStructure>;  // never destroyed: runners may outlive it
+  return *built;
+}
+
+std::string SourcesKey(const std::string& structureXml, const std::map<std::string, std::string>& sourceFiles) {
+  std::string key = structureXml;
+  for (const auto& [path, text] : sourceFiles) {
+    key += '\0';
+    key += path;
+    key += '\0';
+    key += text;
+  }
+  return key;
+}
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string NewTemporaryFolder() {
   std::string pattern = (fs::temp_directory_path() / "qzdbrunXXXXXX").string();
   return ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -108,11 +143,7 @@ DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml,
     std::ofstream(source / path, std::ios::binary) << text;
   }
   const std::string structureFile = (fs::path(fFolder) / "Test.QZB").string();
-  std::vector<std::string> problems;
-  if (!BuildStructure(source.string(), structureFile, problems)) {
-    for (const std::string& p : problems) fProblems += p + "\n";
-    return;
-  }
+  if (!WriteBuiltStructure(SourcesKey(structureXml, sourceFiles), source.string(), structureFile)) return;
 
   // The process that opens the database gets its language context of it.
   fProcess = std::make_unique<taskuser>(false, VString("Test process"), -1, 0);
@@ -135,6 +166,35 @@ DatabaseCommandRunner::DatabaseCommandRunner(const std::string& structureXml,
   fProcess->GetLanguageContext()->SetErrorHandlerFlag(true);
 }
 
+bool DatabaseCommandRunner::WriteBuiltStructure(std::string key, const std::string& source, const std::string& structureFile) {
+  {
+    std::lock_guard<std::mutex> guard(gBuiltLock);
+    auto found = BuiltStructures().find(key);
+    if (found != BuiltStructures().end() && found->second.open == 0) {
+      std::ofstream out(structureFile, std::ios::binary);
+      out << found->second.bytes;
+      if (!out.flush()) {
+        fProblems = structureFile + ": cannot be written";
+        return false;
+      }
+      ++found->second.open;
+      fSourcesKey = std::move(key);
+      return true;
+    }
+  }
+  std::vector<std::string> problems;
+  if (!BuildStructure(source, structureFile, problems)) {
+    for (const std::string& p : problems) fProblems += p + "\n";
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(gBuiltLock);
+  BuiltStructure& built = BuiltStructures()[key];
+  if (built.open == 0) built.bytes = ReadWhole(structureFile);
+  ++built.open;
+  fSourcesKey = std::move(key);
+  return true;
+}
+
 DatabaseCommandRunner::~DatabaseCommandRunner() {
   if (fStructure) CParser::SetHostDatabase(nullptr);
   if (fProcess) ReleaseProcessLanguage(fProcess.get());
@@ -153,6 +213,10 @@ DatabaseCommandRunner::~DatabaseCommandRunner() {
   if (!fFolder.empty()) {
     std::error_code ec;
     fs::remove_all(fFolder, ec);
+  }
+  if (!fSourcesKey.empty()) {
+    std::lock_guard<std::mutex> guard(gBuiltLock);
+    --BuiltStructures()[fSourcesKey].open;
   }
 }
 

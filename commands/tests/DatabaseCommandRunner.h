@@ -84,10 +84,14 @@ class DatabaseCommandRunner {
 
  private:
   class Structure;
+  // Builds the structure file from the sources, or copies the one built before from the same
+  // sources (KEY) when no runner made from it is open; false with Problems() set when neither works.
+  bool WriteBuiltStructure(std::string key, const std::string& source, const std::string& structureFile);
   bool ReadVariable(const char* name, ValueCell* out);
   void StoreVariable(const char* name, ValueCell* value);
 
   std::string fFolder;
+  std::string fSourcesKey;  // of the sources the structure file was made from, once it was
   std::string fProblems;
   std::string fParseErrors;
   std::unique_ptr<taskuser> fProcess;
