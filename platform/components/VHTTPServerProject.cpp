@@ -145,8 +145,10 @@ class HTTPStopCount {
   operator int32_t() const { return fValue.load(); }
   int32_t fetch_add(int32_t n) { return fValue.fetch_add(n); }
   void operator++() { ++fValue; }
+  // A request's end takes the lock only while a stop waits: a stop that counts itself after this
+  // look finds the count at zero before it waits (both sequentially consistent).
   void operator--() {
-    if (fValue.fetch_sub(1) != 1) return;
+    if (fValue.fetch_sub(1) != 1 || fWaiters.load() == 0) return;
     // Under the lock, so that a stop between its look at the count and its wait still hears it.
     std::lock_guard<std::mutex> guard(fLock);
     fZero.notify_all();
@@ -154,15 +156,25 @@ class HTTPStopCount {
   // True once the count is zero, false when it is not by then.
   bool WaitForZero(std::chrono::steady_clock::duration within) {
     std::unique_lock<std::mutex> guard(fLock);
+    Waiting counted(fWaiters);
     return fZero.wait_for(guard, within, [this] { return fValue.load() <= 0; });
   }
   void WaitForZero() {
     std::unique_lock<std::mutex> guard(fLock);
+    Waiting counted(fWaiters);
     fZero.wait(guard, [this] { return fValue.load() <= 0; });
   }
 
  private:
+  struct Waiting {
+    std::atomic<int32_t>& waiters;
+    explicit Waiting(std::atomic<int32_t>& w) : waiters(w) { ++waiters; }
+    ~Waiting() { --waiters; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+  };
   std::atomic<int32_t> fValue{0};
+  std::atomic<int32_t> fWaiters{0};
   std::mutex fLock;
   std::condition_variable fZero;
 };
