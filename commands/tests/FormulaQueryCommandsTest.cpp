@@ -318,8 +318,10 @@ TEST_F(FormulaQueryCommandsTest, ACompiledBlockWhoseHandleReadsAsAnOperatorIsSti
   // The handle's first bytes are its data address: low byte 0, then no value marker, then 5.
   std::vector<Handle> tried;
   Handle block = nullptr;
+  // Sizes varied by 16 bytes: blocks of one size follow each other in steps that may never give
+  // an address whose low byte is 0 (glibc's heap: a block and its master pointer, 0x1040 apart).
   for (int i = 0; i < 32768 && !block; ++i) {
-    Handle h = NewHandleChecked(4096);
+    Handle h = NewHandleChecked(4096 + 16 * (i % 16));
     if (!h) break;
     const auto address = reinterpret_cast<uintptr_t>(*h);
     if ((address & 0xFF) == 0 && ((address >> 8) & 0xFF) != kCommandValueMarker && ((address >> 16) & 0xFF) == 5) {
