@@ -7,7 +7,8 @@
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
 #   bash bench/web-bench.sh [build/release/bin] [seconds] [rounds]
-# Figures of past runs, with the build and the machine they ran on: bench/web-bench.txt.
+# Figures of past runs, with the build and the machine they ran on: bench/web-bench.txt. The
+# instructions a page costs each thread, steadier on a loaded machine: bench/web-instructions.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${1:-build/release/bin}

@@ -26,6 +26,8 @@ using nexa::VError;
 namespace {
 
 constexpr size_t kWebProcessStack = 1024 * 1024;
+// The name of a process made without one (every session's).
+constexpr const char* kDefaultName = "Web process";
 
 // Has a process that waits for its next message look at its state at once.
 class VWakeMessage : public nexa::VMessage {
@@ -150,7 +152,7 @@ void VQzWebProcess::ReleaseBusyLock() {
 }
 
 VError VQzWebProcess::StartProcess() {
-  if (fName.empty()) fName = "Web process";
+  if (fName.empty()) fName = kDefaultName;
   nexa::VTask* main = CreationTask();
   if (!main) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
   auto message = nexa::VRefPtr<VWebMessage_CreateQzWebTask>::Adopt(new VWebMessage_CreateQzWebTask(this));
@@ -167,7 +169,10 @@ VError VQzWebProcess::StartProcess() {
 
 VError VQzWebProcess::CreateLanguageProcessOnMainTask(VWebMessage* first) {
   Retain();  // the running process's reference, given back when it ends
-  sLONG number = CreateLanguageProcess(&VQzWebProcess::WebProcessMain, nexa::VString(fName.c_str()),
+  // The default name's text is made once, not at every page's process on the processes' thread.
+  static const nexa::VString defaultName(kDefaultName);
+  sLONG number = CreateLanguageProcess(&VQzWebProcess::WebProcessMain,
+                                       fName == kDefaultName ? defaultName : nexa::VString(fName.c_str()),
                                        kWebProcessKindBusy, 77, kWebProcessStack, this, true);
   processinfo* record = number > 0 && first && VQzScheduler::Get() ? VQzScheduler::Get()->GetRecord(number) : nullptr;
   if (number <= 0) Release();
@@ -210,7 +215,7 @@ bool VQzWebProcess::AskStart(VWebMessage* first, nexa::VRefPtr<VWebMessage>& cre
     std::lock_guard<std::mutex> lock(fTaskLock);
     int deferred = kStartDeferred;
     if (!fStart.compare_exchange_strong(deferred, made ? kStartAsked : kStartFailed)) return false;
-    if (fName.empty()) fName = "Web process";
+    if (fName.empty()) fName = kDefaultName;
     fCreation = made;
   }
   if (!made) {

@@ -45,11 +45,13 @@ VDBLanguageContext* CurrentContext() {
   return record ? record->GetLanguageContext() : nullptr;
 }
 
-void TextCell(const std::string& text, ValueCell* cell) {
+void TextCell(const VString& text, ValueCell* cell) {
   cell->type = VT_UNDEFINED;
   cell->marker = 0;
-  StringToTextCell(VString(text.c_str()), cell);
+  StringToTextCell(text, cell);
 }
+
+void TextCell(const std::string& text, ValueCell* cell) { TextCell(VString(text.c_str()), cell); }
 
 bool IsTextualContent(const std::string& media) {
   return media.rfind("text/", 0) == 0 || media.find("message/http") != std::string::npos ||
@@ -105,11 +107,12 @@ std::string RequestHeaderTextForLanguage(const nexa::VHTTPResponse* response) {
 }
 
 void RunCompilerWebMethod(VDBLanguageContext* context) {
+  static const VString name("compiler_web");  // asked for at every page, on the processes' thread
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!context || !database || database->FindProjectMethod(VString("compiler_web")) == 0) return;
+  if (!context || !database || database->FindProjectMethod(name) == 0) return;
   ValueCell result {};
   result.type = VT_UNDEFINED;
-  VDBLanguageContext::CallProjectMethodByName(context, VString("compiler_web"), 0, &result, nullptr, nullptr, 0, 0);
+  VDBLanguageContext::CallProjectMethodByName(context, name, 0, &result, nullptr, nullptr, 0, 0);
   ClearValueCell(&result);
 }
 
@@ -235,11 +238,18 @@ bool WaitForWebMessageHelping(VWebMessage* message, sLONG timeoutMs) {
   return executed;
 }
 
+VWebMessage_CallQzMethod::VWebMessage_CallQzMethod(nexa::VHTTPResponse* response, std::string method,
+                                                   std::string parameters)
+    : VWebMessage(response), fMethod(std::move(method)), fMethodName(std::make_unique<VString>(fMethod.c_str())),
+      fParameters(std::make_unique<VString>(parameters.c_str())) {}
+
+VWebMessage_CallQzMethod::~VWebMessage_CallQzMethod() = default;
+
 void VWebMessage_CallQzMethod::DoExecute() {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VDBLanguageContext* context = CurrentContext();
   if (!database || !context) return;
-  VMethodInfo* method = database->FindMethodInfo(VString(fMethod.c_str()));
+  VMethodInfo* method = database->FindMethodInfo(*fMethodName);
   if (!method || !method->IsAvailableThroughActionURL()) {
     if (method) method->Release();
     fResult = nexa::MakeHTTPError(404);
@@ -250,7 +260,7 @@ void VWebMessage_CallQzMethod::DoExecute() {
   if (!fResult) {
     ValueCell cells[2] {};
     cells[0].type = VT_UNDEFINED;
-    TextCell(fParameters, &cells[1]);
+    TextCell(*fParameters, &cells[1]);
     nexa::sWORD err = VDBLanguageContext::CallProjectMethod(context, method, 1, cells, nullptr, nullptr, 0, 0);
     if (err) fResult = RaiseHTTPError(500, "Error Executing Project Method: " + fMethod);
     ClearValueCell(&cells[0]);

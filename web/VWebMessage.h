@@ -4,6 +4,7 @@
 // or an error; 'HTTP' codes ask for that status).
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/fundus/VMessage.h"
@@ -56,14 +57,17 @@ bool WaitForWebMessageHelping(VWebMessage* message, nexa::sLONG timeoutMs);
 
 class VWebMessage_CallQzMethod : public VWebMessage {
  public:
-  VWebMessage_CallQzMethod(nexa::VHTTPResponse* response, std::string method, std::string parameters)
-      : VWebMessage(response), fMethod(std::move(method)), fParameters(std::move(parameters)) {}
+  // Made on the engine's thread, which also converts the texts the method is found and called
+  // with: the processes' thread, which every page waits for, does not.
+  VWebMessage_CallQzMethod(nexa::VHTTPResponse* response, std::string method, std::string parameters);
+  ~VWebMessage_CallQzMethod() override;
 
  protected:
   void DoExecute() override;
 
  private:
-  std::string fMethod, fParameters;
+  std::string fMethod;
+  std::unique_ptr<nexa::VString> fMethodName, fParameters;
 };
 
 class VWebMessage_CallQzCGI : public VWebMessage {
