@@ -13,6 +13,7 @@
 #include "language/interpreter/CompiledParameterCheck.h"
 #include "language/interpreter/CompiledServices.h"
 #include "language/interpreter/CompiledTextServices.h"
+#include "language/interpreter/CompiledVariableCache.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperatorTable.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
@@ -116,16 +117,29 @@ sLONG KeywordSearch(const ValueCell* textCell, const ValueCell* wordCell) {
   return -1;
 }
 
+// A copy into a cell holding nothing yet, as CopyValueCell makes it: what holds no storage by its
+// bytes. A cell is 264 bytes; a loop of reads, operators and writes spent most of its time
+// clearing them.
+bool CopyIntoEmptyCell(const ValueCell* from, ValueCell* to) {
+  to->type = VT_UNDEFINED;
+  to->marker = 0;
+  switch (from->type) {
+    case VT_REAL: case VT_LONGINT: case VT_BOOLEAN: case VT_UNDEFINED:
+      CopyValueCellRaw(from, to);
+      return true;
+    default:
+      return CopyValueCell(from, to);
+  }
+}
+
 // The interpreter's own operator table, on copies: the operands stay the caller's (the table may
 // change its right operand), the result is the caller's to let go of. What the table refuses is
 // raised as the interpreter raises it.
 bool ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG op,
                            const ValueCell* left, const ValueCell* right, ValueCell* result) {
   ValueCell l, r;
-  std::memset(&l, 0, sizeof l);
-  std::memset(&r, 0, sizeof r);
-  l.type = r.type = VT_UNDEFINED;
-  if (!CopyValueCell(left, &l) || !CopyValueCell(right, &r) || op < 0 || op > 255) {
+  r.type = VT_UNDEFINED;
+  if (!CopyIntoEmptyCell(left, &l) || !CopyIntoEmptyCell(right, &r) || op < 0 || op > 255) {
     ClearValueCell(&l);
     ClearValueCell(&r);
     result->type = VT_UNDEFINED;
@@ -423,28 +437,71 @@ VDBLanguageContext* VariableHolder(VDBLanguageContext_compiled* context, sLONG s
   return context->GetHolderContext();
 }
 
+// Such a variable, read and written through the record its process last found for the name
+// (the interpreter's own), else by name, as the interpreter's view reads and writes it.
+class NamedVariable {
+ public:
+  NamedVariable(VDBLanguageContext_compiled* context, VDBLanguageContext* holder, sLONG scope, const uint8_t* name)
+      : fView(holder->GetInterpreterView()), fScope(uint8_t(scope)), fName(name),
+        fFound(context->GetVariableCache().Find(fView, fScope, name)) {}
+
+  // Borrowed (its storage stays the variable's); false, undefined, when it does not exist.
+  bool Read(ValueCell* out, bool* outDeclared) const {
+    if (!fFound.Holds()) return fView->GetVariable(fScope, fName, 0, out, outDeclared);
+    // As VQzVariables::ReadVariableRecord reads it, in place.
+    const VariableRecord* record = Record();
+    CopyValueCellRaw(&record->value, out);
+    out->marker = 0;
+    if (outDeclared) *outDeclared = (record->flags & kVariableDeclaredBit) != 0;
+    return true;
+  }
+  // As the view's SetVariable: a value read from the variable and changed in place goes back as
+  // it is.
+  void Store(ValueCell* cell, sLONG options) const {
+    if (!fFound.Holds()) {
+      fView->SetVariable(fScope, fName, 0, cell, options);
+      return;
+    }
+    const ValueCell& stored = Record()->value;
+    if (stored.type == cell->type && !IsNumber(cell->type) && SharesValueStorage(&stored, cell)) {
+      fFound.table->StoreRecordValue(fFound.record, cell);
+      if (options & kAssignTake) cell->type = VT_UNDEFINED;
+    } else {
+      fFound.table->SetRecordValue(fFound.record, cell, options);
+    }
+  }
+
+ private:
+  const VariableRecord* Record() const { return reinterpret_cast<const VariableRecord*>(*fFound.record); }
+  static bool IsNumber(uint8_t type) { return type == VT_REAL || type == VT_LONGINT || type == VT_BOOLEAN; }
+
+  IInterpreterContext* fView;
+  uint8_t fScope;
+  const uint8_t* fName;
+  BoundCommandVariable fFound;
+};
+
 }  // namespace
 
 bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG scope,
                           const uint8_t* name, const ValueCell* source) {
   VDBLanguageContext* holder = VariableHolder(context, scope);
   if (!holder) return false;
-  IInterpreterContext* view = holder->GetInterpreterView();
+  const NamedVariable variable(context, holder, scope, name);
   ValueCell value;
-  std::memset(&value, 0, sizeof value);
-  value.type = VT_UNDEFINED;
-  if (!CopyValueCell(source, &value)) return false;
+  if (!CopyIntoEmptyCell(source, &value)) return false;
   if (value.type == VT_LONG8) {
     const double real = double(value.u.long8);
     value.type = VT_REAL;
     value.u.real = real;
   }
   ValueCell current;
-  std::memset(&current, 0, sizeof current);
+  current.type = VT_UNDEFINED;
+  current.marker = 0;
   bool declared = false;
-  const bool exists = view->GetVariable(uint8_t(scope), name, 0, &current, &declared);
+  const bool exists = variable.Read(&current, &declared);
   auto store = [&](ValueCell* cell) {
-    view->SetVariable(uint8_t(scope), name, 0, cell, kAssignTake);
+    variable.Store(cell, kAssignTake);
     ClearValueCell(cell);
   };
   if (!exists || current.type == VT_UNDEFINED) {
@@ -680,10 +737,10 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       VDBLanguageContext* holder = VariableHolder(context, scope);
       if (!holder) break;
       ValueCell borrowed;
-      std::memset(&borrowed, 0, sizeof borrowed);
+      borrowed.type = VT_UNDEFINED;
+      borrowed.marker = 0;
       const uint8_t marker = cell(2)->marker;
-      if (holder->GetInterpreterView()->GetVariable(uint8_t(scope), pstring(1), 0, &borrowed, nullptr) &&
-          !CopyValueCell(&borrowed, cell(2)))
+      if (NamedVariable(context, holder, scope, pstring(1)).Read(&borrowed, nullptr) && !CopyValueCell(&borrowed, cell(2)))
         cell(2)->type = VT_UNDEFINED;
       cell(2)->marker = marker;
       break;
@@ -704,7 +761,7 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       ValueCell borrowed;
       std::memset(&borrowed, 0, sizeof borrowed);
       borrowed.type = VT_UNDEFINED;
-      holder->GetInterpreterView()->GetVariable(uint8_t(scope), pstring(1), 0, &borrowed, nullptr);
+      NamedVariable(context, holder, scope, pstring(1)).Read(&borrowed, nullptr);
       if (!IsArrayValueType(borrowed.type)) {
         ClearValueCell(cell(3));
         cell(3)->type = VT_UNDEFINED;
@@ -718,11 +775,11 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       const sLONG scope = longAt(0);
       VDBLanguageContext* holder = VariableHolder(context, scope);
       if (!holder) break;
-      IInterpreterContext* view = holder->GetInterpreterView();
+      const NamedVariable variable(context, holder, scope, pstring(1));
       ValueCell current;
       std::memset(&current, 0, sizeof current);
       current.type = VT_UNDEFINED;
-      view->GetVariable(uint8_t(scope), pstring(1), 0, &current, nullptr);
+      variable.Read(&current, nullptr);
       // Of what is no array the variable takes the value whole, then the error is raised, as the
       // interpreter's line routes it after the line; a value that does not convert raises its own.
       if (!IsArrayValueType(current.type)) {
@@ -733,7 +790,7 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       // The element changes in the array the variable holds (its cell is borrowed), which is then
       // given back to it, as the interpreter's line stores the variable.
       if (WriteArrayElement(frame, &current, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0)) return 1;
-      view->SetVariable(uint8_t(scope), pstring(1), 0, &current, 0);
+      variable.Store(&current, 0);
       break;
     }
     case kMiscDesignateVariable: {

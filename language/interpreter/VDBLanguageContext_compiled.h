@@ -7,6 +7,7 @@
 
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/CompiledVariableCache.h"
 #include "language/interpreter/VDBLanguageContext.h"
 
 class ICompiledCodeDatabase;
@@ -102,6 +103,9 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
     fHandledError = code;
     ++fHandledErrors;
   }
+  // The records of the variables this process's code reaches by name (kMiscReadVariable and
+  // the others of its kind).
+  CompiledVariableCache& GetVariableCache() { return fVariableCache; }
   // The compiled context of another process's owner identifier; this one for 0 or its own.
   VDBLanguageContext_compiled* FindOwnerContext(nexa::sLONG owner, nexa::sLONG scope);
   // The cells of a running compiled method's locals that pointers are made to: a pointer to a
@@ -143,6 +147,7 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
     nexa::uLONG hold;
   };
   std::vector<HeldCells> fLocalCells;  // held, the innermost call last
+  CompiledVariableCache fVariableCache;
   nexa::uLONG fLastHold = 0;
   // The signature of each method number once read (its code resource does not change while the
   // root lives); a method found without code is kept as such.
