@@ -108,7 +108,8 @@ sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool l
   if (!table) return kSetErr_Memory;
   sLONG index = named->GetIndex();
   VRefPtr<CDBQzSelection> selection = named->IsCut() ? VRefPtr<CDBQzSelection>(named->GetSelection()) : nullptr;
-  VRefPtr<nexa::CDBQzSet> existing = named->CountRecords() > 0 ? ExistingRecordsOf(table) : nullptr;
+  VRefPtr<nexa::CDBQzSet> members = named->CountRecords() > 0 ? named->GetSelection()->ToSet() : nullptr;
+  VRefPtr<nexa::CDBQzSet> existing = members ? ExistingRecordsAmong(*members, table) : nullptr;
   if (existing) {
     // In its order, without the records deleted since; the stored record keeps its place.
     const sLONG current = named->GetRecordNumberAt(index, table->GetBaseContext());

@@ -102,21 +102,30 @@ sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const VString& name,
   return StoreSetAsNamedSet(context, name, tableNumber, set.Get(), recordNumber, index);
 }
 
-VRefPtr<CDBQzSet> ExistingRecordsOf(VDBTableContext* table) {
+VRefPtr<CDBQzSet> ExistingRecordsAmong(const CDBQzSet& members, VDBTableContext* table) {
   nexa::CDBQzTable* engine = table ? table->GetEngineTable() : nullptr;
   if (!engine) return nullptr;
+  nexa::CDBQzBaseContext* context = table->GetEngineContext();
+  // A few members are looked up one by one: a read of every number of a large table costs a use
+  // of a small set far more.
+  constexpr nexa::sLONG8 kLookedUpOneByOne = 4096;
+  if (members.Count() <= kLookedUpOneByOne) {
+    VRefPtr<CDBQzSet> existing = CDBQzSet::New(members.GetTableNumber());
+    for (sLONG record = members.FindFrom(0); record >= 0; record = members.FindFrom(record + 1))
+      if (engine->RecordExists(record, context)) existing->Add(record);
+    return existing;
+  }
   nexa::VError err = nexa::VE_OK;
-  VRefPtr<CDBQzSelection> all = engine->SelectAllRecords(table->GetEngineContext(), err);
-  return all ? all->ToSet() : nullptr;
+  VRefPtr<CDBQzSelection> all = engine->SelectAllRecords(context, err);
+  VRefPtr<CDBQzSet> existing = all ? all->ToSet() : nullptr;
+  if (existing) existing->Intersect(members);
+  return existing;
 }
 
 VRefPtr<CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, sLONG* outIndex, VDBTableContext* table) {
   const CDBQzSet* members = set.GetEngineSet();
-  VRefPtr<CDBQzSet> existing = members && !members->IsEmpty() ? ExistingRecordsOf(table) : nullptr;
-  if (existing) {
-    existing->Intersect(*members);
-    members = existing.Get();
-  }
+  VRefPtr<CDBQzSet> existing = members && !members->IsEmpty() ? ExistingRecordsAmong(*members, table) : nullptr;
+  if (existing) members = existing.Get();
   VRefPtr<CDBQzSelection> selection = members ? members->ToSelection() : nullptr;
   if (!outIndex) return selection;
   *outIndex = -1;

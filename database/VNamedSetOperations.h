@@ -28,11 +28,11 @@ nexa::sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const nexa::VS
 // current when the set was made (or the first one) is loaded.
 nexa::sWORD UseNamedSet(VDBLanguageContext* context, const nexa::VString& name, bool load,
                         nexa::sLONG* outTableNumber, nexa::sLONG* outIndex);
-// The records the table holds; null without an engine table (a client's) or when they cannot be
-// read. Sets and named selections keep the numbers of records deleted since they were made (by
-// this process or another; a set also since it was saved to its document): selected, those would
-// read as empty records that save nowhere.
-nexa::VRefPtr<nexa::CDBQzSet> ExistingRecordsOf(VDBTableContext* table);
+// The members that the table still holds; null without an engine table (a client's) or when the
+// table's records cannot be read. Sets and named selections keep the numbers of records deleted
+// since they were made (by this process or another; a set also since it was saved to its
+// document): selected, those would read as empty records that save nowhere.
+nexa::VRefPtr<nexa::CDBQzSet> ExistingRecordsAmong(const nexa::CDBQzSet& members, VDBTableContext* table);
 // A new selection of the set's records; the index of the set's stored record in it when asked.
 // Given the table context of the set's table, only the records the table still holds are selected.
 nexa::VRefPtr<nexa::CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, nexa::sLONG* outIndex,
