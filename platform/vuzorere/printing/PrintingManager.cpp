@@ -143,6 +143,17 @@ bool PrmStartDocument(vuzorere::PrPort* port) {
 }
 
 bool PrmOpenPage(vuzorere::PrPort* port, sWORD& error) {
+  // A page before the first one asked for is drawn as the others, where nothing keeps it.
+  port->pageDropped = ++port->begun < port->firstPage;
+  if (port->pageDropped) {
+    port->page = VDrawSurface::Create(sLONG(std::lround(port->width)), sLONG(std::lround(port->height)), 72, true);
+    if (!port->page) {
+      error = kPrintWriteError;
+      return false;
+    }
+    port->pageOpen = true;
+    return true;
+  }
   if (port->document) {
     port->page = port->document;
   } else {
@@ -160,7 +171,9 @@ bool PrmOpenPage(vuzorere::PrPort* port, sWORD& error) {
 void PrmClosePage(vuzorere::PrPort* port, sWORD& error) {
   if (!port || !port->pageOpen) return;
   port->pageOpen = false;
-  if (port->document) {
+  if (port->pageDropped) {
+    port->page->Release();
+  } else if (port->document) {
     cairo_surface_show_page(port->document->GetCairoSurface());
   } else {
     // An aborted page is not written.
@@ -389,6 +402,7 @@ PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
   port->height = setup.landscape ? setup.paperWidth : setup.paperHeight;
   const sWORD dpi = PrReadWord(record, kPrVerticalResolution);
   port->resolution = dpi >= 36 && dpi <= 1200 ? dpi : 72;
+  port->firstPage = PrReadWord(record, kPrFirstPage);
   if ((toFile && port->path.empty() && port->format != PrOutputFormat::kNowhere) || !PrmStartDocument(port)) {
     delete port;
     g.error = kPrintWriteError;

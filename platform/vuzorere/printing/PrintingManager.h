@@ -82,8 +82,11 @@ struct PrPort {
   nexa::VDrawSurface* page = nullptr;      // the open page's surface, drawn in points
   std::vector<uint8_t> bytes;              // the multi-page document's bytes
   std::vector<uint8_t> pageBytes;          // a one-page file's bytes (EPS, SVG)
-  nexa::sLONG pages = 0;
+  nexa::sLONG pages = 0;     // written
+  nexa::sLONG begun = 0;     // written and dropped
+  nexa::sLONG firstPage = 0; // the record's: the pages before it are drawn and dropped
   bool pageOpen = false;
+  bool pageDropped = false;
   std::vector<std::string> files;          // written so far
 };
 

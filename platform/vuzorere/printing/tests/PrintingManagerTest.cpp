@@ -118,6 +118,38 @@ TEST_F(PrintingBackEnd, APdfDocumentHasItsPagesAndNoPageWritesNothing) {
   EXPECT_EQ(PrError(), kPrintWriteError);
 }
 
+// The record's first page: the pages before it are drawn and dropped, as a printer drops them;
+// 0 and 1 keep every page, and a range past the last page writes nothing.
+TEST_F(PrintingBackEnd, PagesBeforeTheRecordsFirstPageAreDropped) {
+  const struct {
+    sWORD first;
+    PrOutputFormat format;
+    const char* file;
+    sLONG pages;
+    size_t files;
+  } cases[] = {{2, PrOutputFormat::kPDF, "from2.pdf", 2, 1}, {0, PrOutputFormat::kPDF, "all.pdf", 3, 1},
+               {1, PrOutputFormat::kPDF, "one.pdf", 3, 1},   {3, PrOutputFormat::kPNG, "from3.png", 1, 1},
+               {4, PrOutputFormat::kPDF, "past.pdf", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    PrWriteWord(record, kPrFirstPage, c.first);
+    const std::string path = (folder / c.file).string();
+    ASSERT_TRUE(Print(path, c.format, 3));
+    EXPECT_EQ(PrGetLastPageCount(), c.pages);
+    ASSERT_EQ(PrGetLastFiles().size(), c.files);
+    if (c.files) {
+      EXPECT_EQ(PrGetLastFiles()[0], path);
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.files > 0);
+#ifdef QZ_PDFINFO
+    if (c.files && c.format == PrOutputFormat::kPDF) {
+      EXPECT_EQ(PrintedPdfPageCount(path), c.pages);
+    }
+#endif
+  }
+  PrWriteWord(record, kPrFirstPage, 0);
+}
+
 TEST_F(PrintingBackEnd, AnAbortedDocumentWritesNothingAndTheErrorSticks) {
   const std::string path = (folder / "aborted.pdf").string();
   PrSetNextOutput(path, PrOutputFormat::kPDF);
