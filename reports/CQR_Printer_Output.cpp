@@ -285,23 +285,31 @@ std::vector<VString> CQR_Printer_Output::CellLines(const VString& value, GReal w
     if (end == std::u16string_view::npos) end = text.size();
     std::u16string_view paragraph = text.substr(start, end - start);
     // Whole words while they fit, a word wider than the cell cut where it reaches the edge.
-    while (!fits(paragraph)) {
-      // The longest start that fits (at least a character).
-      size_t cut = 1;
-      for (size_t high = paragraph.size() - 1; cut < high;) {
-        const size_t middle = (cut + high + 1) / 2;
+    bool cut = false;
+    for (;;) {
+      // A start twice as long each time until it no longer fits, then the longest that fits between
+      // the last two: a line measures texts of about its own length, never the rest of a long
+      // paragraph (which made a long text's wrapping quadratic).
+      size_t fitting = 0, probe = 16;
+      while (probe < paragraph.size() && fits(paragraph.substr(0, probe))) fitting = probe, probe *= 2;
+      if (probe >= paragraph.size() && fits(paragraph)) break;
+      size_t longest = std::max<size_t>(fitting, 1);
+      for (size_t high = std::min(probe, paragraph.size()) - 1; longest < high;) {
+        const size_t middle = (longest + high + 1) / 2;
         if (fits(paragraph.substr(0, middle)))
-          cut = middle;
+          longest = middle;
         else
           high = middle - 1;
       }
-      const size_t blank = paragraph.substr(0, cut + 1).find_last_of(u' ');
-      const size_t taken = blank != std::u16string_view::npos && blank > 0 ? blank : cut;
+      const size_t blank = paragraph.substr(0, longest + 1).find_last_of(u' ');
+      const size_t taken = blank != std::u16string_view::npos && blank > 0 ? blank : longest;
       lines.emplace_back(paragraph.substr(0, taken));
       paragraph.remove_prefix(taken);
       while (!paragraph.empty() && paragraph.front() == u' ') paragraph.remove_prefix(1);
+      cut = true;
     }
-    lines.emplace_back(paragraph);
+    // What a cut leaves of nothing (blanks at the edge, a last character wider than the cell) is no line.
+    if (!cut || !paragraph.empty()) lines.emplace_back(paragraph);
     if (end == text.size()) break;
     start = end + (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
   }

@@ -1278,6 +1278,34 @@ TEST_F(QuickReportCommands, APrintedCellShowsEveryLineOfItsText) {
   }
 }
 
+// What a cut at a cell's edge leaves of nothing is no line: a text whose every character is wider
+// than its column ends its row right under its last character.
+TEST_F(QuickReportCommands, ACellCutAtItsEdgeEndsUnderItsLastLine) {
+  const std::string pdf = (folder / "edge.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Insert report column(vArea;2;[Person]age)\rSet report column(vArea;1;\"Name\";\"\";0;8;0;\"\")\r"
+                    "Set report destination(vArea;1;\"*\")\rAll records([Person])\rDelete selection([Person])\r"
+                    "Create record([Person])\r[Person]name:=\"MMM\"\r[Person]age:=1\rSave record([Person])\r"
+                    "Create record([Person])\r[Person]name:=\"M\"\r[Person]age:=2\rSave record([Person])\r"
+                    "All records([Person])\rOrder by([Person];[Person]age;>)\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::vector<std::pair<std::string, double>> tops = QrcWordTops(pdf);
+  if (tops.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  std::vector<double> letters;
+  double first = -1, second = -1;
+  for (const auto& [word, top] : tops) {  // the last letter and the age beside it may read as one word
+    if (word.front() == 'M') letters.push_back(top);
+    if (word.back() == '1' && first < 0) first = top;
+    if (word.back() == '2' && second < 0) second = top;
+  }
+  ASSERT_EQ(letters.size(), 4u) << PdfTextOutput(pdf, "-raw");
+  ASSERT_GT(second, first);
+  const double line = letters[1] - letters[0];
+  EXPECT_NEAR(second - first, 3 * line, 1);  // an empty fourth line made it four
+}
+
 // The page header's picture is printed in the header, where it was placed.
 TEST_F(QuickReportCommands, APrintedHeaderShowsItsPictureWhereItWasPlaced) {
   const std::string svg = (folder / "red.svg").string(), pdf = (folder / "picture.pdf").string();
