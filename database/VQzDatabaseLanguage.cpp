@@ -18,6 +18,7 @@
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "resources/QzResourceTypes.h"
+#include "runtime/VQzScheduler.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -79,7 +80,28 @@ bool VQzDatabase::HasCodeResource(sLONG identifier) {
   return FindCurrentMethodCode(identifier) || GetMethodCodeStamp(identifier) != 0;
 }
 
+namespace {
+
+// The database this thread last looked at for outside changes, and the scheduler's round then.
+struct CodeLook {
+  const VQzDatabase* database = nullptr;
+  nexa::uLONG8 round = 0;
+};
+thread_local CodeLook tLastCodeLook;
+
+}  // namespace
+
 void VQzDatabase::CheckForCodeChanges() {
+  // Asked at every process's outermost call: the processes a round resumes, many short web
+  // requests under load, look once between them (a look costs a system call). Outside a round,
+  // every call looks.
+  if (VQzScheduler* scheduler = VQzScheduler::Get(); scheduler && scheduler->IsInRound()) {
+    const nexa::uLONG8 round = scheduler->GetRoundNumber();
+    if (tLastCodeLook.database == this && tLastCodeLook.round == round) return;
+    tLastCodeLook = {this, round};
+  } else {
+    tLastCodeLook = {};
+  }
   if (CPseudoResManager* resources = GetPseudoResourceManager()) {
     for (const auto& container : resources->GetContainers())
       if (nexa::CDBQzBase* base = container->IsClosed() ? nullptr : container->GetBase()) base->CheckForOutsideChanges();

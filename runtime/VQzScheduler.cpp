@@ -307,6 +307,7 @@ void VQzScheduler::SetRoundEndHook(void (*hook)()) { gRoundEndHook.store(hook); 
 
 void VQzScheduler::Round(bool pollEvents, bool runTaskMessages) {
   ++fRoundDepth;
+  ++fRoundNumber;
   RunRound(pollEvents, runTaskMessages);
   --fRoundDepth;
   if (auto hook = gRoundEndHook.load()) hook();

@@ -61,6 +61,8 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   void Round(bool pollEvents, bool runTaskMessages);
   // Whether the main task is inside a round; work it finishes there may wait for the round's end.
   bool IsInRound() const { return fRoundDepth > 0; }
+  // Counts the rounds begun: what is looked at once a round keeps the number it was looked at in.
+  nexa::uLONG8 GetRoundNumber() const { return fRoundNumber; }
   // Called on the main task at the end of every round, after each ready process had its turn.
   static void SetRoundEndHook(void (*hook)());
   // The event wait of the current task, at most sleepTicks.
@@ -124,6 +126,7 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
 
   nexa::uBYTE fActivityRing[60] = {};
   nexa::sLONG fRoundDepth = 0;
+  nexa::uLONG8 fRoundNumber = 0;
   nexa::sLONG fActivitySlot = -1;
   bool fInActivityCheck = false;
 };

@@ -37,6 +37,29 @@ TEST_F(SchedulerTest, ProcessesRunInTurnAndEnd) {
   EXPECT_EQ(GetHighestProcessNumber(), 2);  // the table never shrinks
 }
 
+TEST_F(SchedulerTest, TheProcessesOfOneRoundSeeItsNumberAndTheNextRoundAHigherOne) {
+  std::vector<nexa::uLONG8> seen;
+  std::vector<bool> inRound;
+  auto note = [&] {
+    seen.push_back(Scheduler().GetRoundNumber());
+    inRound.push_back(Scheduler().IsInRound());
+  };
+  Spawn([&] {
+    note();
+    YieldToScheduler();
+    note();
+  });
+  Spawn([&] { note(); });
+  const nexa::uLONG8 before = Scheduler().GetRoundNumber();
+  Rounds(2);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], before + 1);
+  EXPECT_EQ(seen[1], seen[0]) << "both processes ran in the first round";
+  EXPECT_EQ(seen[2], before + 2);
+  EXPECT_EQ(inRound, (std::vector<bool>{true, true, true}));
+  EXPECT_FALSE(Scheduler().IsInRound());
+}
+
 TEST_F(SchedulerTest, NumbersAreReusedFromTheLowestFreeSlot) {
   int release = 0;
   auto waitForRelease = [&](int mine) {
