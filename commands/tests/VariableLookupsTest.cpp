@@ -56,3 +56,38 @@ TEST(VariableLookups, AVariableIsTheOneItsNameGivesAtEveryUse) {
     EXPECT_EQ(db.Number("vError"), 0) << c.text;
   }
 }
+
+// A command answering an empty text array (Web form variables outside a request) empties the
+// variable the call found, made or of another array kind alike, and refuses a variable that is
+// not an array.
+TEST(VariableLookups, AnEmptyTextArrayAnswerEmptiesTheVariableItNames) {
+  DatabaseCommandRunner db(kStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Catch", "vError:=Error"));
+  struct Case {
+    const char* text;
+    double expected;  // vR
+    bool error;
+  } cases[] = {
+      {"Web form variables($n;$v)\rvR:=Size of array($n)*10+Size of array($v)+Type of($n)*100", 1800, false},
+      {"Text array($n;3)\r$n{1}:=\"a\"\rText array($v;2)\rWeb form variables($n;$v)\r"
+       "vR:=Size of array($n)*10+Size of array($v)+Type of($v)*100",
+       1800, false},
+      {"Text array(vN;2)\rWeb form variables(vN;vV)\rvR:=Size of array(vN)*10+Size of array(vV)", 0, false},
+      {"Longint array($l;2)\rWeb form variables($l;$v)\rvR:=Size of array($l)+Type of($l)*100", 1800, false},
+      // The error method handles the error and the method goes on.
+      {"Declare text($t)\r$t:=\"x\"\rWeb form variables($t;$v)\rvR:=Length($t)", 1, true},
+  };
+  for (const Case& c : cases) {
+    db.SetNumber("vR", -1);
+    db.SetNumber("vError", 0);
+    ASSERT_TRUE(db.Define("Case", std::string("On error call(\"Catch\")\r") + c.text)) << c.text << db.ParseErrors();
+    ValueCell result;
+    result.type = VT_UNDEFINED;
+    VDBLanguageContext::CallProjectMethodByName(db.LanguageContext(), nexa::VString("Case"), 0, &result, nullptr,
+                                                nullptr, 0, 0);
+    ClearValueCell(&result);
+    EXPECT_EQ(db.Number("vR"), c.expected) << c.text;
+    EXPECT_EQ(db.Number("vError") != 0, c.error) << c.text;
+  }
+}

@@ -517,8 +517,12 @@ void SetValueResult(CommandCall& call, ValueCell* value, uint8_t expectedType) {
   ClearValueCell(value);
 }
 
-bool SetArrayParameterFromJSON(const CommandCall& call, sLONG n, uint8_t arrayType, const nexa::VJSONArray* values) {
-  DataSourceRef source(IsReferenceParameter(call, n) ? GetParameterDataSource(call, n, false) : nullptr);
+namespace {
+
+// Empties the array parameter, of that kind, through the source given; then, when asked, fills it
+// with the values.
+bool SetArrayParameterThrough(const CommandCall& call, DataSourceRef& source, uint8_t arrayType, bool fill,
+                              const nexa::VJSONArray* values) {
   if (!source) {
     RaiseCommandError(call.block, kErrWrongKind, VT_ARRAY_2D, true);
     return false;
@@ -526,14 +530,27 @@ bool SetArrayParameterFromJSON(const CommandCall& call, sLONG n, uint8_t arrayTy
   ValueCell empty;
   InitValueCell(arrayType, 0, &empty);
   if (!RaiseCommandError(call.block, source->SetValue(&empty, kDataSourceTake), VT_ARRAY_2D, true)) return false;
-  // No values: the array emptied is the answer (a query without form variables, most often).
-  if (values && values->IsEmpty()) return true;
+  if (!fill) return true;
   return RaiseCommandError(call.block,
                            source->SetJSONValue(nexa::VJSONValue(const_cast<nexa::VJSONArray*>(values)), VT_UNTYPED),
                            VT_ARRAY_2D, true);
 }
 
+}  // namespace
+
+bool SetArrayParameterFromJSON(const CommandCall& call, sLONG n, uint8_t arrayType, const nexa::VJSONArray* values) {
+  DataSourceRef source(IsReferenceParameter(call, n) ? GetParameterDataSource(call, n, false) : nullptr);
+  // No values: the array emptied is the answer (a query without form variables, most often).
+  return SetArrayParameterThrough(call, source, arrayType, !(values && values->IsEmpty()), values);
+}
+
 bool SetTextArrayParameter(const CommandCall& call, sLONG n, const std::vector<VString>& texts) {
+  if (texts.empty()) {
+    // Released before the command returns: a variable of the running frame is reached through
+    // the record its call found.
+    DataSourceRef source(IsReferenceParameter(call, n) ? GetTransientParameterDataSource(call, n, false) : nullptr);
+    return SetArrayParameterThrough(call, source, VT_ARRAY_UNITEXT, false, nullptr);
+  }
   auto* values = new nexa::VJSONArray();
   for (const VString& text : texts) values->Push(nexa::VJSONValue(text));
   bool done = SetArrayParameterFromJSON(call, n, VT_ARRAY_UNITEXT, values);
