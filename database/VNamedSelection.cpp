@@ -1,5 +1,6 @@
 #include "database/VNamedSelection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -98,6 +99,23 @@ VRefPtr<VNamedSelection> GetNamedSelection(VDBLanguageContext* context, const VS
   return FindNamedSelection(context, kind, bare);
 }
 
+VRefPtr<CDBQzSelection> LeaveOutDeletedRecords(VDBTableContext* table, const VNamedSelection& named, sLONG& ioIndex) {
+  if (!table || !named.GetSelection()) return nullptr;
+  const std::vector<sLONG>& records = named.GetSelection()->GetRecords();
+  std::vector<sLONG> gone = RecordsNotInTable(table, records);
+  if (gone.empty()) return nullptr;
+  const sLONG current = named.GetRecordNumberAt(ioIndex, table->GetBaseContext());
+  std::sort(gone.begin(), gone.end());
+  std::vector<sLONG> kept;
+  kept.reserve(records.size() - std::min(records.size(), gone.size()));
+  for (sLONG record : records)
+    if (!std::binary_search(gone.begin(), gone.end(), record)) kept.push_back(record);
+  VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(named.GetTableNumber(), named.GetSelection()->GetKind());
+  selection->Assign(std::move(kept));
+  ioIndex = current >= 0 ? selection->FindRecord(current) : -1;
+  return selection;
+}
+
 sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool load) {
   if (IQzRemoteEngine* server = ServerOfNamedSet(context, name)) return UseRemoteNamedSelection(context, server, name, load);
   VString bare;
@@ -108,20 +126,7 @@ sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool l
   if (!table) return kSetErr_Memory;
   sLONG index = named->GetIndex();
   VRefPtr<CDBQzSelection> selection = named->IsCut() ? VRefPtr<CDBQzSelection>(named->GetSelection()) : nullptr;
-  VRefPtr<nexa::CDBQzSet> members = named->CountRecords() > 0 ? named->GetSelection()->ToSet() : nullptr;
-  VRefPtr<nexa::CDBQzSet> existing = members ? ExistingRecordsAmong(*members, table) : nullptr;
-  if (existing) {
-    // In its order, without the records deleted since; the stored record keeps its place.
-    const sLONG current = named->GetRecordNumberAt(index, table->GetBaseContext());
-    std::vector<sLONG> kept;
-    for (sLONG record : named->GetSelection()->GetRecords())
-      if (existing->Contains(record)) kept.push_back(record);
-    if (sLONG(kept.size()) != named->CountRecords()) {
-      selection = CDBQzSelection::New(named->GetTableNumber(), named->GetSelection()->GetKind());
-      selection->Assign(std::move(kept));
-      index = current >= 0 ? selection->FindRecord(current) : -1;
-    }
-  }
+  if (VRefPtr<CDBQzSelection> kept = LeaveOutDeletedRecords(table, *named, index)) selection = kept;
   if (!selection) selection = named->GetSelection()->Clone();
   if (!selection) return kSetErr_Memory;
   table->SetCurrentSelection(selection.Get());

@@ -14,6 +14,7 @@
 class VDBBaseContext;
 class VDBLanguageContext;
 class VDBQzTableProxy;
+class VDBTableContext;
 
 enum : nexa::sWORD { kSelectionErr_NoSuchSelection = -9977, kSelectionErr_NoSuchToClear = -9946 };
 
@@ -59,6 +60,11 @@ bool RemoveNamedSelectionEntry(VDBLanguageContext* context, nexa::sLONG kind, co
 std::vector<nexa::VString> GetNamedSelectionNames(VDBLanguageContext* context, nexa::sLONG kind);
 
 nexa::VRefPtr<VNamedSelection> GetNamedSelection(VDBLanguageContext* context, const nexa::VString& name);
+// The named selection without the records the table no longer holds (see RecordsNotInTable), in
+// its order, and ioIndex moved to its stored record's place there (-1 when that one is gone);
+// null, ioIndex unchanged, when the table holds them all.
+nexa::VRefPtr<nexa::CDBQzSelection> LeaveOutDeletedRecords(VDBTableContext* table, const VNamedSelection& named,
+                                                           nexa::sLONG& ioIndex);
 // The table of the named selection takes it as its current selection (a copy, or the selection
 // itself for a cut one, whose name then ends); with load, the stored record (or the first).
 nexa::sWORD UseNamedSelection(VDBLanguageContext* context, const nexa::VString& name, bool load);

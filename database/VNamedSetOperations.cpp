@@ -7,6 +7,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzSet.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzTable.h"
 
 using nexa::CDBQzSelection;
@@ -102,30 +103,54 @@ sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const VString& name,
   return StoreSetAsNamedSet(context, name, tableNumber, set.Get(), recordNumber, index);
 }
 
-VRefPtr<CDBQzSet> ExistingRecordsAmong(const CDBQzSet& members, VDBTableContext* table) {
-  nexa::CDBQzTable* engine = table ? table->GetEngineTable() : nullptr;
-  if (!engine) return nullptr;
-  nexa::CDBQzBaseContext* context = table->GetEngineContext();
-  // A few members are looked up one by one: a read of every number of a large table costs a use
-  // of a small set far more.
-  constexpr nexa::sLONG8 kLookedUpOneByOne = 4096;
-  if (members.Count() <= kLookedUpOneByOne) {
-    VRefPtr<CDBQzSet> existing = CDBQzSet::New(members.GetTableNumber());
-    for (sLONG record = members.FindFrom(0); record >= 0; record = members.FindFrom(record + 1))
-      if (engine->RecordExists(record, context)) existing->Add(record);
-    return existing;
+namespace {
+
+// Up to this many records are looked up one by one: a read of every number of a large table costs
+// a use of a small set far more.
+constexpr size_t kLookedUpOneByOne = 4096;
+
+// Of the records, those the engine table does not hold.
+std::vector<sLONG> RecordsNotInEngineTable(nexa::CDBQzTable& table, nexa::CDBQzBaseContext* context,
+                                           const std::vector<sLONG>& records) {
+  std::vector<sLONG> gone;
+  if (records.size() <= kLookedUpOneByOne) {
+    for (sLONG record : records)
+      if (!table.RecordExists(record, context)) gone.push_back(record);
+    return gone;
   }
   nexa::VError err = nexa::VE_OK;
-  VRefPtr<CDBQzSelection> all = engine->SelectAllRecords(context, err);
+  VRefPtr<CDBQzSelection> all = table.SelectAllRecords(context, err);
   VRefPtr<CDBQzSet> existing = all ? all->ToSet() : nullptr;
-  if (existing) existing->Intersect(members);
-  return existing;
+  if (!existing) return gone;
+  for (sLONG record : records)
+    if (!existing->Contains(record)) gone.push_back(record);
+  return gone;
+}
+
+}  // namespace
+
+std::vector<sLONG> RecordsNotInTable(VDBTableContext* table, const std::vector<sLONG>& records) {
+  if (!table || records.empty()) return {};
+  VDBBaseContext* base = table->GetBaseContext();
+  if (IQzRemoteEngine* server = base ? base->GetRemoteEngine() : nullptr)
+    return RemoteRecordsNotInTable(server, table->GetTableNumber(), records);
+  nexa::CDBQzTable* engine = table->GetEngineTable();
+  nexa::CDBQzBase* owner = engine ? engine->GetBase() : nullptr;
+  // A lookup that fails reads as a missing record: without a data file to look in, keep them all.
+  if (!owner || owner->IsClosed() || !owner->HasDataFile() || !table->GetEngineContext()) return {};
+  return RecordsNotInEngineTable(*engine, table->GetEngineContext(), records);
 }
 
 VRefPtr<CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, sLONG* outIndex, VDBTableContext* table) {
   const CDBQzSet* members = set.GetEngineSet();
-  VRefPtr<CDBQzSet> existing = members && !members->IsEmpty() ? ExistingRecordsAmong(*members, table) : nullptr;
-  if (existing) members = existing.Get();
+  VRefPtr<CDBQzSet> existing;
+  if (members && table && !members->IsEmpty()) {
+    const std::vector<sLONG> gone = RecordsNotInTable(table, members->ToVector());
+    if (!gone.empty() && (existing = members->Clone())) {
+      for (sLONG record : gone) existing->Remove(record);
+      members = existing.Get();
+    }
+  }
   VRefPtr<CDBQzSelection> selection = members ? members->ToSelection() : nullptr;
   if (!outIndex) return selection;
   *outIndex = -1;

@@ -2,6 +2,8 @@
 // The operations on named sets by name that the set commands, the searches and the table
 // contexts call, for the sets kept in this process (see VNamedSet.h for the names). Codes: 0
 // done, 39 no such set, 35 a set of another table, -108 no set or selection could be made.
+#include <vector>
+
 #include "database/VNamedSet.h"
 
 namespace nexa {
@@ -28,11 +30,12 @@ nexa::sWORD StoreSelectionAsNamedSet(VDBLanguageContext* context, const nexa::VS
 // current when the set was made (or the first one) is loaded.
 nexa::sWORD UseNamedSet(VDBLanguageContext* context, const nexa::VString& name, bool load,
                         nexa::sLONG* outTableNumber, nexa::sLONG* outIndex);
-// The members that the table still holds; null without an engine table (a client's) or when the
-// table's records cannot be read. Sets and named selections keep the numbers of records deleted
+// Of these records, those the table no longer holds, in their order; none when it holds them all
+// or when that cannot be learnt. Sets and named selections keep the numbers of records deleted
 // since they were made (by this process or another; a set also since it was saved to its
-// document): selected, those would read as empty records that save nowhere.
-nexa::VRefPtr<nexa::CDBQzSet> ExistingRecordsAmong(const nexa::CDBQzSet& members, VDBTableContext* table);
+// document): selected, those would read as empty records that save nowhere. A few records are
+// looked up one by one, many against one read of the table's numbers. A client asks its server.
+std::vector<nexa::sLONG> RecordsNotInTable(VDBTableContext* table, const std::vector<nexa::sLONG>& records);
 // A new selection of the set's records; the index of the set's stored record in it when asked.
 // Given the table context of the set's table, only the records the table still holds are selected.
 nexa::VRefPtr<nexa::CDBQzSelection> NewSelectionOfNamedSet(const VNamedSet& set, nexa::sLONG* outIndex,

@@ -240,6 +240,21 @@ sWORD CombineRemoteNamedSets(VDBLanguageContext* context, sLONG operation, const
   return StoreSetAsNamedSet(context, result, table, combined.Get(), -1, -1);
 }
 
+std::vector<sLONG> RemoteRecordsNotInTable(IQzRemoteEngine* server, sLONG tableNumber,
+                                           const std::vector<sLONG>& records) {
+  std::vector<sLONG> gone;
+  VRefPtr<CDBQzSelection> answer;
+  const sWORD code = Ask(
+      server, kQzRequest_RecordsNotInTable,
+      [&](VStream* out) {
+        out->PutWord(sWORD(tableNumber));
+        WriteRecordNumbers(out, records);
+      },
+      [&](VStream* in) { answer = ReadEngineSelection(in, tableNumber); });
+  if (code == 0 && answer) gone = answer->GetRecords();
+  return gone;
+}
+
 VRefPtr<VNamedSelection> GetRemoteNamedSelection(IQzRemoteEngine* server, const VString& name) {
   VRefPtr<VNamedSelection> found;
   Ask(server, kQzRequest_GetNamedSelection, [&](VStream* out) { out->PutString(name); },

@@ -3,6 +3,8 @@
 // interprocess ones live in the lists of its session on the server and every operation by name
 // is a request there (network/protocol/QzNamedSetRequests.h); "$" sets and the tables' UserSet
 // stay here. Also the encodings of engine sets and selections that both sides use.
+#include <vector>
+
 #include "platform/fundus/VString.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzSet.h"
@@ -46,6 +48,10 @@ nexa::sWORD UseRemoteNamedSet(VDBLanguageContext* context, IQzRemoteEngine* serv
 // Operands and result kept here travel as sets; those of the server by name.
 nexa::sWORD CombineRemoteNamedSets(VDBLanguageContext* context, nexa::sLONG operation, const nexa::VString& first,
                                    const nexa::VString& second, const nexa::VString& result);
+
+// Of the records, those the server's table does not hold; none when the server cannot tell.
+std::vector<nexa::sLONG> RemoteRecordsNotInTable(IQzRemoteEngine* server, nexa::sLONG tableNumber,
+                                                 const std::vector<nexa::sLONG>& records);
 
 nexa::VRefPtr<VNamedSelection> GetRemoteNamedSelection(IQzRemoteEngine* server, const nexa::VString& name);
 nexa::sWORD UseRemoteNamedSelection(VDBLanguageContext* context, IQzRemoteEngine* server, const nexa::VString& name,

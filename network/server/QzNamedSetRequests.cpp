@@ -91,14 +91,13 @@ void HandleUseNamedSelectionRequest(Call& call) {
   VRefPtr<VNamedSelection> named = FindNamedSelection(call.language, kind, bare);
   if (!named) return call.Status(kSelectionErr_NoSuchSelection);
   if (!named->GetSelection()) return call.Status(kSetErr_Memory);
-  VRefPtr<CDBQzSelection> selection;
-  if (named->IsCut()) {
-    selection = VRefPtr<CDBQzSelection>(named->GetSelection());
-    RemoveNamedSelectionEntry(call.language, kind, bare);
-  } else if (!(selection = named->GetSelection()->Clone())) {
-    return call.Status(kSetErr_Memory);
-  }
-  sLONG index = std::max<sLONG>(named->GetIndex(), 0);
+  sLONG index = named->GetIndex();
+  VRefPtr<CDBQzSelection> selection = LeaveOutDeletedRecords(call.TableContext(named->GetTableNumber()), *named, index);
+  if (!selection)
+    selection = named->IsCut() ? VRefPtr<CDBQzSelection>(named->GetSelection()) : named->GetSelection()->Clone();
+  if (!selection) return call.Status(kSetErr_Memory);
+  if (named->IsCut()) RemoveNamedSelectionEntry(call.language, kind, bare);
+  index = std::max<sLONG>(index, 0);
   sLONG count = selection->Count();
   if (count < 1 || count < index) index = -1;
   ReplyUse(call, named->GetTableNumber(), selection.Get(), index, load);
@@ -272,6 +271,16 @@ void HandleUseSetRequest(Call& call) {
   ReplyUse(call, set->GetTableNumber(), selection.Get(), index, load);
 }
 
+void HandleRecordsNotInTableRequest(Call& call) {
+  sLONG table = call.Table();
+  VRefPtr<CDBQzSelection> records = ReadEngineSelection(call.in, table);
+  if (!records || !call.EngineTableExists(table)) return call.Status(kSetErr_Memory);
+  VRefPtr<CDBQzSelection> gone = CDBQzSelection::New(table, 1);
+  gone->Assign(RecordsNotInTable(call.TableContext(table), records->GetRecords()));
+  call.Status(0);
+  WriteEngineSelection(call.out, *gone);
+}
+
 // An operand of 37: a set of the session by name, or one the client sent. Null when neither.
 VRefPtr<VNamedSet> ReadOperand(Call& call) {
   if (call.in->GetByte() == kQzMarker_Name) return GetNamedSet(call.language, call.Name());
@@ -309,7 +318,9 @@ void HandleCopySetRequest(Call& call) {
 
 bool DispatchNamedSetRequest(VQzRequestReply& request, VQzClientSession& session) {
   sWORD id = request.GetRequestID();
-  if (id < kQzRequest_UseNamedSelection || id > kQzRequest_ListSets) return false;
+  const bool ours =
+      (id >= kQzRequest_UseNamedSelection && id <= kQzRequest_ListSets) || id == kQzRequest_RecordsNotInTable;
+  if (!ours) return false;
   VDBLanguageContext* language = session.record ? session.record->GetLanguageContext() : nullptr;
   VDBBaseContext* base = session.record ? session.record->GetBaseContext() : nullptr;
   // The lists are a session process's: the server task has none to lend.
@@ -319,6 +330,7 @@ bool DispatchNamedSetRequest(VQzRequestReply& request, VQzClientSession& session
   }
   Call call{request, language, base, request.GetRequestStream(), request.GetReplyStream()};
   switch (id) {
+    case kQzRequest_RecordsNotInTable: HandleRecordsNotInTableRequest(call); break;
     case kQzRequest_UseNamedSelection: HandleUseNamedSelectionRequest(call); break;
     case kQzRequest_ClearNamedSelection: HandleClearNamedSelectionRequest(call); break;
     case kQzRequest_StoreNamedSelection: HandleStoreNamedSelectionRequest(call); break;

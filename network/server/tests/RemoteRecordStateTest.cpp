@@ -1,6 +1,7 @@
 // A client's table of the Shop, in this process, on the link to a real qzserver: records set
 // aside there while a print reads others, and what happens when a request or its reply is lost
-// or the server sets aside no more.
+// or the server sets aside no more; the sets and named selections used after some of their
+// records were deleted there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base/taskuser.h"
 #include "database/IQzRemoteEngine.h"
@@ -15,6 +17,8 @@
 #include "database/VDBTableContext_dbqz.h"
 #include "database/VDatabaseServices.h"
 #include "database/VDatabaseStartupParameters.h"
+#include "database/VNamedSelection.h"
+#include "database/VNamedSetOperations.h"
 #include "database/VQzDatabase.h"
 #include "database/tests/HostedDatabase.h"
 #include "network/protocol/QzEngineRequests.h"
@@ -26,6 +30,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/ReportFields.h"
@@ -121,7 +126,7 @@ class RemoteTables : public testing::Test {
     link = VRefPtr<LossyLink>::Adopt(new LossyLink(&ada));
     sLink = link.Get();
     GetDatabaseServices().openRemoteEngine = &OpenLink;
-    ASSERT_NO_FATAL_FAILURE(hosted_database::OpenHostedDatabase(engine.Get(), parameters, database, process));
+    ASSERT_NO_FATAL_FAILURE(hosted_database::OpenHostedDatabase(engine.Get(), parameters, database, process, true));
     base = VRefPtr<VDBBaseContext>(process->GetBaseContext());
     invoice = dynamic_cast<VDBTableContext_dbqz_Table_remote*>(base ? base->GetTableContextByNumber(1, true) : nullptr);
     ASSERT_NE(invoice, nullptr);
@@ -284,6 +289,59 @@ TEST_F(RemoteTables, AReportIsRefusedWhenTheServerSetsAsideNoMoreAndTheEntryIsKe
   EXPECT_TRUE(invoice->DeleteCurrentRecord(1));
   for (int i = 0; i < 32; ++i) ASSERT_TRUE(invoice->RestoreRecordState()) << i;
   EXPECT_FALSE(invoice->RestoreRecordState());
+}
+
+// A set and a named selection, kept in the session on the server or ("$") here, and the records
+// the server's. Used after one of their records was deleted there, they select the others, the
+// named selection in its order with its current record.
+TEST_F(RemoteTables, ASetOrNamedSelectionUsedAfterADeletionOnTheServerLeavesOutThatRecord) {
+  constexpr sLONG kCustomerTable = 4, kName = 1;
+  auto* customer =
+      dynamic_cast<VDBTableContext_dbqz_Table_remote*>(base->GetTableContextByNumber(kCustomerTable, true));
+  ASSERT_NE(customer, nullptr);
+  VDBLanguageContext* language = process->GetLanguageContext();
+  ASSERT_NE(language, nullptr);
+  for (const char* prefix : {"", "$"}) {
+    SCOPED_TRACE(*prefix ? "kept here" : "kept on the server");
+    const VString set((std::string(prefix) + "made").c_str()), named((std::string(prefix) + "backwards").c_str());
+    std::vector<sLONG> made;
+    for (const char* name : {"First kept", "Deleted", "Last kept"}) {
+      ASSERT_TRUE(customer->CreateRecord(0));
+      ASSERT_EQ(customer->GetCurrentEngineRecord()->SetFieldValue(kName, storex_test::Str(name)), VE_OK);
+      ASSERT_TRUE(customer->SaveCurrentRecord(1));
+      made.push_back(customer->GetLoadedRecordNumber());
+      ASSERT_GE(made.back(), 0);
+    }
+    VRefPtr<CDBQzSelection> order = CDBQzSelection::New(kCustomerTable, 1);
+    order->Assign({made[2], made[1], made[0]});
+    ASSERT_EQ(StoreSelectionAsNamedSet(language, set, kCustomerTable, order.Get(), made[0], 2), 0);
+    ASSERT_EQ(StoreSelectionAsNamedSelection(language, named, kCustomerTable, order.Get(), 2, false), 0);
+    // The server loads by position in its selection.
+    customer->SelectAllRecords(kLoad_PositionOnly);
+    ASSERT_TRUE(customer->GotoRecordNumber(made[1], 0));
+    ASSERT_TRUE(customer->DeleteCurrentRecord(0));
+
+    sLONG table = 0, index = -1;
+    ASSERT_EQ(UseNamedSet(language, set, true, &table, &index), 0);
+    EXPECT_EQ(customer->GetCurrentSelection()->GetRecords(), (std::vector<sLONG>{made[0], made[2]}));
+    // Kept on the server, the use loads the stored record there.
+    if (!*prefix) {
+      EXPECT_EQ(customer->GetLoadedRecordNumber(), made[0]);
+    }
+    ASSERT_EQ(UseNamedSelection(language, named, true), 0);
+    EXPECT_EQ(customer->GetCurrentSelection()->GetRecords(), (std::vector<sLONG>{made[2], made[0]}));
+    if (!*prefix) {
+      EXPECT_EQ(customer->GetLoadedRecordNumber(), made[0]);
+    }
+
+    for (sLONG record : {made[0], made[2]}) {
+      customer->SelectAllRecords(kLoad_PositionOnly);
+      ASSERT_TRUE(customer->GotoRecordNumber(record, 0));
+      EXPECT_TRUE(customer->DeleteCurrentRecord(0));
+    }
+    ClearNamedSet(language, set);
+    ClearNamedSelection(language, named);
+  }
 }
 
 }  // namespace remote_record_state_test
