@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/server/CCClient.h"
@@ -14,8 +16,10 @@
 #include "network/transport/VAllowDenyTable.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 #include "platform/fundus/IFiberScheduler.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTaskMgr.h"
+#include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
 
@@ -28,6 +32,8 @@ constexpr sLONG kServerTaskKind = -31;
 constexpr size_t kServerTaskStack = 1024 * 1024;
 constexpr sLONG kFirstRequestWaitKnown = 30000;
 constexpr sLONG kFirstRequestWaitUnknown = 3000;
+// How long the stop waits for the session processes to end by themselves, in ticks.
+constexpr uLONG kStopGraceTicks = 5 * 60;
 
 // The handler of one accepted connection: checks the peer and queues the connection for the
 // server task. Runs on a worker thread of the listener and touches no language state.
@@ -198,12 +204,57 @@ void VQzServer::Stop() {
     ++fQueueStamp;
   }
   VTaskMgr::Get()->WakeForMessage();
-  // The session processes end once their reads fail; the server task at its next round.
-  RunLanguageProcesses([this] { return !fTaskRunning.load() && fSessionProcesses.load() == 0; });
+  // The session processes end once their reads fail; the server task at its next round. One
+  // running a method for its client (request 66) reads nothing until the method ends, and its
+  // client is gone: after a grace it is stopped, as the quit stops the processes still running,
+  // else the stop would wait for as long as the method runs, for ever for a loop.
+  const uLONG start = VSystem::GetCurrentTicks();
+  bool aborted = false;
+  RunLanguageProcesses([this, start, &aborted] {
+    if (!fTaskRunning.load() && fSessionProcesses.load() == 0) return true;
+    if (!aborted && VSystem::GetCurrentTicks() - start >= kStopGraceTicks) {
+      aborted = true;
+      AbortSessionProcesses();
+    }
+    return false;
+  });
 
   std::lock_guard<std::mutex> lock(fLock);
   fClients.clear();
   fClientsToRemove.clear();
+}
+
+void VQzServer::SessionProcessStarted() {
+  ++fSessionProcesses;
+  std::lock_guard<std::mutex> lock(fSessionLock);
+  fSessionProcessNumbers.insert(CurrentProcessNumber());
+}
+
+void VQzServer::SessionProcessEnded() {
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    fSessionProcessNumbers.erase(CurrentProcessNumber());
+  }
+  --fSessionProcesses;
+}
+
+void VQzServer::AbortSessionProcesses() {
+  std::set<sLONG> numbers;
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    numbers = fSessionProcessNumbers;
+  }
+  int aborted = 0;
+  for (sLONG number : numbers) {
+    taskuser* record = GetProcessTaskUser(number);
+    if (!record || record->IsEnded()) continue;
+    record->SetAbortRequested(true);
+    if (VDBLanguageContext* context = record->GetLanguageContext()) context->AbortExecution(true);
+    ++aborted;
+  }
+  if (aborted > 0)
+    std::cerr << "qzserver: " << aborted << (aborted == 1 ? " session was" : " sessions were")
+              << " still running a request at the stop and stopped unfinished" << std::endl;
 }
 
 void VQzServer::RequestShutdown() {

@@ -125,8 +125,9 @@ class VQzServer : public nexa::VRefCountable {
   // The administrator disconnects a client: told the server shuts down for it, its connections
   // closed, its sessions end.
   void DisconnectClientSession(VQzServerUser* client);
-  void SessionProcessStarted() { ++fSessionProcesses; }
-  void SessionProcessEnded() { --fSessionProcesses; }
+  // Called by each session process itself at its start and its end: the stop waits for them.
+  void SessionProcessStarted();
+  void SessionProcessEnded();
 
   bool ClientManagerStep(VQzClientSession& serverTask);
 
@@ -158,6 +159,9 @@ class VQzServer : public nexa::VRefCountable {
   nexa::VRefPtr<nexa::VValueBag> fRestartOperation;
   std::atomic<bool> fTaskRunning{false};
   std::atomic<nexa::sLONG> fSessionProcesses{0};
+  std::set<nexa::sLONG> fSessionProcessNumbers;  // under fSessionLock
+  // The session processes still running a request once the stop's grace is over are stopped.
+  void AbortSessionProcesses();
   nexa::sLONG fQueueStamp = 0;  // raised at every queued session: the server task waits on it
 
   mutable std::mutex fSessionLock;
