@@ -20,6 +20,7 @@
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
 #include "maintenance/CompactDataTools.h"
+#include "maintenance/VBackupProcess.h"
 #include "platform/fundus/VArchiveStream.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFileStream.h"
@@ -413,6 +414,8 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (gServerWithDisplay) OpenServerMenuBar();
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
     TakeServerCommand(30);
+    // The served database is the server's own: its scheduled backups run here, as on a desktop.
+    CheckScheduledBackup(VQzDatabase::GetCurrentDatabase(), false);
     StepServerMonitor();
     UpdateServerMenuStatesWhenDue(VQzDatabase::GetCurrentDatabase() != nullptr, server->IsStopping());
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -1306,6 +1307,40 @@ double CPUSecondsOf(pid_t pid) {
 
 }  // namespace
 
+namespace {
+
+// qzserver serving the Shop in a folder of that name, its Administrator logged in.
+::testing::AssertionResult StartWithAdministrator(ServerProcess& server, const char* name, VQzRemoteClient& administrator) {
+  if (!server.Start(name, {"--no-tls"})) return ::testing::AssertionFailure() << server.GetLog();
+  std::string error;
+  if (administrator.Open(server.GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"), name,
+                         error) != 0)
+    return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
+// The served database's backup settings as the server gives them (48), changed and stored (49).
+::testing::AssertionResult ChangeServedBackupSettings(VQzRemoteClient& administrator, const ServerProcess& server,
+                                                      const std::function<void(VBackupSettings&)>& change) {
+  const std::string structure = (server.GetFolder() / "Shop.QZB").string();
+  VBackupSettings settings;
+  sWORD status = -9;
+  administrator.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(0); },
+                        [&](VStream* s) { ReadBackupSettingsFromStream(s, structure, settings); }, &status);
+  if (status != 0) return ::testing::AssertionFailure() << "request 48: status " << status;
+  change(settings);
+  administrator.Request(kQzRequest_SetBackupSettings,
+                        [&](VStream* s) {
+                          s->PutByte(0);
+                          WriteBackupSettingsToStream(s, settings);
+                        },
+                        nullptr, &status);
+  if (status != 0) return ::testing::AssertionFailure() << "request 49: status " << status;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
 TEST(ServerBackupRetries, AClientWaitsForARetriedBackupWithoutSpinningTheServerAndSIGTERMStillEndsIt) {
   ServerProcess server;
   // The quit's wait for processes still running is shortened: the backup process is one of them.
@@ -1322,22 +1357,12 @@ TEST(ServerBackupRetries, AClientWaitsForARetriedBackupWithoutSpinningTheServerA
   // Every backup fails (its destination lies under a file) and is tried again a minute later, for
   // as long as the program runs.
   const std::string structure = (server.GetFolder() / "Shop.QZB").string();
-  VBackupSettings settings;
-  sWORD status = -9;
-  administrator.Request(kQzRequest_GetBackupSettings, [](VStream* s) { s->PutByte(0); },
-                        [&](VStream* s) { ReadBackupSettingsFromStream(s, structure, settings); }, &status);
-  ASSERT_EQ(status, 0);
-  settings.destinationFolder = structure + "/backups";
-  settings.abortIfBackupFail = false;
-  settings.tryAtNextScheduledDate = false;
-  settings.retryDelayMs = 60000;
-  administrator.Request(kQzRequest_SetBackupSettings,
-                        [&](VStream* s) {
-                          s->PutByte(0);
-                          WriteBackupSettingsToStream(s, settings);
-                        },
-                        nullptr, &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(ChangeServedBackupSettings(administrator, server, [&](VBackupSettings& settings) {
+    settings.destinationFolder = structure + "/backups";
+    settings.abortIfBackupFail = false;
+    settings.tryAtNextScheduledDate = false;
+    settings.retryDelayMs = 60000;
+  }));
   std::atomic<bool> answered{false};
   sWORD backupStatus = -9, result = -9;
   std::thread backup([&] {
@@ -1373,13 +1398,8 @@ TEST(ServerBackupRetries, AClientWaitsForARetriedBackupWithoutSpinningTheServerA
 // same for as long as the server runs, the client waiting all that time.
 TEST(ServerBackupRetries, AClientsBackupRunsOnceAndOneWithoutItsJournalFileFailsAtOnceNamingIt) {
   ServerProcess server;
-  ASSERT_TRUE(server.Start("backup-journal", {"--no-tls"})) << server.GetLog();
-  std::string error;
   VQzRemoteClient administrator;
-  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"),
-                               "journal", error),
-            0)
-      << error;
+  ASSERT_TRUE(StartWithAdministrator(server, "backup-journal", administrator));
   // The next backup begins the journal (46).
   const fs::path journal = server.GetFolder() / "Shop.journal";
   sWORD status = -9;
@@ -1427,6 +1447,26 @@ TEST(ServerBackupRetries, AClientsBackupRunsOnceAndOneWithoutItsJournalFileFails
       << text;
   EXPECT_EQ(count(".QBK"), 1u);
   EXPECT_FALSE(fs::exists(journal));  // no journal begun afresh
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+// The served database's backup schedule is kept by the server: never backed up, an hourly
+// schedule is due at once, and the backup runs without anyone asking for it.
+TEST(ServerBackupSchedule, TheServedDatabasesScheduledBackupRuns) {
+  ServerProcess server;
+  VQzRemoteClient administrator;
+  ASSERT_TRUE(StartWithAdministrator(server, "backup-schedule", administrator));
+  ASSERT_TRUE(ChangeServedBackupSettings(administrator, server, [](VBackupSettings& settings) {
+    settings.frequency = 1;
+    settings.hourlyEvery = 1;
+  }));
+  auto archives = [&] {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(server.GetFolder())) n += entry.path().extension() == ".QBK";
+    return n;
+  };
+  for (int i = 0; i < 600 && archives() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(archives(), 1u) << "no scheduled backup ran\n" << server.GetLog();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
 
