@@ -199,14 +199,17 @@ void Command_995(CommandCall& call, sLONG) {
   SetOKVariable(call, manager->OpenPrintJob());
 }
 
-// Close print job: the job's document is written (dropped when printing failed).
+// Close print job: the job's document is written (dropped when printing failed). A document
+// that could not be written is a print error and OK 0: the user must learn nothing was printed.
 void Command_996(CommandCall& call, sLONG) {
   if (PjRefuseWhileReportPrints(call)) return;
   VQzPrintManager* manager = PjManager();
   if (!manager->IsProcessJobOpen()) return;
   HideCurrentProcessDebugger();
   ClearPrintingForm(GetCallLanguageContext(call));
-  manager->ClosePrintJob();
+  if (manager->ClosePrintJob()) return;
+  PjReportUnlessCancelled();
+  SetOKVariable(call, false);
 }
 
 // Apply form print settings: the print settings a form keeps become the current ones.

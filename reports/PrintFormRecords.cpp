@@ -256,6 +256,7 @@ bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingForm
     return PfrFail(outError, "Printing was interrupted.");
   }
   if (!written) {
+    ReportPrintError();  // a document that could not be written is no silent failure
     manager->SetPrintError(0);
     return PfrFail(outError, "The document could not be written.");
   }

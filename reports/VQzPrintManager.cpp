@@ -639,9 +639,9 @@ bool VQzPrintManager::OpenPrintJob() {
   return fJobOpen;
 }
 
-void VQzPrintManager::ClosePrintJob() {
+bool VQzPrintManager::ClosePrintJob() {
   QzProcessPrintState& state = CurrentProcessState();
-  if (state.fPrintCommandRunning || !fJobOpen) return;
+  if (state.fPrintCommandRunning || !fJobOpen) return true;
   fJobOpen = false;
   const sWORD error = vuzorere::PrError();
   EndPage();
@@ -651,6 +651,7 @@ void VQzPrintManager::ClosePrintJob() {
   ClosePrinting();
   state.fPrintPreviewForJob = false;
   vuzorere::PrSetLayerFlag(fSavedLayerFlag);
+  return vuzorere::PrError() == 0;
 }
 
 bool VQzPrintManager::IsProcessJobOpen() const { return fJobOpen && IsOwnedByCurrentProcess(); }

@@ -103,7 +103,8 @@ class VQzPrintManager : public nexa::VObject {
 
   // --- print jobs: the pages of several print commands in one document ---
   bool OpenPrintJob();
-  void ClosePrintJob();
+  // False when the job's document could not be written (the print error says why).
+  bool ClosePrintJob();
   bool IsJobOpen() const { return fJobOpen; }
   // The open job is the current process's; ending it writes its document.
   bool IsProcessJobOpen() const;

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "commands/CommandHandlers.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/vuzorere/printing/PrintOptions.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
 #include "reports/PDFCreatorMgr.h"
 #include "reports/PrintJobSteps.h"
 #include "reports/PrintPreview.h"
@@ -316,6 +318,48 @@ TEST_F(PrintCommands, APreviewWithoutATemporaryFolderFailsAndDeletesNothing) {
   EXPECT_EQ(GetLastPrintPreviewTitle().ToUTF8(), "none");
   EXPECT_TRUE(GetLastPrintPreviewPages().empty());
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A document that cannot be written is no success: the command that ends it sets OK to 0 and
+// raises the print error on its own line; one that can be written is as before.
+TEST_F(PrintCommands, ADocumentThatCannotBeWrittenIsAnErrorOnTheLineThatEndsIt) {
+  std::ofstream(folder / "blocker") << "a file where the folder would be";
+  ASSERT_TRUE(db->Define("Catch", "vError:=Error\rvLine:=Error line\rvMethod:=Error method"));
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"P\"\rSave record([Person])\rAll records([Person])\r"
+                    "Set output form([Person];\"Areas\")"),
+            0);
+  const struct {
+    const char* command;
+    const char* method;  // the command on its fourth line
+  } commands[] = {
+      {"Close print job",
+       "On error call(\"Catch\")\rOpen print job\rvRow:=Print form([Person];\"Areas\";200)\rClose print job\rvOK:=OK"},
+      {"Print selection", "On error call(\"Catch\")\rvRow:=0\rvRow:=1\rPrint selection([Person];*)\rvOK:=OK"},
+  };
+  for (const auto& c : commands) {
+    for (const bool writable : {false, true}) {
+      SCOPED_TRACE(std::string(c.command) + (writable ? " writable" : " unwritable"));
+      const std::string path = writable ? Destination("written.pdf") : Destination("blocker/lost.pdf");
+      std::error_code none;
+      std::filesystem::remove(path, none);
+      db->SetNumber("vError", 0);
+      db->SetNumber("vLine", 0);
+      db->SetText("vMethod", "");
+      db->SetNumber("vOK", -1);
+      ASSERT_TRUE(db->Define("Printing", c.method)) << db->ParseErrors();
+      db->Run("Printing");
+      EXPECT_EQ(db->Number("vOK"), writable ? 1 : 0);
+      EXPECT_EQ(std::filesystem::exists(path), writable);
+      EXPECT_FALSE(manager->IsJobOpen());
+      if (writable) {
+        EXPECT_EQ(db->Number("vError"), 0);
+        continue;
+      }
+      EXPECT_EQ(db->Number("vError"), kPrintWriteError);
+      EXPECT_EQ(db->Number("vLine"), 4);
+      EXPECT_EQ(db->Text("vMethod"), "Printing");
+    }
+  }
 }
 
 // The page setup's papers are the print options' papers.
