@@ -1016,10 +1016,12 @@ void VHTTPServerProject::Impl::Stop() {
   // as requests queued behind it or waiting for their session's process start in turn. Without
   // anyone to ask, the stop waits for the handlers, saying so.
   const std::chrono::milliseconds within = StopTime(settings.stopTimeout);
-  for (int32_t round = 1; !handlersInFlight.WaitForZero(within); ++round) {
+  std::chrono::milliseconds wait = within, waited{0};
+  while (!handlersInFlight.WaitForZero(wait)) {
+    waited += wait;
     const int32_t overdue = handlersInFlight;
     Note("stopping: " + std::to_string(overdue) + " request(s) still in the program's handlers after " +
-         std::to_string(within.count() * round) + " ms" +
+         std::to_string(waited.count()) + " ms" +
          (overdueCallback ? "; asking the program to end them" : "; waiting for them"));
     if (!overdueCallback) {
       // Answers made away from the handler threads are not waited for by the pool's join.
@@ -1028,6 +1030,8 @@ void VHTTPServerProject::Impl::Stop() {
     }
     abandoning = true;
     overdueCallback(sLONG(overdue));
+    // Asked again no sooner than a tenth of a second: with no time to wait, asking would spin.
+    wait = std::max(within, std::chrono::milliseconds(100));
   }
   handlerPool->join();
   abandoning = false;

@@ -432,6 +432,11 @@ class HeldHandler : public VRefCountedImpl<IHTTPRequestHandler> {
     fReleased = true;
     fChanged.notify_all();
   }
+  // Holds the next request again.
+  void Hold() {
+    std::lock_guard<std::mutex> lock(fLock);
+    fEntered = fReleased = false;
+  }
 
  private:
   std::mutex fLock;
@@ -627,41 +632,55 @@ TEST_F(HTTPEngineTest, AStopWaitingForAHandlerSleepsUntilItAnswers) {
   fProject->GetSettings().stopTimeout = 0;
   auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
   ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
-  std::atomic<bool> stopped{false};
-  std::thread stopper;
-  AtScopeEnd cleanup([&] {
+  // Without anyone to ask, and asking the program each time (which, here, ends nothing).
+  for (const bool asking : {false, true}) {
+    SCOPED_TRACE(asking ? "asking" : "nobody to ask");
+    std::atomic<int> asked{0};
+    held->Hold();
+    if (asking) fProject->SetOverdueHandlersCallback([&](sLONG) { ++asked; });
+    std::atomic<bool> stopped{false};
+    std::thread stopper;
+    AtScopeEnd cleanup([&] {
+      held->LetGo();
+      if (stopper.joinable()) stopper.join();
+      fProject->SetOverdueHandlersCallback(nullptr);
+    });
+    ASSERT_EQ(fProject->StartListening(), VE_OK);
+    const int fd = ConnectTo(fProject->GetListeningPort());
+    ASSERT_GE(fd, 0);
+    const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
+    ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+    ASSERT_TRUE(held->WaitEntered());
+    stopper = std::thread([&] {
+      fProject->StopListening();
+      stopped = true;
+    });
+    clockid_t stopperClock;
+    ASSERT_EQ(::pthread_getcpuclockid(stopper.native_handle(), &stopperClock), 0);
+    const auto cpu = [&] {
+      timespec t {};
+      ::clock_gettime(stopperClock, &t);
+      return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    while (fProject->IsListening()) ::usleep(1000);
+    const auto before = cpu();
+    const int askedBefore = asked;
+    ::usleep(500000);
+    const auto spent = cpu() - before;
+    EXPECT_FALSE(stopped.load()) << "the stop did not wait for the handler";
+    EXPECT_LT(spent, std::chrono::milliseconds(50)) << "the waiting stop took the processor";
+    EXPECT_LE(asked - askedBefore, 10) << "the program was asked again without a pause";
+    if (asking) {
+      EXPECT_GE(asked.load(), 1);
+    }
+    const auto let = std::chrono::steady_clock::now();
     held->LetGo();
-    if (stopper.joinable()) stopper.join();
-  });
-  ASSERT_EQ(fProject->StartListening(), VE_OK);
-  const int fd = ConnectTo(fProject->GetListeningPort());
-  ASSERT_GE(fd, 0);
-  const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
-  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
-  ASSERT_TRUE(held->WaitEntered());
-  stopper = std::thread([&] {
-    fProject->StopListening();
-    stopped = true;
-  });
-  clockid_t stopperClock;
-  ASSERT_EQ(::pthread_getcpuclockid(stopper.native_handle(), &stopperClock), 0);
-  const auto cpu = [&] {
-    timespec t {};
-    ::clock_gettime(stopperClock, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-  };
-  while (fProject->IsListening()) ::usleep(1000);
-  const auto before = cpu();
-  ::usleep(500000);
-  const auto spent = cpu() - before;
-  EXPECT_FALSE(stopped.load()) << "the stop did not wait for the handler";
-  EXPECT_LT(spent, std::chrono::milliseconds(50)) << "the waiting stop took the processor";
-  const auto let = std::chrono::steady_clock::now();
-  held->LetGo();
-  // With no time to wait, the connection may be cut before its answer is written.
-  ReadUntilClosed(fd);
-  stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - let, std::chrono::seconds(3));
+    // With no time to wait, the connection may be cut before its answer is written.
+    ReadUntilClosed(fd);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - let, std::chrono::seconds(3));
+    ::close(fd);
+  }
 }
 
 // Each request waits until the program ends the handlers running when it is asked (as aborting
