@@ -1,6 +1,8 @@
 // Queries by formula, the query editor, and where query results go.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -315,23 +317,23 @@ TEST_F(FormulaQueryCommandsTest, ACompiledOrderWithAnEntryThatIsNoCriterionIsRef
 // A compiled criterion's block is told by its shape, whatever the bytes its handle points to: a
 // block whose data address reads as the operator ">" is still a criterion, not a direction.
 TEST_F(FormulaQueryCommandsTest, ACompiledBlockWhoseHandleReadsAsAnOperatorIsStillACriterion) {
-  // The handle's first bytes are its data address: low byte 0, then no value marker, then 5.
-  std::vector<Handle> tried;
-  Handle block = nullptr;
-  // Sizes varied by 16 bytes: blocks of one size follow each other in steps that may never give
-  // an address whose low byte is 0 (glibc's heap: a block and its master pointer, 0x1040 apart).
-  for (int i = 0; i < 32768 && !block; ++i) {
-    Handle h = NewHandleChecked(4096 + 16 * (i % 16));
-    if (!h) break;
-    const auto address = reinterpret_cast<uintptr_t>(*h);
-    if ((address & 0xFF) == 0 && ((address >> 8) & 0xFF) != kCommandValueMarker && ((address >> 16) & 0xFF) == 5) {
-      block = h;
-    } else {
-      tried.push_back(h);
+  // The handle's first bytes are its data address: low byte 0, then no value marker, then 5. The
+  // data is put at such an address of its own: where the allocator puts a block varies between
+  // runs, and searching its blocks for one found none in some.
+  Handle block = NewHandleChecked(64);
+  ASSERT_NE(block, nullptr);
+  char* const own = *block;
+  void* placed = MAP_FAILED;
+  for (uintptr_t top = 0x2000; top < 0x7000 && placed == MAP_FAILED; top += 0x100) {
+    void* want = reinterpret_cast<void*>((top << 32) | (uintptr_t(5) << 16));
+    placed = mmap(want, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (placed != MAP_FAILED && placed != want) {
+      munmap(placed, 4096);
+      placed = MAP_FAILED;
     }
   }
-  for (Handle h : tried) DisposeHandleIfAny(h);
-  ASSERT_NE(block, nullptr) << "no handle of such an address";
+  ASSERT_NE(placed, MAP_FAILED) << "no page at such an address";
+  *block = static_cast<char*>(placed);
   WriteTokenLineHeader(reinterpret_cast<uint8_t*>(*block), kCompiledFormulaLength);
   std::vector<uint8_t> table = InvoiceEntry();
   void* parameters[] = {table.data(), block, nullptr, nullptr};
@@ -340,6 +342,8 @@ TEST_F(FormulaQueryCommandsTest, ACompiledBlockWhoseHandleReadsAsAnOperatorIsSti
   EXPECT_NE(GetPendingLanguageErrorCode(), kCmdErrBadParameter);
   SetPendingLanguageErrorCode(0);
   EXPECT_EQ(db.Table(kInvoice)->GetSortLines().CountLines(), 1);
+  *block = own;
+  munmap(placed, 4096);
   DisposeHandleIfAny(block);
 }
 
