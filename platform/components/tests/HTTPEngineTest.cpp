@@ -474,6 +474,20 @@ int ConnectTo(uint16_t port) {
   return fd;
 }
 
+// Starts the project listening and sends it a request the held handler takes: the connection once
+// the handler holds the request, else -1.
+int SendHeldRequest(VHTTPServerProject* project, HeldHandler* held) {
+  if (project->StartListening() != VE_OK) return -1;
+  const int fd = ConnectTo(project->GetListeningPort());
+  if (fd < 0) return -1;
+  const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
+  if (::send(fd, get.data(), get.size(), MSG_NOSIGNAL) != ssize_t(get.size()) || !held->WaitEntered()) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // What the server sends until it closes the connection; "timeout" when it neither answers nor
 // closes in time.
 std::string ReadUntilClosed(int fd) {
@@ -601,12 +615,8 @@ TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
     held->LetGo();
     fProject->SetOverdueHandlersCallback(nullptr);
   });
-  ASSERT_EQ(fProject->StartListening(), VE_OK);
-  const int fd = ConnectTo(fProject->GetListeningPort());
+  const int fd = SendHeldRequest(fProject.Get(), held.Get());
   ASSERT_GE(fd, 0);
-  const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
-  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
-  ASSERT_TRUE(held->WaitEntered());
   const auto start = std::chrono::steady_clock::now();
   std::thread stopper([&] {
     fProject->StopListening();
@@ -645,12 +655,8 @@ TEST_F(HTTPEngineTest, AStopWaitingForAHandlerSleepsUntilItAnswers) {
       if (stopper.joinable()) stopper.join();
       fProject->SetOverdueHandlersCallback(nullptr);
     });
-    ASSERT_EQ(fProject->StartListening(), VE_OK);
-    const int fd = ConnectTo(fProject->GetListeningPort());
+    const int fd = SendHeldRequest(fProject.Get(), held.Get());
     ASSERT_GE(fd, 0);
-    const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
-    ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
-    ASSERT_TRUE(held->WaitEntered());
     stopper = std::thread([&] {
       fProject->StopListening();
       stopped = true;
