@@ -17,6 +17,17 @@ std::string ManyLocals(int count) {
   return text + "vR:=$v1+$V" + std::to_string(count) + "+$v" + std::to_string(count - 1);
 }
 
+// Runs the text as the method Case, its errors going to the method Catch; false when it does not parse.
+bool RunCase(DatabaseCommandRunner& db, const std::string& text) {
+  if (!db.Define("Case", "On error call(\"Catch\")\r" + text)) return false;
+  ValueCell result;
+  result.type = VT_UNDEFINED;
+  VDBLanguageContext::CallProjectMethodByName(db.LanguageContext(), nexa::VString("Case"), 0, &result, nullptr, nullptr,
+                                              0, 0);
+  ClearValueCell(&result);
+  return true;
+}
+
 }  // namespace
 
 TEST(VariableLookups, AVariableIsTheOneItsNameGivesAtEveryUse) {
@@ -46,12 +57,7 @@ TEST(VariableLookups, AVariableIsTheOneItsNameGivesAtEveryUse) {
   for (const Case& c : cases) {
     db.SetNumber("vR", -1);
     db.SetNumber("vError", 0);
-    ASSERT_TRUE(db.Define("Case", "On error call(\"Catch\")\r" + c.text)) << c.text << db.ParseErrors();
-    ValueCell result;
-    result.type = VT_UNDEFINED;
-    VDBLanguageContext::CallProjectMethodByName(db.LanguageContext(), nexa::VString("Case"), 0, &result, nullptr,
-                                                nullptr, 0, 0);
-    ClearValueCell(&result);
+    ASSERT_TRUE(RunCase(db, c.text)) << c.text << db.ParseErrors();
     EXPECT_EQ(db.Number("vR"), c.expected) << c.text;
     EXPECT_EQ(db.Number("vError"), 0) << c.text;
   }
@@ -81,12 +87,7 @@ TEST(VariableLookups, AnEmptyTextArrayAnswerEmptiesTheVariableItNames) {
   for (const Case& c : cases) {
     db.SetNumber("vR", -1);
     db.SetNumber("vError", 0);
-    ASSERT_TRUE(db.Define("Case", std::string("On error call(\"Catch\")\r") + c.text)) << c.text << db.ParseErrors();
-    ValueCell result;
-    result.type = VT_UNDEFINED;
-    VDBLanguageContext::CallProjectMethodByName(db.LanguageContext(), nexa::VString("Case"), 0, &result, nullptr,
-                                                nullptr, 0, 0);
-    ClearValueCell(&result);
+    ASSERT_TRUE(RunCase(db, c.text)) << c.text << db.ParseErrors();
     EXPECT_EQ(db.Number("vR"), c.expected) << c.text;
     EXPECT_EQ(db.Number("vError") != 0, c.error) << c.text;
   }
