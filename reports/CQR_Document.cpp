@@ -447,6 +447,21 @@ bool CQR_Document::BeginPageWithTitles() {
   return true;
 }
 
+bool CQR_Document::BeginCrossPage() {
+  if (!fOutput->BeginPage()) return false;
+  fOutput->BeginTitleLine();
+  for (size_t i = 0; i < fRunColumns.size(); ++i)
+    fOutput->PutTitleCell(&fRunColumns[i].title, fRunColumns[i], i == 0 ? -1 : 2, i == 0, i + 1 == fRunColumns.size());
+  fOutput->EndTitleLine();
+  return true;
+}
+
+bool CQR_Document::ContinueOnNextPage() {
+  if (!fRunning) return false;
+  fOutput->EndPage();
+  return fLayout.kind == 1 ? BeginCrossPage() : BeginPageWithTitles();
+}
+
 bool CQR_Document::PageFull() {
   return fOutput->IsPageFull(fOutput->GetLineHeight() + std::max<sLONG>(0, fLayout.footer.height));
 }
@@ -651,18 +666,10 @@ void CQR_Document::OutputCrossBody(sLONG count) {
     fRunColumns.back().number = 3;
   }
   if (!fOutput->BeginOutput()) return;
-  const auto beginPage = [this] {
-    if (!fOutput->BeginPage()) return false;
-    fOutput->BeginTitleLine();
-    for (size_t i = 0; i < fRunColumns.size(); ++i)
-      fOutput->PutTitleCell(&fRunColumns[i].title, fRunColumns[i], i == 0 ? -1 : 2, i == 0, i + 1 == fRunColumns.size());
-    fOutput->EndTitleLine();
-    return true;
-  };
   const VString& format = fColumns[2].format;
   std::vector<CQR_Statistics> columnTotals(order.size());
   CQR_Statistics grand;
-  bool paged = !fOutput->IsCancelled() && beginPage();
+  bool paged = !fOutput->IsCancelled() && BeginCrossPage();
   for (size_t row = 0; paged && row < rows.size(); ++row) {
     fOutput->BeginLine(1);
     fOutput->PutCell({ValueText(rows[row], fColumns[1])}, fRunColumns[0], 3, false);
@@ -680,7 +687,7 @@ void CQR_Document::OutputCrossBody(sLONG count) {
     }
     if (row > 0 && PageFull()) {
       fOutput->EndPage();
-      paged = beginPage();
+      paged = BeginCrossPage();
       if (!paged) break;
     }
     fOutput->EndLine();
@@ -694,7 +701,7 @@ void CQR_Document::OutputCrossBody(sLONG count) {
     bool fits = true;
     if (PageFull()) {
       fOutput->EndPage();
-      fits = beginPage();
+      fits = BeginCrossPage();
     }
     if (fits) fOutput->EndLine();
   }

@@ -149,6 +149,9 @@ class CQR_Document {
   void Stop(const nexa::VString& reason);
   // Why the last run failed; empty when it did not.
   const nexa::VString& GetError() const { return fError; }
+  // For an output whose line goes on past the page: the page ends and the next begins with its
+  // titles; false when no page follows.
+  bool ContinueOnNextPage();
 
   // Columns, an output, records in the selection, and at least one column shown.
   bool IsReadyToRun() const;
@@ -189,6 +192,7 @@ class CQR_Document {
   };
 
   bool BeginPageWithTitles();
+  bool BeginCrossPage();
   void SortSelection();
   void PrepareRunColumns();
   void LoadColumnValues(bool first);

@@ -354,7 +354,7 @@ bool CQR_Printer_Output::IsPageFull(sLONG height) { return fY + GReal(height) > 
 
 bool CQR_Printer_Output::IsCancelled() { return fFailed || (fSession && fSession->IsInterrupted()); }
 
-void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_Column& column, sLONG kind, GReal height,
+void CQR_Printer_Output::DrawCell(const std::vector<VString>& lines, const CQR_Column& column, sLONG kind, GReal height,
                                   bool title) {
   const auto at = std::find(fShown.begin(), fShown.end(), &column);
   if (at == fShown.end() || !fPainter) return;
@@ -375,15 +375,12 @@ void CQR_Printer_Output::DrawCell(const std::vector<VString>& values, const CQR_
   // A text longer than its column stops at the next one.
   fPainter->ClipRect(VRect(left, fY, width - 4, height));
   GReal baseline = fY + line - 3;
-  for (const VString& value : values) {
-    // A text of several lines, or wider than its column, goes on over the lines below.
-    for (const VString& shown : title ? std::vector<VString>{value} : CellLines(value, width - 4)) {
-      const GReal textWidth = alignment == 11 || alignment == 9 ? fPainter->GetTextWidth(shown) : 0;
-      const GReal x =
-          alignment == 11 ? left + (width - 4 - textWidth) / 2 : alignment == 9 ? left + width - 4 - textWidth : left;
-      fPainter->DrawText(shown, VPoint(x, baseline));
-      baseline += line;
-    }
+  for (const VString& shown : lines) {
+    const GReal textWidth = alignment == 11 || alignment == 9 ? fPainter->GetTextWidth(shown) : 0;
+    const GReal x =
+        alignment == 11 ? left + (width - 4 - textWidth) / 2 : alignment == 9 ? left + width - 4 - textWidth : left;
+    fPainter->DrawText(shown, VPoint(x, baseline));
+    baseline += line;
   }
   fPainter->RestoreClip();
   // The cell's borders: left, top, right and bottom (the two inner lines are the editor's).
@@ -425,34 +422,73 @@ void CQR_Printer_Output::PutCell(std::vector<VString> values, const CQR_Column& 
   fLineCells.push_back({&column, kind, std::move(values)});
 }
 
-sLONG CQR_Printer_Output::GetLineHeight() {
-  GReal height = kLineHeight;
+std::vector<CQR_Printer_Output::WrappedCell> CQR_Printer_Output::WrapLineCells() {
+  std::vector<WrappedCell> wrapped;
   for (const auto& cell : fLineCells) {
-    size_t lines = 0;
-    // Each value's lines as the cell's font wraps them.
+    // Each value's lines as the cell's font wraps them: a text of several lines, or wider than
+    // its column, goes on over the lines below.
     if (fPainter) UseCellStyle(cell.column, cell.kind);
-    for (const VString& value : cell.values) lines += CellLines(value, ColumnWidth(*cell.column) - 4).size();
-    height = std::max(height, CellLineHeight(cell.column, cell.kind) * GReal(std::max<size_t>(1, lines)));
+    WrappedCell lines{{}, CellLineHeight(cell.column, cell.kind)};
+    for (const VString& value : cell.values)
+      for (VString& line : CellLines(value, ColumnWidth(*cell.column) - 4)) lines.lines.push_back(std::move(line));
+    wrapped.push_back(std::move(lines));
   }
   if (fPainter) SetReportFont(fPainter.Get());
+  return wrapped;
+}
+
+sLONG CQR_Printer_Output::GetLineHeight() {
+  GReal height = kLineHeight;
+  for (const WrappedCell& cell : WrapLineCells())
+    height = std::max(height, cell.lineHeight * GReal(std::max<size_t>(1, cell.lines.size())));
   return sLONG(height);
 }
 
 void CQR_Printer_Output::EndLine() {
   if (!fLineOpen) return;
-  const GReal height = GReal(GetLineHeight());
-  if (fPageOpen) {
-    for (const auto& cell : fLineCells) DrawCell(cell.values, *cell.column, cell.kind, height);
-    fY += height;
-    ++fLinesOnPage;
+  const std::vector<WrappedCell> wrapped = WrapLineCells();
+  const std::vector<LineCell> cells = std::move(fLineCells);
+  fLineCells.clear();
+  fLineOpen = false;
+  // A row taller than what is left of the page goes on over the next pages, below their titles,
+  // each page taking the lines of every cell that fit above the footer.
+  std::vector<size_t> from(cells.size(), 0);
+  for (bool first = true; fPageOpen; first = false) {
+    const GReal bottom = GReal(fArea[2]) - GReal(std::max<sLONG>(0, fDocument->GetLayout().footer.height));
+    std::vector<size_t> to(cells.size());
+    GReal height = first ? kLineHeight : 0;
+    bool rest = false, any = false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const size_t left = wrapped[i].lines.size() - from[i];
+      const size_t room = size_t(std::max<GReal>(0, std::floor((bottom - fY) / wrapped[i].lineHeight)));
+      to[i] = from[i] + std::min(left, room);
+      rest = rest || to[i] < wrapped[i].lines.size();
+      any = any || to[i] > from[i];
+    }
+    // A page that takes no line of the row even when it holds nothing else gets its lines cut.
+    if (rest && !any && fLinesOnPage == 0)
+      for (size_t i = 0; i < cells.size(); ++i) to[i] = wrapped[i].lines.size(), rest = false;
+    for (size_t i = 0; i < cells.size(); ++i)
+      height = std::max(height, wrapped[i].lineHeight * GReal(std::max<size_t>(first && !rest ? 1 : 0, to[i] - from[i])));
+    if (!rest || any) {
+      for (size_t i = 0; i < cells.size(); ++i)
+        DrawCell({wrapped[i].lines.begin() + sLONG(from[i]), wrapped[i].lines.begin() + sLONG(to[i])}, *cells[i].column,
+                 cells[i].kind, height);
+      fY += height;
+      ++fLinesOnPage;
+    }
+    if (rest) {
+      from = to;
+      if (!fDocument->ContinueOnNextPage()) break;
+      continue;
+    }
     // A new page after the line: what follows does not fit.
     if (fSpacing >= CQR_Document::kPageBreakSpacing)
       fY = std::max<GReal>(fY, GReal(fArea[2]) + 1);
     else
       AddSpace(fSpacing < 0 ? sLONG(height) * fSpacing / -100 : fSpacing);
+    break;
   }
-  fLineCells.clear();
-  fLineOpen = false;
 }
 
 CQR_PrinterPreviewOutput::CQR_PrinterPreviewOutput(CQR_Document* document) : CQR_Printer_Output(document) {}

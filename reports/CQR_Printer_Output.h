@@ -67,7 +67,8 @@ class CQR_Printer_Output : public CQR_Output {
   virtual nexa::sLONG GetPageLimit() const { return 0; }
 
  private:
-  void DrawCell(const std::vector<nexa::VString>& values, const CQR_Column& column, nexa::sLONG kind, nexa::GReal height,
+  // The lines given one below the other in the cell of that height at the current y.
+  void DrawCell(const std::vector<nexa::VString>& lines, const CQR_Column& column, nexa::sLONG kind, nexa::GReal height,
                 bool title = false);
   // The font and colour of a cell, and the height of one of its lines.
   nexa::GReal UseCellStyle(const CQR_Column* column, nexa::sLONG kind);
@@ -97,6 +98,12 @@ class CQR_Printer_Output : public CQR_Output {
     std::vector<nexa::VString> values;
   };
   std::vector<LineCell> fLineCells;
+  struct WrappedCell {
+    std::vector<nexa::VString> lines;
+    nexa::GReal lineHeight;
+  };
+  // The lines of the line cells, each in its cell's font.
+  std::vector<WrappedCell> WrapLineCells();
   nexa::GReal fTitleHeight = 0;
   std::string fDocumentPath;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <chrono>
 #include <cmath>
@@ -1304,6 +1305,64 @@ TEST_F(QuickReportCommands, ACellCutAtItsEdgeEndsUnderItsLastLine) {
   ASSERT_GT(second, first);
   const double line = letters[1] - letters[0];
   EXPECT_NEAR(second - first, 3 * line, 1);  // an empty fourth line made it four
+}
+
+// The words of every page of a printed document: the page, the word and its top and bottom.
+struct QrcPlacedWord {
+  int page;
+  std::string text;
+  double top, bottom;
+};
+std::vector<QrcPlacedWord> QrcAllWords(const std::string& pdf) {
+  const std::string boxes = PdfTextOutput(pdf, "-bbox");
+  std::vector<QrcPlacedWord> words;
+  int page = 0;
+  for (size_t at = boxes.find('<'); at != std::string::npos; at = boxes.find('<', at + 1)) {
+    if (boxes.compare(at, 6, "<page ") == 0) ++page;
+    if (boxes.compare(at, 6, "<word ") != 0) continue;
+    const size_t top = boxes.find("yMin=\"", at), bottom = boxes.find("yMax=\"", at), text = boxes.find('>', at),
+                 end = boxes.find("</word>", at);
+    if (top == std::string::npos || bottom == std::string::npos || text == std::string::npos || end == std::string::npos)
+      break;
+    words.push_back({page, boxes.substr(text + 1, end - text - 1), std::atof(boxes.c_str() + top + 6),
+                     std::atof(boxes.c_str() + bottom + 6)});
+  }
+  return words;
+}
+
+// A row taller than a page goes on over the next pages, above each page's footer: none of its
+// lines is lost, whether it is the first row of the report or one that starts a new page.
+TEST_F(QuickReportCommands, ARowTallerThanAPageGoesOnOverTheNextPages) {
+  QrcPeople(*db, {{"Aaa", 1, "x"}, {"Zzz", 2, "y"}});
+  const std::string pdf = (folder / "tall.pdf").string();
+  db->SetText("vPdf", pdf);
+  constexpr int kLines = 150;
+  ASSERT_EQ(db->Run("vTall:=\"\"\rFor ($i;1;" + std::to_string(kLines) + ")\r  vTall:=vTall+\"W\"+String($i)+Character(13)\r"
+                    "End for\rSet print option(9;2;vPdf)\rInsert report column(vArea;1;[Person]name)\r"
+                    "Insert report column(vArea;2;\"vTall\")\rSet report header(vArea;2;\"Foot\";\"\";\"\";20)\r"
+                    "Set report destination(vArea;1;\"*\")\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::vector<QrcPlacedWord> words = QrcAllWords(pdf);
+  if (words.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  std::map<int, double> footers;  // the footer's top on each page
+  for (const QrcPlacedWord& word : words)
+    if (word.text == "Foot") footers[word.page] = word.top;
+  std::map<std::string, int> seen;
+  int lastPage = 0;
+  for (const QrcPlacedWord& word : words) {
+    lastPage = std::max(lastPage, word.page);
+    if (word.text.size() < 2 || word.text[0] != 'W') continue;
+    ++seen[word.text];
+    ASSERT_TRUE(footers.count(word.page)) << word.page;
+    EXPECT_LE(word.bottom, footers[word.page]) << word.text << " over the footer of page " << word.page;
+  }
+  for (int i = 1; i <= kLines; ++i) EXPECT_EQ(seen["W" + std::to_string(i)], 2) << "W" << i;
+  EXPECT_GE(lastPage, 4);
+  EXPECT_EQ(int(footers.size()), lastPage);  // every page has its footer
+  const auto zzz = std::find_if(words.begin(), words.end(), [](const QrcPlacedWord& w) { return w.text == "Zzz"; });
+  ASSERT_NE(zzz, words.end());
+  EXPECT_GT(zzz->page, 1);
 }
 
 // The page header's picture is printed in the header, where it was placed.

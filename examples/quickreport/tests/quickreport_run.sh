@@ -4,7 +4,8 @@
 # reads the file back into a new report and runs that to a text file, an HTML page and a PDF
 # document in the user's documents folder, and shows it in the report viewer (the test viewer
 # plug-in, which keeps the text it is handed). The file's bytes, the cells a CSV and an HTML
-# reader find, the printed page and the viewer's SYLK text are checked. Then the user mode's report editor plays
+# reader find, the printed page, every line of a row taller than a page and the viewer's SYLK text
+# are checked. Then the user mode's report editor plays
 # editor.events headless and, when Xvfb is there, under X11 (the snapshots of both the same):
 # two fields dropped, a column resized, a sort, a sum, bold titles, the report printed, saved as
 # a .qqr file and run to HTML; the editor opened again on the design Done kept; then the entry
@@ -32,6 +33,7 @@ Read back: 3 columns
 Text file: 1
 HTML page: 1
 Printed: 1
+Tall row: 1
 Viewer: 1"
   [ "$said" = "$expected" ] || { echo "the $run run said:"; echo "$said"; cat "$work/$run.err"; exit 1; }
   python3 - "$docs" "$(dirname "$0")" "$work/viewer.log" <<'PYEOF' || exit 1
@@ -83,6 +85,10 @@ assert [grid[k] for k in sorted(grid)] == expected, grid
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $run page is no HTML"; exit 1; }
   [ "$(pdfinfo "$docs/Sales.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || { echo "the $run report printed on more pages"; exit 1; }
+  # The note taller than a page: every one of its lines, on the pages it takes.
+  [ "$(pdfinfo "$docs/Tall.pdf" | sed -n 's/^Pages: *//p')" -ge 2 ] || { echo "the $run tall row took one page"; exit 1; }
+  notes=$(pdftotext -raw "$docs/Tall.pdf" - | grep -Eo 'Note[0-9]+' | sort -u | wc -l)
+  [ "$notes" = 120 ] || { echo "the $run tall row printed $notes of its 120 lines"; exit 1; }
   text=$(pdftotext -layout "$docs/Sales.pdf" -)
   for line in "Sales +page 1" "North +Ink +30" "Total North +42" "Total South +28" "All regions +75"; do
     grep -Eq "$line" <<<"$text" || { echo "the $run printed report does not show \"$line\":"; echo "$text"; exit 1; }
