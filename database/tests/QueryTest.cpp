@@ -1,7 +1,9 @@
 // Searches into selections, sets, named selections and counts; formulas into engine queries.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 
 #include "database/EngineQueryBuilder.h"
 #include "database/TableProxyHelpers.h"
@@ -339,6 +341,36 @@ TEST_F(QueryTest, ACopiedNamedSelectionStaysApartFromTheTable) {
   }
   EXPECT_EQ(ClearNamedSelection(language, VString("<>copy")), 0);
   EXPECT_EQ(ClearNamedSelection(language, VString("<>copy")), kSelectionErr_NoSuchToClear);
+}
+
+// A table the engine cannot read (here its data table is gone from the data file) tells nothing of
+// the records deleted since a set or a named selection was made: used then, it keeps them all.
+TEST_F(QueryTest, ASetOrNamedSelectionUsedWhenItsTableCannotBeReadKeepsAllItsRecords) {
+  std::vector<sLONG> people = AddPeople(3);
+  VDBTableContext_dbqz_Table* table = Table(1);
+  table->SelectAllRecords(0);
+  ASSERT_EQ(StoreSelectionAsNamedSet(language, VString("set"), 1, table->GetCurrentSelection(), people[1], 1), 0);
+  ASSERT_EQ(CopyNamedSelection(language, VString("copied"), 1), 0);
+  ASSERT_EQ(CutNamedSelection(language, VString("cut"), 1), 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dir.File("d.QZD").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "DROP TABLE t1", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  struct Case {
+    const char* name;
+    std::function<sWORD()> use;
+  };
+  const Case cases[] = {
+      {"set", [&] { return UseNamedSet(language, VString("set"), false, nullptr, nullptr); }},
+      {"named selection", [&] { return UseNamedSelection(language, VString("copied"), false); }},
+      {"cut named selection", [&] { return UseNamedSelection(language, VString("cut"), false); }},
+  };
+  for (const Case& c : cases) {
+    table->SetCurrentSelection(nullptr);
+    EXPECT_EQ(c.use(), 0) << c.name;
+    EXPECT_EQ(Selected(), people) << c.name;
+  }
 }
 
 }  // namespace
