@@ -235,6 +235,10 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   // The server's table took this selection (a set or named selection used there): the copy here
   // follows without asking again. No record stays loaded.
   void AdoptServerSelection(nexa::CDBQzSelection* selection);
+  // A selection made here (a "$" set or named selection used): the server's table takes it first,
+  // since it loads by position in its own. Refused there, both keep the one they had, the
+  // server's error on the task.
+  void SetCurrentSelection(nexa::CDBQzSelection* selection) override;
   // The state stack has its twin on the server: a record set aside here is set aside there with
   // its lock, so that reading other records meanwhile (a print, a list's rows) keeps it. False,
   // with the server's error, when the server refused; nothing is set aside then. A record the

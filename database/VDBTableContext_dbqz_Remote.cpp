@@ -130,6 +130,21 @@ void VDBTableContext_dbqz_Table_remote::AdoptServerSelection(CDBQzSelection* sel
   ReplaceSelection(selection);
 }
 
+void VDBTableContext_dbqz_Table_remote::SetCurrentSelection(CDBQzSelection* selection) {
+  if (selection == GetCurrentSelection()) return;
+  sWORD status = 0;
+  VError err = Send(
+      kQzEngine_TakeSelection,
+      [&](VStream* out) {
+        out->PutLong(GetTableNumber());
+        out->PutLong(selection ? selection->Count() : -1);
+        if (selection)
+          for (sLONG record : selection->GetRecords()) out->PutLong(record);
+      },
+      nullptr, &status);
+  if (!Refused(err, status)) ReplaceSelection(selection);
+}
+
 bool VDBTableContext_dbqz_Table_remote::AfterNewSelection(sLONG flags) {
   if (!FetchSelection()) return false;
   if (flags & kLoad_PositionOnly) {

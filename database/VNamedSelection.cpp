@@ -130,6 +130,8 @@ sWORD UseNamedSelection(VDBLanguageContext* context, const VString& name, bool l
   if (!selection) selection = named->GetSelection()->Clone();
   if (!selection) return kSetErr_Memory;
   table->SetCurrentSelection(selection.Get());
+  // A client's table whose server refused the selection keeps its own, and a cut one its name.
+  if (table->GetCurrentSelection() != selection.Get()) return kSetErr_Memory;
   if (named->IsCut()) RemoveNamedSelectionEntry(context, kind, bare);
   if (load) {
     if (index > 0)

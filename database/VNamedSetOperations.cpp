@@ -194,6 +194,8 @@ sWORD UseNamedSet(VDBLanguageContext* context, const VString& name, bool load, s
   if (!selection || !table) return kSetErr_Memory;
   table->UnloadRecord(false);
   table->SetCurrentSelection(selection.Get());
+  // A client's table whose server refused the selection keeps its own: nothing of it is loaded.
+  if (table->GetCurrentSelection() != selection.Get()) return kSetErr_Memory;
   if (load) {
     if (index < 1)
       table->GotoFirstSelectedRecord(0);

@@ -31,6 +31,9 @@
 // 10013  selection                    long table                           long count; count x long record
 //                                                                          number, in selection order
 // 10014  records in table             long table                           long count
+// 10015  take a selection             long table; long count (-1: no       none
+//                                     selection); count x long record
+//                                     number, in selection order
 // 10020  load                         long table; long selection index     long record number; long lock
 //                                     (0-based); long flags (1 read-only)  state (0 free or ours, 1 held by
 //                                                                          another); text holder user; text
@@ -75,6 +78,10 @@ enum : nexa::sWORD {
   kQzEngine_OrderBy = 10012,
   kQzEngine_Selection = 10013,
   kQzEngine_RecordsInTable = 10014,
+  // A selection made in the client (a "$" set or named selection used there): the server's
+  // table takes it as its current selection, as the client's does, so that loads by position
+  // name the same records on both sides. The loaded record stays as it was.
+  kQzEngine_TakeSelection = 10015,
   kQzEngine_Load = 10020,
   kQzEngine_NewRecord = 10021,
   kQzEngine_SaveFields = 10022,

@@ -23,6 +23,7 @@
 #include "network/server/VQzServer.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzTable.h"
 
 using namespace nexa;
@@ -151,6 +152,26 @@ void Selection(VQzRequestReply& request, VQzClientSession& session) {
   VStream* out = request.GetReplyStream();
   out->PutLong(count);
   for (sLONG i = 0; i < count; ++i) out->PutLong(context->GetSelectedRecordNumber(i));
+}
+
+void TakeSelection(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  const sLONG count = in->GetLong();
+  // The count comes from the wire: no more records than the body holds.
+  if (in->GetLastError() != VE_OK || count < -1 || count > sLONG(in->GetRemaining() / 4)) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
+  VRefPtr<CDBQzSelection> selection;
+  if (count >= 0) {
+    std::vector<sLONG> records(size_t(count), -1);
+    for (sLONG& record : records) record = in->GetLong();
+    selection = CDBQzSelection::New(context->GetTableNumber(), 1);
+    selection->Assign(std::move(records));
+  }
+  context->SetCurrentSelection(selection.Get());
 }
 
 void Load(VQzRequestReply& request, VQzClientSession& session) {
@@ -384,6 +405,7 @@ bool VQzEngineRequestHandler::HandleRequest(VQzRequestReply& request, VQzClientS
     case kQzEngine_OrderBy: OrderBy(request, session); return true;
     case kQzEngine_Selection: Selection(request, session); return true;
     case kQzEngine_RecordsInTable: RecordsInTable(request, session); return true;
+    case kQzEngine_TakeSelection: TakeSelection(request, session); return true;
     case kQzEngine_Load: Load(request, session); return true;
     case kQzEngine_NewRecord: NewRecord(request, session); return true;
     case kQzEngine_SaveFields: SaveFields(request, session); return true;

@@ -492,7 +492,7 @@ def main():
         local_sets = [l for l in local.stdout.splitlines() if l.startswith("sets: ")]
         remote_sets = [l for l in methods.stdout.splitlines() if l.startswith("sets: ")]
         print("sets on the client:", " | ".join(remote_sets))
-        if len(local_sets) != 4 or remote_sets != local_sets:
+        if len(local_sets) != 6 or remote_sets != local_sets:
             fail("the client's sets differ from the local ones", local.stdout + methods.stdout + methods.stderr)
         # The lines' table, linked to its invoices, read on the server as here.
         local_lines = [l for l in local.stdout.splitlines() if l.startswith("lines: ")]

@@ -1,11 +1,12 @@
 // A client's table of the Shop, in this process, on the link to a real qzserver: records set
 // aside there while a print reads others, and what happens when a request or its reply is lost
 // or the server sets aside no more; the sets and named selections used after some of their
-// records were deleted there.
+// records were deleted there, or kept here and not taken there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ class LossyLink : public IQzRemoteEngine {
     fAction = action;
     fLoss = loss;
   }
+  // The next request of the id is lost on its way there.
+  void LoseNextRequest(sWORD id) { fLostRequest = id; }
   int Count(sWORD id) const { return fCounts.contains(id) ? fCounts.at(id) : 0; }
 
   VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
@@ -61,6 +64,10 @@ class LossyLink : public IQzRemoteEngine {
     ++fCounts[id];
     Loss loss = kNone;
     if (id == kQzEngine_RecordState && fLoss != kNone && ActionOf(write) == fAction) std::swap(loss, fLoss);
+    if (id == fLostRequest) {
+      fLostRequest = 0;
+      loss = kRequest;
+    }
     if (loss == kRequest) {
       if (outStatus) *outStatus = 0;
       return MakeQZRTError(kQzStatus_NoConnection);
@@ -84,6 +91,7 @@ class LossyLink : public IQzRemoteEngine {
   VQzRemoteClient* fClient;
   sLONG fAction = 0;
   Loss fLoss = kNone;
+  sWORD fLostRequest = 0;
   std::map<sWORD, int> fCounts;
 };
 
@@ -324,15 +332,10 @@ TEST_F(RemoteTables, ASetOrNamedSelectionUsedAfterADeletionOnTheServerLeavesOutT
     sLONG table = 0, index = -1;
     ASSERT_EQ(UseNamedSet(language, set, true, &table, &index), 0);
     EXPECT_EQ(customer->GetCurrentSelection()->GetRecords(), (std::vector<sLONG>{made[0], made[2]}));
-    // Kept on the server, the use loads the stored record there.
-    if (!*prefix) {
-      EXPECT_EQ(customer->GetLoadedRecordNumber(), made[0]);
-    }
+    EXPECT_EQ(customer->GetLoadedRecordNumber(), made[0]);
     ASSERT_EQ(UseNamedSelection(language, named, true), 0);
     EXPECT_EQ(customer->GetCurrentSelection()->GetRecords(), (std::vector<sLONG>{made[2], made[0]}));
-    if (!*prefix) {
-      EXPECT_EQ(customer->GetLoadedRecordNumber(), made[0]);
-    }
+    EXPECT_EQ(customer->GetLoadedRecordNumber(), made[0]);
 
     for (sLONG record : {made[0], made[2]}) {
       customer->SelectAllRecords(kLoad_PositionOnly);
@@ -341,6 +344,42 @@ TEST_F(RemoteTables, ASetOrNamedSelectionUsedAfterADeletionOnTheServerLeavesOutT
     }
     ClearNamedSet(language, set);
     ClearNamedSelection(language, named);
+  }
+}
+
+// A set or a cut named selection kept here whose records the server did not take (the request
+// was lost): the use fails, both sides keep the selection they had, and the cut one its name.
+// Used again, each selects its records on both sides and loads its own record.
+TEST_F(RemoteTables, ASelectionKeptHereThatTheServerDidNotTakeIsNotUsed) {
+  VDBLanguageContext* language = process->GetLanguageContext();
+  ASSERT_NE(language, nullptr);
+  const std::vector<sLONG> before = invoice->GetCurrentSelection()->GetRecords();
+  ASSERT_GE(before.size(), 3u);
+  const std::vector<sLONG> some{before[2], before[1]};
+  VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(1, 1);
+  selection->Assign(std::vector<sLONG>(some));
+  ASSERT_EQ(StoreSelectionAsNamedSet(language, VString("$some"), 1, selection.Get(), before[1], 1), 0);
+  ASSERT_EQ(StoreSelectionAsNamedSelection(language, VString("$cut"), 1, selection.Get(), 1, true), 0);
+  struct Case {
+    const char* what;
+    std::function<sWORD()> use;
+    std::vector<sLONG> selected;  // a set's in the order of record numbers
+  };
+  const Case cases[] = {
+      {"set", [&] { return UseNamedSet(language, VString("$some"), true, nullptr, nullptr); }, {before[1], before[2]}},
+      {"cut named selection", [&] { return UseNamedSelection(language, VString("$cut"), true); }, some},
+  };
+  for (const Case& c : cases) {
+    link->LoseNextRequest(kQzEngine_TakeSelection);
+    EXPECT_EQ(c.use(), kSetErr_Memory) << c.what;
+    EXPECT_EQ(invoice->GetCurrentSelection()->GetRecords(), before) << c.what;
+    VTask::GetCurrent()->FlushErrors();
+  }
+  for (const Case& c : cases) {
+    invoice->SelectAllRecords(kLoad_PositionOnly);
+    ASSERT_EQ(c.use(), 0) << c.what;
+    EXPECT_EQ(invoice->GetCurrentSelection()->GetRecords(), c.selected) << c.what;
+    EXPECT_EQ(invoice->GetLoadedRecordNumber(), before[1]) << c.what;
   }
 }
 

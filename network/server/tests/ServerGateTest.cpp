@@ -924,6 +924,54 @@ TEST_F(PlainServer, ProcessSetsAndNamedSelectionsAreKeptInTheSessionOnTheServer)
   EXPECT_EQ(CountSet(ada, "Alpha"), -kSetErr_NoSuchSet);
 }
 
+// 10015: the session's table takes a selection the client made, in its order, so that a load by
+// position names the record the client means; a body that does not hold its count is refused and
+// the table keeps the selection it had.
+TEST_F(PlainServer, TheSessionsTableTakesTheSelectionAClientMade) {
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  const std::vector<sLONG> all = SelectionOf(ada, table);
+  ASSERT_GE(all.size(), 3u);
+  const std::vector<sLONG> made{all[2], all[0]};
+  struct Case {
+    const char* what;
+    sLONG count;
+    std::vector<sLONG> sent;
+    sWORD status;
+    std::vector<sLONG> selected;
+  };
+  const Case cases[] = {
+      {"a selection, in its order", 2, made, 0, made},
+      {"a count above the records sent", 3, made, kQzEngineStatus_BadRequest, made},
+      {"a count below -1", -2, {}, kQzEngineStatus_BadRequest, made},
+      {"no selection", -1, {}, 0, {}},
+      {"an empty one", 0, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    sWORD status = -1;
+    ada.Request(kQzEngine_TakeSelection,
+                [&](VStream* s) {
+                  s->PutLong(table);
+                  s->PutLong(c.count);
+                  for (sLONG record : c.sent) s->PutLong(record);
+                },
+                nullptr, &status);
+    EXPECT_EQ(status, c.status) << c.what;
+    EXPECT_EQ(SelectionOf(ada, table), c.selected) << c.what;
+  }
+  ada.Request(kQzEngine_TakeSelection,
+              [&](VStream* s) {
+                s->PutLong(table);
+                PutRecords(s, made);
+              },
+              nullptr);
+  const std::string third = LoadedText(ada, table, 0, number);
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  EXPECT_EQ(third, LoadedText(ada, table, 2, number));
+}
+
 TEST_F(PlainServer, ABlobWrittenByAClientIsReadBackByteForByteByAnother) {
   VQzRemoteClient ada, bruno;
   ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
