@@ -97,9 +97,9 @@ void HandleUseNamedSelectionRequest(Call& call) {
     selection = named->IsCut() ? VRefPtr<CDBQzSelection>(named->GetSelection()) : named->GetSelection()->Clone();
   if (!selection) return call.Status(kSetErr_Memory);
   if (named->IsCut()) RemoveNamedSelectionEntry(call.language, kind, bare);
+  // 0-based: an index of the count or above (copied past the last record) names none.
   index = std::max<sLONG>(index, 0);
-  sLONG count = selection->Count();
-  if (count < 1 || count < index) index = -1;
+  if (index >= selection->Count()) index = -1;
   ReplyUse(call, named->GetTableNumber(), selection.Get(), index, load);
 }
 

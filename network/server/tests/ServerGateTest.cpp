@@ -972,6 +972,58 @@ TEST_F(PlainServer, TheSessionsTableTakesTheSelectionAClientMade) {
   EXPECT_EQ(third, LoadedText(ada, table, 2, number));
 }
 
+// 21 with the load flag: the stored index is 0-based, so that one equal to the count (a named
+// selection copied past its last record) or above it names no record, and none is loaded.
+TEST_F(PlainServer, ANamedSelectionUsedWithItsIndexPastItsLastRecordLoadsNone) {
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  sLONG table = ada.FindTable("Invoice");
+  ada.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  std::vector<sLONG> three = SelectionOf(ada, table);
+  ASSERT_GE(three.size(), 3u);
+  three.resize(3);
+  struct Case {
+    sLONG stored;
+    sLONG index;   // as the reply gives it
+    sLONG loaded;  // -1: none
+  };
+  const Case cases[] = {{-1, 0, three[0]}, {0, 0, three[0]}, {2, 2, three[2]}, {3, -1, -1}, {7, -1, -1}};
+  for (const Case& c : cases) {
+    sWORD status = -1;
+    ada.Request(kQzRequest_StoreNamedSelection,
+                [&](VStream* s) {
+                  s->PutString(VString("Some"));
+                  s->PutByte(kQzStoreSelection_Copy);
+                  s->PutWord(sWORD(table));
+                  s->PutLong(c.stored);
+                  s->PutByte(kQzMarker_Set);
+                  PutRecords(s, three);
+                  s->PutByte(kQzMarker_End);
+                },
+                nullptr, &status);
+    ASSERT_EQ(status, 0);
+    sLONG index = -2, loaded = -1;
+    ada.Request(kQzRequest_UseNamedSelection,
+                [&](VStream* s) {
+                  s->PutString(VString("Some"));
+                  s->PutByte(1);
+                  s->PutLong(0);  // the read-only tables: unchanged
+                },
+                [&](VStream* s) {
+                  s->GetWord();
+                  index = s->GetLong();
+                  s->GetByte();
+                  for (sLONG n = s->GetLong(); n > 0; --n) s->GetLong();
+                  if (s->GetByte() == kQzMarker_Record) loaded = s->GetLong();
+                },
+                &status);
+    EXPECT_EQ(status, 0) << c.stored;
+    EXPECT_EQ(index, c.index) << c.stored;
+    EXPECT_EQ(loaded, c.loaded) << c.stored;
+    ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  }
+}
+
 TEST_F(PlainServer, ABlobWrittenByAClientIsReadBackByteForByteByAnother) {
   VQzRemoteClient ada, bruno;
   ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
