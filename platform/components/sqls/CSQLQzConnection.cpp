@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/components/sqls/SQLSErrors.h"
+#include "platform/components/sqls/SQLWireJSON.h"
 #include "platform/components/sqls/SQLValueText.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/fundus/VBlob.h"
@@ -75,11 +76,16 @@ VError ErrorOfAnswer(const json& answer, VString& outMessage) {
     outMessage = VString("the SQL server answered with an error it did not describe");
     return MakeSQLSError(kSQLSErr_Protocol);
   }
-  const std::string component = error.value("component", std::string("SQLS"));
+  std::string component, message;
+  if (!WireText(error, "component", component) || !WireText(error, "message", message)) {
+    outMessage = VString("the SQL server answered with an error it did not describe");
+    return MakeSQLSError(kSQLSErr_Protocol);
+  }
+  if (component.empty()) component = "SQLS";
   OsType type = 0;
   for (size_t i = 0; i < 4; ++i) type = (type << 8) | uBYTE(i < component.size() ? component[i] : ' ');
   const sLONG code = error.contains("code") && error["code"].is_number_integer() ? error["code"].get<sLONG>() : 0;
-  outMessage = VString(std::string_view(error.value("message", std::string())));
+  outMessage = VString(std::string_view{message});
   return code == 0 ? MakeSQLSError(kSQLSErr_Protocol) : MakeVError(type, code);
 }
 
@@ -114,7 +120,7 @@ VError SQLResultOfAnswer(const std::string& text, VRefPtr<VSQLResult>& outResult
     outMessage = VString("the SQL server's answer cannot be read");
     return MakeSQLSError(kSQLSErr_Protocol);
   }
-  if (!answer.value("ok", false)) return ErrorOfAnswer(answer, outMessage);
+  if (!WireIsTrue(answer, "ok")) return ErrorOfAnswer(answer, outMessage);
   const json& results = answer.contains("results") ? answer["results"] : json::array();
   if (!results.is_array() || results.empty()) return VE_OK;
   const json& last = results.back();
@@ -199,7 +205,7 @@ std::unique_ptr<CSQLQzConnection> SQLQzConnector::Connect(const std::string& hos
     return nullptr;
   }
   const json reply = json::parse(answer, nullptr, false);
-  if (!reply.is_object() || !reply.value("ok", false)) {
+  if (!reply.is_object() || !WireIsTrue(reply, "ok")) {
     outError = reply.is_object() ? ErrorOfAnswer(reply, outMessage) : MakeSQLSError(kSQLSErr_Protocol);
     connection->fClient.Close();
     return nullptr;

@@ -14,6 +14,7 @@
 #include "platform/components/sqls/ISQLApplication.h"
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/SQLWire.h"
+#include "platform/components/sqls/SQLWireJSON.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/components/sqls/VSQLStatement.h"
@@ -281,9 +282,13 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
   const std::string& kind = request["request"].get_ref<const std::string&>();
   if (kind == "close") return std::string();
   if (kind == "login") {
-    const VString user(std::string_view(request.value("user", std::string())));
-    const VString password(std::string_view(request.value("password", std::string())));
-    const VString ticket(std::string_view(request.value("ticket", std::string())));
+    std::string userText, passwordText, ticketText;
+    if (!WireText(request, "user", userText) || !WireText(request, "password", passwordText) ||
+        !WireText(request, "ticket", ticketText))
+      return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the user name, the password and the ticket are texts"))
+          .dump();
+    const VString user(std::string_view{userText}), password(std::string_view{passwordText});
+    const VString ticket(std::string_view{ticketText});
     sLONG userID = 0;
     VError refusal = MakeSQLSError(kSQLSErr_Authentication);
     bool accepted = false;
@@ -329,8 +334,11 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
   if (kind == "execute") {
     if (!connection.loggedIn)
       return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication), VString("log in first")).dump();
+    std::string sql;
+    if (!WireText(request, "sql", sql))
+      return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the statements are a text")).dump();
     const json parameters = request.contains("parameters") ? request["parameters"] : json::object();
-    return Execute(connection, VString(std::string_view(request.value("sql", std::string()))), parameters.dump());
+    return Execute(connection, VString(std::string_view{sql}), parameters.dump());
   }
   return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("unknown request")).dump();
 }

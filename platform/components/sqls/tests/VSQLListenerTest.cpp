@@ -167,6 +167,38 @@ TEST_F(SQLListener, RepeatedWrongPasswordsCloseTheConnection) {
   EXPECT_TRUE(Login(client, "reader", "c").contains("closed"));
 }
 
+// Members of another type than the protocol's, before and after the login: each request is
+// refused as unreadable, and the server goes on serving its connection and the others.
+TEST_F(SQLListener, RequestsWithMembersOfOtherTypesAreRefused) {
+  Start(false);
+  const json requests[] = {
+      {{"request", "login"}, {"user", 5}, {"password", "s3cret"}},
+      {{"request", "login"}, {"user", "reader"}, {"password", json::array({"s3cret"})}},
+      {{"request", "login"}, {"ticket", 345}},
+      {{"request", "login"}, {"user", nullptr}, {"password", nullptr}},
+      {{"request", "execute"}, {"sql", 1}},
+      {{"request", "execute"}, {"sql", json::object({{"text", "SELECT 1"}})}},
+  };
+  VSQLClient client;
+  VString message;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  bool loggedIn = false;  // the logins come first
+  for (const json& request : requests) {
+    SCOPED_TRACE(request.dump());
+    if (request["request"] == "execute" && !loggedIn) {
+      loggedIn = Login(client)["ok"];
+      ASSERT_TRUE(loggedIn);
+    }
+    const json answer = Ask(client, request);
+    EXPECT_FALSE(answer.value("ok", true));
+    EXPECT_EQ(answer["error"]["code"], kSQLSErr_Protocol);
+  }
+  EXPECT_EQ(Execute(client, "SELECT COUNT(*) FROM Person")["results"][0]["rows"], json::parse("[[2]]"));
+  VSQLClient other;
+  ASSERT_EQ(other.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  EXPECT_TRUE(Login(other)["ok"]);
+}
+
 TEST_F(SQLListener, TLSCarriesTheSessionWhenTheClientTrustsTheCertificate) {
   Start(true);
   VSQLClient client;
@@ -299,6 +331,11 @@ TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {
       {"{\"ok\":false}", MakeSQLSError(kSQLSErr_Protocol)},
       {"{\"ok\":false,\"error\":{\"component\":\"SQLS\",\"code\":1301,\"message\":\"m\"}}",
        MakeSQLSError(kSQLSErr_Parse)},
+      {"{\"ok\":\"yes\",\"results\":[]}", MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":false,\"error\":{\"component\":5,\"code\":1301,\"message\":\"m\"}}",
+       MakeSQLSError(kSQLSErr_Protocol)},
+      {"{\"ok\":false,\"error\":{\"component\":\"SQLS\",\"code\":1301,\"message\":[\"m\"]}}",
+       MakeSQLSError(kSQLSErr_Protocol)},
       {"{\"ok\":true,\"results\":[]}", VE_OK},
   };
   for (const Case& c : cases) {
