@@ -221,7 +221,9 @@ bool ParseInteger(const VString& s, sLONG8& out) {
   if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return true;
   Real real = 0;
   auto rr = std::from_chars(t.data(), t.data() + t.size(), real);
+  // A number that no 64-bit integer holds is not one.
   if (rr.ec != std::errc() || rr.ptr != t.data() + t.size()) return false;
+  if (!(real >= -9223372036854775808.0 && real < 9223372036854775808.0)) return false;
   out = sLONG8(real);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 
 #include "platform/components/sqls/SQLSErrors.h"
@@ -121,11 +122,17 @@ bool ConvertFieldCell(const SQLFieldCell& cell, DBQzFieldKind kind, DBQzValue& o
   }
   switch (kind) {
     case DB_DURATION: {
-      // Numbers count seconds, as the language's times do.
+      // Numbers count seconds, as the language's times do; one of more milliseconds than 64
+      // bits hold is no time.
       sLONG8 ms = 0;
-      if (cell.type == kSQLInteger) ms = cell.integer * 1000;
-      else if (cell.type == kSQLReal) ms = std::llround(cell.real * 1000);
-      else if (cell.type != kSQLText || !ParseSQLTimeText(cell.text.ToUTF8(), ms)) return false;
+      if (cell.type == kSQLInteger) {
+        if (__builtin_mul_overflow(cell.integer, sLONG8(1000), &ms)) return false;
+      } else if (cell.type == kSQLReal) {
+        if (!RealFitsInteger(cell.real * 1000)) return false;
+        ms = std::llround(cell.real * 1000);
+      } else if (cell.type != kSQLText || !ParseSQLTimeText(cell.text.ToUTF8(), ms)) {
+        return false;
+      }
       out = DBQzValue::Duration(ms);
       return true;
     }
@@ -148,14 +155,27 @@ bool ConvertFieldCell(const SQLFieldCell& cell, DBQzFieldKind kind, DBQzValue& o
 }
 
 // A number beyond an integer field's width is refused: the record would keep its low bits,
-// another number. `value` is the number as given, before any narrowing.
+// another number (or, beyond 64 bits, the nearest end). `value` is the number as given, before
+// any narrowing.
 VError CheckIntegerRange(const DBQzValue& value, const VSQLCatalog::Table& table, const VSQLCatalog::Column& target,
                          VString& outMessage) {
-  if ((target.kind != DB_BYTE && target.kind != DB_WORD && target.kind != DB_LONG && target.kind != DB_SUBTABLE_KEY) ||
-      value.IsNull())
+  if (DBQzValue::StorageKindOf(target.kind) != DBQzValue::kInteger || value.IsNull())
     return VE_OK;
-  sLONG8 number = 0;
+  const int bits = target.kind == DB_BYTE ? 8 : target.kind == DB_WORD ? 16 : target.kind == DB_LONG8 ? 64 : 32;
+  const auto refuse = [&](const std::string& number) {
+    const std::string lowest = bits == 64 ? std::to_string(std::numeric_limits<sLONG8>::min())
+                                          : std::to_string(-(sLONG8(1) << (bits - 1)));
+    const std::string highest = bits == 64 ? std::to_string(std::numeric_limits<sLONG8>::max())
+                                           : std::to_string((sLONG8(1) << (bits - 1)) - 1);
+    outMessage = VString(("the number " + number + " is out of range for " + table.name + "." + target.name +
+                          ", which takes " + lowest + " to " + highest)
+                             .c_str());
+    return MakeSQLSError(kSQLSErr_Conversion);
+  };
   const DBQzValue::Kind given = value.GetKind();
+  if (given == DBQzValue::kReal && !RealFitsInteger(value.GetReal())) return refuse(value.GetText().ToUTF8());
+  if (bits == 64) return VE_OK;
+  sLONG8 number = 0;
   if (given == DBQzValue::kString || given == DBQzValue::kBytes || given == DBQzValue::kDate) {
     DBQzValue wide;
     if (!value.ConvertTo(DB_LONG8, wide)) return VE_OK;
@@ -164,12 +184,7 @@ VError CheckIntegerRange(const DBQzValue& value, const VSQLCatalog::Table& table
     number = value.GetInteger();  // what the conversion to a long integer gives, without its copy
   }
   if (DBQzValue::NarrowTo(target.kind, number) == number) return VE_OK;
-  const int bits = target.kind == DB_BYTE ? 8 : target.kind == DB_WORD ? 16 : 32;
-  outMessage = VString(("the number " + std::to_string(number) + " is out of range for " + table.name + "." +
-                        target.name + ", which takes " + std::to_string(-(sLONG8(1) << (bits - 1))) + " to " +
-                        std::to_string((sLONG8(1) << (bits - 1)) - 1))
-                           .c_str());
-  return MakeSQLSError(kSQLSErr_Conversion);
+  return refuse(std::to_string(number));
 }
 
 // A converted value into a field of the record.
@@ -229,10 +244,15 @@ bool StoreInputCell(const SQLFieldCell& cell, const VSQLCatalog::Table& table, c
 VError StoreCell(const VSQLResult& rows, sLONG8 row, sLONG column, const VSQLCatalog::Table& table,
                  const VSQLCatalog::Column& target, CDBQzRecord& record, VString& outMessage) {
   DBQzValue value;
-  // The number as computed, before the field's kind narrows it.
-  if (DBQzValue wide; DBQzValue::StorageKindOf(target.kind) == DBQzValue::kInteger &&
-                      ConvertSQLCellForField(rows, row, column, DB_LONG8, wide))
-    if (VError err = CheckIntegerRange(wide, table, target, outMessage); err != VE_OK) return err;
+  // The number as computed, before the field's kind narrows it (a real as it is: 64 bits may
+  // not hold it).
+  if (DBQzValue::StorageKindOf(target.kind) == DBQzValue::kInteger) {
+    DBQzValue wide;
+    const bool real = rows.GetType(row, column) == kSQLReal;
+    if (real) wide = DBQzValue::FromReal(rows.GetReal(row, column));
+    if (real || ConvertSQLCellForField(rows, row, column, DB_LONG8, wide))
+      if (VError err = CheckIntegerRange(wide, table, target, outMessage); err != VE_OK) return err;
+  }
   if (!ConvertSQLCellForField(rows, row, column, target.kind, value)) {
     outMessage = VString(("the value " + rows.GetCellText(row, column).ToUTF8() + " cannot be stored in " + table.name +
                           "." + target.name).c_str());
@@ -516,7 +536,7 @@ bool ReadInputFieldCells(const std::vector<sLONG>& numbers, const std::vector<co
       // A NaN bound to SQLite reads back as NULL.
       if (std::isnan(r)) return true;
       cell->type = kSQLReal;
-      cell->integer = sLONG8(r);
+      cell->integer = IntegerOfReal(r);
       cell->real = r;
       return true;
     }

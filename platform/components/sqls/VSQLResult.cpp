@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
@@ -19,10 +20,16 @@ VSQLResult::~VSQLResult() {
     if (text.buffer) VString::ReleaseBuffer(text.buffer, text.capacity);
 }
 
+sLONG8 IntegerOfReal(Real real) {
+  if (RealFitsInteger(real)) return sLONG8(real);
+  if (real != real) return 0;
+  return real > 0 ? std::numeric_limits<sLONG8>::max() : std::numeric_limits<sLONG8>::min();
+}
+
 sLONG8 VSQLResult::GetInteger(sLONG8 row, sLONG column) const {
   const CellData& cell = Cell(row, column);
   if (cell.type == kSQLInteger) return cell.integer;
-  if (cell.type == kSQLReal) return sLONG8(cell.real);
+  if (cell.type == kSQLReal) return IntegerOfReal(cell.real);
   if (cell.type == kSQLText) return GetText(row, column).GetLong8();
   return 0;
 }

@@ -13,6 +13,12 @@ class VValue;
 
 enum SQLCellType : uBYTE { kSQLNull = 0, kSQLInteger, kSQLReal, kSQLText, kSQLBytes };
 
+// Whether a 64-bit integer holds the whole part of the number (NaN: no); converting one that it
+// does not hold is undefined.
+inline bool RealFitsInteger(Real real) { return real >= -9223372036854775808.0 && real < 9223372036854775808.0; }
+// The whole part of the number; beyond 64 bits the nearest end, NaN 0.
+sLONG8 IntegerOfReal(Real real);
+
 class VSQLResult : public VRefCountable {
  public:
   VSQLResult() = default;
@@ -30,7 +36,8 @@ class VSQLResult : public VRefCountable {
 
   // Cells; row and column from 0 and in range.
   SQLCellType GetType(sLONG8 row, sLONG column) const { return SQLCellType(Cell(row, column).type); }
-  sLONG8 GetInteger(sLONG8 row, sLONG column) const;  // integers, reals truncated, else 0
+  // Integers; reals as IntegerOfReal gives them; else 0.
+  sLONG8 GetInteger(sLONG8 row, sLONG column) const;
   Real GetReal(sLONG8 row, sLONG column) const;
   // The text of a text cell (sharing its buffer); an empty string for any other kind.
   VString GetText(sLONG8 row, sLONG column) const;

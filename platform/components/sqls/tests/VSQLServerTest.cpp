@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -17,6 +18,7 @@
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VLong.h"
+#include "platform/fundus/VLong8.h"
 #include "platform/fundus/VReal.h"
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTime.h"
@@ -391,6 +393,46 @@ TEST_F(SQLSession, TheRefusalOfATooLongTextCountsItsCharacters) {
   }
   ASSERT_EQ(Run("SELECT COUNT(*) FROM Person"), VE_OK);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"4"}));
+}
+
+// A number that no 64-bit integer holds, or whose milliseconds no time holds, is refused for
+// an integer or a time field, whether bound, computed or given as a text: it would be stored as
+// the nearest end of the range, or as whatever the conversion gives. The ends themselves fit.
+TEST_F(SQLSession, ANumberBeyondSixtyFourBitsIsRefusedForIntegersAndTimes) {
+  ASSERT_EQ(Run("CREATE TABLE Wide (n BIGINT, t TIME)"), VE_OK);
+  VReal huge(1e19), below(-1e300);
+  VString hugeText("1e19");
+  VLong8 most(std::numeric_limits<sLONG8>::max());
+  const struct {
+    const char* statement;
+    const VValue* input;
+    const char* refusal;
+  } cases[] = {
+      {"INSERT INTO Wide (n) VALUES (:$1)", &huge, "the number 1e+19 is out of range for Wide.n"},
+      {"INSERT INTO Wide (n) SELECT :$1", &huge, "the number 1e+19 is out of range for Wide.n"},
+      {"INSERT INTO Wide (n) VALUES (1e19 + :$1)", &huge, "is out of range for Wide.n"},
+      {"INSERT INTO Person (age) SELECT :$1", &below, "is out of range for Person.age"},
+      {"INSERT INTO Wide (n) VALUES (:$1)", &hugeText, "the value 1e19 cannot be stored in Wide.n"},
+      {"INSERT INTO Wide (n) SELECT :$1", &hugeText, "the value 1e19 cannot be stored in Wide.n"},
+      {"INSERT INTO Wide (t) VALUES (:$1)", &most, "cannot be stored in Wide.t"},
+      {"INSERT INTO Wide (t) SELECT :$1", &most, "cannot be stored in Wide.t"},
+      {"INSERT INTO Wide (t) SELECT :$1", &huge, "cannot be stored in Wide.t"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    VString message;
+    EXPECT_EQ(Run(c.statement, {c.input}, &message), MakeSQLSError(kSQLSErr_Conversion));
+    EXPECT_NE(message.ToUTF8().find(c.refusal), std::string::npos) << message.ToUTF8();
+  }
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Wide"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"0"}));
+  ASSERT_EQ(Run("SELECT COUNT(*) FROM Person"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3"}));
+  VReal least(-9223372036854775808.0);
+  ASSERT_EQ(Run("INSERT INTO Wide (n) VALUES (:$1)", {&most}), VE_OK);
+  ASSERT_EQ(Run("INSERT INTO Wide (n) SELECT :$1", {&least}), VE_OK);
+  ASSERT_EQ(Run("SELECT n FROM Wide ORDER BY rowid"), VE_OK);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"9223372036854775807", "-9223372036854775808"}));
 }
 
 TEST_F(SQLSession, AClosedSessionAnswersNothing) {
