@@ -379,6 +379,10 @@ def main():
             answer = ask(sock, {"request": "execute", "sql": "SELECT 1"})
             if answer.get("ok"):
                 fail("a statement ran before login")
+            # A user name that is not a text is refused as unreadable; the connection goes on.
+            answer = ask(sock, {"request": "login", "user": 5, "password": password})
+            if answer is None or answer.get("ok") or answer["error"]["code"] != 1502:
+                fail("a login with a number for its user name was not refused as unreadable: %r" % answer)
             answer = ask(sock, {"request": "login", "user": "Administrator", "password": password})
             if not answer.get("ok"):
                 fail("the Administrator was refused: %r" % answer)
