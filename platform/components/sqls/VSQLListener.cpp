@@ -9,6 +9,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/components/sqls/ISQLApplication.h"
@@ -142,6 +143,7 @@ VError VSQLListener::Start(const Settings& settings, VString& outMessage) {
     return MakeSQLSError(kSQLSErr_Network);
   };
   if (!fServer || !fBase) return fail("there is no database to publish");
+  fMaxAnswer = settings.maxAnswer > 0 ? std::min(settings.maxAnswer, kSQLWireMaxMessage) : kSQLWireMaxMessage;
   if (settings.tls) {
     fTLS = SSL_CTX_new(TLS_server_method());
     if (!fTLS || !SSL_CTX_set_min_proto_version(fTLS, TLS1_2_VERSION) ||
@@ -262,8 +264,16 @@ void VSQLListener::Serve(const std::shared_ptr<Connection>& connection) {
   bool ok = connection->stream->Handshake(true);
   std::string request;
   while (ok && connection->stream->ReadMessage(request)) {
-    const std::string answer = Answer(*connection, request);
-    if (answer.empty() || !connection->stream->WriteMessage(answer)) break;
+    std::string answer = Answer(*connection, request);
+    if (answer.empty()) break;
+    // Too long to send: closing the connection would say nothing and cancel its transaction.
+    if (answer.size() > fMaxAnswer)
+      answer = ErrorJSON(MakeSQLSError(kSQLSErr_Execution),
+                         VString(("the statements ran, but their answer of " + std::to_string(answer.size()) +
+                                  " bytes is longer than the " + std::to_string(fMaxAnswer) + " a message may take")
+                                     .c_str()))
+                   .dump();
+    if (!connection->stream->WriteMessage(answer)) break;
   }
   if (connection->session > 0) fServer->CloseSession(connection->session);
   connection->session = -1;

@@ -34,6 +34,9 @@ class VSQLListener {
     bool tls = false;
     std::string certificateFile;  // PEM, for TLS
     std::string keyFile;
+    // An answer longer than this is replaced by an error: the statements ran, and the
+    // connection and its transaction go on. 0, or more than the protocol's limit: that limit.
+    size_t maxAnswer = 0;
   };
   // Whether the user name and password may log in; the user's number into outUser. Without one,
   // the application's interface of the component checks them (none: nobody logs in).
@@ -71,6 +74,7 @@ class VSQLListener {
   LoginChecker fCheckLogin;
   std::atomic<int> fSocket{-1};
   sLONG fPort = 0;
+  size_t fMaxAnswer = 0;
   SSL_CTX* fTLS = nullptr;
   std::thread fAcceptor;
   std::mutex fMutex;

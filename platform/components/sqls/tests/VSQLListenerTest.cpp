@@ -199,6 +199,26 @@ TEST_F(SQLListener, RequestsWithMembersOfOtherTypesAreRefused) {
   EXPECT_TRUE(Login(other)["ok"]);
 }
 
+// An answer longer than a message may be is an error the client reads; the session and its
+// open transaction are still there for the next request.
+TEST_F(SQLListener, AnAnswerTooLongToSendIsAnErrorAndTheConnectionGoesOn) {
+  VSQLListener::Settings settings;
+  settings.port = 0;
+  settings.maxAnswer = 4096;
+  VString message;
+  ASSERT_EQ(listener->Start(settings, message), VE_OK) << message.ToUTF8();
+  VSQLClient client;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  ASSERT_TRUE(Login(client)["ok"]);
+  ASSERT_TRUE(Execute(client, "BEGIN; INSERT INTO Person (name) VALUES ('Tmp')")["ok"]);
+  const json answer = Execute(client, "SELECT randomblob(8000)");
+  ASSERT_FALSE(answer.value("ok", true)) << answer.dump();
+  EXPECT_EQ(answer["error"]["code"], kSQLSErr_Execution);
+  EXPECT_NE(answer["error"]["message"].get<std::string>().find("longer than the 4096"), std::string::npos)
+      << answer.dump();
+  EXPECT_EQ(Execute(client, "SELECT COUNT(*) FROM Person")["results"][0]["rows"], json::parse("[[3]]"));
+}
+
 TEST_F(SQLListener, TLSCarriesTheSessionWhenTheClientTrustsTheCertificate) {
   Start(true);
   VSQLClient client;
