@@ -766,9 +766,13 @@ bool VFormListContext::LeaveRow(bool save) {
   if (controller && controller->GetCurrentObject() && setFocusTo && !setFocusTo(*controller, nullptr, 0)) return false;
   if (save) SaveEnteredRecord();
   const sLONG row = fEnteredRow;
+  const bool dropAdded = !save && row == fRowAddedInPlace;
+  fRowAddedInPlace = -1;
   if (fTableContext) fTableContext->UnloadRecord(true);
   fEnteredRow = fDrawingRow = -1;
   InvalidateRow(row);
+  // The record was written when its row was added: a row added and given up leaves no record.
+  if (dropAdded && DeleteRecordAt(row)) AfterDelete();
   return true;
 }
 
@@ -838,7 +842,9 @@ bool VFormListContext::AddRecordInList() {
   }
   SyncWithSelection();
   const sLONG last = GetRecordCount() - 1;
-  return last >= 0 && EnterRowForEditing(last);
+  if (last < 0 || !EnterRowForEditing(last)) return false;
+  if (!fTableContext->IsSubTable()) fRowAddedInPlace = last;
+  return true;
 }
 
 bool VFormListContext::PrepareRowRecord(sLONG row, bool modify) {

@@ -192,6 +192,9 @@ class saisierec : public nexa::VObject {
   // Whether the controller's window may take user events now: only the form in the top form
   // window of its process's stack does. A form under it, when asked, brings that one forward.
   bool AcceptsEvents(bool bringForward);
+  // Its window is not on the process's window stack: the window's owner (the user mode) routes
+  // its events, and it takes them while no form of the stack is in front of it.
+  bool outsideStack = false;
   // The answer of the last check.
   bool GetAcceptsEvents() const { return fAcceptsEvents; }
   void SetAcceptsEvents(bool accepts) { fAcceptsEvents = accepts; }

@@ -14,6 +14,8 @@ bool saisierec::AcceptsEvents(bool bringForward) {
     VWindow window = VWindow::FindByNativeWindow(WindowID(GetNativeWindow()));
     if (top == this) {
       accepts = true;
+    } else if (outsideStack) {
+      accepts = !top;
     } else if (window.IsNull() || !stack.ContainsWindow(window)) {
       accepts = (fFormContext && fFormContext->IsDialog()) || modal;
     } else if (bringForward && top) {

@@ -79,15 +79,8 @@ sLONG saisierec_list::GetRowLoadCount() const { return fList->GetRowLoadCount();
 
 // --- events -----------------------------------------------------------------------------------------
 
-bool saisierec_list::AcceptsListEvents(bool bringForward) {
-  if (!outsideStack) return AcceptsEvents(bringForward);
-  const bool accepts = !suspended && !VWindowStack::OfProcess(ownerProcess).FindTopController();
-  SetAcceptsEvents(accepts);
-  return accepts;
-}
-
 bool saisierec_list::DispatchListEvent(VEvent* event) {
-  if (!event || !AcceptsListEvents(event->GetKind() == kEventMouseDown)) return false;
+  if (!event || !AcceptsEvents(event->GetKind() == kEventMouseDown)) return false;
   BeginEventHandling(false);
   bool handled = true;
   switch (event->GetKind()) {

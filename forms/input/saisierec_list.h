@@ -35,13 +35,9 @@ class saisierec_list : public saisierec {
 
   // The list's own handling of its window's events and close box.
   bool DispatchListEvent(nexa::VEvent* event);
-  // Its window is not on the process's window stack: the window's owner (the user mode) routes
-  // its events, and it takes them while no form of the stack is in front of it.
-  bool outsideStack = false;
   bool HandleListCloseBox();
 
  private:
-  bool AcceptsListEvents(bool bringForward);
   void HandleListKey(nexa::VKeyEvent* event);
 
   std::unique_ptr<VFormListContext> fList;

@@ -56,6 +56,7 @@ struct UserModeData {
   sLONG table = 0;
   sLONG total = -1;
   sLONG lastState = 0;
+  sLONG lastSelected = -1;  // the selection's count the title shows
   std::unique_ptr<VUserModeFormContext> list;
   saisierec* record = nullptr;  // not owned
   sLONG recordRunning = 0;      // records shown from the list, each until its entry ends
@@ -534,6 +535,7 @@ void UpdateUserModeTitle(bool forceCount) {
   if (context) selected = context->GetSelectionCount();
   if (context && (d.total < 0 || forceCount || d.total < selected)) d.total = context->CountRecordsInTable();
   d.lastState = GetUserModeState();
+  d.lastSelected = selected;
   d.window->SetTitle(BuildUserModeTitle(d.lastState, TableNameOf(d.table), selected, std::max<sLONG>(d.total, 0)));
 }
 
@@ -731,7 +733,10 @@ void RunUserMode(bool& switchToApplication) {
     if (d.list) d.list->GetList()->SyncWithSelection();
     if (!d.list) ShowNoLayout(d.table);
     if (d.window) d.window->Refresh();
-    if (GetUserModeState() != d.lastState) UpdateUserModeTitle(false);
+    // The list changes the selection by itself too (a row added in place and given up).
+    VDBTableContext* context = TableContext(d.table);
+    const bool recount = context && context->GetSelectionCount() != d.lastSelected;
+    if (recount || GetUserModeState() != d.lastState) UpdateUserModeTitle(recount);
   }
   SetFormLoopEventHook(nullptr);
   SetRecordFormObserver(nullptr);

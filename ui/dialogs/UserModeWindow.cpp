@@ -221,9 +221,10 @@ bool VUserModeWindow::HandleEvent(VQzEvent* event) {
     case kEventKeyDown: {
       auto* key = static_cast<VKeyEvent*>(toolbox);
       if (bar && bar->DoShortcut(key)) return true;
-      // The list never ends here: Enter, Return and Escape end nothing.
+      // The list never ends here: Enter, Return and Escape end nothing but a row entered in place.
       const uLONG code = key->GetKeyCode();
-      if (code == kKeyEnter || code == kKeyReturn || code == kKeyEscape) return true;
+      const bool entering = fList && fList->GetList()->HasPendingEntry();
+      if (!entering && (code == kKeyEnter || code == kKeyReturn || code == kKeyEscape)) return true;
       if (fList) fList->DispatchListEvent(toolbox);
       return true;
     }

@@ -9,7 +9,8 @@
 # user-mode window with its menu bar, and Quit quits; with the start-up setting 2 it opens the
 # database opened last; with 1 the open-database dialog proposes it (a missing structure file is
 # refused there), with 3 the dialog is cancelled and nothing opens. Settings asking for more cache
-# than the machine has show the cache alert, which lets the database open.
+# than the machine has show the cache alert, which lets the database open. Last, rows are added
+# in the list itself: one typed into and kept, one given up with Escape.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -150,6 +151,12 @@ database = tree.getroot().find("database")
 database.remove(database.find("cache"))
 tree.write(sys.argv[1])
 PY
+  # Rows added in the list itself: one typed into and kept, one given up, which leaves no record.
+  "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/inlist.events" --snapshots "$work/$2" "$work/Usermode.QZB" \
+    --data "$work/Usermode.QZD" >"$work/$2.inlist.out" 2>"$work/$2.inlist.err" ||
+    { echo "the $1 run adding rows in the list failed:"; cat "$work/$2.inlist.err"; exit 1; }
+  [ "$(cat "$work/$2.inlist.out")" = "2 people entered in the user mode: Ada 36; Cleo 41; 
+Goodbye." ] || { echo "the $1 run adding rows in the list printed:"; cat "$work/$2.inlist.out"; cat "$work/$2.inlist.err"; exit 1; }
   # The list shows under the menu bar: the first row's name box starts below it.
   has_pixel "$2" list 10 40 150 60 'r < 100 and g < 100 and b < 100' || { echo "the $1 list shows no rows"; exit 1; }
   # A table without a form: the placeholder's text under the bar, where a list would be.

@@ -17,6 +17,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
+#include "design/VCurrentForm.h"
 #include "forms/VFormListContext.h"
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
@@ -31,6 +32,7 @@
 #include "forms/sousrec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -669,6 +671,65 @@ TEST_F(ListForms, AcceptingTheCardWithEnterFromInsideAnEnteredRowSavesTheRow) {
 
 TEST_F(ListForms, AcceptingTheCardByItsButtonFromInsideAnEnteredRowSavesTheRow) {
   EXPECT_TRUE(AcceptedFromInsideARow([&] { server.InjectClick(Front(), 50, 220); }));
+}
+
+// A record added in place is written when its row opens: giving the row up (Escape) takes it
+// away again, leaving the row keeps it; a row of a record that was there before stays given up.
+TEST_F(ListForms, ARowAddedInPlaceAndGivenUpLeavesNoRecord) {
+  AddPeople(3);
+  VFormListContext* l = LoadList(2);
+  auto count = [&] {
+    EXPECT_EQ(db->Run("vCount:=Records in table([Person])"), 0);
+    return db->Number("vCount");
+  };
+  struct Case {
+    bool added, givenUp;
+    double records;
+  } cases[] = {{true, true, 3}, {true, false, 4}, {false, true, 4}};
+  for (const Case& c : cases) {
+    if (c.added) {
+      ASSERT_TRUE(l->AddRecordInList());
+      EXPECT_EQ(l->GetEnteredRow(), l->GetRecordCount() - 1);
+    } else {
+      ASSERT_TRUE(l->EnterRowForEditing(0));
+    }
+    if (c.givenUp)
+      EXPECT_TRUE(l->CancelPendingEntry(0));
+    else
+      EXPECT_TRUE(l->LeaveRow(true));
+    EXPECT_EQ(l->GetEnteredRow(), -1);
+    EXPECT_EQ(count(), c.records) << c.added << c.givenUp;
+    EXPECT_EQ(l->GetRecordCount(), c.records) << c.added << c.givenUp;
+  }
+}
+
+// The user mode's list lives outside the process's window stack and routes its own events: the
+// typing of a row added in place reaches the row's field while no form of the stack is in front.
+TEST_F(ListForms, AListOutsideTheWindowStackTakesTheTypingOfARowAddedInPlace) {
+  AddPeople(2);
+  VQzDatabase* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VDBQzTableProxy* table = database->GetTableProxy(db->TableNumber("Person"));
+  VFormInfo* info = database->GetTableFormList(table)->NewFormInfoByName(VString("List"));
+  ASSERT_NE(info, nullptr);
+  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(database, table));
+  form->SetForm(info->GetFormKey(), info->GetName());
+  info->Release();
+  saisierec_list userList(database, db->LanguageContext(), db->Table(db->TableNumber("Person")), true, 2);
+  userList.outsideStack = true;
+  ASSERT_TRUE(userList.LoadListForm(*form));
+  userList.GetList()->SetFrameSize(240, 340);
+  userList.GetList()->SyncWithSelection();
+  ASSERT_TRUE(userList.GetList()->AddRecordInList());
+  for (const char* letter : {"Z", "e", "d"}) {
+    auto key = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, 0, VString(letter), 0));
+    EXPECT_TRUE(userList.DispatchListEvent(key.Get()));
+  }
+  auto enter = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, kKeyEnter, VString(), 0));
+  EXPECT_TRUE(userList.DispatchListEvent(enter.Get()));
+  EXPECT_EQ(userList.GetList()->GetEnteredRow(), -1);
+  EXPECT_FALSE(userList.finished);
+  ASSERT_EQ(db->Run("Query([Person];[Person]name;=;\"Zed\")\rvFound:=Records in selection([Person])"), 0);
+  EXPECT_EQ(db->Number("vFound"), 1);
 }
 
 }  // namespace
