@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/VFormContext.h"
+#include "forms/VFormListContext.h"
 #include "forms/input/FormMenus.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VFormObject_Subform.h"
@@ -225,6 +226,12 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
 
 bool saisierec::HandleEditCommand(uLONG code) {
   VFormObject* focus = ObjectOf(GetCurrentObject());
+  // Clear that no object takes deletes the chosen records of a list the user may change.
+  if (code == kCommandClear && !focus && editable && fFormContext && fFormContext->IsList())
+    if (auto* list = dynamic_cast<VFormListContext*>(fFormContext)) {
+      list->DeleteSelection(true);
+      return true;
+    }
   if (!focus || !focus->DoEditCommand(code)) return false;
   // A dialog's methods hear of a cut, paste or clear as of a key.
   if (GetFormContext() && GetFormContext()->IsDialog() &&

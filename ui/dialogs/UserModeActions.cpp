@@ -280,7 +280,14 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
       return true;
     case C("CLER"):
     case C("SLAL"):
-      return Bracketed(application);
+      // What the application leaves goes to the list, where Clear deletes the chosen records.
+      return Bracketed([&] {
+        if (application()) return true;
+        saisierec_list* list = ListWithoutRecord() ? GetUserModeList() : nullptr;
+        if (!list) return false;
+        VUserModeCalcBlockSetter current(list->GetList());
+        return list->HandleCommandEvent(command, 0, 0);
+      });
     case C("CLOS"):
       if (!AimsAtUserModeWindow(windowNumber)) return application();
       if (ValidateEntry(false)) HideUserModeWindow();

@@ -10,7 +10,7 @@
 # database opened last; with 1 the open-database dialog proposes it (a missing structure file is
 # refused there), with 3 the dialog is cancelled and nothing opens. Settings asking for more cache
 # than the machine has show the cache alert, which lets the database open. Last, rows are added
-# in the list itself: one typed into and kept, one given up with Escape.
+# in the list itself: one typed into and kept, one given up with Escape, one deleted.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -151,7 +151,8 @@ database = tree.getroot().find("database")
 database.remove(database.find("cache"))
 tree.write(sys.argv[1])
 PY
-  # Rows added in the list itself: one typed into and kept, one given up, which leaves no record.
+  # Rows added in the list itself: one typed into and kept, one given up, which leaves no record,
+  # one deleted from the Records menu.
   "$qzdeskrun" "--display=$1" --user-mode --events "$sample/tests/inlist.events" --snapshots "$work/$2" "$work/Usermode.QZB" \
     --data "$work/Usermode.QZD" >"$work/$2.inlist.out" 2>"$work/$2.inlist.err" ||
     { echo "the $1 run adding rows in the list failed:"; cat "$work/$2.inlist.err"; exit 1; }

@@ -469,6 +469,26 @@ TEST_F(ListForms, ChosenRecordsAreDeletedAndTheListFollows) {
   EXPECT_FALSE(l->DeleteSelection(false));
 }
 
+// Clear that no object of a list form takes deletes the chosen records, after the confirmation,
+// in a list that may change its records; a list that only shows them keeps them.
+TEST_F(ListForms, ClearDeletesTheChosenRecordsOfAListThatMayChangeThem) {
+  AddPeople(6);
+  VFormListContext* l = LoadList(2);
+  struct Case {
+    bool editable;
+    double left;
+  } cases[] = {{false, 6}, {true, 4}};
+  for (const Case& c : cases) {
+    controller->editable = c.editable;
+    l->ChangeSelection(1, 0, false);
+    l->ChangeSelection(2, 2, false);
+    EXPECT_EQ(controller->HandleCommandEvent(0x434C4552 /* CLER */, 0, 0), c.editable);
+    ASSERT_EQ(db->Run("All records([Person])\rvCount:=Records in selection([Person])"), 0);
+    EXPECT_EQ(db->Number("vCount"), c.left) << c.editable;
+    l->SyncWithSelection();
+  }
+}
+
 TEST_F(ListForms, DisplaySelectionShowsTheUserSetAndItsClicksReachTheBands) {
   AddPeople(30);
   // Rows 2 and 3 were chosen before the list showed.
