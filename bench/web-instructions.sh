@@ -6,7 +6,8 @@
 # main thread, which runs every language process, is the one that bounds the rate.
 # Needs valgrind, curl and a release build (see bench/web-bench.sh):
 #   bash bench/web-instructions.sh [build/release/bin] [requests] [clients] [path...]
-# The default paths: the page served by a method, then /qzblank. KEEP=1 keeps the callgrind files
+# The default paths: the page served by a method, /qzblank, then the static file that
+# bench/web-bench.sh holds /qzblank against. KEEP=1 keeps the callgrind files
 # (one a thread; their folder is printed) for callgrind_annotate.
 # Under callgrind the threads take turns, so a scheduling round gathers fewer requests than at
 # full speed (about 25 a round under wrk -c64): the main thread's walks over the processes weigh
@@ -18,7 +19,7 @@ REQUESTS=${2:-1600}
 CLIENTS=${3:-32}
 shift $(($# < 3 ? $# : 3))
 PATHS=("$@")
-[ ${#PATHS[@]} -gt 0 ] || PATHS=("/qzaction/web_hello?name=bench" "/qzblank")
+[ ${#PATHS[@]} -gt 0 ] || PATHS=("/qzaction/web_hello?name=bench" "/qzblank" "/index.html")
 WORK=$(mktemp -d)
 QZ_PID=
 cleanup() {

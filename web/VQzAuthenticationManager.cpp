@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "database/VQzDatabase.h"
@@ -23,14 +23,18 @@ using nexa::VError;
 VQzAuthenticationManager::VQzAuthenticationManager() = default;
 
 // The program's own URLs: "/qz" then webtest, blank, stats, htmlstats or cacheclear exactly, or
-// sync/ or sqlauth/ and anything; case does not count. Checked on every request, so by hand.
+// sync/ or sqlauth/ and anything; case does not count. Checked twice on every request, so by hand,
+// the lengths first. The whole path counts, as where the URL handler tells these pages apart: one
+// holding a NUL is neither protected nor answered as such a page.
 bool VQzAuthenticationManager::IsProtected(const std::string& url) const {
-  if (url.size() < 3 || ::strncasecmp(url.c_str(), "/qz", 3) != 0) return false;
-  const char* rest = url.c_str() + 3;
-  for (const char* exact : {"webtest", "blank", "stats", "htmlstats", "cacheclear"})
-    if (::strcasecmp(rest, exact) == 0) return true;
-  for (const char* prefix : {"sync/", "sqlauth/"})
-    if (::strncasecmp(rest, prefix, std::strlen(prefix)) == 0) return true;
+  if (url.size() < 3 || ::strncasecmp(url.data(), "/qz", 3) != 0) return false;
+  const std::string_view rest = std::string_view(url).substr(3);
+  static constexpr std::string_view kExact[] = {"webtest", "blank", "stats", "htmlstats", "cacheclear"};
+  static constexpr std::string_view kPrefixes[] = {"sync/", "sqlauth/"};
+  for (std::string_view exact : kExact)
+    if (rest.size() == exact.size() && ::strncasecmp(rest.data(), exact.data(), exact.size()) == 0) return true;
+  for (std::string_view prefix : kPrefixes)
+    if (rest.size() >= prefix.size() && ::strncasecmp(rest.data(), prefix.data(), prefix.size()) == 0) return true;
   return false;
 }
 
@@ -40,6 +44,7 @@ bool VQzAuthenticationManager::MayBlock(nexa::VHTTPResponse* response) {
   if (!response || !IsProtected(response->GetRequest()->GetURLPath())) return false;
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (!database || database->HasDatabaseMethod(kWebMethod_OnWebAuthentication)) return true;
+  if (response->GetRequest()->GetAuthenticationKind() == nexa::kHTTPAuth_None) return false;  // no name came
   std::string user, password;
   sLONG kind = 0;
   response->GetRequest()->GetAuthenticationInfo(user, password, kind);
@@ -207,6 +212,8 @@ VError VQzAuthenticationManager::ValidateAuthentication(nexa::VHTTPResponse* res
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   if (!database) return nexa::MakeHTTPError(1002);
   bool hasMethod = database->HasDatabaseMethod(kWebMethod_OnWebAuthentication);
+  // Without web passwords nor a method there is nothing to check (the blank page's usual road).
+  if (!hasMethod && VWebServer::Get().GetSettings().GetWebPasswordKind() == 0) return 0;
   VWebCredentials credentials = CheckWebCredentials(response, hasMethod);
   if (credentials.result || !credentials.runMethod) return credentials.result;
   return VQzURLHTTPRequestHandler::CallDBMethodForRequest(response);

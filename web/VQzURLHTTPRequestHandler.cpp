@@ -18,6 +18,7 @@
 #include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
 #include "runtime/QzProcessAPI.h"
+#include "web/VConstantAnswer.h"
 #include "web/VQzWebSessionManager.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
@@ -36,21 +37,16 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return text.size() >= n && ::strncasecmp(text.data(), prefix, n) == 0;
 }
 
-bool EqualsNoCase(const std::string& text, const char* other) { return ::strcasecmp(text.c_str(), other) == 0; }
+// The whole text: a path holding a NUL is not the name it begins with.
+bool EqualsNoCase(const std::string& text, const char* other) {
+  size_t n = std::strlen(other);
+  return text.size() == n && ::strncasecmp(text.data(), other, n) == 0;
+}
 
 void NoCacheMarking(nexa::VHTTPResponse* response) {
   if (response->GetResponseStatusCode() / 100 == 3) return;
   response->SetCacheBodyMessage(false);
   if (!response->GetHeaders().IsHeaderSet(nexa::kHTTPHeader_Expires)) response->SetExpiresHeader(0);
-}
-
-void AnswerText(nexa::VHTTPResponse* response, const std::string& body, const char* type) {
-  response->SetExpiresHeader(0);
-  response->GetHeaders().SetHeaderValue(nexa::kHTTPHeader_CacheControl, "no-cache");
-  response->SetContentTypeHeader(type, "UTF-8");
-  response->SetBody(body);
-  response->SetContentLengthHeader(int64_t(body.size()));
-  response->SetResponseStatusCode(200);
 }
 
 bool HasWebConnectionMethods() {
@@ -88,11 +84,13 @@ VError VQzURLHTTPRequestHandler::PostWebMessage(VWebMessage* message, VQzWebProc
 
 namespace {
 
-// The path the dispatch tests: one ending in "/" names the home page.
-std::string WorkingPath(const nexa::VHTTPResponse* response) {
-  std::string path = response->GetRequest()->GetURLPath();
-  if (!path.empty() && path.back() == '/') path += GetDefaultHomePage();
-  return path;
+// The path the dispatch tests: one ending in "/" names the home page, and is made in `named`;
+// any other is the request's own, not copied.
+const std::string& WorkingPath(const nexa::VHTTPResponse* response, std::string& named) {
+  const std::string& path = response->GetRequest()->GetURLPath();
+  if (path.empty() || path.back() != '/') return path;
+  named = path + GetDefaultHomePage();
+  return named;
 }
 
 }  // namespace
@@ -100,25 +98,27 @@ std::string WorkingPath(const nexa::VHTTPResponse* response) {
 // The pages made here without the language are answered on the connection's own thread.
 bool VQzURLHTTPRequestHandler::MayBlock(nexa::VHTTPResponse* response) {
   if (!response) return false;
-  const std::string path = WorkingPath(response);
+  std::string named;
+  const std::string& path = WorkingPath(response, named);
   return !(EqualsNoCase(path, "/qzblank") || EqualsNoCase(path, "/qzwebtest") || StartsWithNoCase(path, "/qzlangcmd/"));
 }
 
 VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
   if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
-  const std::string path = WorkingPath(response);
+  std::string named;
+  const std::string& path = WorkingPath(response, named);
   if (StartsWithNoCase(path, "/qzaction/")) return HandleActionURL(response);
   if (EqualsNoCase(path, "/qzwebtest")) {
     const nexa::VHTTPRequest* request = response->GetRequest();
     std::string body = "Date: " + nexa::FormatHTTPDate(int64_t(std::time(nullptr))) + "\nServer: " + GetServerHeader(true) +
                        "\nUser-Agent: " + request->GetHeaders().GetHeaderValue("User-Agent") + " @ " +
                        request->GetPeerAddress();
-    AnswerText(response, body, "text/plain");
+    AnswerNoCacheText(response, body, "text/plain");
     return 0;
   }
   if (EqualsNoCase(path, "/qzblank")) {
-    static const std::string blank(kBlankPageBody);  // not made again for every answer
-    AnswerText(response, blank, "text/html");
+    thread_local VConstantAnswer blank(kBlankPageBody, "text/html");
+    blank.Answer(response, int64_t(std::time(nullptr)));
     return 0;
   }
   if (StartsWithNoCase(path, "/qzsync/") && VWebServer::Get().GetSettings().GetAllowSyncURLs())
@@ -145,7 +145,7 @@ VError VQzURLHTTPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
       bag.SetLong(nexa::VString("gmt_offset"), nexa::sLONG(local.tm_gmtoff));
       nexa::VString json;
       if (bag.GetJSONString(json, 41) != 0) return nexa::MakeHTTPError(500);
-      AnswerText(response, json.ToUTF8(), "application/json");
+      AnswerNoCacheText(response, json.ToUTF8(), "application/json");
     } else {
       response->ReplyWithStatusCode(404);
     }
@@ -272,7 +272,8 @@ class MethodPageAnswer : public nexa::IHTTPPendingAnswer, public std::enable_sha
 
 std::shared_ptr<nexa::IHTTPPendingAnswer> VQzURLHTTPRequestHandler::BeginRequest(nexa::VHTTPResponse* response,
                                                                                 std::function<void()> resume) {
-  if (!response || !StartsWithNoCase(WorkingPath(response), "/qzaction/")) return nullptr;
+  std::string named;
+  if (!response || !StartsWithNoCase(WorkingPath(response, named), "/qzaction/")) return nullptr;
   std::string method, parameters;
   ActionOfURL(response, method, parameters);
   if (method.empty()) return nullptr;
@@ -339,7 +340,7 @@ VError VQzURLHTTPRequestHandler::HandleStatistics(nexa::VHTTPResponse* response,
   std::string page;
   if (XSLTCommands::TransformBlobWithStylesheet(engine->GetCacheStatistics(html ? "text/html" : ""), sheet, page) != 0)
     return nexa::MakeHTTPError(500);
-  AnswerText(response, page, "text/html");
+  AnswerNoCacheText(response, page, "text/html");
   response->AllowCompression(true, -1, -1);
   return 0;
 }

@@ -1,9 +1,10 @@
-// The web server's own computations: Digest, escaping, settings rules, log tokens and backups; the start of
-// web processes.
+// The web server's own computations: Digest, escaping, settings rules, log tokens and backups, answers made
+// once, the pages guarded; the start of web processes.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,6 +21,8 @@
 #include "runtime/VQzScheduler.h"
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
+#include "web/VConstantAnswer.h"
+#include "web/VQzAuthenticationManager.h"
 #include "web/VQzTagsParser.h"
 #include "web/VQzWebProcess.h"
 #include "web/VQzWebSessionManager.h"
@@ -283,6 +286,72 @@ TEST(SQLHTTPExchangeTest, ReadsTheRequestAndFramesTheAnswers) {
   exchange.ReplyConflict("");
   EXPECT_EQ(response.GetResponseStatusCode(), 409);
   EXPECT_NE(response.GetBody().find("409 Conflict"), std::string::npos);
+}
+
+TEST(ConstantAnswerTest, ItsDateFollowsTheClockAcrossSecondsDaysAndASetBack) {
+  VConstantAnswer answer("<p></p>", "text/html");
+  struct Case {
+    int64_t now;
+    const char* expires;
+  } cases[] = {
+      {1798761598, "Thu, 31 Dec 2026 23:59:58 GMT"},
+      {1798761598, "Thu, 31 Dec 2026 23:59:58 GMT"},  // the same second: the text kept
+      {1798761599, "Thu, 31 Dec 2026 23:59:59 GMT"},
+      {1798761600, "Fri, 01 Jan 2027 00:00:00 GMT"},  // into another day, month and year
+      {1798761590, "Thu, 31 Dec 2026 23:59:50 GMT"},  // the clock set back
+      {1798761600, "Fri, 01 Jan 2027 00:00:00 GMT"},
+  };
+  for (const Case& c : cases) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPResponse response(&request, nullptr);
+    answer.Answer(&response, c.now);
+    EXPECT_EQ(response.GetHeaders().GetHeaderValue("Expires"), c.expires) << c.now;
+    EXPECT_EQ(response.GetBody(), "<p></p>");
+    EXPECT_EQ(response.GetResponseStatusCode(), 200);
+  }
+}
+
+TEST(ConstantAnswerTest, ItsFieldsAreThoseOfATextAnsweredFieldByField) {
+  // Into an empty answer and into one whose fields were set before (kept in their places).
+  const std::vector<nexa::VHTTPHeader::Field> before[] = {
+      {},
+      {{"X-Trace", "7"}, {"Cache-Control", "private"}, {"Content-Length", "999"}},
+  };
+  VConstantAnswer answer("<html></html>", "text/html");
+  for (const auto& fields : before) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPResponse byField(&request, nullptr), constant(&request, nullptr);
+    for (const auto& [name, value] : fields) {
+      byField.GetHeaders().SetHeaderValue(name, value, false);
+      constant.GetHeaders().SetHeaderValue(name, value, false);
+    }
+    AnswerNoCacheText(&byField, "<html></html>", "text/html");
+    const int64_t now = int64_t(std::time(nullptr));
+    answer.Answer(&constant, now);
+    // The date of the answer made field by field, as of its own clock reading.
+    constant.GetHeaders().SetHeaderValue("Expires", byField.GetHeaders().GetHeaderValue("Expires"));
+    EXPECT_EQ(constant.GetHeaders().GetFields(), byField.GetHeaders().GetFields()) << fields.size();
+    EXPECT_EQ(constant.GetHeaders().GetHeaderValue("Content-Type"), "text/html; charset=UTF-8");
+    EXPECT_EQ(constant.GetHeaders().GetHeaderValue("Content-Length"), "13");
+    EXPECT_EQ(constant.GetHeaders().GetHeaderValue("Cache-Control"), "no-cache");
+    EXPECT_EQ(constant.GetBody(), byField.GetBody());
+  }
+}
+
+TEST(AuthenticationManagerTest, GuardsThePlatformsOwnPagesOnly) {
+  auto manager = nexa::VRefPtr<VQzAuthenticationManager>::Adopt(new VQzAuthenticationManager());
+  struct Case {
+    std::string path;
+    bool guarded;
+  } cases[] = {
+      {"/qzblank", true},         {"/QZBlank", true},        {"/qzwebtest", true},   {"/qzstats", true},
+      {"/qzhtmlstats", true},     {"/qzcacheclear", true},   {"/qzsync/x", true},    {"/qzSQLAUTH/", true},
+      {"/qzblank/", false},       {"/qzblanks", false},      {"/qzsync", false},     {"/qzaction/web_hello", false},
+      {"/qz", false},             {"/index.html", false},    {"", false},
+      // A NUL ends no name: the URL handler does not answer it as the blank page either.
+      {std::string("/qzblank\0.shtml", 15), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(manager->IsProtected(c.path), c.guarded) << c.path;
 }
 
 TEST(SQLHTTPExchangeTest, WithoutACurrentRequestTheCallerAnswers500) {
