@@ -4,6 +4,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "design/explorer/VPrimaryKeyValidator.h"
 #include "app/QzBuiltFolderRun.h"
+#include "app/QzErrorTableNames.h"
 #include "app/QzStartupDatabase.h"
 #include "network/protocol/QzTransport.h"
 #include "runtime/ProgramVersion.h"
@@ -278,6 +279,7 @@ bool VQzApplication::Init() {
   GetDatabaseServices().enableQuickTimeSupport = EnableQuickTimeSupport;
   // Before a journal opens, the tables it records are checked for sound primary keys.
   InstallPrimaryKeyValidation();
+  InstallErrorTableNames();
   InstallScheduler();
   // Interpreted code runs with the debugger's engine; its stops show the debug window, or the
   // script's answers when one is given.

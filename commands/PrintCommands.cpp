@@ -172,7 +172,11 @@ void Command_39(CommandCall& call, sLONG kind) {
   VQzPrintManager* manager = VQzPrintManager::Get();
   QzProcessPrintState& state = manager->CurrentProcessState();
   if (state.fPrintCommandRunning || state.fReportPrinting || IsProcessPrinting()) {
+    // The error names the table asked for, not the block's default one.
+    const sWORD kept = call.block ? call.block->GetTableNumber() : 0;
+    if (call.block) call.block->SetTableNumber(sWORD(table));
     RaiseCallError(kPrintErrAlreadyPrinting, call);
+    if (call.block) call.block->SetTableNumber(kept);
     return;
   }
   const bool job = manager->IsProcessJobOpen();

@@ -1,0 +1,3 @@
+#pragma once
+// Error texts that name a table (its "^") take the name from the current database.
+void InstallErrorTableNames();
