@@ -20,6 +20,9 @@
 #include "reports/PrintLabels.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "commands/FormParameters.h"
 #include "design/VCurrentForm.h"
 #include "forms/VPrintingFormContext.h"
@@ -32,6 +35,7 @@ namespace {
 
 constexpr sWORD kPrintErrAlreadyPrinting = 1003, kPrintErrNoReport = 1004, kPrintErrNoSubtotal = 1007;
 constexpr sWORD kPrintErrNoSuchForm = 81, kPrintErrNotPrinting = 71;
+constexpr sLONG kPrintErrCannotPrintMessage = 45;  // "Cannot print." of the error texts
 constexpr uint8_t kPrintOperatorStar = 3, kPrintOperatorContinue = 5;
 
 // The printing form whose event runs the calling method (a header, break, footer or area
@@ -186,7 +190,15 @@ void Command_39(CommandCall& call, sLONG kind) {
   if (kind == 2) {
     VDBTableContext* context = TableContextForNumber(call, table);
     nexa::VString reason;
+    const sWORD pending = GetPendingLanguageErrorCode();
+    SetPendingLanguageErrorCode(0);
     done = context && PrintLabels(context, noDialogs, documentGiven, document, &reason);
+    // A failure the run did not report itself is told with its reason; a run that prints
+    // nothing, is cancelled or stops at the last page asked for gives none.
+    if (!done && !reason.IsEmpty() && GetPendingLanguageErrorCode() == 0)
+      ReportIndexedLanguageErrorWithText(call.block, kPrintErrCannotPrintMessage, kPrintWriteError, reason);
+    else if (GetPendingLanguageErrorCode() == 0)
+      SetPendingLanguageErrorCode(pending);
   } else {
     const bool keepSettings = state.fSettingsChanged || continued || job;
     done = PrintFormRecords(language, table, noDialogs, keepSettings, kind == 1, GetPrintingAccumulateContext(true));

@@ -393,7 +393,8 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
                         const VString* documentName) {
   if (!table) return LpFail(outError, "There is no table to print labels of.");
   const sLONG count = table->GetSelectionCount();
-  if (count == 0) return LpFail(outError, "There are no records to print labels of.");
+  // An empty selection prints nothing, and that is no error.
+  if (count == 0) return LpFail(outError, "");
   // A form used as the label: each record's detail (from the header marker to the detail marker)
   // is drawn in its cell, in place of the elements.
   std::unique_ptr<VPrintingFormContext> layout;
@@ -508,10 +509,11 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
     }
   }
   RestoreSelectedRecord(table, kept);
-  if (manager->GetPrintError() != 0) {
+  if (const sWORD error = manager->GetPrintError()) {
     manager->AbortPrinting();
     manager->SetPrintError(0);
-    return LpFail(outError, "Printing was interrupted.");
+    // The user's cancel is no error.
+    return LpFail(outError, error == kPrintAbortError ? "" : "Printing was interrupted.");
   }
   if (open) manager->EndPage();
   manager->ClosePrintDocument();
@@ -521,6 +523,7 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   manager->SetPrintError(0);
   SetPrintInterruptFlag(false);
   if (!written) return LpFail(outError, "The document could not be written.");
-  // The last page of the print record ends the run early: the pages printed are kept.
-  return !interrupted || LpFail(outError, "Printing stopped at the last page asked for.");
+  // The last page of the print record ends the run early: the pages printed are kept, and it is
+  // no error.
+  return !interrupted || LpFail(outError, "");
 }

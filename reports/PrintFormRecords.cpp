@@ -248,9 +248,10 @@ bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingForm
   manager->CurrentProcessState().fPrintCommandRunning = false;
   SetProcessPrinting(false);
   SetPrintInterruptFlag(false);
-  if (refused) return PfrFail(outError, "Printing was cancelled.");
+  // The user's cancel and the last page asked for end the print without an error.
+  if (refused) return PfrFail(outError, "");
   if (failed) return PfrFail(outError, "The page could not be begun.");
-  if (interrupted && lastPageReached) return PfrFail(outError, "Printing stopped at the last page asked for.");
+  if (interrupted && lastPageReached) return PfrFail(outError, "");
   if (interrupted) {
     manager->SetPrintError(0);
     return PfrFail(outError, "Printing was interrupted.");

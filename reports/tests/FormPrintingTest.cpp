@@ -268,6 +268,19 @@ TEST_F(FormPrinting, LabelsOfAnEmptySelectionPrintNothing) {
   EXPECT_NE(PdfText(path).find("P07"), std::string::npos);
 }
 
+// A label print that fails is an error of the command, told with its reason; one that has
+// nothing to print is none.
+TEST_F(FormPrinting, ALabelPrintThatFailsIsAnError) {
+  AddPeople();
+  const std::string junk = (folder / "junk.qlb").string();
+  std::ofstream(junk, std::ios::binary) << "not a label document at all";
+  db->SetText("vJunk", junk);
+  manager->SetDestinationPath((folder / "labels.pdf").string());
+  EXPECT_EQ(db->Run("All records([Person])\rvOK:=1\rPrint labels([Person];vJunk;*)\rvOK:=OK"), -1);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "labels.pdf"));
+}
+
 TEST_F(FormPrinting, BreakCommandsOutsideAPrintAreRefused) {
   // Subtotal and Break level need a print that runs.
   EXPECT_EQ(db->Run("$x:=Subtotal([Person]age)"), 1007);
