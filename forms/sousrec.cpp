@@ -137,7 +137,10 @@ bool sousrec::PrepareNewRecord() {
 }
 
 sousrec* CreateSubformListContext(saisierec* controller, VFormContext* parent, VSubformRecord* object) {
-  if (!controller || !parent || !object || object->kind != kRecordSubform || object->IsPageSubform()) return nullptr;
+  // A printed form lists the records without a controller: nothing is entered in it.
+  if (!parent || (!controller && !parent->IsPrinting()) || !object || object->kind != kRecordSubform ||
+      object->IsPageSubform())
+    return nullptr;
   const sLONG n = object->tableReference;
   VQzDatabase* database = parent->GetDatabase();
   if (n == 0 || !database) return nullptr;

@@ -29,13 +29,14 @@ void VFormObject_Subform_list::DestroySubformContext() {
 }
 
 sousrec* VFormObject_Subform_list::GetSubformContext() {
-  if (!fList && !fTried && GetInputController()) {
+  // A printed form lists its records too, without a controller.
+  saisierec* controller = GetInputController();
+  if (!fList && !fTried && (controller || (GetFormContext() && GetFormContext()->IsPrinting()))) {
     fTried = true;
-    fList.reset(CreateSubformListContext(GetInputController(), GetFormContext(),
-                                         dynamic_cast<VSubformRecord*>(GetRecord())));
+    fList.reset(CreateSubformListContext(controller, GetFormContext(), dynamic_cast<VSubformRecord*>(GetRecord())));
     if (fList) PrepareFormObjects(*fList);
     // The standard actions of the list (add, modify, delete a subrecord) act on it.
-    if (fList && !GetInputController()->GetListContext()) GetInputController()->SetSubformListContext(fList.get());
+    if (fList && controller && !controller->GetListContext()) controller->SetSubformListContext(fList.get());
   }
   return fList.get();
 }

@@ -5,7 +5,8 @@
 # parent automatically; both lists are printed (both forms are named List: two documents), the
 # children's header totalling their amounts on screen and on paper; a phone wider than its field
 # stays on one line. Test Application reads what was entered; the close box of the application's
-# window ends it, its exit method run.
+# window ends it, its exit method run: it prints the parents' cards, each child listed in its
+# parent's card.
 #   families_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -38,6 +39,10 @@ run() {  # MODE FOLDER
   for t in "Kid A" "Kid B" "30.00"; do
     grep -qF "$t" <<<"$text" || { echo "the $1 children's list does not show \"$t\":"; echo "$text"; exit 1; }
   done
+  # The parents' cards printed at the end: each parent's children in its card's frame.
+  [ -s "$docs/Cards.pdf" ] || { echo "the $1 run printed no cards:"; ls -la "$docs"; exit 1; }
+  text=$(pdftotext -raw "$docs/Cards.pdf" - | grep -Eo 'First|Second|Kid [AB]' | tr '\n' ' ' || true)
+  [ "$text" = "First Kid B Second Kid A " ] || { echo "the $1 cards printed: $text"; exit 1; }
 }
 
 play_headless_and_x11
