@@ -76,7 +76,9 @@ TEST_F(SubformPrinting, EachRecordListsItsRelatedRecordsInTheSubform) {
       ASSERT_NE(found, std::string::npos) << word << " after " << at << " in\n" << text;
       at = found + word.size();
     }
-    if (c.order.size() == 4) EXPECT_EQ(text.find("Kid1"), std::string::npos) << text;
+    if (c.order.size() == 4) {
+      EXPECT_EQ(text.find("Kid1"), std::string::npos) << text;
+    }
   }
 }
 
