@@ -13,6 +13,7 @@
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/files/VFolder.h"
 #include "legacy/toolbox/streams/VFileFolderStream.h"
+#include "platform/pictor/PictorSetup.h"
 
 using namespace oldbox;
 
@@ -222,5 +223,8 @@ int main(int argc, char** argv) {
   if (!StartProgramLegacyToolbox(resources)) return 1;
   const int result = command == "pack" ? Pack(argc - 2, argv + 2) : Read(command.c_str(), argc - 2, argv + 2);
   StopProgramLegacyToolbox();
+  // The fonts the toolbox's start-up measured with go before the leak check at exit, which would
+  // otherwise start the symbolizer to match what they hold against its suppressions.
+  nexa::PictorShutdown();
   return result;
 }

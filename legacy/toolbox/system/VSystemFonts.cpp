@@ -1,6 +1,9 @@
 // The system's font families as the toolbox lists them, read through fontconfig, and the font
 // registry filled from them.
 #include <fontconfig/fontconfig.h>
+#if defined(QZ_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <set>
 #include <string>
@@ -15,6 +18,12 @@ namespace {
 
 // Each family once (the first name fontconfig gives it), with whether it has an outline face.
 void CollectFontFamilies(std::set<std::string>& all, std::set<std::string>& outline) {
+#if defined(QZ_SANITIZE)
+  // The first list loads fontconfig's configuration, whose blocks fontconfig keeps for the
+  // process: kept out of the leak check, they need no symbolizer at exit to be matched against
+  // the suppressions (a third of a CPU second a run).
+  __lsan::ScopedDisabler fontconfigConfiguration;
+#endif
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, nullptr);
   FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;

@@ -5,6 +5,9 @@
 # a segment, which ends with an error and leaves only whole files.
 set -euo pipefail
 tool=$1
+# In the sanitizer build the tool's runs leave the leak check nothing to suppress (fontconfig's
+# blocks included), so none has it start the symbolizer at exit: checked without suppressions.
+export LSAN_OPTIONS=report_objects=0
 work=$(mktemp -d "${TMPDIR:-/tmp}/qzfolderarchive.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 python3 - "$work/tree" <<'PY'
