@@ -10,6 +10,8 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/components/sqls/ISQLApplication.h"
@@ -51,6 +53,7 @@ constexpr sLONG kMaxLoginFailures = 3;
 // The application's authentication method answered no ('brdg' 1109): the client is told so.
 constexpr VError kApplicationRefusedLogin = MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1109);
 constexpr sLONG kMaxImmediateChain = 32;
+constexpr int kAcceptRetryMs = 100;
 
 json ErrorJSON(VError err, const VString& message) {
   const OsType component = OsType(uint64_t(err) >> 32);
@@ -218,6 +221,15 @@ void VSQLListener::Stop() {
   fTLS = nullptr;
 }
 
+void VSQLListener::JoinEndedConnections() {
+  // Their threads do not pile up, and their sockets close with them.
+  std::erase_if(fConnections, [](const std::shared_ptr<Connection>& connection) {
+    if (!connection->done) return false;
+    connection->thread.join();
+    return true;
+  });
+}
+
 void VSQLListener::AcceptLoop() {
   DescribeCurrentThread(MakeOsType('S', 'Q', 'L', 'L'), "SQL listener");
   while (true) {
@@ -228,6 +240,17 @@ void VSQLListener::AcceptLoop() {
     const int client = ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
     if (client < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Out of descriptors or memory for a while (clients holding connections open): the
+      // server goes on once they are back, rather than stop listening for good. The ended
+      // connections give theirs back first.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        {
+          std::lock_guard<std::mutex> lock(fMutex);
+          JoinEndedConnections();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptRetryMs));
+        continue;
+      }
       break;
     }
     SSL* ssl = nullptr;
@@ -244,15 +267,7 @@ void VSQLListener::AcceptLoop() {
       inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr, text, sizeof text);
     connection->address = VString(text);
     std::lock_guard<std::mutex> lock(fMutex);
-    // Connections that ended are joined here, so that their threads do not pile up.
-    for (auto it = fConnections.begin(); it != fConnections.end();) {
-      if ((*it)->done) {
-        (*it)->thread.join();
-        it = fConnections.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    JoinEndedConnections();
     connection->thread = std::thread([this, connection] { Serve(connection); });
     fConnections.push_back(connection);
   }

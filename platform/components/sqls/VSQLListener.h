@@ -64,6 +64,7 @@ class VSQLListener {
  private:
   struct Connection;
   void AcceptLoop();
+  void JoinEndedConnections();  // under fMutex
   void Serve(const std::shared_ptr<Connection>& connection);
   std::string Answer(Connection& connection, const std::string& request);
   std::string Execute(Connection& connection, const VString& sql, const std::string& parameters);

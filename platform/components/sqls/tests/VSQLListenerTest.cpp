@@ -10,9 +10,13 @@
 
 #include <nlohmann/json.hpp>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include "fuzz/HeapPeak.h"
@@ -217,6 +221,74 @@ TEST_F(SQLListener, AnAnswerTooLongToSendIsAnErrorAndTheConnectionGoesOn) {
   EXPECT_NE(answer["error"]["message"].get<std::string>().find("longer than the 4096"), std::string::npos)
       << answer.dump();
   EXPECT_EQ(Execute(client, "SELECT COUNT(*) FROM Person")["results"][0]["rows"], json::parse("[[3]]"));
+}
+
+// Clients of another program hold connections while this one may open no more descriptors: the
+// server cannot accept the next client. Once they go, that client and the one after are served,
+// the limit unchanged.
+TEST_F(SQLListener, TheServerAcceptsAgainOnceDescriptorsAreBack) {
+#ifdef QZ_SANITIZE
+  // Without a descriptor, UBSan's check of a virtual call (it probes the vtable's memory through
+  // a pipe) reports every object as having none.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+  Start(false);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(uint16_t(listener->GetPort()));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t flood = ::fork();
+  ASSERT_GE(flood, 0);
+  if (flood == 0) {
+    for (int i = 0; i < 4; ++i) {
+      const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (s < 0 || ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(1);
+    }
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server took the four
+  const int waiting = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  ASSERT_GE(waiting, 0);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  int highest = 0;
+  for (int fd = 0; fd < 65536 && fd < int(saved.rlim_cur); ++fd)
+    if (::fcntl(fd, F_GETFD) != -1) highest = fd;
+  rlimit tight = saved;
+  tight.rlim_cur = rlim_t(highest + 1);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> fillers;  // the numbers below the limit that were free
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+  const bool connecting = ::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                          errno == EINPROGRESS;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(flood, SIGKILL);
+  ::waitpid(flood, nullptr, 0);
+  // The ended connections give their descriptors back within moments; this program's client
+  // needs one of them.
+  VSQLClient client;
+  VString message;
+  bool served = false;
+  for (int attempt = 0; attempt < 100 && !served; ++attempt) {
+    if (client.Connect("127.0.0.1", listener->GetPort(), false, "", message, 5000) == VE_OK)
+      served = Login(client).value("ok", false);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  client.Close();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (int fd : fillers) ::close(fd);
+  ::close(waiting);
+  EXPECT_TRUE(connecting);
+  EXPECT_TRUE(served) << message.ToUTF8();
 }
 
 TEST_F(SQLListener, TLSCarriesTheSessionWhenTheClientTrustsTheCertificate) {
