@@ -418,8 +418,7 @@ void CQR_Printer_Output::AddSpace(sLONG points) { fY += GReal(std::max<sLONG>(0,
 
 void CQR_Printer_Output::PutCell(std::vector<VString> values, const CQR_Column& column, sLONG kind, bool repeated) {
   if (!fLineOpen) return;
-  if (repeated) values.clear();
-  fLineCells.push_back({&column, kind, std::move(values)});
+  fLineCells.push_back({&column, kind, std::move(values), repeated});
 }
 
 std::vector<CQR_Printer_Output::WrappedCell> CQR_Printer_Output::WrapLineCells() {
@@ -429,7 +428,7 @@ std::vector<CQR_Printer_Output::WrappedCell> CQR_Printer_Output::WrapLineCells()
     // its column, goes on over the lines below.
     if (fPainter) UseCellStyle(cell.column, cell.kind);
     WrappedCell lines{{}, CellLineHeight(cell.column, cell.kind)};
-    for (const VString& value : cell.values)
+    for (const VString& value : cell.repeated && fLinesOnPage > 0 ? std::vector<VString>() : cell.values)
       for (VString& line : CellLines(value, ColumnWidth(*cell.column) - 4)) lines.lines.push_back(std::move(line));
     wrapped.push_back(std::move(lines));
   }

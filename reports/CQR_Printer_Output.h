@@ -96,13 +96,15 @@ class CQR_Printer_Output : public CQR_Output {
     const CQR_Column* column;
     nexa::sLONG kind;
     std::vector<nexa::VString> values;
+    bool repeated;  // shown only on the first line of a page
   };
   std::vector<LineCell> fLineCells;
   struct WrappedCell {
     std::vector<nexa::VString> lines;
     nexa::GReal lineHeight;
   };
-  // The lines of the line cells, each in its cell's font.
+  // The lines of the line cells, each in its cell's font; a repeated value only on the first
+  // line of a page.
   std::vector<WrappedCell> WrapLineCells();
   nexa::GReal fTitleHeight = 0;
   std::string fDocumentPath;

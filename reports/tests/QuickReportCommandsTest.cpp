@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -1363,6 +1364,36 @@ TEST_F(QuickReportCommands, ARowTallerThanAPageGoesOnOverTheNextPages) {
   const auto zzz = std::find_if(words.begin(), words.end(), [](const QrcPlacedWord& w) { return w.text == "Zzz"; });
   ASSERT_NE(zzz, words.end());
   EXPECT_GT(zzz->page, 1);
+}
+
+// A sort column without its repeated values shows its value again on the first line of every
+// page, and on no other line of its group.
+TEST_F(QuickReportCommands, ARepeatedValueIsPrintedAgainAtTheTopOfAPage) {
+  std::vector<std::tuple<std::string, int, std::string>> many;
+  for (int i = 0; i < 120; ++i) many.emplace_back("N" + std::to_string(i), i, "Town");
+  QrcPeople(*db, many);
+  const std::string pdf = (folder / "repeated.pdf").string();
+  db->SetText("vPdf", pdf);
+  ASSERT_EQ(db->Run("Set print option(9;2;vPdf)\rInsert report column(vArea;1;[Person]city)\r"
+                    "Insert report column(vArea;2;[Person]age)\rSet report column(vArea;1;\"Where\";[Person]city;0;0;0;\"\")\r"
+                    "Integer array($c;2)\r$c{1}:=1\r$c{2}:=2\rSet report sorts(vArea;$c)\r"
+                    "Set report destination(vArea;1;\"*\")\rRun report(vArea)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  const std::vector<QrcPlacedWord> words = QrcAllWords(pdf);
+  if (words.empty()) GTEST_SKIP() << "pdftotext cannot read " << pdf;
+  std::map<int, std::vector<double>> towns;  // each page's lines with the town
+  std::map<int, double> firstAge;            // the top of each page's first line
+  for (const QrcPlacedWord& word : words) {
+    if (word.text == "Town") towns[word.page].push_back(word.top);
+    if (!word.text.empty() && std::isdigit(static_cast<unsigned char>(word.text[0])) && !firstAge.count(word.page))
+      firstAge[word.page] = word.top;
+  }
+  ASSERT_GE(firstAge.size(), 2u);
+  for (const auto& [page, top] : firstAge) {
+    ASSERT_EQ(towns[page].size(), 1u) << "page " << page;
+    EXPECT_NEAR(towns[page].front(), top, 1) << "page " << page;
+  }
 }
 
 // The page header's picture is printed in the header, where it was placed.
