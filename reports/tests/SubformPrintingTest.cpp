@@ -59,8 +59,12 @@ TEST_F(SubformPrinting, EachRecordListsItsRelatedRecordsInTheSubform) {
   const struct {
     const char* command;
     std::vector<std::string> order;
-  } cases[] = {{"Print selection([Parent];*)", {"Parent1", "Kid11", "Kid12", "Kid13", "Parent2", "Kid21", "Kid22", "Kid23"}},
-               {"Go to selected record([Parent];2)\rPrint current record([Parent];*)", {"Parent2", "Kid21", "Kid22", "Kid23"}}};
+    const char* absent;
+  } cases[] = {
+      {"Print selection([Parent];*)", {"Parent1", "Kid11", "Kid12", "Kid13", "Parent2", "Kid21", "Kid22", "Kid23"}, "Kid3"},
+      {"Go to selected record([Parent];2)\rPrint current record([Parent];*)", {"Parent2", "Kid21", "Kid22", "Kid23"}, "Kid1"},
+      {"Go to selected record([Parent];1)\rOpen print job\rvHeight:=Print form([Parent];\"Card\")\rClose print job",
+       {"Parent1", "Kid11", "Kid12", "Kid13"}, "Kid2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     const std::string path = (folder / "families.pdf").string();
@@ -76,9 +80,7 @@ TEST_F(SubformPrinting, EachRecordListsItsRelatedRecordsInTheSubform) {
       ASSERT_NE(found, std::string::npos) << word << " after " << at << " in\n" << text;
       at = found + word.size();
     }
-    if (c.order.size() == 4) {
-      EXPECT_EQ(text.find("Kid1"), std::string::npos) << text;
-    }
+    EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
   }
 }
 
