@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the labels sample, makes its twelve people with a first run, then plays its event script
+# Builds the labels sample, makes its twelve people with a first run (in which labels printed from
+# a file that is no label document fail with an error and print nothing), then plays its event script
 # in the user mode, headless and under X11 when a display is there: the label editor left with
 # Escape prints nothing; then a label of a text and a list of fields, on the standard Letter
 # sheet of three by ten chosen in the editor, prints the twelve people on one page, three across
@@ -21,7 +22,7 @@ run() {  # MODE FOLDER
   mkdir -p "$docs"
   use_documents_folder "$work/config-$2" "$docs"
   [ "$("$qzdeskrun" --display=headless "$work/Labels.QZB" --data "$work/Labels.QZD" 2>"$work/$2.make.err")" = \
-    "12 people to label." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
+    "12 people to label; no label document: error -1, OK 0." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
   # Cancelling the editor shows no alert (an alert's text would also go to standard output).
   play_events "$1" "$2" labels.events "" "$work/Labels.QZB" "$work/Labels.QZD" --user-mode
   # One document: the editor left with Escape printed nothing.
