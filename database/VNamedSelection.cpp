@@ -70,6 +70,14 @@ sLONG ParseSelectionName(VDBLanguageContext* context, const VString& name, VStri
   return ParseSetName(context, name, outBareName);
 }
 
+void BuildSelectionName(sLONG kind, const VString& bareName, VString& outFullName) {
+  if (kind == kSetKind_ClientLocal && bareName == VString("UserSet")) {
+    outFullName = VString("$UserSet");
+    return;
+  }
+  BuildSetName(kind, bareName, outFullName);
+}
+
 VRefPtr<VNamedSelection> FindNamedSelection(VDBLanguageContext* context, sLONG kind, const VString& bareName) {
   VNamedSelectionList* list = ListOfKind(context, kind, false);
   return VRefPtr<VNamedSelection>(list ? dynamic_cast<VNamedSelection*>(list->GetEntry(bareName)) : nullptr);

@@ -52,6 +52,7 @@ nexa::VRefPtr<VNamedSelection> NewNamedSelection(nexa::sLONG tableNumber, const 
                                                  nexa::CDBQzSelection* selection, nexa::sLONG index, bool cut);
 
 nexa::sLONG ParseSelectionName(VDBLanguageContext* context, const nexa::VString& name, nexa::VString& outBareName);
+void BuildSelectionName(nexa::sLONG kind, const nexa::VString& bareName, nexa::VString& outFullName);
 nexa::VRefPtr<VNamedSelection> FindNamedSelection(VDBLanguageContext* context, nexa::sLONG kind,
                                                   const nexa::VString& bareName);
 nexa::sWORD StoreNamedSelection(VDBLanguageContext* context, nexa::sLONG kind, VNamedSelection* selection);

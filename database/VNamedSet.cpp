@@ -27,10 +27,12 @@ VNamedSetList* NamedSetListOfKind(VDBLanguageContext* context, sLONG kind, bool 
   return context->GetNamedSetListOfProcess(create);
 }
 
+// A client opened on its own copy of the structure has a local application database over a
+// remote engine: it is a client too.
 bool IsClientOfServer() {
   VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
   VQzDatabase* application = database ? database->GetApplicationDatabase() : nullptr;
-  return application && application->IsRemote();
+  return application && application->IsClientOfServer();
 }
 
 }  // namespace
@@ -110,6 +112,13 @@ sLONG ParseSetName(VDBLanguageContext*, const VString& name, VString& outBareNam
   }
   outBareName = name;
   return name == VString("UserSet") ? kSetKind_ClientLocal : kSetKind_Process;
+}
+
+void BuildSetName(sLONG kind, const VString& bareName, VString& outFullName) {
+  if (kind < kSetKind_Process || kind > kSetKind_ClientLocal) return;
+  outFullName = kind == kSetKind_Interprocess ? VString("<>") : VString();
+  if (kind == kSetKind_ClientLocal && bareName != VString("UserSet")) outFullName = VString("$");
+  outFullName.AppendString(bareName);
 }
 
 VRefPtr<VNamedSet> FindNamedSet(VDBLanguageContext* context, sLONG kind, const VString& bareName) {

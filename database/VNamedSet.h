@@ -73,6 +73,9 @@ nexa::VRefPtr<VNamedSet> NewEmptyNamedSet(nexa::sLONG tableNumber, const nexa::V
 nexa::VRefPtr<VUserSet> NewUserSet(nexa::sLONG tableNumber);
 
 nexa::sLONG ParseSetName(VDBLanguageContext* context, const nexa::VString& name, nexa::VString& outBareName);
+// The name as the user writes it, from a kind and a bare name (the inverse of ParseSetName); an
+// unknown kind leaves the output as it was.
+void BuildSetName(nexa::sLONG kind, const nexa::VString& bareName, nexa::VString& outFullName);
 nexa::VRefPtr<VNamedSet> FindNamedSet(VDBLanguageContext* context, nexa::sLONG kind, const nexa::VString& bareName);
 // 0, or -108 when the list cannot be had.
 nexa::sWORD StoreNamedSet(VDBLanguageContext* context, nexa::sLONG kind, VNamedSet* set);

@@ -419,29 +419,33 @@ void AWatchSets::FillChildrenOnExpand(AWatchContext& ctx, sLONG row) {
   if (!context) return;
   sLONG after = -1;
   const bool sets = GetCategoryID() == kCategorySets;
-  auto addAll = [&](const std::vector<VString>& names, bool interprocess) {
+  // Each row is named as the user writes the name, with its kind's prefix.
+  auto addAll = [&](const std::vector<VString>& names, sLONG kind) {
     fTotal += sLONG(names.size());
-    for (const VString& raw : names) {
-      VString name = interprocess ? VString("<>") : VString();
-      name.AppendString(raw);
+    for (const VString& bare : names) {
+      VString name;
+      if (sets)
+        BuildSetName(kind, bare, name);
+      else
+        BuildSelectionName(kind, bare, name);
       AWatchSet set(name, sets ? kWatchSet : kWatchNamedSelection);
       const sLONG added = ctx.AddWatchRow(row, after, set);
       if (added >= 0) after = added;
     }
   };
-  // A client keeps only its "$" ones: the others are its session's on the server, named as the
-  // user wrote them.
+  // A client keeps only its "$" ones: the others are its session's on the server.
   IQzRemoteEngine* server = ServerOfWatchedSets(context);
+  const sLONG kept = server ? kSetKind_ClientLocal : kSetKind_Process;
   if (sets) {
-    if (VNamedSetList* shared = root ? root->GetNamedSetList(false) : nullptr) addAll(shared->GetNames(), true);
-    if (server) addAll(ServerSetNames(server, true), false);
-    if (VNamedSetList* process = context->GetNamedSetListOfProcess(false)) addAll(process->GetNames(), false);
+    if (VNamedSetList* shared = root ? root->GetNamedSetList(false) : nullptr)
+      addAll(shared->GetNames(), kSetKind_Interprocess);
+    if (server) addAll(ServerSetNames(server, true), kSetKind_Process);
+    if (VNamedSetList* process = context->GetNamedSetListOfProcess(false)) addAll(process->GetNames(), kept);
   } else {
     if (VNamedSelectionList* shared = root ? root->GetNamedSelectionList(false) : nullptr)
-      addAll(shared->GetNames(), true);
-    if (server) addAll(ServerSetNames(server, false), false);
-    if (VNamedSelectionList* process = context->GetNamedSelectionListOfProcess(false))
-      addAll(process->GetNames(), false);
+      addAll(shared->GetNames(), kSetKind_Interprocess);
+    if (server) addAll(ServerSetNames(server, false), kSetKind_Process);
+    if (VNamedSelectionList* process = context->GetNamedSelectionListOfProcess(false)) addAll(process->GetNames(), kept);
   }
 }
 

@@ -618,8 +618,9 @@ def main():
             fail("the server did not listen again after the cancel", again_out + again_err)
 
         # The debugger on a client, at a stop: the sets and the named selection kept in its session
-        # on the server show under their headings beside the client's own "$" set. Last on this
-        # server: the catch it sets is stored in the user's lists there.
+        # on the server show under their headings beside the client's own "$" set, which the
+        # client keeps and reads itself. Last on this server: the catch it sets is stored in the
+        # user's lists there.
         watched = subprocess.run([qzdeskrun, "--connect", address, "--user", "Ada", "--pin", fingerprint,
                                   "--debug-script", os.path.join(scripts, "watch-sets.txt"),
                                   os.path.join(work, "client", "Shop.QZB")],
@@ -627,23 +628,28 @@ def main():
         shown = watched.stdout
 
         def rows_under(heading):
-            """The names of the rows one level below a heading of the printed watches."""
+            """The rows one level below a heading of the printed watches, name to value."""
             lines = shown.splitlines()
             if heading not in lines:
-                return []
-            names = []
+                return {}
+            rows = {}
             for line in lines[lines.index(heading) + 1:]:
                 if not line.startswith("    "):
                     break
-                names.append(line.strip().split(" = ")[0])
-            return names
+                name, _, value = line.strip().partition(" = ")
+                rows[name] = value
+            return rows
 
         sets = rows_under("  Sets")
         selections = rows_under("  Named Selections")
         print("watched on the client: sets", " ".join(sets), "| named selections", " ".join(selections))
         if watched.returncode != 0 or "stop onStartup 55 Catch: Use named selection" not in shown \
-                or sorted(sets) != ["$Every", "Big", "Both", "Small"] or selections != ["Low"]:
+                or sorted(sets) != ["$Every", "Big", "Both", "Small"] or list(selections) != ["Low"]:
             fail("the client's watch panes did not list the session's sets from the server", shown + watched.stderr)
+        # The "$" set is the client's own: listed with its "$" and read in the client.
+        print("watched on the client: $Every =", sets["$Every"])
+        if sets["$Every"] != "6 records of [Invoice]":
+            fail("the client's own set was not read in the client", shown + watched.stderr)
 
         # A server killed under a connected client: the client's next request says the connection is lost.
         os.makedirs(os.path.join(work, "doomed"))

@@ -4,6 +4,7 @@
 // records were deleted there, or kept here and not taken there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "database/VQzDatabase.h"
 #include "database/tests/HostedDatabase.h"
 #include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzNamedSetRequests.h"
 #include "network/protocol/QzRequestIDs.h"
 #include "network/server/tests/EngineRequestHelpers.h"
 #include "network/server/tests/ServerProcess.h"
@@ -380,6 +382,82 @@ TEST_F(RemoteTables, ASelectionKeptHereThatTheServerDidNotTakeIsNotUsed) {
     ASSERT_EQ(c.use(), 0) << c.what;
     EXPECT_EQ(invoice->GetCurrentSelection()->GetRecords(), c.selected) << c.what;
     EXPECT_EQ(invoice->GetLoadedRecordNumber(), before[1]) << c.what;
+  }
+}
+
+// The names the session on the server lists, sets or named selections.
+std::vector<std::string> ServerNames(IQzRemoteEngine& link, bool sets) {
+  std::vector<std::string> names;
+  sWORD status = 0;
+  EXPECT_EQ(link.Request(
+                sets ? kQzRequest_ListSets : kQzRequest_ListNamedSelections, nullptr,
+                [&](VStream* in) {
+                  in->GetLong();
+                  for (VString name; in->GetString(name) == VE_OK && !name.IsEmpty();) names.push_back(name.ToUTF8());
+                },
+                &status),
+            VE_OK);
+  return names;
+}
+
+// The program run on its own copy of the structure against a server: its application database
+// is a local one over the remote engine. Its "$" sets and named selections are kept here, the
+// others in the session on the server, and each name reads back as the user wrote it.
+TEST_F(RemoteTables, TheClientOnItsOwnStructureKeepsItsDollarSetsAndNamedSelections) {
+  invoice = nullptr;
+  base = nullptr;
+  hosted_database::CloseHostedDatabase(database, process);
+  ASSERT_NO_FATAL_FAILURE(hosted_database::OpenHostedDatabase(engine.Get(), parameters, database, process, false));
+  ASSERT_FALSE(database->IsRemote());
+  VDBLanguageContext* language = process->GetLanguageContext();
+  ASSERT_NE(language, nullptr);
+  base = VRefPtr<VDBBaseContext>(process->GetBaseContext());
+  invoice = dynamic_cast<VDBTableContext_dbqz_Table_remote*>(base->GetTableContextByNumber(1, true));
+  ASSERT_NE(invoice, nullptr);
+  invoice->SelectAllRecords(kLoad_PositionOnly);
+  const std::vector<sLONG> all = invoice->GetCurrentSelection()->GetRecords();
+  ASSERT_FALSE(all.empty());
+
+  struct Case {
+    const char* name;
+    sLONG kind;
+    const char* bare;
+    bool onServer;
+  };
+  const Case cases[] = {
+      {"$Every", kSetKind_ClientLocal, "Every", false},
+      {"Big", kSetKind_Process, "Big", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool sets : {true, false}) {
+      const VString name(c.name);
+      VString bare, shown;
+      const sLONG kind = sets ? ParseSetName(language, name, bare) : ParseSelectionName(language, name, bare);
+      EXPECT_EQ(kind, c.kind);
+      EXPECT_EQ(bare.ToUTF8(), c.bare);
+      if (sets) {
+        BuildSetName(kind, bare, shown);
+        ASSERT_EQ(StoreSelectionAsNamedSet(language, name, 1, invoice->GetCurrentSelection(), all[0], 0), 0);
+      } else {
+        BuildSelectionName(kind, bare, shown);
+        ASSERT_EQ(StoreSelectionAsNamedSelection(language, name, 1, invoice->GetCurrentSelection(), 0, false), 0);
+      }
+      EXPECT_EQ(shown.ToUTF8(), c.name);
+      const std::vector<std::string> listed = ServerNames(*link, sets);
+      EXPECT_EQ(std::count(listed.begin(), listed.end(), std::string(c.name)), c.onServer ? 1 : 0) << sets;
+      const bool here = sets ? bool(FindNamedSet(language, kind, bare)) : bool(FindNamedSelection(language, kind, bare));
+      EXPECT_EQ(here, !c.onServer) << sets;
+    }
+  }
+  // The tables' own set keeps its name; a named selection of that name is a "$" one.
+  for (const bool sets : {true, false}) {
+    VString shown;
+    if (sets)
+      BuildSetName(kSetKind_ClientLocal, VString("UserSet"), shown);
+    else
+      BuildSelectionName(kSetKind_ClientLocal, VString("UserSet"), shown);
+    EXPECT_EQ(shown.ToUTF8(), sets ? "UserSet" : "$UserSet");
   }
 }
 
