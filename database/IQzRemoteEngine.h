@@ -17,4 +17,7 @@ class IQzRemoteEngine : public nexa::VRefCountable {
   // request's error (a refused status gives one too); outStatus the reply's status.
   virtual nexa::VError Request(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
                                const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus) = 0;
+  // The engine version the server announced at the handshake: a request of a later version is
+  // not sent to it.
+  virtual nexa::sLONG GetServerEngineVersion() const = 0;
 };

@@ -132,6 +132,12 @@ void VDBTableContext_dbqz_Table_remote::AdoptServerSelection(CDBQzSelection* sel
 
 void VDBTableContext_dbqz_Table_remote::SetCurrentSelection(CDBQzSelection* selection) {
   if (selection == GetCurrentSelection()) return;
+  // An older server cannot take it: the selection is this side's only, as it was before.
+  IQzRemoteEngine* remote = Remote();
+  if (remote && remote->GetServerEngineVersion() < kQzEngineVersion_SelectionsFromClient) {
+    ReplaceSelection(selection);
+    return;
+  }
   sWORD status = 0;
   VError err = Send(
       kQzEngine_TakeSelection,

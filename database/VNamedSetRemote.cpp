@@ -10,6 +10,7 @@
 #include "database/VNamedSet.h"
 #include "database/VNamedSetOperations.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzNamedSetRequests.h"
 #include "network/protocol/QzTransport.h"
 #include "platform/fundus/VStream.h"
@@ -243,6 +244,8 @@ sWORD CombineRemoteNamedSets(VDBLanguageContext* context, sLONG operation, const
 std::vector<sLONG> RemoteRecordsNotInTable(IQzRemoteEngine* server, sLONG tableNumber,
                                            const std::vector<sLONG>& records) {
   std::vector<sLONG> gone;
+  // An older server cannot tell: the records are kept, as they were before it could.
+  if (server->GetServerEngineVersion() < kQzEngineVersion_SelectionsFromClient) return gone;
   VRefPtr<CDBQzSelection> answer;
   const sWORD code = Ask(
       server, kQzRequest_RecordsNotInTable,

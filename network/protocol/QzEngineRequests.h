@@ -31,8 +31,8 @@
 // 10013  selection                    long table                           long count; count x long record
 //                                                                          number, in selection order
 // 10014  records in table             long table                           long count
-// 10015  take a selection             long table; long count (-1: no       none
-//                                     selection); count x long record
+// 10015  take a selection (engine     long table; long count (-1: no       none
+//        version 2 on)                selection); count x long record
 //                                     number, in selection order
 // 10020  load                         long table; long selection index     long record number; long lock
 //                                     (0-based); long flags (1 read-only)  state (0 free or ours, 1 held by
@@ -116,4 +116,8 @@ enum : nexa::sWORD {
   kQzEngineStatus_StateMismatch = -9907,
 };
 
-constexpr nexa::sLONG kQzEngineVersion = 1;
+// The engine version of this build, which the handshake announces both ways. Version 2 added
+// 10015 and the named-set request 79 (the records a table lacks): a server of version 1 ends the
+// session on a request it does not know, so that a client sends them only to a later one.
+constexpr nexa::sLONG kQzEngineVersion = 2;
+constexpr nexa::sLONG kQzEngineVersion_SelectionsFromClient = 2;

@@ -41,7 +41,7 @@
 // 38  copy set                 name; name                                   none (39, -108)
 // 39  list sets                none                                         long change count; names; ""
 // 79  records not in the table table; selection                            selection: those of its
-//                                                                           records the table lacks
+//     (engine version 2 on)                                                 records the table lacks
 // Statuses: 39 no such set, 35 a set of another table, -9977 no such named selection (use,
 // get), -9946 (clear), -108 nothing usable received or made.
 #include "platform/fundus/Kernel.h"

@@ -62,6 +62,7 @@ void VQzRemoteClient::Close() {
     (*connection)->Release();
     *connection = nullptr;
   }
+  fServerEngineVersion = 0;
 }
 
 sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinnedFingerprint,
@@ -162,6 +163,7 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
     Close();
     return -1;
   }
+  fServerEngineVersion = handshake->GetReplyStream()->GetLong();
   return 0;
 }
 

@@ -44,6 +44,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   VQzConnection* GetProcessConnection() const { return fProcessConnection; }
   // Where Open reached the server (the port its address text gave, else the default one).
   const QzServerAddress& GetServerAddress() const { return fAddress; }
+  // The engine version the server answered at the handshake; 0 before Open.
+  nexa::sLONG GetServerEngineVersion() const { return fServerEngineVersion; }
 
   // One engine request on the process connection: write the body, then read the reply when its
   // status is 0. The result is the request's error; outStatus the reply status.
@@ -110,5 +112,6 @@ class VQzRemoteClient : public IQzRequestDatabase {
   std::string fPin;
   nexa::sLONG fFailures = 0;
   nexa::uLONG fStamp = 0;  // one past the highest box number executed
+  nexa::sLONG fServerEngineVersion = 0;
   nexa::VError fLastFailure = 0;
 };

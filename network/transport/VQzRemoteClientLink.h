@@ -11,6 +11,7 @@ class VQzRemoteClientLink : public IQzRemoteEngine {
                        const std::function<void(nexa::VStream*)>& read, nexa::sWORD* outStatus) override {
     return fClient->Request(id, write, read, outStatus);
   }
+  nexa::sLONG GetServerEngineVersion() const override { return fClient->GetServerEngineVersion(); }
 
  private:
   VQzRemoteClient* fClient;

@@ -60,10 +60,21 @@ class LossyLink : public IQzRemoteEngine {
   // The next request of the id is lost on its way there.
   void LoseNextRequest(sWORD id) { fLostRequest = id; }
   int Count(sWORD id) const { return fCounts.contains(id) ? fCounts.at(id) : 0; }
+  // The link then stands for a server of engine version 1: a request that came later ends the
+  // session there (-50), and nothing gets through afterwards.
+  void ActAsFirstVersion() { fFirstVersion = true; }
+  bool HasEnded() const { return fEnded; }
+
+  sLONG GetServerEngineVersion() const override { return fFirstVersion ? 1 : fClient->GetServerEngineVersion(); }
 
   VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
                  sWORD* outStatus) override {
     ++fCounts[id];
+    if (fFirstVersion && (id == kQzEngine_TakeSelection || id == kQzRequest_RecordsNotInTable)) fEnded = true;
+    if (fEnded) {
+      if (outStatus) *outStatus = kQzReply_Unknown;
+      return MakeQZRTError(kQzStatus_NoConnection);
+    }
     Loss loss = kNone;
     if (id == kQzEngine_RecordState && fLoss != kNone && ActionOf(write) == fAction) std::swap(loss, fLoss);
     if (id == fLostRequest) {
@@ -95,6 +106,8 @@ class LossyLink : public IQzRemoteEngine {
   Loss fLoss = kNone;
   sWORD fLostRequest = 0;
   std::map<sWORD, int> fCounts;
+  bool fFirstVersion = false;
+  bool fEnded = false;
 };
 
 LossyLink* sLink = nullptr;
@@ -188,6 +201,31 @@ class RemoteTables : public testing::Test {
   std::string ReadByBruno(sLONG field) {
     bruno.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(1); }, nullptr);
     return LoadedText(bruno, 1, 0, field);
+  }
+
+  struct KeptUse {
+    const char* what;
+    std::function<sWORD()> use;
+    std::vector<sLONG> selected;  // a set's in the order of record numbers
+  };
+  // A set and a named selection kept here, of the selection's third and second records with the
+  // second current, and their uses; the selection before them in outBefore.
+  std::vector<KeptUse> KeepTwoHere(bool cut, bool load, std::vector<sLONG>& outBefore) {
+    VDBLanguageContext* language = process->GetLanguageContext();
+    outBefore = invoice->GetCurrentSelection()->GetRecords();
+    if (!language || outBefore.size() < 3) return {};
+    const std::vector<sLONG> some{outBefore[2], outBefore[1]};
+    VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(1, 1);
+    selection->Assign(std::vector<sLONG>(some));
+    if (StoreSelectionAsNamedSet(language, VString("$some"), 1, selection.Get(), outBefore[1], 1) != 0 ||
+        StoreSelectionAsNamedSelection(language, VString("$kept"), 1, selection.Get(), 1, cut) != 0)
+      return {};
+    return {
+        {"set", [=] { return UseNamedSet(language, VString("$some"), load, nullptr, nullptr); },
+         {outBefore[1], outBefore[2]}},
+        {cut ? "cut named selection" : "named selection",
+         [=] { return UseNamedSelection(language, VString("$kept"), load); }, some},
+    };
   }
 
   static ServerProcess* sServer;
@@ -353,31 +391,16 @@ TEST_F(RemoteTables, ASetOrNamedSelectionUsedAfterADeletionOnTheServerLeavesOutT
 // was lost): the use fails, both sides keep the selection they had, and the cut one its name.
 // Used again, each selects its records on both sides and loads its own record.
 TEST_F(RemoteTables, ASelectionKeptHereThatTheServerDidNotTakeIsNotUsed) {
-  VDBLanguageContext* language = process->GetLanguageContext();
-  ASSERT_NE(language, nullptr);
-  const std::vector<sLONG> before = invoice->GetCurrentSelection()->GetRecords();
-  ASSERT_GE(before.size(), 3u);
-  const std::vector<sLONG> some{before[2], before[1]};
-  VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(1, 1);
-  selection->Assign(std::vector<sLONG>(some));
-  ASSERT_EQ(StoreSelectionAsNamedSet(language, VString("$some"), 1, selection.Get(), before[1], 1), 0);
-  ASSERT_EQ(StoreSelectionAsNamedSelection(language, VString("$cut"), 1, selection.Get(), 1, true), 0);
-  struct Case {
-    const char* what;
-    std::function<sWORD()> use;
-    std::vector<sLONG> selected;  // a set's in the order of record numbers
-  };
-  const Case cases[] = {
-      {"set", [&] { return UseNamedSet(language, VString("$some"), true, nullptr, nullptr); }, {before[1], before[2]}},
-      {"cut named selection", [&] { return UseNamedSelection(language, VString("$cut"), true); }, some},
-  };
-  for (const Case& c : cases) {
+  std::vector<sLONG> before;
+  const std::vector<KeptUse> cases = KeepTwoHere(true, true, before);
+  ASSERT_EQ(cases.size(), 2u);
+  for (const KeptUse& c : cases) {
     link->LoseNextRequest(kQzEngine_TakeSelection);
     EXPECT_EQ(c.use(), kSetErr_Memory) << c.what;
     EXPECT_EQ(invoice->GetCurrentSelection()->GetRecords(), before) << c.what;
     VTask::GetCurrent()->FlushErrors();
   }
-  for (const Case& c : cases) {
+  for (const KeptUse& c : cases) {
     invoice->SelectAllRecords(kLoad_PositionOnly);
     ASSERT_EQ(c.use(), 0) << c.what;
     EXPECT_EQ(invoice->GetCurrentSelection()->GetRecords(), c.selected) << c.what;
@@ -459,6 +482,27 @@ TEST_F(RemoteTables, TheClientOnItsOwnStructureKeepsItsDollarSetsAndNamedSelecti
       BuildSelectionName(kSetKind_ClientLocal, VString("UserSet"), shown);
     EXPECT_EQ(shown.ToUTF8(), sets ? "UserSet" : "$UserSet");
   }
+}
+
+// A server of the first engine version knows neither the request that gives its table a
+// selection made here nor the one that tells the records its table lacks, and ends the session
+// on either. A client told so at the handshake does without them: a set and a named selection
+// kept here are used on this side, and the session goes on.
+TEST_F(RemoteTables, ASelectionKeptHereIsUsedWithoutTheRequestsAFirstVersionServerLacks) {
+  EXPECT_EQ(ada.GetServerEngineVersion(), kQzEngineVersion);
+  std::vector<sLONG> before;
+  const std::vector<KeptUse> cases = KeepTwoHere(false, false, before);
+  ASSERT_EQ(cases.size(), 2u);
+  link->ActAsFirstVersion();
+  for (const KeptUse& c : cases) {
+    invoice->SelectAllRecords(kLoad_PositionOnly);
+    EXPECT_EQ(c.use(), 0) << c.what;
+    EXPECT_EQ(invoice->GetCurrentSelection()->GetRecords(), c.selected) << c.what;
+    EXPECT_FALSE(link->HasEnded()) << c.what;
+  }
+  EXPECT_EQ(link->Count(kQzEngine_TakeSelection), 0);
+  EXPECT_EQ(link->Count(kQzRequest_RecordsNotInTable), 0);
+  EXPECT_EQ(invoice->CountRecordsInTable(), sLONG(before.size()));
 }
 
 }  // namespace remote_record_state_test

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "network/protocol/QzChangeNotices.h"
+#include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
@@ -1634,6 +1635,7 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
       if (read) read(&reply);
       return VE_OK;
     }
+    sLONG GetServerEngineVersion() const override { return kQzEngineVersion; }
   } cut;
   running = true;
   EXPECT_NE(bridge.StopRemoteSQLServer(&cut, &running, &port), VE_OK);
