@@ -8,6 +8,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VNamedSelection.h"
 #include "database/VNamedSet.h"
+#include "database/VNamedSetOperations.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/WatchTexts.h"
@@ -331,24 +332,24 @@ void AWatchSet::GetNameText(VString& out, sWORD capacity, AWatchContext&, uint8_
 
 void AWatchSet::LookUp(AWatchContext& ctx) {
   fTableNumber = fRecordCount = 0;
+  fLookedUp = true;
   VDBLanguageContext* context = ctx.GetLanguageContext();
   if (!context) return;
-  VString bare;
-  const sLONG kind =
-      GetKind() == kWatchSet ? ParseSetName(context, fName, bare) : ParseSelectionName(context, fName, bare);
+  // On a client a name kept in the session is read on the server, the others here.
   if (GetKind() == kWatchSet) {
-    if (nexa::VRefPtr<VNamedSet> set = FindNamedSet(context, kind, bare)) {
+    if (nexa::VRefPtr<VNamedSet> set = GetNamedSet(context, fName)) {
       fTableNumber = set->GetTableNumber();
       fRecordCount = sLONG(set->CountRecords());
     }
-  } else if (nexa::VRefPtr<VNamedSelection> selection = FindNamedSelection(context, kind, bare)) {
+  } else if (nexa::VRefPtr<VNamedSelection> selection = GetNamedSelection(context, fName)) {
     fTableNumber = selection->GetTableNumber();
     fRecordCount = selection->CountRecords();
   }
 }
 
 void AWatchSet::GetValueText(VString& out, sWORD capacity, AWatchContext& ctx, uint8_t) {
-  if (fTableNumber == 0 && fRecordCount == 0) LookUp(ctx);
+  // Painted often: on a client a set that is not there would cost a request every time.
+  if (!fLookedUp) LookUp(ctx);
   out.Clear();
   out.AppendLong(fRecordCount);
   out.AppendString(WatchListText(kDatabaseWords, 8));

@@ -75,6 +75,7 @@ class AWatchSet : public AWatch {
   nexa::VString fName;
   nexa::sLONG fTableNumber = 0;
   nexa::sLONG fRecordCount = 0;
+  bool fLookedUp = false;
 };
 
 class AWatchNamedSelection final : public AWatchSet {

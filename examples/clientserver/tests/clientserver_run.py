@@ -646,10 +646,13 @@ def main():
         if watched.returncode != 0 or "stop onStartup 55 Catch: Use named selection" not in shown \
                 or sorted(sets) != ["$Every", "Big", "Both", "Small"] or list(selections) != ["Low"]:
             fail("the client's watch panes did not list the session's sets from the server", shown + watched.stderr)
-        # The "$" set is the client's own: listed with its "$" and read in the client.
-        print("watched on the client: $Every =", sets["$Every"])
-        if sets["$Every"] != "6 records of [Invoice]":
-            fail("the client's own set was not read in the client", shown + watched.stderr)
+        # Each row reads its set where it is kept: the session's on the server, the "$" one in
+        # the client, listed with its "$".
+        print("watched on the client:", ", ".join("%s = %s" % row for row in {**sets, **selections}.items()))
+        if sets != {"Big": "5 records of [Invoice]", "Both": "3 records of [Invoice]",
+                    "Small": "3 records of [Invoice]", "$Every": "6 records of [Invoice]"} \
+                or selections != {"Low": "3 records of [Invoice]"}:
+            fail("the client's watch panes did not read the sets where they are kept", shown + watched.stderr)
 
         # A server killed under a connected client: the client's next request says the connection is lost.
         os.makedirs(os.path.join(work, "doomed"))
