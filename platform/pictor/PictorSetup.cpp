@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#if defined(QZ_SANITIZE)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/pictor/PictorPrivate.h"
 #include "platform/pictor/VAffineTransform.h"
@@ -32,6 +35,15 @@ PictorState& State() {
 }
 
 void SetUpLocked(PictorState& s) {
+#if defined(QZ_SANITIZE)
+  {
+    // fontconfig keeps a few blocks of its configuration's parse that it never frees. Loaded here,
+    // out of the leak check, and not by the font map on a thread of Pango's own, they leave the
+    // check at exit nothing to match against the suppressions, which starts the symbolizer.
+    __lsan::ScopedDisabler fontconfigConfiguration;
+    FcInit();
+  }
+#endif
   s.fontOptions = cairo_font_options_create();
   cairo_font_options_set_antialias(s.fontOptions, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(s.fontOptions, CAIRO_HINT_STYLE_NONE);

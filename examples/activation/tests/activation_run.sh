@@ -30,7 +30,9 @@ echo "headless run done"
 
 [ "${QZ_X11_TESTS:-0}" = 1 ] || exit 0
 rm -f "$work/Activation.QZD"
-"$qzdeskrun" --display=x11 "$work/Activation.QZB" --data "$work/Activation.QZD" >"$work/x11.out" 2>"$work/x11.err" &
+# With the machine's fonts the run leaves the sanitizer build's leak check nothing to suppress, so
+# none has it start the symbolizer at exit: this run is checked without the suppressions.
+LSAN_OPTIONS=report_objects=0 "$qzdeskrun" --display=x11 "$work/Activation.QZB" --data "$work/Activation.QZD" >"$work/x11.out" 2>"$work/x11.err" &
 app=$!
 ours=
 for _ in $(seq 1 200); do ours=$(xdotool search --name '^Activation$' 2>/dev/null | head -n1) && [ -n "$ours" ] && break; sleep 0.1; done
