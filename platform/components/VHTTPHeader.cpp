@@ -36,7 +36,7 @@ const char* VHTTPHeader::GetHeaderName(sLONG code) {
   return "";
 }
 
-bool VHTTPHeader::EqualNames(const std::string& a, const std::string& b) {
+bool VHTTPHeader::EqualNames(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 

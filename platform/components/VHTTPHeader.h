@@ -2,6 +2,7 @@
 // The header fields of an HTTP request or answer: ordered, names compared without case, and a few
 // fields also reached by the engine's header codes.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,8 @@ class VHTTPHeader {
 
   // The name of a header code; empty for a code the engine does not know.
   static const char* GetHeaderName(sLONG code);
-  static bool EqualNames(const std::string& a, const std::string& b);
+  // Views, so that a name written as a literal is compared without making a string of it.
+  static bool EqualNames(std::string_view a, std::string_view b);
 
   bool GetHeaderValue(const std::string& name, std::string& out) const;
   bool GetHeaderValue(sLONG code, std::string& out) const;
