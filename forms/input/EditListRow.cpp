@@ -49,6 +49,12 @@ bool EditListRow(IListContext& list, bool add, sLONG row, bool modeFlag, sLONG o
     return current && controller->ReloadOpenRecord(add);
   }
   if (!(add ? list.NewRow(true) : list.GotoRow(row, modeFlag, true))) return false;
+  // A record another process holds is shown read-only, after the notice that says so (none in the
+  // table's read-only state, where every record loads so).
+  if (!add && modeFlag && table && table->HasCurrentRecord() && table->IsCurrentRecordReadOnly()) {
+    if (!table->IsReadOnly()) AlertRecordInUse(table, 0);
+    modeFlag = false;
+  }
   if (!controller) {
     // No form around the list to nest in: the record form runs on its own.
     VFormListContext* own = dynamic_cast<VFormListContext*>(&list);

@@ -469,6 +469,25 @@ TEST_F(ListForms, ChosenRecordsAreDeletedAndTheListFollows) {
   EXPECT_FALSE(l->DeleteSelection(false));
 }
 
+// A row's record loaded read-only (the table in its read-only state, as a record another process
+// holds loads) takes no typing in its fields; loaded for entry it does.
+TEST_F(ListForms, AFieldOfARecordLoadedReadOnlyTakesNoTyping) {
+  AddPeople(3);
+  VFormListContext* l = LoadList(2);
+  struct Case {
+    const char* state;
+    bool enterable;
+  } cases[] = {{"Read write([Person])", true}, {"Read only([Person])", false}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(db->Run(c.state), 0);
+    ASSERT_TRUE(l->EnterRowForEditing(1));
+    auto* age = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(l->FindObjectRecordByName(VString("fAge"))));
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->CanEnterValue(), c.enterable) << c.state;
+    EXPECT_TRUE(l->LeaveRow(false));
+  }
+}
+
 // Clear that no object of a list form takes deletes the chosen records, after the confirmation,
 // in a list that may change its records; a list that only shows them keeps them.
 TEST_F(ListForms, ClearDeletesTheChosenRecordsOfAListThatMayChangeThem) {

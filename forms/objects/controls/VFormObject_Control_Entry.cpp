@@ -162,6 +162,13 @@ bool VFormObject_Control::CanEnterValue() const {
     return IsTextValueType(type) || type == VT_REAL || type == VT_DATE || type == VT_BOOLEAN || type == VT_INTEGER ||
            type == VT_LONGINT || type == VT_TIME || type == VT_LONG8;
   }
+  // A record of the form's table that another process holds, or that is only shown, takes no
+  // typing; a related record's fields stay enterable.
+  auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
+  VDBTableContext* table = source ? source->GetTableContext() : nullptr;
+  if (table && table->GetTableProxy() == controller->GetTable() && table->HasCurrentRecord() &&
+      table->IsCurrentRecordReadOnly())
+    return false;
   return controller->IsEntryEnabled() && (!r->entryAttributes || r->entryAttributes->enterable != 0);
 }
 
