@@ -1,12 +1,14 @@
 #include "forms/RecordEntryForms.h"
 
 #include "app/base/taskuser.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "design/VCurrentForm.h"
 #include "forms/VFormList.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -71,4 +73,20 @@ void AlertRecordInUse(VDBTableContext* context, QzWindowRef window) {
   }
   message += VString(".");
   ShowAlert(message, window);
+}
+
+bool RefuseValueHeldElsewhere(VDBTableContext* context, sLONG field, const ValueCell* value, sLONG recordNumber,
+                              VString* outMessage) {
+  if (!context || field <= 0 || !IsFieldUnique(context->GetTableProxy(), field)) return false;
+  sLONG found = -1;
+  if (!context->FindInField(field, value, false, nullptr, &found) || found < 0 || found == recordNumber) return false;
+  VString message, name;
+  if (!LookupIndexedString(message, 24, 4)) message = VString("The value entered in ^ is already used by another record.");
+  GetFieldName(context->GetTableProxy(), field, name);
+  const VString caret("^");
+  for (sLONG at = message.FindRawString(caret); at > 0; at = message.FindRawString(caret, at + name.GetLength()))
+    message.Replace(name, at, 1);
+  if (outMessage) *outMessage = message;
+  ShowAlert(message, 0);
+  return true;
 }

@@ -10,6 +10,7 @@
 class VCurrentForm;
 class VDBQzTableProxy;
 class VDBTableContext;
+struct ValueCell;
 
 constexpr nexa::sLONG kNewRecordNumber = -3;
 
@@ -26,3 +27,7 @@ bool ShowSelectionListForm(nexa::sLONG tableNumber, nexa::sLONG modify, bool fir
 nexa::VRefPtr<VCurrentForm> TableFormOfSlot(VDBTableContext* context, int slot);
 // Tells that the context's current record is locked by another process (and by whom, when known).
 void AlertRecordInUse(VDBTableContext* context, QzWindowRef window);
+// A unique field's value that a record other than `recordNumber` already holds: the alert naming
+// the field is shown, its text is put in `outMessage` when given, and the answer is true.
+bool RefuseValueHeldElsewhere(VDBTableContext* context, nexa::sLONG field, const ValueCell* value,
+                              nexa::sLONG recordNumber, nexa::VString* outMessage = nullptr);

@@ -550,6 +550,23 @@ bool VFormGrid_Field::PrepareRowForEditing(sLONG col, sLONG row) {
   return LoadRowForEditing(col, row);
 }
 
+// A unique field's value that another record holds is refused with the alert naming the field,
+// before it reaches the record: the record's save would fail as a runtime error.
+bool VFormGrid_Field::RefusesValueOfAnotherRecord(VGridData& data, const VValueSingle* value) const {
+  auto* field = dynamic_cast<VGridDataField*>(&data);
+  sLONG fieldNumber = -1;
+  const sLONG tableNumber = field ? field->FindColumnField(&fieldNumber) : 0;
+  VDBBaseContext* base = GetLanguageContext() ? GetLanguageContext()->GetBaseContext() : nullptr;
+  VDBTableContext* owner = tableNumber > 0 && base ? base->GetTableContextByNumber(tableNumber, false) : nullptr;
+  if (!owner || !value) return false;
+  ValueCell cell{};
+  VValueToValueCell(value, &cell);
+  const bool refused = RefuseValueHeldElsewhere(owner, fieldNumber, &cell,
+                                                owner->HasCurrentRecord() ? owner->GetLoadedRecordNumber() : -1);
+  ClearValueCell(&cell);
+  return refused;
+}
+
 bool VFormGrid_Field::SetCellValue(sLONG col, sLONG row, const VValueSingle* value) {
   VGridView* view = GetGridView();
   if (!view || !view->IsRowInRange(row)) return false;
@@ -567,7 +584,7 @@ bool VFormGrid_Field::SetCellValue(sLONG col, sLONG row, const VValueSingle* val
     const bool wasCurrent = IsPositionCurrent(selection.Get(), position);
     if (wasCurrent || LoadPositionForWriting(selection.Get(), position)) {
       if (!wasCurrent && fValueWindow) fValueWindow->HoldTableContext(table);
-      if (!IsLockedElsewhere(table)) {
+      if (!IsLockedElsewhere(table) && !RefusesValueOfAnotherRecord(*data, value)) {
         data->SetCellValue(row, value, 0);
         if (fValueWindow) fValueWindow->RefreshRow(position, selection.Get());
         saved = table->SaveCurrentRecord(2);

@@ -138,6 +138,7 @@ class VFormGrid_Field : public VFormGrid, public IListContext {
   void ColumnsDeletedHook(nexa::sLONG position, nexa::sLONG count) override;
 
  private:
+  bool RefusesValueOfAnotherRecord(VGridData& data, const nexa::VValueSingle* value) const;
   void NewDataCache();
   void RegisterColumns();
   bool HighlightStampChanged(VGridSetContext* set);

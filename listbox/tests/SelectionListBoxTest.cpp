@@ -274,6 +274,50 @@ TEST_F(SelectionListBoxTest, ARecordAnotherProcessHoldsRefusesEntryAndWrites) {
   list->SaveEditedRow(7, false);
 }
 
+// A unique field's cell refuses a value another record holds, with the alert that names the
+// field, before the record's save would fail; the row's own value, or a new one, is written.
+TEST(SelectionListBoxUniqueField, AValueAnotherRecordHoldsIsRefusedWithTheFieldNamed) {
+  DatabaseCommandRunner db(R"(<base name="Codes" uuid="5A1E0C0DE0000000000000000000B0B6">
+  <table name="Member"><field name="code" type="10" limiting_length="10" unique="true"/></table>
+</base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_EQ(db.Run("For ($i;1;3)\r  Create record([Member])\r  [Member]code:=\"C\"+String($i)\r"
+                   "  Save record([Member])\rEnd for\rAll records([Member])\rOrder by([Member];[Member]code;>)"),
+            0);
+  VQzDatabaseDesignView structure(reinterpret_cast<VQzDatabase*>(db.Database()));
+  VFormGrid_Field list(db.LanguageContext(), &structure);
+  VGridView* view = list.CreateGridView(VRect(0, 0, 300, 207));
+  view->InsertColumns(1, 1);
+  view->GetColumnAt(1)->SetData(
+      VRefPtr<VGridData>::Adopt(NewGridDataFromText(VString("[Member]code"), false, &structure)).Get());
+  VValueBag source;
+  source.SetLong("table", db.TableNumber("Member"));
+  list.LoadSourceDefinition(source);
+  list.Prepare();
+  list.SynchronizeWithArrays(nullptr);
+  struct Case {
+    const char* typed;
+    bool written;
+    const char* codes;  // afterwards, in record order
+  } cases[] = {{"C1", false, "C1 C2 C3 "}, {"C2", true, "C1 C2 C3 "}, {"C9", true, "C1 C9 C3 "}};
+  for (const Case& c : cases) {
+    const size_t asked = db.Responder().GetRequests().size();
+    VString typed(c.typed);
+    EXPECT_EQ(list.SetCellValue(1, 2, &typed), c.written) << c.typed;
+    ASSERT_EQ(db.Responder().GetRequests().size(), asked + (c.written ? 0 : 1)) << c.typed;
+    if (!c.written) {
+      EXPECT_EQ(db.Responder().GetRequests().back().Text("mess0").ToUTF8(),
+                "The value entered in code is already used by another record.");
+    }
+    ASSERT_EQ(db.Run("All records([Member])\rvCodes:=\"\"\rFirst record([Member])\r"
+                     "While (Not(End of selection([Member])))\r  vCodes:=vCodes+[Member]code+\" \"\r"
+                     "  Next record([Member])\rEnd while\rOrder by([Member];[Member]code;>)"),
+              0);
+    EXPECT_EQ(db.Text("vCodes"), c.codes) << c.typed;
+    list.SynchronizeWithArrays(nullptr);
+  }
+}
+
 TEST_F(SelectionListBoxTest, FootersSumTheirFieldOverTheSelection) {
   VGridView* view = list->GetGridView();
   view->InsertColumns(4, 1);

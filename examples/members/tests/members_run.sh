@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the members sample and plays its event script as a user would, headless and under X11
 # (scripts/with-xvfb): a number another member has is refused with the field named, the corrected
-# one is kept, and the card's labels show the values typed into it.
+# one is kept, and the card's labels show the values typed into it; then the same in a list box's
+# cell.
 #   members_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -11,7 +12,9 @@ trap 'rm -rf "$work"' EXIT
 sample_build "$work/Members.QZB"
 expected='The value entered in number is already used by another record.
 Added: OK=1, 2 members
-1 Ada;2 Bob;'
+1 Ada;2 Bob;
+The value entered in number is already used by another record.
+Roster: OK=1, 1 Ada;3 Bob;'
 
 # Dark ink: text, not the frames' grey.
 ink='r < 80 and g < 80 and b < 80'

@@ -5,6 +5,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "forms/EntryValidation.h"
+#include "forms/RecordEntryForms.h"
 #include "forms/VEntryFilterMask.h"
 #include "forms/VFormContext.h"
 #include "forms/objects/controls/VFormObject_Control.h"
@@ -136,20 +137,7 @@ sLONG VFormObject_Control::EditedRecordNumber() const {
 bool VFormObject_Control::CheckUnique(const ValueCell* cell, sLONG recordNumber) {
   auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
   VDBTableContext* table = source ? source->GetTableContext() : nullptr;
-  if (!table || source->GetField() <= 0 || !IsFieldUnique(table->GetTableProxy(), source->GetField())) return true;
-  sLONG found = -1;
-  if (!table->FindInField(source->GetField(), cell, false, nullptr, &found) || found < 0 || found == recordNumber)
-    return true;
-  VString message, field;
-  if (!LookupIndexedString(message, 24, 4))
-    message = VString("The value entered in ^ is already used by another record.");
-  GetFieldName(table->GetTableProxy(), source->GetField(), field);
-  const VString caret("^");
-  for (sLONG at = message.FindRawString(caret); at > 0; at = message.FindRawString(caret, at + field.GetLength()))
-    message.Replace(field, at, 1);
-  fRefusal = message;
-  ShowAlert(message, 0);
-  return false;
+  return !table || !RefuseValueHeldElsewhere(table, source->GetField(), cell, recordNumber, &fRefusal);
 }
 
 bool VFormObject_Control::CanEnterValue() const {
