@@ -27,6 +27,28 @@ std::function<bool()> RecordSaver(VDBTableContext* table, bool modeFlag) {
   return [table] { return !table->HasCurrentRecord() || table->SaveCurrentRecord(0); };
 }
 
+// A record another process holds is shown read-only, after the notice that says so (none in the
+// table's read-only state, where every record loads so). Whether the record may be modified.
+bool MayModifyLoadedRecord(VDBTableContext* table, bool modeFlag) {
+  if (!modeFlag || !table || !table->HasCurrentRecord() || !table->IsCurrentRecordReadOnly()) return modeFlag;
+  if (!table->IsReadOnly()) AlertRecordInUse(table, 0);
+  return false;
+}
+
+// The selection's row that an entry ended by a record move leads to (3 next, 4 previous, 5 first,
+// 6 last); -1 when there is none to go to, and the entry ends there.
+sLONG RowOfRecordMove(nexa::uBYTE endType, sLONG index, sLONG count) {
+  sLONG target = -1;
+  switch (endType) {
+    case 3: target = index + 1; break;
+    case 4: target = index - 1; break;
+    case 5: target = 0; break;
+    case 6: target = count - 1; break;
+    default: return -1;
+  }
+  return target >= 0 && target < count && target != index ? target : -1;
+}
+
 }  // namespace
 
 bool EditListRow(IListContext& list, bool add, sLONG row, bool modeFlag, sLONG optionA, sLONG optionB) {
@@ -49,12 +71,7 @@ bool EditListRow(IListContext& list, bool add, sLONG row, bool modeFlag, sLONG o
     return current && controller->ReloadOpenRecord(add);
   }
   if (!(add ? list.NewRow(true) : list.GotoRow(row, modeFlag, true))) return false;
-  // A record another process holds is shown read-only, after the notice that says so (none in the
-  // table's read-only state, where every record loads so).
-  if (!add && modeFlag && table && table->HasCurrentRecord() && table->IsCurrentRecordReadOnly()) {
-    if (!table->IsReadOnly()) AlertRecordInUse(table, 0);
-    modeFlag = false;
-  }
+  if (!add) modeFlag = MayModifyLoadedRecord(table, modeFlag);
   if (!controller) {
     // No form around the list to nest in: the record form runs on its own.
     VFormListContext* own = dynamic_cast<VFormListContext*>(&list);
@@ -117,8 +134,20 @@ bool saisierec::OpenRecordForm(VDBTableContext* table, IListContext& list, VCurr
   suspended = true;
   VDBTableContext* previousTable = std::exchange(nestedTable, table);
   const bool previousNew = std::exchange(nestedNewRecord, add || (table->HasCurrentRecord() && table->IsCurrentRecordNew()));
-  const bool accepted = RunFormModal(GetDatabase(), GetLanguageContext(), *recordForm, EFormRunKind::kRecord,
-                                     RecordSaver(table, modeFlag), this);
+  const bool modify = modeFlag;
+  bool accepted = false;
+  for (;;) {
+    nexa::uBYTE endType = 0;
+    accepted = RunFormModal(GetDatabase(), GetLanguageContext(), *recordForm, EFormRunKind::kRecord,
+                            RecordSaver(table, modeFlag), this, &endType);
+    // A record move, once the record is kept, shows the record it leads to in the same form.
+    const sLONG target =
+        accepted && !add ? RowOfRecordMove(endType, table->GetSelectedRecordIndex(), table->GetSelectionCount()) : -1;
+    if (target < 0) break;
+    list.RecordFormClosed(false);
+    if (!list.GotoRow(target, modify, false)) break;
+    modeFlag = MayModifyLoadedRecord(table, modify);
+  }
   nestedTable = previousTable;
   nestedNewRecord = previousNew;
   suspended = false;

@@ -601,7 +601,8 @@ bool HasModelessForms(sLONG process) {
 }  // namespace
 
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
-                  EFormRunKind kind, const std::function<bool()>& saveOnAccept, saisierec* enclosing) {
+                  EFormRunKind kind, const std::function<bool()>& saveOnAccept, saisierec* enclosing,
+                  nexa::uBYTE* outEndType) {
   if (!GetWindowServer() || !reference.HasForm()) return false;
   FormRun run(database, language, reference, kind, false);
   run.SetSaveOnAccept(saveOnAccept);
@@ -620,6 +621,7 @@ bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCu
   }
   if (observed) gRecordFormObserver(*run.GetController(), false);
   if (enclosing) enclosing->EndNestedEntry();
+  if (outEndType) *outEndType = run.GetController()->endType;
   const bool accepted = run.Close();
   if (enclosing) enclosing->nestedEntry = previous;
   return accepted;

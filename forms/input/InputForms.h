@@ -37,8 +37,10 @@ void SettleEnteredRecord(VDBTableContext* table, bool cancelled, bool wasNew);
 
 // With `enclosing`, the entry is nested in that controller's: it is its nested entry while it
 // runs, and that controller ends it (`saisierec::EndNestedEntry`) before its form closes.
+// `outEndType` receives how the entry ended (`saisierec::endType`: a record move among them).
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* context, const VCurrentForm& form, EFormRunKind kind,
-                  const std::function<bool()>& saveOnAccept = nullptr, saisierec* enclosing = nullptr);
+                  const std::function<bool()>& saveOnAccept = nullptr, saisierec* enclosing = nullptr,
+                  nexa::uBYTE* outEndType = nullptr);
 
 // Shows the form in a window and returns at once: the form runs while its method goes on, its
 // events handled whenever the process waits, and closes when its entry ends. False when it

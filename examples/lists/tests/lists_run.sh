@@ -3,8 +3,9 @@
 # when a display is there (scripts/with-xvfb): rows of a list of forty customers chosen by
 # clicks, keys and typing, scrolled by the wheel, one customer opened with its invoices in a
 # list subform where one is added, one changed and one deleted; then a customer that another
-# process holds opened from the list, after the notice, read-only. Both runs print the same and
-# take the same snapshots.
+# process holds opened from the list, after the notice, read-only; and a card that moves to the
+# next and the previous customer, keeping each. Both runs print the same and take the same
+# snapshots.
 #   lists_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -15,7 +16,8 @@ sample_build "$work/Lists.QZB"
 expected='Listed: OK=1, 1 chosen
 Customer 2 has: 103=305 105=50 106=60 
 The record is in use by another process ("Holder").
-Held: Customer 3'
+Held: Customer 3
+Stepped: Customer 5 Rome; Customer 6 Nice; '
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -27,7 +29,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in list chosen scrolled typed card added deleted held; do
+  for name in list chosen scrolled typed card added deleted held stepped; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi

@@ -79,6 +79,14 @@ const char* kPersonEntry = R"({"name": "Entry",
   "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
                          {"class": "field", "name": "fAge", "rect": [40, 10, 60, 200], "field": "age"}]}]})";
 
+// A person's card that moves to the next and the previous record of the selection.
+const char* kPersonSteps = R"j({"name": "Steps",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
+                         {"class": "field", "name": "fAge", "rect": [40, 10, 60, 200], "field": "age"},
+                         {"class": "button", "name": "bNext", "rect": [70, 10, 90, 60], "variable": "bNext",
+                          "title": "Next", "action": "nextRecord"},
+                         {"class": "button", "name": "bPrevious", "rect": [70, 70, 90, 120],
+                          "variable": "bPrevious", "title": "Previous", "action": "previousRecord"}]}]})j";
 // A customer's card: its name over the list of its invoices, with buttons acting on the list.
 const char* kCustomerCard = R"j({"name": "Card", "width": 300, "height": 260,
   "pages": [{"objects": [
@@ -113,6 +121,7 @@ class ListForms : public FormSessionTest {
     OpenSession(
         kListFormsStructure, std::map<std::string, std::string>{{"tables/Person/forms/List.json", kListFormsPersonList},
                                                        {"tables/Person/forms/Entry.json", kPersonEntry},
+                                                       {"tables/Person/forms/Steps.json", kPersonSteps},
                                                        {"tables/Customer/forms/Card.json", kCustomerCard},
                                                        {"tables/Customer/forms/EntryCard.json", kCustomerEntryCard},
                                                        {"tables/Invoice/forms/Rows.json", kInvoiceRows},
@@ -541,6 +550,41 @@ TEST_F(ListForms, DisplaySelectionShowsTheUserSetAndItsClicksReachTheBands) {
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Number("vUsers"), 4);
   EXPECT_GT(loadsAtEnd, 0);
+}
+
+// A record opened from the list moves to the next and the previous record of the selection in the
+// same form, each kept on the way; the last one cancelled keeps what it had.
+TEST_F(ListForms, ARecordOpenedFromTheListMovesThroughTheSelectionInItsForm) {
+  AddPeople(3);
+  ASSERT_EQ(db->Run("Set output form([Person];\"List\")\rSet input form([Person];\"Steps\")"), 0);
+  std::vector<std::string> shown;
+  auto typeAge = [&](const char* age, sLONG button) {
+    saisierec* card = GetWindowFormController(Front());
+    VFormObject* name = card ? GetRecordFormObject(card->GetFormContext()->FindObjectRecordByName(VString("fName")))
+                             : nullptr;
+    VString text("?");
+    if (name) name->GetText(text, false);
+    shown.push_back(text.ToUTF8());
+    server.InjectClick(Front(), 150, 50);
+    server.InjectKey(kKeyBackspace, 0);
+    server.InjectText(age);
+    if (button > 0)
+      server.InjectClick(Front(), button, 80);
+    else
+      server.InjectKey(kKeyEscape, 0);
+  };
+  actions.push_back([&] { server.InjectClick(Front(), 50, 20 + 5, kWSButtonLeft, 2); });
+  actions.push_back([&] { typeAge("11", 30); });   // next
+  actions.push_back([&] { typeAge("22", 90); });   // previous
+  actions.push_back([&] { typeAge("99", -1); });   // cancelled
+  actions.push_back([&] { server.InjectKey(kKeyEnter, 0); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rModify selection([Person])\rAll records([Person])\rOrder by([Person];[Person]name;>)\r"
+                    "vAges:=\"\"\rFirst record([Person])\rWhile (Not(End of selection([Person])))\r"
+                    "  vAges:=vAges+String([Person]age)+\" \"\r  Next record([Person])\rEnd while"),
+            0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"P1", "P2", "P1"}));
+  EXPECT_EQ(db->Text("vAges"), "11 22 3 ");
 }
 
 TEST_F(ListForms, ACustomersCardListsItsInvoicesAndAddsEditsAndDeletesThem) {
