@@ -69,8 +69,23 @@ bool ShowInputForm(const CommandCall& call, VDBTableContext* context, sLONG reco
   if (nexa::GetWindowServer() && form->HasForm()) {
     // An accepted entry stores the record while the form shows; a new record that was not
     // accepted is dropped.
-    validated = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kRecord,
-                             [context] { return context->SaveCurrentRecord(1); });
+    for (;;) {
+      nexa::uBYTE endType = 0;
+      validated = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kRecord,
+                               [context] { return context->SaveCurrentRecord(1); }, nullptr, &endType);
+      // A record move, once the record is kept, enters the selection's record it leads to as the
+      // first one was: one another process holds ends the entry with the notice.
+      const sLONG target = validated && recordNumber != kNewRecordNumber
+                               ? RecordMoveTarget(endType, context->GetSelectedRecordIndex(), context->GetSelectionCount())
+                               : -1;
+      if (target < 0) break;
+      context->UnloadRecord(true);
+      if (!context->GotoSelectedRecord(target, kLoadWithRelations) || !context->HasCurrentRecord()) break;
+      if (context->IsCurrentRecordReadOnly()) {
+        AlertRecordInUse(context, 0);
+        break;
+      }
+    }
     if (!validated && recordNumber == kNewRecordNumber && context->IsCurrentRecordNew()) context->UnloadRecord(true);
   } else {
     validated = ShowRecordInputForm(context->GetTableProxy(), recordNumber, table, 1, 0, withMenuBar);

@@ -22,6 +22,13 @@ const char* kFirstMethod = "vSeen:=vSeen+\"First \"";
 const char* kSecondForm = R"({"name": "Second", "events": ["load"],
   "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"}]}]})";
 const char* kSecondMethod = "vSeen:=vSeen+\"Second \"";
+// A form that moves to the next and the previous record of the selection.
+const char* kStepsForm = R"({"name": "Steps",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
+                         {"class": "button", "name": "bNext", "rect": [40, 10, 60, 60], "variable": "bNext",
+                          "title": "Next", "action": "nextRecord"},
+                         {"class": "button", "name": "bPrevious", "rect": [40, 70, 60, 120],
+                          "variable": "bPrevious", "title": "Previous", "action": "previousRecord"}]}]})";
 
 class RecordEntryWithForm : public FormSessionTest {
  protected:
@@ -29,10 +36,36 @@ class RecordEntryWithForm : public FormSessionTest {
     OpenSession(kRecordEntryWithFormStructure, {{"tables/Person/forms/First.json", kFirstForm},
                              {"tables/Person/forms/First.txt", kFirstMethod},
                              {"tables/Person/forms/Second.json", kSecondForm},
-                             {"tables/Person/forms/Second.txt", kSecondMethod}});
+                             {"tables/Person/forms/Second.txt", kSecondMethod},
+                             {"tables/Person/forms/Steps.json", kStepsForm}});
   }
   void TearDown() override { CloseSession(); }
 };
+
+// The record moves of a modified record go through the selection in the same entry, keeping each
+// record on the way; Next on the last one keeps it and ends the entry.
+TEST_F(RecordEntryWithForm, ModifyMovesThroughTheSelectionKeepingEachRecord) {
+  ASSERT_EQ(db->Run("For ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                    "  Save record([Person])\rEnd for\rAll records([Person])\rFirst record([Person])"),
+            0);
+  auto typeThenClick = [&](const char* text, GReal x) {
+    server.InjectClick(Front(), 150, 20);
+    server.InjectText(text);
+    server.InjectClick(Front(), x, 50);
+  };
+  actions.push_back([&] { typeThenClick("a", 30); });   // P1, next
+  actions.push_back([&] { typeThenClick("b", 30); });   // P2, next
+  actions.push_back([&] { typeThenClick("c", 90); });   // P3, previous
+  actions.push_back([&] { typeThenClick("d", 30); });   // P2 again, next
+  actions.push_back([&] { typeThenClick("e", 30); });   // P3 again, next: the last one
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("Modify record with form([Person];\"Steps\")\rvOK:=OK\rAll records([Person])\rvNames:=\"\"\r"
+                    "First record([Person])\rWhile (Not(End of selection([Person])))\r"
+                    "  vNames:=vNames+[Person]name+\" \"\r  Next record([Person])\rEnd while"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Text("vNames"), "P1a P2bd P3ce ");
+}
 
 TEST_F(RecordEntryWithForm, AddThroughTheFormNamedWhichStaysTheInputForm) {
   actions.push_back([&] { server.InjectText("Ada"); });

@@ -35,20 +35,6 @@ bool MayModifyLoadedRecord(VDBTableContext* table, bool modeFlag) {
   return false;
 }
 
-// The selection's row that an entry ended by a record move leads to (3 next, 4 previous, 5 first,
-// 6 last); -1 when there is none to go to, and the entry ends there.
-sLONG RowOfRecordMove(nexa::uBYTE endType, sLONG index, sLONG count) {
-  sLONG target = -1;
-  switch (endType) {
-    case 3: target = index + 1; break;
-    case 4: target = index - 1; break;
-    case 5: target = 0; break;
-    case 6: target = count - 1; break;
-    default: return -1;
-  }
-  return target >= 0 && target < count && target != index ? target : -1;
-}
-
 }  // namespace
 
 bool EditListRow(IListContext& list, bool add, sLONG row, bool modeFlag, sLONG optionA, sLONG optionB) {
@@ -142,7 +128,7 @@ bool saisierec::OpenRecordForm(VDBTableContext* table, IListContext& list, VCurr
                             RecordSaver(table, modeFlag), this, &endType);
     // A record move, once the record is kept, shows the record it leads to in the same form.
     const sLONG target =
-        accepted && !add ? RowOfRecordMove(endType, table->GetSelectedRecordIndex(), table->GetSelectionCount()) : -1;
+        accepted && !add ? RecordMoveTarget(endType, table->GetSelectedRecordIndex(), table->GetSelectionCount()) : -1;
     if (target < 0) break;
     list.RecordFormClosed(false);
     if (!list.GotoRow(target, modify, false)) break;

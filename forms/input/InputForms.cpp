@@ -600,6 +600,18 @@ bool HasModelessForms(sLONG process) {
 
 }  // namespace
 
+sLONG RecordMoveTarget(uBYTE endType, sLONG index, sLONG count) {
+  sLONG target = -1;
+  switch (endType) {
+    case 3: target = index + 1; break;
+    case 4: target = index - 1; break;
+    case 5: target = 0; break;
+    case 6: target = count - 1; break;
+    default: return -1;
+  }
+  return target >= 0 && target < count && target != index ? target : -1;
+}
+
 bool RunFormModal(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference,
                   EFormRunKind kind, const std::function<bool()>& saveOnAccept, saisierec* enclosing,
                   nexa::uBYTE* outEndType) {

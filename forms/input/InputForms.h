@@ -35,6 +35,11 @@ enum class EFormRunKind {
 // new record saved joins its table's selection, a cancelled record (not a subrecord) is unloaded.
 void SettleEnteredRecord(VDBTableContext* table, bool cancelled, bool wasNew);
 
+// The selection index that an entry ended by a record move leads to (end types 3 next,
+// 4 previous, 5 first, 6 last) from `index` among `count`; -1 when there is none to go to (past
+// either end, or no move), and the entry ends there.
+nexa::sLONG RecordMoveTarget(nexa::uBYTE endType, nexa::sLONG index, nexa::sLONG count);
+
 // With `enclosing`, the entry is nested in that controller's: it is its nested entry while it
 // runs, and that controller ends it (`saisierec::EndNestedEntry`) before its form closes.
 // `outEndType` receives how the entry ended (`saisierec::endType`: a record move among them).

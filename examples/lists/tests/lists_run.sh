@@ -4,7 +4,7 @@
 # clicks, keys and typing, scrolled by the wheel, one customer opened with its invoices in a
 # list subform where one is added, one changed and one deleted; then a customer that another
 # process holds opened from the list, after the notice, read-only; and a card that moves to the
-# next and the previous customer, keeping each. Both runs print the same and take the same
+# next and the previous customer, keeping each, from the list and on its own. Both runs print the same and take the same
 # snapshots.
 #   lists_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -17,7 +17,8 @@ expected='Listed: OK=1, 1 chosen
 Customer 2 has: 103=305 105=50 106=60 
 The record is in use by another process ("Holder").
 Held: Customer 3
-Stepped: Customer 5 Rome; Customer 6 Nice; '
+Stepped: Customer 5 Rome; Customer 6 Nice; 
+Moved: OK=1, Customer 39 Bern; Customer 40 Graz; '
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
