@@ -153,6 +153,9 @@ VError StoreValueIntoVariable(const CommandCall& call, VDataSource* target, cons
     destination = VRefPtr<VDataSource>::Adopt(pointed);
     type = destination->GetValueType(nullptr);
   }
+  // An array that SQL does not fill row by row (BLOBs, 64-bit integers...) takes no one value:
+  // writing it would make the variable that value.
+  if (IsArrayValueType(type)) return MakeSQLSError(nexa::kSQLSErr_Conversion);
   std::unique_ptr<nexa::VValue> made;
   if (!value || value->GetValueKind() == nexa::VK_EMPTY) {
     made.reset(NewEmptyValueForType(type));

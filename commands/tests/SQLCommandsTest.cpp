@@ -409,6 +409,20 @@ TEST_F(SQLCommandsTest, ANumberBeyondAnIntegerFieldIsRefusedAndNothingWritten) {
   EXPECT_EQ(db.Text("vJo"), "2147483647 32767");
 }
 
+// A BLOB array is no array SQL fills: a SELECT into it is refused and leaves it the array it was,
+// where it made the variable a BLOB.
+TEST_F(SQLCommandsTest, AnArraySQLDoesNotFillIsRefusedAndKept) {
+  for (const char* column : {"notes", "code"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(db.Run(std::string("BLOB array(aBlobs;2)\rBegin SQL\r SELECT ") + column +
+                     " FROM Customer WHERE code = 1 INTO :aBlobs\rEnd SQL"),
+              9918);
+    EXPECT_NE(LastError().find("SQLS 1418"), std::string::npos) << LastError();
+    ASSERT_EQ(db.Run("vSize:=Size of array(aBlobs)"), 0);
+    EXPECT_EQ(db.Number("vSize"), 2);
+  }
+}
+
 TEST_F(SQLCommandsTest, ACancelledTransactionKeepsNothingOfTheStatements) {
   ASSERT_EQ(db.Run("Start transaction\r"
                    "Begin SQL\r INSERT INTO Customer (name, code) VALUES ('Gus', 8);\r DELETE FROM Invoice;\rEnd SQL\r"
