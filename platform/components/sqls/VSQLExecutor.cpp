@@ -1008,6 +1008,11 @@ VError VSQLExecutor::ChangeStructure(const VSQLStatement& statement, VString& ou
   }
   VError err;
   if (statement.verb == kSQLCreateTable) {
+    // The engine would make it, but no statement could reach it: the name is its data's.
+    if (IsReservedSQLTableName(statement.table)) {
+      outMessage = VString(("the name " + statement.table + " is kept for the data file's own tables").c_str());
+      return MakeSQLSError(kSQLSErr_Execution);
+    }
     if (fCatalog->FindTable(statement.table)) {
       if (statement.ifNotExists) return VE_OK;
       outMessage = VString(("table " + statement.table + " already exists").c_str());

@@ -530,6 +530,22 @@ TEST_F(SQLSession, TablesAndColumnsMadeBySQLAreTheEnginesAndSQLSeesThemAtOnce) {
   EXPECT_EQ(visit->CountFields(), 5);
 }
 
+// Names the data file keeps for its own tables would make a table that no statement reaches:
+// CREATE TABLE refuses them, with IF NOT EXISTS too, and the engine gets no table.
+TEST_F(SQLSession, ATableNamedAsTheDataFilesOwnIsRefused) {
+  for (const char* name : {"T0", "t12", "sqlite_notes", "QZ_meta2"}) {
+    for (const char* verb : {"CREATE TABLE ", "CREATE TABLE IF NOT EXISTS "}) {
+      SCOPED_TRACE(std::string(verb) + name);
+      VString message;
+      EXPECT_EQ(Run((std::string(verb) + name + " (x INT)").c_str(), {}, &message), MakeSQLSError(kSQLSErr_Execution));
+      EXPECT_NE(message.ToUTF8().find("is kept for the data file's own tables"), std::string::npos) << message.ToUTF8();
+    }
+  }
+  EXPECT_EQ(base->CountTables(), 2);
+  ASSERT_EQ(Run("CREATE TABLE T1x (x INT); INSERT INTO T1x (x) VALUES (1); SELECT x FROM T1x"), VE_OK);
+  EXPECT_EQ(Column(0), std::vector<std::string>{"1"});
+}
+
 namespace {
 
 // Grants schema 1 for reading only and schema 2 for everything but changes, and keeps what it
