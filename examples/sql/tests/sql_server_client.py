@@ -33,6 +33,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -128,6 +129,38 @@ def check_triggers(tls, port, password):
     check_method_calls(sock, "Administrator")
     send(sock, {"request": "close"})
     sock.close()
+
+
+def check_creation_at_once(tls, port, password):
+    """Four clients make the same table at once with IF NOT EXISTS: each one succeeds, whichever
+    made it, and each then writes to it."""
+    socks = []
+    for _ in range(4):
+        sock = tls.wrap_socket(socket.create_connection(("127.0.0.1", port), timeout=30), server_hostname="127.0.0.1")
+        if not ask(sock, {"request": "login", "user": "Administrator", "password": password}).get("ok"):
+            fail("the Administrator was refused")
+        socks.append(sock)
+    start = threading.Barrier(len(socks))
+    answers = [None] * len(socks)
+
+    def create(i):
+        start.wait()
+        answers[i] = ask(socks[i], {"request": "execute", "sql": "CREATE TABLE IF NOT EXISTS Booth (who VARCHAR(20))"})
+
+    threads = [threading.Thread(target=create, args=(i,)) for i in range(len(socks))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if not all(answer and answer.get("ok") for answer in answers):
+        fail("clients making the same table at once were refused: %r" % answers)
+    for i, sock in enumerate(socks):
+        answer = ask(sock, {"request": "execute", "sql": "INSERT INTO Booth (who) VALUES (:who)",
+                            "parameters": {"who": "client %d" % i}})
+        if not answer.get("ok"):
+            fail("a client could not write to the table made at once: %r" % answer)
+        send(sock, {"request": "close"})
+        sock.close()
 
 
 def check_method_calls(sock, user):
@@ -425,6 +458,7 @@ def main():
                 if line not in ran.stdout:
                     fail("the client application did not say: " + line, ran.stdout + ran.stderr)
             check_triggers(tls, port, password)
+            check_creation_at_once(tls, port, password)
         finally:
             stop_service(service, output)
 

@@ -1022,6 +1022,8 @@ VError VSQLExecutor::ChangeStructure(const VSQLStatement& statement, VString& ou
     table.name = VString(std::string_view(statement.table));
     table.fields = std::move(fields);
     err = base->CreateTable(table, fContext);
+    // Made meanwhile by another session (or holding no column this catalog shows).
+    if (err == MakeDBError(kDBErr_DuplicateTableName) && statement.ifNotExists) return VE_OK;
   } else {
     const VSQLCatalog::Table* target = fCatalog->FindTable(statement.table);
     VRefPtr<CDBQzTable> table = target ? base->RetainTable(target->number) : nullptr;

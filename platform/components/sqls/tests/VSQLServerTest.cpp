@@ -530,6 +530,18 @@ TEST_F(SQLSession, TablesAndColumnsMadeBySQLAreTheEnginesAndSQLSeesThemAtOnce) {
   EXPECT_EQ(visit->CountFields(), 5);
 }
 
+// CREATE TABLE IF NOT EXISTS of a table the engine has and the session's catalog does not (made
+// by another session since the catalog was read, or without a column SQL shows) makes nothing and
+// succeeds; without IF NOT EXISTS the name is refused.
+TEST_F(SQLSession, CreateIfNotExistsSucceedsForATableTheCatalogDoesNotShow) {
+  ASSERT_EQ(base->CreateTable(Table("Bare", {}), nullptr, nullptr), VE_OK);
+  VString message;
+  EXPECT_EQ(Run("CREATE TABLE IF NOT EXISTS Bare (x INT)", {}, &message), VE_OK) << message.ToUTF8();
+  EXPECT_EQ(Run("CREATE TABLE Bare (x INT)", {}, &message), MakeDBError(kDBErr_DuplicateTableName));
+  EXPECT_EQ(base->CountTables(), 3);
+  EXPECT_EQ(base->RetainTable(3)->CountFields(), 0);
+}
+
 // Names the data file keeps for its own tables would make a table that no statement reaches:
 // CREATE TABLE refuses them, with IF NOT EXISTS too, and the engine gets no table.
 TEST_F(SQLSession, ATableNamedAsTheDataFilesOwnIsRefused) {
