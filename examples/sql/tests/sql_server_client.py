@@ -41,7 +41,7 @@ from sample_run import fail, free_port, password_hash_setting  # noqa: E402
 
 
 def send(sock, message):
-    data = json.dumps(message).encode()
+    data = message if isinstance(message, bytes) else json.dumps(message).encode()
     sock.sendall(struct.pack(">I", len(data)) + data)
 
 
@@ -433,6 +433,12 @@ def main():
             answer = ask(sock, {"request": "execute", "sql": "SELECT * FROM t1"})
             if answer.get("ok"):
                 fail("the engine's own table was readable")
+            # A parameter nested 200,000 levels deep is refused as a value it cannot take.
+            deep = "[" * 200000 + "]" * 200000
+            send(sock, ('{"request":"execute","sql":"SELECT :a","parameters":{"a":%s}}' % deep).encode())
+            answer = receive(sock)
+            if answer is None or answer.get("ok") or answer["error"]["code"] != 1413:
+                fail("a deeply nested parameter was not refused: %r" % answer)
             send(sock, {"request": "close"})
             sock.close()
 

@@ -70,8 +70,17 @@ bool JSONOfValue(const VValue* value, json& out) {
   }
 }
 
+// A member where it is, or none: a copy would walk every level of a deeply nested one.
+const json* Member(const json& object, const char* name) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(name);
+  return it != object.end() ? &*it : nullptr;
+}
+
 VError ErrorOfAnswer(const json& answer, VString& outMessage) {
-  const json& error = answer.contains("error") ? answer["error"] : json();
+  static const json kNone;
+  const json* found = Member(answer, "error");
+  const json& error = found ? *found : kNone;
   if (!error.is_object()) {
     outMessage = VString("the SQL server answered with an error it did not describe");
     return MakeSQLSError(kSQLSErr_Protocol);
@@ -121,15 +130,17 @@ VError SQLResultOfAnswer(const std::string& text, VRefPtr<VSQLResult>& outResult
     return MakeSQLSError(kSQLSErr_Protocol);
   }
   if (!WireIsTrue(answer, "ok")) return ErrorOfAnswer(answer, outMessage);
-  const json& results = answer.contains("results") ? answer["results"] : json::array();
-  if (!results.is_array() || results.empty()) return VE_OK;
-  const json& last = results.back();
-  const json& columns = last.contains("columns") ? last["columns"] : json();
-  const json& rows = last.contains("rows") ? last["rows"] : json();
-  if (!columns.is_array() || !rows.is_array()) {
+  const json* results = Member(answer, "results");
+  if (!results || !results->is_array() || results->empty()) return VE_OK;
+  const json& last = results->back();
+  const json* columnsFound = Member(last, "columns");
+  const json* rowsFound = Member(last, "rows");
+  if (!columnsFound || !rowsFound || !columnsFound->is_array() || !rowsFound->is_array()) {
     outMessage = VString("the SQL server's answer has no rows");
     return MakeSQLSError(kSQLSErr_Protocol);
   }
+  const json& columns = *columnsFound;
+  const json& rows = *rowsFound;
   auto result = VRefPtr<VSQLResult>::Adopt(new VSQLResult);
   std::vector<VString> names;
   for (const json& name : columns) names.emplace_back(std::string_view(name.is_string() ? name.get<std::string>() : ""));

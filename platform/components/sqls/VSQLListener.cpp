@@ -362,8 +362,9 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     std::string sql;
     if (!WireText(request, "sql", sql))
       return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the statements are a text")).dump();
-    const json parameters = request.contains("parameters") ? request["parameters"] : json::object();
-    return Execute(connection, VString(std::string_view{sql}), parameters.dump());
+    static const json kNoParameters = json::object();
+    const auto given = request.find("parameters");
+    return Execute(connection, VString(std::string_view{sql}), given != request.end() ? *given : kNoParameters);
   }
   return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("unknown request")).dump();
 }
@@ -375,8 +376,7 @@ VError VSQLListener::Authenticate(Connection& connection, const VString& user, c
   return application ? application->CheckUser(user, password, outUser) : MakeSQLSError(kSQLSErr_Authentication);
 }
 
-std::string VSQLListener::Execute(Connection& connection, const VString& sql, const std::string& parametersText) {
-  const json parameters = json::parse(parametersText, nullptr, false);
+std::string VSQLListener::Execute(Connection& connection, const VString& sql, const json& parameters) {
   if (!parameters.is_object())
     return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the parameters must be an object")).dump();
   sLONG count = 0, start = -1, end = -1;

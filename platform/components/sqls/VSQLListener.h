@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/fundus/VString.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
@@ -67,7 +69,8 @@ class VSQLListener {
   void JoinEndedConnections();  // under fMutex
   void Serve(const std::shared_ptr<Connection>& connection);
   std::string Answer(Connection& connection, const std::string& request);
-  std::string Execute(Connection& connection, const VString& sql, const std::string& parameters);
+  // The parameters as they came: a copy or a text of them would walk every level of nesting.
+  std::string Execute(Connection& connection, const VString& sql, const nlohmann::json& parameters);
   VError Authenticate(Connection& connection, const VString& user, const VString& password, sLONG& outUser) const;
 
   VRefPtr<VSQLServer> fServer;

@@ -203,6 +203,23 @@ TEST_F(SQLListener, RequestsWithMembersOfOtherTypesAreRefused) {
   EXPECT_TRUE(Login(other)["ok"]);
 }
 
+// A parameter nested 200,000 levels deep is a value the statement cannot take: refused like
+// any other such value, and the connection goes on.
+TEST_F(SQLListener, ADeeplyNestedParameterIsRefused) {
+  Start(false);
+  VSQLClient client;
+  VString message;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  ASSERT_TRUE(Login(client)["ok"]);
+  const size_t depth = 200000;
+  const std::string request = R"({"request":"execute","sql":"SELECT :a","parameters":{"a":)" + std::string(depth, '[') +
+                              std::string(depth, ']') + "}}";
+  std::string answer;
+  ASSERT_TRUE(client.Request(request, answer));
+  EXPECT_EQ(json::parse(answer)["error"]["code"], kSQLSErr_BadReference);
+  EXPECT_EQ(Execute(client, "SELECT 2")["results"][0]["rows"], json::parse("[[2]]"));
+}
+
 // An answer longer than a message may be is an error the client reads; the session and its
 // open transaction are still there for the next request.
 TEST_F(SQLListener, AnAnswerTooLongToSendIsAnErrorAndTheConnectionGoesOn) {
@@ -436,6 +453,15 @@ TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {
     VString message;
     EXPECT_EQ(SQLResultOfAnswer(c.answer, result, message), c.expected);
     EXPECT_FALSE(result);
+  }
+  // An answer nested 200,000 levels deep is read where it stands, not copied level by level.
+  const std::string deep(200000, '['), closed(200000, ']');
+  for (const std::string& text :
+       {"{\"ok\":true,\"results\":[{\"columns\":[\"a\"],\"rows\":" + deep + closed + "}]}",
+        "{\"ok\":true,\"results\":" + deep + closed + "}", "{\"ok\":false,\"error\":" + deep + closed + "}"}) {
+    VRefPtr<VSQLResult> result;
+    VString message;
+    EXPECT_EQ(SQLResultOfAnswer(text, result, message), MakeSQLSError(kSQLSErr_Protocol)) << text.substr(0, 60);
   }
   VRefPtr<VSQLResult> result;
   VString message;
