@@ -766,8 +766,9 @@ bool VFormListContext::LeaveRow(bool save) {
   if (controller && controller->GetCurrentObject() && setFocusTo && !setFocusTo(*controller, nullptr, 0)) return false;
   if (save) SaveEnteredRecord();
   const sLONG row = fEnteredRow;
-  const bool dropAdded = !save && row == fRowAddedInPlace;
-  fRowAddedInPlace = -1;
+  // The row still shows that record unless a method changed the selection meanwhile.
+  const bool dropAdded = !save && fRecordAddedInPlace >= 0 && RecordNumberAt(row) == fRecordAddedInPlace;
+  fRecordAddedInPlace = -1;
   if (fTableContext) fTableContext->UnloadRecord(true);
   fEnteredRow = fDrawingRow = -1;
   InvalidateRow(row);
@@ -843,7 +844,7 @@ bool VFormListContext::AddRecordInList() {
   SyncWithSelection();
   const sLONG last = GetRecordCount() - 1;
   if (last < 0 || !EnterRowForEditing(last)) return false;
-  if (!fTableContext->IsSubTable()) fRowAddedInPlace = last;
+  if (!fTableContext->IsSubTable()) fRecordAddedInPlace = RecordNumberAt(last);
   return true;
 }
 

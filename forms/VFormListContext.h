@@ -200,8 +200,8 @@ class VFormListContext : public VFormContext, public IListContext {
   nexa::sLONG fEnteredRow = -1;
   nexa::sLONG fSelectedRow = -1;
   nexa::sLONG fRowBeingEntered = -1;
-  // The row of the record the list added for entry in place, while it is entered.
-  nexa::sLONG fRowAddedInPlace = -1;
+  // The record the list added for entry in place, while its row is entered.
+  nexa::sLONG fRecordAddedInPlace = -1;
   nexa::sLONG fSelectionStamp = -1;
   nexa::uLONG fHighlightStamp = 0;
   bool fStopEvents = false;

@@ -786,6 +786,20 @@ TEST_F(ListForms, ARowAddedInPlaceAndGivenUpLeavesNoRecord) {
   }
 }
 
+// A row added in place and given up after a method sorted the selection under it takes away no
+// record that the row shows now.
+TEST_F(ListForms, ARowGivenUpAfterItsSelectionWasSortedDeletesNoOtherRecord) {
+  AddPeople(3);
+  VFormListContext* l = LoadList(2);
+  ASSERT_TRUE(l->AddRecordInList());
+  ASSERT_EQ(l->GetEnteredRow(), 3);
+  // The new record, of age 0, comes first: the entered row now shows P3.
+  ASSERT_EQ(db->Run("Order by([Person];[Person]age;>)"), 0);
+  EXPECT_TRUE(l->CancelPendingEntry(0));
+  ASSERT_EQ(db->Run("Query([Person];[Person]name;=;\"P3\")\rvFound:=Records in selection([Person])"), 0);
+  EXPECT_EQ(db->Number("vFound"), 1);
+}
+
 // The user mode's list lives outside the process's window stack and routes its own events: the
 // typing of a row added in place reaches the row's field while no form of the stack is in front.
 TEST_F(ListForms, AListOutsideTheWindowStackTakesTheTypingOfARowAddedInPlace) {
