@@ -93,27 +93,23 @@ sLONG QrColumns(CQR_BuilderPlugin* area) { return sLONG(QrDocument(area).GetColu
 bool QrIsCross(CQR_BuilderPlugin* area) { return QrLayout(area).kind == 1 && QrColumns(area) == 3; }
 sLONG QrLevels(CQR_BuilderPlugin* area) { return sLONG(QrLayout(area).sortLevels.size()); }
 
-// Data given as text unchanged (a text variable gives its value), a field as "[Table]field",
-// another variable as its name; empty when none of them.
+// Data given as a text value unchanged, a field as "[Table]field", a variable given directly as
+// its name whatever its type (the column shows its value on every row); empty when none of them.
 VString QrDataParameter(const CommandCall& call, sLONG n) {
   VString data;
-  if (IsTextValueType(GetParameterType(call, n)) && !IsFieldEntry(call, n)) {
-    GetTextParameter(call, n, data);
-  } else if (IsFieldEntry(call, n)) {
+  VariableReference variable;
+  if (IsFieldEntry(call, n)) {
     VDBQzTableProxy* proxy = nullptr;
     sLONG field = 0;
     if (ReadFieldReferenceParameter(call, n, &proxy, &field, true)) {
       data = FieldReferenceText(proxy, field);
     }
-  } else if (IsVariableEntry(call, n)) {
-    VariableReference variable;
-    if (ReadVariableEntry(call, n, &variable) && variable.isVariable) {
-      // The variable as the language writes it ("$v", "<>v", "v"), without the pointer's arrow.
-      VString text;
-      PointerToText(variable, text, GetCallLanguageContext(call));
-      data = VString(text.ToUTF8().substr(2).c_str());
-    }
-  } else if (IsTextParameter(call, n)) {
+  } else if (IsVariableEntry(call, n) && ReadVariableEntry(call, n, &variable) && variable.isVariable) {
+    // The variable as the language writes it ("$v", "<>v", "v"), without the pointer's arrow.
+    VString text;
+    PointerToText(variable, text, GetCallLanguageContext(call));
+    data = VString(text.ToUTF8().substr(2).c_str());
+  } else if (IsTextValueType(GetParameterType(call, n)) || IsTextParameter(call, n)) {
     GetTextParameter(call, n, data);
   }
   return data;

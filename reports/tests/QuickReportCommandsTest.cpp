@@ -354,18 +354,32 @@ TEST_F(QuickReportCommands, AVariableAsColumnDataKeepsItsScope) {
   EXPECT_EQ(db->Number("vFound"), 1);
 }
 
-// A text variable is a text: its value is the data, as a literal's would be.
-TEST_F(QuickReportCommands, ATextVariableGivesItsValueAsColumnData) {
-  ASSERT_EQ(db->Run("$t:=\"[Person]age\"\rInsert report column(vArea;1;$t)\r"
+// A text variable given directly is a variable: the column shows its value, by its name; a text
+// value computed from it is the data's text.
+TEST_F(QuickReportCommands, ATextVariableGivenDirectlyIsTheColumnsVariable) {
+  ASSERT_EQ(db->Run("$t:=\"[Person]age\"\rInsert report column(vArea;1;$t)\rvByName:=Find report column(vArea;\"$t\")\r"
+                    "vByValue:=Find report column(vArea;$t+\"\")\rInsert report column(vArea;2;$t+\"\")\r"
                     "Set report column(vArea;1;\"Age\";$t;0;0;0;\"\")\rvFound:=Find report column(vArea;$t)\r"
-                    "vNone:=Find report column(vArea;\"$t\")\rSet report kind(vArea;2)\rSet cross data 1(vArea;$t)"),
+                    "Set report kind(vArea;2)\rSet cross data 1(vArea;$t)"),
             0);
+  EXPECT_EQ(db->Number("vByName"), 1);
+  EXPECT_EQ(db->Number("vByValue"), -1);
+  EXPECT_EQ(db->Number("vFound"), 1);
   const auto& columns = area->GetDocument().GetColumns();
   ASSERT_EQ(columns.size(), 3u);
-  EXPECT_EQ(columns[0].data.ToUTF8(), "[Person]age");
-  EXPECT_EQ(columns[0].field, 2);
-  EXPECT_EQ(db->Number("vFound"), 1);
-  EXPECT_EQ(db->Number("vNone"), -1);
+  EXPECT_EQ(columns[0].data.ToUTF8(), "$t");
+  EXPECT_EQ(columns[0].field, 0);
+}
+
+// A variable column prints the variable's value on every row.
+TEST_F(QuickReportCommands, AVariableColumnPrintsItsValue) {
+  const std::string path = (folder / "variable.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("vLabel:=\"each\"\rInsert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;vLabel)\r"
+                    "Set report destination(vArea;2;vPath)\rRun report(vArea)"),
+            0);
+  const std::string text = QrcRead(path);
+  EXPECT_NE(text.find("P1\teach\r\nP2\teach\r\n"), std::string::npos) << text;
 }
 
 TEST_F(QuickReportCommands, AFontNumberAlsoNamesTheFont) {
