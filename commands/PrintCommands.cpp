@@ -24,6 +24,7 @@
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "commands/FormParameters.h"
+#include "commands/PrintCommandSupport.h"
 #include "design/VCurrentForm.h"
 #include "forms/VPrintingFormContext.h"
 #include "commands/FormObjectDesignation.h"
@@ -152,6 +153,18 @@ void Command_709(CommandCall& call, sLONG) {
   SetOKVariable(call, true);
 }
 
+bool RunReportingPrintFailure(const CommandCall& call, const std::function<bool(nexa::VString& reason)>& run) {
+  nexa::VString reason;
+  const sWORD pending = GetPendingLanguageErrorCode();
+  SetPendingLanguageErrorCode(0);
+  const bool done = run(reason);
+  if (!done && !reason.IsEmpty() && GetPendingLanguageErrorCode() == 0)
+    ReportIndexedLanguageErrorWithText(call.block, kPrintErrCannotPrintMessage, kPrintWriteError, reason);
+  else if (GetPendingLanguageErrorCode() == 0)
+    SetPendingLanguageErrorCode(pending);
+  return done;
+}
+
 // Print selection (0), Print current record (1), Print labels (2): optional table, for labels an
 // optional document name, then "*" (no dialogs) and ">" (no dialogs, the current settings kept).
 void Command_39(CommandCall& call, sLONG kind) {
@@ -189,19 +202,15 @@ void Command_39(CommandCall& call, sLONG kind) {
   bool done = false;
   if (kind == 2) {
     VDBTableContext* context = TableContextForNumber(call, table);
-    nexa::VString reason;
-    const sWORD pending = GetPendingLanguageErrorCode();
-    SetPendingLanguageErrorCode(0);
-    done = context && PrintLabels(context, noDialogs, documentGiven, document, &reason);
-    // A failure the run did not report itself is told with its reason; a run that prints
-    // nothing, is cancelled or stops at the last page asked for gives none.
-    if (!done && !reason.IsEmpty() && GetPendingLanguageErrorCode() == 0)
-      ReportIndexedLanguageErrorWithText(call.block, kPrintErrCannotPrintMessage, kPrintWriteError, reason);
-    else if (GetPendingLanguageErrorCode() == 0)
-      SetPendingLanguageErrorCode(pending);
+    done = RunReportingPrintFailure(call, [&](nexa::VString& reason) {
+      return context && PrintLabels(context, noDialogs, documentGiven, document, &reason);
+    });
   } else {
     const bool keepSettings = state.fSettingsChanged || continued || job;
-    done = PrintFormRecords(language, table, noDialogs, keepSettings, kind == 1, GetPrintingAccumulateContext(true));
+    done = RunReportingPrintFailure(call, [&](nexa::VString& reason) {
+      return PrintFormRecords(language, table, noDialogs, keepSettings, kind == 1,
+                              GetPrintingAccumulateContext(true), &reason);
+    });
     if (!continued) state.fSettingsChanged = false;
   }
   SetOKVariable(call, done);

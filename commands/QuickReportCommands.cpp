@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -678,11 +679,26 @@ void Command_751(CommandCall& call, sLONG) {
   SetTextResult(call, html ? html->GetTemplate() : VString());
 }
 
+// A report run whose failure is an error of the command; a selection without records has
+// nothing to report, and that is none.
+static bool QrRunReportingFailure(CommandCall& call, VDBTableContext* table,
+                                  const std::function<bool(VString& reason)>& run) {
+  return RunReportingPrintFailure(call, [&](VString& reason) {
+    const bool done = run(reason);
+    if (!done && table && table->GetSelectionCount() <= 0) reason.Clear();
+    return done;
+  });
+}
+
 // Run report.
 void Command_746(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
   if (!area) return;
-  SetOKVariable(call, area->DoCommand(CQR_BuilderPlugin::kRunCommand));
+  SetOKVariable(call, QrRunReportingFailure(call, QrDocument(area).GetTableContext(), [area](VString& reason) {
+                  const bool done = area->DoCommand(CQR_BuilderPlugin::kRunCommand);
+                  if (!done) reason = area->GetError();
+                  return done;
+                }));
 }
 
 // Report to BLOB, BLOB to report.
@@ -880,10 +896,11 @@ void Command_197(CommandCall& call, sLONG) {
     std::ifstream in(path.GetPath().ToUTF8(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const VString owner = QrDatabaseReference(call);
-    VString reason;
-    SetOKVariable(call, in.good() || in.eof() ? CQR_BuilderPlugin::RunStoredReport(context, bytes, star, method, owner, &reason)
-                                              : false);
-    return;
+    const bool read = in.good() || in.eof();
+    return SetOKVariable(call, QrRunReportingFailure(call, context, [&](VString& reason) {
+                           if (!read) reason = VString("The report document could not be read.");
+                           return read && CQR_BuilderPlugin::RunStoredReport(context, bytes, star, method, owner, &reason);
+                         }));
   }
   if (named || star) {
     CQR_BuilderPlugin editor(context, CQR_BuilderPlugin::Options());

@@ -257,7 +257,7 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
   } else {
     return false;
   }
-  if (!fDocument->GetError().IsEmpty()) return Fail(fDocument->GetError());
+  if (!fDocument->GetError().IsEmpty() || fDocument->WasCancelled()) return Fail(fDocument->GetError());
   return true;
 }
 

@@ -326,6 +326,7 @@ bool CQR_Document::IsReadyToRun() const {
 void CQR_Document::Run() {
   fError.Clear();
   fContinue = true;
+  fCancelled = false;
   if (fRunning) return Stop(VString("The report is already running."));
   if (!IsReadyToRun()) {
     // A preview whose output could not be made has nothing to say beyond that.

@@ -147,6 +147,12 @@ class CQR_Document {
   // Outputs stop a run by clearing the continue flag, with the reason when it is an error.
   bool GetContinue() const { return fContinue; }
   void Stop(const nexa::VString& reason);
+  // The user's cancel stops the run as a failure that is no error.
+  void Cancel() {
+    fContinue = false;
+    fCancelled = true;
+  }
+  bool WasCancelled() const { return fCancelled; }
   // Why the last run failed; empty when it did not.
   const nexa::VString& GetError() const { return fError; }
   // For an output whose line goes on past the page: the page ends and the next begins with its
@@ -215,6 +221,7 @@ class CQR_Document {
   std::unique_ptr<CQR_Output> fOutput;
   nexa::uBYTE fShowPrintDialog = 1;
   bool fContinue = true;
+  bool fCancelled = false;
   bool fRunning = false;
   nexa::sLONG fRunCount = 0;
   nexa::sLONG fCurrentRecord = 0;

@@ -39,9 +39,10 @@ class CQRManagerSession : public CReportPrintSession {
   bool IsInterrupted() const override { return fManager->GetPrintError() != 0; }
   bool EndJob(bool finished, VString& outError) override {
     if (!finished || IsInterrupted()) {
+      const bool cancelled = fManager->GetPrintError() == kPrintAbortError;
       fManager->AbortPrinting();
       fManager->SetPrintError(0);
-      outError = VString("Printing was interrupted.");
+      if (!cancelled) outError = VString("Printing was interrupted.");
       return false;
     }
     fManager->ClosePrintDocument();
@@ -166,6 +167,8 @@ void CQR_Printer_Output::EndOutput() {
   VString error;
   if (fSession->EndJob(!fFailed && fPageCount > 0, error))
     fDocumentPath = fSession->GetDocumentPath();
+  else if (error.IsEmpty())
+    fDocument->Cancel();
   else
     fDocument->Stop(error);
   fSession.reset();

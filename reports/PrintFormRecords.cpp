@@ -253,8 +253,10 @@ bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingForm
   if (failed) return PfrFail(outError, "The page could not be begun.");
   if (interrupted && lastPageReached) return PfrFail(outError, "");
   if (interrupted) {
+    const sWORD error = manager->GetPrintError();
     manager->SetPrintError(0);
-    return PfrFail(outError, "Printing was interrupted.");
+    // A cancel, the user's or a method's, is no error.
+    return PfrFail(outError, error != 0 && error != kPrintAbortError ? "Printing was interrupted." : "");
   }
   if (!written) {
     ReportPrintError();  // a document that could not be written is no silent failure
@@ -495,7 +497,8 @@ bool PrintFormRecords(VDBLanguageContext* context, sLONG table, bool noDialogs, 
   VDBTableContext* tableContext = base ? base->GetTableContextByNumber(table, true) : nullptr;
   if (!tableContext) return PfrFail(outError, "There is no table to print.");
   VRefPtr<VCurrentForm> form = TableFormOfSlot(tableContext, 1);
-  if (!form || !form->HasForm()) return PfrFail(outError, "There is no output form to print with.");
+  // A table without an output form prints nothing, and that is no error of the commands.
+  if (!form || !form->HasForm()) return PfrFail(outError, "");
   FormPrintOptions options;
   options.noDialogs = noDialogs;
   options.keepCurrentSettings = keepCurrentSettings;

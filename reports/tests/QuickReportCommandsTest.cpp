@@ -31,6 +31,7 @@
 #include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_TessaraOutput.h"
 #include "reports/CQR_Printer_Output.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VPtrStream.h"
@@ -333,9 +334,8 @@ TEST_F(QuickReportCommands, ACrossTableWithoutItsThreeColumnsIsNoReport) {
 
 TEST_F(QuickReportCommands, AFailedRunDoesNotTurnTheNextGoodRunIntoAFailure) {
   db->SetText("vPath", (folder / "again.txt").string());
-  ASSERT_EQ(db->Run("Set report destination(vArea;2;vPath)\rRun report(vArea)\rvFirst:=OK\r"
-                    "Insert report column(vArea;1;[Person]name)\rRun report(vArea)\rvSecond:=OK"),
-            0);
+  ASSERT_EQ(db->Run("Set report destination(vArea;2;vPath)\rRun report(vArea)\rvFirst:=OK"), kPrintWriteError);
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rRun report(vArea)\rvSecond:=OK"), 0);
   EXPECT_EQ(db->Number("vFirst"), 0);  // no column to show
   EXPECT_EQ(db->Number("vSecond"), 1);
   EXPECT_EQ(QrcRead((folder / "again.txt").string()), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\nP3\r\n");
@@ -748,6 +748,32 @@ TEST_F(QuickReportCommands, APrintedReportHasItsHeaderFooterAndBreakLines) {
   EXPECT_GT(footer, groupB) << text;
 }
 
+// A report run that fails is an error of the command, told with its reason; one that has nothing
+// to report is none.
+TEST_F(QuickReportCommands, AReportRunThatFailsIsAnError) {
+  const std::string stored = (folder / "names.qqr").string();
+  db->SetText("vStored", stored);
+  db->SetText("vNowhere", (folder / "names.qqr" / "names.txt").string());  // below a file
+  db->SetText("vPath", (folder / "names.txt").string());
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report destination(vArea;2;vPath)\r"
+                    "Declare BLOB(vBlob)\rReport to BLOB(vArea;vBlob)\rBLOB to document(vStored;vBlob)"),
+            0);
+  std::filesystem::remove(folder / "names.txt");
+  struct Case {
+    const char* run;
+    int error;
+  } const cases[] = {
+      {"Set report destination(vArea;2;vNowhere)\rRun report(vArea)", kPrintWriteError},
+      {"Query([Person];[Person]age;>;1000)\rRun report(vArea)", 0},
+      {"Query([Person];[Person]age;>;1000)\rPrint quick report([Person];vStored;*)", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(db->Run(std::string("OK:=1\r") + c.run + "\rvOK:=OK\rAll records([Person])"), c.error) << c.run;
+    EXPECT_EQ(db->Number("vOK"), 0) << c.run;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "names.txt"));
+}
+
 // Print quick report runs a stored report to the output it was stored with; a name that names
 // no document opens the editor.
 TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
@@ -782,7 +808,7 @@ TEST_F(QuickReportCommands, PrintQuickReportRunsAStoredReport) {
   // A file that holds no report fails; a missing one opens the editor (cancelled here).
   std::ofstream((folder / "junk.qqr").string()) << "not a report";
   db->SetText("vJunk", (folder / "junk.qqr").string());
-  ASSERT_EQ(db->Run("Print quick report([Person];vJunk)\rvOK:=OK"), 0);
+  ASSERT_EQ(db->Run("Print quick report([Person];vJunk)\rvOK:=OK"), kPrintWriteError);
   EXPECT_EQ(db->Number("vOK"), 0);
   present = false;  // the dialogs ask the responder
   const size_t asked = db->Responder().GetRequests().size();
@@ -1144,7 +1170,8 @@ TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
   std::filesystem::remove(kept);
   EXPECT_FALSE(IsReportViewerAvailable());
   EXPECT_EQ(db->Run("Set report destination(vArea;3)"), 9852);
-  EXPECT_EQ(db->Run("Run report(vArea)"), 0);
+  // The viewer gone, the run fails, and says so.
+  EXPECT_EQ(db->Run("Run report(vArea)"), kPrintWriteError);
   EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
