@@ -2,7 +2,8 @@
 # Builds the quick report sample and runs it twice headless (the first run makes the sales, the
 # second finds them): its start-up method builds a report by commands, keeps it in a .qqr file,
 # reads the file back into a new report and runs that to a text file, an HTML page and a PDF
-# document in the user's documents folder, and shows it in the report viewer (the test viewer
+# document in the user's documents folder (a file that cannot be written and a report of no sales
+# fail, only the first with an error), and shows it in the report viewer (the test viewer
 # plug-in, which keeps the text it is handed). The file's bytes, the cells a CSV and an HTML
 # reader find, the printed page, every line of a row taller than a page and the viewer's SYLK text
 # are checked. Then the user mode's report editor plays
@@ -34,6 +35,8 @@ Text file: 1
 HTML page: 1
 Printed: 1
 Tall row: 1
+Unwritable: error -1, OK 0
+No sales: error 0, OK 0
 Viewer: 1"
   [ "$said" = "$expected" ] || { echo "the $run run said:"; echo "$said"; cat "$work/$run.err"; exit 1; }
   python3 - "$docs" "$(dirname "$0")" "$work/viewer.log" <<'PYEOF' || exit 1
