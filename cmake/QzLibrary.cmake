@@ -143,8 +143,10 @@ endfunction()
 
 # The environment of a test whose home is DIR: HOME and the desktop folders under it.
 function(qz_test_home out dir)
-  file(MAKE_DIRECTORY ${dir})
-  set(${out} "HOME=${dir};XDG_CONFIG_HOME=${dir}/.config;XDG_DATA_HOME=${dir}/.local/share;XDG_CACHE_HOME=${dir}/.cache" PARENT_SCOPE)
+  # GoogleTest's TempDir() too: a fixture a test writes under a fixed name there would otherwise be
+  # shared with the same test of another build tree running at the same time.
+  file(MAKE_DIRECTORY ${dir}/tmp)
+  set(${out} "HOME=${dir};XDG_CONFIG_HOME=${dir}/.config;XDG_DATA_HOME=${dir}/.local/share;XDG_CACHE_HOME=${dir}/.cache;TEST_TMPDIR=${dir}/tmp" PARENT_SCOPE)
 endfunction()
 
 # OUT: the processes that share the cases of test executable EXE: one per QZ_TEST_SHARD_SECONDS its
