@@ -247,7 +247,7 @@ bool ConvertEnteredValue(const EntryRequest& request) {
     case VT_DATE: {
       DateRecord date{};
       if (!empty) {
-        if (!ParseDateString(text, date) || !IsValidDate(date))
+        if (!ParseEnteredDate(text, date) || !IsValidDate(date))
           return request.noCheck ? false : RefuseIndexed(request, kDateList, kDateInvalid);
         if (!request.noCheck && !CheckDateAgainstRules(request, date)) return false;
       }

@@ -193,12 +193,16 @@ bool ParseDateTimeText(const VString& text, DateRecord& outDate, sLONG& outSecon
   return true;
 }
 
-bool ParseDateString(const VString& text, DateRecord& outDate) {
+namespace {
+
+enum class DateReading { kNone, kDate, kNoDate };
+
+DateReading ReadDateString(const VString& text, DateRecord& outDate) {
   sLONG seconds;
-  if (ParseDateTimeText(text, outDate, seconds)) return true;
+  if (ParseDateTimeText(text, outDate, seconds)) return DateReading::kDate;
   outDate = DateRecord{};
   sLONG8 numbers[3];
-  if (ReadNumbers(text, 3, numbers) < 3) return false;
+  if (ReadNumbers(text, 3, numbers) < 3) return DateReading::kNone;
   DatePartPlaces places = PlacesInDateOrder(VIntlMgr::GetCurrentMgr()->GetDateOrder());
   sLONG8 day = numbers[places.day], month = numbers[places.month], year = numbers[places.year];
   // A first part of three digits or more can only be a year: "1990-03-01" reads year first
@@ -208,16 +212,26 @@ bool ParseDateString(const VString& text, DateRecord& outDate) {
     month = numbers[1];
     day = numbers[2];
   }
-  if (day == 0 && month == 0 && year == 0) return true;
+  if (day == 0 && month == 0 && year == 0) return DateReading::kDate;
   if (year < 100) {
     sLONG base, pivot;
     GetCenturyWindow(base, pivot);
     year += base + (year < pivot ? 100 : 0);
   }
   // Parts that do not fit the record's 16 bits are no date, rather than another one.
-  if (day < 1 || month < 1 || day > 32767 || month > 32767 || year > 32767) return true;
+  if (day < 1 || month < 1 || day > 32767 || month > 32767 || year > 32767) return DateReading::kNoDate;
   outDate = DateRecord{sWORD(day), sWORD(month), sWORD(year)};
-  return true;
+  return DateReading::kDate;
+}
+
+}  // namespace
+
+bool ParseDateString(const VString& text, DateRecord& outDate) {
+  return ReadDateString(text, outDate) != DateReading::kNone;
+}
+
+bool ParseEnteredDate(const VString& text, DateRecord& outDate) {
+  return ReadDateString(text, outDate) == DateReading::kDate;
 }
 
 bool ParsePStringDate(const uint8_t* pstring, DateRecord& outDate) {

@@ -24,6 +24,9 @@ bool ParseDateTimeText(const nexa::VString& text, DateRecord& outDate, nexa::sLO
 // empty date when the text does not hold a date. True when the ISO form or three numbers were
 // found.
 bool ParseDateString(const nexa::VString& text, DateRecord& outDate);
+// As ParseDateString, but false for three numbers that give no date (a day or month below 1 or a
+// part beyond 16 bits): an entry refuses them, where the language's conversions take the empty date.
+bool ParseEnteredDate(const nexa::VString& text, DateRecord& outDate);
 bool ParsePStringDate(const uint8_t* pstring, DateRecord& outDate);
 // The ISO form's time, else hours, minutes and seconds with the morning and afternoon markers.
 // The seconds are stored in any case; valid when minutes and seconds are below 60 and the

@@ -48,6 +48,11 @@ TEST(EntryValidation, DatesAndTimes) {
   EXPECT_EQ(cell.u.date.month, 3);
   EXPECT_EQ(cell.u.date.day, 5);
   EXPECT_FALSE(ValidateEntry(VString("someday"), VT_DATE, &cell, nullptr, nullptr));
+  // Numbers that give no date are refused, not stored as the empty date; zeros are the empty date.
+  for (const char* text : {"2024-13-05", "2024-03-00", "32767-01-01", "32768-01-01", "65537-01-01", "2024-99999-01"})
+    EXPECT_FALSE(ValidateEntry(VString(text), VT_DATE, &cell, nullptr, nullptr)) << text;
+  EXPECT_TRUE(ValidateEntry(VString("0000-00-00"), VT_DATE, &cell, nullptr, nullptr));
+  EXPECT_EQ(cell.u.date.year, 0);
   EXPECT_TRUE(ValidateEntry(VString(""), VT_DATE, &cell, nullptr, nullptr));
   EXPECT_EQ(cell.u.date.year, 0);
   EXPECT_TRUE(ValidateEntry(VString("01:02:03"), VT_TIME, &cell, nullptr, nullptr));
