@@ -8,9 +8,7 @@
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzSet.h"
 #include "platform/storex/CDBQzBase.h"
-#include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzTable.h"
-#include "platform/storex/DBQzSQLite.h"
 
 using nexa::CDBQzSelection;
 using nexa::CDBQzSet;
@@ -112,24 +110,14 @@ namespace {
 constexpr size_t kLookedUpOneByOne = 4096;
 
 // Of the records, those the engine table does not hold. Only the answer that there is no such row
-// counts: a lookup that fails (a damaged page, a table that cannot be read) keeps the record,
-// which CDBQzTable::RecordExists does not tell apart from a missing one.
+// counts: a lookup that fails (a damaged page, a table that cannot be read) keeps the record.
 std::vector<sLONG> RecordsNotInEngineTable(nexa::CDBQzTable& table, nexa::CDBQzBaseContext* context,
                                            const std::vector<sLONG>& records) {
   std::vector<sLONG> gone;
   if (records.size() <= kLookedUpOneByOne) {
-    nexa::VError err = nexa::VE_OK;
-    nexa::DBQzConnection* connection = context->GetConnection(err);
-    sqlite3_stmt* lookup =
-        connection ? connection->Prepare("SELECT 1 FROM " + nexa::DataTableName(table.GetNumber()) + " WHERE rn = ?1", err)
-                   : nullptr;
-    if (!lookup) return gone;
-    nexa::StStatementReset reset(lookup);
     for (sLONG record : records) {
-      sqlite3_bind_int64(lookup, 1, record);
-      const int rc = sqlite3_step(lookup);
-      sqlite3_reset(lookup);
-      if (rc == SQLITE_DONE) gone.push_back(record);
+      nexa::VError err = nexa::VE_OK;
+      if (!table.RecordExists(record, context, &err) && err == nexa::VE_OK) gone.push_back(record);
     }
     return gone;
   }

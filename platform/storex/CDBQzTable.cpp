@@ -261,15 +261,20 @@ VRefPtr<CDBQzRecord> CDBQzTable::RecordFromRow(sqlite3_stmt* row, int first, sLO
   return record;
 }
 
-bool CDBQzTable::RecordExists(sLONG recordNumber, CDBQzBaseContext* context) const {
+bool CDBQzTable::RecordExists(sLONG recordNumber, CDBQzBaseContext* context, VError* outError) const {
   VError err = CheckDataCall(fBase, context);
   DBQzConnection* connection = err == VE_OK && recordNumber >= 0 ? context->GetConnection(err) : nullptr;
-  if (!connection) return false;
-  sqlite3_stmt* stmt = connection->Prepare("SELECT 1 FROM " + DataTableName(fNumber) + " WHERE rn = ?1", err);
-  if (!stmt) return false;
-  StStatementReset reset(stmt);
-  sqlite3_bind_int64(stmt, 1, recordNumber);
-  return sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_stmt* stmt =
+      connection ? connection->Prepare("SELECT 1 FROM " + DataTableName(fNumber) + " WHERE rn = ?1", err) : nullptr;
+  int rc = SQLITE_DONE;
+  if (stmt) {
+    StStatementReset reset(stmt);
+    sqlite3_bind_int64(stmt, 1, recordNumber);
+    rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) err = connection->ErrorOf(rc);
+  }
+  if (outError) *outError = err;
+  return rc == SQLITE_ROW;
 }
 
 VError CDBQzTable::DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context) {

@@ -63,7 +63,8 @@ class CDBQzTable : public VRefCountable {
   // Null without an error when there is no such record. With lock, a record locked by another
   // context comes back read-only.
   VRefPtr<CDBQzRecord> LoadRecord(sLONG recordNumber, bool lock, CDBQzBaseContext* context, VError& outErr);
-  bool RecordExists(sLONG recordNumber, CDBQzBaseContext* context) const;
+  // False too when the lookup fails; outError then tells that failure from a missing record.
+  bool RecordExists(sLONG recordNumber, CDBQzBaseContext* context, VError* outError = nullptr) const;
   VError DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context);
   VError DeleteAllRecords(CDBQzBaseContext* context);
   VRefPtr<CDBQzSelection> SelectAllRecords(CDBQzBaseContext* context, VError& outErr) const;
