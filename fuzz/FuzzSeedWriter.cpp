@@ -32,6 +32,7 @@
 #include "design/debugger/watch/AWatchVariable.h"
 #include "fuzz/FuzzLanguage.h"
 #include "forms/records/VFormList.h"
+#include "language/interpreter/VCommandTables.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/HandleBufferIO.h"
 #include "language/values/ValueCellSerializer.h"
@@ -743,6 +744,30 @@ void WriteWatchListSeeds(const fs::path& root) {
 
 }  // namespace
 
+// Command tables of a few syntax lines (automata with groups, options and repeats, a hidden and a
+// repeated name), each with the digests as written (mode 0) and to be made right by the target
+// (mode 1, the digests left empty).
+void WriteCommandTablesSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "command_tables");
+  const std::string syntax =
+      "R<==Sum:46:Y\nL<==Print form:32:F';A;L';L'\nAlpha:2:\n@secret:1:A\nalpha:1:\nMid:3:L;L*\n";
+  const SeedBytes bytes(syntax.begin(), syntax.end());
+  VCommandTables tables;
+  if (!tables.Make(bytes.data(), bytes.size())) return;
+  tables.SortNames();
+  SeedBytes file = tables.Write(bytes.data(), bytes.size());
+  for (uint8_t mode : {0, 1}) {
+    SeedBytes seed{mode, uint8_t(bytes.size()), uint8_t(bytes.size() >> 8)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    if (mode == 1) {
+      std::fill(file.begin() + 8, file.begin() + 24, 0);
+      std::fill(file.end() - 8, file.end(), 0);
+    }
+    seed.insert(seed.end(), file.begin(), file.end());
+    seeds.Add(seed);
+  }
+}
+
 int QzFuzzWriteSeeds(const char* folder) {
   const fs::path root(folder);
   WriteJSONSeeds(root);
@@ -761,6 +786,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   WriteConversionResourceSeeds(root);
   WriteCompressedBlobSeeds(root);
   WriteWatchListSeeds(root);
+  WriteCommandTablesSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }

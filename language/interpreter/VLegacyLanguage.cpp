@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "language/interpreter/VCommandTables.h"
 #include "language/interpreter/VListSyntaxAnalyser.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/interpreter/VSmartConstants.h"
@@ -64,8 +65,8 @@ bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocali
   const std::filesystem::path folder =
       resourcesFolder.empty() ? GetProcessFolder(MakeOsType('R', 'S', 'R', 'C')) : resourcesFolder;
   if (folder.empty()) return false;
-  if (!Load(themeNames, (folder / kSyntaxFileName).string(),
-            haveLocalized ? &localizedNames : nullptr))
+  if (!Load(themeNames, (folder / kSyntaxFileName).string(), haveLocalized ? &localizedNames : nullptr,
+            VCommandTables::ProgramFilePath()))
     return false;
   PrepareLanguageSymbols();
   SetSmartConstants(NewSmartConstantsFromFile((folder / kSmartConstantsFileName).string()));
@@ -73,16 +74,18 @@ bool VLegacyLanguage::Init(const VLocalizationManager* localizer, bool useLocali
 }
 
 bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::string& path,
-                           const std::vector<VString>* localizedNames) {
+                           const std::vector<VString>* localizedNames, const std::filesystem::path& tablesPath) {
   Clear();
   std::vector<uint8_t> data;
   if (VFile(VString(path.c_str())).GetContent(data) != VE_OK) return false;
 
-  std::vector<VListSyntaxAnalyser::NameAndTheme> names;
-  std::vector<uint8_t> block;
-  if (!VMakeSYNT(data.data(), data.size()).MakeSyntaxTable(names, block)) return false;
-  std::vector<uint8_t> grammar;
-  if (!VMakeGRAM(data.data(), data.size()).MakeGrammar(grammar)) return false;
+  VCommandTables tables;
+  std::vector<uint8_t> tablesFile;
+  if (tablesPath.empty() || VFile(VString(tablesPath.string().c_str())).GetContent(tablesFile) != VE_OK ||
+      !tables.Read(tablesFile.data(), tablesFile.size(), data.data(), data.size())) {
+    if (!tables.Make(data.data(), data.size())) return false;
+  }
+  const std::vector<VListSyntaxAnalyser::NameAndTheme>& names = tables.names;
 
   fThemeNames = themeNames;
   fThemeNames.emplace_back(kNoThemeName);
@@ -91,6 +94,7 @@ bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::st
   for (size_t t = 0; t < themes.size(); ++t) themes[t].theme = sLONG(t + 1);
 
   fCommands.resize(names.size());
+  size_t named = 0;
   for (size_t i = 0; i < names.size(); ++i) {
     const sLONG number = sLONG(i + 1);
     Command& command = fCommands[i];
@@ -100,11 +104,13 @@ bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::st
       command.name = (*localizedNames)[i];
     if (!command.name.IsEmpty() && command.name[0] == u'@') command.name.Clear();
     if (command.name.IsEmpty()) continue;
-    fNameIndex[command.name] = number;
+    ++named;
     const sLONG t =
         (command.theme >= 1 && command.theme <= themeCount) ? command.theme : themeCount + 1;
     themes[t - 1].commands.push_back(number);
   }
+
+  IndexNames(tables.nameOrder, named);
 
   for (Theme& theme : themes) {
     std::stable_sort(theme.commands.begin(), theme.commands.end(), [&](sLONG a, sLONG b) {
@@ -116,9 +122,26 @@ bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::st
   for (Theme& theme : themes) byName[fThemeNames[theme.theme - 1]] = std::move(theme);
   for (auto& [name, theme] : byName) fThemeList.push_back(std::move(theme));
 
-  fSyntaxBlock = std::move(block);
-  fGrammar = std::move(grammar);
+  fSyntaxBlock = std::move(tables.block);
+  fGrammar = std::move(tables.grammar);
   return true;
+}
+
+void VLegacyLanguage::IndexNames(const std::vector<uint32_t>& order, size_t named) {
+  // Names given in their order each go at the end of the index, without the comparisons of a
+  // search; an order that is not theirs (other names, another collator) is left for the search.
+  const LanguageNameLess less;
+  bool inOrder = order.size() == named;
+  for (size_t i = 0; inOrder && i < order.size(); ++i) {
+    const uint32_t number = order[i];
+    inOrder = number >= 1 && number <= fCommands.size() && !fCommands[number - 1].name.IsEmpty() &&
+              (i == 0 || less(fCommands[order[i - 1] - 1].name, fCommands[number - 1].name));
+    if (inOrder) fNameIndex.emplace_hint(fNameIndex.end(), fCommands[number - 1].name, sLONG(number));
+  }
+  if (inOrder) return;
+  fNameIndex.clear();
+  for (size_t i = 0; i < fCommands.size(); ++i)
+    if (!fCommands[i].name.IsEmpty()) fNameIndex[fCommands[i].name] = sLONG(i + 1);
 }
 
 void VLegacyLanguage::SetSmartConstants(std::unique_ptr<VSmartConstants> constants) {

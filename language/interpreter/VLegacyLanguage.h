@@ -36,9 +36,12 @@ class VLegacyLanguage : public nexa::VObject {
   // without commands.
   bool Init(const nexa::VLocalizationManager* localizer, bool useLocalizedNames,
             const std::filesystem::path& resourcesFolder = {});
-  // The same with the theme names given and the syntax file read from a path.
+  // The same with the theme names given and the syntax file read from a path; its tables are
+  // taken from the tables file when that was made from the same syntax bytes (see
+  // VCommandTables), else compiled.
   bool Load(const std::vector<nexa::VString>& themeNames, const std::string& syntaxFilePath,
-            const std::vector<nexa::VString>* localizedNames = nullptr);
+            const std::vector<nexa::VString>* localizedNames = nullptr,
+            const std::filesystem::path& tablesPath = {});
   void SetSmartConstants(std::unique_ptr<VSmartConstants> constants);
 
   nexa::sLONG CountCommands() const { return nexa::sLONG(fCommands.size()); }
@@ -76,6 +79,9 @@ class VLegacyLanguage : public nexa::VObject {
   };
 
   void Clear();
+  // Fills the name index from the commands' names (`named` of them not empty), in `order` when
+  // that is the names' order.
+  void IndexNames(const std::vector<uint32_t>& order, size_t named);
 
   std::vector<Command> fCommands;
   std::map<nexa::VString, nexa::sLONG, LanguageNameLess> fNameIndex;
