@@ -3,6 +3,9 @@
 # (which never run at once), so that the snapshots of dialogs showing its path compare equal.
 # Files the program saves in the user's documents folder go to DOCS: a configuration home of its
 # own, CONFIG, names it. Both are exported for the rest of the run.
+# This file's folder, for the helpers beside it (png_pixels.py).
+case ${BASH_SOURCE[0]} in */*) sample_runs_dir=${BASH_SOURCE[0]%/*} ;; *) sample_runs_dir=. ;; esac
+
 use_documents_folder() {  # CONFIG DOCS
   export XDG_CONFIG_HOME=$1
   mkdir -p "$XDG_CONFIG_HOME"
@@ -94,16 +97,23 @@ play_headless_and_x11() {
     echo "headless run done"
   fi
   run x11 x11
-  # Snapshots named live-* show figures of their moment (run times, sampled states, rates): both
-  # runs must take them, but they are not compared.
-  for png in "$work"/headless/*.png; do
-    case "$(basename "$png")" in
-      live-*) [ -s "$work/x11/$(basename "$png")" ] || { echo "the X11 run took no $(basename "$png")"; exit 1; } ;;
-      *) cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; } ;;
-    esac
-  done
+  same_snapshots "$work/headless" "$work/x11"
   echo "x11 run done, same snapshots"
   x11_played=1
+}
+
+# That the X11 run took each snapshot of the headless run, byte for byte the same. Snapshots named
+# live-* show figures of their moment (run times, sampled states, rates): both runs must take them,
+# but they are not compared. Names by the shell's own expansions: a suite compares thousands.
+same_snapshots() {  # HEADLESS_FOLDER X11_FOLDER
+  local png name
+  for png in "$1"/*.png; do
+    name=${png##*/}
+    case $name in
+      live-*) [ -s "$2/$name" ] || { echo "the X11 run took no $name"; exit 1; } ;;
+      *) cmp -s "$png" "$2/$name" || { echo "$name differs between headless and X11"; exit 1; } ;;
+    esac
+  done
 }
 
 # Plays the sample's tests/EVENTS on display MODE, snapshots in $work/FOLDER, and insists it ran
@@ -140,7 +150,7 @@ expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
   shift 2
   for spec in "$@"; do points+=("${spec%%=*}"); done
   # One read of the snapshot for all its points.
-  mapfile -t seen < <(python3 "$(dirname "${BASH_SOURCE[0]}")/png_pixels.py" "$work/$folder/$name.png" "${points[@]}")
+  mapfile -t seen < <(python3 "$sample_runs_dir/png_pixels.py" "$work/$folder/$name.png" "${points[@]}")
   for spec in "$@"; do
     local point=${spec%%=*} colour=${spec#*=}
     [ "${seen[i]:-}" = "$colour" ] || { echo "$name.png at $point is ${seen[i]:-not read}, not $colour"; exit 1; }
@@ -151,7 +161,7 @@ expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
 # Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
 # (a python expression of r, g, b).
 has_pixel() {  # FOLDER NAME X0 Y0 X1 Y1 TEST
-  python3 - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+  python3 - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$sample_runs_dir" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[7])
 from png_pixels import read_png
@@ -180,7 +190,7 @@ PY
 
 # Whether the box X0,Y0 to X1,Y1 has the same pixels in two snapshots of a folder.
 same_box() {  # FOLDER NAME1 NAME2 X0 Y0 X1 Y1
-  python3 - "$work/$1/$2.png" "$work/$1/$3.png" "$4" "$5" "$6" "$7" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+  python3 - "$work/$1/$2.png" "$work/$1/$3.png" "$4" "$5" "$6" "$7" "$sample_runs_dir" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[7])
 from png_pixels import read_png
@@ -210,7 +220,7 @@ pixel_answer() {  # STATUS
 # Whether a picture matches a golden: the same size, at most MAX pixels with a channel further
 # than TOLERANCE from the golden's.
 like_golden() {  # PICTURE GOLDEN TOLERANCE MAX
-  python3 - "$1" "$2" "$3" "$4" "$(dirname "${BASH_SOURCE[0]}")" <<'PY'
+  python3 - "$1" "$2" "$3" "$4" "$sample_runs_dir" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[5])
 from png_pixels import read_png

@@ -41,11 +41,22 @@ else:
 PY
 }
 
+# A fresh structure of the sample: built once a run, copied for each of its editing sessions (the
+# sources do not change in between).
+fresh_structure() {  # MODE_FOLDER STRUCTURE
+  local built="$work/built-$1/Sample.QZB"
+  if [ ! -e "$built" ]; then
+    mkdir -p "$work/built-$1"
+    "$qzbuild" "$sample" "$built" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  fi
+  cp "$built" "$2"
+}
+
 # Called from the left of the `||` at the end, which turns set -e off inside: every check ends in
 # an explicit exit of its own.
 run() {  # MODE FOLDER
   local structure="$work/$2.QZB" data="$work/$2.QZD"
-  "$qzbuild" "$sample" "$structure" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  fresh_structure "$2" "$structure"
   # The print goes to a documents folder of the run's own.
   mkdir -p "$work/$2-documents"
   XDG_DOCUMENTS_DIR="$work/$2-documents" play_events "$1" "$2" formeditor.events "$expected
@@ -160,7 +171,7 @@ PY
   # A layout cut short opens with what could be read and an alert naming it; the window closed
   # unchanged leaves the stored bytes as they were.
   local damaged="$work/$2-damaged.QZB" before
-  "$qzbuild" "$sample" "$damaged" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  fresh_structure "$2" "$damaged"
   detail_layout "$damaged" cut || { echo "the Detail layout could not be cut"; exit 1; }
   before=$(detail_layout "$damaged" digest) || { echo "the Detail layout could not be read"; exit 1; }
   play_events "$1" "$2" formeditor_damaged.events "$expected
@@ -171,7 +182,7 @@ The form \"[Customers]Detail\" is damaged: only what could be read is shown." "$
   # The form's own properties in the property list: a refused name and a marker that is no
   # number are said and changed nothing; the name taken then is the form's in its table.
   local renamed="$work/$2-props.QZB"
-  "$qzbuild" "$sample" "$renamed" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  fresh_structure "$2" "$renamed"
   play_events "$1" "$2" formeditor_props.events "$expected
 A form of that name already exists.
 \"0x\" is not a whole number: Header Marker keeps 0." "$renamed" "$work/$2-props.QZD" \
@@ -184,7 +195,7 @@ A form of that name already exists.
     { echo "the form is not stored as Entry: $(ls "$forms")"; exit 1; }
   # Without the property list following the editing, a matrix drawn asks its cells at once.
   local grid="$work/$2-matrix.QZB"
-  "$qzbuild" "$sample" "$grid" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  fresh_structure "$2" "$grid"
   mkdir -p "$work/$2-config/Qz/$2-matrix.QZB"
   echo '<preferences><internal_prefs_qz><layout_editor show_props="1" use_list="0"/></internal_prefs_qz></preferences>' \
     >"$work/$2-config/Qz/$2-matrix.QZB/preferences.QzPreferences"
@@ -244,7 +255,7 @@ x11_was_played || exit 0
 
 # The editor's window open and nothing happening: (almost) no processor time.
 idle="$work/idle.QZB"
-"$qzbuild" "$sample" "$idle" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+fresh_structure x11 "$idle"
 mkdir -p "$work/idle"
 (cd "$work" && exec "$qzdeskrun" --x11 --design --form-editor "[Customers]Input" \
   --events "$sample/tests/formeditor_idle.events" --snapshots "$work/idle" "$idle" --data "$work/idle.QZD" >/dev/null 2>&1) &

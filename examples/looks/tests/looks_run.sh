@@ -37,7 +37,5 @@ run() {  # MODE FOLDER
 
 play_headless_and_x11
 x11_was_played || exit 0
-for png in "$work"/headless-classic/*.png; do
-  cmp -s "$png" "$work/x11-classic/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
-done
+same_snapshots "$work/headless-classic" "$work/x11-classic"
 echo "x11 classic run done"
