@@ -1,11 +1,14 @@
+# Sourced by the samples' scripts. This file's folder, for the helpers beside it (png_pixels.py).
+case ${BASH_SOURCE[0]} in */*) sample_runs_dir=${BASH_SOURCE[0]%/*} ;; *) sample_runs_dir=. ;; esac
+# The samples' scripts run their Python helpers (pixel checks, edits of a structure with sqlite3)
+# with -S: they need nothing beyond the standard library, and the start-up hooks of the site's
+# packages took two thirds of each start (30 ms against 9 here), hundreds of starts a suite.
+
 # The work folder ($work) of a sample's event-script run: a fresh one of its own; with
 # QZ_SAMPLE_HEADLESS, a fresh one under one name for the sample's headless test and its X11 test
 # (which never run at once), so that the snapshots of dialogs showing its path compare equal.
 # Files the program saves in the user's documents folder go to DOCS: a configuration home of its
 # own, CONFIG, names it. Both are exported for the rest of the run.
-# This file's folder, for the helpers beside it (png_pixels.py).
-case ${BASH_SOURCE[0]} in */*) sample_runs_dir=${BASH_SOURCE[0]%/*} ;; *) sample_runs_dir=. ;; esac
-
 use_documents_folder() {  # CONFIG DOCS
   export XDG_CONFIG_HOME=$1
   mkdir -p "$XDG_CONFIG_HOME"
@@ -150,7 +153,7 @@ expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
   shift 2
   for spec in "$@"; do points+=("${spec%%=*}"); done
   # One read of the snapshot for all its points.
-  mapfile -t seen < <(python3 "$sample_runs_dir/png_pixels.py" "$work/$folder/$name.png" "${points[@]}")
+  mapfile -t seen < <(python3 -S "$sample_runs_dir/png_pixels.py" "$work/$folder/$name.png" "${points[@]}")
   for spec in "$@"; do
     local point=${spec%%=*} colour=${spec#*=}
     [ "${seen[i]:-}" = "$colour" ] || { echo "$name.png at $point is ${seen[i]:-not read}, not $colour"; exit 1; }
@@ -161,7 +164,7 @@ expect_pixels() {  # FOLDER NAME X,Y=#RRGGBB...
 # Whether a snapshot has, in the box X0,Y0 to X1,Y1, a pixel whose colour passes the test
 # (a python expression of r, g, b).
 has_pixel() {  # FOLDER NAME X0 Y0 X1 Y1 TEST
-  python3 - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$sample_runs_dir" <<'PY'
+  python3 -S - "$work/$1/$2.png" "$3" "$4" "$5" "$6" "$7" "$sample_runs_dir" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[7])
 from png_pixels import read_png
@@ -190,7 +193,7 @@ PY
 
 # Whether the box X0,Y0 to X1,Y1 has the same pixels in two snapshots of a folder.
 same_box() {  # FOLDER NAME1 NAME2 X0 Y0 X1 Y1
-  python3 - "$work/$1/$2.png" "$work/$1/$3.png" "$4" "$5" "$6" "$7" "$sample_runs_dir" <<'PY'
+  python3 -S - "$work/$1/$2.png" "$work/$1/$3.png" "$4" "$5" "$6" "$7" "$sample_runs_dir" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[7])
 from png_pixels import read_png
@@ -220,7 +223,7 @@ pixel_answer() {  # STATUS
 # Whether a picture matches a golden: the same size, at most MAX pixels with a channel further
 # than TOLERANCE from the golden's.
 like_golden() {  # PICTURE GOLDEN TOLERANCE MAX
-  python3 - "$1" "$2" "$3" "$4" "$sample_runs_dir" <<'PY'
+  python3 -S - "$1" "$2" "$3" "$4" "$sample_runs_dir" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[5])
 from png_pixels import read_png

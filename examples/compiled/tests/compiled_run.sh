@@ -102,7 +102,7 @@ cp -r "$examples/compiled/." "$work/edited/source/"
 printf '%s\n' '// Changed after compiling: no longer a recursion.' '$0:=$1+1000' >"$work/edited/source/methods/Fib.txt"
 "$qzbuild" "$work/edited/source" "$work/edited/changed.QZB" >/dev/null
 cp "$work/compiled/compiled/compiled.QZB" "$work/edited/app/"
-python3 - "$work/edited/app/compiled.QZB" "$work/edited/changed.QZB" <<'PY'
+python3 -S - "$work/edited/app/compiled.QZB" "$work/edited/changed.QZB" <<'PY'
 import sqlite3, sys
 tokens = int.from_bytes(b"CCQz", "big")
 db, changed = sqlite3.connect(sys.argv[1]), sqlite3.connect(sys.argv[2])
@@ -130,7 +130,7 @@ echo "changed after compiling: ran interpreted as changed, then compiled again, 
 mkdir -p "$work/damaged"
 export HOME="$work/damaged/home" XDG_DATA_HOME="$work/damaged/home/.local/share"
 cp "$work/compiled/compiled/compiled.QZB" "$work/damaged/"
-python3 - "$work/damaged/compiled.QZB" <<'PY'
+python3 -S - "$work/damaged/compiled.QZB" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 mx86 = int.from_bytes(b"MX86", "big")

@@ -29,7 +29,7 @@ fresh() {  # FOLDER SETTING
 
 # The fields a written form shows, in their order.
 fields_of() {  # FORM_JSON
-  python3 - "$1" <<'PY'
+  python3 -S - "$1" <<'PY'
 import json, sys
 form = json.load(open(sys.argv[1]))
 objects = form.get("everyPage", []) + [o for p in form["pages"] for o in p["objects"]]
@@ -39,7 +39,7 @@ PY
 
 # Whether each field of a written form has its label (a text of the field's name) above it.
 labels_above() {  # FORM_JSON
-  python3 - "$1" <<'PY'
+  python3 -S - "$1" <<'PY'
 import json, sys
 form = json.load(open(sys.argv[1]))
 objects = form.get("everyPage", []) + [o for p in form["pages"] for o in p["objects"]]

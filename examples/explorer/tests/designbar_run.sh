@@ -43,7 +43,7 @@ run() {  # MODE FOLDER
     { echo "the $1 run did not hide the rulers"; exit 1; }
   # The form as its sources write it: the box first (at the back), every left edge at 10.
   "$qzbuild" --write-forms "$work/$2.app/Catalog.QZB" "$work/$2.forms" >/dev/null
-  python3 - "$work/$2.forms/tables/Person/forms/Card.json" <<'PY' || { echo "the $1 run did not store the choices made in the design menus' window"; cat "$work/$2.forms/tables/Person/forms/Card.json"; exit 1; }
+  python3 -S - "$work/$2.forms/tables/Person/forms/Card.json" <<'PY' || { echo "the $1 run did not store the choices made in the design menus' window"; cat "$work/$2.forms/tables/Person/forms/Card.json"; exit 1; }
 import json, sys
 objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
 names = [o.get("name") for o in objects]

@@ -37,7 +37,7 @@ run() {  # MODE FOLDER
   # The structure keeps the comment (a 'HECO' blob of the method's 'CCHE'), the group's '#GRP'
   # data (the mark 251, no member, the end), the method's new name in the method list, and both
   # methods offered as Web Services.
-  python3 - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left the structure without its comment, group, new name or Web Services"; exit 1; }
+  python3 -S - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left the structure without its comment, group, new name or Web Services"; exit 1; }
 import sqlite3, struct, sys
 code = lambda t: struct.unpack('>i', t.encode())[0]
 rows = sqlite3.connect(sys.argv[1]).execute('select type, name, data from resources').fetchall()

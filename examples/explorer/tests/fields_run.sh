@@ -35,7 +35,7 @@ run() {  # MODE FOLDER
   has_pixel "$2" fields-callers 10 5 520 280 'r < 90 and g < 90 and b < 90' ||
     { echo "the $1 run found no caller of Double"; exit 1; }
   # Dragged out of the trash, Start is back: the trash's '#GRP' data is an empty group's.
-  python3 - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left Start in the trash"; exit 1; }
+  python3 -S - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left Start in the trash"; exit 1; }
 import sqlite3, struct, sys
 code = struct.unpack('>i', b'#GRP')[0]
 rows = sqlite3.connect(sys.argv[1]).execute('select name, data from resources where type = ?', (code,)).fetchall()
@@ -44,7 +44,7 @@ PY
   # The form as its sources write it: the title it had, and the dropped field of Person's name,
   # its top-left corner at the drop point (100 across, 200 down).
   "$qzbuild" --write-forms "$work/$2.app/Catalog.QZB" "$work/$2.forms" >/dev/null
-  python3 - "$work/$2.forms/tables/Person/forms/Entry.json" <<'PY' || { echo "the $1 run left Entry without the dropped field"; exit 1; }
+  python3 -S - "$work/$2.forms/tables/Person/forms/Entry.json" <<'PY' || { echo "the $1 run left Entry without the dropped field"; exit 1; }
 import json, sys
 objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
 fields = [o for o in objects if o.get("class") == "field"]

@@ -16,7 +16,7 @@ HOME="$work/home" QZ_INI="$work/no-such-QZ.INI" QZ_EDITED_STRUCTURE="$work/FormD
   "$tests" --gtest_filter=FormEditing.AWindowlessEditorEditsAndSavesTheInputForm >"$work/edit.log" 2>&1 ||
   { echo "the editing failed:"; cat "$work/edit.log"; exit 1; }
 "$qzbuild" --write-forms "$work/FormDesign.QZB" "$work/sources"
-python3 - "$work/sources/tables/Customers/forms/Input.json" <<'PY'
+python3 -S - "$work/sources/tables/Customers/forms/Input.json" <<'PY'
 import json, sys
 form = json.load(open(sys.argv[1]))
 objects = form["pages"][0]["objects"]

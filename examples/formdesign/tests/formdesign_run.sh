@@ -17,7 +17,7 @@ expected='Input closed: OK=0'
 # The objects whose top edge both pictures show: a pixel unlike the background along the edge,
 # only background three pixels above it.
 same_edges() {  # SNAPSHOT DESIGN FORM_JSON NAME...
-  python3 - "$@" "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" <<'PY'
+  python3 -S - "$@" "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" <<'PY'
 import json, sys
 sys.path.insert(0, sys.argv[-1])
 from png_pixels import read_png
@@ -60,7 +60,7 @@ echo "headless run done"
 [ "${QZ_X11_TESTS:-0}" = 1 ] || exit 0
 run x11 x11
 for png in "$work"/headless/*.png; do
-  python3 - "$png" "$work/x11/$(basename "$png")" "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" <<'PY' ||
+  python3 -S - "$png" "$work/x11/$(basename "$png")" "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" <<'PY' ||
 import sys
 sys.path.insert(0, sys.argv[3])
 from png_pixels import read_png

@@ -28,7 +28,7 @@ expected='Input closed: OK=0'
 
 # The Detail form's stored layout ('FOQZ'): cut after 900 bytes, or its digest printed.
 detail_layout() {  # STRUCTURE cut|digest
-  python3 - "$1" "$2" <<'PY'
+  python3 -S - "$1" "$2" <<'PY'
 import hashlib, sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 where = "where name = 'Detail' and type = %d" % 0x464F515A
@@ -121,7 +121,7 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   rm -f "$work/$2/Customers.png"
   # The form as stored: fName moved, the new field where it was drawn and nudged.
   "$qzbuild" --write-forms "$structure" "$work/$2-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
-  python3 - "$work/$2-sources/tables/Customers/forms/Input.json" "$structure" <<'PY' || { echo "the stored form is wrong"; exit 1; }
+  python3 -S - "$work/$2-sources/tables/Customers/forms/Input.json" "$structure" <<'PY' || { echo "the stored form is wrong"; exit 1; }
 import json, sqlite3, sys
 objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
 rects = {o["name"]: o["rect"] for o in objects}
@@ -224,7 +224,7 @@ A form of that name already exists.
   same_box "$2" page-back page-previous 0 88 600 628 || { echo "the previous page button did not show page 1"; exit 1; }
   same_box "$2" matrix-made matrix-scaled 0 88 600 628 && { echo "the scale changed nothing in the view"; exit 1; }
   "$qzbuild" --write-forms "$grid" "$work/$2-matrix-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
-  python3 - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" "$sample/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
+  python3 -S - "$work/$2-matrix-sources/tables/Customers/forms/Input.json" "$sample/tables/Customers/forms/Input.json" <<'PY' || { echo "the matrix is wrong"; exit 1; }
 import json, sys
 pages = json.load(open(sys.argv[1]))["pages"]
 if len(pages) != len(json.load(open(sys.argv[2]))["pages"]):

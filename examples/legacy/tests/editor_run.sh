@@ -26,7 +26,7 @@ default='editor: Main top, Align left, Menus top, status shown'
 # Makes the first record of every layout package in the preference file claim more bytes than
 # the package holds.
 damage_layout() {  # FILE
-  python3 - "$1" <<'PY'
+  python3 -S - "$1" <<'PY'
 import struct, sys
 path = sys.argv[1]
 data = bytearray(open(path, 'rb').read())

@@ -34,10 +34,10 @@ run() {  # MODE FOLDER
     box=10,10,300,200 extra=
     [ "$name" = painters ] || box=10,10,640,380 extra="--tolerance 24"
     if [ -n "${QZ_WRITE_GOLDEN:-}" ]; then
-      python3 "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" --write
+      python3 -S "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" --write
     fi
     # shellcheck disable=SC2086
-    python3 "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" $extra ||
+    python3 -S "$sample/tests/compare_area.py" "$work/$2/$name.png" $box "$sample/tests/$name.png" $extra ||
       { [ -z "${QZ_KEEP_SNAPSHOTS:-}" ] || cp "$work/$2/$name.png" "$QZ_KEEP_SNAPSHOTS/$2-$name.png"; exit 1; }
   done
   local pdf="$work/printed/painters.pdf"

@@ -10,7 +10,7 @@ work=$(sample_work_folder menus)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Menus.QZB"
 "$qzbuild" --write-menus "$work/Menus.QZB" "$work/src"
-python3 - "$sample/menus/Main.json" "$work/src/menus/Main.json" <<'PY'
+python3 -S - "$sample/menus/Main.json" "$work/src/menus/Main.json" <<'PY'
 import json, sys
 a, b = (json.load(open(p)) for p in sys.argv[1:])
 if a != b:

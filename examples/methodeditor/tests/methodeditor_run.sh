@@ -35,7 +35,7 @@ Form made: Form1
 There is no form named "[Guest]Nothing".' "$made/Greetings.QZB" "$made/Greetings.QZD" --design
   expect_snapshots "$2" new-method new-typed new-reopened form-reopened
   # The line typed is the code of one method, kept beside the others.
-  python3 - "$made/Greetings.QZB" <<'PY' || { echo "the $1 run stored no method with the line typed"; exit 1; }
+  python3 -S - "$made/Greetings.QZB" <<'PY' || { echo "the $1 run stored no method with the line typed"; exit 1; }
 import sqlite3, struct, sys
 code = struct.unpack('>i', b'CCQz')[0]
 rows = [d for t, d in sqlite3.connect(sys.argv[1]).execute('select type, data from resources') if t == code]
@@ -45,7 +45,7 @@ PY
   "$qzbuild" "$sample" "$work/app/Greetings.QZB" >/dev/null
   # The explorer's folder Greetings holding Greet, stored as the explorer stores its groups (a
   # '#GRP' of the group's number: the mark 251, 0, the method's kind 2 and number 1, the end).
-  python3 - "$work/app/Greetings.QZB" <<'PY'
+  python3 -S - "$work/app/Greetings.QZB" <<'PY'
 import sqlite3, struct, sys
 structure = sqlite3.connect(sys.argv[1])
 members = struct.pack('=HHiii', 251, 0, 2, 1, -1)

@@ -14,14 +14,14 @@ work=$(sample_work_folder pictures)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Pictures.QZB"
 # The structure's resource file beside it, holding the colour icon the form shows.
-python3 "$sample/tests/make_icons.py" "$work/Pictures.RSR"
+python3 -S "$sample/tests/make_icons.py" "$work/Pictures.RSR"
 expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1 svg=c1:#00C000:1 pict=60x50 badge=#0000C0/#ff0000:1 swap=#00C000'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -rf "$work/Pictures.QZD"* "$work/Resources"
   cp -r "$sample/Resources" "$work/Resources"
-  python3 "$sample/tests/make_pict.py" "$work/Resources/box.pict"
+  python3 -S "$sample/tests/make_pict.py" "$work/Resources/box.pict"
   "$qzdeskrun" "--display=$1" --events "$sample/tests/pictures.events" --snapshots "$work/$2" "$work/Pictures.QZB" \
     --data "$work/Pictures.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then

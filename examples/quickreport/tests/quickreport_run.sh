@@ -39,7 +39,7 @@ Unwritable: error -1, OK 0
 No sales: error 0, OK 0
 Viewer: 1"
   [ "$said" = "$expected" ] || { echo "the $run run said:"; echo "$said"; cat "$work/$run.err"; exit 1; }
-  python3 - "$docs" "$(dirname "$0")" "$work/viewer.log" <<'PYEOF' || exit 1
+  python3 -S - "$docs" "$(dirname "$0")" "$work/viewer.log" <<'PYEOF' || exit 1
 import csv, struct, sys
 docs = sys.argv[1]
 sys.dont_write_bytecode = True
@@ -121,7 +121,7 @@ editor_run() {  # MODE FOLDER [with-xvfb]
   text=$(grep -Eo '[A-Za-z0-9]+' "$docs/Sale.txt" | tr '\n' ' ')
   [ "$text" = "region amount North 12 North 30 Total North 42 South 20 South 8 Total South 28 West 5 Total West 5 75 " ] ||
     { echo "the $mode editor opened again wrote: $text"; exit 1; }
-  python3 - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
+  python3 -S - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
 import struct, sys
 docs = sys.argv[1]
 sys.dont_write_bytecode = True

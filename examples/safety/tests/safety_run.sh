@@ -26,7 +26,7 @@ mkdir copy && cp Safe.QZB Safe.QZD copy/
 
 # Eight bytes of the journal's third record changed: a copy of the journal taken for the second
 # restored backup, which integrates nothing of it.
-python3 - Safe.journal damaged/Safe.journal <<'PY'
+python3 -S - Safe.journal damaged/Safe.journal <<'PY'
 import struct, sys
 data = bytearray(open(sys.argv[1], 'rb').read())
 at = 32 if data[4] == 1 else 48  # the header: version 1, or 2 with its writer
@@ -41,7 +41,7 @@ PY
 [ "$(sums)" = "$before" ] && echo "original unchanged after the damaged journal"
 
 # A byte changed inside note 37 of the copy, which is then verified and read.
-python3 - copy/Safe.QZD <<'PY'
+python3 -S - copy/Safe.QZD <<'PY'
 import sys
 path = sys.argv[1]
 data = bytearray(open(path, 'rb').read())

@@ -24,7 +24,7 @@ run() {  # MODE FOLDER
   printed=$("$qzdeskrun" --display=headless "$app/Greetings.QZB" --data "$app/Greetings.QZD" 2>/dev/null)
   [ "$printed" = "$greeting" ] || { echo "the $1 run after the replacement printed:"; echo "$printed"; exit 1; }
   # Every method's code names vWelcome, and none vGreeting any more.
-  python3 - "$app/Greetings.QZB" <<'PY' || { echo "the $1 run left vGreeting in the code"; exit 1; }
+  python3 -S - "$app/Greetings.QZB" <<'PY' || { echo "the $1 run left vGreeting in the code"; exit 1; }
 import sqlite3, struct, sys
 code = struct.unpack('>i', b'CCQz')[0]
 rows = [d for t, d in sqlite3.connect(sys.argv[1]).execute('select type, data from resources') if t == code]

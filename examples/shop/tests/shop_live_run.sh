@@ -24,7 +24,7 @@ printf 'Edit access\nALERT("toolbox closed")\n' >"$work/src/database-methods/onS
 cp -r "$work/out/Shop Client" "$work/Client A"
 cp -r "$work/out/Shop Client" "$work/Client B"
 # The pasted file: a 16 x 16 red PNG beside the clients, a space in its name.
-python3 - "$work/outside/red logo.png" <<'PY'
+python3 -S - "$work/outside/red logo.png" <<'PY'
 import os, struct, sys, zlib
 chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 rows = b"".join(b"\0" + b"\xff\0\0" * 16 for _ in range(16))
@@ -75,7 +75,7 @@ grep -q "toolbox closed" "$work/B.out" || fail "client B printed:" "$work/B.out"
 # B's page shows the pasted picture's thumbnail, red, in the cell beside the first file's, only once
 # it was rebuilt.
 second_cell() {  # SNAPSHOT: whether the second thumbnail cell shows red
-  python3 - "$1" "$(dirname "$0")/../../../scripts" <<'PY'
+  python3 -S - "$1" "$(dirname "$0")/../../../scripts" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
 from png_pixels import read_png

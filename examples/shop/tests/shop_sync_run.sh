@@ -65,7 +65,7 @@ echo "changes reach the clients"
 
 # A client built as version 1; the server accepts 2 to 4.
 cp -r "$work/out/Shop Client" "$work/Old"
-python3 - "$work/Old/Resources/Info.plist" <<'PY'
+python3 -S - "$work/Old/Resources/Info.plist" <<'PY'
 import re, sys
 text = open(sys.argv[1], encoding="utf-8-sig").read()
 open(sys.argv[1], "w", encoding="utf-8").write(

@@ -28,7 +28,7 @@ run() {  # MODE FOLDER
   # The word shown changes from "speling" to "wrod", and is gone at the end; the two snapshots differ
   # there, and the end shows no word in its place.
   cmp -s "$work/$2/first.png" "$work/$2/second.png" && { echo "the second word did not show"; exit 1; }
-  python3 - "$work/$2" "$(dirname "$0")/../../../scripts" <<'PY'
+  python3 -S - "$work/$2" "$(dirname "$0")/../../../scripts" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
 from png_pixels import read_png

@@ -40,7 +40,7 @@ application() {  # MODE FOLDER
   expect_snapshots "$2" users tips menus refused renamed filters closed tip
   # The tip "Help": one 18-byte entry of 'LiHe' 0 naming tip 1, whose 'HEQZ' 1 holds its text;
   # menu bars 1 and 2.
-  python3 - "$work/Toolbox.QZB" <<'PY'
+  python3 -S - "$work/Toolbox.QZB" <<'PY'
 import sqlite3, struct, sys
 rows = dict(((t, i), d) for t, i, d in sqlite3.connect(sys.argv[1]).execute("select type, id, data from resources"))
 code = lambda s: struct.unpack(">I", s.encode())[0]
@@ -81,7 +81,7 @@ properties() {  # MODE FOLDER
   rm -rf "$work/$2-props-sources"
   "$qzbuild" --write-forms "$work/props/Toolbox.QZB" "$work/$2-props-sources" >/dev/null ||
     { echo "qzbuild --write-forms failed"; exit 1; }
-  python3 - "$work/$2-props-sources/tables/Invoice/forms/Card.json" <<'PY' || { echo "the stored form is wrong"; exit 1; }
+  python3 -S - "$work/$2-props-sources/tables/Invoice/forms/Card.json" <<'PY' || { echo "the stored form is wrong"; exit 1; }
 import json, sys
 objects = {o["name"]: o for o in json.load(open(sys.argv[1]))["pages"][0]["objects"]}
 if objects["shapeBox"].get("fillColor") != "#999999":

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 # The stored form resources of the structure: "base" prints the digest of Entry's own 'FOQZ',
 # "copy" that of the user copy its directory 'FOQU' names Entry.
 entry_layout() {  # STRUCTURE base|copy
-  python3 - "$1" "$2" <<'PY'
+  python3 -S - "$1" "$2" <<'PY'
 import hashlib, sqlite3, struct, sys
 db = sqlite3.connect(sys.argv[1])
 FOQZ, FOQU = 0x464F515A, 0x464F5155

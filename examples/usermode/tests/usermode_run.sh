@@ -38,7 +38,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; exit 1
   fi
-  python3 - "$work/$2/start.png" "$(dirname "$0")/../../../scripts" <<'PY' || { echo "the $1 window is not where it was kept"; exit 1; }
+  python3 -S - "$work/$2/start.png" "$(dirname "$0")/../../../scripts" <<'PY' || { echo "the $1 window is not where it was kept"; exit 1; }
 import sys
 sys.path.insert(0, sys.argv[2])
 from png_pixels import read_png
@@ -52,7 +52,7 @@ PY
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The list's rows after the sorts: Bruno first, then as entered (alphabetical) again.
-  python3 - "$work/$2" "$(dirname "$0")/../../../scripts" <<'PY' || { echo "the $1 sorts did not reorder the list"; exit 1; }
+  python3 -S - "$work/$2" "$(dirname "$0")/../../../scripts" <<'PY' || { echo "the $1 sorts did not reorder the list"; exit 1; }
 import sys
 sys.path.insert(0, sys.argv[2])
 from png_pixels import read_png
@@ -86,7 +86,7 @@ Goodbye." ] || { echo "the $1 run after the quits printed:"; cat "$work/$2.kept.
   # last (kept in the same settings by the runs above) opens again, with its data.
   local settings="$XDG_CONFIG_HOME/Qz/Qz.QzPreferences"
   grep -q 'Usermode.QZB' "$settings" || { echo "the $1 runs kept no last database:"; cat "$settings"; exit 1; }
-  python3 - "$settings" <<'PY'
+  python3 -S - "$settings" <<'PY'
 import sys, xml.etree.ElementTree as ET
 tree = ET.parse(sys.argv[1])
 general = tree.getroot().find("general")
@@ -99,7 +99,7 @@ PY
 Goodbye." ] || { echo "the $1 run reopening the last database printed:"; cat "$work/$2.reopen.out"; cat "$work/$2.reopen.err"; exit 1; }
   # "startup_mode" 1: the open-database dialog proposes the database opened last; a structure file
   # that is not there is refused in the dialog, the one typed then opens with its data.
-  python3 - "$settings" 1 <<'PY'
+  python3 -S - "$settings" 1 <<'PY'
 import sys, xml.etree.ElementTree as ET
 tree = ET.parse(sys.argv[1])
 tree.getroot().find("general").find("automatisms").set("startup_mode", sys.argv[2])
@@ -115,7 +115,7 @@ PY
 Goodbye." ] || { echo "the $1 run opening from the dialog printed:"; cat "$work/$2.opendb.out"; cat "$work/$2.opendb.err"; exit 1; }
   [ -s "$work/$2/opendatabase.png" ] || { echo "the $1 run wrote no opendatabase.png"; exit 1; }
   # "startup_mode" 3: the same dialog; cancelled, nothing opens and Quit quits.
-  python3 - "$settings" 3 <<'PY'
+  python3 -S - "$settings" 3 <<'PY'
 import sys, xml.etree.ElementTree as ET
 tree = ET.parse(sys.argv[1])
 tree.getroot().find("general").find("automatisms").set("startup_mode", sys.argv[2])
@@ -127,7 +127,7 @@ PY
   [ ! -s "$work/$2.canceldb.out" ] || { echo "the $1 run cancelling the dialog printed:"; cat "$work/$2.canceldb.out"; exit 1; }
   # Settings asking for a cache larger than the machine's memory: the cache alert tells the two
   # figures before the database opens, and Open goes on with what was obtained.
-  python3 - "$settings" <<'PY'
+  python3 -S - "$settings" <<'PY'
 import sys, xml.etree.ElementTree as ET
 tree = ET.parse(sys.argv[1])
 database = tree.getroot().find("database")
@@ -144,7 +144,7 @@ PY
 Goodbye." ] || { echo "the $1 run with the cache alert printed:"; cat "$work/$2.cache.out"; cat "$work/$2.cache.err"; exit 1; }
   # The figure obtained shows in its box.
   has_pixel "$2" cachealert 205 66 300 82 'r < 100 and g < 100 and b < 100' || { echo "the $1 cache alert shows no figures"; exit 1; }
-  python3 - "$settings" <<'PY'
+  python3 -S - "$settings" <<'PY'
 import sys, xml.etree.ElementTree as ET
 tree = ET.parse(sys.argv[1])
 database = tree.getroot().find("database")
