@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -19,10 +20,12 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,7 @@
 #include <optional>
 #include <regex>
 #include <shared_mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -446,13 +450,14 @@ struct VHTTPServerProject::Impl {
     Route route = TakeRoute(ex->request.GetURLPath());
     VHTTPResponse* response = ex->response.get();
     const bool authBlocks = route.auth && route.auth->MayBlock(response);
-    if (route.handler && route.handler->MayBlock(response) && !authBlocks && !abandoning) {
+    const bool handlerBlocks = route.handler && route.handler->MayBlock(response);  // asked once: it looks at the path
+    if (handlerBlocks && !authBlocks && !abandoning) {
       bool validated = false;
       if (BeginPending(ex, route, executor, done, validated)) return;
       PostToHandlers(ex, std::move(done), [this, ex, route, validated] { Run(*ex, route, true, validated); });
       return;
     }
-    if ((route.handler && route.handler->MayBlock(response)) || authBlocks) {
+    if (handlerBlocks || authBlocks) {
       PostToHandlers(ex, std::move(done), [this, ex, route] { Run(*ex, route, true); });
       return;
     }
@@ -465,40 +470,163 @@ struct VHTTPServerProject::Impl {
 
   // --- answer -----------------------------------------------------------------------------------
 
-  http::response<http::string_body> BuildAnswer(Exchange& ex, bool keepAlive) {
+  // What every way of writing an answer agrees on. The body, left in the response, is made the
+  // one sent: compressed, or emptied for a status without one and for HEAD.
+  struct AnswerPlan {
+    sLONG status = 200;
+    unsigned version = 11;
+    bool hasBody = true;  // Content-Length is sent
+    bool gzipped = false;
+    size_t length = 0;
+  };
+
+  AnswerPlan PlanAnswer(Exchange& ex) {
     VHTTPResponse& r = *ex.response;
     VHTTPRequest& q = ex.request;
-    sLONG status = r.GetResponseStatusCode() ? r.GetResponseStatusCode() : 200;
-    http::response<http::string_body> answer;
-    answer.result(unsigned(status));
-    answer.version(q.GetHTTPVersion() == "HTTP/1.0" || r.GetHTTPVersion() == "HTTP/1.0" ? 10 : 11);
-    for (const VHTTPHeader::Field& f : r.GetHeaders().GetFields()) {
-      if (VHTTPHeader::EqualNames(f.first, "Content-Length") || VHTTPHeader::EqualNames(f.first, "Transfer-Encoding") ||
-          VHTTPHeader::EqualNames(f.first, "Connection"))
-        continue;
-      answer.insert(f.first, f.second);
-    }
-    if (answer.find(http::field::server) == answer.end()) answer.set(http::field::server, serverHeader);
-    answer.set(http::field::date, CurrentHTTPDate());
-    std::string body = std::move(r.GetBodyForWriting());
-    bool noBody = status == 204 || status == 304 || (status >= 100 && status < 200);
-    if (!noBody && settings.compression && r.IsCompressionAllowed() && AcceptsGzip(q.GetHeaders()) &&
-        answer.find(http::field::content_encoding) == answer.end()) {
+    AnswerPlan plan;
+    plan.status = r.GetResponseStatusCode() ? r.GetResponseStatusCode() : 200;
+    plan.version = q.GetHTTPVersion() == "HTTP/1.0" || r.GetHTTPVersion() == "HTTP/1.0" ? 10 : 11;
+    plan.hasBody = !(plan.status == 204 || plan.status == 304 || (plan.status >= 100 && plan.status < 200));
+    std::string& body = r.GetBodyForWriting();
+    if (plan.hasBody && settings.compression && r.IsCompressionAllowed() && AcceptsGzip(q.GetHeaders()) &&
+        !r.GetHeaders().IsHeaderSet("Content-Encoding")) {
       int64_t min = r.GetCompressionMin() >= 0 ? r.GetCompressionMin() : settings.compressionMinSize;
       int64_t max = r.GetCompressionMax() >= 0 ? r.GetCompressionMax() : settings.compressionMaxSize;
       std::string zipped;
       if (int64_t(body.size()) >= min && int64_t(body.size()) <= max && Gzip(body, zipped, settings.compressionLevel)) {
         body = std::move(zipped);
-        answer.set(http::field::content_encoding, "gzip");
-        answer.set(http::field::vary, "Accept-Encoding");
+        plan.gzipped = true;
       }
     }
-    if (noBody) body.clear();
-    size_t length = body.size();
-    if (q.GetMethodName() != "HEAD") answer.body() = std::move(body);
+    if (!plan.hasBody) body.clear();
+    plan.length = body.size();
+    if (q.GetMethodName() == "HEAD") body.clear();
+    ex.bytesSent = int64_t(plan.length);
+    return plan;
+  }
+
+  // What the engine makes of a field the handler set: Content-Length, Transfer-Encoding and
+  // Connection are its own, Date and (once it compresses) Vary it sets in their place, Server it
+  // adds when there is none.
+  enum class FieldRole : uint8_t { kKept, kFraming, kDate, kServer, kVary };
+
+  // `lower` in lower case, compared without case as strncasecmp does.
+  static bool NameIs(std::string_view name, std::string_view lower) {
+    if (name.size() != lower.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i], l = lower[i];
+      if (l >= 'a' && l <= 'z' ? (c | 0x20) != l : c != l) return false;
+    }
+    return true;
+  }
+
+  static FieldRole RoleOf(std::string_view name) {
+    switch (name.size()) {
+      case 4:
+        if (NameIs(name, "date")) return FieldRole::kDate;
+        return NameIs(name, "vary") ? FieldRole::kVary : FieldRole::kKept;
+      case 6: return NameIs(name, "server") ? FieldRole::kServer : FieldRole::kKept;
+      case 10: return NameIs(name, "connection") ? FieldRole::kFraming : FieldRole::kKept;
+      case 14: return NameIs(name, "content-length") ? FieldRole::kFraming : FieldRole::kKept;
+      case 17: return NameIs(name, "transfer-encoding") ? FieldRole::kFraming : FieldRole::kKept;
+      default: return FieldRole::kKept;
+    }
+  }
+
+  // The status line and fields of the answer, written as one text into `head`: the lines are
+  // gathered, measured and copied once, where Beast's message allocates, indexes and later
+  // gathers each field. The bytes are those Beast writes (values trimmed, Server when the
+  // handler set none, Date, compression, Connection as keep-alive asks, Content-Length, in that
+  // order). False, with `head` left to be overwritten, for an answer only Beast's message writes
+  // as it always did: a name set twice (Beast keeps such fields together), a field too long for
+  // it, a status it refuses, more fields than a plain answer has.
+  bool WriteHead(const VHTTPResponse& r, const AnswerPlan& plan, bool keepAlive, std::string& head) const {
+    if (plan.status < 100 || plan.status > 999) return false;
+    const std::vector<VHTTPHeader::Field>& fields = r.GetHeaders().GetFields();
+    // Plain pieces, left unset until added: an answer fills a handful of them.
+    struct Line {
+      const char* name;
+      size_t nameSize;
+      const char* value;
+      size_t valueSize;
+    } lines[40];
+    size_t count = 0;
+    auto add = [&lines, &count](std::string_view name, std::string_view value) {
+      lines[count++] = Line{name.data(), name.size(), value.data(), value.size()};
+    };
+    if (fields.size() + 7 > std::size(lines)) return false;
+    bool hasServer = false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const std::string& name = fields[i].first;
+      if (name.size() + 2 > 0xFFFF || fields[i].second.size() + 2 > 0xFFFF) return false;
+      const FieldRole role = RoleOf(name);
+      if (role == FieldRole::kFraming) continue;
+      for (size_t j = i + 1; j < fields.size(); ++j)
+        if (fields[j].first.size() == name.size() && VHTTPHeader::EqualNames(name, fields[j].first)) return false;
+      hasServer = hasServer || role == FieldRole::kServer;
+      if (role == FieldRole::kDate || (role == FieldRole::kVary && plan.gzipped)) continue;
+      std::string_view value = fields[i].second;
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      add(name, value);
+    }
+    if (!hasServer) add("Server", serverHeader);
+    add("Date", CurrentHTTPDate());
+    if (plan.gzipped) {
+      add("Content-Encoding", "gzip");
+      add("Vary", "Accept-Encoding");
+    }
+    if (plan.version == 11 && !keepAlive) add("Connection", "close");
+    if (plan.version == 10 && keepAlive) add("Connection", "keep-alive");
+    char digits[24];
+    if (plan.hasBody) {
+      const char* last = std::to_chars(digits, digits + sizeof digits, plan.length).ptr;
+      add("Content-Length", std::string_view(digits, size_t(last - digits)));
+    }
+    const beast::string_view reason = http::obsolete_reason(http::status(unsigned(plan.status)));
+    size_t size = 13 + reason.size() + 2 + 2;
+    for (size_t i = 0; i < count; ++i) size += lines[i].nameSize + lines[i].valueSize + 4;
+    head.resize(size);
+    char* out = head.data();
+    auto put = [&out](const char* bytes, size_t n) {
+      std::memcpy(out, bytes, n);
+      out += n;
+    };
+    const char line[] = {'H', 'T', 'T', 'P', '/', char('0' + plan.version / 10), '.', char('0' + plan.version % 10), ' ',
+                         char('0' + plan.status / 100), char('0' + plan.status / 10 % 10), char('0' + plan.status % 10),
+                         ' '};
+    put(line, sizeof line);
+    put(reason.data(), reason.size());
+    put("\r\n", 2);
+    for (size_t i = 0; i < count; ++i) {
+      put(lines[i].name, lines[i].nameSize);
+      put(": ", 2);
+      put(lines[i].value, lines[i].valueSize);
+      put("\r\n", 2);
+    }
+    put("\r\n", 2);
+    return true;
+  }
+
+  // The answer as a Beast message, which takes the response's body.
+  http::response<http::string_body> BuildAnswer(Exchange& ex, const AnswerPlan& plan, bool keepAlive) {
+    VHTTPResponse& r = *ex.response;
+    http::response<http::string_body> answer;
+    answer.result(unsigned(plan.status));
+    answer.version(plan.version);
+    for (const VHTTPHeader::Field& f : r.GetHeaders().GetFields()) {
+      if (RoleOf(f.first) == FieldRole::kFraming) continue;
+      answer.insert(f.first, f.second);
+    }
+    if (answer.find(http::field::server) == answer.end()) answer.set(http::field::server, serverHeader);
+    answer.set(http::field::date, CurrentHTTPDate());
+    if (plan.gzipped) {
+      answer.set(http::field::content_encoding, "gzip");
+      answer.set(http::field::vary, "Accept-Encoding");
+    }
+    answer.body() = std::move(r.GetBodyForWriting());
     answer.keep_alive(keepAlive);
-    if (!noBody) answer.content_length(length);
-    ex.bytesSent = int64_t(length);
+    if (plan.hasBody) answer.content_length(plan.length);
     return answer;
   }
 
@@ -772,13 +900,24 @@ class Connection : public LiveConnection {
     ++fCount;
     bool keepAlive = fKeepAlive && fProject->settings.keepAlive && fCount < fProject->settings.keepAliveMaxRequests &&
                      !ex->response->WantsToCloseConnection() && fProject->listening;
-    auto answer = std::make_shared<http::response<http::string_body>>(fProject->BuildAnswer(*ex, keepAlive));
+    const VHTTPServerProject::Impl::AnswerPlan plan = fProject->PlanAnswer(*ex);
     beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(fProject->settings.writeTimeout, 1)));
-    http::async_write(Self().Stream(), *answer, [self = Self().shared_from_this(), answer, ex, keepAlive](beast::error_code ec, size_t) {
+    auto written = [self = Self().shared_from_this(), ex, keepAlive](beast::error_code ec) {
       self->fProject->WriteLog(*ex);
       if (ec || !keepAlive) return self->Close();
       self->ReadRequest();
-    });
+    };
+    if (fProject->WriteHead(*ex->response, plan, keepAlive, fHead)) {
+      // The head, kept by the connection (one answer is written at a time), and the body the
+      // exchange holds go out in one gathered write.
+      const std::array<net::const_buffer, 2> parts{net::buffer(fHead), net::buffer(ex->response->GetBody())};
+      net::async_write(Self().Stream(), parts,
+                       [written = std::move(written)](beast::error_code ec, size_t) mutable { written(ec); });
+      return;
+    }
+    auto answer = std::make_shared<http::response<http::string_body>>(fProject->BuildAnswer(*ex, plan, keepAlive));
+    http::async_write(Self().Stream(), *answer,
+                      [answer, written = std::move(written)](beast::error_code ec, size_t) mutable { written(ec); });
   }
 
   void SendStatusAndClose(sLONG status) {
@@ -828,6 +967,7 @@ class Connection : public LiveConnection {
   bool fSecure;
   beast::flat_buffer fBuffer;
   std::optional<http::request_parser<http::string_body>> fParser;
+  std::string fHead;  // the head of the answer being written, its room kept for the next
   std::shared_ptr<VHTTPVirtualHost> fHost;
   int32_t fCount = 0;
   bool fKeepAlive = true;

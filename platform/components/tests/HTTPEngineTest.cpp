@@ -506,7 +506,101 @@ std::string ReadUntilClosed(int fd) {
   return text;
 }
 
+// Sets the fields each path under /f/ names, as a handler of the program may.
+class FieldsHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("^/f/");
+    return VE_OK;
+  }
+  VError HandleRequest(VHTTPResponse* response) override {
+    const std::string path = response->GetRequest()->GetURLPath();
+    VHTTPHeader& headers = response->GetHeaders();
+    response->SetBody("abc");
+    if (path == "/f/engine") {
+      headers.SetHeaderValue("X-Padded", " \t two words \t");
+      headers.SetHeaderValue("content-length", "999");
+      headers.SetHeaderValue("Transfer-Encoding", "chunked");
+      headers.SetHeaderValue("connection", "keep-alive");
+      headers.SetHeaderValue("date", "Mon, 01 Jan 2001 00:00:00 GMT");
+      headers.SetHeaderValue("X-Last", "1");
+    } else if (path == "/f/server") {
+      headers.SetHeaderValue("server", "Mine");
+    } else if (path == "/f/twice") {
+      headers.SetHeaderValue("Set-Cookie", "a=1", false);
+      headers.SetHeaderValue("X-Between", "1");
+      headers.SetHeaderValue("set-cookie", "b=2", false);
+    } else if (path == "/f/204") {
+      response->SetResponseStatusCode(204);
+    } else if (path == "/f/299") {
+      response->SetResponseStatusCode(299);
+    } else if (path == "/f/zip") {
+      headers.SetHeaderValue("Vary", "Cookie");
+      headers.SetHeaderValue("X-After", "1");
+      response->SetBody(std::string(4096, 'x'));
+      response->AllowCompression(true);
+    }
+    return VE_OK;
+  }
+};
+
+// The answers to requests sent at once on one connection, until the server closes it: the
+// values of Date, and of Content-Length after a compressed body it measures, as "*".
+std::string AnswersTo(uint16_t port, const std::string& requests) {
+  const int fd = ConnectTo(port);
+  if (fd < 0) return "no connection";
+  if (::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL) != ssize_t(requests.size())) {
+    ::close(fd);
+    return "not sent";
+  }
+  std::string text = ReadUntilClosed(fd);
+  for (size_t at = 0; (at = text.find("\r\nDate: ", at)) != std::string::npos; at += 9)
+    text.replace(at + 8, text.find("\r\n", at + 8) - (at + 8), "*");
+  const size_t encoded = text.find("Content-Encoding: gzip");
+  const size_t length = text.find("Content-Length: ", encoded == std::string::npos ? text.size() : encoded);
+  if (length != std::string::npos) {
+    const size_t end = text.find("\r\n", length);
+    const size_t bodyStart = text.find("\r\n\r\n", length) + 4;
+    const bool measured = std::stoul(text.substr(length + 16, end - length - 16)) == text.size() - bodyStart;
+    text.resize(bodyStart);
+    if (measured) text.replace(length + 16, end - length - 16, "*");
+  }
+  return text;
+}
+
 }  // namespace
+
+// The head of an answer is the engine's to finish: the handler's fields in their order, values
+// trimmed, with its own framing, Server, Date and compression fields, and Connection as the
+// exchange goes on or ends, whether the fields are plain or set twice.
+TEST_F(HTTPEngineTest, AnswersCarryTheHandlersFieldsAndTheEnginesFraming) {
+  auto fields = VRefPtr<FieldsHandler>::Adopt(new FieldsHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(fields.Get()), VE_OK);
+  const std::string end = "Server: Qz\r\nDate: *\r\nConnection: close\r\nContent-Length: 3\r\n\r\n";
+  const std::string engine = "HTTP/1.1 200 OK\r\nX-Padded: two words\r\nX-Last: 1\r\n" + end;
+  const std::string engine10 = "HTTP/1.0 200 OK\r\nX-Padded: two words\r\nX-Last: 1\r\nServer: Qz\r\nDate: *\r\n";
+  struct Case {
+    std::string requests, answers;
+  } cases[] = {
+      {"GET /f/engine HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", engine + "abc"},
+      {"HEAD /f/engine HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", engine},
+      // Kept alive, then ended by the second request: the shorter head follows the longer one.
+      {"GET /f/engine HTTP/1.1\r\nHost: a\r\n\r\nGET /f/204 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nX-Padded: two words\r\nX-Last: 1\r\nServer: Qz\r\nDate: *\r\nContent-Length: 3\r\n\r\nabc"
+       "HTTP/1.1 204 No Content\r\nServer: Qz\r\nDate: *\r\nConnection: close\r\n\r\n"},
+      {"GET /f/engine HTTP/1.0\r\nConnection: keep-alive\r\n\r\nHEAD /f/engine HTTP/1.0\r\n\r\n",
+       engine10 + "Connection: keep-alive\r\nContent-Length: 3\r\n\r\nabc" + engine10 + "Content-Length: 3\r\n\r\n"},
+      {"GET /f/server HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nserver: Mine\r\nDate: *\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc"},
+      {"GET /f/twice HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nset-cookie: b=2\r\nX-Between: 1\r\n" + end + "abc"},
+      {"GET /f/299 HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "HTTP/1.1 299 <unknown-status>\r\n" + end + "abc"},
+      {"GET /f/zip HTTP/1.1\r\nHost: a\r\nAccept-Encoding: gzip\r\nConnection: close\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nX-After: 1\r\nServer: Qz\r\nDate: *\r\nContent-Encoding: gzip\r\nVary: Accept-Encoding\r\n"
+       "Connection: close\r\nContent-Length: *\r\n\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnswersTo(fProject->GetListeningPort(), c.requests), c.answers) << c.requests;
+}
 
 // The server stops while the program's thread still holds a request: that request gets its
 // answer, an idle connection is closed, a request sent meanwhile is refused with 503, and
