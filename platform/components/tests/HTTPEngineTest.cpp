@@ -386,13 +386,17 @@ TEST_F(HTTPEngineTest, SetsTheLogAsideWhenItReachesItsSize) {
   ASSERT_EQ(fProject->StartListening(), VE_OK);
   fBase = "http://127.0.0.1:" + std::to_string(fProject->GetListeningPort());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Curl("-o /dev/null -w '%{http_code}' '" + fBase + "/index.html'"), "200");
-  // The line is written once the answer has gone: wait for the third backup.
+  // The line is written once the answer has gone: wait for the third backup and the new log,
+  // which is opened just after the old one is renamed.
   std::vector<fs::path> backups;
-  for (int tries = 0; tries < 500 && backups.size() < 3; ++tries) {
+  bool reopened = false;
+  for (int tries = 0; tries < 500 && (backups.size() < 3 || !reopened); ++tries) {
     backups.clear();
+    reopened = false;
     for (const auto& entry : fs::directory_iterator(logs))
       if (entry.path().filename() != "HTTPServer.log") backups.push_back(entry.path());
-    if (backups.size() < 3) ::usleep(10000);
+      else reopened = true;
+    if (backups.size() < 3 || !reopened) ::usleep(10000);
   }
   ASSERT_EQ(backups.size(), 3u);
   for (const fs::path& backup : backups) {
