@@ -21,24 +21,41 @@ export QZ_NATIVE_CODE_CACHE=${QZ_TEST_NATIVE_CODE:-$work/native-code}
 # is, so an alert shown twice there still fails.
 folded() { awk -v alert="Not enough stack space to complete the current method." '!($0 == alert && previous == alert); {previous = $0}' "$1"; }
 
-for sample in compiled calls hello spinner formulas processes semantics notebook sql expenses safety archive objectlib \
-    busyquit; do
-  # Each run gets a structure of its own and a new data file beside it, and a home of its own for
-  # the documents it writes.
-  mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
-  # (set in a subshell, so that it does not stay set for the runs after the loop).
+samples=(compiled calls hello spinner formulas processes semantics notebook sql expenses safety archive objectlib
+  busyquit)
+# Each run gets a structure of its own and a new data file beside it, and a home of its own for the
+# documents it writes (set in a subshell, so that it does not stay set for the runs after the loop).
+# Their processes never end by themselves: a second of the quit's wait spins them, not five
+# (sample.busyquit keeps the whole wait).
+in_home() {  # SAMPLE COMMAND...
   (
-  export HOME="$work/$sample/home" XDG_DATA_HOME="$work/$sample/home/.local/share"
-  # Their processes never end by themselves: a second of the quit's wait spins them, not five
-  # (sample.busyquit keeps the whole wait).
-  case $sample in spinner | busyquit) export QZ_QUIT_WAIT_TICKS=60 ;; esac
-  "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null || { echo "$sample did not build"; exit 1; }
-  cp "$work/$sample/interpreted/$sample.QZB" "$work/$sample/compiled/"
+  export HOME="$work/$1/home" XDG_DATA_HOME="$work/$1/home/.local/share"
+  case $1 in spinner | busyquit) export QZ_QUIT_WAIT_TICKS=60 ;; esac
+  shift
+  "$@"
+  )
+}
+# The program builds each structure as qzbuild does (--build) in the start that first opens it:
+# the interpreted run builds its own, and one start builds and compiles them all, each after a
+# line naming it.
+compile=()
+for sample in "${samples[@]}"; do
+  mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
   # The semantics sample ends on an error no method handles: the run fails, the same both ways.
   status=0
-  "$qzdeskrun" --interpreted "$work/$sample/interpreted/$sample.QZB" >"$work/$sample/interpreted.txt" 2>/dev/null || status=$?
+  in_home "$sample" "$qzdeskrun" --build "$examples/$sample" --interpreted "$work/$sample/interpreted/$sample.QZB" \
+    >"$work/$sample/interpreted.txt" 2>/dev/null || status=$?
+  [ -e "$work/$sample/interpreted/$sample.QZB" ] || { echo "$sample did not build"; exit 1; }
+  echo "$status" >"$work/$sample/interpreted.status"
+  compile+=(--build "$examples/$sample" "$work/$sample/compiled/$sample.QZB")
+done
+compiled_all=$(HOME="$work/compile-home" XDG_DATA_HOME="$work/compile-home/.local/share" \
+  "$qzdeskrun" --design --compile "${compile[@]}" 2>&1) || { echo "compiling the samples failed: $compiled_all"; exit 1; }
+
+for sample in "${samples[@]}"; do
   structure="$work/$sample/compiled/$sample.QZB"
-  compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1) || { echo "compiling $sample failed: $compiled"; exit 1; }
+  # This structure's part of the compiling start's output; its lines on the standard error name it.
+  compiled=$(awk -v mine="Compiling $structure" '/^Compiling / {on = ($0 == mine); next} on' <<<"$compiled_all")
   grep "^Compiled in" <<<"$compiled" | sed "s/^/$sample: /"
   grep -q "^Compiled in .* s: 0 errors" <<<"$compiled" || { echo "$sample did not compile: $compiled"; exit 1; }
   # Compiling runs none of the application's methods: neither its start-up nor its exit method.
@@ -75,7 +92,9 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
   rm -f "$work/$sample/compiled/$sample.QZD"*
   compiledStatus=0
   # A process that never gives the processor up holds the run for ever: one that hangs fails.
-  timeout -k 10 600 "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null || compiledStatus=$?
+  in_home "$sample" timeout -k 10 600 "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null ||
+    compiledStatus=$?
+  status=$(<"$work/$sample/interpreted.status")
   if [ "$status" != "$compiledStatus" ]; then
     echo "$sample ends with $compiledStatus compiled, $status interpreted"
     exit 1
@@ -91,7 +110,6 @@ for sample in compiled calls hello spinner formulas processes semantics notebook
       { echo "the faults were not caught where they are:"; head -4 "$work/$sample/compiled.txt"; exit 1; }
   fi
   echo "$sample: $(wc -l <"$work/$sample/compiled.txt") lines, the same compiled"
-  )
 done
 
 # A method changed after compiling runs interpreted, as changed, until the next compile: its
