@@ -20,8 +20,14 @@ sample_work_folder() {  # NAME
     mktemp -d "/tmp/$1-run-XXXXXX"
     return
   fi
-  local folder
-  folder="/tmp/$1-run-$(printf %s "$QZ_SAMPLE_HEADLESS" | md5sum | cut -c1-6)"
+  # Named by a hash of that folder (FNV-1a over its bytes, by the shell itself: no process for it),
+  # so that two build trees running the same sample at once do not share one.
+  local folder LC_ALL=C i code hash=2166136261
+  for ((i = 0; i < ${#QZ_SAMPLE_HEADLESS}; i++)); do
+    printf -v code %d "'${QZ_SAMPLE_HEADLESS:i:1}"
+    hash=$((((hash ^ (code & 255)) * 16777619) & 0xFFFFFFFF))
+  done
+  printf -v folder '/tmp/%s-run-%06x' "$1" $((hash & 0xFFFFFF))
   rm -rf "$folder" && mkdir -m 700 "$folder" && echo "$folder"
 }
 
