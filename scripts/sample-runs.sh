@@ -49,8 +49,8 @@ use_sqlite_odbc() {  # FOLDER USER_INI
 # headless test leaves what qzbuild wrote beside STRUCTURE for the sample's X11 test, which takes
 # it instead of building again: once, and only while neither the sources nor qzbuild are newer.
 sample_build() {  # STRUCTURE
-  local structure=$1 saved=${QZ_SAMPLE_HEADLESS:-} folder before name
-  folder=$(dirname "$structure")
+  local structure=$1 saved=${QZ_SAMPLE_HEADLESS:-} folder path
+  case $structure in */*) folder=${structure%/*} ;; *) folder=. ;; esac
   if [ -n "$saved" ] && [ "${QZ_X11_TESTS:-0}" = 1 ] && [ -d "$saved.build" ]; then
     # qzbuild reads the language from the program's Resources beside it, so those count too.
     if [ ! "$qzbuild" -nt "$saved.build" ] &&
@@ -60,16 +60,23 @@ sample_build() {  # STRUCTURE
     fi
     rm -rf "$saved.build"
   fi
-  before=$(ls -A "$folder")
+  # What is beside the structure before the build (by the shell's globs: dot files too).
+  local -A before=()
+  for path in "$folder"/* "$folder"/.[!.]* "$folder"/..?*; do
+    [ -e "$path" ] || [ -L "$path" ] && before[${path##*/}]=1
+  done
   # Stamped before qzbuild reads the sources: a source saved during the build counts as newer.
   [ -z "$saved" ] || touch "$saved.stamp"
   "$qzbuild" "$sample" "$structure" >/dev/null || return 1
   if [ -n "$saved" ] && [ "${QZ_X11_TESTS:-0}" != 1 ]; then
     rm -rf "$saved.build" "$saved.build.partial" && mkdir -p "$saved.build.partial"
-    # The structure and whatever else the build added beside it.
-    while read -r name; do
-      [ -z "$name" ] || cp -a "$folder/$name" "$saved.build.partial/"
-    done < <({ basename "$structure"; comm -13 <(echo "$before" | sort) <(ls -A "$folder" | sort); } | sort -u)
+    # The structure and whatever else the build added beside it, in one copy.
+    local added=()
+    for path in "$folder"/* "$folder"/.[!.]* "$folder"/..?*; do
+      { [ -e "$path" ] || [ -L "$path" ]; } && { [ "$path" -ef "$structure" ] || [ -z "${before[${path##*/}]:-}" ]; } &&
+        added+=("$path")
+    done
+    cp -a "${added[@]}" "$saved.build.partial/"
     mv "$saved.build.partial" "$saved.build" && touch -r "$saved.stamp" "$saved.build"
   fi
   [ -z "$saved" ] || rm -f "$saved.stamp"
