@@ -25,18 +25,67 @@ void UseFixedInternationalSettings() {
   us->Release();
 }
 
-bool LoadProgramLanguage(const std::string& resourcesFolder) {
+namespace {
+
+constexpr const char* kConstantGroupType = "x-QzK#";
+
+VRefPtr<VLocalizationManager> LocalizerOfFiles(const std::vector<std::string>& files) {
   auto localizer = VRefPtr<VLocalizationManager>::Adopt(new VLocalizationManager(1033));
-  if (localizer->LoadDefaultLocalizationFolders(resourcesFolder) != VE_OK) return false;
-  if (!VLegacyLanguage::Get().Init(localizer.Get(), false, resourcesFolder)) return false;
+  for (const std::string& file : files)
+    if (localizer->LoadFile(file) != VE_OK) return nullptr;
+  return localizer;
+}
+
+}  // namespace
+
+VRefPtr<VLocalizationManager> LoadLanguageLocalizer(const std::string& resourcesFolder,
+                                                    const VQzLocalizationManager* texts) {
+  // What the catalog and the constants ask of it: the theme names, the localized command names,
+  // the constant groups and the texts those name. Of the files the application's texts were read
+  // from, those that hold none of these would only be read for nothing.
+  VQzLocalizationManager::TextsWanted wanted{
+      {VLegacyLanguage::kThemeNamesList, VLegacyLanguage::kLocalizedNamesList}, {VString(kConstantGroupType).ToU16()}, {}};
+  const std::string language = GetLocalizationFolderLanguage(1033);
+  std::vector<std::string> files;
+  VRefPtr<VLocalizationManager> localizer;
+  if (texts && texts->FindFilesHolding(resourcesFolder, language, wanted, files)) localizer = LocalizerOfFiles(files);
+  if (localizer) {
+    std::vector<VXLIFFGroup> groups;
+    localizer->GetGroupsByRestype(kConstantGroupType, groups);
+    for (const VXLIFFGroup& group : groups) {
+      if (auto name = group.attributes.find("kx:groupName"); name != group.attributes.end())
+        wanted.keys.push_back(name->second.ToU16());
+      for (const VXLIFFGroup::Unit& unit : group.units)
+        if (auto name = unit.attributes.find("kx:valueName"); name != unit.attributes.end())
+          wanted.keys.push_back(name->second.ToU16());
+    }
+    std::vector<std::string> withKeys;
+    if (wanted.keys.empty()) {
+    } else if (!texts->FindFilesHolding(resourcesFolder, language, wanted, withKeys)) {
+      localizer = nullptr;
+    } else if (withKeys != files) {
+      localizer = LocalizerOfFiles(withKeys);
+    }
+  }
+  if (localizer) return localizer;
+  localizer = VRefPtr<VLocalizationManager>::Adopt(new VLocalizationManager(1033));
+  if (localizer->LoadDefaultLocalizationFolders(resourcesFolder) != VE_OK) return nullptr;
+  return localizer;
+}
+
+bool LoadProgramLanguage(const std::string& resourcesFolder) {
   // The application's texts, unless the program read them from these resources already, in the
   // system's language: read again here they would be English, and each start would read them twice.
-  const VQzLocalizationManager* shown = VQzLocalizationManager::GetApplicationManager();
-  if (!shown || !shown->HasReadTextsOf(resourcesFolder)) {
-    auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  VRefPtr<VQzLocalizationManager> texts(VQzLocalizationManager::GetApplicationManager());
+  const bool haveTexts = texts && texts->HasReadTextsOf(resourcesFolder);
+  if (!haveTexts) {
+    texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
     texts->LoadLocalizationFolder(resourcesFolder);
-    VQzLocalizationManager::SetApplicationManager(texts.Get());
   }
+  const VRefPtr<VLocalizationManager> localizer = LoadLanguageLocalizer(resourcesFolder, texts.Get());
+  if (!localizer) return false;
+  if (!VLegacyLanguage::Get().Init(localizer.Get(), false, resourcesFolder)) return false;
+  if (!haveTexts) VQzLocalizationManager::SetApplicationManager(texts.Get());
   if (VQzConstantList* constants = CreateConstantList(localizer.Get())) {
     VQzConstantsManager::Get()->AddConstantList(constants);
     constants->Release();

@@ -7,6 +7,10 @@
 #include "platform/fundus/VString.h"
 
 class IQzDatabase;
+class VQzLocalizationManager;
+namespace nexa {
+class VLocalizationManager;
+}
 
 struct MethodSourceError {
   nexa::sLONG line = 0;  // from 1; 0 for the whole text
@@ -16,6 +20,11 @@ struct MethodSourceError {
 // Loads what the parser reads from the resources folder: the language catalog, the keyword
 // texts and the constants. False when the folder lacks them.
 bool LoadProgramLanguage(const std::string& resourcesFolder);
+// The English texts the catalog and the constants are made from: of the folder's files only those
+// that hold them when `texts` was read from all of them as they are now, else every file. Null
+// when a file cannot be read.
+nexa::VRefPtr<nexa::VLocalizationManager> LoadLanguageLocalizer(const std::string& resourcesFolder,
+                                                                const VQzLocalizationManager* texts);
 // The structure builder reads names and numbers the same on every machine.
 void UseFixedInternationalSettings();
 

@@ -54,14 +54,14 @@ std::int64_t ModificationTime(const std::string& path) {
   return ec ? -1 : std::int64_t(time.time_since_epoch().count());
 }
 
-void RememberFile(std::vector<std::pair<std::string, std::int64_t>>& files, const std::string& path) {
-  const std::int64_t time = ModificationTime(path);
-  for (auto& [each, when] : files)
-    if (each == path) {
-      when = time;
-      return;
-    }
-  files.emplace_back(path, time);
+// The .xlf files of a folder, in name order whatever order the directory gives.
+std::vector<std::filesystem::path> XLIFFFilesOf(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".xlf") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 LocalizedReferenceVariableReader gVariableReader = nullptr;
@@ -80,10 +80,7 @@ VError VQzLocalizationManager::LoadLocalizationFolder(const std::string& resourc
   if (!fs::is_directory(folder, ec)) return nexa::VE_FOLDER_NOT_FOUND;
   fResourcesFolder = resourcesFolder;
   fLanguage = language;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.path().extension() == ".xlf") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());  // a stable order whatever the directory gives
+  const std::vector<fs::path> files = XLIFFFilesOf(folder);
   VError result = files.empty() ? nexa::VE_FILE_NOT_FOUND : nexa::VE_OK;
   for (const auto& file : files)
     if (VError e = LoadFile(file.string()); e != nexa::VE_OK && result == nexa::VE_OK) result = e;
@@ -256,8 +253,11 @@ VError VQzLocalizationManager::LoadFile(const std::string& path) {
   if (!in) return nexa::VE_FILE_CANNOT_OPEN;
   std::ostringstream text;  // in one copy: a character iterator costs a call a byte
   text << in.rdbuf();
-  RememberFile(fFiles, path);
-  std::shared_ptr<const Element> document = nexa::ReadXLIFFOnce(path, std::move(text).str());
+  auto known = std::find_if(fFiles.begin(), fFiles.end(), [&](const ReadFile& file) { return file.path == path; });
+  ReadFile& read = known != fFiles.end() ? *known : fFiles.emplace_back(ReadFile{path, -1, nullptr});
+  read.time = ModificationTime(path);
+  read.document = nexa::ReadXLIFFOnce(path, std::move(text).str());
+  const std::shared_ptr<const Element> document = read.document;
   if (!document) return nexa::VE_XML_PARSE;
   for (const Element& file : document->children)
     if (file.name == u"file")
@@ -331,7 +331,7 @@ bool VQzLocalizationManager::GetOrderedStringsOfGroup(const VString& group, std:
 
 bool VQzLocalizationManager::UpdateIfNeeded() {
   bool changed = false;
-  for (const auto& [path, time] : fFiles) changed = changed || ModificationTime(path) != time;
+  for (const ReadFile& file : fFiles) changed = changed || ModificationTime(file.path) != file.time;
   if (!changed) return true;
   const auto files = std::move(fFiles);
   fFiles.clear();
@@ -339,8 +339,62 @@ bool VQzLocalizationManager::UpdateIfNeeded() {
   fKeyed.clear();
   fGroups.clear();
   bool ok = true;
-  for (const auto& [path, time] : files) ok = LoadFile(path) == nexa::VE_OK && ok;
+  for (const ReadFile& file : files) ok = LoadFile(file.path) == nexa::VE_OK && ok;
   return ok;
+}
+
+namespace {
+
+bool Among(const std::vector<std::u16string>& values, const std::u16string& value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Whether a group or unit of the XLIFF holds one of the texts wanted. Both readers of the texts
+// look at groups and units below the file bodies, whatever the prefixes of their names, and at
+// nothing inside a unit.
+bool HoldsWanted(const Element& element, const VQzLocalizationManager::TextsWanted& wanted) {
+  const std::u16string_view name = nexa::XLIFFLocalName(element.name);
+  const bool group = name == kGroup;
+  // Only keys are looked for in units.
+  if (group || (name == kUnit && !wanted.keys.empty())) {
+    const std::u16string *restype = nullptr, *resname = nullptr;
+    for (const auto& [attribute, value] : element.attributes) {
+      const std::u16string_view local = nexa::XLIFFLocalName(attribute);
+      if (local == kResname) resname = &value;
+      if (local == u"restype") restype = &value;
+    }
+    if (resname && Among(wanted.keys, *resname)) return true;
+    if (group && restype) {
+      if (Among(wanted.restypes, *restype)) return true;
+      if (*restype == u"x-STR#" && resname && !wanted.lists.empty() &&
+          std::find(wanted.lists.begin(), wanted.lists.end(), VString(std::u16string_view(*resname)).GetLong()) !=
+              wanted.lists.end())
+        return true;
+    }
+    if (!group) return false;
+  } else if (name != u"xliff" && name != u"file" && name != u"body") {
+    return false;
+  }
+  for (const Element& child : element.children)
+    if (HoldsWanted(child, wanted)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool VQzLocalizationManager::FindFilesHolding(const std::string& resourcesFolder, const std::string& language,
+                                              const TextsWanted& wanted, std::vector<std::string>& out) const {
+  out.clear();
+  const std::vector<std::filesystem::path> files =
+      XLIFFFilesOf(std::filesystem::path(resourcesFolder) / (language + ".lproj"));
+  if (files.empty()) return false;
+  for (const std::filesystem::path& path : files) {
+    const std::string name = path.string();
+    auto read = std::find_if(fFiles.begin(), fFiles.end(), [&](const ReadFile& file) { return file.path == name; });
+    if (read == fFiles.end() || !read->document || ModificationTime(name) != read->time) return false;
+    if (HoldsWanted(*read->document, wanted)) out.push_back(name);
+  }
+  return true;
 }
 
 sLONG ResolveReferenceNumber(const VString& text, void* context) {

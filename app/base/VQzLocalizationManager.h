@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,18 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   // files (the last one loaded from, else the one set), and their language ("en" at first).
   void SetResourcesFolder(const std::string& folder) { fResourcesFolder = folder; }
   const std::string& GetResourcesFolder() const { return fResourcesFolder; }
+  // What a text file may hold, for FindFilesHolding: string lists by id, groups by restype,
+  // units by resname.
+  struct TextsWanted {
+    std::vector<nexa::sLONG> lists;
+    std::vector<std::u16string> restypes;
+    std::vector<std::u16string> keys;
+  };
+  // The .xlf files of resourcesFolder/<language>.lproj, in name order, whose XLIFF as read here
+  // holds any of these anywhere: a reader of only these texts needs no other file of the folder.
+  // False when the texts held are not those of every file of that folder as it is now.
+  bool FindFilesHolding(const std::string& resourcesFolder, const std::string& language, const TextsWanted& wanted,
+                        std::vector<std::string>& out) const;
   // Whether its texts were read from the localization folders of resourcesFolder.
   bool HasReadTextsOf(const std::string& resourcesFolder) const { return !fFiles.empty() && fResourcesFolder == resourcesFolder; }
   const std::string& GetLanguage() const { return fLanguage; }
@@ -97,8 +110,14 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
   std::map<std::u16string, nexa::VString> fKeyed;
   std::map<std::u16string, std::vector<nexa::VString>> fGroups;
-  // The files read, with their modification times, for UpdateIfNeeded.
-  std::vector<std::pair<std::string, std::int64_t>> fFiles;
+  // The files read, with their modification times (for UpdateIfNeeded) and what they hold (null
+  // for a file that could not be read).
+  struct ReadFile {
+    std::string path;
+    std::int64_t time = -1;
+    std::shared_ptr<const nexa::VXLIFFElement> document;
+  };
+  std::vector<ReadFile> fFiles;
   nexa::VRefPtr<VQzStringListSource> fChain;
   std::string fResourcesFolder;
   std::string fLanguage = "en";
