@@ -901,21 +901,33 @@ class Connection : public LiveConnection {
     bool keepAlive = fKeepAlive && fProject->settings.keepAlive && fCount < fProject->settings.keepAliveMaxRequests &&
                      !ex->response->WantsToCloseConnection() && fProject->listening;
     const VHTTPServerProject::Impl::AnswerPlan plan = fProject->PlanAnswer(*ex);
-    beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(fProject->settings.writeTimeout, 1)));
     auto written = [self = Self().shared_from_this(), ex, keepAlive](beast::error_code ec) {
       self->fProject->WriteLog(*ex);
       if (ec || !keepAlive) return self->Close();
       self->ReadRequest();
     };
+    auto& stream = beast::get_lowest_layer(Self().Stream());
+    const std::chrono::seconds writeTime(std::max(fProject->settings.writeTimeout, 1));
     if (fProject->WriteHead(*ex->response, plan, keepAlive, fHead)) {
       // The head, kept by the connection (one answer is written at a time), and the body the
-      // exchange holds go out in one gathered write.
-      const std::array<net::const_buffer, 2> parts{net::buffer(fHead), net::buffer(ex->response->GetBody())};
+      // exchange holds go out in one gathered write. Most answers fit in the socket's buffer at
+      // once: only what it did not take waits, under the write timeout, for the socket to take it
+      // (an operation that arms and cancels a timer, each a system call of the reactor).
+      std::array<net::const_buffer, 2> parts{net::buffer(fHead), net::buffer(ex->response->GetBody())};
+      size_t sent = Self().WriteNow(parts);
+      if (sent == parts[0].size() + parts[1].size()) return written(beast::error_code());
+      for (net::const_buffer& part : parts) {
+        const size_t taken = std::min(sent, part.size());
+        part += taken;
+        sent -= taken;
+      }
+      stream.expires_after(writeTime);
       net::async_write(Self().Stream(), parts,
                        [written = std::move(written)](beast::error_code ec, size_t) mutable { written(ec); });
       return;
     }
     auto answer = std::make_shared<http::response<http::string_body>>(fProject->BuildAnswer(*ex, plan, keepAlive));
+    stream.expires_after(writeTime);
     http::async_write(Self().Stream(), *answer,
                       [answer, written = std::move(written)](beast::error_code ec, size_t) mutable { written(ec); });
   }
@@ -984,7 +996,19 @@ class PlainConnection : public Connection<PlainConnection>, public std::enable_s
   PlainConnection(ConnectionSocket&& socket, VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep)
       : Connection(project, std::move(keep), false), fStream(std::move(socket)) {}
   ConnectionStream& Stream() { return fStream; }
-  void Run() { ReadRequest(); }
+  void Run() {
+    // Answers are first written without waiting (WriteNow).
+    beast::error_code ec;
+    fStream.socket().non_blocking(true, ec);
+    ReadRequest();
+  }
+  // The bytes the socket takes at once; none when it refuses them (the write that then waits
+  // for it meets the error again).
+  size_t WriteNow(const std::array<net::const_buffer, 2>& parts) {
+    beast::error_code ec;
+    const size_t sent = fStream.socket().write_some(parts, ec);
+    return ec ? 0 : sent;
+  }
   void DoClose() {
     beast::error_code ec;
     fStream.socket().shutdown(tcp::socket::shutdown_both, ec);
@@ -1002,6 +1026,8 @@ class SecureConnection : public Connection<SecureConnection>, public std::enable
                    VRefPtr<VHTTPServerProject> keep)
       : Connection(project, std::move(keep), true), fStream(std::move(socket), context) {}
   beast::ssl_stream<ConnectionStream>& Stream() { return fStream; }
+  // Written through the encryption, which waits for the socket.
+  size_t WriteNow(const std::array<net::const_buffer, 2>&) { return 0; }
   void Run() {
     // No request of it is being answered yet: a stop closes it at once rather than waiting out
     // a client that never ends its handshake.

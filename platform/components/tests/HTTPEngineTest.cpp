@@ -538,6 +538,10 @@ class FieldsHandler : public VRefCountedImpl<IHTTPRequestHandler> {
       response->SetResponseStatusCode(204);
     } else if (path == "/f/299") {
       response->SetResponseStatusCode(299);
+    } else if (path == "/f/large") {
+      std::string body(size_t(8) << 20, ' ');
+      for (size_t i = 0; i < body.size(); ++i) body[i] = char('a' + i % 23);
+      response->SetBody(std::move(body));
     } else if (path == "/f/zip") {
       headers.SetHeaderValue("Vary", "Cookie");
       headers.SetHeaderValue("X-After", "1");
@@ -604,6 +608,29 @@ TEST_F(HTTPEngineTest, AnswersCarryTheHandlersFieldsAndTheEnginesFraming) {
        "Connection: close\r\nContent-Length: *\r\n\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(AnswersTo(fProject->GetListeningPort(), c.requests), c.answers) << c.requests;
+}
+
+// An answer larger than the socket takes at once, to a client that reads it late, arrives whole
+// and the connection goes on to the next request.
+TEST_F(HTTPEngineTest, AnAnswerTheSocketCannotTakeAtOnceArrivesWholeBeforeTheNext) {
+  auto fields = VRefPtr<FieldsHandler>::Adopt(new FieldsHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(fields.Get()), VE_OK);
+  const int fd = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(fd, 0);
+  const std::string requests =
+      "GET /f/large HTTP/1.1\r\nHost: a\r\n\r\nGET /f/engine HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL), ssize_t(requests.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string text = ReadUntilClosed(fd);
+  const size_t bodyStart = text.find("\r\n\r\n") + 4;
+  ASSERT_NE(text.find("Content-Length: 8388608\r\n"), std::string::npos) << text.substr(0, 300);
+  ASSERT_GE(text.size(), bodyStart + (size_t(8) << 20));
+  bool same = true;
+  for (size_t i = 0; i < (size_t(8) << 20) && same; ++i) same = text[bodyStart + i] == char('a' + i % 23);
+  EXPECT_TRUE(same);
+  const std::string next = text.substr(bodyStart + (size_t(8) << 20));
+  EXPECT_EQ(next.substr(0, 17), "HTTP/1.1 200 OK\r\n");
+  EXPECT_EQ(next.substr(next.size() - 3), "abc");
 }
 
 // The server stops while the program's thread still holds a request: that request gets its
