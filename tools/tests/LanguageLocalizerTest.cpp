@@ -71,7 +71,7 @@ std::string Texts(const std::string& body) {
          body + "</body></file></xliff>\n";
 }
 
-// The folder's files: theme names in two, a constant group whose name and one value are texts of
+// The folder's files: theme names in three, a constant group whose name and one value are texts of
 // other files, one of those texts given twice (the later file's counts), and a file of nothing
 // the language asks for.
 class LanguageTexts : public ::testing::Test {
@@ -98,6 +98,13 @@ class LanguageTexts : public ::testing::Test {
   <trans-unit id="o" resname="Other"><source>other</source><target>other</target></trans-unit></group>)"));
     Write("e.xlf", Texts(R"(<group restype="x-keys">
   <trans-unit id="g" resname="GroupTitle"><source>Late title</source><target>Late title</target></trans-unit></group>)"));
+    // Names with a prefix, which the application's texts pass over and the catalog's read.
+    Write("h.xlf", R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2" xmlns:x="urn:oasis:names:tc:xliff:document:1.2"><x:file original="h"><x:body>
+<x:group restype="x-STR#" resname="4">
+  <x:trans-unit id="t3" resname="3"><x:source>Prefixed</x:source><x:target>Prefixed</x:target></x:trans-unit>
+</x:group></x:body></x:file></xliff>
+)");
     Write("a.xlf", Texts(""), "fr.lproj");
   }
   void TearDown() override { fs::remove_all(root); }
@@ -123,7 +130,7 @@ TEST(LanguageLocalizer, ShippedTextsFromTheFilesThatHoldThem) {
 
 TEST_F(LanguageTexts, OnlyTheFilesThatHoldThemAndTheTextsTheyName) {
   const std::string expected = DescribedFromAllFiles(resources);
-  EXPECT_NE(expected.find("4: Arrays Numbers"), std::string::npos) << expected;
+  EXPECT_NE(expected.find("4: Arrays Numbers Prefixed"), std::string::npos) << expected;
   EXPECT_NE(expected.find("Late title 7"), std::string::npos) << expected;
   EXPECT_NE(expected.find("7.2 Limit=12"), std::string::npos) << expected;
   const auto texts = TextsOf(resources);
