@@ -147,14 +147,18 @@ class NativeCodeCache {
   }
 
  private:
-  // Code another compiler made is not this one's: its version is part of every key.
-  static std::string CompilerVersion() {
-    std::string version;
-    if (FILE* pipe = ::popen("gcc -dumpfullversion 2>/dev/null", "r")) {
-      char line[64];
-      while (std::fgets(line, sizeof line, pipe)) version += line;
-      if (::pclose(pipe) != 0) version.clear();
-    }
+  // Code another compiler made is not this one's: its version is part of every key. Asked once a
+  // process: a start that compiles many structures would otherwise run the compiler's driver for each.
+  static const std::string& CompilerVersion() {
+    static const std::string version = [] {
+      std::string text;
+      if (FILE* pipe = ::popen("gcc -dumpfullversion 2>/dev/null", "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, pipe)) text += line;
+        if (::pclose(pipe) != 0) text.clear();
+      }
+      return text;
+    }();
     return version;
   }
   std::string KeyText(const NativeUnit& unit) const {
