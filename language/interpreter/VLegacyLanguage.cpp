@@ -129,19 +129,32 @@ bool VLegacyLanguage::Load(const std::vector<VString>& themeNames, const std::st
 
 void VLegacyLanguage::IndexNames(const std::vector<uint32_t>& order, size_t named) {
   // Names given in their order each go at the end of the index, without the comparisons of a
-  // search; an order that is not theirs (other names, another collator) is left for the search.
+  // sort; an order that is not theirs (other names, another collator) is left for the sort.
   const LanguageNameLess less;
+  fNameIndex.clear();
+  fNameIndex.reserve(named);
   bool inOrder = order.size() == named;
   for (size_t i = 0; inOrder && i < order.size(); ++i) {
     const uint32_t number = order[i];
     inOrder = number >= 1 && number <= fCommands.size() && !fCommands[number - 1].name.IsEmpty() &&
               (i == 0 || less(fCommands[order[i - 1] - 1].name, fCommands[number - 1].name));
-    if (inOrder) fNameIndex.emplace_hint(fNameIndex.end(), fCommands[number - 1].name, sLONG(number));
+    if (inOrder) fNameIndex.emplace_back(fCommands[number - 1].name, sLONG(number));
   }
   if (inOrder) return;
   fNameIndex.clear();
   for (size_t i = 0; i < fCommands.size(); ++i)
-    if (!fCommands[i].name.IsEmpty()) fNameIndex[fCommands[i].name] = sLONG(i + 1);
+    if (!fCommands[i].name.IsEmpty()) fNameIndex.emplace_back(fCommands[i].name, sLONG(i + 1));
+  std::stable_sort(fNameIndex.begin(), fNameIndex.end(),
+                   [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+  // Of commands of the same name the first one's spelling stays and the last one's number.
+  size_t kept = 0;
+  for (size_t i = 0; i < fNameIndex.size(); ++i) {
+    if (kept > 0 && !less(fNameIndex[kept - 1].first, fNameIndex[i].first))
+      fNameIndex[kept - 1].second = fNameIndex[i].second;
+    else
+      fNameIndex[kept++] = std::move(fNameIndex[i]);
+  }
+  fNameIndex.resize(kept);
 }
 
 void VLegacyLanguage::SetSmartConstants(std::unique_ptr<VSmartConstants> constants) {
@@ -183,8 +196,10 @@ sLONG VLegacyLanguage::FindCommand(const VString& name) const {
       if (candidate.EqualToString_Like(name, true)) return number;
     return 0;
   }
-  auto it = fNameIndex.find(name);
-  return it == fNameIndex.end() ? 0 : it->second;
+  const LanguageNameLess less;
+  auto it = std::lower_bound(fNameIndex.begin(), fNameIndex.end(), name,
+                             [&](const auto& entry, const VString& wanted) { return less(entry.first, wanted); });
+  return it == fNameIndex.end() || less(name, it->first) ? 0 : it->second;
 }
 
 void VLegacyLanguage::FindCommandsLike(const UniChar* pattern, sLONG length, bool only949,

@@ -80,11 +80,12 @@ class VLegacyLanguage : public nexa::VObject {
 
   void Clear();
   // Fills the name index from the commands' names (`named` of them not empty), in `order` when
-  // that is the names' order.
+  // that is the names' order; of two commands of the same name the later one is found.
   void IndexNames(const std::vector<uint32_t>& order, size_t named);
 
   std::vector<Command> fCommands;
-  std::map<nexa::VString, nexa::sLONG, LanguageNameLess> fNameIndex;
+  // Each name once with its command, in LanguageNameLess order.
+  std::vector<std::pair<nexa::VString, nexa::sLONG>> fNameIndex;
   std::vector<nexa::VString> fThemeNames;
   std::vector<Theme> fThemeList;
   std::vector<uint8_t> fSyntaxBlock;
