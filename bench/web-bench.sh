@@ -6,7 +6,7 @@
 # scripts/install-deps) and a release build:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
-#   bash bench/web-bench.sh [build/release/bin] [seconds] [rounds]
+#   bash bench/web-bench.sh [build/release/bin] [seconds] [rounds]   (QZ_WRK_THREADS: wrk's threads)
 # Figures of past runs, with the build and the machine they ran on: bench/web-bench.txt. The
 # instructions a page costs each thread, steadier on a loaded machine: bench/web-instructions.sh.
 set -euo pipefail
@@ -123,10 +123,14 @@ qz_page=$(curl -s "http://127.0.0.1:$QZ_PORT/qzaction/web_hello?name=bench")
 node_page=$(curl -s "http://127.0.0.1:$NODE_PORT/qzaction/web_hello?name=bench")
 [ "$qz_page" = "$node_page" ] || { echo "the Node.js page differs: '$node_page' against '$qz_page'"; exit 1; }
 
+# wrk's threads (QZ_WRK_THREADS, 8 by default): with two, wrk itself was the limit at about
+# 200,000 requests a second (its threads 87% busy), so nginx, the static file and the blank page
+# all read as wrk's rate and their ratios as noise.
+WRK_THREADS=${QZ_WRK_THREADS:-8}
 rate() {  # URL [wrk options]
   local url=$1
   shift
-  wrk -t2 -c64 -d"${SECONDS_EACH}s" "$@" "$url" | awk '/Requests\/sec/ {print $2}'
+  wrk -t"$WRK_THREADS" -c64 -d"${SECONDS_EACH}s" "$@" "$url" | awk '/Requests\/sec/ {print $2}'
 }
 # The call must answer the sum, else the rate would time faults.
 curl -s -H 'Content-Type: text/xml; charset=UTF-8' --data-binary "$ENVELOPE" "http://127.0.0.1:$QZ_PORT/QZSOAP/" |
