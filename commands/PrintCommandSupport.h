@@ -6,7 +6,7 @@
 #include "language/interpreter/CommandCall.h"
 #include "platform/fundus/VString.h"
 
-// Error 1009 (and true) while a print job opened by a method is open: the print settings and the
+// Error 1009 (and true) while a print job the calling process opened is open: the print settings and the
 // printer stay as the job began.
 bool RefuseWhilePrintJobOpen(const CommandCall& call);
 // A path a method gives for a document: relative to the user's documents folder, never above it

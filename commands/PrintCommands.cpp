@@ -80,6 +80,9 @@ void Command_5(CommandCall& call, sLONG) {
   VDBTableContext* table = base ? base->GetTableContext(form->GetTable(), true) : nullptr;
   bool done = false;
   const sLONG height = PrintFormArea(GetCallDatabase(call), language, table, *form, request, &done);
+  const nexa::VString& busy = VQzPrintManager::Get()->GetBusyText();
+  if (!done && !busy.IsEmpty() && GetPendingLanguageErrorCode() == 0)
+    ReportIndexedLanguageErrorWithText(call.block, kPrintErrCannotPrintMessage, kPrintWriteError, busy);
   SetOKVariable(call, done);
   SetLongResult(call, height);
 }

@@ -13,6 +13,7 @@
 #include "forms/VPrintingFormContext.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
+#include "runtime/QzErrorReporting.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -20,6 +21,7 @@ using nexa::sWORD;
 namespace {
 
 constexpr sWORD kPjErrReportPrinting = 1008, kPjErrJobOpen = 1009, kPjErrNoSuchForm = 81;
+constexpr sLONG kPjErrorTextIndex = 45;  // "Cannot print." of the error texts
 constexpr uint8_t kPjOperatorStar = 3, kPjOperatorContinue = 5;
 
 VQzPrintManager* PjManager() { return VQzPrintManager::Get(); }
@@ -106,7 +108,11 @@ void Command_106(CommandCall& call, sLONG) {
     manager->EndPrintProgress();
     manager->ClosePrinting();
   }
-  manager->OpenPrinting();
+  if (!manager->OpenPrinting()) {
+    ReportIndexedLanguageErrorWithText(call.block, kPjErrorTextIndex, kPrintWriteError, manager->GetBusyText());
+    SetOKVariable(call, false);
+    return;
+  }
   vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
   QzProcessPrintState& state = PjState();
   bool confirmed = true, jobShown = false;
@@ -231,7 +237,8 @@ void Command_299(CommandCall& call, sLONG) {
 }
 
 bool RefuseWhilePrintJobOpen(const CommandCall& call) {
-  if (!PjManager()->IsJobOpen()) return false;
+  // Another process's job prints with its own options.
+  if (!PjManager()->IsProcessJobOpen()) return false;
   RaiseCallError(kPjErrJobOpen, call);
   return true;
 }

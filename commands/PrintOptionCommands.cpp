@@ -361,8 +361,8 @@ void Command_733(CommandCall& call, sLONG) {
     done = GetTextParameter(call, 1, key) && PoSetKeyedOption(call, key);
   } else {
     const sLONG option = GetLongParameter(call, 1);
-    done = option >= 1 && option <= 201 && option != 10 && option != 13 && !(option >= 15 && option <= 199) &&
-           PoSetNumberedOption(call, option);
+    if (option >= 1 && option <= 201 && option != 10 && option != 13 && !(option >= 15 && option <= 199))
+      VQzPrintManager::Get()->WithProcessOptions([&] { done = PoSetNumberedOption(call, option); });
   }
   if (done) PoState().fSettingsChanged = true;
   SetOKVariable(call, done);
@@ -375,7 +375,7 @@ void Command_734(CommandCall& call, sLONG) {
     VString key;
     done = GetTextParameter(call, 1, key) && PoGetKeyedOption(call, key);
   } else {
-    done = PoGetNumberedOption(call, GetLongParameter(call, 1));
+    VQzPrintManager::Get()->WithProcessOptions([&] { done = PoGetNumberedOption(call, GetLongParameter(call, 1)); });
   }
   SetOKVariable(call, done);
 }

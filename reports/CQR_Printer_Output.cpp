@@ -24,13 +24,21 @@ constexpr GReal kLineHeight = 14;
 // The application's print manager: a job is one of its documents.
 class CQRManagerSession : public CReportPrintSession {
  public:
-  bool BeginJob(const VString& name, VString&) override {
+  bool BeginJob(const VString& name, VString& outError) override {
+    // Waits while another process prints, before touching anything of the session.
+    if (!fManager->IsOwnedByCurrentProcess() && !fManager->OpenPrinting()) {
+      outError = fManager->GetBusyText();
+      return false;
+    }
     // A job the process left open would take this report's pages.
     if (fManager->IsOwnedByCurrentProcess() && fManager->IsPageOpen()) fManager->EndPage();
     fManager->ClosePrintDocument();
     fManager->ClosePrinting();
     fManager->SetDocumentName(name);
-    fManager->OpenPrinting();
+    if (!fManager->OpenPrinting()) {
+      outError = fManager->GetBusyText();
+      return false;
+    }
     return true;
   }
   bool NewPage() override { return fManager->BeginPage(); }

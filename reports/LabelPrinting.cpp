@@ -402,9 +402,14 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   const sLONG layoutTop = layout ? std::max<sLONG>(0, layout->GetMarkerPosition(1)) : 0;
   const sLONG layoutBottom = layout ? std::max<sLONG>(layoutTop, layout->GetMarkerPosition(2)) : 0;
   VQzPrintManager* manager = VQzPrintManager::Get();
+  // A process that asks while another prints waits for the session before touching anything.
+  if (!manager->IsOwnedByCurrentProcess() && !manager->OpenPrinting()) {
+    if (outError) *outError = manager->GetBusyText();
+    return false;
+  }
   // The labels start on a sheet of their own, also after what a job's commands left on a page.
   if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
-  if (!manager->IsJobOpen()) {
+  if (!manager->IsProcessJobOpen()) {
     manager->ClosePrintDocument();
     manager->ClosePrinting();
     VString name;
@@ -414,7 +419,10 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
       GetTableName(table->GetTableProxy(), name);
     manager->SetDocumentName(name);
   }
-  manager->OpenPrinting();
+  if (!manager->OpenPrinting()) {
+    if (outError) *outError = manager->GetBusyText();
+    return false;
+  }
   vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
   const sLONG lastPage = vuzorere::PrReadWord(record, vuzorere::kPrLastPage);
   // The sheet: the document's paper inside its margins, else the print record's.

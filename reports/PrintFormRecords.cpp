@@ -212,15 +212,23 @@ namespace {
 // what Print form left on an open one.
 bool BeginFormPrinting(VQzPrintManager* manager, VQzDatabase* database, VDBTableContext* table,
                        const VCurrentForm& form, const FormPrintOptions& options, const VString& documentName,
-                       sLONG count, FormPrintJob& job) {
+                       sLONG count, FormPrintJob& job, VString* outError) {
   manager->CurrentProcessState().fPrintCommandRunning = true;
   SetProcessPrinting(true);
   SetPrintInterruptFlag(false);
+  // A process that asks while another prints waits for the session before touching anything.
+  if (!manager->IsOwnedByCurrentProcess() && !manager->OpenPrinting()) {
+    if (outError) *outError = manager->GetBusyText();
+    return false;
+  }
   if (!manager->IsProcessJobOpen()) {
     CleanUpSession(manager);
     manager->SetDocumentName(documentName);
   }
-  manager->OpenPrinting();
+  if (!manager->OpenPrinting()) {
+    if (outError) *outError = manager->GetBusyText();
+    return false;
+  }
   if (!options.keepCurrentSettings) ApplyFormPrintSettings(database, form.GetFormKey());
   job.asksForSettings = !options.noDialogs && count > 0;
   const bool refused = !PreparePrintJob(job, table->GetTableProxy());
@@ -292,7 +300,7 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
   bool failed = false;
   FormPrintJob job;
-  const bool refused = !BeginFormPrinting(manager, database, table, form, options, form.GetFormName(), count, job);
+  const bool refused = !BeginFormPrinting(manager, database, table, form, options, form.GetFormName(), count, job, outError);
   FormPrintRun page(manager, totals, job);
   page.nesting.push_back({printing.get(), VRect(0, 0, 30000, 30000), 0, false});
   sLONG top = 0, bottom = 0;
@@ -433,7 +441,7 @@ bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTabl
   const sLONG count = table->GetSelectionCount();
   bool failed = false;
   FormPrintJob job;
-  const bool refused = !BeginFormPrinting(manager, database, table, form, options, documentName, count, job);
+  const bool refused = !BeginFormPrinting(manager, database, table, form, options, documentName, count, job, outError);
   FormPrintRun page(manager, nullptr, job);
   // No labels for an empty selection: not even a blank sheet.
   if (!refused && count > 0 && !(failed = !page.BeginPage())) {
@@ -524,13 +532,15 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
     if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) {
       ready = page.AttachToOpenPage();
     } else {
-      if (!manager->IsProcessJobOpen()) {
-        state.fPrintPreviewForJob = state.fPrintPreviewRequested;
-        manager->SetDocumentName(form.GetFormName());
-      }
       SetPrintInterruptFlag(false);
-      manager->OpenPrinting();
-      ready = page.BeginPage();
+      // Waits while another process prints; the document name is set once the session is ours.
+      if (manager->OpenPrinting()) {
+        if (!manager->IsProcessJobOpen()) {
+          state.fPrintPreviewForJob = state.fPrintPreviewRequested;
+          manager->SetDocumentName(form.GetFormName());
+        }
+        ready = page.BeginPage();
+      }
     }
     // The area: two positions, or from the marker before the one asked for down to it.
     const sLONG breaks = printing->CountBreakMarkers(), headers = printing->CountHeaderMarkers();

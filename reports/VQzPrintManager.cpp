@@ -358,12 +358,20 @@ void VQzPrintManager::WaitWhileBusy(const sWORD& slot) {
   fWaitingMessage.Clear();
 }
 
-void VQzPrintManager::OpenPrinting() {
-  if (fJobOpen) return;
+bool VQzPrintManager::OpenPrinting() {
+  fBusyText.Clear();
+  if (fJobOpen && IsOwnedByCurrentProcess()) return true;
   if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
+  if (fOwner != 0 && !IsOwnedByCurrentProcess()) {
+    fBusyText = VString("The print session is held by ");
+    fBusyText += PmProcessName(std::abs(sLONG(fOwner)));
+    fBusyText += VString(".");
+    return false;
+  }
   if (fOwner == 0) {
     fOwner = sWORD(-SessionNumber());
     vuzorere::PrSetError(0);  // a session taken anew starts without the last one's error
+    ClaimProcessOptions();
   }
   if (fSavedResFile == 0) fSavedResFile = VQzLegacyGlobals::GetResFile();
   GetPrintRecord();
@@ -371,6 +379,54 @@ void VQzPrintManager::OpenPrinting() {
   fPrintingResFile = VQzLegacyGlobals::GetResFile();
   VQzLegacyGlobals::SetMemError(vuzorere::PrError());
   if (vuzorere::PrError() != 0) VQzLegacyGlobals::SetResFile(fSavedResFile);
+  return true;
+}
+
+void VQzPrintManager::KeepOptionsIn(QzProcessPrintState& state) {
+  vuzorere::Handle record = GetPrintRecord();
+  state.fOwnRecord.assign(reinterpret_cast<const uBYTE*>(*record), reinterpret_cast<const uBYTE*>(*record) + kPrintRecordSize);
+  state.fOwnDestination = vuzorere::PrGetFileDestination();
+  state.fOwnDocumentName = fDocumentNameOption;
+  state.fHasOwnOptions = true;
+}
+
+void VQzPrintManager::PutOptionsFrom(QzProcessPrintState& state) {
+  if (!state.fHasOwnOptions) return;
+  if (state.fOwnRecord.size() >= size_t(kPrintRecordSize)) CopyPrintRecordBytes(state.fOwnRecord.data(), *GetPrintRecord());
+  vuzorere::PrSetFileDestination(state.fOwnDestination);
+  fDocumentNameOption = state.fOwnDocumentName;
+  state.fHasOwnOptions = false;
+  state.fOwnRecord.clear();
+}
+
+void VQzPrintManager::ClaimProcessOptions() {
+  const sLONG self = SessionNumber();
+  if (fOptionsOwner == self) return;
+  if (fOptionsOwner != 0) {
+    auto earlier = fProcessStates.find(fOptionsOwner);
+    if (earlier != fProcessStates.end() && (fOptionsOwner == 32767 || ProcessExists(fOptionsOwner)))
+      KeepOptionsIn(earlier->second);
+  }
+  PutOptionsFrom(CurrentProcessState());
+  fOptionsOwner = self;
+}
+
+void VQzPrintManager::WithProcessOptions(const std::function<void()>& use) {
+  if (fOwner == 0 || IsOwnedByCurrentProcess()) {
+    if (fOwner == 0) ClaimProcessOptions();
+    use();
+    return;
+  }
+  // Another process prints with the record: this process's options are put in for the change
+  // alone, and the printing process's put back.
+  QzProcessPrintState& mine = CurrentProcessState();
+  QzProcessPrintState printing;
+  KeepOptionsIn(printing);
+  if (!mine.fHasOwnOptions) KeepOptionsIn(mine);
+  PutOptionsFrom(mine);
+  use();
+  KeepOptionsIn(mine);
+  PutOptionsFrom(printing);
 }
 
 void VQzPrintManager::ClosePrinting() {
@@ -467,9 +523,10 @@ bool VQzPrintManager::BeginPage() {
   const bool ownedOnEntry = IsOwnedByCurrentProcess();
   if (fOwner != 0 && !ownedOnEntry) {
     WaitWhileBusy(fOwner);
-    if (fOwner != 0 && !IsOwnedByCurrentProcess()) return vuzorere::PrError() == 0;
+    // Drawing on the other process's page would put these pages in its document.
+    if (fOwner != 0 && !IsOwnedByCurrentProcess()) return false;
   }
-  if (fOwner == 0) OpenPrinting();
+  if (fOwner == 0 && !OpenPrinting()) return false;
   if (!ownedOnEntry || fOwner < 0) {
     StartPrintProgress();
     fOwner = sWORD(std::abs(sLONG(fOwner)));
@@ -525,7 +582,7 @@ void VQzPrintManager::EndQuickDrawDrawing() {
 }
 
 void VQzPrintManager::EndPage() {
-  if (fNoPageOpen) return;
+  if (fNoPageOpen || (fOwner != 0 && !IsOwnedByCurrentProcess())) return;
   if (fGraphicContext) {
     fGraphicContext->EndUsingContext();
     fGraphicContext->Release();
@@ -570,7 +627,8 @@ void VQzPrintManager::ShowPreviewPages(sLONG pages) {
 }
 
 void VQzPrintManager::ClosePrintDocument() {
-  if (fJobOpen) return;
+  // Another process's document is its own to close.
+  if (fJobOpen || (fOwner != 0 && !IsOwnedByCurrentProcess())) return;
   EndPage();
   CloseDocumentPort(fDocumentPort);
   if (fGraphicContext) {
@@ -619,29 +677,31 @@ void VQzPrintManager::EndPrintProgress() {
 bool VQzPrintManager::OpenPrintJob() {
   QzProcessPrintState& state = CurrentProcessState();
   if (state.fPrintCommandRunning) return false;
+  if (fJobOpen && IsOwnedByCurrentProcess()) return true;
+  // Another process's job is its own: this one waits for its end.
+  if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
   if (!fJobOpen) {
-    if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
     if (IsOwnedByCurrentProcess() && !fNoPageOpen) {
       EndPage();
       ClosePrintDocument();
       ClosePrinting();
     }
+    if (!OpenPrinting()) return false;
     fDocumentName = GetPrintingString(kPmJobNameList, kPmJobNameIndex);
     fDocumentName += VString(std::to_string(fJobDocumentCounter).c_str());
     ++fJobDocumentCounter;
     fSavedLayerFlag = vuzorere::PrSetLayerFlag(1);
     state.fPrintPreviewForJob = state.fPrintPreviewRequested;
-    OpenPrinting();
     OpenPrintDocument();
     if (state.fPrintDocumentOpen && fDocumentPort) fJobOpen = true;
     if (!fJobOpen) vuzorere::PrSetLayerFlag(fSavedLayerFlag);
   }
-  return fJobOpen;
+  return fJobOpen && IsOwnedByCurrentProcess();
 }
 
 bool VQzPrintManager::ClosePrintJob() {
   QzProcessPrintState& state = CurrentProcessState();
-  if (state.fPrintCommandRunning || !fJobOpen) return true;
+  if (state.fPrintCommandRunning || !fJobOpen || !IsOwnedByCurrentProcess()) return true;
   fJobOpen = false;
   const sWORD error = vuzorere::PrError();
   EndPage();

@@ -8,6 +8,7 @@
 // closes, to the destination path when one is set, else to "<document name>.pdf" in the user's
 // documents folder; an aborted document writes nothing. With a CUPS printer chosen, the document
 // goes to it as one job. The print record's layout is the back end's.
+#include <functional>
 #include <vector>
 #include <map>
 #include <string>
@@ -36,6 +37,12 @@ struct QzProcessPrintState {
   bool fSettingsChanged = false;  // the print settings were set by a method since the last print
   nexa::uBYTE fOption14 = 0;
   nexa::sWORD fPrintMargins[4] = {-1, -1, -1, -1};  // top, left, bottom, right; -1 the page's
+  // The process's print options while another process's are in the print record (the record's
+  // bytes, the file destination, the document name option); empty while its own are there.
+  std::vector<nexa::uBYTE> fOwnRecord;
+  std::string fOwnDestination;
+  nexa::VString fOwnDocumentName;
+  bool fHasOwnOptions = false;
 };
 
 // The application-wide interrupt flag: long print and data operations clear it at their start
@@ -64,7 +71,17 @@ class VQzPrintManager : public nexa::VObject {
   void WaitForPrintSession() { WaitWhileBusy(fOwner); }
   // The message the waiting shows now (empty while nobody waits).
   const nexa::VString& GetWaitingMessage() const { return fWaitingMessage; }
-  void OpenPrinting();
+  // Takes the session for the current process, waiting while another holds it, and puts the
+  // process's own print options in the print record. False when the session stays another's
+  // (the wait was aborted, the application quits, or the caller cannot wait): nothing of the
+  // other process's printing is touched then, and GetBusyText says why.
+  bool OpenPrinting();
+  // "The print session is held by PROCESS." for the last OpenPrinting that failed.
+  const nexa::VString& GetBusyText() const { return fBusyText; }
+  // Print options are each process's own: a change (or a look) made while another process
+  // prints goes to the current process's options, not to the record the other one prints with.
+  // The function runs with the current process's options in the print record.
+  void WithProcessOptions(const std::function<void()>& use);
   void ClosePrinting();
 
   // --- documents and pages ---
@@ -158,6 +175,11 @@ class VQzPrintManager : public nexa::VObject {
   VQzPrintManager() = default;
   ~VQzPrintManager() override;
   void ChooseDocumentName();
+  // The print record holds the options of fOptionsOwner: the current process's take their place,
+  // the earlier owner's kept as its own.
+  void ClaimProcessOptions();
+  void KeepOptionsIn(QzProcessPrintState& state);
+  void PutOptionsFrom(QzProcessPrintState& state);
   void CloseDocumentPort(vuzorere::PrPort*& port);
 
   bool fJobOpen = false;
@@ -177,6 +199,8 @@ class VQzPrintManager : public nexa::VObject {
   nexa::VGraphicContext* fGraphicContext = nullptr;  // owned, while a page is open
   nexa::sLONG fDrawingNesting = 0;
   nexa::VString fWaitingMessage;
+  nexa::VString fBusyText;
+  nexa::sLONG fOptionsOwner = 0;
   nexa::VString fProgressMessage;
   std::string fDocumentPath;
   std::string fDestinationPath;

@@ -10,6 +10,7 @@
 
 #include "platform/fundus/VProgressManager.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/vuzorere/printing/PrintOptions.h"
 #include "platform/vuzorere/printing/tests/PrintedFiles.h"
 #include "forms/saisierec.h"
 #include "reports/VQzPrintManager.h"
@@ -253,4 +254,52 @@ TEST(PrintSettingsBlock, HoldsTheRecordAtItsOffsetAndTwoSwapsGiveTheSameBytes) {
   vuzorere::DisposeHandle(other);
   vuzorere::DisposeHandle(block);
   vuzorere::DisposeHandle(record);
+}
+
+// A process that asks while another holds the session (between two of its pages) waits: it
+// neither closes the other's document nor puts its pages in it, and each prints to the file its
+// own options name, whichever set them first.
+TEST_F(PrintSession, AWaitingProcessLeavesTheOtherDocumentWholeAndPrintsWithItsOwnOptions) {
+  const std::string first = (folder / "first.pdf").string(), second = (folder / "second.pdf").string();
+  bool secondDone = false;
+  SpawnNamed("Region", [&] {
+    manager->WithProcessOptions([&] { vuzorere::PrSetOption(VQzPrintManager::GetPrintRecord(), vuzorere::kPrOptionDestination, 2, 0, &first); });
+    ASSERT_TRUE(manager->OpenPrinting());
+    ASSERT_TRUE(manager->BeginPage());
+    Pause(20);  // the other process sets its options and asks meanwhile
+    manager->EndPage();
+    ASSERT_TRUE(manager->BeginPage());
+    manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  });
+  SpawnNamed("Sales", [&] {
+    Pause(2);
+    ASSERT_NE(manager->GetOwner(), 0);
+    manager->WithProcessOptions([&] { vuzorere::PrSetOption(VQzPrintManager::GetPrintRecord(), vuzorere::kPrOptionDestination, 2, 0, &second); });
+    // The printing process's own destination is untouched.
+    EXPECT_EQ(vuzorere::PrGetFileDestination(), first);
+    std::string seen;
+    manager->WithProcessOptions([&] { seen = vuzorere::PrGetFileDestination(); });
+    EXPECT_EQ(seen, second);
+    // What a print command does first: what the process may hold of an earlier document ends.
+    manager->ClosePrintDocument();
+    manager->EndPage();
+    ASSERT_TRUE(manager->OpenPrinting());  // waits for the other's end
+    for (int page = 0; page < 3; ++page) {
+      ASSERT_TRUE(manager->BeginPage());
+      manager->EndPage();
+    }
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+    secondDone = true;
+  });
+  for (int i = 0; i < 2000 && AnyProcess(); ++i) Tick();
+  EXPECT_FALSE(AnyProcess());
+  EXPECT_TRUE(secondDone);
+  EXPECT_EQ(PrintedPdfPageCount(first), 2);
+  EXPECT_EQ(PrintedPdfPageCount(second), 3);
+  vuzorere::PrSetFileDestination(std::string());
 }

@@ -89,6 +89,7 @@ std::vector<sLONG> PrPaperNumbers() {
 sWORD PrPaperPoints(sLONG tenths) { return PoPoints(tenths); }
 
 const std::string& PrGetFileDestination() { return gPoFileDestination; }
+void PrSetFileDestination(const std::string& path) { gPoFileDestination = path; }
 
 bool PrSetOption(Handle record, sLONG option, sLONG value1, sLONG value2, const std::string* text) {
   if (!IsPrintRecord(record)) return false;

@@ -71,5 +71,7 @@ inline nexa::sLONG PrPointsToTenths(nexa::sLONG points) { return nexa::sLONG(dou
 // The destination option 9 set: a file path for the next documents of the PDF printer (and
 // instead of any other printer), empty for the printer.
 const std::string& PrGetFileDestination();
+// Puts back a destination read with PrGetFileDestination (empty: the printer); not checked.
+void PrSetFileDestination(const std::string& path);
 
 }  // namespace vuzorere

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Two processes print at once, each to the file its own print options name: the main process its
+# 240 sales with subtotals (7 pages, the grand total on the last), the other two pages of lines;
+# once with the other process's options set first, once with this one's.
+# Both documents must be whole, and both processes must say so.
+#   printprocesses_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/printprocesses-run-XXXXXX)
+trap "[ -n \"${QZ_KEEP:-}\" ] || rm -rf \"$work\"" EXIT
+sample_build "$work/PrintProcesses.QZB"
+docs="$work/documents"
+use_documents_folder "$work/config" "$docs"
+said=$("$qzdeskrun" --display=headless "$work/PrintProcesses.QZB" --data "$work/PrintProcesses.QZD" 2>"$work/err") ||
+  { echo "the run failed:"; cat "$work/err"; exit 1; }
+echo "$said"
+[ "$said" = "main OK=1 pages=7; child OK=1
+main OK=1 pages=7; child OK=1" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
+pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
+for n in "" 2; do
+  [ "$(pages "$docs/main$n.pdf")" = 7 ] || { echo "main$n.pdf has $(pages "$docs/main$n.pdf") pages"; exit 1; }
+  [ "$(pages "$docs/child$n.pdf")" = 2 ] || { echo "child$n.pdf has $(pages "$docs/child$n.pdf") pages"; exit 1; }
+  main=$(pdftotext -layout "$docs/main$n.pdf" -)
+  # 1 + 2 + ... + 240
+  grep -q 'Grand total *28920' <<<"$main" || { echo "main$n.pdf has no grand total:"; tail -20 <<<"$main"; exit 1; }
+  for region in North South East West Centre Isles; do
+    grep -q "Subtotal of $region" <<<"$main" || { echo "main$n.pdf has no subtotal of $region"; exit 1; }
+  done
+  ! grep -q 'Region line' <<<"$main" || { echo "main$n.pdf has the other process's lines"; exit 1; }
+  child=$(pdftotext -layout "$docs/child$n.pdf" -)
+  [ "$(grep -c 'Region line' <<<"$child")" = 30 ] && ! grep -q 'Item ' <<<"$child" ||
+    { echo "child$n.pdf is not the other process's 30 lines:"; head <<<"$child"; exit 1; }
+done
+echo "print processes sample done"
