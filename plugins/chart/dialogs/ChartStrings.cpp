@@ -173,7 +173,8 @@ std::string ChartMessageText(int code) {
       {1000, "The document is damaged: it asks for a read of no length."},
       {1001, "The document is damaged: it ends before its contents do."},
       {1002, "A write of no length."},
-      {1003, "The document is damaged: its check sum does not match its contents."}};
+      {1003, "The document is damaged: its check sum does not match its contents."},
+      {1004, "The document is damaged: a graph's record does not have its chart type's layout."}};
   for (const auto& [c, text] : kTexts)
     if (c == code) return text;
   return {};

@@ -108,6 +108,12 @@ bool ReadSeriesPictures(const Bytes& bytes, size_t at, bool swap, std::vector<Bl
 // The three-dimensional types keep flags and percentages only.
 bool HasOptionsReference(uint8_t type) { return !IsXYType(type) && type != 1 && type != 7 && type < 100; }
 
+bool LayoutMismatchesType(uint8_t type, bool flat) {
+  if (type >= 1 && type <= 8) return !flat;
+  if (type >= 100 && type <= 105) return flat;
+  return false;
+}
+
 Block TypeOptionsBlock(const GraphRecord& g) {
   const size_t size = TypeOptionsSize(g.Type()), base = g.BaseSize();
   if (!size || g.rec.size() < base + size) return Block{};
@@ -115,7 +121,8 @@ Block TypeOptionsBlock(const GraphRecord& g) {
   // The reference slot that opens the options of most types (the area's and the polar option
   // have none).
   if (HasOptionsReference(g.Type()) && size >= 4) std::fill(b.bytes.begin(), b.bytes.begin() + 4, 0);
-  if (IsXYType(g.Type())) {
+  // The XY chart's fields lie at their offsets in the flat record only.
+  if (IsXYType(g.Type()) && base == graph::kFlatSize) {
     std::fill(b.bytes.begin() + (736 - long(base)), b.bytes.begin() + (740 - long(base)), 0);
     for (size_t off : kXYReals) DoubleToExtended(g.Real(off), b.bytes.data() + (off - base));
   }
@@ -436,6 +443,9 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   r.Skip(headerLength - kept);
   if (r.error()) return false;
   rec[kFlat] = flat;
+  // The 2D types keep their options in the flat record's tail, the 3D types theirs after the deep
+  // part: a record of the other layout has no room for them where they are read and written.
+  if (LayoutMismatchesType(rec[kType], flat != 0)) return r.Fail(kErrGraphLayout);
   if (r.swap()) {
     Swap32At(rec + 4);
     SwapRect(rec + 8);

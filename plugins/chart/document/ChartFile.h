@@ -22,6 +22,7 @@ enum ChartFileError : int16_t {
   kErrPastEnd = 1001,     // a read past the end of the bytes
   kErrZeroWrite = 1002,   // a write of zero or negative length
   kErrCheckSum = 1003,    // the check block does not match the bytes before it
+  kErrGraphLayout = 1004, // a graph whose record has the layout of the other dimension's types
   kErrMissingObject = -36,  // a link names an object the stream does not hold
   kErrNoBlock = -50
 };

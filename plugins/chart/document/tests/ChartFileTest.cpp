@@ -539,3 +539,33 @@ TEST(ChartFile, AnOlderSurfaceTakesItsFrontFaceStylesFromItsStrips) {
   EXPECT_EQ(g.pens[5], pens[1]);
   EXPECT_EQ(GetAt<int32_t>(g.rec.data(), graph::kOptionsVersion), 2);
 }
+
+TEST(ChartFile, AGraphInTheOtherDimensionsLayoutIsRefused) {
+  // An XY chart's fields lie in the flat record's tail and a 3D chart's after the deep part: a
+  // stream that gives either the other layout is damaged, and nothing is written outside the
+  // options block when such a graph is written.
+  for (auto [type, flat] : {std::pair<uint8_t, bool>{8, false}, {2, false}, {6, false}, {100, true}, {103, true}}) {
+    ChartDocument d = std::move(*ChartDocument::New());
+    auto o = NewChartObject(kGraph);
+    o->graph = SampleGraph(type);
+    GraphRecord& g = *o->graph;
+    g.rec[graph::kFlat] = flat;
+    g.rec.resize((flat ? graph::kFlatSize : graph::kDeepSize) + TypeOptionsSize(type), 0);
+    g.partBlocks.resize(flat ? 7 : 9);
+    d.objects.push_back(std::move(o));
+    const Bytes stream = WriteChartStream(d);
+    ChartDocument back;
+    EXPECT_EQ(ReadChartStream(stream.data(), stream.size(), back), kErrGraphLayout) << int(type);
+    EXPECT_TRUE(back.objects.empty()) << int(type);
+  }
+  // Each type in its own layout still reads.
+  for (uint8_t type : {uint8_t(8), uint8_t(100)}) {
+    ChartDocument d = std::move(*ChartDocument::New());
+    auto o = NewChartObject(kGraph);
+    o->graph = SampleGraph(type);
+    d.objects.push_back(std::move(o));
+    const Bytes stream = WriteChartStream(d);
+    ChartDocument back;
+    EXPECT_EQ(ReadChartStream(stream.data(), stream.size(), back), 0) << int(type);
+  }
+}
