@@ -503,6 +503,10 @@ class saisierec : public nexa::VObject {
   double fLastMouseX = 0, fLastMouseY = 0;  // global, of the last mouse event
   bool fMouseHeld = false;
   bool fWindowDrag = false;
+  // A press being handled (its object's focus change may run a dialog, whose loop handles the
+  // press's release) and the release that came meanwhile, for the click to end with it.
+  int fPressDepth = 0;
+  nexa::VRefPtr<nexa::VMouseEvent> fReleaseDuringPress;
   nexa::sLONG fDragX = 0, fDragY = 0;
   bool fStartedWhileQuitting = false;
   nexa::sLONG fNativeWindow = 0;

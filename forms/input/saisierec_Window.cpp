@@ -272,7 +272,19 @@ void saisierec::HandleMouseDown(VMouseEvent* event) {
         target = object;
     }
   }
-  if (target) target->MouseDownWithDrag(mouse, false);
+  if (target) {
+    ++fPressDepth;
+    target->MouseDownWithDrag(mouse, false);
+    --fPressDepth;
+  }
+  // The press was released while it was still being handled (a dialog opened by the focus
+  // change ran the events meanwhile): the click the object began tracking since ends with that
+  // release, as if it came now, instead of waiting for a release that already went.
+  if (fPressDepth == 0 && fReleaseDuringPress) {
+    const nexa::VRefPtr<VMouseEvent> release = std::move(fReleaseDuringPress);
+    if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject()))
+      tracking->MouseUpForward(FormMouseOf(release.Get()));
+  }
   focusChanged = needsUpdate = true;
 }
 
@@ -300,6 +312,10 @@ void saisierec::HandleMouseUp(VMouseEvent* event) {
   }
   if (auto* tracking = static_cast<VFormObject*>(GetTrackingObject())) {
     tracking->MouseUpForward(FormMouseOf(event));
+    return;
+  }
+  if (fPressDepth > 0) {
+    fReleaseDuringPress = nexa::VRefPtr<VMouseEvent>(event);
     return;
   }
   fWindowDrag = false;

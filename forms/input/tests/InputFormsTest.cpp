@@ -274,6 +274,14 @@ const char* kHoldForm = R"({"name": "Hold", "pages": [{"objects": [
     {"class": "button3D", "name": "bPlain", "rect": [60, 20, 80, 120], "variable": "bPlain", "format": "Plain",
      "events": ["clicked"]}]}]})";
 
+// An entry whose losing of the focus shows a dialog (Plain), before a button that counts its
+// clicks.
+const char* kLeavingForm = R"j({"name": "Leaving", "pages": [{"objects": [
+    {"class": "variable", "name": "vFirst", "rect": [20, 20, 40, 200], "variable": "vFirst", "type": "text",
+     "events": ["losingFocus"], "method": "Form dialog(\"Plain\")"},
+    {"class": "button", "name": "bCount", "rect": [60, 20, 80, 120], "variable": "bCount", "title": "Count",
+     "events": ["clicked"], "method": "vClicks:=vClicks+1"}]}]})j";
+
 class InputForms : public FormSessionTest {
  protected:
   void SetUp() override {
@@ -294,6 +302,7 @@ class InputForms : public FormSessionTest {
                                                        {"forms/Order.vSecond.txt", NoteMethod("vSecond")},
                                                        {"forms/Order.bGo.txt", NoteMethod("bGo")},
                                                        {"forms/Outer.json", kOuterForm},
+                                                       {"forms/Leaving.json", kLeavingForm},
                                                        {"forms/Hover.json", kHoverForm},
                                                        {"forms/Choices.json", kChoicesForm},
                                                        {"forms/Pages.json", kPagesForm},
@@ -663,6 +672,36 @@ TEST_F(InputForms, ModifyingARecordSavesItOnAcceptAndLeavesItOnCancel) {
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Text("vName"), "Grace");
   EXPECT_EQ(db->Number("vCount"), 1);
+}
+
+// A click whose focus change shows a dialog: the dialog's loop takes the click's release, and
+// the click still ends with it once the dialog is gone (the button does not wait for a release
+// that already went); the next clicks count as clicks.
+TEST_F(InputForms, AClickWhoseFocusChangeShowsADialogStillEndsAsAClick) {
+  WindowID form = 0;
+  bool dialogShown = false;
+  double clicksInDialog = -1, clicksAfter = -1;
+  actions.push_back([&] {
+    form = Front();
+    server.InjectClick(form, 50, 30);  // into vFirst
+  });
+  actions.push_back([&] { server.InjectClick(form, 50, 70); });  // on bCount: vFirst shows Plain
+  actions.push_back([&] {
+    dialogShown = Front() != form;
+    clicksInDialog = db->Number("vClicks");
+    server.InjectKey(kKeyEscape, 0);
+  });
+  actions.push_back([&] {
+    clicksAfter = db->Number("vClicks");
+    server.InjectClick(form, 50, 70);
+  });
+  actions.push_back([&] { server.InjectClick(form, 50, 70); });
+  actions.push_back([&] { server.InjectKey(kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("vClicks:=0\rForm dialog(\"Leaving\")"), 0);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(clicksInDialog, 0);
+  EXPECT_EQ(clicksAfter, 1);
+  EXPECT_EQ(db->Number("vClicks"), 3);
 }
 
 TEST_F(InputForms, OnlyTheTopFormOfTheProcessTakesEventsAndHearsOfItsActivation) {

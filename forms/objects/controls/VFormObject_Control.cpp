@@ -613,7 +613,9 @@ void VFormObject_Control::MouseDown(const VFormMouseEvent& event) {
 
 bool VFormObject_Control::BeginTracker(const VFormMouseEvent& event, bool& outCommit) {
   outCommit = false;
+  // The drawing state below shows a live tracker's state: the old one must not be read freed.
   if (fTracker) fTracker->Release();
+  fTracker = nullptr;
   VIObj obj;
   FillDrawingState(obj);
   fTracker = VI_NewTracker(obj);

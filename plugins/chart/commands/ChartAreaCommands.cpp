@@ -525,7 +525,10 @@ int16_t PrintFromFileMenu(ChartArea& area, bool merged) {
 int16_t StoreInField(ChartArea& area, const std::vector<ChartObject*>& objects, int16_t table, int16_t field,
                      int16_t content, bool wholeDocument) {
   Bytes bytes;
-  if (content != 2) {
+  // An empty drawing has no picture to give: the field keeps the empty document alone (or
+  // nothing, when only the picture was asked for), so that it no longer holds what was deleted.
+  const bool emptyDrawing = wholeDocument && objects.empty();
+  if (content != 2 && !emptyDrawing) {
     auto picture = SelectionPicture(*area.document, objects);
     if (!picture || picture->frame.IsEmpty()) return kBadPicture;
     const std::string png = vuzorere::QDCairoEncodePNG(*picture);
@@ -533,9 +536,10 @@ int16_t StoreInField(ChartArea& area, const std::vector<ChartObject*>& objects, 
     bytes.assign(png.begin(), png.end());
   }
   std::vector<const ChartObject*> list(objects.begin(), objects.end());
-  if (int16_t e = AppendChartBlock(bytes, wholeDocument ? area.document.get() : nullptr, content != 1 ? &list : nullptr,
-                                   wholeDocument))
-    return e;
+  if (!(emptyDrawing && content == 1))
+    if (int16_t e = AppendChartBlock(bytes, wholeDocument ? area.document.get() : nullptr,
+                                     content != 1 ? &list : nullptr, wholeDocument))
+      return e;
   QzBlock value{bytes.data(), int64_t(bytes.size())};
   QzHostCallBlock block{};
   block.param1 = table;
@@ -548,6 +552,14 @@ int16_t StoreInField(ChartArea& area, const std::vector<ChartObject*>& objects, 
 bool AutoSave(ChartArea& area, const FieldStore& store) {
   if (!area.autoSavePending) return false;
   bool stored = false;
+  // Once the user has declined to keep the document another way, the same document is not
+  // asked about again (a focus loss and the form's end follow each other): a change asks anew.
+  if (area.boundTable > 0 && area.boundField > 0 && area.autoSaveDeclined) {
+    stored = store(area, area.autoSaveMode == 1 ? 1 : area.autoSaveMode == 2 ? 2 : 3) == kOk;
+    area.autoSavePending = !stored;
+    area.autoSaveDeclined = !stored;
+    return stored;
+  }
   if (area.boundTable > 0 && area.boundField > 0) {
     // Bit 0 the picture, bit 1 the data; what failed is offered again only as what was not tried.
     int mode = area.autoSaveMode == 1 ? 1 : area.autoSaveMode == 2 ? 2 : 3;
@@ -562,6 +574,7 @@ bool AutoSave(ChartArea& area, const FieldStore& store) {
       tried |= mode;
     }
     if (mode == 4) RunFileItem(area, 5);
+    area.autoSaveDeclined = mode == 0;
   }
   area.autoSavePending = !stored;
   return stored;

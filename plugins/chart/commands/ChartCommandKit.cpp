@@ -70,6 +70,7 @@ int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g) {
 void Modified(ChartArea& area) {
   area.modified = true;
   area.autoSavePending = true;
+  area.autoSaveDeclined = false;
 }
 
 void SetPageSize(ChartArea& area, int32_t width, int32_t height) {

@@ -387,6 +387,7 @@ int16_t ReplaceDocument(ChartArea& area, bool open) {
   }
   area.modified = false;
   area.autoSavePending = true;
+  area.autoSaveDeclined = false;
   area.changeFlags |= 0x3C0;
   return kOk;
 }

@@ -33,6 +33,7 @@ struct ChartArea {
   int16_t boundTable = 0, boundField = -1;
   uint8_t autoSaveMode = 0;
   bool autoSavePending = false;
+  bool autoSaveDeclined = false;  // the user cancelled the failed store's dialog for this document
   std::string menuMethodName;  // Mac Roman, at most 31 bytes
   bool shown = false;
   // An area of a window of its own (the host's create event says so with `when` -1).

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/render/ChartTips.h"
@@ -532,5 +534,80 @@ TEST_F(ChartCommands, ASelectedShapeShowsItsEightHandles) {
   EXPECT_EQ(at(20, 20), 0u);   // the top-left handle, inverted white
   EXPECT_EQ(at(70, 60), 0u);   // the middle of the bottom edge
   EXPECT_EQ(at(70, 40), 0xFFFFFFu);
+  area.Send(QZ_AREA_CLOSE);
+}
+
+// An area bound to its picture field whose every object was deleted keeps the empty drawing in
+// the field when it loses the focus: nothing to ask, and the field no longer holds the deleted
+// chart. Asked for the picture alone, the field is emptied.
+TEST_F(ChartCommands, AnEmptiedDrawingIsStoredInItsFieldWithoutAsking) {
+  Bytes field;  // what the host's field [1]vChart_ holds
+  int stores = 0, dialogs = 0;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    switch (selector) {
+      case 10: b->long1 = 2; return;
+      case 12: {
+        const std::string name = b->param2 == 2 ? "vChart_" : "title";
+        b->name[0] = uint8_t(name.size());
+        std::memcpy(b->name + 1, name.data(), name.size());
+        b->long1 = b->param2 == 2 ? 3 : 0;  // a picture field
+        return;
+      }
+      case 17: {
+        static QzBlock lent;
+        lent = {field.data(), int64_t(field.size())};
+        b->long1 = 3;
+        b->textHandle = &lent;
+        return;
+      }
+      case 18: {
+        ++stores;
+        const auto* value = static_cast<const QzBlock*>(b->textHandle);
+        const auto* bytes = static_cast<const uint8_t*>(value->data);
+        field.assign(bytes, bytes + value->size);
+        return;
+      }
+      case 200:
+      case 201: ++dialogs; b->error = -1; return;
+      default: b->error = -1; return;
+    }
+  };
+  FormArea area{*this};
+  QzAreaEvent create{};
+  create.what = QZ_AREA_CREATE;
+  create.when = 1;  // the form's table
+  QzAreaEventBlock block{&create, area.rect.data(), area.name.data(), &area.slot};
+  ChartEntry(1, &block, &fData, &fResult);
+  ChartArea& chart = *FindArea(area.Reference());
+  ASSERT_EQ(chart.boundField, 2);
+  const int32_t id = ColumnChart(area.Reference());
+  area.Send(QZ_AREA_SELECTED);
+  area.Send(QZ_AREA_DESELECTED);
+  ASSERT_EQ(stores, 1);
+  ASSERT_FALSE(field.empty());
+  // The only chart deleted, then the focus lost.
+  area.Send(QZ_AREA_SELECTED);
+  Call select;
+  select.L(area.Reference()).L(id).I(1);
+  Run(75, select);
+  area.Send(QZ_AREA_CLEAR);
+  ASSERT_TRUE(chart.document->objects.empty());
+  area.Send(QZ_AREA_DESELECTED);
+  EXPECT_EQ(stores, 2);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_FALSE(chart.autoSavePending);
+  // The field holds an empty document.
+  std::unique_ptr<ChartDocument> settings;
+  std::vector<std::unique_ptr<ChartObject>> objects;
+  ASSERT_EQ(ReadChartBlock(field.data(), field.size(), &settings, &objects), 0);
+  EXPECT_TRUE(settings != nullptr);
+  EXPECT_TRUE(objects.empty());
+  // The picture alone of an empty drawing: the field is emptied.
+  chart.autoSaveMode = 1;
+  Modified(chart);
+  area.Send(QZ_AREA_DESELECTED);
+  EXPECT_EQ(stores, 3);
+  EXPECT_TRUE(field.empty());
+  EXPECT_EQ(dialogs, 0);
   area.Send(QZ_AREA_CLOSE);
 }

@@ -904,6 +904,22 @@ TEST_F(ChartDialogs, AutoSaveOffersWhatWasNotTried) {
   EXPECT_FALSE(AutoSave(a, failing));
   EXPECT_EQ(modes, (std::vector<int>{1, 2}));
   EXPECT_TRUE(a.autoSavePending);
+  // Declined, the same document is tried again without asking (the form's end follows the focus
+  // loss); a change asks anew.
+  forms.steps.clear();
+  const int opened = fHost.asked[-201];
+  EXPECT_FALSE(AutoSave(a, failing));
+  EXPECT_EQ(fHost.asked[-201], opened);
+  EXPECT_EQ(modes, (std::vector<int>{1, 2, 1}));
+  EXPECT_TRUE(a.autoSavePending);
+  Modified(a);
+  forms.steps = {[&](FakeForms& f) {
+    EXPECT_EQ(f.form, "ct_AutoSaveError");
+    return std::string("bCancel");
+  }};
+  EXPECT_FALSE(AutoSave(a, failing));
+  EXPECT_EQ(fHost.asked[-201], opened + 1);
+  EXPECT_EQ(modes, (std::vector<int>{1, 2, 1, 1}));
   // A store that succeeds ends the pending save.
   const FieldStore working = [&](ChartArea&, int mode) {
     modes.push_back(mode);
