@@ -1031,6 +1031,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       QuitDesignRun(false);
       return;
     }
+    gDesignCompiler->SetPrintsErrors(true);
     // A run stopped, or whose source moved, left no code even without errors: it failed.
     const bool ok = gDesignCompiler->CompileAndWait(nullptr, nullptr) && gDesignCompiler->GetLastRunOutcome().success;
     PrintCompilation(gDesignCompiler->GetLastRunOutcome());

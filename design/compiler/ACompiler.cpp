@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -327,6 +328,16 @@ void ACompiler::WriteErrorsFile() {
 }
 
 void ACompiler::ReportRunError(ACompilerError* entry) {
+  if (fPrintsErrors) {
+    const std::string kind = entry->fIsError ? "error" : "warning";
+    const std::string message = entry->fMessage.ToUTF8();
+    if (entry->fMethodRef == -1 || entry->fMethodName.IsEmpty()) {
+      std::fprintf(stderr, "qzdeskrun: %s: %s\n", kind.c_str(), message.c_str());
+    } else {
+      std::fprintf(stderr, "qzdeskrun: %s, line %d: %s: %s\n", entry->fMethodName.ToUTF8().c_str(),
+                   int(entry->fLine), kind.c_str(), message.c_str());
+    }
+  }
   fErrorList.AddError(entry);
   // Something to see and no dialog to show it: the design process is asked to open it, once a run.
   const bool shown = fErrorList.GetErrorCount() > 0 || (fErrorList.GetShowWarnings() && fErrorList.GetWarningCount() > 0);

@@ -156,6 +156,9 @@ class ACompiler : public nexa::VObject {
   bool IsCompilerWindowInFront() const;
 
   void ReportRunError(ACompilerError* entry);
+  // Each error and warning reported from now on also printed to the standard error (a compilation
+  // from the command line, where no window shows them).
+  void SetPrintsErrors(bool prints) { fPrintsErrors = prints; }
   ACompilerErrorList& GetErrorList() { return fErrorList; }
   VQzDatabase* GetDatabase() const { return fDatabase; }
   CPseudoResContainer* GetStructureContainer();
@@ -172,6 +175,7 @@ class ACompiler : public nexa::VObject {
   std::unique_ptr<DQzCtoQz> fHost;
   CPseudoResContainer* fStructureContainer = nullptr;  // not owned
   ACompilerErrorList fErrorList;
+  bool fPrintsErrors = false;
   qzcompiler::IQzCompilerOptions* fRunning = nullptr;  // not owned; set during a run
   ACompilerTask* fTask = nullptr;  // retained
   std::unique_ptr<ACompilerWindow> fWindowDelegate;

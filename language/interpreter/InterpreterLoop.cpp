@@ -366,7 +366,15 @@ void EndFor(InterpreterState& state, std::vector<LoopRecord>& loops) {
     if (value.type == VT_REAL) {
       value.u.real += record.step;
     } else if (value.type == VT_LONGINT || value.type == VT_TIME) {
-      value.u.longint = sLONG(uint32_t(value.u.longint) + uint32_t(RoundRealToLong(record.step)));
+      // A step past the 32-bit range would wrap the counter back inside its bounds for ever: the
+      // round that stood at the limit was the last one, and the counter stays there.
+      const int64_t next = int64_t(value.u.longint) + int64_t(RoundRealToLong(record.step));
+      if (next > INT32_MAX || next < INT32_MIN) {
+        loops.pop_back();
+        state.currentLine += 1;
+        return;
+      }
+      value.u.longint = sLONG(next);
     } else if (value.type == VT_LONG8) {
       value.u.long8 = sLONG8(uint64_t(value.u.long8) + uint64_t(sLONG8(record.step)));
     }

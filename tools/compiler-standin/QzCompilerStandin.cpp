@@ -367,6 +367,12 @@ class StandinCompiler final : public IQzCompiler {
     fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), isError ? 1 : 0, 0, 0);
     if (isError) ++fErrors;
   }
+  // An error of the whole compilation, of no method.
+  void ReportGeneral(const std::string& message) {
+    const uint8_t noName[1] = {0};
+    fHost->ReportError(-1, 0, noName, message.data(), int32_t(message.size()), 1, 0, 0);
+    ++fErrors;
+  }
 
   IQzCtoQz* fHost;
   std::vector<StandinMethod> fMethods;
@@ -622,6 +628,13 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   }
   fHost->BeginPhase(2, "Generating the code");
   std::vector<qzstandin::NativeResult> built = qzstandin::BuildNativeUnits(units);
+  // Without a C compiler nothing can get code: that is the compilation failing, not each method
+  // choosing to run interpreted.
+  for (const qzstandin::NativeResult& result : built) {
+    if (!result.noCompiler) continue;
+    ReportGeneral(result.message + ". Install it or put it on PATH to compile.");
+    return;
+  }
   std::set<std::string> used;
   for (size_t u = 0; u < built.size(); ++u) {
     size_t i = unitMethods[u];

@@ -1239,6 +1239,7 @@ class MethodGenerator {
     // temporaries, let go of there.
     int32_t headLine = 0;
     std::vector<std::string> headTexts = {}, headValues = {};
+    bool longint = false;  // For on a longint: a step out of the 32-bit range ends it
   };
   // While a For head is read: its line (an error it raises skips the loop), and whether one may.
   int32_t fForHeadLine = 0;
@@ -4185,6 +4186,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
           }))
         return false;
       Control c{kGenFor, 0, false, variable.c, Temp("double"), Temp("double")};
+      c.longint = variable.integral;
       OpenForLoop(c, end.c, variable.integral ? "(double)qz_round(" + step.c + ")" : step.c);
       return true;
     }
@@ -4193,6 +4195,9 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       Control c = fControls.back();
       fControls.pop_back();
       LoopTick();
+      if (c.longint)
+        Emit("if (" + c.loopVariable + " + " + c.loopStep + " > 2147483647.0 || " + c.loopVariable + " + " +
+             c.loopStep + " < -2147483648.0) break;");
       if (!c.loopCell.empty())
         Emit("qz_setreal(" + c.loopCell + ", " + c.loopVariable + " + " + c.loopStep + ");");
       else

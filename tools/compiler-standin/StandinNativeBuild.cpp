@@ -80,8 +80,12 @@ pid_t NativeSpawnCompiler(const std::filesystem::path& source, const std::filesy
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, "gcc", &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  const int failed = posix_spawnp(&pid, "gcc", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    errno = failed;
+    return -1;
+  }
   return pid;
 }
 
@@ -335,7 +339,8 @@ std::vector<NativeResult> BuildNativeUnits(const std::vector<NativeUnit>& units)
     pid_t pid = NativeSpawnCompiler(source, scratch.Path() / (std::to_string(i) + ".o"),
                                     scratch.Path() / (std::to_string(i) + ".txt"));
     if (pid < 0) {
-      results[i].message = "the C compiler (gcc) cannot be run";
+      results[i].message = std::string("the C compiler (gcc) cannot be run: ") + std::strerror(errno);
+      results[i].noCompiler = true;
       continue;
     }
     running.push_back({i, pid});

@@ -28,6 +28,7 @@ struct NativeResult {
   bool ok = false;
   std::vector<uint8_t> code;  // position-independent: the entry at offset 0
   std::string message;        // why not, when not ok
+  bool noCompiler = false;    // the C compiler could not be started at all: no unit can get code
 };
 
 // Compiles each unit; the results in the same order. Units are compiled a few at a time.
