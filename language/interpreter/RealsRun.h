@@ -23,6 +23,8 @@ struct RealsRun {
   // them (kAmpleForLines above its base); the deepest one seen is the process's figure at the end.
   const char* stackLimit;
   mutable const char* deepest;
+  // A call met the limit: the usual run, whose frames are larger, would run out of stack as well.
+  mutable bool outOfStack = false;
   double precision;  // the context's, for comparisons
   uint32_t attention;
   const IQzLanguageDatabase* database;

@@ -170,15 +170,17 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     // one marked to run on the server goes the long way, which sends it there from a client.
     if (code && site.local && fInterpreted && calling == fContext && !method->IsUnavailable() &&
         !method->IsExecutedOnServer() && !site.compiled) {
-      err = fInterpreted->CallFromRun(calling, caller, method->GetCallDescriptor(), code, count, cells);
-      // Later calls through the site at this epoch may come straight (CallDirect).
-      if (epoch != 0 && site.epoch == epoch) {
+      // Later calls through the site at this epoch may come straight (CallDirect), the ones this
+      // call makes through it too: a first recursion then runs as every later one does, and meets
+      // the same depth limit.
+      if (epoch != 0) {
         site.directView = this;
         site.direct = fInterpreted;
         site.directBlockContext = calling;
         site.descriptor = method->GetCallDescriptor();
         site.languageDatabase = database;
       }
+      err = fInterpreted->CallFromRun(calling, caller, method->GetCallDescriptor(), code, count, cells);
     } else {
       err = VDBLanguageContext::CallProjectMethod(calling, method, count, cells, caller.GetTableProxy(),
                                                   caller.GetFormContext(), caller.GetTableNumber(),

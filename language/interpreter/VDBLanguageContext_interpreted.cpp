@@ -460,7 +460,11 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
     if (site.nativeRun != run.stamp && !FindRealsCallee(run, site)) return false;
     const NumberProgram& callee = *site.nativeProgram;
     const char* const here = static_cast<const char*>(__builtin_frame_address(0));
-    if (step.index < callee.parameters || here < run.stackLimit) return false;
+    if (step.index < callee.parameters) return false;
+    if (here < run.stackLimit) {
+      run.outOfStack = true;
+      return false;
+    }
     if (here < run.deepest) run.deepest = here;
     // The callee's $0 is this cell, its parameters the cells after it (let go of once it
     // returns, as after any call).
@@ -532,10 +536,11 @@ int RunOnReals(const RealsRun& run, const DecodedCode& code, const NumberProgram
 
 // A call of a method of numbers on reals from the run `from` (of block `caller`), frameless: run
 // on reals when its parameters are reals, its result into cells[0]. False, with nothing done,
-// when it is to run the usual way.
+// when it is to run the usual way; *outOfStack when that is because its calls went deeper than
+// the stack allows.
 bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterState& from, calcblock& caller,
                  MethodCallSite& site, const DecodedCode& decoded, const NumberProgram& program, sLONG count,
-                 ValueCell* cells) {
+                 ValueCell* cells, bool* outOfStack) {
   if (!from.leanContext || gLinesExecutor || !GivesParameters(program, cells, count) ||
       program.parameters >= sLONG(kMostLeanCells) || !site.languageDatabase)
     return false;
@@ -548,6 +553,7 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   const RealsRun run = StartRealsRun(self, from, &caller, site);
   const int ran = RunOnReals(run, decoded, program, p, given);
   FreeStackFromBase(from.stackBase, from.process, run.deepest);
+  *outOfStack = ran < 0 && run.outOfStack;
   if (ran < 0) return false;
   if (ran == 1) {
     cells[0].type = VT_REAL;
@@ -604,24 +610,37 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   alignas(ValueCell) unsigned char lineCells[kMostLeanCells * sizeof(ValueCell)];
   NumberResume resume;
   resume.cells = reinterpret_cast<ValueCell*>(lineCells);
+  const char* noRealsWas = nullptr;
+  bool restoresNoReals = false;
   if (numbers) {
     calcblock* frameless =
         site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
     // A method that calls none runs as fast the usual way.
-    const bool onReals = frameless && numbers->reals && numbers->calls;
+    const char* const here = static_cast<const char*>(__builtin_frame_address(0));
+    const bool onReals = frameless && numbers->reals && numbers->calls && !(fNoRealsBelow && here < fNoRealsBelow);
     // A yield in the run on reals may let another process replace the method's lines; the form
     // stays readable for the usual run that then starts on it.
     StDecodedHold hold(onReals ? &decoded : nullptr);
-    if (onReals && CallOnReals(this, *from, caller, site, decoded, *numbers, count, cells)) {
+    bool outOfStack = false;
+    if (onReals && CallOnReals(this, *from, caller, site, decoded, *numbers, count, cells, &outOfStack)) {
       ended = true;
       err = GetPendingLanguageErrorCode();
     } else {
+      // Its calls went deeper than the stack allows: the usual run, from here, meets the stack's
+      // limit in its own frames, and its calls deeper down must not try the run on reals again
+      // from each of them (which made a deep recursion spin for minutes).
+      if (outOfStack) {
+        noRealsWas = fNoRealsBelow;
+        fNoRealsBelow = here;
+        restoresNoReals = true;
+      }
       ended = RunNumberPrefix(*from, decoded, *numbers, count, cells, &startLine, &err, frameless, &resume);
     }
   } else if (from && decoded.StartsWithNumbers()) {
     ended = RunFramelessLines(*from, decoded, count, cells, &startLine, &err);
   }
   if (!ended) err = FinishSiteCallInFrame(caller, site, code, decoded, count, cells, startLine, resume);
+  if (restoresNoReals) fNoRealsBelow = noRealsWas;
   // Code that calls no method stays held (most calls of a loop).
   if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
   return err;

@@ -142,6 +142,9 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   VDBLanguageRoot_interpreted* fInterpretedRoot;
   nexa::VRefPtr<VQzVariables> fProcessVariables;
   nexa::VRefPtr<AStack> fCallChain;
+  // Below this stack address calls of methods of numbers are not run on reals: such a run from a
+  // frame above met the stack's limit, and the usual run goes on from there (null: none did).
+  const char* fNoRealsBelow = nullptr;
   nexa::VRefPtr<VDebugContext> fDebugContext;
   std::vector<ValueCell*> fFreeCells;
   // Local tables of calls that ended, emptied, for the next calls.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace qzstandin {
@@ -1128,6 +1129,7 @@ class MethodGenerator {
   // whole as ('n', 't' or 'T'), else 0.
   char PassedOnKind(const StandinLine& line, size_t i) const;
   bool InferLocals();
+  std::set<std::string> LocalsReadUnassigned() const;
   bool Statement(size_t lineIndex);
   bool Expression(size_t& i, GenValue& out);
   bool Operand(size_t& i, GenValue& out);
@@ -1467,6 +1469,145 @@ bool MethodGenerator::DeclareLocals() {
   return true;
 }
 
+// The locals some line may read before a value was given to them on every way there: the
+// control statements followed (a branch or a loop's body may not run; a Repeat's body runs once),
+// and a value counted as given only by a line that cannot raise an error (constants, operators,
+// locals given a value, parameters, a few commands of values), or by a command the local is given
+// to be written. A local a pointer is taken to is left out: what writes it is out of sight.
+std::set<std::string> MethodGenerator::LocalsReadUnassigned() const {
+  std::set<std::string> pointed;
+  for (const StandinLine& line : fLines)
+    for (size_t j = 1; j < line.size(); ++j)
+      if (line[j].kind == kGenLocalVariable && line[j - 1].kind == kGenPointer) pointed.insert(LocalName(line[j]));
+  struct Open {
+    uint8_t kind;
+    std::set<std::string> before;                 // given when it opened
+    std::optional<std::set<std::string>> ended;   // If: the first branch's end; Case of: every branch's, met
+    bool branchOpen = false, hasElse = false;
+  };
+  std::vector<Open> open;
+  std::set<std::string> given, unassigned;
+  const auto intersect = [](const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::set<std::string> both;
+    for (const std::string& name : a)
+      if (b.count(name)) both.insert(name);
+    return both;
+  };
+  const auto endBranch = [&](Open& o) {
+    o.ended = o.ended ? intersect(*o.ended, given) : given;
+    o.branchOpen = false;
+  };
+  // Reads tokens [from, to) of the line; whether they may raise an error.
+  const auto reads = [&](const StandinLine& line, size_t from, size_t to) {
+    bool raises = false;
+    std::set<size_t> written;
+    for (size_t j = from; j < to; ++j)
+      for (const auto& w : GenWrittenLocals(line, j)) written.insert(w.first);
+    for (size_t j = from; j < to; ++j) {
+      const StandinToken& t = line[j];
+      switch (t.kind) {
+        case kGenLocalVariable: {
+          if (j > 0 && line[j - 1].kind == kGenPointer) break;
+          const std::string name = LocalName(t);
+          if (written.count(j)) {
+            given.insert(name);
+            break;
+          }
+          if (j + 1 < line.size() && line[j + 1].kind == kGenOpenBrace) raises = true;
+          if (!given.count(name) && !pointed.count(name)) unassigned.insert(name);
+          break;
+        }
+        case kGenConstant: case kGenOperator: case kGenOpen: case kGenClose: case kGenSeparator: case kGenParameter:
+          break;
+        case kGenCommand: {
+          const int command = GenWord(t.bytes + 2);
+          if (command != kGenCommandTrue && command != kGenCommandFalse && command != kGenCommandNot &&
+              command != kGenCommandLength && command != kGenCommandString)
+            raises = true;
+          break;
+        }
+        default:
+          raises = true;
+      }
+    }
+    return raises;
+  };
+  for (const StandinLine& line : fLines) {
+    if (line.empty()) continue;
+    const uint8_t kind = line[0].kind;
+    switch (kind) {
+      case kGenIf: case kGenWhile: case kGenCaseOf: case kGenRepeat:
+        reads(line, 1, line.size());
+        open.push_back({kind, given, std::nullopt});
+        break;
+      case kGenFor: {
+        // Its head gives the variable its start before it reads the end; a head that raised skips
+        // the loop, so its rounds always find the variable given.
+        size_t startEnd = 4;
+        for (int depth = 0; startEnd < line.size(); ++startEnd) {
+          const uint8_t k = line[startEnd].kind;
+          if (k == kGenOpen || k == kGenOpenBrace) ++depth;
+          if ((k == kGenClose || k == kGenCloseBrace) && depth-- == 0) break;
+          if (k == kGenSeparator && depth == 0) break;
+        }
+        const bool startRaises = reads(line, 4, startEnd);
+        reads(line, startEnd, line.size());
+        const bool local = line.size() > 2 && line[2].kind == kGenLocalVariable;
+        if (local && !startRaises) given.insert(LocalName(line[2]));
+        open.push_back({kind, given, std::nullopt});
+        if (local) given.insert(LocalName(line[2]));
+        break;
+      }
+      case kGenCaseBranch:
+        if (!open.empty() && open.back().kind == kGenCaseOf) {
+          Open& o = open.back();
+          if (o.branchOpen) endBranch(o);
+          given = o.before;
+          o.branchOpen = true;
+        }
+        reads(line, 1, line.size());
+        break;
+      case kGenElse:
+        if (!open.empty() && (open.back().kind == kGenIf || open.back().kind == kGenCaseOf)) {
+          Open& o = open.back();
+          if (o.kind == kGenIf || o.branchOpen) endBranch(o);
+          given = o.before;
+          o.hasElse = true;
+        }
+        break;
+      case kGenEndIf: case kGenEndCase:
+        if (!open.empty()) {
+          Open& o = open.back();
+          if (o.kind == kGenCaseOf && o.branchOpen) endBranch(o);
+          // Without an Else some way runs no branch; with one, each branch ends here or before.
+          given = !o.hasElse ? o.before : o.ended ? intersect(*o.ended, given) : given;
+          open.pop_back();
+        }
+        break;
+      case kGenEndWhile: case kGenEndFor:
+        if (!open.empty()) {
+          given = open.back().before;
+          open.pop_back();
+        }
+        break;
+      case kGenUntil:
+        // The body ran once: what it gave stays given.
+        reads(line, 1, line.size());
+        if (!open.empty()) open.pop_back();
+        break;
+      case kGenComment: case kGenBeginSQL: case kGenEndSQL: case kGenSQLTextLine:
+        break;
+      default:
+        if (kind == kGenLocalVariable && line.size() > 2 && line[1].kind == kGenAssignment) {
+          if (!reads(line, 2, line.size())) given.insert(LocalName(line[0]));
+        } else {
+          reads(line, 0, line.size());
+        }
+    }
+  }
+  return unassigned;
+}
+
 // The type of each local variable, from its declaration or else from what it is assigned
 // (repeated until nothing changes); an array not declared takes the kind of what is appended.
 bool MethodGenerator::InferLocals() {
@@ -1606,6 +1747,18 @@ bool MethodGenerator::InferLocals() {
       }
       if (given) continue;
       local.type = GenType::kValue;
+      again = true;
+    }
+    // So does one a line may read before any value was given to it (after a branch not taken, or
+    // a line whose error left it unassigned): interpreted it is undefined there. (One given a
+    // call's result keeps its kind: the calls' own rules say when such a value is missing.)
+    for (const std::string& name : LocalsReadUnassigned()) {
+      GenLocal& local = fLocals[name];
+      if (local.declared || GivenACallsResult(name) ||
+          (local.type != GenType::kNumber && local.type != GenType::kText && local.type != GenType::kBoolean))
+        continue;
+      local.type = GenType::kValue;
+      local.integral = false;
       again = true;
     }
   }
