@@ -622,8 +622,10 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       break;
     case kMiscCallConverting:
       if (!context) return 1;
-      return context->CallCompiledMethod(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2]), true) != 0
-                 ? 1 : 0;
+      context->TakeCallRefused();
+      if (context->CallCompiledMethod(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2]), true) != 0) return 1;
+      // A refused parameter stops the calling line, as the interpreter stops a line whose error was handled.
+      return context->TakeCallRefused() ? 2 : 0;
     case kMiscCommandRaising:
       if (!context) return 0;
       return context->CallCommand(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2])) ? 1 : 0;

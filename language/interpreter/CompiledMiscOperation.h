@@ -126,9 +126,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // frame's table, new at each call, apart from its own and its callers'.
   kMiscFormulaFrame = 2100,        // (sLONG* open)
   // A compiled method called with its parameters converted to the kinds it declares as a call from
-  // the runtime converts them: one that cannot be raises the calling line's error (54 to an error
-  // method, else 8) and the method is not called. Answers 1, nothing done, when the method's code
-  // cannot be found.
+  // the runtime converts them: one that cannot be raises the calling line's runtime error 8 and the
+  // method is not called; answers 2 then, so that the line stops. Answers 1, nothing done, when the
+  // method's code cannot be found.
   kMiscCallConverting = 2112,      // (sLONG* method number, sLONG* count, cell* cells[count + 1]: the result first)
   // A command run as the command service runs it, answering 1 when it raised an error: a line
   // whose command's error the error method handled stops there, as the interpreter stops a line

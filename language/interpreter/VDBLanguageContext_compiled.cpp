@@ -39,8 +39,7 @@ namespace {
 
 CompiledRuntimeHooks gHooks;
 
-// The error-handling method's code: the high half of the command argument, the result below.
-constexpr sLONG kConversionErrorForHandler = 54;
+// A parameter a compiled method cannot convert: runtime error 8, the error method's Error too.
 constexpr sLONG kRuntimeErrorBadParameter = 8;
 
 void CopyName(const uint8_t* source, uint8_t* target, sLONG capacity) {
@@ -631,8 +630,9 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
     // Both name the caller's method and line: the callee never became the current method.
     VDBLanguageContext* handlerContext = GetHolderContext();
     fEnteringCall = !fromCode;
+    fCallRefused = true;
     if (handlerContext->GetErrorHandlerFlag()) {
-      database->CallErrorHandler(handlerContext, kConversionErrorForHandler);
+      database->CallErrorHandler(handlerContext, kRuntimeErrorBadParameter);
     } else if (sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter)) {
       SetPendingLanguageErrorCode(aborted);
     }

@@ -84,6 +84,8 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   // From compiled code (`fromCode`), a refused parameter is the error of the compiled caller, the
   // current method; from the runtime, of the caller still running.
   nexa::sWORD CallCompiledMethod(nexa::sLONG n, nexa::sLONG count, ValueCell** cells, bool fromCode = false);
+  // Whether the last call refused a parameter it could not convert (the method never ran); asked once.
+  bool TakeCallRefused() { return std::exchange(fCallRefused, false); }
   nexa::sWORD CallCompiledMethod(nexa::sLONG n);
   // Whether the method a descriptor names has compiled code; a method without runs interpreted.
   bool HasCompiledMethod(VCodeDescriptor* descriptor);
@@ -134,6 +136,7 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   VDBLanguageRoot_compiled* fCompiledRoot;
   CompiledProcessFrame* fFrame;
   bool fEnteringCall = false;
+  bool fCallRefused = false;
   nexa::sWORD fHandledError = 0;
   nexa::uLONG fHandledErrors = 0;
   // The token line of the compiled formula running (a query's), shown as the current code text.

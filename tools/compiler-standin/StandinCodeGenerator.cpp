@@ -1867,7 +1867,10 @@ void MethodGenerator::EmitConvertingCall(size_t number, size_t count, const std:
   Emit("i32 qn = " + std::to_string(number) + ", qc = " + std::to_string(count) + ";");
   Emit("cell* qa[] = {" + result + ", " + list + "QZ_END_MARK};");
   Emit("void* qo[3] = {&qn, &qc, qa};");
-  Emit("if (qz_misc(f, 2112, qo)) " + direct);
+  Emit("i32 qr = qz_misc(f, 2112, qo);");
+  Emit("if (qr == 1) " + direct);
+  // A parameter the method refused: the line stops at its error, as interpreted.
+  Emit("if (qr == 2) " + OnRaise());
 }
 
 bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {

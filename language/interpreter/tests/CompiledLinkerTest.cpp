@@ -470,12 +470,13 @@ TEST(CompiledLinker, TheConvertingCallBringsEachCellToItsDeclaredKindOrRefusesIt
       program.Database().fHandledCodes.clear();
       program.Context()->SetErrorHandlerFlag(handler);
       ErrorCapture errors;
-      EXPECT_EQ(CompiledMiscOperation(program.Frame(), kMiscCallConverting, operands), 0) << c.name;
+      // A refused parameter answers 2: the calling line stops there.
+      EXPECT_EQ(CompiledMiscOperation(program.Frame(), kMiscCallConverting, operands), c.called ? 0 : 2) << c.name;
       EXPECT_EQ(result.type, VT_LONGINT) << c.name;
       EXPECT_EQ(result.u.longint, c.result) << c.name;
       const std::vector<sLONG> raised = c.called || handler ? std::vector<sLONG>{} : std::vector<sLONG>{-20008};
       EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), raised) << c.name << (handler ? ", with an error method" : "");
-      const std::vector<sLONG> handled = !c.called && handler ? std::vector<sLONG>{54} : std::vector<sLONG>{};
+      const std::vector<sLONG> handled = !c.called && handler ? std::vector<sLONG>{8} : std::vector<sLONG>{};
       EXPECT_EQ(program.Database().fHandledCodes, handled) << c.name << (handler ? ", with an error method" : "");
       program.Frame()->abort = 0;
       SetPendingLanguageErrorCode(0);
