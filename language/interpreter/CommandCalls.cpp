@@ -386,13 +386,18 @@ bool AcceptWholeArray(ParseState& ps) {
 }
 
 // "$a{2}" where $a is a two-dimensional array names its row, itself an array.
-bool IsRowOfTwoDimArray(ParseState& ps, const ReferenceRecord& record) {
-  if (!ps.context || record.kind != kReferenceVariable || record.element < 0) return false;
+// The type of the array an element reference is of; VT_UNDEFINED for anything else.
+uint8_t ArrayTypeOfElement(ParseState& ps, const ReferenceRecord& record) {
+  if (!ps.context || record.kind != kReferenceVariable || record.element < 0) return VT_UNDEFINED;
   ValueCell current;
   bool declared = false;
   sLONG owner = record.owner ? record.owner : ps.context->GetVariableOwner(record.scope);
-  return ps.context->GetVariable(record.scope, record.name, owner, &current, &declared) &&
-         current.type == VT_ARRAY_2D;
+  return ps.context->GetVariable(record.scope, record.name, owner, &current, &declared) ? current.type
+                                                                                         : uint8_t(VT_UNDEFINED);
+}
+
+bool IsRowOfTwoDimArray(ParseState& ps, const ReferenceRecord& record) {
+  return ArrayTypeOfElement(ps, record) == VT_ARRAY_2D;
 }
 
 bool IsLoneStar(calculLink& link) {
@@ -502,6 +507,7 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
     r.table = r.fieldReference && record.table != 0;
     // Only a kind that takes a row looks the variable up.
     r.row = ReferenceKindTakesRow(kind) && second == -1 && IsRowOfTwoDimArray(ps, record);
+    r.blobElement = (kind == 14 || kind == 19) && ArrayTypeOfElement(ps, record) == VT_ARRAY_BLOB;
     bool accepted = ReferenceFitsKind(kind, r);
     // A reference is the parameter only when the parameter ends there: "[T]f>3" is an expression.
     accepted = accepted && IsSeparatorOrParenthesis(PeekToken(link)[0]);

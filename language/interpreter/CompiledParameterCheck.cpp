@@ -90,6 +90,7 @@ bool Fits(uint8_t kind, const Parameter& p) {
     r.fieldReference = p.kind == K::kField;
     r.field = r.fieldReference && p.field != 0;
     r.table = r.fieldReference && p.table != 0;
+    r.blobElement = p.kind == K::kElement && p.known && p.type == VT_BLOB;
     return ReferenceFitsKind(kind, r);
   }
   return p.kind == K::kOperator && OperatorFitsKind(kind, p.op);

@@ -55,6 +55,7 @@ struct SyntaxReference {
   bool field = false;           // a field (its number not 0)
   bool table = false;           // a field reference that names a table
   bool fieldReference = false;  // any field reference
+  bool blobElement = false;     // an element of a BLOB array: a BLOB, as a variable of its own is
 };
 // The reference kinds a row of a two-dimensional array passes for (an array variable of its own).
 inline bool ReferenceKindTakesRow(uint8_t kind) { return kind == 12 || kind == 14 || kind == 19; }
@@ -62,7 +63,7 @@ inline bool ReferenceFitsKind(uint8_t kind, const SyntaxReference& r) {
   switch (kind) {
     case 12: return r.variable || r.row;
     case 13: return r.field;
-    case 14: case 19: return r.variable || r.row || r.field;
+    case 14: case 19: return r.variable || r.row || r.field || r.blobElement;
     case 15: return r.table;
     case 16: return r.table && !r.field;
     case 17: case 20: return r.variable;
