@@ -96,6 +96,15 @@ void DescribeRemoteLockOwner(taskuser* record, VQzServerUser* client, VSecurityT
   engine->SetLockOwnerDescription(description.Get());
 }
 
+// Whatever ends a session (its client gone or killed, its connection lost, the server stopping),
+// the transaction its client left open is cancelled there and then, before anything else of the
+// session goes: nothing of a transaction that was never validated is ever committed.
+void CancelSessionTransactions(taskuser* record) {
+  VDBBaseContext* base = record->GetBaseContext();
+  while (base && base->GetTransactionLevel() > 0 && base->CancelTransaction()) {
+  }
+}
+
 void ClientSessionTaskEntry(taskuser* record) {
   VRefPtr<VSessionStart> start = VRefPtr<VSessionStart>::Adopt(static_cast<VSessionStart*>(record->GetEntryData()));
   VQzServer* server = start->server.Get();
@@ -128,9 +137,11 @@ void ClientSessionTaskEntry(taskuser* record) {
       if (ReceiveClientRequest(server, session, idle) != 0) break;
       VTask::Yield();
     }
+    CancelSessionTransactions(record);
     ReleaseSessionLocks(server, session);
     RunConnectionMethod(database, record, kDatabaseMethod_OnServerCloseConnection, 0, connectionNumber);
   }
+  CancelSessionTransactions(record);
   connection->Close();
   server->UnregisterServedConnection(connection);
   if (start->client && start->client->RemoveProcess() == 0) server->QueueClientForRemoval(start->client.Get());

@@ -25,6 +25,7 @@
 #include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "platform/fundus/VProgressIndicator.h"
+#include "platform/fundus/VSystem.h"
 
 namespace nexa {
 
@@ -1884,7 +1885,61 @@ void CDBQzBase::RegisterContext(CDBQzBaseContext* context) {
   fContexts.insert(context);
 }
 
+bool CDBQzBase::TakeWriteTurn(const CDBQzBaseContext* asker, uLONG8 deadlineMs) {
+  static_assert(sizeof(std::atomic<sLONG>) == sizeof(sLONG));
+  std::atomic<sLONG> granted{0};
+  auto mine = [asker](const WriteTurn& turn) { return turn.asker == asker; };
+  {
+    std::lock_guard<std::mutex> lock(fTurnLock);
+    if (std::find_if(fWriteTurns.begin(), fWriteTurns.end(), mine) == fWriteTurns.end())
+      fWriteTurns.push_back({asker, &granted});
+    if (fWriteTurns.front().asker == asker) return true;
+  }
+  const DBQzBusyPolicy& policy = GetBusyPolicy();
+  for (;;) {
+    // Other processes run meanwhile: the holder among them, which ends its transaction.
+    const uLONG8 now = VSystem::GetMilliseconds();
+    if (granted.load(std::memory_order_acquire) == 0 && now < deadlineMs) {
+      if (policy.wait)
+        policy.wait(reinterpret_cast<const sLONG*>(&granted), 0, sLONG(std::min<uLONG8>(deadlineMs - now, 1000)));
+      else if (policy.yield)
+        policy.yield();
+      else
+        sqlite3_sleep(1);
+    }
+    std::lock_guard<std::mutex> lock(fTurnLock);
+    if (fWriteTurns.front().asker == asker) return true;
+    if (VSystem::GetMilliseconds() >= deadlineMs) {
+      fWriteTurns.erase(std::find_if(fWriteTurns.begin(), fWriteTurns.end(), mine));
+      return false;
+    }
+  }
+}
+
+void CDBQzBase::GiveBackWriteTurn(const CDBQzBaseContext* holder) {
+  std::atomic<sLONG>* next = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(fTurnLock);
+    auto it = std::find_if(fWriteTurns.begin(), fWriteTurns.end(),
+                           [holder](const WriteTurn& turn) { return turn.asker == holder; });
+    if (it == fWriteTurns.end()) return;
+    const bool wasFirst = it == fWriteTurns.begin();
+    fWriteTurns.erase(it);
+    if (wasFirst && !fWriteTurns.empty()) {
+      next = fWriteTurns.front().granted;
+      next->store(1, std::memory_order_release);
+    }
+  }
+  if (next && GetBusyPolicy().wake) GetBusyPolicy().wake();
+}
+
+size_t CDBQzBase::CountWriteTurnWaiters() const {
+  std::lock_guard<std::mutex> lock(fTurnLock);
+  return fWriteTurns.size();
+}
+
 void CDBQzBase::UnregisterContext(CDBQzBaseContext* context) {
+  GiveBackWriteTurn(context);
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   fContexts.erase(context);
   for (auto it = fLocks.begin(); it != fLocks.end();)

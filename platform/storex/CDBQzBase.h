@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -228,6 +229,14 @@ class CDBQzBase : public VRefCountable {
   static void NoteCacheChange() { sCacheEpoch.fetch_add(1, std::memory_order_acq_rel); }
   void RegisterContext(CDBQzBaseContext* context);
   void UnregisterContext(CDBQzBaseContext* context);
+  // The data file takes one writer at a time: the contexts of this process that want its write
+  // lock queue for it and are served in the order they asked, so that none starves while others
+  // take it again and again. The asker waits (yielding) until it is first or until the time given
+  // (VSystem milliseconds) has passed: false then, and it has left the queue. The turn is held
+  // until GiveBackWriteTurn, from before the write transaction begins to after it ended.
+  bool TakeWriteTurn(const CDBQzBaseContext* asker, uLONG8 deadlineMs);
+  void GiveBackWriteTurn(const CDBQzBaseContext* holder);
+  size_t CountWriteTurnWaiters() const;  // the holder included
   bool TryDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner, VRefPtr<DBQzBag>* outHolder);
   void ReleaseDesignLock(const DBQzUUID& object, CDBQzBaseContext* owner);
   VError StoreTable(CDBQzTable& table);  // the table's row and its fields' rows
@@ -313,6 +322,12 @@ class CDBQzBase : public VRefCountable {
   VError ConnectData(DBQzConnection& connection, sLONG8 cacheBytes) const;
   std::unordered_map<sLONG, sLONG8> fSequences;
   std::set<CDBQzBaseContext*> fContexts;
+  mutable std::mutex fTurnLock;
+  struct WriteTurn {
+    const CDBQzBaseContext* asker;
+    std::atomic<sLONG>* granted;  // set to 1 when the turn is the asker's
+  };
+  std::deque<WriteTurn> fWriteTurns;  // the holder first, then the waiters in order
 
   struct LockEntry {
     CDBQzBaseContext* owner;

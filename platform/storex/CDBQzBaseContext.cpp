@@ -1,7 +1,9 @@
 #include "platform/storex/CDBQzBaseContext.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzRecord.h"
@@ -51,7 +53,9 @@ void CDBQzBaseContext::CloseConnection() {
   fKept.clear();
   fKeptQueries.clear();
   fConnection.reset();
+  ReleaseTurn();
   fTransactionLevel = 0;
+  fBeginPending = false;
   fSequences.clear();
   TakePendingLocks(false);  // the rows are gone with the rolled back transaction
   ReleaseDeferredLocks();
@@ -113,11 +117,45 @@ VError CDBQzBaseContext::BeginWrite(bool& outStarted) {
   VError err;
   DBQzConnection* connection = GetConnection(err);
   if (!connection) return err;
+  if (fTransactionLevel > 0 && fBeginPending) return OpenPendingTransaction(*connection);
   if (connection->InTransaction()) return VE_OK;
-  err = connection->Exec("BEGIN IMMEDIATE");
+  err = BeginImmediate(*connection);
   outStarted = err == VE_OK;
   if (outStarted) fCapture = fBase->StartChangeCapture(*connection);
   return err;
+}
+
+VError CDBQzBaseContext::BeginImmediate(DBQzConnection& connection) {
+  if (!fHoldsTurn) {
+    const uLONG8 deadline = VSystem::GetMilliseconds() + uLONG8(std::max<sLONG>(GetBusyPolicy().timeoutMs, 0));
+    if (!fBase->TakeWriteTurn(this, deadline)) return MakeDBError(kDBErr_Busy);
+    fHoldsTurn = true;
+  }
+  VError err = connection.Exec("BEGIN IMMEDIATE");
+  if (err != VE_OK) ReleaseTurn();
+  return err;
+}
+
+void CDBQzBaseContext::ReleaseTurn() {
+  if (!fHoldsTurn) return;
+  fHoldsTurn = false;
+  fBase->GiveBackWriteTurn(this);
+}
+
+VError CDBQzBaseContext::OpenPendingTransaction(DBQzConnection& connection) {
+  VError err = BeginImmediate(connection);
+  if (err != VE_OK) return err;
+  fCapture = fBase->StartChangeCapture(connection);
+  for (sLONG level = 1; level < fTransactionLevel && err == VE_OK; ++level)
+    err = connection.ExecCached("SAVEPOINT qz" + std::to_string(level));
+  if (err != VE_OK) {
+    connection.Exec("ROLLBACK");
+    fCapture.reset();
+    ReleaseTurn();
+    return err;
+  }
+  fBeginPending = false;
+  return VE_OK;
 }
 
 VError CDBQzBaseContext::Commit() {
@@ -145,6 +183,7 @@ VError CDBQzBaseContext::EndWrite(bool started, VError err) {
     fSequences.clear();
   }
   fCapture.reset();
+  ReleaseTurn();
   return err;
 }
 
@@ -267,10 +306,22 @@ VError CDBQzBaseContext::StartTransaction() {
   DBQzConnection* connection = GetConnection(err);
   if (!connection) return err;
   if (!fBase->IsDataWritable()) return MakeDBError(kDBErr_DataReadOnly);
-  if (fTransactionLevel == 0 && connection->InTransaction()) connection->Exec("ROLLBACK");
-  err = fTransactionLevel == 0 ? connection->Exec("BEGIN IMMEDIATE")
-                               : connection->ExecCached("SAVEPOINT qz" + std::to_string(fTransactionLevel));
-  if (err == VE_OK && fTransactionLevel == 0) fCapture = fBase->StartChangeCapture(*connection);
+  if (fTransactionLevel == 0) {
+    if (connection->InTransaction()) connection->Exec("ROLLBACK");
+    ReleaseTurn();
+    fBeginPending = false;
+    err = BeginImmediate(*connection);
+    if (err == VE_OK) {
+      fCapture = fBase->StartChangeCapture(*connection);
+    } else if (IsDBError(err, kDBErr_Busy)) {
+      // Refusing the start would let the caller's next saves commit one by one, outside any
+      // transaction: it opens, and its first write waits for the lock again.
+      fBeginPending = true;
+      err = VE_OK;
+    }
+  } else if (!fBeginPending) {
+    err = connection->ExecCached("SAVEPOINT qz" + std::to_string(fTransactionLevel));
+  }
   if (err == VE_OK) ++fTransactionLevel;
   return err;
 }
@@ -278,20 +329,25 @@ VError CDBQzBaseContext::StartTransaction() {
 VError CDBQzBaseContext::ValidateTransaction() {
   if (fWritesRefused > 0) return MakeDBError(kDBErr_DataReadOnly);
   if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
-  VError err;
+  VError err = VE_OK;
   if (fTransactionLevel > 1) {
-    err = fConnection->ExecCached("RELEASE qz" + std::to_string(fTransactionLevel - 1));
+    if (!fBeginPending) err = fConnection->ExecCached("RELEASE qz" + std::to_string(fTransactionLevel - 1));
     if (err == VE_OK) --fTransactionLevel;
     return err;
   }
-  err = FlushSequences();
-  if (err == VE_OK) err = Commit();
-  if (err != VE_OK) {
-    fConnection->Exec("ROLLBACK");
-    fSequences.clear();
+  // A transaction that never got its write lock wrote nothing.
+  if (!fBeginPending) {
+    err = FlushSequences();
+    if (err == VE_OK) err = Commit();
+    if (err != VE_OK) {
+      fConnection->Exec("ROLLBACK");
+      fSequences.clear();
+    }
   }
   fCapture.reset();
+  ReleaseTurn();
   fTransactionLevel = 0;
+  fBeginPending = false;
   TakePendingLocks(true);
   ReleaseDeferredLocks();
   return err;
@@ -300,16 +356,18 @@ VError CDBQzBaseContext::ValidateTransaction() {
 VError CDBQzBaseContext::CancelTransaction() {
   if (fWritesRefused > 0) return MakeDBError(kDBErr_DataReadOnly);
   if (fTransactionLevel == 0 || !fConnection) return MakeDBError(kDBErr_NoTransaction);
-  VError err;
+  VError err = VE_OK;
   if (fTransactionLevel > 1) {
     std::string name = "qz" + std::to_string(fTransactionLevel - 1);
-    err = fConnection->Exec("ROLLBACK TO " + name + "; RELEASE " + name);
+    if (!fBeginPending) err = fConnection->Exec("ROLLBACK TO " + name + "; RELEASE " + name);
     if (err == VE_OK) --fTransactionLevel;
     return err;
   }
-  err = fConnection->Exec("ROLLBACK");
+  if (!fBeginPending) err = fConnection->Exec("ROLLBACK");
   fCapture.reset();
+  ReleaseTurn();
   fTransactionLevel = 0;
+  fBeginPending = false;
   fSequences.clear();
   TakePendingLocks(true);
   ReleaseDeferredLocks();

@@ -32,6 +32,9 @@ class CDBQzBaseContext : public VRefCountable {
 
   // Transactions. Start, then validate or cancel the innermost one; cancelling restores the
   // data as it was when that level started. Locks taken inside are kept until the outermost ends.
+  // The outermost start waits its turn for the data file's write lock; when the file stays busy
+  // past the time-out the transaction opens all the same and its first write waits again (a
+  // write that cannot get the lock fails, inside the transaction).
   VError StartTransaction();
   VError ValidateTransaction();
   VError CancelTransaction();
@@ -113,6 +116,12 @@ class CDBQzBaseContext : public VRefCountable {
   CDBQzBaseContext(CDBQzBase* base, CDBQzContext* context);
   ~CDBQzBaseContext() override;
   VError FlushSequences();
+  // BEGIN IMMEDIATE in the data file's queue of writers; the turn is kept until ReleaseTurn.
+  VError BeginImmediate(DBQzConnection& connection);
+  void ReleaseTurn();
+  // The write transaction of a transaction opened while the data file stayed busy, with the
+  // savepoints of the levels started since.
+  VError OpenPendingTransaction(DBQzConnection& connection);
   void ReleaseDeferredLocks();
   void ResizeCache();
   void TakePendingLocks(bool keep);
@@ -126,6 +135,10 @@ class CDBQzBaseContext : public VRefCountable {
   std::unique_ptr<DBQzChangeCapture> fCapture;  // the rows the open write transaction changed
   uLONG fCacheEpoch = 0;  // of the data cache share the connection was sized to
   sLONG fTransactionLevel = 0;
+  // The transaction is open but its write lock is not taken yet: the data file stayed busy when
+  // it started. Its first write takes it; nothing of it is ever written outside it.
+  bool fBeginPending = false;
+  bool fHoldsTurn = false;  // of the base's queue of writers
   sLONG fWritesRefused = 0;
   size_t fRecordHolds = 0;  // live records made in the context
   std::vector<sLONG8> fSequences;  // index = table: next sequence number to make durable (0: none)

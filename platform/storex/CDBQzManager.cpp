@@ -69,4 +69,9 @@ void CDBQzManager::SetBusyTimeout(sLONG milliseconds) { GetBusyPolicy().timeoutM
 
 void CDBQzManager::SetYieldHook(void (*yield)()) { GetBusyPolicy().yield = yield; }
 
+void CDBQzManager::SetTurnHooks(void (*wait)(const sLONG* flag, sLONG reference, sLONG milliseconds), void (*wake)()) {
+  GetBusyPolicy().wait = wait;
+  GetBusyPolicy().wake = wake;
+}
+
 }  // namespace nexa

@@ -39,6 +39,9 @@ class CDBQzManager : public VRefCountable {
   // How long a context waits for another context's write lock, and what it does meanwhile.
   static void SetBusyTimeout(sLONG milliseconds);
   static void SetYieldHook(void (*yield)());
+  // How a writer waits for its turn at the data file, and how the one whose turn came is woken
+  // (DBQzBusyPolicy).
+  static void SetTurnHooks(void (*wait)(const sLONG* flag, sLONG reference, sLONG milliseconds), void (*wake)());
 
  private:
   CDBQzManager() = default;

@@ -23,6 +23,11 @@ class DBQzValue;
 struct DBQzBusyPolicy {
   sLONG timeoutMs = 30000;
   void (*yield)() = nullptr;
+  // A writer queued for the data file (CDBQzBase::TakeWriteTurn) waits while *flag equals the
+  // reference, at most that long, and may come back earlier; the flag changes, then wake() is
+  // called, when its turn comes. Without them it yields.
+  void (*wait)(const sLONG* flag, sLONG reference, sLONG milliseconds) = nullptr;
+  void (*wake)() = nullptr;
 };
 DBQzBusyPolicy& GetBusyPolicy();
 

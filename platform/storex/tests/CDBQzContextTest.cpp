@@ -1,5 +1,7 @@
 // Transactions, record locks between engine contexts, and design locks.
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/fundus/VSystem.h"
@@ -535,4 +537,88 @@ TEST_F(TwoContexts, AWriterWaitsForTheOtherThenGivesUp) {
   EXPECT_EQ(Quantity(2, a.Get()), 20);
   CDBQzManager::SetYieldHook(nullptr);
   CDBQzManager::SetBusyTimeout(30000);
+}
+
+// A transaction started while another context holds the data file past the time-out is open all
+// the same: what it saves once the file is free stays in it, and goes with its cancel.
+TEST_F(TwoContexts, ATransactionStartedWhileTheFileStaysBusyKeepsItsSavesInside) {
+  VVirtualClock clock;
+  StClockInstaller install(&clock);
+  gBusyClock = &clock;
+  CDBQzManager::SetBusyTimeout(500);
+  CDBQzManager::SetYieldHook([] { gBusyClock->AdvanceMilliseconds(100); });
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(1, 10);
+  EXPECT_EQ(b->StartTransaction(), VE_OK);
+  EXPECT_EQ(b->GetTransactionLevel(), 1);
+  VError err;
+  VRefPtr<CDBQzRecord> early = table->NewRecord(b.Get(), err);
+  ASSERT_TRUE(early);
+  ASSERT_EQ(early->SetFieldValue(1, Str("early")), VE_OK);
+  EXPECT_EQ(early->Save(), MakeDBError(kDBErr_Busy));  // the file is still a's
+  ASSERT_EQ(b->StartTransaction(), VE_OK);             // nested while waiting for the lock
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  AddRecord(*table, b.Get(), {Str("inner"), Int(8)});
+  ASSERT_EQ(b->CancelTransaction(), VE_OK);  // the inner level, and what it saved
+  EXPECT_EQ(b->GetTransactionLevel(), 1);
+  EXPECT_EQ(early->Save(), VE_OK);
+  AddRecord(*table, b.Get(), {Str("late"), Int(9)});
+  EXPECT_EQ(table->CountRecords(b.Get()), 7);
+  EXPECT_EQ(table->CountRecords(a.Get()), 5);  // nothing of b's before its validation
+  ASSERT_EQ(b->CancelTransaction(), VE_OK);
+  EXPECT_EQ(table->CountRecords(a.Get()), 5);
+  EXPECT_EQ(Quantity(1, a.Get()), 10);
+
+  // Validated, the transaction keeps what was saved once the file was free.
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  ASSERT_EQ(b->StartTransaction(), VE_OK);
+  ASSERT_EQ(a->CancelTransaction(), VE_OK);
+  AddRecord(*table, b.Get(), {Str("kept"), Int(10)});
+  ASSERT_EQ(b->ValidateTransaction(), VE_OK);
+  EXPECT_EQ(table->CountRecords(a.Get()), 6);
+
+  // One that never got the lock and wrote nothing validates and cancels as an empty one.
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  ASSERT_EQ(b->StartTransaction(), VE_OK);
+  EXPECT_EQ(b->ValidateTransaction(), VE_OK);
+  ASSERT_EQ(b->StartTransaction(), VE_OK);
+  EXPECT_EQ(b->CancelTransaction(), VE_OK);
+  EXPECT_EQ(b->GetTransactionLevel(), 0);
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  CDBQzManager::SetYieldHook(nullptr);
+  CDBQzManager::SetBusyTimeout(30000);
+}
+
+// Writers waiting for the data file get it in the order they asked: none is passed over while
+// the others take it again and again.
+TEST_F(TwoContexts, WritersWaitingForTheFileAreServedInTheOrderTheyAsked) {
+  constexpr int kWriters = 6;
+  ASSERT_EQ(a->StartTransaction(), VE_OK);
+  SetQuantity(1, 10);
+  std::mutex orderLock;
+  std::vector<int> order;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([this, w, &orderLock, &order] {
+      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+      VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+      VError err;
+      if (bc->StartTransaction() != VE_OK) return;
+      {
+        std::lock_guard<std::mutex> lock(orderLock);
+        order.push_back(w);
+      }
+      VRefPtr<CDBQzRecord> r = table->NewRecord(bc.Get(), err);
+      if (r && r->SetFieldValue(1, Str(("w" + std::to_string(w)).c_str())) == VE_OK) r->Save();
+      bc->ValidateTransaction();
+    });
+    // Each asks well after the one before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  ASSERT_EQ(a->ValidateTransaction(), VE_OK);
+  for (std::thread& t : writers) t.join();
+  std::vector<int> expected(kWriters);
+  for (int w = 0; w < kWriters; ++w) expected[size_t(w)] = w;
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(table->CountRecords(a.Get()), 5 + kWriters);
 }
