@@ -41,7 +41,9 @@ void DoRecordNavigation(CommandCall& call, sLONG mode) {
       context->CreateRecord(0);
       break;
     case kSave:
-      context->SaveCurrentRecord(1);
+      // A save that did not happen (a refused value, a full disk, a duplicate) says so; a save
+      // that did leaves OK as it was.
+      if (!context->SaveCurrentRecord(1)) SetOKVariable(call, false);
       break;
     case kReload: {
       // The record is read again at its place; without a place there is nothing to read.

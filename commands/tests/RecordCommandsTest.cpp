@@ -425,6 +425,27 @@ TEST(OutputFormName, ALocalizationReferenceIsLocalized) {
   VQzLocalizationManager::SetApplicationManager(previous.Get());
 }
 
+// A save that did not happen sets OK to 0, whatever it was before; one that did leaves it.
+TEST(SaveRecordOK, ASaveThatDidNotHappenSetsOKToZero) {
+  DatabaseCommandRunner db{R"(<?xml version="1.0" encoding="UTF-8"?>
+<base name="Codes" uuid="5A1E0C0DE0000000000000000000C176">
+  <table name="Code">
+    <field name="code" type="10" limiting_length="10" unique="true"/>
+  </table>
+  <index name="code_code" unique_keys="true">
+    <field_ref name="code"><table_ref name="Code"/></field_ref>
+  </index>
+</base>)"};
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  EXPECT_EQ(db.Run("OK:=1\rCreate record([Code])\r[Code]code:=\"a\"\rSave record([Code])\rvFirst:=OK"), 0);
+  EXPECT_EQ(db.Number("vFirst"), 1);
+  // The same code again: refused by the unique index.
+  db.Run("OK:=1\rCreate record([Code])\r[Code]code:=\"a\"\rSave record([Code])\rvSecond:=OK");
+  EXPECT_EQ(db.Number("vSecond"), 0);
+  EXPECT_EQ(db.Run("OK:=1\rCreate record([Code])\r[Code]code:=\"b\"\rSave record([Code])\rvThird:=OK"), 0);
+  EXPECT_EQ(db.Number("vThird"), 1);
+}
+
 TEST_F(RecordCommands, NoRowIsDisplayedOutsideAForm) {
   ASSERT_EQ(Run("vRow:=Displayed row number"), 0);
   EXPECT_EQ(db.Number("vRow"), 0);
