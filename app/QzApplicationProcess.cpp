@@ -132,6 +132,7 @@ bool gPictureLibraryAtStart = false;
 bool gDesignModeAtStart = false;
 std::string gDesignEditorAtStart;
 bool gUserModeAtStart = false;
+bool gRunRefused = false;
 
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
@@ -148,7 +149,15 @@ void ApplicationProcessEntry(taskuser* record) {
     }
   }
   if (openable) gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
-  if (gHostDatabase && IsRemoteEngineInstalled()) AttachRemoteEngine(gHostDatabase.Get());
+  // A client whose structure the server refuses runs nothing of it (its methods would meet only
+  // refusals): the quit closes the database, without its exit method either.
+  if (gHostDatabase && IsRemoteEngineInstalled() && !AttachRemoteEngine(gHostDatabase.Get())) {
+    gRunRefused = true;
+    data->outcome->refused = true;
+    DatabaseOpeningFlag = false;
+    gPendingOutcome = nullptr;
+    return;
+  }
   // Formulas, and the lines that error messages show, read against the open database.
   if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());
   CParser::SetHostDatabase(gHostDesignView.get());
@@ -255,7 +264,7 @@ void QuitProcessEntry(taskuser* record) {
   if (!gHostDatabase) return;
   gHostDatabase->InitProcessLanguage(record);
   // A compilation from the command line ran nothing of the application: it does not quit it either.
-  if (!(gDesignModeAtStart && gDesignEditorAtStart == "compile"))
+  if (!(gDesignModeAtStart && gDesignEditorAtStart == "compile") && !gRunRefused)
     gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
   // The design tools' own processes (the compiler's) end with them.
   EndDesignMode();

@@ -24,6 +24,7 @@ void ReopenApplicationWith(const nexa::VString& structure, const nexa::VString& 
 // The outcome of one application process.
 struct QzApplicationRun {
   bool opened = false;
+  bool refused = false;  // opened, but the server serves another structure: nothing of it ran
   nexa::VRefPtr<VDatabaseStartupParameters> restart;  // parameters of the next run, when asked
 };
 

@@ -53,6 +53,7 @@
 #include "platform/storex/DBQzTypes.h"
 #include "resources/VQzUserLockManager.h"
 #include "security/VSecurityItem.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -652,6 +653,7 @@ struct RemoteEngineSettings {
   std::string address, fingerprint, user, digest;
 };
 RemoteEngineSettings* gRemoteEngine = nullptr;
+bool gStructureRefused = false;  // the server serves another structure than the one given
 
 IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase& database) {
   if (!gRemoteEngine) return nullptr;
@@ -678,6 +680,7 @@ IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase& database) {
     std::string text = "the structure " + localName.ToUTF8() + " (" + local->GetUUID().ToText() +
                        ") is not the one the server serves, " + servedName.ToUTF8() + " (" + served.ToUTF8() + ")";
     std::cerr << "qzdeskrun: " << text << "\n";
+    gStructureRefused = true;
     if (VTask* current = VTask::GetCurrent())
       current->PushRetainedError(new VErrorQz_generic(-10002, VString(), VString(text.c_str()), VString()));
     return nullptr;
@@ -784,8 +787,16 @@ void SyncServerFolders(VQzDatabase* database) {
 
 }  // namespace
 
-void AttachRemoteEngine(VQzDatabase* database) {
-  if (!gRemoteEngine || !database || !database->GetEngineDatabase()) return;
+bool AttachRemoteEngine(VQzDatabase* database) {
+  if (!gRemoteEngine || !database || !database->GetEngineDatabase()) return true;
+  // The structure is checked before anything of the server's comes here. The link then reads the
+  // structure's resources on the server.
+  VRefPtr<IQzRemoteEngine> link = VRefPtr<IQzRemoteEngine>::Adopt(OpenRemoteEngineLink(*database));
+  if (!link && gStructureRefused) return false;
+  // The user that logged in is the current user of the application's processes.
+  if (VSecurityManager* security = database->GetSecurityManager())
+    if (const sLONG user = security->FindUserID(1, VString(gRemoteEngine->user.c_str())); user != 0)
+      security->SetProcessUser(user);
   SyncServerFolders(database);
   database->GetEngineDatabase()->SetRemote(true);
   // Whether a Files page is open or not, the copy of the Resources folder follows the server.
@@ -799,11 +810,11 @@ void AttachRemoteEngine(VQzDatabase* database) {
   if (gResourceLoop) InstallResourceUpdateQuestion(*gResourceLoop);
   // The structure's resources are read on the server, through a store with a link of its own.
   CPseudoResManager* manager = database->GetPseudoResourceManager();
-  VRefPtr<IQzRemoteEngine> link = VRefPtr<IQzRemoteEngine>::Adopt(OpenRemoteEngineLink(*database));
-  if (!manager || !link) return;
+  if (!manager || !link) return true;
   auto store = VRefPtr<CPseudoResClientServer>::Adopt(
       new CPseudoResClientServer(std::make_unique<VRemoteResourceChannel>(link.Get()), manager));
   if (store->OpenClientServerStore(1, 0) == 0) gRemoteResources = store;
+  return true;
 }
 
 void DetachRemoteResources() {

@@ -22,8 +22,10 @@ class VQzRemoteClient;
 short OpenRemoteClient(VQzRemoteClient& client, const std::string& task, std::string& error);
 class VQzDatabase;
 // The open database's engine becomes the server's (before any table context is made), and its
-// structure resources are read from the server's.
-void AttachRemoteEngine(VQzDatabase* database);
+// structure resources are read from the server's; its current user is the one logged in. False
+// when the server serves another structure (said on standard error): nothing of the application
+// may run then.
+bool AttachRemoteEngine(VQzDatabase* database);
 // After the database closed: the resource store lets its link go.
 void DetachRemoteResources();
 

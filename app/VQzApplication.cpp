@@ -12,11 +12,13 @@
 #include "network/transport/VQzServerDiscoveryService.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -37,6 +39,7 @@
 #include "design/toolbox/ToolKit.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VTaskMgr.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "ui/ApplicationMenuBar.h"
@@ -309,6 +312,26 @@ bool VQzApplication::Init() {
   // A process that meets the data file busy with another's write waits as a fiber: the writer,
   // another process of this thread, must run to finish. Elsewhere the wait sleeps the thread.
   nexa::CDBQzManager::SetYieldHook([] { nexa::VTask::Sleep(1); });
+  // A writer queued for the data file waits on its flag: the scheduler resumes it at the round
+  // after its turn came, where a delay of a tick would leave the file idle for that tick between
+  // each writer and the next. A thread of its own (the SQL server's) sleeps between looks.
+  nexa::CDBQzManager::SetTurnHooks(
+      [](const nexa::sLONG* flag, nexa::sLONG reference, nexa::sLONG milliseconds) {
+        nexa::VTaskMgr* mgr = nexa::VTaskMgr::Get();
+        nexa::VTask* current = nexa::VTask::GetCurrent();
+        const bool scheduled = current == nexa::VTask::GetMain() ||
+                               (current->GetStyle() == nexa::eTaskStyleFiber && !current->IsAdopted());
+        if (mgr->IsCooperative() && mgr->GetFiberScheduler() && scheduled) {
+          const auto before = std::chrono::steady_clock::now();
+          mgr->GetFiberScheduler()->WaitWhileEqualFor(flag, reference, milliseconds);
+          // A fiber the scheduler does not park (no process of its own) gives the others a turn.
+          if (*flag == reference && std::chrono::steady_clock::now() - before < std::chrono::milliseconds(1))
+            mgr->GetFiberScheduler()->Yield();
+        } else {
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+      },
+      [] { nexa::VTaskMgr::Get()->WakeForMessage(); });
   // The SQL component; the method editor asks it where the statements of a block start.
   InstallSQLComponent();
   SetSQLStatementChecker([](const nexa::VString& sql) { return nexa::IsCompleteSQLStatement(sql); });
@@ -383,6 +406,11 @@ void VQzApplication::DoRun() {
       parameters = run.restart;
     }
     if (centerShown) break;
+    if (run.refused) {
+      SetExitStatus(1);
+      if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
+      return;
+    }
     if (!run.opened) {
       std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
       SetExitStatus(1);

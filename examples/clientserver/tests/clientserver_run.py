@@ -156,6 +156,16 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
         if tls.returncode == 0 or TLS_REFUSAL not in tls.stdout + tls.stderr:
             fail("a TLS address was not refused over the legacy transport", tls.stdout + tls.stderr)
         print("legacy transport: a TLS address is refused")
+        # Another structure is refused over this transport too, once, before anything of it runs.
+        other = os.path.join(folder, "other", "People.QZB")
+        os.makedirs(os.path.dirname(other))
+        build_copy(qzbuild, os.path.join(os.path.dirname(source), "sql"), other)
+        wrong = subprocess.run([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
+                                other], capture_output=True, text=True, env=env, timeout=300)
+        said = wrong.stdout + wrong.stderr
+        if wrong.returncode == 0 or said.count("is not the one the server serves") != 1 or "Runtime error" in said:
+            fail("a client of another structure over the legacy transport was not refused once before it ran", said)
+        print("legacy transport: another structure refused, told once, nothing of it ran")
         # Ada's client takes the legacy transport from its program settings, Bruno's from its
         # command line; Bruno meets invoice 6 locked by Ada as over the endpoint transport.
         settings = os.path.join(folder, "config", "Qz")
@@ -549,7 +559,11 @@ def main():
         if wrong.returncode == 0 or "is not the one the server serves" not in said or "People" not in said \
                 or "Shop" not in said:
             fail("a client of another structure was not refused naming both", said)
-        print("another structure: refused")
+        # Told once, and nothing of the refused application runs: its start-up method would meet
+        # only refusals.
+        if said.count("is not the one the server serves") != 1 or "onStartup" in said or "Runtime error" in said:
+            fail("a client of another structure ran its start-up method or was told more than once", said)
+        print("another structure: refused, told once, nothing of it ran")
 
         # The server's services: discovery, client-to-client calls, files, shutdown notices.
         found = subprocess.run([qzdeskrun, "--discover", "--discovery-port", port, "--discovery-interface",
