@@ -16,6 +16,10 @@ namespace {
 
 constexpr uLONG8 kGreetingReadMs = 10000;
 constexpr uLONG8 kHoldForReconnectMs = 20000;
+// A client whose end closed (its process ended, killed or not) comes back at once if it comes back
+// at all: the reconnection follows the failure it met. Its sessions must not keep its transaction
+// and its locks for the whole hold.
+constexpr uLONG8 kHoldForClosedPeerMs = 2000;
 constexpr uLONG kReconnectFrameFiller = 1111;
 // Where bytes read only to be dropped go (the layer runs on one thread at a time).
 char gDiscarded[kSockBufferSize];
@@ -354,7 +358,7 @@ sLONG CQzConn::Step() {
   if (recvState == kRecv_Dead) {
     // Held for a reconnecting client (server) until it comes back or the time runs out.
     if (removeQuietly) return kStep_Remove;
-    if (Now() - fHeldSinceMs > kHoldForReconnectMs) {
+    if (Now() - fHeldSinceMs > fHoldMs) {
       Drop(kDrop_ReadFailed);
       return kStep_Remove;
     }
@@ -766,6 +770,7 @@ sLONG CQzConn::Fail(sLONG reason) {
   if (!client && token != 0) {
     // The client may come back with its token, whatever this process's own reconnection switch
     // says (that one is the client's): keep its channels a while.
+    fHoldMs = sock && sock->peerClosed ? kHoldForClosedPeerMs : kHoldForReconnectMs;
     if (sock) sock->Close();
     recvState = kRecv_Dead;
     fHeldSinceMs = Now();

@@ -195,6 +195,7 @@ class CQzConn {
   bool fKeepAliveWriting = false;
   nexa::uLONG8 fAnswerDueMs = 0;  // an own keep-alive frame to write after adopting the peer's
   nexa::uLONG8 fHeldSinceMs = 0;  // server: socket lost, waiting for the client to come back
+  nexa::uLONG8 fHoldMs = 0;       // for that long
 };
 
 void PutFrameHeader(nexa::uBYTE* at, nexa::uBYTE type, nexa::uWORD channel, nexa::uLONG length);

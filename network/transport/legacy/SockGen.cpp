@@ -144,6 +144,7 @@ sLONG SockGen::Fill() {
     if (trackBlocked) blocked = true;
     return 1;
   }
+  if (got == 0 || errno == ECONNRESET) peerClosed = true;
   if (got < 0) NoteError(errno);
   return -1;
 }

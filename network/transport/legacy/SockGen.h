@@ -47,6 +47,9 @@ class SockGen {
   bool HasInput() const;
 
   nexa::sLONG lastError = 0;
+  // A receive met the peer's end closed (its orderly close, or a reset): a peer that went away,
+  // not a network that failed between the two.
+  bool peerClosed = false;
   nexa::sLONG connectTimeout = 20;  // seconds
   bool paused = false;
   bool blocked = false;

@@ -725,6 +725,40 @@ TEST_F(LegacyTransport, AReconnectingClientIsReattachedOnItsTokenOnly) {
   EXPECT_NE(stranger->conn, serverConnection);
 }
 
+// A client whose end closed (a process killed) is held only briefly for a reconnection that
+// would come at once: its channels end, and the sessions behind them with what they held, within
+// a few seconds, not after the hold of a socket lost to the network.
+TEST_F(LegacyTransport, APeerThatClosedItsEndIsDroppedWithinSeconds) {
+  const uWORD port = StartServer();
+  RawPeer peer;
+  ASSERT_TRUE(peer.Connect(port));
+  ASSERT_EQ(peer.Read(84).size(), 84u);
+  peer.Send(Frame(kFrame_Open, 1, 0));
+  CQzProc* served = Accept();
+  ASSERT_TRUE(served);
+  std::vector<char> request;
+  CommPB receive;
+  receive.option = kRecv_AnyMessage;
+  Transfer(receive, kOp_Receive, served, &request, 0);
+  ASSERT_EQ(receive.result, 1);
+  ::close(peer.fd);
+  peer.fd = -1;
+  const auto closed = std::chrono::steady_clock::now();
+  while (receive.result > 0 && std::chrono::steady_clock::now() - closed < std::chrono::seconds(8)) {
+    Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(receive.result, kLegacy_Broken);
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(5));
+  ASSERT_EQ(gDrops.size(), 1u);
+  EXPECT_EQ(gDrops.front().reason, kDrop_ReadFailed);
+  CommPB close;
+  close.operation = kOp_CloseChannel;
+  close.handle = served;
+  QzTcpCall(close);
+  Call(kOp_StopServer);
+}
+
 // A client's socket is cut while the server reads half a request; it comes back on its token and
 // closes its channel just as the server's owner, having answered with an error, closes its end.
 // The two close frames cross: the server's channel must end, and only once.
