@@ -186,6 +186,13 @@ sWORD DIF_IE::OpenImportFile() {
   }
 }
 
+void DIF_IE::NoteCut() {
+  if (fPreview || fCutReported) return;
+  fCutReported = true;
+  VString path = fSettings->GetFilePath();
+  ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+}
+
 bool DIF_IE::ReadItem(sLONG* outIndicator, VString& outNumber, VString& outString, bool quoted) {
   VString line;
   if (!ReadLine(line)) return false;
@@ -194,14 +201,27 @@ bool DIF_IE::ReadItem(sLONG* outIndicator, VString& outNumber, VString& outStrin
   *outIndicator = sLONG(std::strtol(text.c_str(), nullptr, 10));
   outNumber = VString(comma == std::string::npos ? std::string() : text.substr(comma + 1));
   if (*outIndicator == -1) return ReadLine(outString);
-  return quoted && *outIndicator == 1 ? ReadQuotedLine(outString) : ReadLine(outString);
+  if (!quoted || *outIndicator != 1) return ReadLine(outString);
+  const sLONG8 at = GetPos();
+  if (!ReadQuotedLine(outString)) return false;
+  // A string's line ends with its closing quote: without one, the file was cut inside it.
+  sLONG8 end = GetPos();
+  const std::string& in = GetInputBytes();
+  while (end > at && (in[size_t(end - 1)] == '\n' || in[size_t(end - 1)] == '\r')) --end;
+  const bool closed = end - at >= 2 && in[size_t(at)] == '"' && in[size_t(end - 1)] == '"';
+  if (!closed && end > at && in[size_t(at)] == '"') NoteCut();
+  return true;
 }
 
 bool DIF_IE::StartTuple() {
   sLONG indicator = 0;
   VString number, special;
   for (;;) {
-    if (!ReadItem(&indicator, number, special, false)) return false;
+    if (!ReadItem(&indicator, number, special, false)) {
+      // A file ends with EOD: one that ends before it was cut.
+      NoteCut();
+      return false;
+    }
     if (indicator != -1) continue;
     std::string word = DIFUpper(DIFTrimmed(special));
     if (word == "BOT") return true;
@@ -258,6 +278,11 @@ sWORD DIF_IE::ReadRecord() {
     }
   }
   for (; n < columns.size(); ++n) columns[n]->SetFromText(VString(), row, fPreview);
+  if (fCutReported) {
+    // The record the data ended in is not whole: it is not imported.
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
   ++fNextRecord;
   if (fRecordCount < 0 && fNextRecord > -fRecordCount) fRecordCount = -fNextRecord;
   return 0;
@@ -278,7 +303,11 @@ sWORD DIF_IE::SkipRecord() {
 
 bool DIF_IE::ReadTupleItem(sLONG* outIndicator, VString& outNumber, VString& outString) {
   sLONG8 at = GetPos();
-  if (!ReadItem(outIndicator, outNumber, outString, true)) return false;
+  if (!ReadItem(outIndicator, outNumber, outString, true)) {
+    // A tuple ends at the next "-1,0": the data ended inside this one.
+    NoteCut();
+    return false;
+  }
   if (*outIndicator == -1) {
     // The next tuple or the end of the data.
     SetPos(at);

@@ -26,7 +26,10 @@ class DIF_IE : public IE {
   bool ReadTupleItem(nexa::sLONG* outIndicator, nexa::VString& outNumber, nexa::VString& outString);
   // Past "-1,0" and "BOT"; false at "EOD" or the end of the data.
   bool StartTuple();
+  // The data ended inside a tuple, inside a quoted string or before EOD: reported once a run.
+  void NoteCut();
   nexa::sWORD fTupleValues = 0;
+  bool fCutReported = false;
 };
 
 // The value form a column takes in the spreadsheet formats.

@@ -43,6 +43,7 @@ using nexa::sLONG;
 using nexa::sLONG8;
 using nexa::sWORD;
 using nexa::uLONG;
+using nexa::UniChar;
 using nexa::VString;
 
 namespace {
@@ -214,13 +215,135 @@ bool IE::EncodeText(const VString& text, std::string& out) {
   return true;
 }
 
-void IE::DecodeText(const void* bytes, size_t length, VString& out) {
+namespace {
+
+// UTF-8 to UTF-16; each byte that starts no well-formed sequence (a stray continuation, a cut or
+// overlong sequence, a surrogate's or a code past U+10FFFF) becomes one U+FFFD. The count of those.
+size_t DecodeUTF8Replacing(const uint8_t* in, size_t length, VString& out) {
+  UniChar* to = out.GetCPointerForWrite(sLONG(length));
+  if (!to) return 0;
+  size_t invalid = 0;
+  UniChar* start = to;
+  const uint8_t* end = in + length;
+  while (in < end) {
+    const uint8_t b = *in;
+    if (b < 0x80) {
+      *to++ = b;
+      ++in;
+      continue;
+    }
+    uLONG code = 0;
+    size_t need = 0;
+    uLONG least = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      code = b & 0x1F, need = 1, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      code = b & 0x0F, need = 2, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      code = b & 0x07, need = 3, least = 0x10000;
+    }
+    size_t got = 0;
+    if (need > 0 && size_t(end - in) > need) {
+      for (got = 0; got < need && (in[1 + got] & 0xC0) == 0x80; ++got) code = code << 6 | (in[1 + got] & 0x3F);
+    } else if (need > 0) {
+      for (got = 0; got < need && in + 1 + got < end && (in[1 + got] & 0xC0) == 0x80; ++got)
+        code = code << 6 | (in[1 + got] & 0x3F);
+    }
+    if (need == 0 || got < need || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      *to++ = 0xFFFD;
+      ++invalid;
+      ++in;
+      continue;
+    }
+    in += 1 + need;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      *to++ = UniChar(0xD800 + (code >> 10));
+      *to++ = UniChar(0xDC00 + (code & 0x3FF));
+    } else {
+      *to++ = UniChar(code);
+    }
+  }
+  out.Validate(sLONG(to - start));
+  return invalid;
+}
+
+}  // namespace
+
+void IE::DecodeText(const void* bytes, size_t length, VString& out, size_t at) {
   out.Clear();
   if (length == 0) return;
+  if (GetCharSet() == nexa::VTC_UTF_8) {
+    const size_t invalid = DecodeUTF8Replacing(static_cast<const uint8_t*>(bytes), length, out);
+    if (invalid > 0) {
+      if (fInvalidBytes == 0) {
+        const char* from = static_cast<const char*>(bytes);
+        fFirstInvalidAt = at != SIZE_MAX ? at
+                          : from >= fInput.data() && from < fInput.data() + fInput.size() ? size_t(from - fInput.data())
+                                                                                           : SIZE_MAX;
+      }
+      fInvalidBytes += sLONG8(invalid);
+    }
+    return;
+  }
   if (!fInputConverter) fInputConverter = nexa::VTextConverters::Get()->RetainToUnicodeConverter(GetCharSet());
   if (!fInputConverter) return;
   nexa::VSize consumed = 0;
   fInputConverter->ConvertString(bytes, length, &consumed, out);
+}
+
+bool IE::CheckCharSet() {
+  if (!fSettings || fSettings->fEncoding.IsEmpty() || GetSettingsCharSet() != nexa::VTC_UNKNOWN) return true;
+  VString text("The character set \"");
+  text.AppendString(fSettings->fEncoding).AppendCString("\" is not known: nothing was ");
+  text.AppendCString(fSettings->IsImport() ? "imported" : "exported");
+  ReportImportExportError(kIEError_Described, 255, &text);
+  return false;
+}
+
+sLONG IE::LineOfPosition(size_t at) const {
+  const char end = fLineEnding == 1 ? '\r' : '\n';
+  const size_t stop = std::min(at, fInput.size());
+  return sLONG(std::count(fInput.begin(), fInput.begin() + sLONG8(stop), end)) + 1;
+}
+
+void IE::NoteRefusedValue(sLONG row, const VString& field, const VString& text, const char* what) {
+  if (fPreview) return;
+  if (fRefusedValues++ > 0) return;
+  fRefusedWhat = what;
+  fFirstRefused = VString("\"");
+  fFirstRefused.AppendString(text).AppendCString("\" in record ");
+  fFirstRefused.AppendLong(sLONG(fBufferStart) + row + 1);
+  fFirstRefused.AppendCString(", field ").AppendString(field);
+}
+
+bool IE::ReportReadChanges() {
+  bool whole = true;
+  if (fInvalidBytes > 0) {
+    VString text;
+    text.AppendLong8(fInvalidBytes);
+    text.AppendCString(fInvalidBytes == 1 ? " byte" : " bytes");
+    text.AppendCString(" of the file are not ").AppendString(fSettings->fEncoding.IsEmpty() ? VString("UTF-8") : fSettings->fEncoding);
+    text.AppendCString(" and were read as U+FFFD");
+    if (fFirstInvalidAt != SIZE_MAX) {
+      text.AppendCString(", the first on line ");
+      text.AppendLong(LineOfPosition(fFirstInvalidAt));
+    }
+    ReportImportExportError(kIEError_Described, 255, &text);
+    whole = false;
+  }
+  if (fRefusedValues > 0) {
+    VString text;
+    text.AppendLong(fRefusedValues);
+    text.AppendCString(" ").AppendCString(fRefusedWhat.c_str());
+    text.AppendCString(" could not be read and were imported empty, the first ").AppendString(fFirstRefused);
+    ReportImportExportError(kIEError_Described, 255, &text);
+    whole = false;
+  }
+  fInvalidBytes = 0;
+  fFirstInvalidAt = SIZE_MAX;
+  fRefusedValues = 0;
+  return whole;
 }
 
 // --- input ---------------------------------------------------------------------------------
@@ -248,7 +371,8 @@ bool IE::SetPos(sLONG8 position) {
 }
 
 void IE::DetectLineEnding() {
-  size_t end = std::min(fInput.size(), fInputPos + 65536);
+  // A first line of any length: stopping short took an LF file for one record.
+  size_t end = fInput.size();
   fLineEnding = 2;
   for (size_t i = fInputPos; i < end; ++i) {
     if (fInput[i] == '\r') {
@@ -375,9 +499,61 @@ bool IE::ReadPaddedField(VString& out, int* outEndCode, sLONG maximum, const std
   return ReadFieldUnits(out, outEndCode, maximum, fieldDelimiter, recordDelimiter, true);
 }
 
+bool IE::ReadByteField(VString& out, int* outEndCode, sLONG maximum, int fieldByte, int recordByte) {
+  const char* data = fInput.data();
+  const size_t size = fInput.size();
+  size_t at = fInputPos, start = at;
+  // Line feeds are dropped (a CR LF record end is matched on its CR); the rare field that holds
+  // one is gathered in pieces.
+  std::string joined;
+  bool pieces = false;
+  sLONG units = 0;
+  const auto finish = [&](size_t end, size_t next, int code) {
+    fInputPos = next;
+    if (pieces) {
+      joined.append(data + start, end - start);
+      DecodeText(joined.data(), joined.size(), out, start);
+    } else {
+      DecodeText(data + start, end - start, out, start);
+    }
+    *outEndCode = code;
+  };
+  const sLONG limit = maximum > 0 ? maximum : INT32_MAX;
+  for (;;) {
+    if (at >= size) {
+      finish(size, size, 1);
+      return false;
+    }
+    const int c = uint8_t(data[at]);
+    if (c == recordByte || c == fieldByte) {
+      finish(at, at + 1, c == recordByte ? 1 : 0);
+      if (c == '\r') SkipLineFeed();
+      return true;
+    }
+    if (c == '\n') {
+      if (!pieces) joined.clear();
+      pieces = true;
+      joined.append(data + start, at - start);
+      start = ++at;
+      continue;
+    }
+    ++at;
+    if (++units >= limit) {
+      finish(at, at, 2);
+      return true;
+    }
+  }
+}
+
 bool IE::ReadFieldUnits(VString& out, int* outEndCode, sLONG maximum, const std::string& fieldDelimiter,
                         const std::string& recordDelimiter, bool padded) {
+  if (!padded && fieldDelimiter.size() <= 1 && recordDelimiter.size() == 1 && GetCharUnitWidth() == 1) {
+    // The joined pieces' first byte is where the field starts.
+    return ReadByteField(out, outEndCode, maximum, fieldDelimiter.empty() ? -1 : uint8_t(fieldDelimiter[0]),
+                         uint8_t(recordDelimiter[0]));
+  }
   out.Clear();
+  const size_t fieldStart = fInputPos;
   IEDelimiterMatcher field{fieldDelimiter};
   IEDelimiterMatcher record{recordDelimiter};
   uLONG pad = fSettings->fAlphaPadding[0];
@@ -389,7 +565,7 @@ bool IE::ReadFieldUnits(VString& out, int* outEndCode, sLONG maximum, const std:
     int width = 0;
     size_t before = fInputPos;
     if (!ReadCharUnit(&code, &width)) {
-      DecodeText(bytes.data(), bytes.size(), out);
+      DecodeText(bytes.data(), bytes.size(), out, fieldStart);
       *outEndCode = 1;
       return false;
     }
@@ -405,7 +581,7 @@ bool IE::ReadFieldUnits(VString& out, int* outEndCode, sLONG maximum, const std:
       size_t cut = size_t(std::count_if(matched.begin(), matched.end(), [](char c) { return c != '\n'; })) * size_t(width);
       bytes.resize(bytes.size() >= cut ? bytes.size() - cut : 0);
       if (code == '\r') SkipLineFeed();
-      DecodeText(bytes.data(), bytes.size(), out);
+      DecodeText(bytes.data(), bytes.size(), out, fieldStart);
       *outEndCode = recordEnd ? 1 : 0;
       return true;
     }
@@ -421,13 +597,13 @@ bool IE::ReadFieldUnits(VString& out, int* outEndCode, sLONG maximum, const std:
         bytes.append(fInput, at, size_t(width));
         ++units;
       }
-      DecodeText(bytes.data(), bytes.size(), out);
+      DecodeText(bytes.data(), bytes.size(), out, fieldStart);
       *outEndCode = 0;
       return true;
     }
     previous = code;
     if (maximum > 0 && units >= maximum) {
-      DecodeText(bytes.data(), bytes.size(), out);
+      DecodeText(bytes.data(), bytes.size(), out, fieldStart);
       *outEndCode = 2;
       return true;
     }
@@ -807,6 +983,7 @@ void IE::DeleteReplacedRecords(VDBTableContext& table) {
 bool IE::Export() {
   PrepareCharSet();
   fErrorRaised = false;
+  if (!CheckCharSet()) return false;
   if (!OpenExportOutput()) return false;
   VString title = IEListText(440, 5, "Exporting");
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
@@ -992,6 +1169,10 @@ bool IE::Import() {
   PrepareCharSet();
   fErrorRaised = false;
   fImportFills.clear();
+  if (!CheckCharSet()) return false;
+  fInvalidBytes = 0;
+  fFirstInvalidAt = SIZE_MAX;
+  fRefusedValues = 0;
   if (fSettings->fCreateTable && !CreateImportTable()) return false;
   VDBTableContext* table = GetTableContext();
   // A file that cannot even be started (a document that fails to parse) imports nothing, and
@@ -1071,6 +1252,7 @@ bool IE::Import() {
     ReportImportExportError(kIEError_Described, 255, &text);
   }
   table->UnloadRecord(false);
+  if (!ReportReadChanges()) failed = true;
   fPreview = true;
   bool ok = !failed && !fErrorRaised;
   fErrorRaised = false;

@@ -7,6 +7,7 @@
 //
 // Codes of the reading operations: 0 go on, -39 no more data (also a truncated header), -1 not
 // this format. Record counts: 0 unknown, negative an estimate, positive final.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -116,8 +117,11 @@ class IE : public nexa::VObject {
   void PrepareCharSet();
   // Bytes of a text in the output set; false when it cannot be converted.
   bool EncodeText(const nexa::VString& text, std::string& out);
-  // A text from bytes of the input set.
-  void DecodeText(const void* bytes, size_t length, nexa::VString& out);
+  // A text from bytes of the input set; bytes that are not of the set become U+FFFD, counted
+  // with the input position of the first (at, when the bytes are the input's from there).
+  void DecodeText(const void* bytes, size_t length, nexa::VString& out, size_t at = SIZE_MAX);
+  // False after the error when the settings name a character set that has no converter.
+  bool CheckCharSet();
   // The width in bytes of one character unit of the run's set (1, 2 or 4).
   int GetCharUnitWidth();
   // A delimiter byte or padding as the bytes of one unit of the run's set.
@@ -170,6 +174,9 @@ class IE : public nexa::VObject {
   static void GetVersionText(nexa::VString& out);
   void ReportImportExportError(int kind, nexa::VError toolboxError, const nexa::VString* text);
   bool HasErrorBeenRaised() const { return fErrorRaised; }
+  // A value of the file that its column could not take as it is (a date that is no date):
+  // the run reports how many there were and the first, by record and field, and fails.
+  void NoteRefusedValue(nexa::sLONG row, const nexa::VString& field, const nexa::VString& text, const char* what);
   // The import columns, made the columns of a new table's fields or the file's.
   IE_Field* AddImportColumn(uint8_t kind, const nexa::VString& title, nexa::sWORD width);
   IE_FieldList& GetColumns();  // the list of the run's direction
@@ -184,6 +191,9 @@ class IE : public nexa::VObject {
   // row end it too, the padding that follows included.
   bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
                       const std::string& recordDelimiter, bool padded);
+  // The same for one-byte units and delimiters of one byte, without padding: the common case,
+  // scanned in place.
+  bool ReadByteField(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, int fieldByte, int recordByte);
   // False when the record could not be saved (the database or an error refused it); true when
   // saved or when the form's validation refused it.
   bool StoreImportRecord(nexa::sLONG n);
@@ -231,6 +241,17 @@ class IE : public nexa::VObject {
   nexa::CharSet fCharSet = nexa::VTC_UNKNOWN;
   IE_Settings* fSettings;
   VDBLanguageContext* fContext;
+  // Bytes of the input that were not of its character set, and where the first was.
+  nexa::sLONG8 fInvalidBytes = 0;
+  size_t fFirstInvalidAt = SIZE_MAX;
+  // Values refused by their columns ("dates"), and the first's description.
+  nexa::sLONG fRefusedValues = 0;
+  std::string fRefusedWhat;
+  nexa::VString fFirstRefused;
+  // The line number of an input position, counting the file's line ends.
+  nexa::sLONG LineOfPosition(size_t at) const;
+  // Reports what the reading changed (invalid bytes, refused values); false when it did.
+  bool ReportReadChanges();
   nexa::VToUnicodeConverter* fInputConverter = nullptr;
   nexa::VFromUnicodeConverter* fOutputConverter = nullptr;
   std::string fInput;

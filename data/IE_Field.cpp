@@ -21,6 +21,7 @@
 using nexa::sLONG;
 using nexa::sLONG8;
 using nexa::sWORD;
+using nexa::UniChar;
 using nexa::VString;
 
 namespace {
@@ -147,12 +148,14 @@ sWORD IE_Field::GetDefaultWidth() const {
     }
     case VT_REAL: return 16;
     case VT_TEXT: return 80;
-    case VT_DATE:
+    // Wide enough for every value of the kind in its plain text (a date's four-digit year, a
+    // longint's sign and ten digits): a value cut to its column would read back as another one.
+    case VT_DATE: return 10;
     case VT_TIME: return 8;
-    case VT_BOOLEAN:
+    case VT_BOOLEAN: return 10;
     case VT_INTEGER:
-    case VT_LONGINT:
-    case VT_LONG8: return 10;
+    case VT_LONGINT: return 11;
+    case VT_LONG8: return 20;
     default: return 0;
   }
 }
@@ -409,7 +412,36 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
     StoreTextAt(row, text);
     return;
   }
+  if (kind == VT_DATE && cell.type == VT_DATE && !IsImportDateAsWritten(text, cell.u.date)) {
+    // Read as it came, 2024-02-30 would be another day: the empty date, and the run says so.
+    cell.u.date = DateRecord{0, 0, 0};
+    if (fEngine) {
+      // The field it was for, else the column's title.
+      VString name;
+      if (fItem->NamesField()) fItem->GetDisplayName(name, false, false);
+      if (name.IsEmpty()) GetName(name);
+      fEngine->NoteRefusedValue(row, name, text, "dates");
+    }
+  }
   TakeValueAt(row, &cell);
+}
+
+bool IsImportDateAsWritten(const VString& text, const DateRecord& date) {
+  if (date.year == 0 && date.month == 0 && date.day == 0) {
+    // The empty date: an empty text, or one of zeros ("00/00/0000").
+    for (sLONG i = 0; i < text.GetLength(); ++i) {
+      const UniChar c = text[i];
+      if (c >= '1' && c <= '9') return false;
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return false;
+    }
+    return true;
+  }
+  if (date.month < 1 || date.month > 12 || date.day < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = date.year;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days = date.month == 2 && leap ? 29 : kDays[date.month - 1];
+  return date.day <= days;
 }
 
 // --- subclasses ------------------------------------------------------------------------------

@@ -422,20 +422,33 @@ sWORD TEXT_IE::ReadRecord() {
 
 // --- fixed-length text -----------------------------------------------------------------------
 
-bool FxTEXT_IE::WritePaddedText(const VString& text, sLONG width, uint8_t padByte) {
+bool FxTEXT_IE::WritePaddedText(const VString& text, sLONG width, uint8_t padByte, bool mayCut) {
   if (width <= 0) return true;
-  VString cut = text;
+  std::u16string units(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength()));
+  MaskTextOccurrences(units, GetFieldDelimiter());
+  MaskTextOccurrences(units, GetRecordDelimiter());
+  // A lone CR or LF would end the record early, or be dropped on reading back.
+  for (char16_t& c : units)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  VString masked;
+  masked.AppendUniChars(reinterpret_cast<const UniChar*>(units.data()), sLONG(units.size()));
   std::string bytes;
-  // Characters are dropped from the end until the bytes fit.
-  for (;;) {
-    std::u16string units(reinterpret_cast<const char16_t*>(cut.GetCPointer()), size_t(cut.GetLength()));
-    MaskTextOccurrences(units, GetFieldDelimiter());
-    MaskTextOccurrences(units, GetRecordDelimiter());
-    VString masked;
-    masked.AppendUniChars(reinterpret_cast<const UniChar*>(units.data()), sLONG(units.size()));
+  if (!EncodeText(masked, bytes)) return false;
+  const size_t room = size_t(width) * size_t(GetCharUnitWidth());
+  if (bytes.size() > room && !mayCut) {
+    // Its other digits would read back as another value: the column is filled with stars.
+    bytes.clear();
+    std::string star;
+    AppendCharUnit(star, '*');
+    while (bytes.size() < room) bytes += star;
+    return WriteBytes(bytes.data(), bytes.size()) && false;
+  }
+  // Characters are dropped from the end until the bytes fit, a character of several bytes whole.
+  while (bytes.size() > room && !masked.IsEmpty()) {
+    masked.Truncate(masked.GetLength() - 1);
+    if (masked.GetLength() > 0 && masked[masked.GetLength() - 1] >= 0xD800 && masked[masked.GetLength() - 1] <= 0xDBFF)
+      masked.Truncate(masked.GetLength() - 1);
     if (!EncodeText(masked, bytes)) return false;
-    if (sLONG(bytes.size()) <= width * GetCharUnitWidth() || cut.IsEmpty()) break;
-    cut.Truncate(cut.GetLength() - 1);
   }
   std::string pad;
   AppendCharUnit(pad, padByte);
@@ -463,7 +476,17 @@ bool FxTEXT_IE::WriteRecord(sLONG row) {
     if (pad < 0) continue;
     VString text;
     column->GetExportText(text, row, false, false);
-    WritePaddedText(text, column->GetWidth(), uint8_t(pad));
+    // Texts may be cut to their column; any other value cut would read back as another.
+    const uint8_t kind = column->GetKind();
+    const bool textKind = kind == VT_STRING || kind == VT_TEXT || kind == VT_FIXED_STRING || kind == VT_UNITEXT;
+    if (!WritePaddedText(text, column->GetWidth(), uint8_t(pad), textKind) && !HasWriteFailed()) {
+      VString name, detail("The value \"");
+      column->GetName(name);
+      detail.AppendString(text).AppendCString("\" of field ").AppendString(name).AppendCString(" in record ");
+      detail.AppendLong8(sLONG8(fBufferStart) + row + 1);
+      detail.AppendCString(" does not fit its ").AppendLong(column->GetWidth()).AppendCString(" characters");
+      ReportImportExportError(kIEError_Value, 255, &detail);
+    }
   }
   WriteDelimiter(GetRecordDelimiter());
   return !HasWriteFailed();
@@ -478,28 +501,53 @@ sWORD FxTEXT_IE::OpenImportFile() {
   int end = 0;
   if (!ScanToDelimiter(&start, &firstLength, &units, &end, 1024, std::string(), record)) return kIE_EndOfData;
   if (end == 2) return kIE_NotThisFormat;
-  if (!ScanToDelimiter(&start, &fReferenceLineLength, &units, &end, 1024, std::string(), record)) return kIE_EndOfData;
+  const sLONG firstLineUnits = units;
+  if (!ScanToDelimiter(&start, &fReferenceLineLength, &units, &end, 1024, std::string(), record)) {
+    // A file of one record (and its line end) is its own reference.
+    if (units != 0) return kIE_EndOfData;
+    units = firstLineUnits;
+  }
   if (end == 2) return kIE_NotThisFormat;
   fReferenceLineLength = units;
   sLONG firstUnits = firstLength / GetCharUnitWidth();
   sWORD answer = 0;
+  // Widths count the file's units (bytes in UTF-8), as the export writes them.
   for (int i = 0; i < 100 && !AtEnd(); ++i) {
-    VString line;
+    sLONG8 lineStart = 0;
+    sLONG bytes = 0, lineUnits = 0;
     int code = 0;
-    bool ok = ReadDelimitedField(line, &code, 1024, std::string(), record);
-    if (!ok && line.IsEmpty()) break;
-    if (line.GetLength() != fReferenceLineLength) {
+    bool ok = ScanToDelimiter(&lineStart, &bytes, &lineUnits, &code, 1024, std::string(), record);
+    if (!ok && lineUnits == 0) break;
+    if (code == 2 || lineUnits != fReferenceLineLength) {
       answer = kIE_NotThisFormat;
       break;
     }
-    for (sLONG k = 0; k < line.GetLength(); ++k) {
-      if (line.GetCPointer()[k] < 32) answer = kIE_NotThisFormat;
+    // Control characters are no part of fixed-length text.
+    const sLONG8 next = GetPos();
+    SetPos(lineStart);
+    for (sLONG k = 0; k < lineUnits; ++k) {
+      nexa::uLONG unit = 0;
+      int unitWidth = 0;
+      if (!ReadCharUnit(&unit, &unitWidth)) break;
+      if (unit < 32 && unit != '\n') answer = kIE_NotThisFormat;
     }
-    if (!ok) break;
+    SetPos(next);
+    if (!ok || answer != 0) break;
   }
   SetPos(fDataStart);
   if (answer == 0 && firstUnits != fReferenceLineLength) fSettings->fFirstImportedLine = 2;
+  if (answer == kIE_NotThisFormat) {
+    VString text = fSettings->GetFilePath();
+    text.AppendCString(" is not fixed-length text: its lines are not all of one length");
+    ReportImportExportError(kIEError_Described, 255, &text);
+  }
   return answer;
+}
+
+sLONG FxTEXT_IE::UnitsOf(const VString& text) {
+  std::string bytes;
+  if (!EncodeText(text, bytes)) return text.GetLength();
+  return sLONG(bytes.size()) / GetCharUnitWidth();
 }
 
 sWORD FxTEXT_IE::AnalyseImportFile() {
@@ -520,7 +568,7 @@ sWORD FxTEXT_IE::AnalyseImportFile() {
         VString name = title;
         while (!name.IsEmpty() && name.GetCPointer()[name.GetLength() - 1] == fSettings->fAlphaPadding[0])
           name.Truncate(name.GetLength() - 1);
-        AddImportColumn(0, name, sWORD(title.GetLength()));
+        AddImportColumn(0, name, sWORD(UnitsOf(title)));
       }
       if (!ok || endCode != 0) break;
     }
@@ -536,7 +584,7 @@ sWORD FxTEXT_IE::AnalyseImportFile() {
         VString trimmed = text;
         while (!trimmed.IsEmpty() && trimmed.GetCPointer()[trimmed.GetLength() - 1] == fSettings->fAlphaPadding[0])
           trimmed.Truncate(trimmed.GetLength() - 1);
-        AddImportColumn(GuessValueType(trimmed), VString(), sWORD(text.GetLength()));
+        AddImportColumn(GuessValueType(trimmed), VString(), sWORD(UnitsOf(text)));
       }
       if (!ok) {
         answer = kIE_EndOfData;

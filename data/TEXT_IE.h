@@ -50,10 +50,14 @@ class FxTEXT_IE : public TEXT_IE {
   bool WriteHeader() override;
   bool WriteRecord(nexa::sLONG row) override;
   nexa::sWORD ReadRecord() override;
-  bool WritePaddedText(const nexa::VString& text, nexa::sLONG width, uint8_t padByte);
+  // The text in the width's units, padded; a text that does not fit is cut when mayCut, else
+  // written as stars, and false.
+  bool WritePaddedText(const nexa::VString& text, nexa::sLONG width, uint8_t padByte, bool mayCut = true);
 
  protected:
   bool WriteColumnTitle(const nexa::VString& text, nexa::sLONG width) override;
+  // The units of the file's character set the text takes.
+  nexa::sLONG UnitsOf(const nexa::VString& text);
 
  private:
   nexa::sLONG fReferenceLineLength = 0;

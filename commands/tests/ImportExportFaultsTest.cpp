@@ -1,0 +1,274 @@
+// Files that once came back changed, or were reported as read when they were not: fixed-length
+// text with characters of several bytes, values wider than their column, line ends inside values,
+// long first lines, bytes outside the character set, cut DIF files and dates that are no dates.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "commands/ImportExportSettings.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "data/ImportExportEngine.h"
+#include "platform/fundus/VErrorBase.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VTask.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFaultsStructure = R"(<base name="Faults" uuid="5A1E0C0DE0000000000000000000E174">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
+    <field name="born" type="8"/><field name="note" type="14"/></table>
+  <table name="Copy"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
+    <field name="born" type="8"/><field name="note" type="14"/></table>
+</base>)";
+
+std::string ReadFaultsFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFaultsFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+class ImportExportFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    folder = fs::path(db.Folder());
+  }
+  std::string Settings(const std::string& format, const std::string& table, const std::string& extra,
+                       const std::string& inner = "") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"" + format +
+           "\" table_no=\"" + table + "\" " + extra + ">" + inner + "</settings-import-export>";
+  }
+  // One person stored: the language expressions of its name, age and birth date.
+  void StorePerson(const std::string& name, const std::string& age = "1", const std::string& born = "!2024-03-07!") {
+    ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=" + name + "\r[Person]age:=" + age + "\r[Person]born:=" +
+                     born + "\rSave record([Person])\rAll records([Person])"),
+              0)
+        << db.ParseErrors();
+  }
+  // Imports or exports the file of the folder with the settings document as the commands do:
+  // whether it answered OK, the errors it raised (their numbers and texts) in errorCode and
+  // errorText.
+  double Run(bool import, const std::string& file, const std::string& settings) {
+    nexa::VTask::GetCurrent()->FlushErrors();
+    const nexa::VString xml(settings.c_str());
+    nexa::VRefPtr<nexa::VValueBag> bag = ImportExportSettingsFromXML(&xml, nullptr);
+    EXPECT_TRUE(bag) << settings;
+    nexa::VString path, message;
+    const std::string at = (folder / file).string();
+    // Outside a method, the errors are shown on standard error as they are raised.
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const bool ok = import ? ImportDocumentWithSettings(db.LanguageContext(), at, bag.Get(), false, path, message)
+                           : ExportDocumentWithSettings(db.LanguageContext(), at, bag.Get(), false, path, message);
+    errorText = ::testing::internal::GetCapturedStdout();
+    errorText += ::testing::internal::GetCapturedStderr() + message.ToUTF8();
+    errorCode = 0;
+    const size_t number = errorText.find("Error ");
+    if (number != std::string::npos) errorCode = std::atoi(errorText.c_str() + number + 6);
+    nexa::VTask::GetCurrent()->FlushErrors();
+    return ok ? 1 : 0;
+  }
+  double Import(const std::string& file, const std::string& settings) { return Run(true, file, settings); }
+  double Export(const std::string& file, const std::string& settings) { return Run(false, file, settings); }
+  int errorCode = 0;
+  std::string errorText, in, out;
+  // [Copy]'s records in the order of their ages as "name|age|born" lines, born as yyyy-mm-dd.
+  std::string CopyRows() {
+    db.Run("All records([Copy])\rOrder by([Copy];[Copy]age;>)\rvRows:=\"\"\rFor ($i;1;Records in selection([Copy]))\r"
+           "vRows:=vRows+[Copy]name+\"|\"+String([Copy]age)+\"|\"+String(Year of([Copy]born))+\"-\"+"
+           "String(Month of([Copy]born))+\"-\"+String(Day of([Copy]born))+Character(10)\rNext record([Copy])\rEnd for");
+    return db.Text("vRows");
+  }
+  DatabaseCommandRunner db{kFaultsStructure};
+  fs::path folder;
+};
+
+const char* const kFixedOut =
+    "<text_settings delimiter_field=\"\"/><field table_no=\"1\" field_no=\"1\" fixed_size=\"12\"/>"
+    "<field table_no=\"1\" field_no=\"2\" fixed_size=\"11\"/><field table_no=\"1\" field_no=\"3\" fixed_size=\"10\"/>";
+const char* const kFixedIn =
+    "<text_settings delimiter_field=\"\"/><field table_no=\"2\" field_no=\"1\" fixed_size=\"12\"/>"
+    "<field table_no=\"2\" field_no=\"2\" fixed_size=\"11\"/><field table_no=\"2\" field_no=\"3\" fixed_size=\"10\"/>";
+
+// Widths count the file's units: bytes in UTF-8, on both sides.
+TEST_F(ImportExportFaults, FixedLengthUTF8WithCharactersOfSeveralBytesComesBack) {
+  StorePerson("\"Åland\"", "1");
+  StorePerson("\"中文 Москва\"", "2");
+  StorePerson("\"plain\"", "3");
+  StorePerson("\"Zoë\"", "4");
+  out = (Settings("fixed-text", "1", "encoding=\"UTF-8\"", kFixedOut));
+  in = (Settings("fixed-text", "2", "encoding=\"UTF-8\" import_mode=\"replace\"", kFixedIn));
+  ASSERT_EQ(Export("fixed.txt", out), 1) << errorText;
+  const std::string bytes = ReadFaultsFile(folder / "fixed.txt");
+  // 12 bytes: "Åland" is 6 and 6 spaces; "中文 Москва" is 3+3+1+12 = 19 bytes, cut at a whole
+  // character within 12, and one space.
+  EXPECT_EQ(bytes.substr(0, 23), "\xC3\x85land      1          ") << bytes;
+  EXPECT_NE(bytes.find("\n中文 Мо 2          "), std::string::npos) << bytes;
+  EXPECT_EQ(Import("fixed.txt", in), 1) << errorText;
+  EXPECT_EQ(CopyRows(), "Åland|1|2024-3-7\n中文 Мо|2|2024-3-7\nplain|3|2024-3-7\nZoë|4|2024-3-7\n");
+}
+
+// A date or a number cut to its column reads back as another value: it is an error naming the
+// field and the record, and never written cut. Texts are still cut.
+TEST_F(ImportExportFaults, FixedLengthValuesWiderThanTheirColumnAreErrorsNotOtherValues) {
+  struct Case {
+    const char* age;
+    const char* born;
+    const char* widths;  // of name, age, born
+    const char* field;   // named by the error; empty: none
+  } cases[] = {
+      {"-2147483647", "!1900-01-01!", "4 11 10", ""},
+      {"-2147483647", "!1900-01-01!", "4 10 10", "age"},
+      {"5", "!1900-01-01!", "4 3 8", "born"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(db.Run("All records([Person])\rDelete selection([Person])"), 0);
+    StorePerson("\"A long name\"", c.age, c.born);
+    std::istringstream widths(c.widths);
+    int name = 0, age = 0, born = 0;
+    widths >> name >> age >> born;
+    const std::string fields = "<text_settings delimiter_field=\"\"/><field table_no=\"1\" field_no=\"1\" fixed_size=\"" +
+                               std::to_string(name) + "\"/><field table_no=\"1\" field_no=\"2\" fixed_size=\"" +
+                               std::to_string(age) + "\"/><field table_no=\"1\" field_no=\"3\" fixed_size=\"" +
+                               std::to_string(born) + "\"/>";
+    out = (Settings("fixed-text", "1", "encoding=\"UTF-8\"", fields));
+    const double ok = Export("wide.txt", out);
+    const std::string bytes = ReadFaultsFile(folder / "wide.txt");
+    if (*c.field == 0) {
+      EXPECT_EQ(ok, 1) << c.widths << " " << errorText;
+      EXPECT_NE(bytes.find("A lo-2147483647"), std::string::npos) << bytes;
+      continue;
+    }
+    EXPECT_EQ(ok, 0) << c.widths;
+    EXPECT_EQ(double(errorCode), 255) << c.widths;
+    const std::string text = errorText;
+    EXPECT_NE(text.find(c.field), std::string::npos) << text;
+    EXPECT_NE(text.find("record 1"), std::string::npos) << text;
+    // Neither -214748364 nor 01/01/19.
+    EXPECT_EQ(bytes.find("-214748364 "), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("/19\r"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("/19 "), std::string::npos) << bytes;
+  }
+}
+
+// The default widths hold every date and every longint.
+TEST_F(ImportExportFaults, FixedLengthDefaultWidthsHoldDatesAndLongints) {
+  StorePerson("\"x\"", "-2147483647", "!1900-01-01!");
+  out = (Settings("fixed-text", "1", "encoding=\"UTF-8\"",
+                              "<text_settings delimiter_field=\"\"/><field table_no=\"1\" field_no=\"2\"/><field table_no=\"1\" field_no=\"3\"/>"));
+  in = (Settings("fixed-text", "2", "encoding=\"UTF-8\"",
+                 "<text_settings delimiter_field=\"\"/><field table_no=\"2\" field_no=\"2\" fixed_size=\"11\"/>"
+                 "<field table_no=\"2\" field_no=\"3\" fixed_size=\"10\"/>"));
+  EXPECT_EQ(Export("default.txt", out), 1) << errorText;
+  EXPECT_EQ(Import("default.txt", in), 1) << errorText << ReadFaultsFile(folder / "default.txt");
+  EXPECT_EQ(CopyRows(), "|-2147483647|1900-1-1\n");
+}
+
+// A lone CR or LF of a value would end the record early or be dropped: masked as in delimited text.
+TEST_F(ImportExportFaults, FixedLengthLineEndsInsideValuesAreMasked) {
+  StorePerson("\"a\"+Character(13)+\"b\"+Character(10)+\"c\"", "1");
+  out = (Settings("fixed-text", "1", "encoding=\"UTF-8\"", kFixedOut));
+  in = (Settings("fixed-text", "2", "encoding=\"UTF-8\"", kFixedIn));
+  ASSERT_EQ(Export("ends.txt", out), 1);
+  const std::string bytes = ReadFaultsFile(folder / "ends.txt");
+  EXPECT_EQ(bytes.substr(0, 12), "a b c       ") << bytes;
+  EXPECT_EQ(bytes.size(), 12u + 11 + 10 + 2);
+  ASSERT_EQ(Import("ends.txt", in), 1) << errorText;
+  EXPECT_EQ(CopyRows(), "a b c|1|2024-3-7\n");
+}
+
+// A file that is not fixed-length text says so.
+TEST_F(ImportExportFaults, AFileThatIsNotFixedLengthIsAnErrorWithItsText) {
+  WriteFaultsFile(folder / "ragged.txt", "short\r\nmuch longer line\r\nx\r\n");
+  in = (Settings("fixed-text", "2", "", kFixedIn));
+  EXPECT_EQ(Import("ragged.txt", in), 0);
+  EXPECT_NE(double(errorCode), 0);
+  EXPECT_NE(errorText.find("ragged.txt"), std::string::npos) << errorText;
+}
+
+// The line end is looked for as far as the first one, however long the first line is.
+TEST_F(ImportExportFaults, ALongFirstLineKeepsTheFileLineEnd) {
+  WriteFaultsFile(folder / "long.txt", std::string(70000, 'x') + "\t7\nB\t8\nC\t9\n");
+  in = (Settings("text", "2", "encoding=\"UTF-8\""));
+  EXPECT_EQ(Import("long.txt", in), 1) << errorText;
+  EXPECT_EQ(CopyRows(), std::string(40, 'x') + "|7|0-0-0\nB|8|0-0-0\nC|9|0-0-0\n");
+}
+
+// Bytes that are not of the file's character set become U+FFFD, and the import says how many and
+// where the first was; the other fields are whole.
+TEST_F(ImportExportFaults, InvalidBytesBecomeReplacementCharactersAndAreReported) {
+  WriteFaultsFile(folder / "latin1.txt", "Paris\t1\r\n\xC5land Islands\t2\r\nS\xE3o Tom\xE9\t3\r\n");
+  in = (Settings("text", "2", "encoding=\"UTF-8\""));
+  EXPECT_EQ(Import("latin1.txt", in), 0);
+  EXPECT_EQ(CopyRows(), "Paris|1|0-0-0\n\xEF\xBF\xBDland Islands|2|0-0-0\nS\xEF\xBF\xBDo Tom\xEF\xBF\xBD|3|0-0-0\n");
+  const std::string text = errorText;
+  EXPECT_NE(text.find("3 bytes"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 2"), std::string::npos) << text;
+}
+
+// An encoding that has no converter is an error before anything is imported or written.
+TEST_F(ImportExportFaults, AnUnknownEncodingIsAnErrorBeforeAnything) {
+  WriteFaultsFile(folder / "in.txt", "Paris\t1\r\n");
+  ASSERT_EQ(db.Run("Create record([Copy])\r[Copy]name:=\"kept\"\rSave record([Copy])"), 0);
+  in = (Settings("text", "2", "encoding=\"no-such-charset\" import_mode=\"replace\""));
+  EXPECT_EQ(Import("in.txt", in), 0);
+  EXPECT_NE(errorText.find("no-such-charset"), std::string::npos) << errorText;
+  EXPECT_EQ(CopyRows(), "kept|0|0-0-0\n");
+  StorePerson("\"x\"");
+  out = (Settings("text", "1", "encoding=\"no-such-charset\""));
+  EXPECT_EQ(Export("out.txt", out), 0);
+  EXPECT_NE(errorText.find("no-such-charset"), std::string::npos) << errorText;
+  EXPECT_FALSE(fs::exists(folder / "out.txt"));
+}
+
+// A DIF file cut inside its last record is an error; the whole records before it are kept.
+TEST_F(ImportExportFaults, ADIFFileCutInItsLastRecordIsAnError) {
+  StorePerson("\"first\"", "1");
+  ASSERT_EQ(db.Run("vNote:=\"\"\rFor ($i;1;1000)\rvNote:=vNote+\"nnnnnnnnnn\"\rEnd for\r"
+                   "Create record([Person])\r[Person]name:=\"second\"\r[Person]age:=2\r[Person]note:=vNote\r"
+                   "Save record([Person])\rAll records([Person])\rOrder by([Person];[Person]age;>)"),
+            0) << db.ParseErrors();
+  out = (Settings("DIFF", "1", ""));
+  ASSERT_EQ(Export("whole.dif", out), 1);
+  std::string bytes = ReadFaultsFile(folder / "whole.dif");
+  in = (Settings("DIFF", "2", "import_mode=\"replace\""));
+  ASSERT_EQ(Import("whole.dif", in), 1) << errorText;
+  const size_t note = bytes.find(std::string(100, 'n'));
+  ASSERT_NE(note, std::string::npos);
+  for (size_t cut : {note + 4683, bytes.find("EOD") - 2}) {
+    WriteFaultsFile(folder / "cut.dif", bytes.substr(0, cut));
+    EXPECT_EQ(Import("cut.dif", in), 0) << cut;
+    EXPECT_EQ(double(errorCode), 255) << cut;
+    EXPECT_EQ(CopyRows().substr(0, 6), "first|") << cut;
+  }
+}
+
+// A text that is no date of the calendar is refused with the record and the field named, and
+// imported as the empty date; real dates of every form go in as they are.
+TEST_F(ImportExportFaults, InvalidDatesAreErrorsNamingTheRecordAndFieldNotOtherDates) {
+  WriteFaultsFile(folder / "dates.txt",
+                  "a\t1\t2024-02-29\r\nb\t2\t2024-13-45\r\nc\t3\t2024-02-30\r\nd\t4\t31/01/2024\r\ne\t5\t01/31/2024\r\n"
+                  "f\t6\t\r\n");
+  in = (Settings("text", "2", "encoding=\"UTF-8\""));
+  EXPECT_EQ(Import("dates.txt", in), 0);
+  EXPECT_EQ(CopyRows(), "a|1|2024-2-29\nb|2|0-0-0\nc|3|0-0-0\nd|4|0-0-0\ne|5|2024-1-31\nf|6|0-0-0\n");
+  const std::string text = errorText;
+  EXPECT_NE(text.find("3 dates"), std::string::npos) << text;
+  EXPECT_NE(text.find("2024-13-45"), std::string::npos) << text;
+  EXPECT_NE(text.find("record 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("field born"), std::string::npos) << text;
+}
+
+}  // namespace
