@@ -177,6 +177,24 @@ CODBC_IE::CODBC_IE(VDBLanguageContext* context, ODBC_IE_Settings* settings) : IE
   }
 }
 
+namespace {
+
+void NumberCellToBoolean(ValueCell& cell) {
+  bool truth = false;
+  switch (cell.type) {
+    case VT_LONGINT: truth = cell.u.longint != 0; break;
+    case VT_INTEGER: truth = cell.u.integer != 0; break;
+    case VT_LONG8: truth = cell.u.long8 != 0; break;
+    case VT_REAL: truth = cell.u.real != 0; break;
+    default: return;
+  }
+  ClearValueCell(&cell);
+  cell.type = VT_BOOLEAN;
+  cell.u.boolean = truth ? 1 : 0;
+}
+
+}  // namespace
+
 CODBC_IE::~CODBC_IE() {
   fImportTable.reset();
   fExportTable.reset();
@@ -234,6 +252,14 @@ sWORD CODBC_IE::AnalyseImportFile() {
 bool CODBC_IE::WriteHeader() {
   fHasEntries = false;
   if (!fExportTable || fExportTable->SetTable(fTableName) != 0) {
+    fODBCFailed = true;
+    return false;
+  }
+  if (!fColumnsList || fColumnsList->GetColumnCount() <= 0) {
+    // The catalog knows no such table: nothing would say why the rows cannot go in.
+    VString text("The data source has no table ");
+    text.AppendString(fTableName);
+    ReportImportExportError(kIEError_Described, 255, &text);
     fODBCFailed = true;
     return false;
   }
@@ -321,6 +347,9 @@ sWORD CODBC_IE::NextRow(bool store) {
       auto type = fSourceTypes.find(sWORD(n));
       InitValueCell(type != fSourceTypes.end() ? type->second : uint8_t(VT_UNDEFINED), 0, &cell);
       result = fImportTable->GetFieldValue(n, &cell);
+      // A boolean exported into a number column (1 or 0) comes back as the boolean it was.
+      const IE_Item* item = column->GetItem();
+      if (item && item->NamesField() && item->GetValueKind() == VT_BOOLEAN) NumberCellToBoolean(cell);
       column->TakeValueAt(fNextRecord - fBufferStart, &cell);
       ClearValueCell(&cell);
     }
@@ -373,6 +402,8 @@ bool NamesATable(const nexa::VValueBag& bag) {
   return bag.GetString(VString("table_name"), name) && !name.IsEmpty();
 }
 
+bool CommandNamesTable(const VString* table) { return table && !table->IsEmpty(); }
+
 bool RunsCompiledCode(VDBLanguageContext* context) {
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   auto* database = base ? dynamic_cast<VQzDatabase*>(base->GetDatabase()) : nullptr;
@@ -390,16 +421,22 @@ bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
     ok = false;
     settings.LoadFromBag(*bag);
     settings.SetFormat(kIE_ODBC);
+    // The table the command names wins over the settings' table_name.
+    const bool named = CommandNamesTable(table);
+    if (named) settings.fTableName = *table;
     if (settings.fCreateTable && RunsCompiledCode(context)) {
       settings.GetEngine()->ReportImportExportError(kIEError_CompiledTable, 255, &settings.fTableName);
       settings.fCreateTable = false;
-    } else if (NamesATable(*bag)) {
+    } else if (named || NamesATable(*bag)) {
       CODBC_IE* engine = settings.GetODBCEngine();
       engine->SetTableName(settings.fTableName);
       settings.DeleteImportColumns();
       if (engine->AnalyseImportFile() == 0) {
         settings.LoadImportFields(*bag);
         ok = true;
+      } else {
+        // The driver's diagnostics are on the stack; the command's own error follows them.
+        ReportODBCCommandError(kODBCErrTransfer, nullptr);
       }
     }
   }
@@ -429,7 +466,9 @@ bool ExportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
     settings.LoadExportFields(*bag);
     restoring = !settings.GetExportColumns().empty();
     CODBC_IE* engine = settings.GetODBCEngine();
-    if (NamesATable(*bag)) engine->SetTableName(settings.fTableName);
+    // The table the command names wins over the settings' table_name.
+    if (CommandNamesTable(table)) settings.fTableName = *table;
+    if (CommandNamesTable(table) || NamesATable(*bag)) engine->SetTableName(settings.fTableName);
   }
   if (show) {
     ok = dialog && dialog(settings, restoring);

@@ -6,7 +6,10 @@
 bool VErrorLocalizer::LocalizeErrorCode(nexa::VError error, nexa::VString& out) const {
   nexa::sLONG code = nexa::ErrorCode(error);
   if (GetErrorCodeText(nexa::sWORD(code), out)) return true;
-  if (code > 999)
+  // The ODBC commands' errors have their texts in list 49 (9900 its first).
+  if (code >= 9900 && code <= 9999)
+    GetIndexedStringOrRef(49, code - 9899, out);
+  else if (code > 999)
     GetIndexedStringOrRef(35, code - 1000, out);
   else
     GetIndexedStringOrRef(29, code, out);

@@ -19,7 +19,7 @@ namespace {
 
 const char* const kODBCIEStructure = R"(<base name="OdbcIE" uuid="5A1E0C0DE000000000000000000D0E01">
   <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/>
-    <field name="score" type="6"/></table>
+    <field name="score" type="6"/><field name="member" type="1"/></table>
 </base>)";
 
 // Runs statements on the data source's file and answers the rows of a query, fields joined by "|"
@@ -174,7 +174,7 @@ TEST_F(ImportExportODBCTest, ARefusedRowReportsTheDriverThen9920AndKeepsTheRowsB
 // A data source named with the prefix "ODBC:" is the source of that name; a cancelled login
 // starts nothing.
 TEST_F(ImportExportODBCTest, TheLoginDialogsSourceLosesItsPrefixAndACancelStartsNothing) {
-  SQLiteRows(source.Database(), "CREATE TABLE T (name TEXT, age INTEGER, score REAL)");
+  SQLiteRows(source.Database(), "CREATE TABLE T (name TEXT, age INTEGER, score REAL, member INTEGER)");
   StorePeople(2);
   ODBC_IE_Settings cancelled(false);
   cancelled.SetLanguageContext(db.LanguageContext());
@@ -202,6 +202,64 @@ TEST_F(ImportExportODBCTest, TheLoginDialogsSourceLosesItsPrefixAndACancelStarts
   settings.GetEngine()->PrepareRun();
   EXPECT_TRUE(settings.GetEngine()->Export());
   EXPECT_EQ(SQLiteRows(source.Database(), "SELECT name, age FROM T ORDER BY age"), "P 1|1;P 2|2");
+}
+
+// A boolean goes out as 1 or 0 into an integer column and comes back as the boolean it was.
+TEST_F(ImportExportODBCTest, BooleansComeBackFromAnIntegerColumn) {
+  SQLiteRows(source.Database(), "CREATE TABLE M (name TEXT, member INTEGER)");
+  StorePeople(3);
+  ASSERT_EQ(db.Run("All records([Person])\rApply to selection([Person];[Person]member:=([Person]age#2))"), 0);
+  const std::string fields = FieldElement(1, 1) + FieldElement(1, 4);
+  db.SetText("vOut", ODBCSettings("M", "", fields));
+  ASSERT_EQ(Run("Export ODBC(\"M\";vOut)\rvOK1:=OK\rSQL logout"), 0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT name, member FROM M ORDER BY name"), "P 1|1;P 2|0;P 3|1");
+  db.SetText("vIn", ODBCSettings("M", "", fields));
+  ASSERT_EQ(Run("All records([Person])\rDelete selection([Person])\rImport ODBC(\"M\";vIn)\rvOK2:=OK\r"
+                "Query([Person];[Person]member;=;True)\rvMembers:=Records in selection([Person])\rSQL logout"),
+            0)
+      << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vMembers"), 2);
+}
+
+// The table named by the command wins over the settings' table_name; without a table_name the
+// command's table is imported; a table the source does not have is an error in the driver's words.
+TEST_F(ImportExportODBCTest, TheCommandsTableWinsOverTheSettingsTableName) {
+  SQLiteRows(source.Database(), "CREATE TABLE A (name TEXT, age INTEGER); INSERT INTO A VALUES ('from A', 1);"
+                                "CREATE TABLE B (name TEXT, age INTEGER); INSERT INTO B VALUES ('from B', 2)");
+  const std::string fields = FieldElement(1, 1) + FieldElement(1, 2);
+  struct Case {
+    const char* settingsTable;
+    const char* commandTable;
+    const char* name;
+  } cases[] = {{"A", "B", "from B"}, {"", "B", "from B"}, {"A", "", "from A"}};
+  for (const Case& c : cases) {
+    db.SetText("vIn", ODBCSettings(c.settingsTable, "", fields));
+    ASSERT_EQ(Run("All records([Person])\rDelete selection([Person])\rImport ODBC(\"" + std::string(c.commandTable) +
+                  "\";vIn)\rvOK:=OK\rAll records([Person])\rvCount:=Records in selection([Person])\rvName:=[Person]name\r"
+                  "SQL logout"),
+              0)
+        << c.commandTable << JoinedArray(db, "aErrTexts");
+    EXPECT_EQ(db.Number("vOK"), 1) << c.commandTable;
+    EXPECT_EQ(db.Number("vCount"), 1) << c.commandTable;
+    EXPECT_EQ(db.Text("vName"), c.name) << c.commandTable;
+  }
+  StorePeople(1);
+  db.SetText("vOut", ODBCSettings("A", "", fields));
+  EXPECT_EQ(Run("Export ODBC(\"Zzz\";vOut)\rvOK:=OK\rSQL logout"), 9920);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT count(*) FROM A"), "1");
+  std::string texts = JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "255,9920") << texts;
+  EXPECT_EQ(texts.find("STR#"), std::string::npos) << texts;
+  // Importing it: the driver's own words, never a language error's text for its native code.
+  EXPECT_EQ(Run("Import ODBC(\"Zzz\";vIn)\rvOK:=OK\rSQL logout"), 9920) << JoinedArray(db, "aErrTexts") << JoinedArray(db, "aErrCodes") << JoinedArray(db, "aErrComponents");
+  EXPECT_EQ(db.Number("vOK"), 0);
+  texts = JoinedArray(db, "aErrTexts");
+  EXPECT_NE(texts.find("no such table"), std::string::npos) << texts << JoinedArray(db, "aErrCodes");
+  EXPECT_EQ(texts.find("parenthesis"), std::string::npos) << texts;
+  EXPECT_EQ(texts.find("STR#"), std::string::npos) << texts;
 }
 
 }  // namespace

@@ -419,6 +419,8 @@ TEST(ErrorCodes, TheLocalizerGivesTextsForEveryRuntimeCode) {
       {1040, "STR# 35,40"},
       {3, "A closing parenthesis is missing."},       // list 29, code
       {500, "STR# 29,500"},
+      {9920, "The values cannot be converted."},      // the ODBC commands' list 49, code - 9899
+      {9900, "The ODBC data source answered with an error."},
   };
   for (const Case& c : cases) {
     VString text;

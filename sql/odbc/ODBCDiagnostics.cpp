@@ -6,6 +6,8 @@
 #include "platform/fundus/VTask.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VErrorQz_generic.h"
+#include "runtime/VErrorQz_odbc.h"
+#include "sql/odbc/ODBCErrors.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -38,8 +40,11 @@ sWORD ReportODBCDiagnostics(void* handle, sWORD handleType) {
     if (classification == 0) classification = (state[0] == u'0' && state[1] == u'1') ? 1 : -1;
     sLONG kept = length < 0 ? 0 : (length > 510 ? 510 : length);
     const VString text = StripODBCMessagePrefixes(VString(reinterpret_cast<const nexa::UniChar*>(message), kept));
-    auto* error = new VErrorQz_generic(sWORD(native & 0xFFFF), sqlState, text,
-                                       VString(handleType == kODBCHandleConnection ? "From connection" : "FromStatement"));
+    // The driver's native code is its own, not a language error number: the diagnostic stands
+    // as the data source's error (9900), its native code and SQLSTATE in its texts.
+    VString action(handleType == kODBCHandleConnection ? "From connection" : "From statement");
+    action.AppendCString(", SQLSTATE ").AppendString(sqlState);
+    auto* error = new VErrorQz_odbc(MakeQzError(sWORD(kODBCErrDiagnostic)), sLONG(native), text, action);
     nexa::VTask::GetCurrent()->PushRetainedError(error);  // the stack takes our reference
   }
   return classification;

@@ -10,5 +10,6 @@ void ReportODBCCommandError(nexa::sLONG number, VODBCConnection* connection) {
   nexa::VString message;
   if (number > 9899) GetIndexedStringOrRef(49, number - 9899, message);
   const nexa::VString title("Qz ODBC command: internal error");
-  nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(nexa::sWORD(number), title, message, message));
+  // The number's own text is the description (list 49, by the error localizer).
+  nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(nexa::sWORD(number), title, nexa::VString(), message));
 }
