@@ -79,8 +79,25 @@ LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocumen
   if (path.empty()) return LabelDocumentLoad::kShowEditor;
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(path, ignored)) {
-    path += ".QLB";
-    if (!std::filesystem::is_regular_file(path, ignored)) return LabelDocumentLoad::kShowEditor;
+    // The extension the program adds is matched without regard to case: the editor saves
+    // "NAME.qlb", older documents are "NAME.QLB".
+    std::filesystem::path found;
+    const std::string wanted = path.filename().string() + ".qlb";
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ignored)) {
+      const std::string file = entry.path().filename().string();
+      if (file.size() != wanted.size() || file.compare(0, wanted.size() - 4, wanted, 0, wanted.size() - 4) != 0) continue;
+      std::string extension = file.substr(file.size() - 4);
+      for (char& c : extension) c = char(std::tolower(uint8_t(c)));
+      if (extension == ".qlb" && entry.is_regular_file(ignored)) {
+        found = entry.path();
+        break;
+      }
+    }
+    if (found.empty()) {
+      if (outError) *outError = VString(("The label document " + path.string() + " was not found.").c_str());
+      return LabelDocumentLoad::kFailed;
+    }
+    path = found;
   }
   std::ifstream in(path, std::ios::binary);
   std::vector<uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -963,7 +963,7 @@ TEST_F(Printing, ARecordStoredOutDropsItsSourceAndARecordIsMadeOnlyFromARecordsB
   vuzorere::DisposeHandle(made);
 }
 
-TEST_F(Printing, ALabelDocumentFileByItsNamePrintsAndOneThatIsNotThereShowsTheEditor) {
+TEST_F(Printing, ALabelDocumentFileByItsNamePrintsWhateverTheCaseOfItsExtensionAndOneThatIsNotThereIsAnError) {
   AddPeople(4);
   LabelDocument document;
   document.rows = 2, document.columns = 1;
@@ -1006,12 +1006,24 @@ TEST_F(Printing, ALabelDocumentFileByItsNamePrintsAndOneThatIsNotThereShowsTheEd
   ASSERT_TRUE(PrintLabels(person, true, true, VString((folder / "Old.QLB").string().c_str()), &error)) << error.ToUTF8();
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
   std::filesystem::remove(path);
-  // A file that is not there: the label editor, as for ":::" (cancelled, nothing printed).
+  // The extension the program adds matches whatever its case: the editor saves "NAME.qlb".
+  write("My labels.qlb", bytes);
+  error.Clear();
+  ASSERT_TRUE(PrintLabels(person, true, true, VString((folder / "My labels").string().c_str()), &error)) << error.ToUTF8();
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  std::filesystem::remove(path);
+  // A file that is not there is an error naming it; ":::" opens the label editor (cancelled,
+  // nothing printed).
   LabelDocument scratch;
+  error.Clear();
   EXPECT_EQ(LoadLabelDocumentForPrinting(VString((folder / "Nowhere").string().c_str()), scratch, nullptr, &error),
-            LabelDocumentLoad::kShowEditor);
-  db->Responder().PushHit("bCancel");
+            LabelDocumentLoad::kFailed);
+  EXPECT_NE(error.ToUTF8().find("Nowhere"), std::string::npos) << error.ToUTF8();
+  error.Clear();
   EXPECT_FALSE(PrintLabels(person, true, true, VString((folder / "Nowhere").string().c_str()), &error));
+  EXPECT_FALSE(error.IsEmpty());
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(PrintLabels(person, true, true, VString(":::"), &error));
   EXPECT_EQ(db->Responder().GetRequests().back().form, "Labels_Editor");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
