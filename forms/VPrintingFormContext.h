@@ -106,7 +106,8 @@ class VPrintingFormContext : public VFormContext {
   // The header-level areas from that level on, and the break areas from the deepest level up to
   // that one, each after a page ejection when it does not fit.
   void PrintBreakHeaders(nexa::sLONG firstLevel, VPrintPageState& page);
-  void PrintBreakFooters(nexa::sLONG lastLevel, VPrintPageState& page);
+  // From firstLevel (-1: the deepest) down to lastLevel.
+  void PrintBreakFooters(nexa::sLONG lastLevel, VPrintPageState& page, nexa::sLONG firstLevel = -1);
 
   // Print object: each object the test accepts drawn on the page, its left, top, width and height
   // (form points from the page's printable corner) replaced by the values given; its own bounds

@@ -363,8 +363,8 @@ void VPrintingFormContext::PrintBreakHeaders(sLONG firstLevel, VPrintPageState& 
   }
 }
 
-void VPrintingFormContext::PrintBreakFooters(sLONG lastLevel, VPrintPageState& page) {
-  for (sLONG i = page.GetLevels(); i >= lastLevel && !page.IsInterrupted(); --i) {
+void VPrintingFormContext::PrintBreakFooters(sLONG lastLevel, VPrintPageState& page, sLONG firstLevel) {
+  for (sLONG i = firstLevel >= 0 ? firstLevel : page.GetLevels(); i >= lastLevel && !page.IsInterrupted(); --i) {
     page.SetCurrentLevel(i);
     sLONG top = 0, bottom = 0;
     if (!GetBreakArea(i, &top, &bottom)) continue;

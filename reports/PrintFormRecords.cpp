@@ -259,6 +259,8 @@ bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingForm
   // The user's cancel and the last page asked for end the print without an error.
   if (refused) return PfrFail(outError, "");
   if (failed) return PfrFail(outError, "The page could not be begun.");
+  // The pages asked for (up to the print record's last page) were printed: done.
+  if (interrupted && lastPageReached && written) return true;
   if (interrupted && lastPageReached) return PfrFail(outError, "");
   if (interrupted) {
     const sWORD error = manager->GetPrintError();
@@ -392,7 +394,8 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
     if (!page.IsInterrupted()) {
       if (previous >= 0 && !options.currentRecordOnly) LoadSelectedRecord(table, previous);
       if (accumulating) {
-        printing->PrintBreakFooters(0, page);
+        // Without records there are no groups to close: only the level-0 area (its totals zero).
+        printing->PrintBreakFooters(0, page, previous >= 0 ? -1 : 0);
       } else if (printing->GetBreakArea(0, &top, &bottom)) {
         // Its room was kept on every page.
         printing->SetPrintOffset(0, sWORD(page.position - top));

@@ -281,7 +281,12 @@ void ReportPrintErrorCode(sWORD code) {
   QzProcessPrintState& state = VQzPrintManager::Get()->CurrentProcessState();
   const bool command = std::exchange(state.fPrintCommandRunning, false);
   const bool footer = std::exchange(state.fPrintingFooter, false);
-  ReportIndexedError(GetCurrentCalcBlock(), kPmErrorIndex, code);
+  // A document that could not be written says where and why.
+  const std::string& why = vuzorere::PrGetWriteFailure();
+  if (code == kPrintWriteError && !why.empty())
+    ReportIndexedErrorWithDetail(GetCurrentCalcBlock(), kPmErrorIndex, code, VString(why.c_str()));
+  else
+    ReportIndexedError(GetCurrentCalcBlock(), kPmErrorIndex, code);
   state.fPrintCommandRunning = command;
   state.fPrintingFooter = footer;
 }

@@ -140,6 +140,10 @@ VError ReportIndexedError(calcblock* block, sLONG index, sWORD code) {
   return ReportGeneric(block, code, ListText(91, index), VString());
 }
 
+VError ReportIndexedErrorWithDetail(calcblock* block, sLONG index, sWORD code, const VString& text) {
+  return ReportGeneric(block, code, ListText(91, index), text);
+}
+
 VError ReportIndexedLanguageError(calcblock* block, sLONG index, sWORD code) {
   return Stored(ReportIndexedError(block, index, code), code);
 }

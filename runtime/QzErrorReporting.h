@@ -40,6 +40,8 @@ nexa::VError ReportListErrorWithDetail(calcblock* block, nexa::sWORD code, nexa:
                                        const nexa::VString& detail);
 // Action: list 91, item index.
 nexa::VError ReportIndexedError(calcblock* block, nexa::sLONG index, nexa::sWORD code);
+// The same with a text that says more (the description's detail).
+nexa::VError ReportIndexedErrorWithDetail(calcblock* block, nexa::sLONG index, nexa::sWORD code, const nexa::VString& text);
 // The same, and the code becomes the pending language error code.
 nexa::VError ReportIndexedLanguageError(calcblock* block, nexa::sLONG index, nexa::sWORD code);
 nexa::VError ReportIndexedLanguageErrorWithText(calcblock* block, nexa::sLONG index, nexa::sWORD code,

@@ -230,13 +230,27 @@ TEST_F(FormPrinting, FullPagesGetTheirHeaderAndFooterAndTheLastPageOfTheRecordEn
   EXPECT_EQ(LinesWith(text, "Total").size(), 1u);
   for (sLONG page = 1; page <= pages; ++page)
     EXPECT_EQ(LinesWith(text, "Footer " + std::to_string(page)).size(), 1u) << page;
-  // With the last page 2 in the print record: two pages, and no total.
+  // With the last page 2 in the print record: two pages, and no total; the pages asked for were
+  // printed, so the command answers OK.
   vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 2);
   path = Print("two.pdf", order);
   EXPECT_EQ(manager->GetLastDocumentPath(), path);
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
   EXPECT_TRUE(LinesWith(PdfText(path), "Total").empty());
+  EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(manager->GetOwner(), 0);
+}
+
+// An empty selection printed with break processing has no groups: no subtotal lines, the
+// level-0 area (the total of nothing) once.
+TEST_F(FormPrinting, AnEmptySelectionPrintsNoGroupsSubtotals) {
+  AddPeople();
+  const std::string path =
+      Print("empty.pdf", "Query([Person];[Person]age;>;100)\rOrder by([Person];[Person]city;>)\rAccumulate([Person]age)\r"
+                         "Break processing(1)");
+  const std::string text = PdfText(path);
+  EXPECT_TRUE(LinesWith(text, "Subtotal").empty()) << text;
+  EXPECT_EQ(LinesWith(text, "Total").size(), 1u) << text;
 }
 
 TEST_F(FormPrinting, WithoutBreakProcessingTheLastBreakAreaPrintsOnceAfterTheRecords) {

@@ -5,8 +5,10 @@
 #include <cairo-svg.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <utility>
 
@@ -39,6 +41,7 @@ struct PrmState {
   VString documentName;
   vuzorere::PrPort* current = nullptr;
   std::vector<std::string> lastFiles;
+  std::string writeFailure;  // why the last document was not written
   sLONG lastPages = 0;
   vuzorere::PrDialogHandler style = nullptr, job = nullptr;
   vuzorere::Handle replacement = nullptr;
@@ -63,8 +66,23 @@ void PrmWriteRect(vuzorere::Handle record, size_t offset, sWORD top, sWORD left,
 }
 
 bool PrmWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (path.empty()) return false;
-  return VFile(VFilePath(VString(path.c_str()))).SetContent(bytes.data(), bytes.size()) == VE_OK;
+  std::string& failure = PrmGlobals().writeFailure;
+  if (path.empty()) {
+    failure = "The document has no file to be written to.";
+    return false;
+  }
+  errno = 0;
+  if (VFile(VFilePath(VString(path.c_str()))).SetContent(bytes.data(), bytes.size()) == VE_OK) return true;
+  // Why, as the system says it: a folder that is not there, a file or folder without the right.
+  const int reason = errno;
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  failure = "The document could not be written to " + path + ": ";
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
+    failure += "its folder " + folder.string() + " is not there";
+  else
+    failure += reason != 0 ? std::strerror(reason) : "the file cannot be written";
+  return false;
 }
 
 bool PrmIsPdfPrinter(const VString& name) { return name.IsEmpty() || name.EqualToString(VString(vuzorere::kPrPdfPrinterName)); }
@@ -203,6 +221,7 @@ void PrmFinishDocument(vuzorere::PrPort* port, sWORD& error) {
     else
       error = kPrintWriteError;
   } else if (!vuzorere::PrCupsSendDocument(port->printer, port->title, port->bytes)) {
+    PrmGlobals().writeFailure = "The printer " + port->printer.ToUTF8() + " did not take the document.";
     error = kPrintWriteError;
   }
 }
@@ -378,8 +397,11 @@ void PrClearNextOutput() {
   PrmGlobals().nextPath.clear();
 }
 
+const std::string& PrGetWriteFailure() { return PrmGlobals().writeFailure; }
+
 PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
   PrmState& g = PrmGlobals();
+  g.writeFailure.clear();
   if (!IsPrintRecord(record)) {
     g.error = kPrintNoPrinterError;
     return nullptr;

@@ -134,6 +134,9 @@ PrPort* PrGetCurrentPort();
 nexa::VDrawSurface* PrGetPrinterSurface();
 // The files the last closed document made (empty when it made none or was sent to a printer).
 const std::vector<std::string>& PrGetLastFiles();
+// Why the last document could not be written (its path and the system's reason); empty when it
+// was, or when nothing says.
+const std::string& PrGetWriteFailure();
 nexa::sLONG PrGetLastPageCount();
 
 // A document of a caller that keeps its own printer, file and paper (the legacy toolbox's

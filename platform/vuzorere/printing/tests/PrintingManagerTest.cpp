@@ -118,6 +118,28 @@ TEST_F(PrintingBackEnd, APdfDocumentHasItsPagesAndNoPageWritesNothing) {
   EXPECT_EQ(PrError(), kPrintWriteError);
 }
 
+// A document that cannot be written says where and why: a folder that is not there, a folder
+// without the right to write.
+TEST_F(PrintingBackEnd, ADocumentThatCannotBeWrittenSaysWhy) {
+  const std::string missing = (folder / "no such folder" / "a.pdf").string();
+  EXPECT_FALSE(Print(missing, PrOutputFormat::kPDF, 1));
+  EXPECT_EQ(PrError(), kPrintWriteError);
+  EXPECT_NE(PrGetWriteFailure().find(missing), std::string::npos) << PrGetWriteFailure();
+  EXPECT_NE(PrGetWriteFailure().find("is not there"), std::string::npos) << PrGetWriteFailure();
+  PrSetError(0);
+  if (getuid() != 0) {
+    const std::filesystem::path closed = folder / "closed";
+    std::filesystem::create_directories(closed);
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(Print((closed / "a.pdf").string(), PrOutputFormat::kPDF, 1));
+    EXPECT_NE(PrGetWriteFailure().find("closed/a.pdf"), std::string::npos) << PrGetWriteFailure();
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+    PrSetError(0);
+  }
+  ASSERT_TRUE(Print((folder / "fine.pdf").string(), PrOutputFormat::kPDF, 1));
+  EXPECT_TRUE(PrGetWriteFailure().empty());
+}
+
 // The record's first page: the pages before it are drawn and dropped, as a printer drops them;
 // 0 and 1 keep every page, and a range past the last page writes nothing.
 TEST_F(PrintingBackEnd, PagesBeforeTheRecordsFirstPageAreDropped) {
