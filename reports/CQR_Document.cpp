@@ -138,9 +138,23 @@ void CQR_Document::Stop(const VString& reason) {
 
 // --- statistics and values -------------------------------------------------------------------
 
+namespace {
+
+// The decimals a value is written with, up to 9 (a value of more counts 9).
+int DecimalsOf(double value) {
+  double scaled = std::fabs(value);
+  if (!(scaled < 1e15)) return 0;
+  for (int k = 0; k < 9; ++k, scaled *= 10)
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, scaled)) return k;
+  return 9;
+}
+
+}  // namespace
+
 void CQR_Statistics::Add(double value) {
   ++count;
   if (std::isnan(value)) return;
+  decimals = std::max(decimals, DecimalsOf(value));
   sum += value;
   squares += value * value;
   minimum = hasNumber ? std::min(minimum, value) : value;
@@ -152,6 +166,7 @@ void CQR_Statistics::Merge(const CQR_Statistics& other) {
   count += other.count;
   if (!other.hasNumber) return;
   sum += other.sum;
+  decimals = std::max(decimals, other.decimals);
   squares += other.squares;
   minimum = hasNumber ? std::min(minimum, other.minimum) : other.minimum;
   maximum = hasNumber ? std::max(maximum, other.maximum) : other.maximum;
@@ -160,7 +175,11 @@ void CQR_Statistics::Merge(const CQR_Statistics& other) {
 
 bool CQR_Statistics::Get(char letter, double* out) const {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
-    case 'S': *out = sum; return count != 0;
+    case 'S': {
+      const double scale = std::pow(10.0, decimals);
+      *out = std::fabs(sum * scale) < 9e15 ? std::round(sum * scale) / scale : sum;
+      return count != 0;
+    }
     case 'A': *out = count ? sum / count : 0; return count != 0;
     case 'N': *out = minimum; return count != 0 && hasNumber;
     case 'X': *out = maximum; return count != 0 && hasNumber;

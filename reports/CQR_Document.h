@@ -38,6 +38,9 @@ struct CQR_Statistics {
   nexa::sLONG count = 0;
   double minimum = 1.6e308, maximum = 0, sum = 0, squares = 0;
   bool hasNumber = false;
+  // The most decimals a value added has (up to 9): the sum is given to as many, without the
+  // noise of adding binary fractions (498127.920000001).
+  int decimals = 0;
   // A NaN is a value without a number: counted only.
   void Add(double value);
   void Merge(const CQR_Statistics& other);

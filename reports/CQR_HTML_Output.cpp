@@ -252,8 +252,9 @@ void CQR_HTML_Output::EndOutput() {
   static constexpr std::u16string_view kHeaders[3] = {u"#QzQRlHeader", u"#QzQRcHeader", u"#QzQRrHeader"};
   static constexpr std::u16string_view kFooters[3] = {u"#QzQRlFooter", u"#QzQRcFooter", u"#QzQRrFooter"};
   for (int i = 0; i < 3; ++i) {
-    HtReplaceBlock(page, kHeaders[i], EscapeReportHTML(layout.header.texts[i].ToU16()));
-    HtReplaceBlock(page, kFooters[i], EscapeReportHTML(layout.footer.texts[i].ToU16()));
+    // The page is one page: its marks are filled as on the first printed page.
+    HtReplaceBlock(page, kHeaders[i], EscapeReportHTML(ExpandBandText(layout.header.texts[i], 1).ToU16()));
+    HtReplaceBlock(page, kFooters[i], EscapeReportHTML(ExpandBandText(layout.footer.texts[i], 1).ToU16()));
   }
   HtReplaceBlock(page, u"#QzQRHeader", fTitleHTML, false);
   HtReplaceBlock(page, u"#QzQRRow", fRowsHTML, false);

@@ -94,6 +94,10 @@ class CQR_FileWritingOutput : public CQR_Output {
 // A new output of the kind the command number names, writing to the path when it writes a file
 // (an HTML page from the template, the default page for none); null for a number that names no
 // kind installed here.
+// A header or footer text with its marks filled: "#p" the page number, "#d" the date, "#h" the
+// time, in either case.
+nexa::VString ExpandBandText(const nexa::VString& text, nexa::sLONG page);
+
 std::unique_ptr<CQR_Output> NewReportOutput(CQR_Document* document, nexa::sLONG command,
                                             const std::string& path = std::string(),
                                             const nexa::VString& htmlTemplate = nexa::VString());

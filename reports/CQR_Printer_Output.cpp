@@ -224,32 +224,6 @@ void CQR_Printer_Output::EndPage() {
 
 namespace {
 
-// "#p" the page number, "#d" the date, "#h" the time, in either case.
-VString ExpandBandText(const VString& text, sLONG page) {
-  const std::string in = text.ToUTF8();
-  std::string out;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[32];
-  for (size_t i = 0; i < in.size(); ++i) {
-    const char next = i + 1 < in.size() ? char(std::tolower(static_cast<unsigned char>(in[i + 1]))) : 0;
-    if (in[i] == '#' && (next == 'p' || next == 'd' || next == 'h')) {
-      if (next == 'p')
-        std::snprintf(buffer, sizeof buffer, "%d", int(page));
-      else if (next == 'd')
-        std::strftime(buffer, sizeof buffer, "%d/%m/%Y", &local);
-      else
-        std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
-      out += buffer;
-      ++i;
-    } else {
-      out += in[i];
-    }
-  }
-  return VString(out.c_str());
-}
-
 VColor ReportColor(sLONG bgr) { return VColor(uBYTE(bgr & 0xFF), uBYTE((bgr >> 8) & 0xFF), uBYTE((bgr >> 16) & 0xFF)); }
 
 constexpr GReal kDefaultSize = 10;

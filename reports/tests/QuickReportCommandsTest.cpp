@@ -582,6 +582,15 @@ TEST(QuickReportStatistics, EveryValueCountsAndOnlyNumbersAddUp) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].ToUTF8(), "4");
   EXPECT_EQ(texts[1].ToUTF8(), "3");
+  // A sum is given to the decimals of its values, without the noise of binary fractions.
+  CQR_Statistics money;
+  for (int i = 0; i < 1000; ++i) money.Add(498.12792);
+  for (double cents : {0.1, 0.2, 0.7}) money.Add(cents);
+  ASSERT_TRUE(money.Get('S', &value));
+  EXPECT_EQ(money.MakeValues(CQR_Statistics::kSum, VString())[0].ToUTF8(), "498128.92");
+  CQR_Statistics tenths;
+  for (int i = 0; i < 10; ++i) tenths.Add(0.1);
+  EXPECT_EQ(tenths.MakeValues(CQR_Statistics::kSum, VString())[0].ToUTF8(), "1");
   // A group of one has no deviation; its count is listed.
   CQR_Statistics one;
   one.Add(5);
@@ -1037,11 +1046,12 @@ TEST_F(QuickReportCommands, TheHTMLPageFillsItsTemplatesBlocks) {
   EXPECT_EQ(cells, "R|name|age|city|1|A<b|Zo\xC3\xAB|2|B|y\n");
   // The default page when the report has none; the header's texts escaped.
   html->SetTemplate(VString());
-  area->GetDocument().GetLayout().header.texts[1] = VString("H<1>");
+  area->GetDocument().GetLayout().header.texts[1] = VString("H<1> page #P");
   ASSERT_EQ(db->Run("Run report(vArea)"), 0);
   const std::string whole = QrcRead(path);
   EXPECT_NE(whole.find("charset=UTF-8"), std::string::npos) << whole;
-  EXPECT_NE(whole.find("H&lt;1&gt;"), std::string::npos) << whole;
+  // The page's marks are filled as on the first page.
+  EXPECT_NE(whole.find("H&lt;1&gt; page 1"), std::string::npos) << whole;
   EXPECT_NE(whole.find("<p>Zo&#235;</p>"), std::string::npos) << whole;
   RunCommandOutput("xmllint --html --noout '" + path + "' 2>&1", &status);
   EXPECT_EQ(status, 0);
