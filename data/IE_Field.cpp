@@ -298,7 +298,18 @@ void IE_Field::FormatCell(const ValueCell* cell, uint8_t kind, const VString& di
     }
     case VT_DATE:
       if (cell->type != VT_DATE) return asItself();
-      if (!IsEmptyDate(cell->u.date)) FormatDate(cell->u.date, 0, fFormatNumber, out);
+      if (!IsEmptyDate(cell->u.date)) {
+        const uint64_t key = uint64_t(uint16_t(cell->u.date.year)) << 48 | uint64_t(uint16_t(cell->u.date.month)) << 32 |
+                             uint64_t(uint16_t(cell->u.date.day)) << 16 | uint64_t(uint16_t(fFormatNumber));
+        auto found = fDateTexts.find(key);
+        if (found != fDateTexts.end()) {
+          out = found->second;
+        } else {
+          FormatDate(cell->u.date, 0, fFormatNumber, out);
+          if (fDateTexts.size() >= 65536) fDateTexts.clear();
+          fDateTexts.emplace(key, out);
+        }
+      }
       break;
     case VT_TIME:
       if (cell->type != VT_TIME) return asItself();

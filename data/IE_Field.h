@@ -3,7 +3,9 @@
 // process variable (its item), has a value kind, a fixed width, a display format and a title, and
 // buffers the values of the records being moved: row r of the engine's buffer is row r of every
 // column. Values become text for a file here, and text from a file becomes a value here.
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,9 @@ class IE_Field : public nexa::VObject {
   nexa::VString fTitle;
   nexa::sWORD fFormatNumber = 0;
   std::vector<ValueCell> fRows;
+  // The texts of the dates written, by day and form: a column's dates repeat, and formatting one
+  // goes through the calendar and the system's date form.
+  mutable std::unordered_map<uint64_t, nexa::VString> fDateTexts;
 };
 
 // Takes over the item given to it, with its kind and default width.
