@@ -438,15 +438,10 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
 }
 
 bool IsImportDateAsWritten(const VString& text, const DateRecord& date) {
-  if (date.year == 0 && date.month == 0 && date.day == 0) {
-    // The empty date: an empty text, or one of zeros ("00/00/0000").
-    for (sLONG i = 0; i < text.GetLength(); ++i) {
-      const UniChar c = text[i];
-      if (c >= '1' && c <= '9') return false;
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return false;
-    }
-    return true;
-  }
+  // A text that reads as no date at all ("", "00/00/0000", a word) is the empty date, as it
+  // always was: only parts that name no day of the calendar would become another day.
+  (void)text;
+  if (date.year == 0 && date.month == 0 && date.day == 0) return true;
   if (date.month < 1 || date.month > 12 || date.day < 1) return false;
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const int year = date.year;

@@ -156,7 +156,7 @@ using IE_FieldList = std::vector<std::unique_ptr<IE_Field>>;
 // group separators, dates, times, booleans; false when the kind takes no text.
 bool ParseImportText(const nexa::VString& text, uint8_t kind, ValueCell* out);
 // Whether the date read from the text is the one it writes: a day of the calendar, or the empty
-// date of an empty (or zero) text; 2024-02-30 reads as another day.
+// date of a text that holds none; 2024-02-30 would read as another day.
 bool IsImportDateAsWritten(const nexa::VString& text, const DateRecord& date);
 // The value an XML document's text holds for a kind read in XML forms; false for the kinds read
 // as in other formats.

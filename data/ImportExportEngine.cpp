@@ -172,6 +172,14 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
       settings.DeleteImportColumns();
       settings.CreateEngineForFormat(context, VString(path), settings.GetFormat());
       if (!settings.GetEngine() || settings.GetEngine()->OpenImportFile() != 0) {
+        // The file is not of the format the settings name: said, not a silent OK=0.
+        if (IE* engine = settings.GetEngine()) {
+          VString text(path.c_str());
+          text.AppendCString(settings.GetFormat() == kIE_FixedText
+                                 ? " is not fixed-length text: its lines are not all of one length"
+                                 : " cannot be read in the format the settings name");
+          engine->ReportImportExportError(kIEError_Described, 255, &text);
+        }
         ioPath.Clear();
         return false;
       }

@@ -536,11 +536,6 @@ sWORD FxTEXT_IE::OpenImportFile() {
   }
   SetPos(fDataStart);
   if (answer == 0 && firstUnits != fReferenceLineLength) fSettings->fFirstImportedLine = 2;
-  if (answer == kIE_NotThisFormat) {
-    VString text = fSettings->GetFilePath();
-    text.AppendCString(" is not fixed-length text: its lines are not all of one length");
-    ReportImportExportError(kIEError_Described, 255, &text);
-  }
   return answer;
 }
 

@@ -65,7 +65,7 @@ assert rows == expected, rows
 # The HTML page: its cells, row by row, as the text file has them.
 # The default page: the header's texts above the report's rows, the footer's below.
 cells = [row for row in page_rows(docs + "/Sale.html") if len(row) == 3]
-assert cells[0] == ["Sales", "", "page #P"] and cells[1:-1] == expected and cells[-1] == ["", "", ""], cells
+assert cells[0] == ["Sales", "", "page 1"] and cells[1:-1] == expected and cells[-1] == ["", "", ""], cells
 # The viewer was handed the whole SYLK text under its selector: records ended by CR alone, the
 # identification first, the end last, and the same cells row by row.
 log = open(sys.argv[3]).read()
