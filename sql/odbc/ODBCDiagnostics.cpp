@@ -41,9 +41,10 @@ sWORD ReportODBCDiagnostics(void* handle, sWORD handleType) {
     sLONG kept = length < 0 ? 0 : (length > 510 ? 510 : length);
     const VString text = StripODBCMessagePrefixes(VString(reinterpret_cast<const nexa::UniChar*>(message), kept));
     // The driver's native code is its own, not a language error number: the diagnostic stands
-    // as the data source's error (9900), its native code and SQLSTATE in its texts.
-    VString action(handleType == kODBCHandleConnection ? "From connection" : "From statement");
-    action.AppendCString(", SQLSTATE ").AppendString(sqlState);
+    // as the data source's error (9900), its native code in the description, its SQLSTATE first
+    // in the action.
+    VString action = sqlState;
+    action.AppendCString(handleType == kODBCHandleConnection ? " (from the connection)" : " (from the statement)");
     auto* error = new VErrorQz_odbc(MakeQzError(sWORD(kODBCErrDiagnostic)), sLONG(native), text, action);
     nexa::VTask::GetCurrent()->PushRetainedError(error);  // the stack takes our reference
   }
