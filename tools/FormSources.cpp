@@ -251,6 +251,16 @@ class FormReader {
     fProblems.push_back(fFile.string() + (object.empty() ? "" : ": object \"" + object + "\"") + ": " + message);
     return false;
   }
+  // A form keeps a text object's text in the legacy 8-bit character set: what that set lacks
+  // would become "?" without a word, so the build says which object loses what.
+  void WarnIfLegacyTextLoses(const std::string& object, const VString& text) {
+    std::string bytes;
+    VString back;
+    if (!VStringToMacBytes(text, bytes) || !MacStringToVString(bytes.data(), sLONG(bytes.size()), back) || back != text)
+      std::cerr << "qzbuild: warning: " << fFile.string() << ": object \"" << object << "\": the form keeps its text in "
+                << "the legacy character set, which lacks some of its characters (they become \"?\"): \""
+                << U8(text) << "\"\n";
+  }
   bool ReadObjects(const Json& list, LayoutObject*& first, LayoutObject*& last, int depth);
   LayoutObject* ReadObject(const Json& object, int depth);
   bool ReadCommon(const Json& j, LayoutObject& o, const std::string& name);
@@ -663,6 +673,7 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       t->fontSpec = GetDefaultFontSpec();
       if (!String(j, "text", text, name) || !ReadFont(j, t->fontSpec, name)) return nullptr;
       t->labelText = V(text);
+      WarnIfLegacyTextLoses(name, t->labelText);
       if (cls->kind == Kind::kText && j.contains("rotation")) {
         const Json& turn = j["rotation"];
         const long long degrees = turn.is_number_integer() ? turn.get<long long>() : -1;

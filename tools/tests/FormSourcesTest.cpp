@@ -726,3 +726,21 @@ TEST_F(FormSources, TheFormMethodRunsForTheEventsItTakes) {
   }
   SetCurrentTaskUser(nullptr);
 }
+
+// A text object's text is kept in the legacy character set: what it lacks is named by a warning
+// of the build (the object and its text), and what it has builds silently.
+TEST_F(FormSources, ATextTheLegacyCharacterSetLacksIsNamedByAWarning) {
+  WriteText(source / "forms" / "Home.json",
+            R"({"name": "Home", "pages": [{"objects": [
+    {"class": "text", "name": "Plain", "rect": [5, 10, 25, 300], "text": "Ünïcödé café"},
+    {"class": "text", "name": "Wide", "rect": [30, 10, 50, 300], "text": "Ünïcödé 中文 Москва"}]}]})");
+  std::vector<std::string> problems;
+  ::testing::internal::CaptureStderr();
+  const bool built = Build(problems);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(built) << (problems.empty() ? "" : problems[0]);
+  EXPECT_NE(said.find("warning"), std::string::npos) << said;
+  EXPECT_NE(said.find("object \"Wide\""), std::string::npos) << said;
+  EXPECT_NE(said.find("中文 Москва"), std::string::npos) << said;
+  EXPECT_EQ(said.find("\"Plain\""), std::string::npos) << said;
+}
