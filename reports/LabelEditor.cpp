@@ -38,6 +38,7 @@
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzAlerts.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -122,6 +123,25 @@ std::vector<uBYTE> LeMacBytes(const VString& text) {
   std::string bytes;
   VStringToMacBytes(text, bytes, 255);
   return std::vector<uBYTE>(bytes.begin(), bytes.end());
+}
+
+// A new text element of what was typed, pasted or dragged. The label document keeps texts in the
+// legacy character set: what that set lacks would print as "?" on every label without a word, so
+// the editor says which element loses what.
+bool LeNewTextElement(LabelDocument& d, const VString& text, const LabelElement& attributes, sWORD top, sWORD left,
+                      const LabelEditorServices& services) {
+  if (!NewTextElement(d, LeMacBytes(text), attributes, top, left, services)) return false;
+  std::string bytes;
+  VString back;
+  if (!VStringToMacBytes(text, bytes) || !MacStringToVString(bytes.data(), sLONG(bytes.size()), back) || back != text) {
+    VString message("Text ");
+    message.AppendLong(d.GetElementCount());
+    message.AppendCString(" of the label: the label document keeps its texts in the legacy character set, which "
+                          "lacks some of its characters (they become \"?\"): \"");
+    message.AppendString(text).AppendCString("\"");
+    ShowAlert(message, 0);
+  }
+  return true;
 }
 
 VString LeNumber(double value) { return ReportNumberText(value); }
@@ -387,7 +407,7 @@ bool LePaste(LabelDocument& d, const LabelElement& attributes, const LabelEditor
   VString text;
   if (!scrap->GetText(text) || text.IsEmpty()) return false;
   DeleteSelectedLabelElements(d, false, services);
-  return NewTextElement(d, LeMacBytes(text), attributes, -1, -1, services);
+  return LeNewTextElement(d, text, attributes, -1, -1, services);
 }
 
 // The table's fields named (separated by commas) added to the field list target, or to a new
@@ -460,7 +480,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
   if (button == "b_CopyText") {
     const VString* text = LeText(entered, "v_Static_Text");
     if (!text || text->IsEmpty()) return false;
-    return NewTextElement(d, LeMacBytes(*text), attributes, top, left, services);
+    return LeNewTextElement(d, *text, attributes, top, left, services);
   }
   if (button == "b_AddField") {
     const VString* name = LeText(entered, "hl_FilesFields");
@@ -940,7 +960,7 @@ class LeClicks : public IFormDialogObserver {
     bool changed = false;
     if (text) {
       SelectAllLabelElements(fDocument, false);
-      changed = NewTextElement(fDocument, LeMacBytes(dragged), attributes, at[0], at[1], fServices);
+      changed = LeNewTextElement(fDocument, dragged, attributes, at[0], at[1], fServices);
     } else {
       const sWORD target = under > 0 && JoinsLabelFieldList(fDocument.Element(under)) ? under : 0;
       changed = LeAddFields(fDocument, fTable, dragged, target, at[0], at[1], attributes, fServices);

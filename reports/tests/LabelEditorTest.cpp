@@ -192,6 +192,34 @@ TEST_F(LabelEditorWindow, TheStyleBoxesSizeAndFormatGoToTheSelectedText) {
   }
 }
 
+// The label document keeps texts in the legacy character set: a text it lacks characters of is
+// named by a warning (the element and its text), and one it holds is made without a word.
+TEST_F(LabelEditorWindow, ATextTheLegacyCharacterSetLacksIsNamedByAWarning) {
+  present = false;
+  LabelDocument document;
+  for (const char* typed : {"Caf\u00e9 cr\u00e8me", "\u00dcn\u00efc\u00f6d\u00e9 \u4e2d\u6587 \u041c\u043e\u0441\u043a\u0432\u0430"}) {
+    QzDialogAnswer text;
+    text.hit = "b_CopyText";
+    text.values = {{"v_Static_Text", VString(typed)}};
+    db->Responder().Push(text);
+  }
+  db->Responder().PushHit("OK");  // the warning
+  db->Responder().PushHit("b_LabelsPrint");
+  ::testing::internal::CaptureStdout();
+  VString error;
+  const bool ran = RunLabelEditor(person, document, &error);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ran) << error.ToUTF8();
+  ASSERT_EQ(document.GetElementCount(), 2);
+  EXPECT_EQ(said.find("Text 1 "), std::string::npos) << said;
+  EXPECT_NE(said.find("Text 2 of the label"), std::string::npos) << said;
+  EXPECT_NE(said.find("\u4e2d\u6587 \u041c\u043e\u0441\u043a\u0432\u0430"), std::string::npos) << said;
+  const std::vector<uBYTE>& kept = document.Element(2).text;
+  VString back;
+  ASSERT_TRUE(MacStringToVString(kept.data(), sLONG(kept.size()), back));
+  EXPECT_EQ(back.ToUTF8(), "\u00dcn\u00efc\u00f6d\u00e9 ?? ??????");
+}
+
 // A standard sheet gives the layout its cells, margins and gaps and starts it at its first label;
 // the second Print button confirms as the first; the debug button beeps when its value is 1.
 TEST_F(LabelEditorWindow, AStandardSheetSetsTheLayoutAndTheDebugButtonBeeps) {
