@@ -160,6 +160,14 @@ sWORD VQzDatabase_application_impl::OpenEngineDataFile(const VString& dataPath, 
   if (IsDBError(err, kDBErr_WrongStructure)) {
     ShowIndexedAlert(0, 169, 1);
     taken = 3;
+  } else if (IsDBError(err, kDBErr_FieldsDoNotMatch)) {
+    // Nothing to repair: the file is sound, and another structure's numbers would read its values
+    // into the wrong fields.
+    const std::string problem = fEngine->GetDataOpenProblem();
+    PushEngineError(err, dataPath,
+                    VString(("The structure's " + problem + ": the data file was written with other tables and fields under "
+                             "these numbers, and is not opened with this structure.").c_str()));
+    taken = 3;
   } else if (IsDBError(err, kDBErr_DamagedDataFile)) {
     PushEngineError(err, dataPath);
     taken = 1;

@@ -32,6 +32,7 @@
 #include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/SourceFileNames.h"
+#include "tools/StructureNumbering.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -407,7 +408,7 @@ bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path&
 bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
                    const fs::path& settingsFile,
                    const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
-                   std::vector<std::string>& problems) {
+                   const RetiredStructureNumbers& retired, std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   // The file is renamed into place once whole, and synced once before that (BuildStructure).
@@ -417,6 +418,11 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
   }
   if (!base) {
     problems.push_back(path + ": " + GetDBErrorText(ErrorCode(err)));
+    return false;
+  }
+  if (!KeepRetiredNumbers(*base, retired)) {
+    problems.push_back(path + ": the numbers of the removed tables and fields cannot be kept");
+    base->Close();
     return false;
   }
   VInMemoryDatabase structure;
@@ -557,7 +563,8 @@ void DescribeTables(const CDBQzBase& base, VInMemoryDatabase& out) {
   }
 }
 
-bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems) {
+bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems,
+                    const std::string& earlierStructure) {
   const fs::path source(sourceFolder);
   std::error_code ec;
   if (!fs::is_directory(source, ec)) {
@@ -586,6 +593,22 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
     problems.push_back(structureFile + ": the folder " + target.parent_path().string() + " does not exist");
     return false;
   }
+  // The tables and fields keep the numbers the structure built before gave them.
+  RetiredStructureNumbers retired;
+  {
+    const std::string earlierFile = earlierStructure.empty() ? target.string() : earlierStructure;
+    VRefPtr<CDBQzBase> earlier;
+    if (fs::is_regular_file(earlierFile, ec)) {
+      VError err = VE_OK;
+      earlier = CDBQzManager::RetainManager()->OpenBase(earlierFile, false, err);
+    }
+    std::vector<std::string> numberingProblems, warnings;
+    const bool numbered = NumberLikeEarlierBuild(*definition, earlier.Get(), retired, numberingProblems, warnings);
+    if (earlier) earlier->Close();
+    for (const std::string& w : warnings) std::cerr << "qzbuild: " << definitionFile.string() << ": warning: " << w << "\n";
+    for (const std::string& p : numberingProblems) problems.push_back(definitionFile.string() + ": " + p);
+    if (!numbered) return false;
+  }
   const std::string temp = (target.parent_path() / ("." + target.stem().string() + ".building" + target.extension().string())).string();
   RemoveWithCompanions(temp);
   std::vector<std::string> definitionProblems;
@@ -597,7 +620,7 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   }
   // The HTTP Digest realm of the users' passwords is the database's name: the structure file's.
   if (!FillStructure(temp, methods, source, source / "settings.xml", source / "resources" / "AllResources.xml",
-                     source / "users.xml", VString(target.stem().string().c_str()), problems)) {
+                     source / "users.xml", VString(target.stem().string().c_str()), retired, problems)) {
     RemoveWithCompanions(temp);
     return false;
   }

@@ -19,8 +19,10 @@ class VInMemoryDatabase;
 
 // False when the structure could not be built; problems holds one line per problem, naming the
 // file (and the line, when it is known) as "file:line: message". The methods are read with the
-// program's parser, whose language must be loaded (LoadProgramLanguage).
-bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems);
+// program's parser, whose language must be loaded (LoadProgramLanguage). The tables and fields keep
+// the numbers of the structure built before: earlierStructure, else the structure file itself.
+bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems,
+                    const std::string& earlierStructure = std::string());
 
 // The tables and fields of a structure as the parser sees them.
 void DescribeTables(const nexa::CDBQzBase& base, VInMemoryDatabase& out);

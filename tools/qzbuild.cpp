@@ -49,8 +49,16 @@ int BuildApplicationFolders(const std::string& source, const std::string& out, c
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
   sources.structureFile = (work / (settings.fApplicationName.ToUTF8() + ".QZB")).string();
+  // The tables and fields keep the numbers of the application built there before, whose data
+  // files hold their values by those numbers.
+  std::string earlier;
+  const std::string name = settings.fApplicationName.ToUTF8();
+  for (const char* folder : {"", " Server"}) {
+    const fs::path built = fs::path(out) / (name + folder) / "Database" / (name + ".QZB");
+    if (earlier.empty() && fs::is_regular_file(built, ec)) earlier = built.string();
+  }
   std::vector<std::string> problems;
-  if (!BuildStructure(source, sources.structureFile, problems)) {
+  if (!BuildStructure(source, sources.structureFile, problems, earlier)) {
     for (const std::string& p : problems)
       log.AddMessage(kBuild_ApplicationTargetFailed, kBuildMessage_Error, kBuildTarget_Compilation, nexa::VString(p.c_str()), false);
     if (problems.empty())

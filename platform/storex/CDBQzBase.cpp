@@ -52,7 +52,11 @@ constexpr const char* kStructureSchema =
 
 constexpr const char* kDataSchema =
     "CREATE TABLE IF NOT EXISTS qz_meta(key TEXT PRIMARY KEY, value);"
-    "CREATE TABLE IF NOT EXISTS qz_seq(tbl INTEGER PRIMARY KEY, next INTEGER NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS qz_seq(tbl INTEGER PRIMARY KEY, next INTEGER NOT NULL);"
+    // What each table (fld 0) and field number held when the file was last written: a structure
+    // whose number names another table or field is refused before it reads or writes a value.
+    "CREATE TABLE IF NOT EXISTS qz_fieldmap(tbl INTEGER NOT NULL, fld INTEGER NOT NULL, uuid TEXT NOT NULL,"
+    " name TEXT NOT NULL, kind INTEGER NOT NULL, PRIMARY KEY(tbl, fld));";
 
 enum FieldFlags : sLONG { kNeverNull = 1, kUnique = 2, kAutoSequence = 4, kStyledText = 8, kStoreAsUUID = 16 };
 
@@ -363,7 +367,10 @@ VError CDBQzBase::LoadCatalog() {
         return MakeDBError(kDBErr_DamagedDataFile);
       CDBQzTable& table = *fTables[size_t(tableNumber - 1)];
       if (table.fFields.size() < size_t(number)) table.fFields.resize(size_t(number));
-      if (sqlite3_column_int(stmt, 9) != 0) continue;  // deleted: the slot stays empty
+      if (sqlite3_column_int(stmt, 9) != 0) {  // deleted: the slot stays empty
+        table.fRetiredFields.insert(number);
+        continue;
+      }
       DBQzFieldDefinition def;
       DBQzUUID::FromText(ColumnString(stmt, 2), def.uuid);
       def.name = VString(ColumnString(stmt, 3).c_str());
@@ -602,7 +609,10 @@ VError CDBQzBase::CheckNewField(const CDBQzTable& table, DBQzFieldDefinition& de
   VError err = CheckFieldName(def.name, &table, nullptr);
   if (err != VE_OK) return err;
   if (def.number < 0 || def.number > 32767) return MakeDBError(kDBErr_InvalidArgument);
-  if (def.number > 0 && size_t(def.number) <= table.fFields.size()) return MakeDBError(kDBErr_InvalidArgument);
+  // A number below the highest is free when no field has it nor ever had it.
+  if (def.number > 0 && size_t(def.number) <= table.fFields.size() &&
+      (table.fFields[size_t(def.number - 1)] || table.fRetiredFields.count(def.number)))
+    return MakeDBError(kDBErr_InvalidArgument);
   if (def.uuid.IsNull()) def.uuid = DBQzUUID::Generate();
   for (const auto& t : fTables) {
     if (!t) continue;
@@ -692,6 +702,7 @@ VError CDBQzBase::DeleteTable(sLONG number, CDBQzBaseContext* context) {
     if ((err = txn.GetError()) != VE_OK) return err;
     if ((err = fData->Exec("DROP TABLE IF EXISTS " + DataTableName(number))) != VE_OK) return err;
     if ((err = fData->Exec("DELETE FROM qz_seq WHERE tbl = " + std::to_string(number))) != VE_OK) return err;
+    if ((err = fData->Exec("DELETE FROM qz_fieldmap WHERE tbl = " + std::to_string(number))) != VE_OK) return err;
     if ((err = txn.Commit()) != VE_OK) return err;
     fSequences.erase(number);
     table->fNextSequence.store(0, std::memory_order_relaxed);
@@ -888,6 +899,7 @@ VError CDBQzBase::DeleteField(CDBQzTable& table, sLONG number, CDBQzBaseContext*
   for (const DBQzUUID& id : relations)
     if ((err = DeleteRelation(id, context)) != VE_OK) return err;
   table.fFields[size_t(number - 1)] = nullptr;
+  table.fRetiredFields.insert(number);
   ++table.fStamp;
   table.Invalidate();
   if (fData) SyncIndexes(*fData);  // a unique field's own index goes with it
@@ -897,8 +909,52 @@ VError CDBQzBase::DeleteField(CDBQzTable& table, sLONG number, CDBQzBaseContext*
   if (err == VE_OK) err = StoreTable(table);
   if (err == VE_OK) err = StructureChanged();
   if (err == VE_OK) err = txn.Commit();
-  if (err != VE_OK) table.fFields[size_t(number - 1)] = field;
+  if (err != VE_OK) {
+    table.fFields[size_t(number - 1)] = field;
+    table.fRetiredFields.erase(number);
+  }
   return err;
+}
+
+VError CDBQzBase::RetireFieldNumber(CDBQzTable& table, sLONG number) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  VError err = CheckEditable(table.fUUID, nullptr);
+  if (err != VE_OK) return err;
+  if (number < 1 || number > 32767 || (size_t(number) <= table.fFields.size() && table.fFields[size_t(number - 1)]))
+    return MakeDBError(kDBErr_InvalidArgument);
+  if (table.fRetiredFields.count(number)) return VE_OK;
+  sqlite3_stmt* stmt = fStructure->Prepare(
+      "INSERT OR REPLACE INTO qz_fields(tbl, id, uuid, name, kind, stamp, deleted) VALUES(?1, ?2, ?3, '', 0, 1, 1)", err);
+  if (!stmt) return err;
+  sqlite3_bind_int(stmt, 1, table.fNumber);
+  sqlite3_bind_int(stmt, 2, number);
+  BindString(stmt, 3, DBQzUUID::Generate().ToText());
+  StTransaction txn(*fStructure, false);
+  if ((err = StepDone(stmt)) != VE_OK || (err = StructureChanged()) != VE_OK || (err = txn.Commit()) != VE_OK) return err;
+  if (table.fFields.size() < size_t(number)) table.fFields.resize(size_t(number));
+  table.fRetiredFields.insert(number);
+  ++table.fStamp;
+  table.Invalidate();
+  return VE_OK;
+}
+
+VError CDBQzBase::RetireTableNumber(sLONG number) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (fClosed) return MakeDBError(kDBErr_BaseClosed);
+  if (!fStructureWritable) return MakeDBError(kDBErr_StructureNotWritable);
+  if (number < 1 || number > 32767) return MakeDBError(kDBErr_InvalidArgument);
+  if (size_t(number) <= fTables.size() && fTables[size_t(number - 1)])
+    return fTables[size_t(number - 1)]->fDeleted ? VE_OK : MakeDBError(kDBErr_InvalidArgument);
+  VRefPtr<CDBQzTable> table = VRefPtr<CDBQzTable>::Adopt(new CDBQzTable(this, number, DBQzUUID::Generate()));
+  table->fDeleted = true;
+  StTransaction txn(*fStructure, false);
+  VError err = StoreTable(*table);
+  if (err == VE_OK) err = StructureChanged();
+  if (err == VE_OK) err = txn.Commit();
+  if (err != VE_OK) return err;
+  if (fTables.size() < size_t(number)) fTables.resize(size_t(number));
+  fTables[size_t(number - 1)] = table;
+  return VE_OK;
 }
 
 VError CDBQzBase::RenameTable(CDBQzTable& table, const VString& name, CDBQzBaseContext* context) {
@@ -1088,6 +1144,24 @@ VError CDBQzBase::SyncTableSchema(DBQzConnection& connection, const CDBQzTable& 
     if (!columns.count(column) && (err = connection.Exec("ALTER TABLE " + name + " ADD COLUMN " + column)) != VE_OK)
       return err;
   }
+  // Only reached once the open found no difference: a changed name here is a renaming.
+  stmt = connection.Prepare(
+      "INSERT INTO qz_fieldmap(tbl, fld, uuid, name, kind) VALUES(?1, ?2, ?3, ?4, ?5)"
+      " ON CONFLICT(tbl, fld) DO UPDATE SET uuid = excluded.uuid, name = excluded.name, kind = excluded.kind",
+      err);
+  if (!stmt) return err;
+  auto note = [&](sLONG field, const DBQzUUID& uuid, const VString& itsName, sLONG kind) {
+    StStatementReset reset(stmt);
+    sqlite3_bind_int(stmt, 1, table.fNumber);
+    sqlite3_bind_int(stmt, 2, field);
+    BindString(stmt, 3, uuid.ToText());
+    BindString(stmt, 4, itsName.ToUTF8());
+    sqlite3_bind_int(stmt, 5, kind);
+    return StepDone(stmt);
+  };
+  if ((err = note(0, table.fUUID, table.fName, 0)) != VE_OK) return err;
+  for (const auto& f : table.fFields)
+    if (f && (err = note(f->fNumber, f->fDef.uuid, f->fDef.name, f->fDef.kind)) != VE_OK) return err;
   return SyncRecordStamps(connection, table);
 }
 
@@ -1299,8 +1373,11 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
     if (sqlite3_step(stmt) != SQLITE_ROW) return MakeDBError(kDBErr_DamagedDataFile);
     DBQzUUID owner;
     if (!DBQzUUID::FromText(ColumnString(stmt, 0), owner)) return MakeDBError(kDBErr_DamagedDataFile);
-    return owner == fUUID ? VE_OK : MakeDBError(kDBErr_WrongStructure);
+    if (owner != fUUID) return MakeDBError(kDBErr_WrongStructure);
+    fDataOpenProblem = FindFieldMapDifference(probe);
+    return fDataOpenProblem.empty() ? VE_OK : MakeDBError(kDBErr_FieldsDoNotMatch);
   };
+  fDataOpenProblem.clear();
   VError err = check(FileURLOf(path) + "?immutable=1");
   if (err == MakeDBError(kDBErr_DamagedDataFile) && FileExists(path + "-wal")) err = check(FileURLOf(path));
   if (err != VE_OK) {
@@ -1335,6 +1412,64 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
   fDataLockFD = fd;
   fDataMode = writable ? 2 : 1;
   return VE_OK;
+}
+
+std::string CDBQzBase::GetDataOpenProblem() const {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  return fDataOpenProblem;
+}
+
+namespace {
+
+std::string KindText(sLONG kind) {
+  static const std::map<sLONG, const char*> names = {
+      {DB_BOOLEAN, "Boolean"}, {DB_BYTE, "Byte"}, {DB_WORD, "Integer"}, {DB_LONG, "Long Integer"},
+      {DB_LONG8, "Integer 64 bits"}, {DB_REAL, "Real"}, {DB_FLOAT, "Float"}, {DB_TIME, "Date"},
+      {DB_DURATION, "Time"}, {DB_STRING, "Alpha"}, {DB_PICTURE, "Picture"}, {DB_UUID, "UUID"},
+      {DB_TEXT, "Text"}, {DB_SUBTABLE, "Subtable"}, {DB_SUBTABLE_KEY, "Subtable relation"}, {DB_BLOB, "BLOB"}};
+  const auto it = names.find(kind);
+  return "type " + std::to_string(kind) + (it != names.end() ? std::string(", ") + it->second : std::string());
+}
+
+}  // namespace
+
+std::string CDBQzBase::FindFieldMapDifference(DBQzConnection& connection) const {
+  VError err;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'qz_fieldmap'", err);
+  if (!stmt) return std::string();
+  {
+    StStatementReset reset(stmt);
+    // A file written before the record was kept: it is made at the first open for writing.
+    if (sqlite3_step(stmt) != SQLITE_ROW) return std::string();
+  }
+  stmt = connection.Prepare("SELECT tbl, fld, uuid, name, kind FROM qz_fieldmap ORDER BY tbl, fld", err);
+  if (!stmt) return std::string();
+  StStatementReset reset(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const sLONG t = sqlite3_column_int(stmt, 0), f = sqlite3_column_int(stmt, 1);
+    DBQzUUID uuid;
+    DBQzUUID::FromText(ColumnString(stmt, 2), uuid);
+    const VString name(ColumnString(stmt, 3).c_str());
+    const sLONG kind = sqlite3_column_int(stmt, 4);
+    // Tables and fields the structure no longer has keep their values unseen.
+    if (t < 1 || size_t(t) > fTables.size() || !fTables[size_t(t - 1)] || fTables[size_t(t - 1)]->fDeleted) continue;
+    const CDBQzTable& table = *fTables[size_t(t - 1)];
+    const std::string tableText = "table " + std::to_string(t) + " \"" + table.fName.ToUTF8() + "\"";
+    if (f == 0) {
+      if (!SameName(table.fName, name) && table.fUUID != uuid)
+        return tableText + " is \"" + name.ToUTF8() + "\" in the data file";
+      continue;
+    }
+    if (f < 0 || size_t(f) > table.fFields.size() || !table.fFields[size_t(f - 1)]) continue;
+    const CDBQzField& field = *table.fFields[size_t(f - 1)];
+    const std::string fieldText = "field " + std::to_string(f) + " \"" + field.fDef.name.ToUTF8() + "\" (" +
+                                  KindText(field.fDef.kind) + ") of " + tableText;
+    const std::string stored = "\"" + name.ToUTF8() + "\" (" + KindText(kind) + ")";
+    // A renamed field keeps its UUID; fields of builds that gave new UUIDs keep their names.
+    if ((!SameName(field.fDef.name, name) && field.fDef.uuid != uuid) || field.fDef.kind != kind)
+      return fieldText + " is " + stored + " in the data file";
+  }
+  return std::string();
 }
 
 VError CDBQzBase::CloseDataFile() {

@@ -84,6 +84,9 @@ class CDBQzBase : public VRefCountable {
   VError CreateTable(const DBQzTableDefinition& def, CDBQzBaseContext* context, VRefPtr<CDBQzTable>* out = nullptr);
   // The slot stays: the number is never given again.
   VError DeleteTable(sLONG number, CDBQzBaseContext* context);
+  // A deleted table's slot for a number no table has, so that it is never given: a structure made
+  // again from its definition keeps the numbers of the tables its earlier build had and lost.
+  VError RetireTableNumber(sLONG number);
   std::vector<VRefPtr<CDBQzRelation>> GetRelations() const;
   VRefPtr<CDBQzRelation> RetainRelationByUUID(const DBQzUUID& uuid) const;
   VError CreateRelation(const DBQzRelationDefinition& def, CDBQzBaseContext* context,
@@ -107,8 +110,12 @@ class CDBQzBase : public VRefCountable {
   // --- data file ---
   VError CreateDataFile(const std::string& path);
   // kDBErr_WrongStructure for a data file of another structure, kDBErr_DamagedDataFile for a
-  // file that is not one; neither file is touched then.
+  // file that is not one, kDBErr_FieldsDoNotMatch when a table or field number of the structure
+  // names another table or field, or a field of another kind, than it did when the data file was
+  // last written (GetDataOpenProblem says which); neither file is touched then.
   VError OpenDataFile(const std::string& path, bool writable);
+  // What the last OpenDataFile refused, naming the table and field; empty after an open.
+  std::string GetDataOpenProblem() const;
   VError CloseDataFile();
   bool HasDataFile() const { return fDataMode != 0; }
   std::string GetDataPath() const;
@@ -281,6 +288,10 @@ class CDBQzBase : public VRefCountable {
   VError CheckEditable(const DBQzUUID& object, CDBQzBaseContext* context) const;
   VError AddField(CDBQzTable& table, const DBQzFieldDefinition& def, CDBQzBaseContext* context, sWORD* outNumber);
   VError DeleteField(CDBQzTable& table, sLONG number, CDBQzBaseContext* context);
+  VError RetireFieldNumber(CDBQzTable& table, sLONG number);
+  // The data file's record of what each table and field number held against the catalog: the
+  // first difference, described, or empty.
+  std::string FindFieldMapDifference(DBQzConnection& connection) const;
   VError RenameTable(CDBQzTable& table, const VString& name, CDBQzBaseContext* context);
   VError RenameField(CDBQzField& field, const VString& name, CDBQzBaseContext* context);
   VError SetTableExtra(CDBQzTable& table, const DBQzBag* bag, CDBQzBaseContext* context);
@@ -313,6 +324,7 @@ class CDBQzBase : public VRefCountable {
 
   // data file
   std::string fDataPath;
+  std::string fDataOpenProblem;
   bool fDataWritable = false;
   std::atomic<int> fDataMode{0};  // 0 no data file, 1 read-only, 2 writable: read without the lock
   int fDataLockFD = -1;

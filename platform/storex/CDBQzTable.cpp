@@ -120,6 +120,16 @@ VError CDBQzTable::DeleteField(sLONG number, CDBQzBaseContext* context) {
   return fBase ? fBase->DeleteField(*this, number, context) : MakeDBError(kDBErr_BaseClosed);
 }
 
+std::vector<sLONG> CDBQzTable::GetRetiredFieldNumbers() const {
+  if (!fBase) return {};
+  std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+  return std::vector<sLONG>(fRetiredFields.begin(), fRetiredFields.end());
+}
+
+VError CDBQzTable::RetireFieldNumber(sLONG number) {
+  return fBase ? fBase->RetireFieldNumber(*this, number) : MakeDBError(kDBErr_BaseClosed);
+}
+
 void CDBQzTable::Invalidate() {
   fStatements.store(nullptr, std::memory_order_release);
   ++fLayoutVersion;

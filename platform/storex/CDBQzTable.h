@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ class CDBQzTable : public VRefCountable {
   VError SetName(const VString& name, CDBQzBaseContext* context);
   VError AddField(const DBQzFieldDefinition& def, CDBQzBaseContext* context, sWORD* outNumber = nullptr);
   VError DeleteField(sLONG number, CDBQzBaseContext* context);
+  // The numbers of the table's deleted fields: never given to another field, since the data file
+  // may still hold their values.
+  std::vector<sLONG> GetRetiredFieldNumbers() const;
+  // Keeps a number that no field of this structure has from ever being given: a structure made
+  // again from its definition keeps the numbers of the fields its earlier build had and lost.
+  VError RetireFieldNumber(sLONG number);
 
   // Records.
   sLONG8 CountRecords(CDBQzBaseContext* context, VError* outErr = nullptr) const;
@@ -129,6 +136,7 @@ class CDBQzTable : public VRefCountable {
   sLONG fStamp = 1;
   VRefPtr<DBQzBag> fExtra;
   std::vector<VRefPtr<CDBQzField>> fFields;  // index = number - 1; null = empty slot
+  std::set<sLONG> fRetiredFields;             // numbers of deleted fields (their slots stay empty)
   // The current layout, null until asked for: read without the lock (a layout outlives its
   // replacement), built and dropped under it.
   mutable std::atomic<const DataStatements*> fStatements{nullptr};

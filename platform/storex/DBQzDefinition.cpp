@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +88,16 @@ void SetRef(DBQzBag& ref, const CDBQzField& field) {
   tableRef->SetString("name", field.GetTable()->GetName());
 }
 
+// The number an element without an "id" takes: its position when that is past the numbers in use
+// and no element claims it, else the first number past both.
+template <typename Used>
+sLONG FreeNumber(const std::set<sLONG>& claimed, sLONG position, sLONG slots, const Used& used) {
+  if (position > slots && !claimed.count(position) && !used(position)) return position;
+  sLONG n = std::max(slots, claimed.empty() ? 0 : *claimed.rbegin()) + 1;
+  while (claimed.count(n) || used(n)) ++n;
+  return n;
+}
+
 std::string Describe(const char* what, const VString& name, VError err) {
   return std::string(what) + " \"" + name.ToUTF8() + "\": " + GetDBErrorText(ErrorCode(err));
 }
@@ -114,10 +126,19 @@ VError DBQzImportDefinition(CDBQzBase& base, const DBQzBag& definition, const DB
     ~Restore() { base.SetNameChecking(on); }
   } restore{base, savedChecking};
 
+  // Numbers given by "id" are kept for their elements wherever these stand: a field without one
+  // takes its position, a table the next slot, or else the next number no element claims.
+  std::set<sLONG> claimedTables;
+  for (DBQzBag* t : definition.GetElements("table")) claimedTables.insert(ReadLong(*t, "id"));
   for (DBQzBag* t : definition.GetElements("table")) {
     DBQzTableDefinition td;
     t->GetString("name", td.name);
     td.number = ReadLong(*t, "id");
+    // A table takes the next slot, as one made by the design environment does.
+    if (td.number == 0) td.number = FreeNumber(claimedTables, base.CountTables() + 1, base.CountTables(), [&](sLONG n) {
+      DBQzUUID ignored;
+      return base.GetTableSlotUUID(n, ignored);
+    });
     td.uuid = ReadUUID(*t);
     td.leaveTagOnDelete = ReadBool(*t, "leave_tag_on_delete");
     td.hidden = ReadBool(*t, "hidden");
@@ -128,13 +149,20 @@ VError DBQzImportDefinition(CDBQzBase& base, const DBQzBag& definition, const DB
       if (fail(err, Describe("table", td.name, err))) return first;
       continue;
     }
+    std::set<sLONG> claimedFields;
+    for (DBQzBag* f : t->GetElements("field")) claimedFields.insert(ReadLong(*f, "id"));
     sLONG position = 0;
     for (DBQzBag* f : t->GetElements("field")) {
       ++position;
       DBQzFieldDefinition fd;
       f->GetString("name", fd.name);
       fd.number = ReadLong(*f, "id");
-      if (fd.number == 0 && !table->RetainField(position) && position > table->CountFields()) fd.number = position;
+      if (fd.number == 0) {
+        const std::vector<sLONG> retired = table->GetRetiredFieldNumbers();
+        fd.number = FreeNumber(claimedFields, position, table->CountFields(), [&](sLONG n) {
+          return table->RetainField(n) || std::find(retired.begin(), retired.end(), n) != retired.end();
+        });
+      }
       fd.uuid = ReadUUID(*f);
       sLONG kind = ReadLong(*f, "type");
       fd.kind = DBQzFieldKind(kind);

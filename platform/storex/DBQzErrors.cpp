@@ -34,6 +34,7 @@ constexpr ErrorText kTexts[] = {
     {kDBErr_RecordDeleted, "the record was deleted"},
     {kDBErr_IntegrityReject, "related records prevent the deletion"},
     {kDBErr_WrongStructure, "the data file does not belong to this structure"},
+    {kDBErr_FieldsDoNotMatch, "the structure's tables and fields do not match the data file's"},
     {kDBErr_DataReadOnly, "the data is read-only"},
     {kDBErr_TableCheck, "damaged record"},
     {kDBErr_NoSuchTable, "the table does not exist"},

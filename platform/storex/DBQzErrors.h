@@ -30,6 +30,7 @@ enum DBQzErrorNumber : sLONG {
   kDBErr_RecordDeleted = 1120,        // the record was deleted since it was loaded
   kDBErr_IntegrityReject = 1121,      // a relation refuses the deletion: related records exist
   kDBErr_WrongStructure = 1146,       // the data file belongs to another structure
+  kDBErr_FieldsDoNotMatch = 1147,     // a table or field number names another one in the data file
   kDBErr_DataReadOnly = 1153,         // the data file or the record is read-only
   kDBErr_TableCheck = 1161,           // the verification found a damaged record in a table
   kDBErr_NoSuchTable = 1169,

@@ -351,6 +351,74 @@ TEST_F(StructureBuilder, UsersGroupsAndSchemasThatCannotBeAreRefusedByName) {
 
 // The program's texts, read at start in the system's language, stay when the language is loaded
 // from the same resources; from other resources they are read again.
+// The numbers of the fields of one table of the built structure, by name ("" for a slot no field has).
+std::vector<std::string> FieldNumbers(const std::string& structure, const char* table) {
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(structure, false);
+  std::vector<std::string> names;
+  if (!base) return names;
+  VRefPtr<CDBQzTable> t = base->RetainTable(base->FindTable(VString(table)));
+  for (sLONG f = 1; t && f <= t->CountFields(); ++f) {
+    VRefPtr<CDBQzField> field = t->RetainField(f);
+    names.push_back(field ? field->GetName().ToUTF8() : "");
+  }
+  base->Close();
+  return names;
+}
+
+TEST_F(StructureBuilder, FieldsKeepTheirNumbersByNameAcrossBuildsAndNumbersThatWentAreNeverGivenAgain) {
+  struct Step {
+    const char* fields;
+    std::vector<std::string> numbered;  // names by number
+  } steps[] = {
+      {R"(<field name="title" type="10"/><field name="author" type="10"/><field name="available" type="1"/>)",
+       {"title", "author", "available"}},
+      // Lines swapped.
+      {R"(<field name="author" type="10"/><field name="title" type="10"/><field name="available" type="1"/>)",
+       {"title", "author", "available"}},
+      // The middle field removed, one added.
+      {R"(<field name="title" type="10"/><field name="available" type="1"/><field name="isbn" type="10"/>)",
+       {"title", "", "available", "isbn"}},
+      // The removed one back: a new number, its earlier values are not its.
+      {R"(<field name="author" type="10"/><field name="title" type="10"/><field name="available" type="1"/>
+          <field name="isbn" type="10"/>)",
+       {"title", "", "available", "isbn", "author"}},
+      // Numbers given out of order, and a renaming by number.
+      {R"(<field name="isbn" id="4" type="10"/><field name="name" id="1" type="10"/><field name="author" type="10"/>
+          <field name="available" type="1"/>)",
+       {"name", "", "available", "isbn", "author"}},
+  };
+  for (const Step& step : steps) {
+    QzStructureBuilderWriteText(fs::path(source) / "structure.xml",
+                                std::string("<base><table name=\"Loan\"><field name=\"due\" type=\"8\"/></table>"
+                                            "<table name=\"Book\">") + step.fields + "</table></base>");
+    std::vector<std::string> problems;
+    ASSERT_TRUE(Build(problems)) << step.fields << ": " << (problems.empty() ? "" : problems[0]);
+    EXPECT_EQ(FieldNumbers(target, "Book"), step.numbered) << step.fields;
+  }
+  // A table removed keeps its number from the next one.
+  QzStructureBuilderWriteText(fs::path(source) / "structure.xml",
+                              "<base><table name=\"Book\"><field name=\"title\" type=\"10\"/></table>"
+                              "<table name=\"Member\"><field name=\"name\" type=\"10\"/></table></base>");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(target, false);
+  EXPECT_EQ(base->FindTable(VString("Book")), 2);
+  EXPECT_EQ(base->FindTable(VString("Member")), 3);
+  EXPECT_FALSE(base->RetainTable(1));
+  base->Close();
+  // An id of a number that went is refused, and the structure stays as it was.
+  QzStructureBuilderWriteText(fs::path(source) / "structure.xml",
+                              "<base><table name=\"Book\"><field name=\"title\" type=\"10\"/>"
+                              "<field name=\"writer\" id=\"2\" type=\"10\"/></table></base>");
+  problems.clear();
+  EXPECT_FALSE(Build(problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], (fs::path(source) / "structure.xml").string() +
+                             ": the field \"writer\" of the table \"Book\" has the id 2 of a field removed before: a number "
+                             "is never given again");
+  EXPECT_EQ(FieldNumbers(target, "Member"), (std::vector<std::string>{"name"}));
+}
+
 TEST(ProgramLanguage, KeepsTheTextsTheProgramReadFromTheSameResources) {
   const std::string resources = QZ_SOURCE_DIR "/app/Resources";
   VQzLocalizationManager* before = VQzLocalizationManager::GetApplicationManager();

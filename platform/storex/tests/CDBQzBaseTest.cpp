@@ -257,6 +257,8 @@ TEST(CDBQzBase, StoredLayout) {
   EXPECT_EQ(SchemaOf(dir.File("s.QZD")),
             (std::vector<std::string>{
                 "CREATE INDEX ix_00112233445566778899AABBCCDDEEFF ON t1(f1 COLLATE qz)",
+                "CREATE TABLE qz_fieldmap(tbl INTEGER NOT NULL, fld INTEGER NOT NULL, uuid TEXT NOT NULL, name TEXT NOT NULL,"
+                " kind INTEGER NOT NULL, PRIMARY KEY(tbl, fld))",
                 "CREATE TABLE qz_meta(key TEXT PRIMARY KEY, value)",
                 "CREATE TABLE qz_seq(tbl INTEGER PRIMARY KEY, next INTEGER NOT NULL)",
                 "CREATE TABLE t1(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2, f3, f4)",
@@ -1398,4 +1400,178 @@ TEST(DataTableNames, GiveTheirNumberOnlyWhenWrittenAsOurs) {
   EXPECT_EQ(DataColumnNumber("f3"), 3);
   EXPECT_EQ(DataColumnNumber("f03"), 0);
   EXPECT_EQ(DataColumnNumber("t3"), 0);
+}
+
+namespace {
+
+// A structure of one table under a fixed base UUID, so that any number of them share a data file.
+VRefPtr<CDBQzBase> NumberedStructure(const std::string& path, const char* tableName,
+                                     const std::vector<DBQzFieldDefinition>& fields, const DBQzUUID& tableUUID = DBQzUUID()) {
+  DBQzBaseOptions options;
+  DBQzUUID::FromText("5A1E0C0DE0000000000000000000B175", options.uuid);
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->CreateBase(path, options, err);
+  EXPECT_EQ(err, VE_OK);
+  DBQzTableDefinition table = Table(tableName, fields);
+  table.uuid = tableUUID;
+  EXPECT_EQ(base->CreateTable(table, nullptr), VE_OK);
+  return base;
+}
+
+DBQzFieldDefinition NumberedField(const char* name, DBQzFieldKind kind, sLONG number, const char* uuid = nullptr) {
+  DBQzFieldDefinition f = Field(name, kind);
+  f.number = number;
+  if (uuid) DBQzUUID::FromText(uuid, f.uuid);
+  return f;
+}
+
+}  // namespace
+
+TEST(CDBQzBase, ADataFileIsRefusedByAStructureWhoseNumbersNameOtherFields) {
+  TempDir dir;
+  const char* titleUUID = "11111111111111111111111111111111";
+  DBQzUUID bookUUID;
+  DBQzUUID::FromText("22222222222222222222222222222222", bookUUID);
+  {
+    VRefPtr<CDBQzBase> base = NumberedStructure(dir.File("v1.QZB"), "Book",
+        {NumberedField("title", DB_STRING, 1, titleUUID), NumberedField("author", DB_STRING, 2),
+         NumberedField("available", DB_BOOLEAN, 3)}, bookUUID);
+    ASSERT_EQ(base->CreateDataFile(dir.File("lib.QZD")), VE_OK);
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    AddRecord(*base->RetainTable(1), bc.Get(), {Str("Dune"), Str("Herbert"), DBQzValue::Boolean(true)});
+    bc = nullptr;
+    base->Close();
+  }
+  struct Case {
+    const char* name;
+    const char* table;
+    DBQzUUID tableUUID;
+    std::vector<DBQzFieldDefinition> fields;
+    const char* problem;  // null: opens
+  } cases[] = {
+      // Built again, new UUIDs: the names say the fields are the same.
+      {"same fields", "Book", DBQzUUID(),
+       {NumberedField("title", DB_STRING, 1), NumberedField("author", DB_STRING, 2), NumberedField("available", DB_BOOLEAN, 3)},
+       nullptr},
+      {"swapped", "Book", DBQzUUID(),
+       {NumberedField("author", DB_STRING, 1), NumberedField("title", DB_STRING, 2), NumberedField("available", DB_BOOLEAN, 3)},
+       "field 1 \"author\" (type 10, Alpha) of table 1 \"Book\" is \"title\" (type 10, Alpha) in the data file"},
+      {"a field's number given to the next", "Book", DBQzUUID(),
+       {NumberedField("title", DB_STRING, 1), NumberedField("available", DB_BOOLEAN, 2)},
+       "field 2 \"available\" (type 1, Boolean) of table 1 \"Book\" is \"author\" (type 10, Alpha) in the data file"},
+      {"another kind", "Book", DBQzUUID(),
+       {NumberedField("title", DB_STRING, 1), NumberedField("author", DB_LONG, 2), NumberedField("available", DB_BOOLEAN, 3)},
+       "field 2 \"author\" (type 4, Long Integer) of table 1 \"Book\" is \"author\" (type 10, Alpha) in the data file"},
+      {"another table", "Member", DBQzUUID(), {NumberedField("title", DB_STRING, 1)},
+       "table 1 \"Member\" is \"Book\" in the data file"},
+      // The field keeps its UUID when renamed, the table too.
+      {"renamed", "Books", bookUUID,
+       {NumberedField("name", DB_STRING, 1, titleUUID), NumberedField("author", DB_STRING, 2)}, nullptr},
+      // A field that went leaves its values unread; a new one takes a new number.
+      {"removed and added", "Book", DBQzUUID(),
+       {NumberedField("title", DB_STRING, 1), NumberedField("available", DB_BOOLEAN, 3), NumberedField("isbn", DB_STRING, 4)},
+       nullptr},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string structure = dir.File("s" + std::to_string(++n) + ".QZB");
+    VRefPtr<CDBQzBase> base = NumberedStructure(structure, c.table, c.fields, c.tableUUID);
+    // Each case on a copy of the file as the first structure left it.
+    const std::string data = dir.File("lib" + std::to_string(n) + ".QZD");
+    std::filesystem::copy_file(dir.File("lib.QZD"), data);
+    const FileState before = StateOf(data);
+    // For writing first: a read-only open does not add the columns of new fields.
+    for (bool writable : {true, false}) {
+      const VError err = base->OpenDataFile(data, writable);
+      if (c.problem) {
+        EXPECT_EQ(err, MakeDBError(kDBErr_FieldsDoNotMatch)) << c.name;
+        EXPECT_EQ(base->GetDataOpenProblem(), c.problem) << c.name;
+        EXPECT_FALSE(base->HasDataFile());
+        EXPECT_TRUE(StateOf(data) == before) << c.name;
+        continue;
+      }
+      ASSERT_EQ(err, VE_OK) << c.name;
+      EXPECT_EQ(base->GetDataOpenProblem(), "");
+      VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+      VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+      VError loadErr;
+      VRefPtr<CDBQzRecord> record = base->RetainTable(1)->LoadRecord(1, false, bc.Get(), loadErr);
+      ASSERT_TRUE(record) << c.name << " " << GetDBErrorText(ErrorCode(loadErr));
+      EXPECT_EQ(*record->GetFieldValue(1), Str("Dune")) << c.name;
+      bc = nullptr;
+      base->CloseDataFile();
+    }
+    base->Close();
+  }
+  // The renaming was recorded: the old names are no longer what the file says.
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(dir.File("lib6.QZD").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::vector<std::string> rows;
+  EachRow(db, "SELECT tbl, fld, name, kind FROM qz_fieldmap ORDER BY tbl, fld", [&](sqlite3_stmt* s) {
+    rows.push_back(std::to_string(sqlite3_column_int(s, 0)) + "." + std::to_string(sqlite3_column_int(s, 1)) + " " +
+                   reinterpret_cast<const char*>(sqlite3_column_text(s, 2)) + " " + std::to_string(sqlite3_column_int(s, 3)));
+  });
+  sqlite3_close(db);
+  EXPECT_EQ(rows, (std::vector<std::string>{"1.0 Books 0", "1.1 name 10", "1.2 author 10", "1.3 available 1"}));
+}
+
+TEST(CDBQzBase, ADataFileWrittenBeforeItsNumbersWereRecordedOpensAndRecordsThem) {
+  TempDir dir;
+  {
+    VRefPtr<CDBQzBase> base = NumberedStructure(dir.File("v1.QZB"), "Book",
+        {NumberedField("title", DB_STRING, 1), NumberedField("author", DB_STRING, 2)});
+    ASSERT_EQ(base->CreateDataFile(dir.File("lib.QZD")), VE_OK);
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    AddRecord(*base->RetainTable(1), bc.Get(), {Str("Dune"), Str("Herbert")});
+    bc = nullptr;
+    base->Close();
+  }
+  // As the files of earlier versions are: no record of the numbers.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("lib.QZD").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE qz_fieldmap", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  VRefPtr<CDBQzBase> base = OpenBase(dir.File("v1.QZB"), false);
+  ASSERT_EQ(base->OpenDataFile(dir.File("lib.QZD"), false), VE_OK);
+  base->CloseDataFile();
+  ASSERT_EQ(base->OpenDataFile(dir.File("lib.QZD"), true), VE_OK);
+  base->CloseDataFile();
+  base->Close();
+  VRefPtr<CDBQzBase> swapped = NumberedStructure(dir.File("v2.QZB"), "Book",
+      {NumberedField("author", DB_STRING, 1), NumberedField("title", DB_STRING, 2)});
+  EXPECT_EQ(swapped->OpenDataFile(dir.File("lib.QZD"), true), MakeDBError(kDBErr_FieldsDoNotMatch));
+}
+
+TEST(CDBQzBase, NumbersOfDeletedAndRetiredFieldsAndTablesAreNeverGivenAgain) {
+  TempDir dir;
+  {
+    VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+    ASSERT_EQ(base->CreateTable(Table("T", {Field("a", DB_LONG), Field("b", DB_LONG), Field("c", DB_LONG)}), nullptr), VE_OK);
+    VRefPtr<CDBQzTable> table = base->RetainTable(1);
+    ASSERT_EQ(table->DeleteField(2, nullptr), VE_OK);
+    EXPECT_EQ(table->AddField(NumberedField("b2", DB_LONG, 2), nullptr), MakeDBError(kDBErr_InvalidArgument));
+    ASSERT_EQ(table->RetireFieldNumber(5), VE_OK);
+    EXPECT_EQ(table->RetireFieldNumber(1), MakeDBError(kDBErr_InvalidArgument));  // a field has it
+    sWORD number = 0;
+    ASSERT_EQ(table->AddField(Field("d", DB_LONG), nullptr, &number), VE_OK);
+    EXPECT_EQ(number, 6);
+    ASSERT_EQ(base->RetireTableNumber(2), VE_OK);
+    EXPECT_EQ(base->RetireTableNumber(1), MakeDBError(kDBErr_InvalidArgument));
+    base->Close();
+  }
+  VRefPtr<CDBQzBase> base = OpenBase(dir.File("s.QZB"));
+  VRefPtr<CDBQzTable> table = base->RetainTable(1);
+  EXPECT_EQ(table->GetRetiredFieldNumbers(), (std::vector<sLONG>{2, 5}));
+  EXPECT_EQ(table->AddField(NumberedField("b2", DB_LONG, 2), nullptr), MakeDBError(kDBErr_InvalidArgument));
+  EXPECT_EQ(table->AddField(NumberedField("e", DB_LONG, 5), nullptr), MakeDBError(kDBErr_InvalidArgument));
+  // A lower number no field ever had is free.
+  ASSERT_EQ(base->CreateTable(Table("U", {NumberedField("z", DB_LONG, 3), NumberedField("x", DB_LONG, 1)}), nullptr), VE_OK);
+  EXPECT_FALSE(base->RetainTable(2));
+  VRefPtr<CDBQzTable> u = base->RetainTable(3);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->GetName().ToUTF8(), "U");
+  EXPECT_EQ(u->FindField(VString("x")), 1);
+  EXPECT_EQ(u->FindField(VString("z")), 3);
 }

@@ -232,3 +232,26 @@ TEST(DBQzDefinition, CatalogBaseWritesItsChangesBack) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->GetFieldValue(1)->GetString().ToUTF8(), "hello");
 }
+
+TEST(DBQzDefinition, NumbersGivenOutOfOrderAreKept) {
+  TempDir dir;
+  VRefPtr<DBQzBag> definition;
+  ASSERT_EQ(ReadBagFromXML("<base><table name=\"B\" id=\"2\"><field name=\"x\" id=\"3\" type=\"4\"/>"
+                           "<field name=\"y\" id=\"1\" type=\"4\"/><field name=\"z\" type=\"4\"/></table>"
+                           "<table name=\"A\"><field name=\"w\" type=\"4\"/></table>"
+                           "<table name=\"C\" id=\"1\"><field name=\"v\" type=\"4\"/></table></base>",
+                           "base", definition),
+            VE_OK);
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  std::vector<std::string> problems;
+  ASSERT_EQ(DBQzImportDefinition(*base, *definition, DBQzImportOptions(), &problems), VE_OK)
+      << (problems.empty() ? "" : problems[0]);
+  VRefPtr<CDBQzTable> b = base->RetainTable(2);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->GetName().ToUTF8(), "B");
+  EXPECT_EQ(b->FindField(VString("x")), 3);
+  EXPECT_EQ(b->FindField(VString("y")), 1);
+  EXPECT_EQ(b->FindField(VString("z")), 4);  // its position is claimed
+  EXPECT_EQ(base->FindTable(VString("C")), 1);
+  EXPECT_EQ(base->FindTable(VString("A")), 3);
+}

@@ -1,0 +1,148 @@
+#include "tools/StructureNumbering.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzTable.h"
+
+using namespace nexa;
+
+namespace {
+
+// Names compare as the engine compares them, without regard to case.
+std::u16string NumberingKey(const VString& name) {
+  std::u16string key = name.ToU16();
+  std::transform(key.begin(), key.end(), key.begin(), [](char16_t c) { return c < 128 ? char16_t(std::tolower(c)) : c; });
+  return key;
+}
+
+std::string NumberingQuoted(const VString& name) { return "\"" + name.ToUTF8() + "\""; }
+
+struct EarlierNumbers {
+  std::map<std::u16string, sLONG> byName;  // live ones
+  std::set<sLONG> live, retired;
+  sLONG slots = 0;
+};
+
+// The numbers of the elements, given ones first: one without an "id" takes the earlier number of
+// its name unless an "id" claims it, else the next number never given.
+template <typename ElementNameOf>
+std::vector<sLONG> AssignNumbers(const std::vector<DBQzBag*>& elements, const EarlierNumbers& earlier, const ElementNameOf& nameOf) {
+  std::set<sLONG> taken;
+  std::vector<sLONG> numbers(elements.size(), 0);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    sLONG id = 0;
+    if (elements[i]->GetLong("id", id) && id > 0) {
+      numbers[i] = id;
+      taken.insert(id);
+    }
+  }
+  sLONG next = std::max(earlier.slots, taken.empty() ? 0 : *taken.rbegin());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (numbers[i] != 0) continue;
+    const auto it = earlier.byName.find(NumberingKey(nameOf(*elements[i])));
+    if (it != earlier.byName.end() && !taken.count(it->second)) {
+      numbers[i] = it->second;
+    } else {
+      do ++next;
+      while (taken.count(next) || earlier.retired.count(next) || earlier.live.count(next));
+      numbers[i] = next;
+    }
+    taken.insert(numbers[i]);
+  }
+  return numbers;
+}
+
+VString NumberedElementName(const DBQzBag& element) {
+  VString name;
+  element.GetString("name", name);
+  return name;
+}
+
+}  // namespace
+
+bool NumberLikeEarlierBuild(DBQzBag& definition, const CDBQzBase* earlierBase, RetiredStructureNumbers& retired,
+                            std::vector<std::string>& problems, std::vector<std::string>& warnings) {
+  retired = {};
+  if (!earlierBase) return true;  // numbered by position, as the engine numbers a definition
+  EarlierNumbers tables;
+  tables.slots = earlierBase->CountTables();
+  for (sLONG n = 1; n <= tables.slots; ++n) {
+    DBQzUUID uuid;
+    if (VRefPtr<CDBQzTable> table = earlierBase->RetainTable(n)) {
+      tables.byName[NumberingKey(table->GetName())] = n;
+      tables.live.insert(n);
+    } else if (earlierBase->GetTableSlotUUID(n, uuid)) {
+      tables.retired.insert(n);
+    }
+  }
+  const std::vector<DBQzBag*> tableElements = definition.GetElements("table");
+  const std::vector<sLONG> tableNumbers = AssignNumbers(tableElements, tables, NumberedElementName);
+  bool ok = true;
+  std::set<sLONG> usedTables;
+  for (size_t i = 0; i < tableElements.size(); ++i) {
+    DBQzBag& element = *tableElements[i];
+    const sLONG number = tableNumbers[i];
+    usedTables.insert(number);
+    if (tables.retired.count(number)) {
+      problems.push_back("the table " + NumberingQuoted(NumberedElementName(element)) + " has the id " + std::to_string(number) +
+                         " of a table removed before: a number is never given again");
+      ok = false;
+      continue;
+    }
+    element.SetLong("id", number);
+    VRefPtr<CDBQzTable> was = tables.live.count(number) ? earlierBase->RetainTable(number) : nullptr;
+    if (!was) continue;
+    if (!element.HasAttribute("uuid")) element.SetString("uuid", VString(was->GetUUID().ToText().c_str()));
+    EarlierNumbers fields;
+    fields.slots = was->CountFields();
+    for (sLONG f = 1; f <= fields.slots; ++f)
+      if (VRefPtr<CDBQzField> field = was->RetainField(f)) {
+        fields.byName[NumberingKey(field->GetName())] = f;
+        fields.live.insert(f);
+      }
+    for (sLONG f : was->GetRetiredFieldNumbers()) fields.retired.insert(f);
+    const std::vector<DBQzBag*> fieldElements = element.GetElements("field");
+    const std::vector<sLONG> fieldNumbers = AssignNumbers(fieldElements, fields, NumberedElementName);
+    std::set<sLONG> usedFields;
+    for (size_t j = 0; j < fieldElements.size(); ++j) {
+      DBQzBag& field = *fieldElements[j];
+      const sLONG f = fieldNumbers[j];
+      usedFields.insert(f);
+      const std::string what = "the field " + NumberingQuoted(NumberedElementName(field)) + " of the table " + NumberingQuoted(NumberedElementName(element));
+      if (fields.retired.count(f)) {
+        problems.push_back(what + " has the id " + std::to_string(f) +
+                           " of a field removed before: a number is never given again");
+        ok = false;
+        continue;
+      }
+      field.SetLong("id", f);
+      VRefPtr<CDBQzField> wasField = fields.live.count(f) ? was->RetainField(f) : nullptr;
+      if (!wasField) continue;
+      if (!field.HasAttribute("uuid")) field.SetString("uuid", VString(wasField->GetUUID().ToText().c_str()));
+      sLONG kind = 0;
+      field.GetLong("type", kind);
+      if (kind != wasField->GetKind())
+        warnings.push_back(what + " was of type " + std::to_string(wasField->GetKind()) + ", now " +
+                           std::to_string(kind) + ": a data file that holds its earlier values will not open with "
+                           "this structure (a field of a new name starts afresh)");
+    }
+    for (sLONG f = 1; f <= fields.slots; ++f)
+      if (!usedFields.count(f) && (fields.live.count(f) || fields.retired.count(f))) retired.fields.emplace_back(number, f);
+  }
+  for (sLONG n = 1; n <= tables.slots; ++n)
+    if (!usedTables.count(n) && (tables.live.count(n) || tables.retired.count(n))) retired.tables.push_back(n);
+  return ok;
+}
+
+bool KeepRetiredNumbers(CDBQzBase& base, const RetiredStructureNumbers& retired) {
+  for (sLONG n : retired.tables)
+    if (base.RetireTableNumber(n) != VE_OK) return false;
+  for (const auto& [t, f] : retired.fields) {
+    VRefPtr<CDBQzTable> table = base.RetainTable(t);
+    if (!table || table->RetireFieldNumber(f) != VE_OK) return false;
+  }
+  return true;
+}
