@@ -12,7 +12,6 @@ using namespace nexa;
 namespace {
 
 // Items of the line-check message list used here.
-constexpr sLONG kOpenTextItem = 7;
 constexpr sLONG kUnknownCallItem = 9;
 constexpr sLONG kNotANumberItem = 10;
 constexpr sLONG kOperatorExpectedItem = 13;
@@ -129,6 +128,29 @@ void CheckBlockStructure(const std::vector<uint8_t>& kinds, std::vector<MethodCh
     open.erase(open.begin() + (block - open.data()));
     level -= drop;
   };
+  // What a block left open reports: at its own line, not at the end that closes an outer one.
+  auto unclosed = [&](const OpenBlock& b) {
+    switch (b.kind) {
+      case kTokenIf: found.push_back(b.elseSeen ? std::pair{b.elseLine, sLONG(kElseOfOpenIf)} : std::pair{b.line, sLONG(kIfNotClosed)}); break;
+      case kTokenWhile: found.push_back({b.line, kWhileNotClosed}); break;
+      case kTokenFor: found.push_back({b.line, kForNotClosed}); break;
+      case kTokenRepeat: found.push_back({b.line, kRepeatNotClosed}); break;
+      case kTokenCaseOf: found.push_back({b.line, kCaseNotClosed}); break;
+      default: break;
+    }
+  };
+  // An end whose block is open further out closes it, and the blocks opened inside it are the
+  // ones not closed (a missing End if inside a While is the If's, not the While's); false when no
+  // block of its kind is open.
+  auto closeOuter = [&](uint8_t kind, sLONG drop) {
+    auto it = std::find_if(open.rbegin(), open.rend(), [&](const OpenBlock& b) { return b.kind == kind; });
+    if (it == open.rend()) return false;
+    const size_t at = size_t(open.rend() - it - 1);
+    for (size_t k = at + 1; k < open.size(); ++k) unclosed(open[k]);
+    level = open[at].level - drop;
+    open.erase(open.begin() + long(at), open.end());
+    return true;
+  };
   const sLONG count = sLONG(kinds.size());
   for (sLONG i = 0; i < count; ++i) {
     const uint8_t kind = kinds[size_t(i)];
@@ -157,19 +179,19 @@ void CheckBlockStructure(const std::vector<uint8_t>& kinds, std::vector<MethodCh
         break;
       }
       case kTokenEndWhile:
-        if (OpenBlock* b = matching(kTokenWhile)) close(b, 1); else found.push_back({i, kEndWhileOutside});
+        if (OpenBlock* b = matching(kTokenWhile)) close(b, 1); else if (!closeOuter(kTokenWhile, 1)) found.push_back({i, kEndWhileOutside});
         break;
       case kTokenEndFor:
-        if (OpenBlock* b = matching(kTokenFor)) close(b, 1); else found.push_back({i, kEndForOutside});
+        if (OpenBlock* b = matching(kTokenFor)) close(b, 1); else if (!closeOuter(kTokenFor, 1)) found.push_back({i, kEndForOutside});
         break;
       case kTokenUntil:
-        if (OpenBlock* b = matching(kTokenRepeat)) close(b, 1); else found.push_back({i, kUntilOutside});
+        if (OpenBlock* b = matching(kTokenRepeat)) close(b, 1); else if (!closeOuter(kTokenRepeat, 1)) found.push_back({i, kUntilOutside});
         break;
       case kTokenEndIf:
-        if (OpenBlock* b = matching(kTokenIf)) close(b, 1); else found.push_back({i, kEndIfOutside});
+        if (OpenBlock* b = matching(kTokenIf)) close(b, 1); else if (!closeOuter(kTokenIf, 1)) found.push_back({i, kEndIfOutside});
         break;
       case kTokenEndCase:
-        if (OpenBlock* b = matching(kTokenCaseOf)) close(b, 2); else found.push_back({i, kEndCaseOutside});
+        if (OpenBlock* b = matching(kTokenCaseOf)) close(b, 2); else if (!closeOuter(kTokenCaseOf, 2)) found.push_back({i, kEndCaseOutside});
         break;
       case kTokenElse:
         if (OpenBlock* b = matching(kTokenIf); b || (b = matching(kTokenCaseOf))) {
@@ -202,16 +224,7 @@ void CheckBlockStructure(const std::vector<uint8_t>& kinds, std::vector<MethodCh
     }
   }
   if (sqlLine >= 0) found.push_back({sqlLine, kSQLNotClosed});
-  for (const OpenBlock& b : open) {
-    switch (b.kind) {
-      case kTokenIf: found.push_back(b.elseSeen ? std::pair{b.elseLine, sLONG(kElseOfOpenIf)} : std::pair{b.line, sLONG(kIfNotClosed)}); break;
-      case kTokenWhile: found.push_back({b.line, kWhileNotClosed}); break;
-      case kTokenFor: found.push_back({b.line, kForNotClosed}); break;
-      case kTokenRepeat: found.push_back({b.line, kRepeatNotClosed}); break;
-      case kTokenCaseOf: found.push_back({b.line, kCaseNotClosed}); break;
-      default: break;
-    }
-  }
+  for (const OpenBlock& b : open) unclosed(b);
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [line, key] : found) out.push_back({line, FoldingErrorText(key)});
 }

@@ -124,6 +124,16 @@ sLONG VInMemoryDatabase::GetTableNumber(const VString& name) const {
   return 0;
 }
 
+std::vector<VString> VInMemoryDatabase::GetMethodNames() const {
+  std::vector<VString> names;
+  for (const auto& method : fMethods) {
+    VString name;
+    method->GetName(name);
+    names.push_back(name);
+  }
+  return names;
+}
+
 void VInMemoryDatabase::AddMethod(const VString& name, const MethodOptions& options) {
   fMethods.push_back(VRefPtr<VMethodInfo>::Adopt(new VInMemoryMethodInfo(name, options)));
 }

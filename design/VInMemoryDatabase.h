@@ -67,6 +67,8 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   void AddComponentMethod(const nexa::VString& name, const MethodOptions& options);
   // A routine the program registers on the database at run time, called by name as a method.
   void AddNativeMethod(const nexa::VString& name) { fNativeMethods.push_back(name); }
+  // The project methods' names, in the order they were added.
+  std::vector<nexa::VString> GetMethodNames() const;
   // Adds a command to the global plug-in command table and returns its index.
   nexa::sLONG AddPluginCommand(nexa::sLONG plugin, nexa::sLONG command, const nexa::VString& name);
   void SetVirtualTableName(nexa::sLONG table, const nexa::VString& name);

@@ -6,6 +6,7 @@
 #include "design/CParser.h"
 #include "design/MethodChecks.h"
 #include "design/MethodText.h"
+#include "design/VInMemoryDatabase.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
@@ -13,6 +14,7 @@
 #include "platform/tagwork/VLocalizationManager.h"
 #include "runtime/QzStringLists.h"
 #include "tools/CommandCallCounts.h"
+#include "tools/NearestName.h"
 #include "tools/VariableNameCheck.h"
 #include "tools/SQLBlockCheck.h"
 
@@ -94,6 +96,96 @@ bool LoadProgramLanguage(const std::string& resourcesFolder) {
   return true;
 }
 
+namespace {
+
+std::vector<std::string> TableNames(const IQzDatabase& database) {
+  std::vector<std::string> names;
+  for (sLONG t = 1; t <= database.CountTables(); ++t)
+    if (const IQzTableProxy* table = database.GetTableProxy(t)) {
+      VString name;
+      table->GetTableName(name);
+      names.push_back(name.ToUTF8());
+    }
+  return names;
+}
+
+std::vector<std::string> FieldNames(const IQzTableProxy& table) {
+  std::vector<std::string> names;
+  for (sLONG f = 1; f <= table.CountFields(); ++f)
+    if (table.FieldExists(f)) {
+      VString name;
+      table.GetFieldName(f, name);
+      names.push_back(name.ToUTF8());
+    }
+  return names;
+}
+
+std::vector<std::string> CallableNames(IQzDatabase* database) {
+  std::vector<std::string> names;
+  const VLegacyLanguage& language = VLegacyLanguage::Get();
+  for (sLONG c = 1; c <= language.CountCommands(); ++c) {
+    VString name;
+    language.GetCommandName(c, name);
+    if (!name.IsEmpty() && name.GetUniChar(1) != u'_') names.push_back(name.ToUTF8());
+  }
+  if (auto* memory = dynamic_cast<VInMemoryDatabase*>(database))
+    for (const VString& method : memory->GetMethodNames()) names.push_back(method.ToUTF8());
+  return names;
+}
+
+std::string Trimmed(std::string s) {
+  const size_t first = s.find_first_not_of(" \t"), last = s.find_last_not_of(" \t");
+  return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+// The message of a statement with a word the parser does not know: the word, and the table,
+// field, command or method it most likely stands for.
+std::string UnknownNameMessage(const CParser& parser, IQzDatabase* database) {
+  VString normalised;
+  parser.GetText(normalised, false);
+  const std::u16string units = normalised.ToU16();
+  for (sLONG i = 0; i < parser.GetTokenCount(); ++i) {
+    const CToken* token = parser.GetToken(i);
+    if (token->fRecord[0] != kTokenUnrecognisedText) continue;
+    const size_t start = size_t(std::max<sLONG>(0, token->fStart));
+    const size_t end = std::min(units.size(), size_t(std::max<sLONG>(token->fStart, token->fEnd)));
+    const std::string word = Trimmed(VString(std::u16string_view(units).substr(start, end - start)).ToUTF8());
+    if (word.empty()) break;
+    // [Table]field, or [Table] alone.
+    if (word[0] == '[' && database) {
+      const size_t close = word.find(']');
+      const std::string tableName = word.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+      const std::string fieldName = close == std::string::npos ? std::string() : Trimmed(word.substr(close + 1));
+      const sLONG table = database->GetTableNumber(VString(tableName.c_str()));
+      const IQzTableProxy* proxy = table > 0 ? database->GetTableProxy(table) : nullptr;
+      if (!proxy)
+        return "\"" + word + "\": the structure has no table \"" + tableName + "\"" +
+               NearestNameHint(tableName, TableNames(*database)) + ".";
+      if (!fieldName.empty())
+        return "\"" + word + "\": the table \"" + tableName + "\" has no field \"" + fieldName + "\"" +
+               NearestNameHint(fieldName, FieldNames(*proxy)) + ".";
+    }
+    return "\"" + word + "\" is not a known name" + NearestNameHint(word, CallableNames(database)) + ".";
+  }
+  return std::string();
+}
+
+// A statement "name=value" that meant to assign.
+bool LooksLikeComparisonMeantAsAssignment(const CParser& parser) {
+  if (parser.GetTokenCount() < 3) return false;
+  const uint8_t first = parser.GetToken(0)->fRecord[0];
+  const bool target = first == kTokenProcessVariable || first == kTokenLocalVariable || first == kTokenInterprocessVariable ||
+                      first == kTokenField || first == kTokenUnrecognisedText;
+  VString normalised;
+  parser.GetText(normalised, false);
+  const std::string text = normalised.ToUTF8();
+  const size_t equal = text.find('=');
+  return target && equal != std::string::npos && equal > 0 && text[equal - 1] != ':' && text[equal - 1] != '<' &&
+         text[equal - 1] != '>' && text.find('(') > equal;
+}
+
+}  // namespace
+
 bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQzTokens>& out,
                           std::vector<MethodSourceError>& errors, bool formula) {
   // A source file's last line ends with a line break, which opens no further line.
@@ -163,8 +255,26 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
     if (HasOpenTextLiteral(statement)) {
       LookupIndexedString(message, kLineCheckMessageList, 7);
       fail(first, message);
+    } else if (LooksLikeComparisonMeantAsAssignment(parser) &&
+               (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message, formula))) {
+      const std::string written = statement.ToUTF8();
+      const std::string assigned = Trimmed(written.substr(0, written.find('=')));
+      fail(first, VString(("A statement cannot compare: \"=\" compares, \":=\" assigns (" + assigned + ":=" +
+                           Trimmed(written.substr(written.find('=') + 1)) + ").").c_str()));
     } else if (parser.CheckLine(message, 0, nullptr, false) || !CheckStatementShape(parser, message, formula) ||
                !CommandCallCounts::Check(parser, message)) {
+      // The parser's text for an unknown word does not say which.
+      VString unknownText;
+      LookupIndexedString(unknownText, kLineCheckMessageList, 8);
+      if (message == unknownText)
+        if (const std::string named = UnknownNameMessage(parser, database); !named.empty()) message = VString(named.c_str());
+      // A call of an unknown name: the command or method it most likely stands for.
+      std::string said = message.ToUTF8();
+      const size_t neither = said.find("\" is neither a command nor a project method.");
+      if (said.size() > 1 && said[0] == '"' && neither != std::string::npos) {
+        const std::string hint = NearestNameHint(said.substr(1, neither - 1), CallableNames(database));
+        if (!hint.empty()) message = VString((said.substr(0, said.size() - 1) + hint + ".").c_str());
+      }
       fail(first, message);
     } else {
       names.TakeStatement(parser, first);

@@ -33,6 +33,7 @@
 #include "tools/MethodSourceTokens.h"
 #include "tools/SourceFileNames.h"
 #include "tools/StructureNumbering.h"
+#include "tools/StructureSourceCheck.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -579,9 +580,19 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   std::string problem;
   VRefPtr<DBQzBag> definition = ReadEngineDefinition(definitionFile.string(), &problem);
   if (!definition) {
+    // The XML reader's "line N, column M: ..." as the other sources' "file:N: ...".
+    std::smatch m;
+    const std::string prefix = definitionFile.string() + ": ";
+    const std::string reason = problem.rfind(prefix, 0) == 0 ? problem.substr(prefix.size()) : std::string();
+    if (std::regex_match(reason, m, std::regex("line ([0-9]+), column ([0-9]+): ([\\s\\S]*)")))
+      problem = definitionFile.string() + ":" + m[1].str() + ": " + m[3].str() + " (column " + m[2].str() + ")";
     problems.push_back(problem);
     return false;
   }
+  std::string definitionText;
+  if (!ReadSourceBytes(definitionFile, definitionText) ||
+      !CheckStructureSource(definitionText, definitionFile.string(), problems))
+    return false;
   std::vector<MethodSource> methods;
   bool ok = ReadMethods(source / "methods", false, methods, problems);
   ok = ReadMethods(source / "database-methods", true, methods, problems) && ok;
@@ -614,7 +625,14 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   std::vector<std::string> definitionProblems;
   // Nothing opens the file under its passing name: its changes are synced once, at the end.
   if (!CreateStructureFromDefinition(temp, definition.Get(), &definitionProblems, true)) {
-    for (const std::string& p : definitionProblems) problems.push_back(definitionFile.string() + ": " + p);
+    // The engine names the element ("field \"x\": ..."): its line goes with it.
+    for (const std::string& p : definitionProblems) {
+      std::smatch m;
+      int line = 0;
+      if (std::regex_search(p, m, std::regex("^(table|field|relation|index) \"([^\"]*)\"")))
+        line = FindStructureElementLine(definitionText, m[1].str(), m[2].str());
+      problems.push_back(Where(definitionFile, line) + ": " + p);
+    }
     RemoveWithCompanions(temp);
     return false;
   }

@@ -57,8 +57,12 @@ TEST_F(MethodChecksTest, BlockKeywordsOutOfPlaceOrLeftOpen) {
       {{kTokenWhile, kTokenRepeat, kTokenUntil}, {{0, 11}}},
       {{kTokenRepeat, kTokenEndFor}, {{0, 13}, {1, 8}}},
       {{kTokenUntil, kTokenEndCase}, {{0, 14}, {1, 16}}},
-      // An End if inside a While inside the If closes nothing: the nesting counts.
-      {{kTokenIf, kTokenWhile, kTokenEndIf, kTokenEndWhile}, {{0, 1}, {2, 6}}},
+      // An End if inside a While inside the If closes the If: the While is the block not closed,
+      // and the End while after it has none.
+      {{kTokenIf, kTokenWhile, kTokenEndIf, kTokenEndWhile}, {{1, 11}, {3, 12}}},
+      // A missing End if inside a While is the If's, not the While's.
+      {{kTokenWhile, kTokenIf, S, kTokenEndWhile}, {{1, 1}}},
+      {{kTokenFor, kTokenCaseOf, kTokenCaseBranch, S, kTokenRepeat, S, kTokenEndFor, S}, {{1, 15}, {4, 13}}},
       {{kTokenBeginSQL, kTokenSQLText, kTokenEndIf}, {{0, 9}}},
       {{kTokenEndSQL}, {{0, 10}}},
       {{kTokenCaseOf, kTokenCaseBranch, kTokenIf, kTokenElse, kTokenEndIf, kTokenElse, S, kTokenEndCase}, {}},

@@ -120,8 +120,8 @@ TEST_F(StructureBuilder, BadSourcesNameTheFileAndLineAndLeaveTheStructureAsItWas
       {"database-methods/onStartUp.txt", "ALERT(\"x\")\n", "database-methods/onStartUp.txt: \"onStartUp\" is not the name of a database method"},
       {"methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt", "x\n",
        "methods/ThisNameIsFarLongerThanThirtyOneCharacters.txt: a method name has 1 to 31 characters"},
-      {"structure.xml", "<base><table name=\"A\"></base>", "structure.xml: "},
-      {"structure.xml", "<base><table name=\"Bad-Name\"/></base>", "structure.xml: "},
+      {"structure.xml", "<base>\n<table name=\"A\"></base>", "structure.xml:2: "},
+      {"structure.xml", "<base><table name=\"Bad-Name\"/></base>", "structure.xml:1: table \"Bad-Name\": invalid table name"},
       {"native-methods.txt", "// offered\nC_ONE\nC_TWO(1)\n", "native-methods.txt:3: \"C_TWO(1)\" is not a method name"},
   };
   const std::string goodDefinition = FileBytes((fs::path(source) / "structure.xml").string());
@@ -417,6 +417,97 @@ TEST_F(StructureBuilder, FieldsKeepTheirNumbersByNameAcrossBuildsAndNumbersThatW
                              ": the field \"writer\" of the table \"Book\" has the id 2 of a field removed before: a number "
                              "is never given again");
   EXPECT_EQ(FieldNumbers(target, "Member"), (std::vector<std::string>{"name"}));
+}
+
+// The mistakes a newcomer makes in the sources, each with the message the build gives: the thing
+// named, in its file at its line, with the nearest known name where one is near.
+TEST_F(StructureBuilder, EachSourceMistakeIsNamedWithItsFileLineAndTheNearestKnownName) {
+  const std::string library =
+      "<base>\n"
+      "  <table name=\"Book\">\n"
+      "    <field name=\"title\" type=\"10\"/>\n"
+      "    <field name=\"author\" type=\"10\"/>\n"
+      "    <field name=\"id\" type=\"4\"/>\n"
+      "  </table>\n"
+      "  <table name=\"Loan\">\n"
+      "    <field name=\"book_id\" type=\"4\"/>\n"
+      "  </table>\n"
+      "%RELATION%"
+      "</base>\n";
+  const std::string relation =
+      "  <relation name_Nto1=\"loan_book\" name_1toN=\"book_loans\">\n"
+      "    <related_field kind=\"source\"><field_ref name=\"%SOURCE%\"><table_ref name=\"Loan\"/></field_ref></related_field>\n"
+      "    <related_field kind=\"destination\"><field_ref name=\"%DESTINATION%\"><table_ref name=\"%TABLE%\"/></field_ref>"
+      "</related_field>\n"
+      "  </relation>\n";
+  auto with = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  auto structure = [&](const std::string& from, const std::string& to, const std::string& source = "book_id",
+                       const std::string& destination = "id", const std::string& table = "Book") {
+    return with(with(with(with(with(library, "%RELATION%", relation), "%SOURCE%", source), "%DESTINATION%", destination),
+                     "%TABLE%", table),
+                from, to);
+  };
+  const std::string xml = "structure.xml", method = "methods/Lend.txt";
+  struct Case {
+    std::string file;     // the source file with the mistake
+    std::string text;     // its text
+    std::string problem;  // the problem the build must give first, after the folder's path
+  } cases[] = {
+      {xml, structure("\"title\" type=\"10\"", "\"title\" type=\"10\" uniqe=\"true\""),
+       "structure.xml:3: the field \"title\" of the table \"Book\": \"uniqe\" is not an attribute of <field> (the nearest "
+       "is \"unique\"; its attributes: name, id, uuid, type, limiting_length, never_null, unique, autosequence, styled_text, "
+       "store_as_UUID, subtable_id)"},
+      {xml, structure("\"author\" type=\"10\"", "\"author\" type=\"10\" limiting_lenght=\"80\""),
+       "structure.xml:4: the field \"author\" of the table \"Book\": \"limiting_lenght\" is not an attribute of <field> (the "
+       "nearest is \"limiting_length\";"},
+      {xml, structure("<field name=\"book_id\"", "<feild name=\"book_id\""),
+       "structure.xml:8: <table> holds no <feild> (the nearest is <field>); it holds <field>, <table_extra>"},
+      {xml, with(structure("<relation ", "<relaton "), "</relation>", "</relaton>"),
+       "structure.xml:10: <base> holds no <relaton> (the nearest is <relation>)"},
+      {xml, structure("\"id\" type=\"4\"", "\"id\" type=\"99\""),
+       "structure.xml:5: the field \"id\" of the table \"Book\": type=\"99\" is not a field type (1 Boolean, 2 Byte, 3 "
+       "Integer, 4 Long Integer,"},
+      {xml, structure("\"id\" type=\"4\"", "\"id\" type=\"4\" unique=\"yes\""),
+       "structure.xml:5: the field \"id\" of the table \"Book\": unique=\"yes\" is neither \"true\" nor \"false\""},
+      {xml, structure("", "", "bok_id"),
+       "structure.xml:11: the relation \"loan_book\" names the field \"bok_id\" of the table \"Loan\", which that table "
+       "has not (the nearest is \"book_id\")"},
+      {xml, structure("", "", "book_id", "id", "Bok"),
+       "structure.xml:12: the relation \"loan_book\" names the table \"Bok\", which the structure has not (the nearest is "
+       "\"Book\")"},
+      {xml, structure("", "", "book_id", "title"),
+       "structure.xml:10: the relation \"loan_book\" joins [Loan]book_id (type 4) to [Book]title (type 10): the two fields of "
+       "a relation hold values of one kind"},
+      {xml, structure("\"author\" type", "\"Title\" type"),
+       "structure.xml:4: the field \"Title\" of the table \"Book\" is named as the field at line 3"},
+      {xml, structure("<table name=\"Loan\">", "<table name=\"book\"><field name=\"x\" type=\"4\"/></table><table name=\"Loan\">"),
+       "structure.xml:7: the table \"book\" is named as the table at line 2"},
+      {xml, with(structure("\"title\" type", "\"title\" id=\"2\" type"), "\"author\" type", "\"author\" id=\"2\" type"),
+       "structure.xml:4: the field \"author\" of the table \"Book\" has the id 2 of the field \"title\" at line 3"},
+      {method, "ALL RECORDS([Book])\n$t:=[Book]auther\n",
+       "methods/Lend.txt:2: \"[Book]auther\": the table \"Book\" has no field \"auther\" (the nearest is \"author\").\n"
+       "  $t:=[Book]auther"},
+      {method, "$t:=[Bok]title\n", "methods/Lend.txt:1: \"[Bok]title\": the structure has no table \"Bok\" (the nearest is \"Book\")."},
+      {method, "vDays:=0\nvDays=14\n",
+       "methods/Lend.txt:2: A statement cannot compare: \"=\" compares, \":=\" assigns (vDays:=14)."},
+      {method, "ALRT(\"Lent\")\n", "methods/Lend.txt:1: \"ALRT\" is neither a command nor a project method (the nearest is \"Alert\")."},
+      {method, "$n:=0\nWhile ($n<3)\nIf ($n=1)\n$n:=$n+1\nEnd while\n",
+       "methods/Lend.txt:3: The If is not closed by End if.\n  If ($n=1)"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(source);
+    QzStructureBuilderWriteText(fs::path(source) / "structure.xml", structure("", ""));
+    QzStructureBuilderWriteText(fs::path(source) / c.file, c.text);
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Build(problems)) << c.problem;
+    ASSERT_FALSE(problems.empty()) << c.problem;
+    EXPECT_EQ(problems[0].rfind(source + "/" + c.problem, 0), 0u) << problems[0] << "\nwanted: " << c.problem;
+    // One mistake, one problem: nothing reported for what follows from it.
+    EXPECT_EQ(problems.size(), 1u) << c.problem << (problems.size() > 1 ? "\nthen: " + problems[1] : "");
+  }
 }
 
 TEST(ProgramLanguage, KeepsTheTextsTheProgramReadFromTheSameResources) {
