@@ -178,8 +178,14 @@ LegacyRect VLayoutDocument::GetPageBounds(bool selectedOnly, sLONG page, bool wi
   const sLONG marginV = std::abs(sLONG(properties.formVerticalSize));
   sLONG lineWidth = 0;
   if (properties.sizeStringName.IsEmpty()) {
-    if (properties.formHorizontalSize > 0) {
+    if (properties.formHorizontalSize > 0 && properties.formVerticalSize != 0) {
       result = LegacyRect{0, 0, sWORD(marginV), properties.formHorizontalSize};
+    } else if (properties.formHorizontalSize > 0) {
+      // A width without a height (list and print forms): as high as its objects reach.
+      sLONG bottom = 0;
+      for (LayoutObject* chain : {zeroObjects, objects})
+        for (LayoutObject* o = chain; o; o = o->GetNext()) bottom = std::max<sLONG>(bottom, o->GetBounds().bottom);
+      result = LegacyRect{0, 0, sWORD(std::min<sLONG>(bottom, 32767)), properties.formHorizontalSize};
     } else {
       LegacyRect u{32000, 32000, -32000, -32000};
       bool any = false;

@@ -502,3 +502,27 @@ TEST_F(FormPictures, AComponentsSubformShowsItsHostsProjectForm) {
   EXPECT_NE(recording->GetLog().find("DrawTextBox \"Nowhere\""), std::string::npos) << recording->GetLog();
   holder->Release();
 }
+
+// A form with a width and no height (a list or print form with its bands) is drawn as high as its
+// objects reach, by qzbuild as by the editor's picture.
+TEST_F(FormPictures, AFormWithAWidthAndNoHeightIsAsHighAsItsObjects) {
+  const std::string structure = BuildSources(folder, "widthonly", {{"tables/T/forms/List.json", R"({
+  "name": "List", "type": 2, "width": 400,
+  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
+  "pages": [{"objects": [
+    {"class": "text", "name": "lName", "rect": [2, 10, 18, 150], "text": "Name"},
+    {"class": "field", "name": "fN", "rect": [22, 10, 38, 150], "field": "n"},
+    {"class": "text", "name": "lEnd", "rect": [42, 10, 58, 300], "text": "The end."}
+  ]}]})"}});
+  ASSERT_FALSE(structure.empty());
+  const std::string pictures = folder + "/widthonly-pictures";
+  const std::string command = "'" QZ_BINARY_DIR "/bin/qzbuild' --form-pictures '" + structure + "' '" + pictures + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  VError err = VE_OK;
+  VRefPtr<VDrawSurface> list =
+      VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString((pictures + "/T.List.png").c_str())), &err));
+  ASSERT_TRUE(list) << "no T.List.png";
+  EXPECT_EQ(list->GetWidth(), 400);
+  EXPECT_EQ(list->GetHeight(), 58);
+}
