@@ -530,12 +530,14 @@ void GCVI_Handler::ApplyFont(VGraphicContext* context, const VIObj& obj) const {
 
 nexa::VFont* GCVI_Handler::RetainObjectFont(const VIObj& obj, nexa::uLONG face) {
   if (!obj.fontName.IsEmpty()) return nexa::VFont::RetainFont(obj.fontName, face, obj.fontSize);
-  // A size given without a name applies to the standard family.
+  // A size given without a name applies to the standard family, with the object's face.
   nexa::VFont* standard = nexa::VFont::RetainStdFont(2);
-  if (!standard || obj.fontSize <= 0 || GReal(obj.fontSize) == standard->GetSize()) return standard;
-  nexa::VFont* sized = standard->DeriveFontSize(obj.fontSize);
+  if (!standard) return nullptr;
+  const GReal size = obj.fontSize > 0 ? GReal(obj.fontSize) : standard->GetSize();
+  if (size == standard->GetSize() && face == standard->GetFace()) return standard;
+  nexa::VFont* derived = nexa::VFont::RetainFont(standard->GetName(), face, size);
   standard->Release();
-  return sized;
+  return derived;
 }
 
 void GCVI_Handler::DrawText(VGraphicContext* context, const VIObj&, const VString& text, const VRect& rect,

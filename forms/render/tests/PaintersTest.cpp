@@ -12,6 +12,7 @@
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -475,5 +476,25 @@ TEST(BasePainterTest, ThemedLinesAreRidgesGroovesOrDoubled) {
     EXPECT_EQ(Rgba(surface->GetPixelColor(30, 31)), c.second) << "style " << c.style;
     EXPECT_EQ(Rgba(surface->GetPixelColor(30, 32)), c.third) << "style " << c.style;
     EXPECT_EQ(obj.drawStatus, 0) << "style " << c.style;
+  }
+}
+
+// A size given without a font name keeps the object's style: bold stays bold at 16 points, as it
+// does at the standard size and with a named font.
+TEST(ControlTextTest, AStyleHoldsWithASizeAndNoFontName) {
+  const struct {
+    const char* name;
+    sWORD size;
+    uLONG face;
+  } cases[] = {{"", 16, KFS_BOLD}, {"", 0, KFS_BOLD}, {"", 16, KFS_ITALIC}, {"", 16, 0}, {"DejaVu Sans", 16, KFS_BOLD}};
+  for (const auto& c : cases) {
+    VIObj obj;
+    obj.fontName = VString(c.name);
+    obj.fontSize = c.size;
+    VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(GCVI_Handler::RetainObjectFont(obj, c.face));
+    ASSERT_TRUE(font) << c.name << " " << c.size;
+    EXPECT_EQ(font->IsBold(), (c.face & KFS_BOLD) != 0) << c.name << " " << c.size;
+    EXPECT_EQ(font->IsItalic(), (c.face & KFS_ITALIC) != 0) << c.name << " " << c.size;
+    if (c.size > 0) EXPECT_EQ(font->GetSize(), GReal(c.size)) << c.name;
   }
 }
