@@ -26,6 +26,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "ui/ApplicationMenuBar.h"
+#include "ui/dialogs/DataFileDialog.h"
 
 using namespace nexa;
 
@@ -376,6 +377,8 @@ bool QzEventScript::IsReady(const QzScriptAction& action) const {
     IWindowServer* server = GetWindowServer();
     return !server || server->PrepareKeyboardFor(front.GetNativeWindow());
   }
+  // No other window can come while the data file dialog waits: saying so now beats waiting.
+  if (action.verb == "expect-window" && IsChoosingDataFile()) return true;
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
 }
 
@@ -400,7 +403,12 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   }
   if (verb == "expect-window") {
     const std::string title = front.GetTitle().ToUTF8();
-    if (title != action.argument) Fail(action, "the front window is \"" + title + "\", not \"" + action.argument + "\"");
+    if (title != action.argument && IsChoosingDataFile())
+      Fail(action, "the front window is the data file dialog (\"" + title + "\"), not \"" + action.argument +
+                       "\": the structure has no data file beside it, and with a script the dialog asks for one; give "
+                       "--data FILE, or answer it first (expect-window Data file, click bCreate)");
+    else if (title != action.argument)
+      Fail(action, "the front window is \"" + title + "\", not \"" + action.argument + "\"");
     return false;
   }
   if (verb == "expect-object") {

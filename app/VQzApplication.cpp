@@ -197,7 +197,7 @@ bool VQzApplication::TakeNextCompilation() {
       SetExitStatus(1);
       continue;
     }
-    std::cerr << "qzdeskrun: " << next.structurePath << "\n";
+    std::cerr << "qzdeskrun: opening the structure " << next.structurePath << "\n";
     // The quit that ended the last one's run is undone, as for a restart.
     RequestRestart(std::string(), false);
     return TakeRestartRequest(nullptr);
@@ -355,7 +355,7 @@ void VQzApplication::DoRun() {
     if (fCommandLine.dataPath.empty()) fCommandLine.dataPath = chosen.data;
   }
   // Standard output is the application's own (alerts, errors); what is opened goes beside it.
-  std::cerr << "qzdeskrun: " << fCommandLine.structurePath << "\n";
+  std::cerr << "qzdeskrun: opening the structure " << fCommandLine.structurePath << "\n";
   // The application's own dictionaries come first: "Resources" beside its structure file.
   if (nexa::VSpellChecker* checker = nexa::VSpellChecker::Get()) {
     const std::filesystem::path beside = std::filesystem::absolute(fCommandLine.structurePath).parent_path() / "Resources/";

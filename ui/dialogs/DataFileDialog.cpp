@@ -1,5 +1,7 @@
 #include "ui/dialogs/DataFileDialog.h"
 
+#include <atomic>
+
 #include <filesystem>
 
 #include "platform/fenestra/VFileDialog.h"
@@ -129,10 +131,18 @@ int RunOpenDatabaseWindow(const VString& structure, const VString& data, VString
   return shown;
 }
 
+namespace {
+std::atomic<bool> gChoosingDataFile{false};
+}  // namespace
+
+bool IsChoosingDataFile() { return gChoosingDataFile.load(); }
+
 int RunChooseDataFileWindow(const VString& structureFile, const VString& proposed, const VString& message,
                             VString& outPath, bool& outCreate) {
   ChooseDataFileDelegate delegate(structureFile, proposed, message);
+  gChoosingDataFile = true;
   const int shown = RunProgramDialogForm(VString("ChooseDataFile"), VString("Data file"), delegate);
+  gChoosingDataFile = false;
   if (shown == 1) {
     outPath = delegate.GetPath();
     outCreate = delegate.GetCreate();

@@ -36,6 +36,9 @@ class ChooseDataFileDelegate : public IQzDialogDelegate {
 // program's dialogs are missing).
 int RunChooseDataFileWindow(const nexa::VString& structureFile, const nexa::VString& proposed,
                             const nexa::VString& message, nexa::VString& outPath, bool& outCreate);
+// While the data file dialog is up, before the database opens: no window of the application can
+// come until it is answered.
+bool IsChoosingDataFile();
 
 class CacheAlertDelegate : public IQzDialogDelegate {
  public:
