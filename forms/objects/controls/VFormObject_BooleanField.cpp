@@ -57,6 +57,13 @@ VRect VFormObject_BooleanField::GetWordRect(bool value) const {
 
 sLONG VFormObject_BooleanField::FindValueAt(const VFormPoint& where) const {
   const nexa::VPoint point(where.h, where.v);
+  if (fOneWord) {
+    VRect bounds;
+    GetWindowBounds(bounds);
+    if (!bounds.HitTest(point)) return -1;
+    // The word shown is the value: a click sets the other one (in a query, from none, true).
+    return IsQueryBoolean() ? (GetValueAsLong() == 1 ? 0 : 1) : (GetState() == 1 ? 0 : 1);
+  }
   if (GetWordRect(true).HitTest(point)) return 1;
   if (GetWordRect(false).HitTest(point)) return 0;
   return -1;
@@ -100,7 +107,28 @@ void VFormObject_BooleanField::Draw(nexa::VGraphicContext* context, sLONG) {
   const sLONG raw = GetValueAsLong();
   VString words[2];
   GetWords(words[1], words[0]);
-  for (sLONG value = 1; value >= 0; --value) {
+  // Each word with its mark in its half, or the value's word alone when they do not fit.
+  GCVI_Handler* painter = base.GetPainter();
+  const VRect half = GetWordRect(true);
+  constexpr nexa::GReal kMarkWidth = 20;
+  fOneWord = false;
+  if (painter) {
+    context->SaveContext();
+    painter->ApplyFont(context, base);
+    for (const VString& word : words) {
+      nexa::GReal width = 0, height = 0;
+      painter->MeasureText(context, base, word, width, height, kTextSingleLine);
+      if (width + kMarkWidth > half.GetWidth()) fOneWord = true;
+    }
+    if (fOneWord) {
+      VRect bounds;
+      GetWindowBounds(bounds);
+      const sLONG shown = query ? (raw == 1 ? 1 : raw == 2 ? 0 : -1) : GetState();
+      if (shown >= 0) painter->DrawText(context, base, words[shown], bounds, 0, false);
+    }
+    context->RestoreContext();
+  }
+  for (sLONG value = 1; value >= 0 && !fOneWord; --value) {
     VIObj word = base;
     word.SetKind(kDrawRadioButton, base.state & kVIEnabled);
     word.SetBounds(GetWordRect(value == 1));

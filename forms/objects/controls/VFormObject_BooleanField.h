@@ -1,7 +1,8 @@
 #pragma once
 // A boolean field shown as its two words side by side, each with its radio mark: the true word
 // (the format's text before ";", else the platform's) on the left, the false word on the right.
-// A click on a word, a space or the first letter of a word sets the field.
+// A click on a word, a space or the first letter of a word sets the field. Too narrow for both
+// words with their marks (a list's column), it shows the value's word, which a click turns.
 #include "forms/objects/controls/VFormObject_Control.h"
 
 class VFormObject_BooleanField : public VFormObject_Control {
@@ -28,4 +29,5 @@ class VFormObject_BooleanField : public VFormObject_Control {
   nexa::sLONG GetState() const;
   void SetState(bool value, nexa::sLONG event);
   nexa::sLONG fPressedValue = -1;
+  bool fOneWord = false;  // as last drawn
 };
