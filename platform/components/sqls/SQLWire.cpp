@@ -185,8 +185,16 @@ bool VSQLWireStream::ReadMessage(std::string& out) {
 bool VSQLWireStream::WriteMessage(const std::string& message) {
   if (message.size() > kSQLWireMaxMessage) return false;
   const size_t n = message.size();
-  const unsigned char header[4] = {uBYTE(n >> 24), uBYTE(n >> 16), uBYTE(n >> 8), uBYTE(n)};
-  return WriteAll(header, 4) && WriteAll(message.data(), n);
+  // One write with its length: written apart, the body would wait for the peer's delayed
+  // acknowledgement of the length (40 ms an answer over TCP).
+  std::string framed;
+  framed.reserve(4 + n);
+  framed.push_back(char(uBYTE(n >> 24)));
+  framed.push_back(char(uBYTE(n >> 16)));
+  framed.push_back(char(uBYTE(n >> 8)));
+  framed.push_back(char(uBYTE(n)));
+  framed.append(message);
+  return WriteAll(framed.data(), framed.size());
 }
 
 }  // namespace nexa

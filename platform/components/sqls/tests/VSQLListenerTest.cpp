@@ -426,6 +426,23 @@ TEST(SQLWire, AMessageLongerThanItsBytesFailsWithMemoryForWhatCame) {
   EXPECT_LT(peak, size_t(3) << 20);
 }
 
+// A message leaves in one write, its length with it: written apart, the body waited on the
+// peer's delayed acknowledgement of the length (40 ms an answer on a TCP connection). Each send of
+// a packet socket arrives as one packet, which shows how many writes the message took.
+TEST(SQLWire, AMessageLeavesInOneWriteWithItsLength) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+  {
+    VSQLWireStream stream(ends[0], nullptr);
+    ASSERT_TRUE(stream.WriteMessage(R"({"ok":true})"));
+  }
+  char packet[64];
+  const ssize_t got = ::recv(ends[1], packet, sizeof packet, 0);
+  EXPECT_EQ(got, ssize_t(4 + 11));
+  EXPECT_EQ(std::string(packet + 4, size_t(std::max<ssize_t>(got - 4, 0))), R"({"ok":true})");
+  ::close(ends[1]);
+}
+
 TEST(SQLAnswer, AnswersThatAreNotTheServersAreRefused) {
   struct Case {
     const char* answer;
