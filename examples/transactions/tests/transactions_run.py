@@ -71,6 +71,7 @@ class Run:
         self.served = os.path.join(work, "served", "Ledger.QZB")
         self.port = free_port()
         self.server = None
+        self.clients = []  # every client started, ended at the end of the run whatever happened
         self.client_structure = os.path.join(work, "client.QZB")
         os.makedirs(os.path.dirname(self.served))
         for target in (self.served, self.client_structure):
@@ -109,8 +110,10 @@ class Run:
         number = int(user[1:])
         env = dict(os.environ, QZ_PASSWORD="ledger-%02d" % number, QZ_DISPLAY="headless")
         out = open(os.path.join(folder, "out-%d.txt" % time.monotonic_ns()), "w")
-        return subprocess.Popen([self.args.qzdeskrun, "--connect", "^127.0.0.1:%d" % self.port, "--user", user,
-                                 "Ledger.QZB"], cwd=folder, stdout=out, stderr=subprocess.STDOUT, env=env)
+        client = subprocess.Popen([self.args.qzdeskrun, "--connect", "^127.0.0.1:%d" % self.port, "--user", user,
+                                   "Ledger.QZB"], cwd=folder, stdout=out, stderr=subprocess.STDOUT, env=env)
+        self.clients.append(client)
+        return client
 
 
 def outputs(folder):
@@ -294,6 +297,10 @@ def main():
         load(run)
         print("transactions run done")
     finally:
+        for client in run.clients:
+            if client.poll() is None:
+                client.kill()
+                client.wait()
         if run.server and run.server.poll() is None:
             run.server.kill()
             run.server.wait()
