@@ -190,6 +190,41 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
                 "save: refused, the record is locked" not in bruno_out:
             fail("Bruno did not meet invoice 6 locked by Ada over the legacy transport", bruno_out)
         print("legacy transport: Bruno met invoice 6 locked by Ada and was refused his change")
+        # A client killed while it holds a record: its socket closed, the server lets its session go
+        # within seconds (not the 20 s it holds a connection lost to the network), and the record
+        # is free for the next client.
+        scripts = os.path.join(folder, "scripts")
+        os.makedirs(scripts)
+        with open(os.path.join(scripts, "hold.txt"), "w") as f:
+            f.write("table Invoice\nquery number = 5\nload 0 number\ntouch ${MARKS}/holding\nwait-file ${MARKS}/never\n")
+        with open(os.path.join(scripts, "look.txt"), "w") as f:
+            f.write("table Invoice\nquery number = 5\nload 0 number\nunload\n")
+        holder = subprocess.Popen([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--transport", "legacy", "--user",
+                                   "Ada", "--remote-script", os.path.join(scripts, "hold.txt")],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        holding = os.path.join(folder, "marks", "holding")
+        end = time.time() + 120
+        while time.time() < end and not os.path.exists(holding) and holder.poll() is None:
+            time.sleep(0.1)
+        if not os.path.exists(holding):
+            fail("the holding client did not load its record", "".join(holder.communicate(timeout=60)))
+        holder.kill()
+        holder.wait()
+        killed = time.time()
+        freed = None
+        while time.time() - killed < 15:
+            look = subprocess.run([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--transport", "legacy", "--user",
+                                   "Bruno", "--remote-script", os.path.join(scripts, "look.txt")],
+                                  capture_output=True, text=True, env=dict(env, QZ_PASSWORD="keller"), timeout=120)
+            if look.returncode != 0:
+                fail("a client over the legacy transport could not load invoice 5", look.stdout + look.stderr)
+            if "locked by" not in look.stdout:
+                freed = time.time() - killed
+                break
+            time.sleep(0.5)
+        if freed is None or freed > 8:
+            fail("a killed client's record stayed locked over the legacy transport", look.stdout)
+        print("legacy transport: a killed client's record was free %d s after its death" % round(freed))
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=120)
         if server.returncode != 0 or "qzserver: stopped" not in out:
