@@ -59,7 +59,7 @@ std::vector<std::string> LegendNames(const GraphRecord& g) {
   const int32_t count = g.Type() == kPieChart ? g.categories.count
                         : IsXYType(g.Type()) && g.rec[kXYFromCategoriesAt] == 0 ? g.SeriesCount() / 2
                                                                              : g.SeriesCount();
-  if (g.Type() == kPolarChart) {
+  if (g.Type() == kPolarChart || (IsXYType(g.Type()) && g.rec[kXYFromCategoriesAt] == 0)) {
     // One entry per pair of series: the two names joined by a hyphen, or the one there is.
     for (int32_t i = 0; i + 1 < g.SeriesCount() && i + 1 < g.seriesNames.count; i += 2) {
       const std::string a = g.seriesNames.Text(i), b = g.seriesNames.Text(i + 1);
@@ -1371,6 +1371,13 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     ComputeDataRange(ys, kClustered, y);
     AxisScale x = GetXScale(g);
     ComputeDataRange(xs, kClustered, x);
+    // A numeric axis of an XY chart always spans 0 (x 5..9 gives 0..9), so that its first and
+    // last points stand inside the plot; a date axis starts at its first date.
+    for (AxisScale* s : {&x, &y})
+      if (s->scaleMode != kScaleDate) {
+        s->dataMinimum = std::min(s->dataMinimum, 0.0);
+        s->dataMaximum = std::max(s->dataMaximum, 0.0);
+      }
     const QDFontInfo info = (ApplyCategoryStyle(measure, g), measure.GetFontInfo());
     plot.bottom = QDClamp16(plot.bottom - info.ascent - info.descent - 6);
     ComputeScale(std::max(10, plot.Height()), ValueLabelSpacing(measure, valueLook), y);
@@ -2376,7 +2383,9 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
   const uint8_t pointStyle = g.rec[kXYPointStyleAt], connect = g.rec[kXYConnect];
   const bool regression = g.rec[kXYRegression] != 0;
   const QDRect savedClip = port.GetClip();
-  port.ClipRect(QDInsetRect(plot, 1, 1));
+  // Clipped to the plot itself: a point on the plot's edge (at an axis's end) shows over the
+  // frame, as much of its marker as lies inside.
+  port.ClipRect(plot);
   const auto placed = XYPointsOf(g, plot, y);
   for (size_t r = 0; r < curves.size(); ++r) {
     const auto& [xs, ys] = curves[r];

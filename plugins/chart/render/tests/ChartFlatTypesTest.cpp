@@ -1739,3 +1739,48 @@ TEST(ChartElements, ASeriesLineIsAsManyPixelsWideAsItsWidthRounds) {
     EXPECT_EQ(drawn, c.pixels) << c.width;
   }
 }
+
+TEST(ChartXY, NumericAxesSpanZeroSoThatEveryPointStandsInsideThePlot) {
+  // Five points x 5..9 by y 42..50: the x axis from 0 to 9 or 10, the y axis from 0 to 50 or
+  // more; each marker whole inside the plot, none on its edges.
+  std::vector<DataArray> columns = {DataArray::Reals({5, 6, 7, 8, 9}), DataArray::Reals({42, 44, 46, 48, 50})};
+  auto g = NewGraph(kXYChart, DataArray::Strings({"a", "b", "c", "d", "e"}), DataArray::Strings({"Width", "Height"}),
+                    columns, 400, 300);
+  ASSERT_TRUE(g);
+  LayoutGraph(*g);
+  const AxisScale x = GetXScale(*g), y = GetAxisScale(*g);
+  EXPECT_EQ(x.dataMinimum, 0);
+  EXPECT_EQ(x.dataMaximum, 9);
+  EXPECT_EQ(x.axisMinimum, 0);
+  EXPECT_GE(x.axisMaximum, 9);
+  EXPECT_LE(x.axisMaximum, 10);
+  EXPECT_EQ(y.axisMinimum, 0);
+  EXPECT_GE(y.axisMaximum, 50);
+  const QDRect plot = PlotRectOf(*g);
+  const auto placed = XYPointsOf(*g, plot, y);
+  ASSERT_EQ(placed.size(), 1u);
+  ASSERT_EQ(placed[0].size(), 5u);
+  for (const PlacedPoint& p : placed[0]) {
+    EXPECT_GT(p.at.h, plot.left) << p.index;
+    EXPECT_LT(p.at.h, plot.right) << p.index;
+    EXPECT_GE(p.at.v, plot.top) << p.index;
+    EXPECT_LT(p.at.v, plot.bottom) << p.index;
+  }
+  // Each marker's centre is painted in the series' colour.
+  const auto pixels = Pixels(*g);
+  const QDRect frame = FrameOf(*g);
+  for (const PlacedPoint& p : placed[0])
+    EXPECT_EQ(pixels[size_t(p.at.v - frame.top) * size_t(frame.Width()) + size_t(p.at.h - frame.left)] & 0xFFFFFF,
+              0xD02020u)
+        << p.index << " at " << p.at.h << "," << p.at.v << " in " << plot.left << "," << plot.top << "," << plot.right
+        << "," << plot.bottom;
+  // Negative values keep their own side: x -3..4 spans -3..4 (0 inside already).
+  columns = {DataArray::Reals({-3, 4}), DataArray::Reals({1, 2})};
+  auto across = NewGraph(kXYChart, DataArray::Strings({"a", "b"}), DataArray::Strings({"X", "Y"}), columns, 400, 300);
+  LayoutGraph(*across);
+  EXPECT_EQ(GetXScale(*across).dataMinimum, -3);
+  EXPECT_EQ(GetXScale(*across).dataMaximum, 4);
+  EXPECT_EQ(GetAxisScale(*across).dataMinimum, 0);
+  // The legend names each curve by its two series: "Width-Height", as the polar chart does.
+  EXPECT_EQ(LegendNames(*g), std::vector<std::string>{"Width-Height"});
+}
