@@ -6,6 +6,9 @@
 #   (ct_AutoSaveError) on the click that took the focus, and that click still counts; the data
 #   alone is kept when chosen; a chart document whose XY graph has the three-dimensional layout
 #   is refused with its text.
+# - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
+#   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
+#   picture as picture objects and as a picture chart's series pictures.
 #   chartuse_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -19,6 +22,8 @@ too big: accepted 1, notes 2, 0 objects kept
 data only: accepted 1, notes 0, 3 objects kept
 xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does not have its chart type'"'"'s layout. Saved again: 0'
 
+charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0'
+
 run() {  # MODE FOLDER
   cp "$sample/../../fuzz/regressions/chart_document/xy-graph-in-the-deep-layout.QCT" "$work/xy-deep.QCT"
   rm -rf "$work/ChartUse.QZD"*
@@ -27,6 +32,19 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" emptied asked declined
   # Emptied: the area white where the chart stood.
   expect_pixels "$2" emptied 450,300=#FFFFFF
+  printf charts >"$work/case.txt"
+  rm -rf "$work/ChartUse.QZD"* "$work/Resources"
+  cp -r "$sample/Resources" "$work/Resources"
+  (cd "$work" && play_events "$1" "$2" charts.events "$charts_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  rm -f "$work/case.txt"
+  # The XY chart's five points, each marker's centre in the series' red, the last one on the
+  # plot's top edge, over its frame; the plot's left frame, white beyond its right one.
+  expect_pixels "$2" charts 120,63=#D02020 134,54=#D02020 148,46=#D02020 163,38=#D02020 177,30=#D02020 \
+    190,30=#000000 48,63=#000000 200,63=#FFFFFF
+  # The leaf (the PNG, 24 x 16) and the blue box (the chart's own picture) as objects...
+  expect_pixels "$2" charts 341,37=#00A000 404,39=#2040C0
+  # ... and in the picture chart's columns: the leaf in the first series', the box in the second's.
+  expect_pixels "$2" charts 364,260=#00A000 420,200=#00A000 390,230=#2040C0 446,200=#2040C0
 }
 
 play_headless_and_x11

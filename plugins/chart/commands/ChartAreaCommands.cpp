@@ -631,9 +631,8 @@ int16_t NearestPaletteIndex(Params& p) {
 int16_t PutClipboardPicture(Params& p) {
   ChartGlobals* g = Globals();
   g->clipboardPicture.clear();
-  const QzBlock* b = p.P(1);
-  if (b && b->data && b->size >= 16)
-    g->clipboardPicture.assign(static_cast<const uint8_t*>(b->data), static_cast<const uint8_t*>(b->data) + b->size);
+  Bytes bytes = PictureParameterBytes(p.P(1));
+  if (bytes.size() >= 16) g->clipboardPicture = std::move(bytes);
   ++g->clipboardChangeCount;
   return kOk;
 }
@@ -713,16 +712,7 @@ std::unique_ptr<ChartObject> PastedText(ChartArea& area, const Bytes& utf8, cons
 // 100 %.
 int16_t PastedPicture(const Bytes& bytes, ObjectList& made) {
   vuzorere::QDPicture picture;
-  if (!picture.Parse(bytes.data(), bytes.size())) {
-    OffscreenBitmap image;
-    if (int16_t e = OffscreenFromPNG(bytes.data(), bytes.size(), image)) return e;
-    const vuzorere::QDRect frame{0, 0, vuzorere::QDClamp16(image.Height()), vuzorere::QDClamp16(image.Width())};
-    vuzorere::QDPort port;
-    port.OpenPicture(frame);
-    DrawImageRegions(port, image, frame);
-    picture = *port.ClosePicture();
-  }
-  if (picture.frame.IsEmpty()) return kBadPicture;
+  if (int16_t e = PlayablePicture(bytes, picture)) return e;
   auto o = NewChartObject(kPicture);
   o->picture = Block::Of(picture.Serialize());
   o->SetBounds({0, 0, -int32_t(picture.frame.Height()) * 1024, int32_t(picture.frame.Width()) * 1024});

@@ -8,6 +8,7 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/document/ChartOffscreen.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartProtocol.h"
@@ -253,6 +254,60 @@ void RebuildSelection(ChartArea& area) {
   area.selection.clear();
   for (auto& o : area.document->objects)
     if (GetAt<uint16_t>(o->rec.data(), 2) & 2) area.selection.push_back(o->Id());
+}
+
+Bytes PictureParameterBytes(const QzBlock* b) {
+  if (!b || !b->data || b->size <= 0) return {};
+  const auto* data = static_cast<const uint8_t*>(b->data);
+  const size_t size = size_t(b->size);
+  const Bytes given(data, data + size);
+  constexpr size_t kHeader = 12;
+  if (size < kHeader || std::memcmp(data, "VPic", 4) != 0) return given;
+  const auto be = [&](size_t at, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = v << 8 | data[at + i];
+    return v;
+  };
+  if (be(8, 4) != size - kHeader) return given;
+  const uint8_t kind = data[4];
+  if (kind == 1 || kind == 2) return Bytes(data + kHeader, data + size);
+  if (kind != 3) return {};
+  // A container: version, count, the settings and the source file's name, then each encoding
+  // (kind, identifier, size, bytes), the current one first.
+  size_t at = kHeader;
+  const auto take = [&](size_t n) {
+    if (n > size - at) return false;
+    at += n;
+    return true;
+  };
+  if (!take(4) || be(at - 4, 2) == 0 || be(at - 2, 2) == 0) return {};
+  if (!take(4) || !take(be(at - 4, 4)) || !take(4) || !take(be(at - 4, 4))) return {};
+  if (!take(2) || !take(data[at - 1]) || !take(4)) return {};
+  const size_t length = be(at - 4, 4);
+  if (!take(length)) return {};
+  return Bytes(data + at - length, data + at);
+}
+
+int16_t PlayablePicture(const Bytes& bytes, vuzorere::QDPicture& out) {
+  if (out.Parse(bytes.data(), bytes.size())) return out.frame.IsEmpty() ? int16_t(kBadPicture) : int16_t(kOk);
+  OffscreenBitmap image;
+  if (int16_t e = OffscreenFromPNG(bytes.data(), bytes.size(), image)) return e;
+  const vuzorere::QDRect frame{0, 0, vuzorere::QDClamp16(image.Height()), vuzorere::QDClamp16(image.Width())};
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  DrawImageRegions(port, image, frame);
+  const auto recorded = port.ClosePicture();
+  if (!recorded || recorded->frame.IsEmpty()) return kBadPicture;
+  out = *recorded;
+  return kOk;
+}
+
+Bytes PlayablePictureBytes(const Bytes& bytes, int16_t& error) {
+  vuzorere::QDPicture picture;
+  error = PlayablePicture(bytes, picture);
+  if (error) return {};
+  // A recorded picture is kept as it came.
+  return vuzorere::QDPicture::IsPicture(bytes.data(), bytes.size()) ? bytes : picture.Serialize();
 }
 
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b) {

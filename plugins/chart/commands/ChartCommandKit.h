@@ -12,6 +12,7 @@
 
 #include "plugins/chart/commands/ChartCommands.h"
 #include "plugins/chart/commands/ChartGlobals.h"
+#include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "plugins/chart/document/ChartTexts.h"
 
 namespace qzchart {
@@ -165,6 +166,18 @@ bool IsNumberArray(const QzArray* a);
 bool FillArray(QzArray& a, const std::vector<int16_t>& values);
 
 bool SetBlock(QzBlock* b, const Bytes& bytes);
+// A picture parameter's bytes: the host hands pictures in its stored form ("VPic", the kind, the
+// size, then one encoding or a container of several, the current one first); what is inside it
+// (an encoded image, a recorded picture, a chart picture with its block). Bytes of no stored
+// form are taken as they are.
+Bytes PictureParameterBytes(const QzBlock* b);
+// A picture the drawing can play, from a recorded picture's bytes or a PNG image (as painted
+// regions, one colour at a time, at the image's size); 8 when the bytes are neither (an image
+// too large for a bitmap gives the bitmap's code).
+int16_t PlayablePicture(const Bytes& bytes, vuzorere::QDPicture& out);
+// What a picture object or a series keeps of such bytes: a recorded picture as it is, an image
+// as its recorded regions; empty with the error when neither.
+Bytes PlayablePictureBytes(const Bytes& bytes, int16_t& error);
 // The picture as the host takes it: the drawing encoded as PNG, then (unless plain) the chart
 // block with the objects and, when asked, the document settings.
 int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& objects, bool withBlock, bool withSettings,

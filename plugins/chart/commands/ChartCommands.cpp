@@ -209,8 +209,9 @@ int16_t NewDocument(ChartArea& area, Params&) {
 }
 
 int16_t LoadFromPicture(ChartArea& area, Params& p) {
-  const QzBlock* b = p.P(2);
-  return LoadChartBlock(area, b);
+  Bytes bytes = PictureParameterBytes(p.P(2));
+  QzBlock block{bytes.data(), int64_t(bytes.size())};
+  return LoadChartBlock(area, &block);
 }
 
 int16_t GetPicture(ChartArea& area, Params& p) {

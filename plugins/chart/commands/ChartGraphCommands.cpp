@@ -744,13 +744,16 @@ int16_t GetElementPicture(ChartArea& area, Params& p) {
 int16_t SetElementPicture(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
-  const QzBlock* b = p.P(5);
-  if (!b || !b->data || b->size <= 16) return kBadPicture;
+  const Bytes bytes = PictureParameterBytes(p.P(5));
+  if (bytes.size() <= 16) return kBadPicture;
   size_t index = 0;
   if (int16_t e = SeriesPictureIndex(*r.g, p.I(3), p.L(4), index)) return e;
+  // Only a picture the columns can show replaces the series' own.
+  int16_t error = 0;
+  Bytes kept = PlayablePictureBytes(bytes, error);
+  if (error) return error;
   if (r.g->seriesPictures.size() < size_t(r.g->SeriesCount())) r.g->seriesPictures.resize(size_t(r.g->SeriesCount()));
-  const auto* data = static_cast<const uint8_t*>(b->data);
-  r.g->seriesPictures[index] = Block::Of(Bytes(data, data + b->size));
+  r.g->seriesPictures[index] = Block::Of(std::move(kept));
   GraphChanged(area, r);
   return kOk;
 }

@@ -219,16 +219,19 @@ bool PictureFrame(const Bytes& bytes, int32_t& width, int32_t& height) {
 
 int16_t NewPicture(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);
-  const QzBlock* b = p.P(2);
-  if (!b || !b->data || b->size <= 16) return kBadPicture;
-  Bytes bytes(static_cast<const uint8_t*>(b->data), static_cast<const uint8_t*>(b->data) + b->size);
+  const Bytes bytes = PictureParameterBytes(p.P(2));
+  if (bytes.size() <= 16) return kBadPicture;
   int32_t width = 0, height = 0;
   if (!PictureFrame(bytes, width, height) || width > 7776 || height > 7776) return kBadPicture;
   const double left = p.R(3), top = p.R(4);
   if (!std::isfinite(left + top) || std::fabs(left) > 1e6 || std::fabs(top) > 1e6) return kBadRect;
+  // Kept as a picture the drawing plays: an image becomes its painted regions.
+  int16_t error = 0;
+  Bytes kept = PlayablePictureBytes(bytes, error);
+  if (error) return error;
   auto o = NewChartObject(kPicture);
   o->SetBounds(FrameFromReals(*area.document, left, top, left + width, top + height));
-  o->picture = Block::Of(bytes);
+  o->picture = Block::Of(std::move(kept));
   return Created(area, std::move(o), p);
 }
 

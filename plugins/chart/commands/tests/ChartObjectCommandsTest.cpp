@@ -2,6 +2,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
@@ -588,4 +589,110 @@ TEST_F(ChartCommands, ReferencesToExpressionsShowTheirValues) {
   RefreshReferences(*FindArea(area));
   EXPECT_EQ(shown(), names);
   fHost.services = nullptr;
+}
+
+namespace {
+
+// Bytes in the host's stored form of a picture: "VPic", the kind (1 one encoding, 3 a container
+// of several, the current first), three zero bytes, the payload's size (big-endian), the payload.
+Bytes StoredPicture(const Bytes& payload, uint8_t kind = 1) {
+  Bytes out = {'V', 'P', 'i', 'c', kind, 0, 0, 0};
+  Bytes body = payload;
+  if (kind == 3) {
+    // Version 1, one encoding, no settings, no file name; the encoding: native (1), identifier
+    // ".png", its size, its bytes.
+    body = {0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 4, '.', 'p', 'n', 'g'};
+    for (int shift : {24, 16, 8, 0}) body.push_back(uint8_t(payload.size() >> shift));
+    body.insert(body.end(), payload.begin(), payload.end());
+  }
+  for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(body.size() >> shift));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+// The drawing of the objects, on white, and a pixel of it (h, v from its frame's top-left).
+uint32_t PixelOf(ChartArea& area, const std::vector<ChartObject*>& objects, int h, int v) {
+  const auto picture = SelectionPicture(*area.document, objects);
+  if (!picture) return 1;
+  const int w = picture->frame.Width(), ht = picture->frame.Height();
+  std::vector<uint32_t> pixels(size_t(w) * size_t(ht), 0xFFFFFF);
+  vuzorere::QDCairoDrawInto(*picture, pixels.data(), w, w, ht);
+  return pixels[size_t(v) * size_t(w) + size_t(h)] & 0xFFFFFF;
+}
+
+// How many pixels of the objects' drawing have the colour.
+int PixelsOf(ChartArea& area, const std::vector<ChartObject*>& objects, uint32_t colour) {
+  const auto picture = SelectionPicture(*area.document, objects);
+  if (!picture) return 0;
+  const int w = picture->frame.Width(), h = picture->frame.Height();
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFFFFFF);
+  vuzorere::QDCairoDrawInto(*picture, pixels.data(), w, w, h);
+  return int(std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return (p & 0xFFFFFF) == colour; }));
+}
+
+}  // namespace
+
+// Pictures from the language come in the host's stored form: a PNG read from a file and a chart
+// picture of ChartGetPicture are taken as picture objects and as a picture chart's series
+// pictures, and drawn.
+TEST_F(ChartCommands, PicturesInTheHostsStoredFormAreDrawnAsObjectsAndSeriesPictures) {
+  // A PNG 20 x 10, green.
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, 10, 20});
+  port.RGBForeColor({0, 0xA0A0, 0});
+  port.PaintRect({0, 0, 10, 20});
+  const std::string encoded = vuzorere::QDCairoEncodePNG(*port.ClosePicture());
+  const Bytes png(encoded.begin(), encoded.end());
+  const int32_t area = NewArea();
+  ChartArea& a = *FindArea(area);
+  // A chart picture: a filled blue rectangle, as ChartGetPicture gives it.
+  Call rect;
+  rect.L(area).R(200).R(200).R(230).R(216).I(0).ResultL();
+  ASSERT_EQ(Code(59, rect), 0);
+  ChartObject* shape = a.document->FindObject(rect.Long(6), false);
+  ASSERT_NE(shape, nullptr);
+  shape->rec[46] = 1;  // its fill: the colour at full shade
+  SetAt<uint32_t>(shape->rec.data(), 46 + 2, 0x2040C000);
+  SetAt<int16_t>(shape->rec.data(), 46 + 6, 10000);
+  Call get;
+  get.L(area).L(rect.Long(6)).ResultP();
+  ASSERT_EQ(Code(9, get), 0);
+  const auto* gotten = static_cast<const uint8_t*>(get.Block(2).data);
+  const Bytes chartPicture(gotten, gotten + get.Block(2).size);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    uint32_t colour;
+  } cases[] = {{"a PNG", StoredPicture(png), 0x00A000},
+               {"a PNG in a container", StoredPicture(png, 3), 0x00A000},
+               {"a chart picture", StoredPicture(chartPicture), 0x2040C0},
+               {"a PNG as it is", png, 0x00A000}};
+  for (const Case& c : cases) {
+    QzBlock block{const_cast<uint8_t*>(c.bytes.data()), int64_t(c.bytes.size())};
+    Call make;
+    make.L(area).P(&block).R(10).R(10).ResultL();
+    ASSERT_EQ(Code(63, make), 0) << c.what;
+    ChartObject* o = a.document->FindObject(make.Long(4), false);
+    ASSERT_NE(o, nullptr) << c.what;
+    EXPECT_EQ(PixelOf(a, {o}, 5, 5), c.colour) << c.what;
+    // The series pictures of a picture chart: its first column shows the picture.
+    const int32_t chart = ColumnChart(area, 3);
+    Call set;
+    set.L(area).L(chart).I(8).L(100).P(&block);
+    ASSERT_EQ(Code(97, set), 0) << c.what;
+    ChartObject* g = a.document->FindObject(chart, false);
+    EXPECT_GT(PixelsOf(a, {g}, c.colour), 100) << c.what;
+  }
+  // Bytes that are no picture are refused with 8, in the stored form or not.
+  const Bytes noise(400, 0x5A);
+  for (const Bytes& bytes : {noise, StoredPicture(noise)}) {
+    QzBlock block{const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size())};
+    Call make;
+    make.L(area).P(&block).R(10).R(10).ResultL();
+    EXPECT_EQ(Code(63, make), 8);
+    const int32_t chart = ColumnChart(area, 3);
+    Call set;
+    set.L(area).L(chart).I(8).L(100).P(&block);
+    EXPECT_EQ(Code(97, set), 8);
+  }
 }
