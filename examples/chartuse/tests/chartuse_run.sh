@@ -5,7 +5,7 @@
 #   loses the focus: an emptied drawing is kept without asking; one too big for a picture asks
 #   (ct_AutoSaveError) on the click that took the focus, and that click still counts; the data
 #   alone is kept when chosen; a chart document whose XY graph has the three-dimensional layout
-#   is refused with its text.
+#   is refused with its text; so is a BLOB of noise loaded from its field.
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
 #   picture as picture objects and as a picture chart's series pictures.
@@ -20,7 +20,8 @@ sample_build "$work/ChartUse.QZB"
 keep_expected='emptied: accepted 1, notes 1, 0 objects kept
 too big: accepted 1, notes 2, 0 objects kept
 data only: accepted 1, notes 0, 3 objects kept
-xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does not have its chart type'"'"'s layout. Saved again: 0'
+xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does not have its chart type'"'"'s layout. Saved again: 0
+noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0'
 

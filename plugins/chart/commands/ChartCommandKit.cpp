@@ -310,11 +310,34 @@ Bytes PlayablePictureBytes(const Bytes& bytes, int16_t& error) {
   return vuzorere::QDPicture::IsPicture(bytes.data(), bytes.size()) ? bytes : picture.Serialize();
 }
 
+int32_t AddPictureObject(ChartArea& area, const Bytes& bytes) {
+  vuzorere::QDPicture picture;
+  picture.Parse(bytes.data(), bytes.size());
+  auto o = NewChartObject(kPicture);
+  const auto [left, top] = DocumentOrigin(*area.document);
+  o->SetBounds({top - picture.frame.top * 1024, left + picture.frame.left * 1024, top - picture.frame.bottom * 1024,
+                left + picture.frame.right * 1024});
+  o->picture = Block::Of(bytes);
+  return AddCreatedObject(area, std::move(o));
+}
+
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b) {
   if (!b || !b->data || b->size <= 0) return kBadPicture;
   std::unique_ptr<ChartDocument> d;
   std::vector<std::unique_ptr<ChartObject>> objects;
-  if (int16_t e = ReadChartBlock(static_cast<const uint8_t*>(b->data), size_t(b->size), &d, &objects)) return e;
+  const auto* data = static_cast<const uint8_t*>(b->data);
+  if (int16_t e = ReadChartBlock(data, size_t(b->size), &d, &objects)) return e;
+  if (!d && objects.empty()) {
+    // No chart in it: a picture becomes a picture object; other bytes (a BLOB of anything else)
+    // are no chart document, as a file of them is.
+    int16_t error = 0;
+    const Bytes picture = PlayablePictureBytes(Bytes(data, data + b->size), error);
+    if (error) return kErrNoTag;
+    if (!AddPictureObject(area, picture)) return kListFull;
+    area.selection.clear();
+    Modified(area);
+    return kOk;
+  }
   if (d) {
     area.document = std::move(d);
   } else {

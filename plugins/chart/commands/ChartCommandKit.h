@@ -263,8 +263,12 @@ class KeepCurrentRecord {
 };
 
 // Loads the chart block a picture or a BLOB carries: its document replaces the area's, or its
-// objects are added.
+// objects are added. Bytes without a chart block that are a picture the drawing can show add a
+// picture object of it; other bytes are no chart document (17) and change nothing.
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);
+// A picture object of a recorded picture's bytes, at the document's origin corner as large as
+// the picture's frame, added on top; its id, 0 when the list is full.
+int32_t AddPictureObject(ChartArea& area, const Bytes& picture);
 // The host's field types that keep a chart: pictures and BLOBs.
 constexpr int32_t kPictureField = 3, kBlobField = 30;
 

@@ -109,14 +109,7 @@ int16_t OpenPath(ChartArea& area, const std::string& path, bool keep) {
     vuzorere::QDPicture picture;
     if (bytes.empty() || !picture.Parse(bytes.data(), bytes.size())) return kErrNoTag;
     if (!keep) area.document = ChartDocument::New();
-    auto o = NewChartObject(kPicture);
-    {
-      const auto [left, top] = DocumentOrigin(*area.document);
-      o->SetBounds({top - picture.frame.top * 1024, left + picture.frame.left * 1024,
-                    top - picture.frame.bottom * 1024, left + picture.frame.right * 1024});
-    }
-    o->picture = Block::Of(bytes);
-    AddCreatedObject(area, std::move(o));
+    AddPictureObject(area, bytes);
     return kOk;
   }
   area.document = std::move(d);

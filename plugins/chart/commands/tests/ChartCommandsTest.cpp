@@ -241,16 +241,29 @@ TEST_F(ChartCommands, PicturesCarryTheDocument) {
   type.L(copy).L(id).ResultL();
   Run(92, type);
   EXPECT_EQ(type.Long(2), 2);
-  // A plain picture has no chart block; the chart is not in it.
+  // A plain picture has no chart block; the chart is not in it: it loads as a picture object.
   Call plain;
   plain.L(area).L(-3).ResultP();
   Run(9, plain);
-  const int32_t empty = NewArea();
+  const int32_t shown = NewArea();
   Call loadPlain;
-  loadPlain.L(empty).P(&plain.Block(2));
+  loadPlain.L(shown).P(&plain.Block(2));
   Run(7, loadPlain);
   EXPECT_EQ(LastError(), 0);
+  ASSERT_EQ(FindArea(shown)->document->objects.size(), 1u);
+  EXPECT_EQ(FindArea(shown)->document->objects[0]->Kind(), kPicture);
+  // Bytes that are neither a chart nor a picture (a BLOB of anything) are no chart document, as
+  // a file of them is: refused, nothing loaded.
+  const int32_t empty = NewArea();
+  std::string noise(3000, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+  QzBlock random{noise.data(), int64_t(noise.size())};
+  Call loadRandom;
+  loadRandom.L(empty).P(&random);
+  Run(7, loadRandom);
+  EXPECT_EQ(LastError(), 17);
   EXPECT_TRUE(FindArea(empty)->document->objects.empty());
+  EXPECT_FALSE(FindArea(empty)->modified);
   // Objects by id: a missing one, a bad one, and an empty area.
   for (auto [ref, objectId, error] : {std::tuple{area, 99, 12}, {area, -7, 11}, {empty, -1, 16}, {empty, 0, 15}}) {
     Call c;
