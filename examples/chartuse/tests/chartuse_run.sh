@@ -9,6 +9,9 @@
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
 #   picture as picture objects and as a picture chart's series pictures.
+# - menus.events: the Graph menu of a selected column chart: Tips enabled and opening its dialog,
+#   the first item changing the chart's type ("New Graph..." without a selection), Rebuild from
+#   Source asking first.
 #   chartuse_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -23,6 +26,7 @@ data only: accepted 1, notes 0, 3 objects kept
 xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does not have its chart type'"'"'s layout. Saved again: 0
 noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 
+menus_expected='menus: accepted 1'
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0'
 
 run() {  # MODE FOLDER
@@ -37,7 +41,16 @@ run() {  # MODE FOLDER
   rm -rf "$work/ChartUse.QZD"* "$work/Resources"
   cp -r "$sample/Resources" "$work/Resources"
   (cd "$work" && play_events "$1" "$2" charts.events "$charts_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  printf menus >"$work/case.txt"
+  rm -rf "$work/ChartUse.QZD"*
+  (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
   rm -f "$work/case.txt"
+  expect_snapshots "$2" unselected newgraph graphmenu tips charttype
+  # Without a selection the Graph menu's items but the first are grey ("New Graph..."); with the
+  # column chart selected they are black, Tips among them, and the first changes its type.
+  has_pixel "$2" newgraph 15 133 120 147 'r < 100' && { echo "the $1 run: Tips enabled without a graph"; exit 1; }
+  has_pixel "$2" graphmenu 15 133 120 147 'r < 100' || { echo "the $1 run: Tips grey with a column chart"; exit 1; }
+  same_box "$2" newgraph graphmenu 0 0 170 19 && { echo "the $1 run: the first item reads the same"; exit 1; }
   # The XY chart's five points, each marker's centre in the series' red, the last one on the
   # plot's top edge, over its frame; the plot's left frame, white beyond its right one.
   expect_pixels "$2" charts 120,63=#D02020 134,54=#D02020 148,46=#D02020 163,38=#D02020 177,30=#D02020 \

@@ -135,8 +135,10 @@ bool MenuChoiceFromCommandId(int32_t id, int& menu, int& item) {
 // data labels (7), the tips (8), the chart type's options (9), the axes, grid lines and titles
 // (their menus' items 1 to 3). A cancelled dialog answers 20.
 int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
+  ChartObject* o = area.selection.size() == 1 ? area.document->FindObject(area.selection.front(), false) : nullptr;
+  // Without a graph selected the first item makes a new one.
+  if (menu == 5 && item == 1 && (!o || !o->graph)) return RunNewGraphItem(area);
   if (area.selection.size() != 1) return kNoSelection;
-  ChartObject* o = area.document->FindObject(area.selection.front(), false);
   if (!o || !o->graph) return kWrongKind;
   bool changed = false;
   const DialogTarget target{&area.edit, &changed};
@@ -161,6 +163,19 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
                                       *o->graph);
   else if (menu == 5 && item == 6)
     validated = o->graph->IsFlat() ? RunDepthDialog(target, *o) : RunView3DDialog(target, *o);
+  else if (menu == 5 && item == 11) {
+    // The graph's data read again from its source, once the user confirms.
+    if (AskConfirmation(7) != 1) return kCancelled;
+    EndUndo(area.edit);
+    if (int16_t e = RebuildGraphData(*o->graph)) {
+      ShowErrorAlert(e);
+      return e;
+    }
+    MarkModified(*o);
+    RefreshGraphObject(*o);
+    Modified(area);
+    return kOk;
+  }
   else if (menu == 15 && o->graph->IsFlat() && (item == 2 || (item == 1 && o->graph->Type() == kXYChart)))
     validated = RunValueAxisDialog(target, *o, item == 2 ? 1 : 0);
   else if (menu == 15 && o->graph->IsFlat() && item == 1) validated = RunCategoryAxisDialog(target, *o);
@@ -211,6 +226,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   }
   int menu = 0, item = 0;
   if (!MenuChoiceFromCommandId(id, menu, item)) return kNoCommand;
+  if (!area.offscreen) UpdateAreaMenus(area);
   const int32_t mask = area.offscreen ? 0x11111111 : area.menuTable[size_t(menu)].enabledMask;
   if (!(mask & 1)) return kDisabled;
   if (!area.offscreen && item < 32 && item > 0 && !(mask & (1 << item))) return kDisabled;
@@ -232,6 +248,8 @@ int16_t GetCommandState(ChartArea& area, Params& p) {
     p.SetI(4, 0);
     return kNoCommand;
   }
+  // As the menus would show it now: from the selection and the document as they are.
+  UpdateAreaMenus(area);
   const ChartArea::MenuEntry& e = area.menuTable[size_t(menu)];
   int32_t mask = e.enabledMask;
   if (area.commandsRestricted) mask &= e.allowedMask;

@@ -220,6 +220,9 @@ int16_t RunGraphTypeItem(ChartArea& area, int menu, int item);
 // The graph and axis menus' dialogs on the one selected graph (menu 5 item 9: its chart type's
 // options); 20 when cancelled.
 int16_t RunGraphDialogItem(ChartArea& area, int menu, int item);
+// The Graph menu's first item without a graph selected: the graph creation dialog, and the graph
+// it chose made (20 when cancelled).
+int16_t RunNewGraphItem(ChartArea& area);
 
 // File item 14: the chart of a form's area edited in a window of its own, with the chart's menus
 // and tools, until the user closes it; what it holds then comes back to the area and its field.

@@ -874,6 +874,18 @@ int16_t GraphDialog(ChartArea& area, Params& p) {
 
 }  // namespace
 
+int16_t RunNewGraphItem(ChartArea& area) {
+  const GraphCreationSource source = CreationSource();
+  GraphCreationChoice choice;
+  if (!RunGraphCreationDialog(source, choice)) return kCancelled;
+  int32_t made = 0;
+  void* result[] = {&made};
+  Params p(result, 0);
+  const int16_t code = CreateChosenGraph(area, source, choice, p);
+  if (code != kOk) ShowErrorAlert(code);
+  return code;
+}
+
 bool ChooseMergeTable(int16_t& table) {
   MergeHost host;
   host.count = [](int16_t t) { return HostCountOf(6, t); };

@@ -16,6 +16,7 @@
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
 
 namespace qzchart {
 
@@ -41,7 +42,7 @@ const std::vector<Items>& Menus() {
     m[4] = {{"Font", 0, 8}, {"Size", 0, 9}, {"Style", 0, 10}, {"Colour", 0, 11}, {"Justification", 0, 12}};
     m[5] = {{"New Graph...", 'G'}, {"Axes", 0, 15},     {"Grid Lines", 0, 16}, {"Titles", 0, 17}, {"Legend...", 0},
             {"Depth...", 0},       {"Data Labels...", 0}, {"Tips...", 0},  {"Options...", 0}, {"-", 0},
-            {"Type...", 0}};
+            {"Rebuild from Source...", 0}};
     m[6] = {{"Fill Pattern", 0, 19}, {"Fill Colour", 0, 20}, {"-", 0},   {"Pen Pattern", 0, 21}, {"Pen Colour", 0, 22},
             {"-", 0},                {"Line Width", 0, 23},  {"Arrows", 0, 24}, {"-", 0},         {"Round Corners...", 0},
             {"-", 0},                {"Arrange", 0, 25},     {"View", 0, 18}};
@@ -147,10 +148,19 @@ uint32_t ObjectCapabilities(const ChartObject& o) {
     case kText: b = Bits({0, 1, 2, 3, 4, 5, 17, 18, 19}); break;
     case kGraph: {
       b = Bits({14});
-      if (o.graph) b |= o.graph->IsFlat() ? Bits({26}) : Bits({27});
-      if (o.graph && o.graph->Type() == kXYChart) b |= Bits({28});
-      // Every graph takes its dialogs: axes, grid lines, titles, legend, depth, labels, options.
-      b |= Bits({6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19});
+      if (!o.graph) break;
+      b |= o.graph->IsFlat() ? Bits({26}) : Bits({27});
+      if (o.graph->Type() == kXYChart) b |= Bits({28});
+      // What the graph's type does for its selected element: its menu mask's bits, each giving
+      // the items it enables.
+      static constexpr std::pair<int, uint32_t> kMaskBits[] = {
+          {0, 0x3},         {1, 0x5},         {2, 0x9},         {3, 0x21},        {4, 0x11},
+          {5, 1u << 15},    {6, 1u << 16},    {7, 1u << 17},    {8, 1u << 18},    {9, 1u << 19},
+          {11, 1u << 6},    {14, 1u << 7},    {17, 1u << 8},    {20, 1u << 9},    {21, 1u << 11},
+          {22, 1u << 12},   {23, 1u << 10},   {24, 1u << 13},   {25, 1u << 29}};
+      const uint32_t mask = GetGraphMenuMask(nullptr, *o.graph);
+      for (const auto& [bit, gives] : kMaskBits)
+        if (mask & (1u << bit)) b |= gives;
       break;
     }
     case kDataFrame: b = Bits({16}); break;
@@ -250,6 +260,11 @@ std::string MenuItemText(const ChartArea& area, int menu, int item) {
     return area.edit.undoKind != kUndoNone && !area.edit.undoIsUndo ? kRedo[n] : kUndo[n];
   }
   if (menu == 7 && item == 6) return area.document->rec[doc::kShowFieldValues] ? "Show Field Names" : "Show Values";
+  // A graph selected alone: the first item changes its type; otherwise it makes a new one.
+  if (menu == 5 && item == 1) {
+    const ChartObject* o = SingleSelected(const_cast<ChartArea&>(area));
+    return o && o->graph ? "Chart Type..." : "New Graph...";
+  }
   return defs[size_t(item - 1)].text;
 }
 

@@ -22,6 +22,7 @@
 
 #include "plugins/chart/area/ChartPrint.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/dialogs/ChartGraphCreation.h"
@@ -1548,6 +1549,60 @@ TEST(ChartDialogTitles, TheTitlesNumbersNameTheirDialogs) {
       {31, "Picture Options"}, {32, "Pie Options"},    {33, "Preferences"}, {34, "Rounded Corners"},
       {35, "Data Labels"},  {36, "Choose a Field"},    {40, "Horizontal Axis"}, {41, "XY Options"}, {42, "Tips"}};
   for (auto [index, title] : kTitles) EXPECT_EQ(ChartString(14507, index), title) << index;
+}
+
+}  // namespace
+
+namespace {
+
+// The Graph menu follows the selected graph: its type's menu mask enables Tips (the column
+// chart's mask has its bit), the first item changes the type of a graph selected alone and makes
+// a new one otherwise, and Rebuild from Source reads the data again once confirmed. The command
+// state the language asks for is the menu's as it would show now.
+TEST_F(ChartDialogs, TheGraphMenuFollowsTheSelectedGraph) {
+  FormArea form{*this};
+  form.Send(QZ_AREA_CREATE);
+  const int32_t ref = form.Reference();
+  const int32_t id = ColumnChart(ref);
+  auto state = [&](int32_t command) {
+    Call c;
+    c.L(ref).L(command).I(0).I(0).S("");
+    Run(20, c);
+    return std::pair<int, std::string>{c.Word(3), c.Str(4)};
+  };
+  auto select = [&](int16_t how) {
+    Call c;
+    c.L(ref).L(id).I(how);
+    ASSERT_EQ(Code(75, c), 0);
+  };
+  EXPECT_EQ(state(4017).first, 0);
+  EXPECT_EQ(state(4001).second, "New Graph...");
+  select(1);
+  EXPECT_EQ(state(4017), (std::pair<int, std::string>{1, "Tips..."}));
+  EXPECT_TRUE(IsMenuItemEnabled(*FindArea(ref), 5, 8));
+  EXPECT_EQ(state(4001).second, "Chart Type...");
+  EXPECT_EQ(state(4014), (std::pair<int, std::string>{1, "Rebuild from Source..."}));
+  // Tips opens its dialog from the menu's command.
+  forms.steps = {[](FakeForms&) { return std::string("bCancel"); }};
+  Call tips;
+  tips.L(ref).L(4017);
+  Run(19, tips);
+  EXPECT_EQ(forms.form, "ct_Tips");
+  // Rebuild asks first: declined, nothing; confirmed, the graph is read again (from arrays it is
+  // laid out again) and the document changed.
+  FindArea(ref)->modified = false;
+  forms.confirmAnswer = 2;
+  Call rebuild;
+  rebuild.L(ref).L(4014);
+  EXPECT_EQ(Code(19, rebuild), 20);
+  EXPECT_FALSE(FindArea(ref)->modified);
+  forms.confirmAnswer = 1;
+  EXPECT_EQ(Code(19, rebuild), 0);
+  EXPECT_TRUE(FindArea(ref)->modified);
+  // Deselected: Tips is off again.
+  select(0);
+  EXPECT_EQ(state(4017).first, 0);
+  form.Send(QZ_AREA_CLOSE);
 }
 
 }  // namespace
