@@ -8,10 +8,12 @@
 #   is refused with its text; so is a BLOB of noise loaded from its field.
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
-#   picture as picture objects and as a picture chart's series pictures.
+#   picture as picture objects and as a picture chart's series pictures; a line whose middle
+#   value is missing (its point on the axis's start); a hundred-series legend kept within its chart.
 # - menus.events: the Graph menu of a selected column chart: Tips enabled and opening its dialog,
 #   the first item changing the chart's type ("New Graph..." without a selection), Rebuild from
-#   Source asking first.
+#   Source asking first; two quick clicks with a click on a button between them are no double
+#   click, a double click opens the options.
 #   chartuse_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -26,8 +28,8 @@ data only: accepted 1, notes 0, 3 objects kept
 xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does not have its chart type'"'"'s layout. Saved again: 0
 noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 
-menus_expected='menus: accepted 1'
-charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0'
+menus_expected='menus: accepted 1, notes 1'
+charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0, line 0, many 0'
 
 run() {  # MODE FOLDER
   cp "$sample/../../fuzz/regressions/chart_document/xy-graph-in-the-deep-layout.QCT" "$work/xy-deep.QCT"
@@ -59,6 +61,11 @@ run() {  # MODE FOLDER
   expect_pixels "$2" charts 341,37=#00A000 404,39=#2040C0
   # ... and in the picture chart's columns: the leaf in the first series', the box in the second's.
   expect_pixels "$2" charts 364,260=#00A000 420,200=#00A000 390,230=#2040C0 446,200=#2040C0
+  # The line of 20, a missing value and 30: its middle point on the value axis's start (0), its
+  # marker about the category axis's line.
+  expect_pixels "$2" charts 78,313=#D02020 142,374=#D02020 199,281=#D02020
+  # The hundred-series legend cut at the chart's bottom edge, nothing of it below.
+  expect_pixels "$2" charts 560,403=#FFFFFF 520,403=#FFFFFF
 }
 
 play_headless_and_x11

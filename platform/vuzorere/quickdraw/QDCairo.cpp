@@ -419,7 +419,8 @@ int QDCairoWritePNG(const QDPicture& picture, const std::string& path) {
   return status == CAIRO_STATUS_SUCCESS ? 0 : -1;
 }
 
-int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height,
+                    const QDRect* clip) {
   if (!pixels || width <= 0 || height <= 0 || rowPixels < width || int64_t(rowPixels) * height > 64 * 1024 * 1024)
     return -1;
   // The caller's pixels are Cairo's own 24-bit layout: drawn in place.
@@ -430,6 +431,15 @@ int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixel
     return -1;
   }
   cairo_t* cr = cairo_create(surface);
+  if (clip) {
+    if (clip->IsEmpty()) {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      return 0;
+    }
+    cairo_rectangle(cr, clip->left, clip->top, clip->Width(), clip->Height());
+    cairo_clip(cr);
+  }
   cairo_translate(cr, -picture.frame.left, -picture.frame.top);
   for (const QDOp& op : picture.ops) QDCairoDrawOp(cr, op);
   cairo_destroy(cr);

@@ -23,7 +23,10 @@ std::string QDCairoEncodePNG(const QDPicture& picture);
 // Plays a picture over pixels of the caller's (0x00RRGGBB, rowPixels apart), the frame's
 // top-left at the first pixel; what the picture leaves stays. 0, or -1 for pixels that are not an
 // image.
-int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height);
+// With a clip, only the pixels of that rectangle (top, left, bottom, right, in pixels of the
+// caller's) change.
+int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height,
+                    const QDRect* clip = nullptr);
 // Releases the font faces (they are made again on the next use).
 void QDCairoReleaseFonts();
 

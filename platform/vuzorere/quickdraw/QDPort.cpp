@@ -35,7 +35,12 @@ QDOp QDPort::Base(QDShape shape, QDVerb verb) const {
   return op;
 }
 
+void QDPort::ReserveOperations(size_t more) {
+  if (fRecording) fRecording->ops.reserve(fRecording->ops.size() + more);
+}
+
 void QDPort::Emit(QDOp op) {
+  ++fOperations;
   if (fTarget) QDCairoDrawOp(fTarget, op);
   if (fRecording) fRecording->ops.push_back(std::move(op));
 }

@@ -99,6 +99,12 @@ class QDPort {
   void PicComment(int16_t kind);
   void OpenPicture(const QDRect& frame);
   bool IsRecording() const { return fRecording != nullptr; }
+  // Room for `more` operations in the picture being recorded, so that one of many operations
+  // grows it once rather than by doubling (which held the old and the new list at once).
+  void ReserveOperations(size_t more);
+  // How many operations the port was given since it was made (recorded, drawn or neither): what
+  // a drawing will record, counted on a port that keeps nothing.
+  size_t OperationCount() const { return fOperations; }
   std::unique_ptr<QDPicture> ClosePicture();
   // Plays a picture's operations through the port, moved so that its frame's top-left lands on
   // the point.
@@ -115,6 +121,7 @@ class QDPort {
   void EmitPicture(QDPicture& picture);
 
   cairo_t* fTarget = nullptr;
+  size_t fOperations = 0;
   QDPoint fPen, fPenSize{1, 1};
   uint8_t fMode = kPatCopy;
   QDPattern fPattern = kPatternBlack;

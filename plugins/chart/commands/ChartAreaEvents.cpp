@@ -492,13 +492,29 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
                                vuzorere::QDClamp16(frame.bottom + sv), vuzorere::QDClamp16(frame.right + sh)};
   auto picture = FramePicture(*area.document, all, shown, area.zoom);
   if (!picture) return;
+  // Nothing of the document shows outside the content, where the chrome leaves gaps.
+  const vuzorere::QDRect content{0, 0, vuzorere::QDClamp16(layout.content.Height()),
+                                 vuzorere::QDClamp16(layout.content.Width())};
+  const vuzorere::QDRect contentPixels{ct, cl, vuzorere::QDClamp16(ct + content.bottom), vuzorere::QDClamp16(cl + content.right)};
+  auto play = [&](vuzorere::QDPort& port) {
+    if (auto drawn = port.ClosePicture())
+      vuzorere::QDCairoDrawInto(*drawn, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+  };
+  // The page frames under the drawing, the drawing, then the selection's handles over it. The
+  // drawing is played as it was recorded, not copied into another picture first: a chart of many
+  // elements would be held twice.
+  vuzorere::QDPort under;
+  under.OpenPicture(frame);
+  under.ClipRect(content);
+  DrawPageFrames(area, under);
+  play(under);
+  vuzorere::QDCairoDrawInto(*picture, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height,
+                            &contentPixels);
+  picture.reset();
   // On the screen, the selected graphs show the handles of their selected elements.
   vuzorere::QDPort port;
   port.OpenPicture(frame);
-  // Nothing of the document shows outside the content, where the chrome leaves gaps.
-  port.ClipRect({0, 0, vuzorere::QDClamp16(layout.content.Height()), vuzorere::QDClamp16(layout.content.Width())});
-  DrawPageFrames(area, port);
-  port.DrawPicture(*picture, frame.left, frame.top);
+  port.ClipRect(content);
   // The other selected objects show their handles, inverted.
   DrawState handles = DocumentDrawState(port, *area.document, area.zoom);
   handles.view.originV = -sv;
@@ -516,8 +532,7 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
     DrawGraphSelection(area.document.get(), port, vuzorere::QDClamp16(r.left - sh), vuzorere::QDClamp16(r.top - sv),
                        *o->graph);
   }
-  if (auto shown = port.ClosePicture())
-    vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+  play(port);
   DrawChrome(area, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
 }
 

@@ -876,6 +876,9 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
   if (CallHost(QZ_HOST_TRACK_PASS, block) != 0 || probe.ended) return false;
   ChartGlobals* g = Globals();
   NoteClick(g->clicks, probe.ticks, e.whereV, e.whereH, probe.doubleClickTicks);
+  // The host counts the window's clicks wherever they land: after a press elsewhere (a button of
+  // the form) this one is a first click again, however close it is to the area's last one.
+  if (!(e.modifiers & QZ_AREA_MOD_DOUBLE_CLICK)) g->clicks.doubleClick = g->clicks.tripleClick = false;
   const std::array<int32_t, 2> origin = ContentOrigin(area);
   const QDPoint pt{vuzorere::QDClamp16(int32_t(e.whereV) - origin[0]), vuzorere::QDClamp16(int32_t(e.whereH) - origin[1])};
   const QDPoint inArea{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),

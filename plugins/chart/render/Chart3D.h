@@ -84,6 +84,9 @@ struct Port3D {
   vuzorere::QDPort& port;
   int32_t dh = 0, dv = 0;
   bool hit = false;
+  // A dense chart's faces seen edge on (or smaller than a pixel) fill nothing: they are not
+  // recorded, only framed.
+  bool skipEmptyFills = false;
   vuzorere::QDPoint At(vuzorere::QDPoint p) const;
   vuzorere::QDRect At(const vuzorere::QDRect& r) const;
   bool ApplyFill(const uint8_t* fill, vuzorere::QDPattern& pattern);

@@ -1,5 +1,6 @@
 // The 3D column chart (type 100): a box per category and series, categories side by side, series
 // one behind the other, from the base level (0, or the axis minimum above it) to the value.
+#include <algorithm>
 #include <cmath>
 
 #include "plugins/chart/render/Chart3DData.h"
@@ -19,6 +20,24 @@ void DrawColumns3D(Port3D& port, GraphRecord& g, int mode, QDPoint point, int32_
   const double base = b.s.scaleMode == kScaleDate ? b.s.axisMinimum : 0;
   const Fixed baseY = b.s.axisMinimum < base ? ValueY3D(b, base) : b.v.yMin;
   const int32_t n = b.n;
+  // Recorded, a chart of many boxes first counts what it will record (on a port that keeps
+  // nothing), so that the picture's list is made once at about its size: grown by doubling, it
+  // held the old list and the new one at once (400 MB for 100,000 columns).
+  const bool dense = int64_t(b.c) * n > 1000;
+  struct KeepSkip {
+    Port3D& port;
+    bool was;
+    ~KeepSkip() { port.skipEmptyFills = was; }
+  } keep{port, port.skipEmptyFills};
+  port.skipEmptyFills = dense;
+  if (mode == kDraw3D && port.port.IsRecording() && dense) {
+    QDPort counter;
+    Port3D counting{counter, port.dh, port.dv, port.hit, true};
+    Hit3D none;
+    DrawColumns3D(counting, g, mode, point, index, none);
+    // With room for what follows the data (the legend's entries, the labels).
+    port.port.ReserveOperations(counter.OperationCount() + counter.OperationCount() / 8 + 1024);
+  }
   // One box: its faces in the order of the mode, or the handles of one face set.
   auto box = [&](int32_t s, int32_t c, Fixed x, Fixed z) -> bool {
     const double value = Value3D(g, b, s - 1, c - 1);

@@ -66,9 +66,14 @@ void Port3D::LineTo(QDPoint p) {
 
 void Port3D::TracePolygon(const std::vector<QDPoint>& points) {
   if (points.empty()) return;
-  MoveTo(points[0]);
-  for (size_t i = 1; i < points.size(); ++i) LineTo(points[i]);
-  LineTo(points[0]);
+  // One framed polygon, not a line per side: the same pixels in a quarter of the operations (a
+  // chart of 100,000 columns records 300,000 faces).
+  std::vector<QDPoint> closed;
+  closed.reserve(points.size() + 1);
+  for (const QDPoint& p : points) closed.push_back(At(p));
+  closed.push_back(closed.front());
+  port.FramePoly(closed);
+  port.MoveTo(closed.front().h, closed.front().v);
 }
 
 void Port3D::FillFramePolygon(const std::vector<QDPoint>& points, const uint8_t* fill, const uint8_t* line) {
@@ -79,7 +84,10 @@ void Port3D::FillFramePolygon(const std::vector<QDPoint>& points, const uint8_t*
     poly.reserve(points.size() + 1);
     for (const QDPoint& p : points) poly.push_back(At(p));
     poly.push_back(poly.front());
-    port.FillPoly(poly, pattern);
+    int64_t twiceArea = 0;
+    for (size_t i = 1; skipEmptyFills && i < poly.size(); ++i)
+      twiceArea += int64_t(poly[i - 1].h) * poly[i].v - int64_t(poly[i].h) * poly[i - 1].v;
+    if (!skipEmptyFills || twiceArea != 0) port.FillPoly(poly, pattern);
   }
   if (ApplyLine(line)) TracePolygon(points);
   port.PenNormal();
@@ -482,7 +490,10 @@ void DrawChart3D(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     data(p, g, kDraw3D, QDPoint{}, 0, none);
   }
   // The legend's rectangle is kept relative to the plot's top-left, which is (0, 0) here.
-  DrawLegend(port, g, p.At(QDRect{0, 0, 0, 0}));
+  // The graph's rectangle: its bounds' top-left stands at the frame's.
+  const QDRect frame = FrameOf(g);
+  const QDRect within{v, h, QDClamp16(v + frame.Height()), QDClamp16(h + frame.Width())};
+  DrawLegend(port, g, p.At(QDRect{0, 0, 0, 0}), &within);
   savedClip.IsEmpty() ? port.NoClip() : port.ClipRect(savedClip);
   port.PenNormal();
   port.RGBForeColor(kColorBlack);

@@ -52,7 +52,10 @@ std::array<int32_t, 4> LegendOutsets(const GraphRecord& g, const LegendSize& siz
 vuzorere::QDRect PlaceLegend(const GraphRecord& g, const LegendSize& size, const vuzorere::QDRect& around, int16_t extraGap,
                              vuzorere::QDPoint plotOrigin);
 // The legend at its rectangle, kept relative to the plot's top-left.
-void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
+// The legend, cut to `within` (the graph's own rectangle in the port) when given: a legend of
+// more entries than its room holds never draws beyond the graph.
+void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot,
+                const vuzorere::QDRect* within = nullptr);
 // The value grid lines of a level (0 minor, 1 major) as values, exponents on a logarithmic scale.
 std::vector<double> ValueGridPositions(const AxisScale& y, int level);
 // A grid line of a flat graph as the drawing puts it: its two ends.

@@ -164,8 +164,13 @@ LegendSize MeasureLegend(QDPort& port, const GraphRecord& g) {
 LegendSize MeasureLegendIn(QDPort& port, const GraphRecord& g, const QDRect& frame) {
   LegendSize size = MeasureLegend(port, g);
   if (!size.width || frame.IsEmpty()) return size;
-  size.width = QDClamp16(std::min<int32_t>(size.width, std::max(frame.Width() / 2, 40)));
-  size.height = QDClamp16(std::min<int32_t>(size.height, std::max(frame.Height() - 8, 8)));
+  // Beside the plot the legend takes at most half the graph's width, above or below it half its
+  // height: the plot keeps the rest, whatever the number of entries.
+  const bool acrossTop = g.rec[kLegend + 4] == 2;
+  size.width = QDClamp16(std::min<int32_t>(size.width, acrossTop ? std::max(frame.Width() - 8, 8)
+                                                                  : std::max(frame.Width() / 2, 40)));
+  size.height = QDClamp16(std::min<int32_t>(size.height, acrossTop ? std::max(frame.Height() / 2, 20)
+                                                                    : std::max(frame.Height() - 8, 8)));
   return size;
 }
 
@@ -221,10 +226,23 @@ QDRect LegendRectOf(const GraphRecord& g, const QDRect& plot) {
                 QDClamp16(plot.top + g.I16(kLegend + 10)), QDClamp16(plot.left + g.I16(kLegend + 12))};
 }
 
-void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot, const QDRect* within) {
   const QDRect box = LegendRectOf(g, plot);
   if (box.IsEmpty()) return;
   const std::vector<std::string> names = LegendNames(g);
+  const QDRect outerClip = port.GetClip();
+  // Its entries keep within its box; the box itself is cut only when it reaches past the graph.
+  const bool inside = within && box.top >= within->top && box.left >= within->left && box.bottom <= within->bottom &&
+                      box.right <= within->right;
+  if (within && !inside) {
+    const auto cut = [](const QDRect& a, const QDRect& b) {
+      return QDRect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                    std::min(a.right, b.right)};
+    };
+    const QDRect limit = outerClip.IsEmpty() ? *within : cut(outerClip, *within);
+    if (limit.IsEmpty()) return;
+    port.ClipRect(limit);
+  }
   port.PenNormal();
   const uint8_t* fill = g.rec.data() + kLegendFill;
   if (fill[0] != 0) {
@@ -266,7 +284,7 @@ void DrawLegend(QDPort& port, const GraphRecord& g, const QDRect& plot) {
     if (column) top += key + 6;
     else left += entry + 14;
   }
-  saved.IsEmpty() ? port.NoClip() : port.ClipRect(saved);
+  outerClip.IsEmpty() ? port.NoClip() : port.ClipRect(outerClip);
   port.RGBForeColor(kColorBlack);
 }
 
@@ -1744,9 +1762,10 @@ std::vector<std::vector<PlacedPoint>> LinePointsOf(const GraphRecord& g, const Q
   const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const bool onTicks = CategoriesOnTicks(g);
+  // Every point is placed: a value that is no number (missing, or not positive on a logarithmic
+  // axis) lies at the value axis's start, as one at or below its minimum does.
   for (size_t s = 0; s < values.size(); ++s)
     for (int32_t c = 0; c < C && size_t(c) < values[s].size(); ++c) {
-      if (!std::isfinite(values[s][size_t(c)])) continue;
       const int32_t h = V.left + int32_t(std::floor(CategoryPlace(c, C, V.Width(), onTicks)));
       const int32_t v = std::clamp<int32_t>(V.bottom - ValueLength(y, values[s][size_t(c)]), V.top, V.bottom);
       placed[s].push_back({c, turn.Point(h, v)});
@@ -2537,9 +2556,11 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   };
   const QDRect plot = moved(PlotRectOf(g));
   const AxisScale y = GetAxisScale(g);
+  // The graph's rectangle in the port: the legend keeps within it.
+  const QDRect frame = moved(frame0);
   if (g.Type() == kPolarChart) {
     DrawPolar(port, g, plot);
-    DrawLegend(port, g, plot);
+    DrawLegend(port, g, plot, &frame);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     return;
@@ -2585,7 +2606,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       break;
     default: break;
   }
-  DrawLegend(port, g, plot);
+  DrawLegend(port, g, plot, &frame);
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
 }

@@ -9,6 +9,8 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "fuzz/HeapPeak.h"
+#include <algorithm>
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/render/ChartTips.h"
@@ -609,5 +611,41 @@ TEST_F(ChartCommands, AnEmptiedDrawingIsStoredInItsFieldWithoutAsking) {
   EXPECT_EQ(stores, 3);
   EXPECT_TRUE(field.empty());
   EXPECT_EQ(dialogs, 0);
+  area.Send(QZ_AREA_CLOSE);
+}
+
+// A 3D column chart of 1,000 categories by 100 series shown in a form's area, and made a picture
+// of: each stays under 100 MB at its peak (the drawing's operations were held twice on the
+// screen, and grown by doubling: about 400 MB).
+TEST_F(ChartCommands, ADenseThreeDimensionalChartIsShownWithinAHundredMegabytes) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  std::vector<std::string> names, seriesNames;
+  for (int c = 0; c < 1000; ++c) names.push_back("C" + std::to_string(c));
+  std::vector<double> values;
+  for (int s = 0; s < 100; ++s) {
+    seriesNames.push_back("S" + std::to_string(s));
+    for (int c = 0; c < 1000; ++c) values.push_back((c * 7 + s * 13) % 50 + 1);
+  }
+  Array categories(names), series(seriesNames), data(values);
+  Call make;
+  make.L(area.Reference()).I(100).I(2).Y(&categories.a).Y(&series.a).Y(&data.a).ResultL();
+  ASSERT_EQ(Code(27, make), 0);
+  std::vector<uint32_t> pixels(600 * 400, 0xFFFFFF);
+  QzAreaOffscreen offscreen{pixels.data(), 600, 600, 400};
+  const size_t shown = QzPeakHeapGrowth([&] {
+    QzAreaEvent update{};
+    update.what = QZ_AREA_UPDATE;
+    update.picture = &offscreen;
+    QzAreaEventBlock block{&update, area.rect.data(), area.name.data(), &area.slot};
+    ChartEntry(1, &block, &fData, &fResult);
+  });
+  EXPECT_LT(shown, size_t(100) << 20);
+  EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }), 1000);
+  Call picture;
+  picture.L(area.Reference()).L(make.Long(6)).ResultP();
+  const size_t pictured = QzPeakHeapGrowth([&] { Run(9, picture); });
+  EXPECT_EQ(LastError(), 0);
+  EXPECT_LT(pictured, size_t(100) << 20);
   area.Send(QZ_AREA_CLOSE);
 }

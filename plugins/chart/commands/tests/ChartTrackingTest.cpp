@@ -129,12 +129,25 @@ class ChartTracking : public ChartCommands {
   QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0) {
     return fForm.Send(what, v, h, modifiers, message);
   }
-  // The first step is the press the event carries.
+  // The first step is the press the event carries; as the window server counts them, a press
+  // close to the last one in place and time comes as a second click.
   void Press() {
     ASSERT_FALSE(fMouse.steps.empty());
     const auto& first = fMouse.steps.front();
-    Send(QZ_AREA_MOUSE_DOWN, first.v, first.h, first.modifiers);
+    const bool again = std::abs(first.v - fLastPressV) <= 4 && std::abs(first.h - fLastPressH) <= 4 &&
+                       fMouse.ticks - fLastPressTicks <= 30;
+    fLastPressV = first.v;
+    fLastPressH = first.h;
+    fLastPressTicks = fMouse.ticks;
+    Send(QZ_AREA_MOUSE_DOWN, first.v, first.h, uint16_t(first.modifiers | (again ? QZ_AREA_MOD_DOUBLE_CLICK : 0)));
   }
+  // A press of the window outside the area, as the host's click count sees it.
+  void PressElsewhere() {
+    fLastPressV = fLastPressH = -1000;
+    fLastPressTicks = fMouse.ticks;
+  }
+  int16_t fLastPressV = -1000, fLastPressH = -1000;
+  uint32_t fLastPressTicks = 0;
   // A click of the text tool at an area pixel.
   void TextToolClick(int v, int h) {
     SetCurrentTool(*fArea, kToolText);
@@ -1806,3 +1819,20 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
 }
 
 }  // namespace
+
+// Two presses close in place and time are a double click; with a press of the window elsewhere
+// between them (a button of the form), the second is a first click again.
+TEST_F(ChartTracking, APressElsewhereBetweenTwoClicksMakesNoDoubleClick) {
+  ChartObject& a = AddRect(40, 20, 60, 80);
+  (void)a;
+  for (bool elsewhere : {false, true}) {
+    fMouse.ticks += 100;
+    for (int i = 0; i < 2; ++i) {
+      if (i == 1 && elsewhere) PressElsewhere();
+      fMouse.Press(V(50), H(50));
+      fMouse.Release(V(50), H(50));
+      Press();
+    }
+    EXPECT_EQ(Globals()->clicks.doubleClick, !elsewhere) << elsewhere;
+  }
+}

@@ -1784,3 +1784,66 @@ TEST(ChartXY, NumericAxesSpanZeroSoThatEveryPointStandsInsideThePlot) {
   // The legend names each curve by its two series: "Width-Height", as the polar chart does.
   EXPECT_EQ(LegendNames(*g), std::vector<std::string>{"Width-Height"});
 }
+
+TEST(ChartLine, AMissingValueIsDrawnAtTheValueAxisStart) {
+  // A line of 10, NaN, 30: three points, the missing one on the axis start (the plot's bottom),
+  // joined as the others are; no gap.
+  for (uint8_t type : {kLineChart, kLineChart2}) {
+    auto g = FlatGraph(type, 3, {{10, std::nan(""), 30}});
+    LayoutGraph(*g);
+    const QDRect plot = PlotRectOf(*g);
+    const auto placed = LinePointsOf(*g, plot, GetAxisScale(*g));
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed[0].size(), 3u) << int(type);
+    EXPECT_EQ(placed[0][1].index, 1);
+    EXPECT_EQ(placed[0][1].at.v, plot.bottom) << int(type);
+    EXPECT_GT(placed[0][1].at.h, placed[0][0].at.h);
+    EXPECT_LT(placed[0][1].at.h, placed[0][2].at.h);
+    EXPECT_LT(placed[0][2].at.v, plot.bottom);
+  }
+  // On a logarithmic axis a value of 0 has no logarithm: it too lies at the axis start.
+  auto log = FlatGraph(kLineChart, 3, {{10, 0, 1000}});
+  log->rec[graph::kScaleMode] = 1;
+  LayoutGraph(*log);
+  const auto placed = LinePointsOf(*log, PlotRectOf(*log), GetAxisScale(*log));
+  ASSERT_EQ(placed[0].size(), 3u);
+  EXPECT_EQ(placed[0][1].at.v, PlotRectOf(*log).bottom);
+}
+
+TEST(ChartLegend, AHundredSeriesLegendStaysWithinTheGraph) {
+  // A legend of 100 entries in every place, in a column and in a row: it takes at most half the
+  // graph beside or above the plot and is cut to the graph's rectangle; nothing is drawn outside it.
+  std::vector<std::vector<double>> series(100, std::vector<double>{1, 2, 3});
+  // Every place of the position codes, in a column and in a row, for a flat and a 3D chart.
+  const std::pair<uint8_t, uint8_t> places[] = {{1, 2}, {1, 4}, {3, 2}, {3, 4}, {1, 3}, {3, 3}, {2, 1}, {2, 5}};
+  for (uint8_t type : {uint8_t(kColumnChart), uint8_t(kLineChart), uint8_t(100)})
+  for (const auto& [side, align] : places)
+  for (uint8_t column : {uint8_t(0), uint8_t(1)}) {
+    auto g = FlatGraph(type, 3, series, 300, 200);
+    g->rec[graph::kLegend + 4] = side;
+    g->rec[graph::kLegend + 5] = align;
+    g->rec[graph::kLegend + 1] = column;
+    g->rec[graph::kLayoutDirty] = 1;
+    LayoutGraph(*g);
+    const QDRect frame = FrameOf(*g);
+    const auto picture = Recorded(*g);
+    for (const auto& op : picture->ops) {
+      if (op.shape == vuzorere::QDShape::kComment) continue;
+      // A 3D chart's axis labels are its frame's business, not the legend's: its shapes are checked.
+      if (type >= 100 && op.shape == vuzorere::QDShape::kText) continue;
+      QDRect drawn = op.rect;
+      if (op.shape == vuzorere::QDShape::kText || op.shape == vuzorere::QDShape::kLine)
+        drawn = QDRect{op.points[0].v, op.points[0].h, int16_t(op.points[0].v + 1), int16_t(op.points[0].h + 1)};
+      if (!op.clip.IsEmpty())
+        drawn = QDRect{std::max(drawn.top, op.clip.top), std::max(drawn.left, op.clip.left),
+                       std::min(drawn.bottom, op.clip.bottom), std::min(drawn.right, op.clip.right)};
+      if (drawn.IsEmpty()) continue;
+      const std::string what = std::to_string(type) + " " + std::to_string(side) + "," + std::to_string(align) +
+                               (column ? " column " : " row ") + op.text;
+      EXPECT_GE(drawn.top, frame.top - 1) << what;
+      EXPECT_LE(drawn.bottom, frame.bottom + 1) << what;
+      EXPECT_GE(drawn.left, frame.left - 1) << what;
+      EXPECT_LE(drawn.right, frame.right + 1) << what;
+    }
+  }
+}

@@ -443,13 +443,15 @@ TEST(ChartTips, ThePartUnderThePoint) {
                        {DataArray::Reals({1, 5, 3}), DataArray::Reals({4, 2, kNaN})}, 300, 200);
   auto xy = NewGraph(8, DataArray::Strings({"p", "q", "r"}), DataArray::Strings({"x", "y"}),
                      {DataArray::Reals({1, 2, 3}), DataArray::Reals({3, 1, 2})}, 300, 200);
-  for (auto [g, parts] : {std::pair{line.get(), 5u}, {xy.get(), 3u}}) {
+  // A line's value that is not a number has its marker at the value axis's start, as every
+  // value of a line has one.
+  for (auto [g, parts] : {std::pair{line.get(), 6u}, {xy.get(), 3u}}) {
     std::set<std::pair<int32_t, int32_t>> hit;
     for (int32_t v = 0; v < 200; ++v)
       for (int32_t h = 0; h < 300; ++h)
         if (const GraphPart part = GraphPartAtPoint(*g, h, v); part.category) hit.insert({part.category, part.series});
     EXPECT_EQ(hit.size(), parts) << int(g->Type());
-    EXPECT_FALSE(hit.count({3, 2}));  // a value that is not a number has no marker
+    EXPECT_EQ(hit.count({3, 2}), g == line.get() ? 1u : 0u);
   }
   // No element: zero categories, an all-zero pie, and a 3D type without tips.
   auto empty = NewGraph(2, DataArray::Strings({}), DataArray::Strings({"s"}), {DataArray::Reals({})}, 300, 200);
