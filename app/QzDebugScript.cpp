@@ -11,8 +11,13 @@
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/watch/AWatchContext.h"
+#include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VDBLanguageRoot_compiled.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -33,6 +38,15 @@ bool DebugScriptNumber(const std::string& text, long& out) {
   char* end = nullptr;
   out = std::strtol(text.c_str(), &end, 10);
   return *end == '\0';
+}
+
+// Whether the method runs compiled: the database opened on its compiled code, and the method
+// has current code of its own. The debugger stops only in interpreted code.
+bool RunsCompiled(VQzDatabase* database, sLONG identifier) {
+  VDBLanguageRoot* root = database && database->IsCompiledMode() ? database->GetLanguageRoot() : nullptr;
+  auto* compiled = root ? dynamic_cast<VDBLanguageRoot_compiled*>(root->GetCompiledRoot()) : nullptr;
+  CompiledMethodSignature signature;
+  return compiled && compiled->ReadCurrentMethodSignature(identifier, &signature);
 }
 
 }  // namespace
@@ -93,6 +107,22 @@ void QzDebugScript::PrintWatches(VDebugStop& stop, const std::string& formula) {
     DebugScriptPrintRows(tree, row, 0, "watch ");
   }
   std::cout << std::flush;
+}
+
+void QzDebugScript::TellCompiledCallees(VDebugStop& stop) {
+  const InterpreterState& level = stop.GetLevel();
+  Handle line = level.code ? level.code->GetLine(stop.GetLine()) : nullptr;
+  if (!line || !fDatabase || !fDatabase->IsCompiledMode()) return;
+  const uint8_t* token = nullptr;
+  nexa::sWORD position = 0;
+  for (NextToken(line, &token, &position); token && token[0] != kTokenEndOfLine; NextToken(line, &token, &position)) {
+    if (token[0] != kTokenMethod) continue;
+    VString name;
+    DecodeTokenText(line, token + 3, token[2], name);
+    nexa::VRefPtr<VMethodInfo> method = nexa::VRefPtr<VMethodInfo>::Adopt(fDatabase->FindMethodInfo(name));
+    if (method && RunsCompiled(fDatabase, method->GetIdentifier()))
+      std::cout << "into: " << name.ToUTF8() << " runs compiled, the debugger does not step into it\n" << std::flush;
+  }
 }
 
 void SetDebugScriptAtStart(QzDebugScript* script) { gDebugScriptAtStart = script; }
@@ -178,18 +208,27 @@ void QzDebugScript::Apply(VQzDatabase* database) {
     if (!fBreaks.empty() || !fCatches.empty()) std::cerr << "qzdeskrun: --debug-script: no debugger for this database\n";
     return;
   }
+  fDatabase = database;
   for (const Break& wanted : fBreaks) {
     nexa::VRefPtr<VMethodInfo> method =
         nexa::VRefPtr<VMethodInfo>::Adopt(database->FindMethodInfo(VString(wanted.method.c_str())));
-    if (!method) {
+    // A database method (onStartup...) takes break points as a project method does.
+    const sLONG kind = method ? 0 : FindDatabaseMethodKind(wanted.method);
+    const sLONG identifier = method ? method->GetIdentifier() : kind ? database->GetDatabaseMethod(kind) : 0;
+    if (identifier == 0) {
       std::cerr << "qzdeskrun: --debug-script: no method \"" << wanted.method << "\"\n";
       continue;
     }
-    auto descriptor = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, method->GetIdentifier()));
+    auto descriptor = method ? nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, identifier))
+                             : nexa::VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(
+                                   database, identifier, VString(wanted.method.c_str()), nexa::sWORD(kind)));
+    if (method && RunsCompiled(database, identifier))
+      std::cout << "break " << wanted.method << " " << wanted.line << ": " << wanted.method
+                << " runs compiled, the debugger does not stop in it\n" << std::flush;
     sLONG number = manager->AddBreakPoint(descriptor.Get(), sLONG(wanted.line), true);
     if (number == 0) {
       // Already there (a list stored by an earlier run): its condition and skips are set anew.
-      AMethodIdentity identity{static_cast<IQzLanguageDatabase*>(database), method->GetIdentifier()};
+      AMethodIdentity identity{static_cast<IQzLanguageDatabase*>(database), identifier};
       number = manager->GetBreakPointNumberAt(identity, sLONG(wanted.line));
     }
     if (number == 0) {
@@ -236,6 +275,7 @@ void QzDebugScript::RunModalLoop(VDebugStop& stop) {
     } else if (step.command == "watch") {
       PrintWatches(stop, step.text);
     } else if (step.command == "into") {
+      TellCompiledCallees(stop);
       stop.StepInto();
     } else if (step.command == "over") {
       stop.StepOver();

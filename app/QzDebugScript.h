@@ -37,6 +37,10 @@ class QzDebugScript : public IDebugWindow {
     std::string text;
   };
   void PrintWatches(VDebugStop& stop, const std::string& formula);
+  // Under compiled code, the methods the stopped line calls that run compiled: `into` cannot stop
+  // in them, and the script says so.
+  void TellCompiledCallees(VDebugStop& stop);
+  VQzDatabase* fDatabase = nullptr;
   std::vector<Break> fBreaks;
   std::vector<std::string> fCatches;
   std::deque<Step> fSteps;

@@ -563,16 +563,7 @@ const CompiledMethodSignature* VDBLanguageContext_compiled::FindSignature(sLONG 
   if (known.read && known.epoch != epoch) known.read = false;
   if (!known.read) {
     known.epoch = epoch;
-    std::vector<uint8_t> code;
-    sLONG identifier = fCompiledRoot->GetCompiledMethodId(n);
-    bool read = fCompiledRoot->GetCodeDatabase()->ReadResource(kCompiledMethodType, identifier, 1, code) == 0;
-    uint32_t sourceSum = 0;
-    bool checked = (fCompiledRoot->GetHeader()->flags & kHeaderCheckedCodeFlag) != 0;
-    bool damaged = read && (!ReadCompiledMethodSignature(code.data(), code.size(), &known.signature) ||
-                            (checked && !CheckCompiledCodeSum(code.data(), code.size(), &sourceSum)));
-    if (damaged) fCompiledRoot->NoteDamagedMethodCode(identifier);
-    bool stale = read && !damaged && checked && !fCompiledRoot->IsSourceSum(identifier, sourceSum);
-    known.present = read && !damaged && !stale;
+    known.present = fCompiledRoot->ReadCurrentMethodSignature(fCompiledRoot->GetCompiledMethodId(n), &known.signature);
     known.read = true;
   }
   return known.present ? &known.signature : nullptr;

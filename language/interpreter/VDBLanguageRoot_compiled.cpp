@@ -359,6 +359,20 @@ void VDBLanguageRoot_compiled::NoteDamagedMethodCode(sLONG identifier) {
                name.ToUTF8().c_str());
 }
 
+bool VDBLanguageRoot_compiled::ReadCurrentMethodSignature(sLONG identifier, CompiledMethodSignature* out) {
+  ICompiledCodeDatabase* database = GetCodeDatabase();
+  std::vector<uint8_t> code;
+  if (!database || !GetHeader() || database->ReadResource(kCompiledMethodType, identifier, 1, code) != 0) return false;
+  uint32_t sourceSum = 0;
+  const bool checked = (GetHeader()->flags & kHeaderCheckedCodeFlag) != 0;
+  if (!ReadCompiledMethodSignature(code.data(), code.size(), out) ||
+      (checked && !CheckCompiledCodeSum(code.data(), code.size(), &sourceSum))) {
+    NoteDamagedMethodCode(identifier);
+    return false;
+  }
+  return !checked || IsSourceSum(identifier, sourceSum);
+}
+
 bool VDBLanguageRoot_compiled::IsSourceSum(sLONG identifier, uint32_t sum) {
   std::vector<uint8_t> source;
   if (fCodeDatabase->ReadResource(nexa::MakeOsType('C', 'C', 'Q', 'z'), identifier, 0, source) != 0) return false;

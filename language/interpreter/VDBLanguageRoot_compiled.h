@@ -77,6 +77,9 @@ class VDBLanguageRoot_compiled : public VDBLanguageRoot {
   void NoteDamagedMethodCode(nexa::sLONG identifier);
   // Whether the method's tokens now have this sum (the code was compiled from them).
   bool IsSourceSum(nexa::sLONG identifier, uint32_t sum);
+  // The signature of the method's code when it has current code of its own, sound and compiled
+  // from its tokens as they are (it runs compiled); false otherwise (it runs interpreted).
+  bool ReadCurrentMethodSignature(nexa::sLONG identifier, struct CompiledMethodSignature* out);
   // The database's code count; when it moved since the last look (a method may have been saved),
   // every linked method slot goes back to its stub, so that the next call links it again and
   // finds whether its code is still its method's.
