@@ -328,15 +328,22 @@ void ACompiler::WriteErrorsFile() {
 }
 
 void ACompiler::ReportRunError(ACompilerError* entry) {
+  const bool note = entry->fIsError == qzcompiler::kCompilerReportNote;
   if (fPrintsErrors) {
-    const std::string kind = entry->fIsError ? "error" : "warning";
+    const std::string kind = note ? "note" : entry->fIsError ? "error" : "warning";
     const std::string message = entry->fMessage.ToUTF8();
     if (entry->fMethodRef == -1 || entry->fMethodName.IsEmpty()) {
       std::fprintf(stderr, "qzdeskrun: %s: %s\n", kind.c_str(), message.c_str());
+    } else if (entry->fLine <= 0) {
+      std::fprintf(stderr, "qzdeskrun: %s: %s: %s\n", entry->fMethodName.ToUTF8().c_str(), kind.c_str(), message.c_str());
     } else {
       std::fprintf(stderr, "qzdeskrun: %s, line %d: %s: %s\n", entry->fMethodName.ToUTF8().c_str(),
                    int(entry->fLine), kind.c_str(), message.c_str());
     }
+  }
+  if (note) {
+    delete entry;
+    return;
   }
   fErrorList.AddError(entry);
   // Something to see and no dialog to show it: the design process is asked to open it, once a run.

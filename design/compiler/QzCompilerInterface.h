@@ -151,6 +151,9 @@ class IQzCtoQz {
 // "_DQzC_Init@8" (host, module instance handle) -> compiler object or null.
 using CompilerInitEntry = IQzCompiler* (*)(IQzCtoQz* host, void* module);
 constexpr const char* kCompilerInitEntryName = "_DQzC_Init@8";
+// ReportError's isError: 1 an error, 0 a warning; 2, this host's own, a note that a compilation from
+// the command line prints (a method that runs interpreted, and why), counted as neither.
+constexpr int32_t kCompilerReportNote = 2;
 
 constexpr uint32_t MakeCompilerType(char a, char b, char c, char d) {
   return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint8_t(d);

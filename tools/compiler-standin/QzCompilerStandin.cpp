@@ -367,6 +367,12 @@ class StandinCompiler final : public IQzCompiler {
     fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), isError ? 1 : 0, 0, 0);
     if (isError) ++fErrors;
   }
+  // What a compilation from the command line tells beside its errors and warnings (which methods
+  // run interpreted): counted as neither, and not listed in the compiler window.
+  void ReportNote(const StandinMethod& method, int32_t line, const std::string& message) {
+    std::vector<uint8_t> name = StandinMakeCounted(method.name);
+    fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), kCompilerReportNote, 0, 0);
+  }
   // An error of the whole compilation, of no method.
   void ReportGeneral(const std::string& message) {
     const uint8_t noName[1] = {0};
@@ -674,8 +680,26 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
                                     int32_t(resource.size())) != 0)
       ++fErrors;
   }
-  for (size_t i = 0; i < count; ++i)
-    if (!why[i].empty()) fSymbols += "interpreted\t" + fMethods[i].name + "\t" + why[i] + "\r\n";
+  for (size_t i = 0; i < count; ++i) {
+    if (why[i].empty()) continue;
+    fSymbols += "interpreted\t" + fMethods[i].name + "\t" + why[i] + "\r\n";
+    // The line the reason names, when it names one ("line 3: ...").
+    int32_t line = 0;
+    std::string reason = why[i];
+    if (reason.rfind("line ", 0) == 0) {
+      const size_t colon = reason.find(": ");
+      if (colon != std::string::npos) {
+        line = int32_t(std::atoi(reason.c_str() + 5));
+        reason = reason.substr(colon + 2);
+      }
+    }
+    // A local or a parameter given values of two kinds is a fault of the typing to be told with its
+    // line, as a process variable's is; the method still runs, interpreted.
+    if (qzstandin::StandinTypingConflict(reason))
+      Report(fMethods[i], line, "Typing: " + reason + ": the method runs interpreted.", false);
+    else
+      ReportNote(fMethods[i], line, "runs interpreted: " + reason);
+  }
   for (const auto& [name, reason] : refused) fSymbols += "variable interpreted\t" + name + "\t" + reason + "\r\n";
 
   // The text constants: one cell each at the start of the interprocess area, the header copy

@@ -1413,6 +1413,8 @@ char MethodGenerator::PassedOnKind(const StandinLine& line, size_t i) const {
 bool MethodGenerator::DeclareLocals() {
   for (const StandinLine& line : fLines) {
     fLine = &line;
+    // What refuses the method names its line.
+    const std::string at = "line " + std::to_string(&line - fLines.data() + 1) + ": ";
     if (line.empty() || line[0].kind != kGenCommand) continue;
     const int command = GenWord(line[0].bytes + 2);
     if (command == kGenDeclareString) {
@@ -1424,7 +1426,7 @@ bool MethodGenerator::DeclareLocals() {
         if (line[k].kind == kGenOpen || line[k].kind == kGenClose || line[k].kind == kGenSeparator) continue;
         if (line[k].kind != kGenLocalVariable) return Fail("a big integer that is no local");
         GenLocal& local = fLocals[LocalName(line[k])];
-        if (local.type != GenType::kNone && !local.bigInteger) return Fail(LocalName(line[k]) + " declared as two kinds");
+        if (local.type != GenType::kNone && !local.bigInteger) return Fail(at + LocalName(line[k]) + " declared as two kinds");
         local.type = GenType::kValue;
         local.declared = local.bigInteger = true;
       }
@@ -1445,7 +1447,7 @@ bool MethodGenerator::DeclareLocals() {
       // The result declared a text is one, whatever its first assignment reads.
       if ((declared == GenType::kText || declared == GenType::kNumber) && line[k].kind == kGenParameter &&
           GenWord(line[k].bytes + 2) == 0) {
-        if (fResultDeclared && fResultType != declared) return Fail("the result declared as two kinds");
+        if (fResultDeclared && fResultType != declared) return Fail(at + "the result declared as two kinds");
         fResultType = declared;
         fResultDeclared = true;
       }
@@ -1457,9 +1459,9 @@ bool MethodGenerator::DeclareLocals() {
         if (local.holdsArrays) continue;
       }
       if (local.type != GenType::kNone && local.type != declared)
-        return Fail(LocalName(line[k]) + " declared as two kinds");
+        return Fail(at + LocalName(line[k]) + " declared as two kinds");
       if (local.type != GenType::kNone && local.rows != (sizes == 2))
-        return Fail(LocalName(line[k]) + " declared with rows and without");
+        return Fail(at + LocalName(line[k]) + " declared with rows and without");
       local.rows = sizes == 2;
       local.type = declared;
       local.declared = true;
@@ -4719,6 +4721,13 @@ void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<Genera
       if (callee->fewestGiven < 0 || given < callee->fewestGiven) callee->fewestGiven = given;
     }
   }
+}
+
+bool StandinTypingConflict(const std::string& reason) {
+  for (const char* conflict : {" declared as two kinds", " declared with rows and without",
+                               "a value of another type than its variable", " given a value of another kind"})
+    if (reason.find(conflict) != std::string::npos) return true;
+  return false;
 }
 
 std::string StandinUpper(const std::string& name) {

@@ -147,6 +147,9 @@ std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool un
                                   const std::vector<GeneratedMethodInfo>& methods = {}, std::string* why = nullptr);
 
 std::string StandinUpper(const std::string& name);
+// Whether a reason a method is not generated is a conflict of its typing (a local, a parameter or
+// the result given values of two kinds) rather than something the generator does not take.
+bool StandinTypingConflict(const std::string& reason);
 // Each method's fewest parameters given by the calls of it in `lines` (kept when fewer than before).
 void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods);
 

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Compiling where no C compiler can be started fails: the compilation reports an error that
-names the C compiler, prints its outcome with "(no code)" and exits 1, and the structure then
-runs its methods interpreted. With the C compiler back, the same structure compiles.
+"""What a compilation from the command line (qzdeskrun --design --compile) reports.
 
-    compile_no_c_compiler.py QZBUILD QZDESKRUN WORK_FOLDER
+Where no C compiler can be started it fails: the compilation reports an error that names the C
+compiler, prints its outcome with "(no code)" and exits 1, and the structure then runs its methods
+interpreted. With the C compiler back, the same structure compiles.
+
+A method the compiler leaves interpreted is named with why on the standard error: a local or a
+parameter given values of two kinds as a warning of the typing with its method and line, the
+others as notes; the summary counts the warnings.
+
+    compile_reports.py QZBUILD QZDESKRUN WORK_FOLDER
 """
 import os
 import re
@@ -12,6 +18,40 @@ import sys
 
 from compile_several import write_source
 from run_language_test import run as run_program
+
+
+TYPING = {
+    "Kinds": "$x:=1\n$x:=\"a\"\nALERT($x)\n",
+    "Declared": "Declare real($x)\nDeclare text($x)\n$x:=1\n",
+    "Twice": "$0:=$1*2\n",
+    "Unknown": "$r:=Shout(3)\nALERT($r)\n",
+    "Shout": "Declare text($1)\n$0:=$1+\"!\"\n",
+}
+
+
+def check_typing(qzbuild, qzdeskrun, work):
+    """The methods left interpreted, told with why; the problems found."""
+    source = os.path.join(work, "typing", "source")
+    structure = os.path.join(work, "typing", "app", "Test.QZB")
+    write_source(source, "double")
+    for name, text in TYPING.items():
+        with open(os.path.join(source, "methods", name + ".txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+    os.makedirs(os.path.dirname(structure))
+    code, _, stderr = run_program([qzbuild, source, structure], work)
+    if code != 0:
+        return [f"qzbuild failed: {stderr}"]
+    code, stdout, stderr = run_program([qzdeskrun, "--design", "--compile", structure], work, timeout=600)
+    problems = []
+    if code != 0 or not re.search(r"0 errors, 2 warnings, 2 of 6 methods compiled$", stdout.strip()):
+        problems.append(f"the typing compilation exited {code} and printed {stdout!r}")
+    for line in ["qzdeskrun: Kinds, line 2: warning: Typing: a value of another type than its variable: "
+                 "the method runs interpreted.",
+                 "qzdeskrun: Declared, line 2: warning: Typing: x declared as two kinds: the method runs interpreted.",
+                 "qzdeskrun: Unknown: note: runs interpreted: the type of r is not known"]:
+        if line not in stderr.splitlines():
+            problems.append(f"the compilation did not tell {line!r}: {stderr!r}")
+    return problems
 
 
 def main(argv):
@@ -49,6 +89,7 @@ def main(argv):
                                        timeout=600)
     if code != 0 or not re.search(r"0 errors, 0 warnings, 1 of 2 methods compiled$", stdout.strip()):
         problems.append(f"with the C compiler the compilation exited {code} and printed {stdout!r} {stderr}")
+    problems += check_typing(qzbuild, qzdeskrun, work)
     print("\n".join(problems) if problems else "passed")
     return 1 if problems else 0
 
