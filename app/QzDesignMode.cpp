@@ -71,6 +71,7 @@
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzStringLists.h"
 #include "ui/DesignCommands.h"
+#include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "ui/VHelpList.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
@@ -1042,6 +1043,21 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   if (!gDesignCompiler) return;
   InstallDesignCommands(true);
   gDesignCompiler->ShowCompilerWindow();
+  // An application with a menu bar runs on from it, the window beside; one without would end at
+  // once: the run then goes on while the window is open, and ends with it.
+  const nexa::sLONG process = CurrentProcessNumber();
+  if (IsApplicationMenuBarShown() && !GetApplicationMenuBarWindow().IsNull() && GetMenuBarProcess() == process) return;
+  const auto open = [] { return gDesignCompiler && gDesignCompiler->GetDialog(); };
+  while (open() && !IsQuitRequested()) {
+    const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([&open, process] {
+      // The window's timer follows the run between events.
+      IdleProcessDialogRecords();
+      return !open() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
+    }, nullptr, nullptr, DesignIdlePeriodMs());
+    if (!acting) break;
+    TakeDesignCommands();
+  }
+  QuitDesignRun(true);
 }
 
 namespace {

@@ -2,8 +2,9 @@
 # Builds the compiler sample and plays its event scripts in the design mode's compiler window,
 # headless and under X11 when a display is there (scripts/with-xvfb): the syntax check writes the
 # errors file, the typing run stores the typing methods (a second opening's compilation declares
-# them), a run's end comes back as a message when its window was closed, a paused run is stopped
-# and leaves no code, and both displays take the same snapshots.
+# them), a run's end comes back as a message when its window was closed, an application without a
+# menu bar runs while the window is open, a paused run is stopped and leaves no code, and both
+# displays take the same snapshots.
 #   compiler_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -48,6 +49,13 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" message.events "Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled" \
     "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
   expect_snapshots "$2" message reopened
+  # Without a menu bar the window alone keeps the run going, and closing it ends the run.
+  rm -rf "$work/$2.nomenu" "$work/$2.nomenu.src" && cp -r "$work/$2.src" "$work/$2.nomenu.src" && rm -rf "$work/$2.nomenu.src/menus"
+  mkdir -p "$work/$2.nomenu"
+  "$qzbuild" "$work/$2.nomenu.src" "$work/$2.nomenu/Typing.QZB" >/dev/null
+  play_events "$1" "$2" nomenu.events "Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled" \
+    "$work/$2.nomenu/Typing.QZB" "$work/$2.nomenu/Typing.QZD" --design --compiler
+  expect_snapshots "$2" nomenu-compiled
   # Paused before it starts, then stopped: the run ends before its symbol text, and the code the
   # structure held before it is gone too.
   rm -f "$work/$2.clean/Typing_symbols.txt"
