@@ -622,12 +622,18 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
     VDBLanguageContext* handlerContext = GetHolderContext();
     fEnteringCall = !fromCode;
     fCallRefused = true;
-    if (handlerContext->GetErrorHandlerFlag()) {
+    sWORD refused = 0;
+    if (handlerContext->GetErrorHandlerFlag() && !fromCode) {
+      // An interpreted caller's line raises it as an error of its own: its error method hears it
+      // and the line stops there.
+      refused = sWORD(kRuntimeErrorBadParameter);
+    } else if (handlerContext->GetErrorHandlerFlag()) {
       database->CallErrorHandler(handlerContext, kRuntimeErrorBadParameter);
     } else if (sWORD aborted = RaiseCompiledRuntimeError(fFrame, kRuntimeErrorBadParameter)) {
       SetPendingLanguageErrorCode(aborted);
     }
     fEnteringCall = false;
+    return refused;
   }
   return 0;
 }
