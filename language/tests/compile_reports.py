@@ -6,8 +6,9 @@ compiler, prints its outcome with "(no code)" and exits 1, and the structure the
 interpreted. With the C compiler back, the same structure compiles.
 
 A method the compiler leaves interpreted is named with why on the standard error: a local or a
-parameter given values of two kinds as a warning of the typing with its method and line, the
-others as notes; the summary counts the warnings.
+parameter given values of two kinds, or a method called given a parameter of another kind than it
+takes, as a warning of the typing with its method and line, the others as notes; the summary
+counts the warnings.
 
     compile_reports.py QZBUILD QZDESKRUN WORK_FOLDER
 """
@@ -26,6 +27,10 @@ TYPING = {
     "Twice": "$0:=$1*2\n",
     "Unknown": "$r:=Shout(3)\nALERT($r)\n",
     "Shout": "Declare text($1)\n$0:=$1+\"!\"\n",
+    "Uses": "If ($1)\nALERT(\"yes\")\nEnd if\n$0:=$1*2\n",
+    # A value of no kind known here may be a text: no fault of the typing.
+    "Loose": "$v:=Declared\nALERT(Shout($v))\n",
+    "Pointers": "$q:=1\n$p:=->$q\n$pp:=->$p\nALERT(String($pp->->))\n",
 }
 
 
@@ -43,12 +48,17 @@ def check_typing(qzbuild, qzdeskrun, work):
         return [f"qzbuild failed: {stderr}"]
     code, stdout, stderr = run_program([qzdeskrun, "--design", "--compile", structure], work, timeout=600)
     problems = []
-    if code != 0 or not re.search(r"0 errors, 2 warnings, 2 of 6 methods compiled$", stdout.strip()):
+    if code != 0 or not re.search(r"0 errors, 4 warnings, 2 of 9 methods compiled$", stdout.strip()):
         problems.append(f"the typing compilation exited {code} and printed {stdout!r}")
-    for line in ["qzdeskrun: Kinds, line 2: warning: Typing: a value of another type than its variable: "
+    for line in ["qzdeskrun: Kinds, line 2: warning: Typing: $x holds a number and is given a text: "
                  "the method runs interpreted.",
                  "qzdeskrun: Declared, line 2: warning: Typing: x declared as two kinds: the method runs interpreted.",
-                 "qzdeskrun: Unknown: note: runs interpreted: the type of r is not known"]:
+                 "qzdeskrun: Unknown, line 1: warning: Typing: parameter 1 of Shout takes a text and is given a number: "
+                 "the method runs interpreted.",
+                 "qzdeskrun: Uses, line 4: warning: Typing: parameter $1 used as a boolean and as another kind: "
+                 "the method runs interpreted.",
+                 "qzdeskrun: Loose, line 2: note: runs interpreted: a parameter of Shout given a value of no known kind",
+                 "qzdeskrun: Pointers: note: runs interpreted: a pointer to p, a pointer or a longint"]:
         if line not in stderr.splitlines():
             problems.append(f"the compilation did not tell {line!r}: {stderr!r}")
     return problems

@@ -388,6 +388,19 @@ enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kT
 bool GenCellKind(GenType t) {
   return t == GenType::kNumber || t == GenType::kText || t == GenType::kBoolean || t == GenType::kValue;
 }
+// What a typing report calls a value's kind, and a parameter's.
+std::string GenTypeName(GenType t) {
+  switch (t) {
+    case GenType::kNumber: return "a number";
+    case GenType::kBoolean: return "a boolean";
+    case GenType::kText: return "a text";
+    case GenType::kPointer: return "a pointer";
+    default: return "a value of another kind";
+  }
+}
+std::string GenKindName(char kind) {
+  return GenTextKind(kind) ? "a text" : kind == 'b' ? "a boolean" : kind == 'p' ? "a pointer" : "a number";
+}
 bool GenIsArray(GenType t) {
   return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray;
 }
@@ -1137,7 +1150,8 @@ class MethodGenerator {
   bool CombineValues(GenValue& acc, uint8_t op, const GenValue& b);
   bool MethodCall(size_t& i, GenValue* out);
   bool Arguments(size_t& i, std::vector<GenValue>& args);
-  bool Assign(const std::string& target, GenType targetType, const GenValue& value);
+  // `named`: the local or parameter as a typing report names it (none for a field's cell).
+  bool Assign(const std::string& target, GenType targetType, const GenValue& value, const std::string& named = {});
   // Whether the variable of that C is declared longint.
   bool Integral(const std::string& target) const {
     for (const auto& [name, local] : fLocals)
@@ -1274,7 +1288,10 @@ bool MethodGenerator::FindParameterEvidence() {
   auto textConstant = [](const StandinToken& t) { return t.kind == kGenConstant && t.bytes[2] == 0; };
   auto plus = [](const StandinToken& t) { return t.kind == kGenOperator && t.bytes[2] == kGenPlus; };
   std::set<int> joined, declared;
+  // By parameter, the first line that shows each kind: a conflict is told at the later of two.
+  std::map<int, size_t> numberAt, textAt, booleanAt, pointerAt;
   for (const StandinLine& line : fLines) {
+    const size_t at = size_t(&line - fLines.data()) + 1;
     for (size_t i = 0; i < line.size(); ++i) {
       if (line[i].kind != kGenParameter) continue;
       int n = int16_t(GenWord(line[i].bytes + 2));
@@ -1289,6 +1306,7 @@ bool MethodGenerator::FindParameterEvidence() {
       // A parameter dereferenced is a pointer, to a value of no kind known here.
       if (i + 1 < line.size() && line[i + 1].kind == kGenPointer) {
         fPointerParameters.insert(n);
+        pointerAt.emplace(n, at);
         continue;
       }
       bool evidence = false;
@@ -1307,8 +1325,10 @@ bool MethodGenerator::FindParameterEvidence() {
         declared.insert(n);
       // A parameter declared a text is one: a value of another kind given by the runtime is
       // converted or refused before the call (the signature says so).
-      if (!line.empty() && line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText)
+      if (!line.empty() && line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText) {
         fTextParameters.insert(n);
+        textAt.emplace(n, at);
+      }
       // Passed on whole to a parameter of another generated method, it is what that one takes:
       // given anything else, the runtime would refuse it at this method's call.
       const char passedOn = PassedOnKind(line, i);
@@ -1321,35 +1341,52 @@ bool MethodGenerator::FindParameterEvidence() {
       if (((statement == kGenIf || statement == kGenWhile || statement == kGenUntil || statement == kGenCaseBranch) &&
            i == 2 && line.size() >= 4 && line[1].kind == kGenOpen && line[3].kind == kGenClose &&
            (line.size() == 4 || line[4].kind == kGenEndOfLine)) ||
-          (i > 0 && logical(line[i - 1])) || (i + 1 < line.size() && logical(line[i + 1])) || passedOn == 'b')
+          (i > 0 && logical(line[i - 1])) || (i + 1 < line.size() && logical(line[i + 1])) || passedOn == 'b') {
         fBooleanParameters.insert(n);
-      if (evidence) fNumericParameters.insert(n);
+        booleanAt.emplace(n, at);
+      }
+      if (evidence) {
+        fNumericParameters.insert(n);
+        numberAt.emplace(n, at);
+      }
       // Joined with a text constant by + on either side, it is a text wherever the line runs
       // without an error (operators go left to right: a number there raises one).
       // So is one read by a character index.
       if ((i > 1 && plus(line[i - 1]) && textConstant(line[i - 2])) ||
           (i + 2 < line.size() && plus(line[i + 1]) && textConstant(line[i + 2])) || passedOn == 'T' ||
-          (i + 1 < line.size() && line[i + 1].kind == kGenOpenIndex))
+          (i + 1 < line.size() && line[i + 1].kind == kGenOpenIndex)) {
         joined.insert(n);
+        textAt.emplace(n, at);
+      }
     }
   }
+  // "line N: " of the later of the first lines showing the two kinds of parameter n.
+  const auto conflictAt = [](int n, const std::map<int, size_t>& a, const std::map<int, size_t>& b) {
+    const auto x = a.find(n), y = b.find(n);
+    if (x == a.end() || y == b.end()) return std::string();
+    return "line " + std::to_string(std::max(x->second, y->second)) + ": ";
+  };
   for (int n : fTextParameters) {
-    if (fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " declared a text used as a number");
+    if (fNumericParameters.count(n))
+      return Fail(conflictAt(n, textAt, numberAt) + "parameter $" + std::to_string(n) + " declared a text used as a number");
     if (!TextsAllowed()) return false;
   }
   for (int n : joined) {
     if (fTextParameters.count(n)) continue;
-    if (fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " used as a text and as a number");
+    if (fNumericParameters.count(n))
+      return Fail(conflictAt(n, textAt, numberAt) + "parameter $" + std::to_string(n) + " used as a text and as a number");
     if (!TextsAllowed()) return false;
     fTextParameters.insert(n);
     fJoinedTextParameters.insert(n);
   }
   for (int n : fBooleanParameters)
     if (fNumericParameters.count(n) || fTextParameters.count(n))
-      return Fail("parameter $" + std::to_string(n) + " used as a boolean and as another kind");
+      return Fail(conflictAt(n, booleanAt, fNumericParameters.count(n) ? numberAt : textAt) + "parameter $" +
+                  std::to_string(n) + " used as a boolean and as another kind");
   for (int n : fPointerParameters)
     if (fNumericParameters.count(n) || fTextParameters.count(n) || BooleanParameter(n))
-      return Fail("parameter $" + std::to_string(n) + " dereferenced and used as another kind");
+      return Fail(conflictAt(n, pointerAt, fNumericParameters.count(n) ? numberAt : fTextParameters.count(n) ? textAt : booleanAt) +
+                  "parameter $" + std::to_string(n) + " dereferenced and used as another kind");
   // A parameter that a call of the method leaves out has no value there, as interpreted: of no
   // fixed kind, it is held in a value cell, undefined when not given (unless declared of a kind).
   const int32_t fewest = fSelf < fMethods.size() ? fMethods[fSelf].fewestGiven : -1;
@@ -1764,6 +1801,23 @@ bool MethodGenerator::InferLocals() {
       again = true;
     }
   }
+  // A local of no kind found because the value a line gives it is a fault of the typing (a
+  // parameter of a method called given a value of another kind) is told as that fault, at its line.
+  for (const StandinLine& line : fLines) {
+    if (line.size() < 3 || line[0].kind != kGenLocalVariable || line[1].kind != kGenAssignment ||
+        fLocals[LocalName(line[0])].type != GenType::kNone)
+      continue;
+    fLine = &line;
+    size_t i = 2;
+    GenValue value;
+    const std::string saved = std::exchange(fWhy, std::string());
+    if (!Expression(i, value) && StandinTypingConflict(fWhy)) {
+      fWhy = "line " + std::to_string(&line - fLines.data() + 1) + ": " + fWhy;
+      fTyping = false;
+      return false;
+    }
+    fWhy = saved;
+  }
   fTyping = false;
   if (fResultType == GenType::kNone) fResultType = GenType::kNumber;
   // A local whose pointer is taken (`->$x`, where a value is expected), or that a command writes,
@@ -1901,12 +1955,15 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   // A text or a value of no known kind given to a parameter of numbers of another method that gives
   // a number (or nothing) goes through the runtime's call, which converts it or raises the error.
   const bool converting = self ? SelfConverting(args, out != nullptr) : ConvertingCall(*callee, self, args, out != nullptr);
-  for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
-    if (kinds[k] != 'v' && !(converting && ConvertedByCall(kinds[k], args[k])) &&
-        (args[k].type == GenType::kValue || (args[k].type == GenType::kText) != GenTextKind(kinds[k]) ||
-         (args[k].type == GenType::kBoolean) != (kinds[k] == 'b') ||
-         (args[k].type == GenType::kPointer) != (kinds[k] == 'p')))
-      return Fail("a parameter of " + name + " given a value of another kind");
+  for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k) {
+    if (kinds[k] == 'v' || (converting && ConvertedByCall(kinds[k], args[k]))) continue;
+    // A value of no kind known here may be one the parameter takes: no fault of the typing.
+    if (args[k].type == GenType::kValue) return Fail("a parameter of " + callee->name + " given a value of no known kind");
+    if ((args[k].type == GenType::kText) != GenTextKind(kinds[k]) || (args[k].type == GenType::kBoolean) != (kinds[k] == 'b') ||
+        (args[k].type == GenType::kPointer) != (kinds[k] == 'p'))
+      return Fail("parameter " + std::to_string(k + 1) + " of " + callee->name + " takes " + GenKindName(kinds[k]) +
+                  " and is given " + GenTypeName(args[k].type));
+  }
   // A compiled method takes numbers and texts: a pointer goes to one run interpreted.
   for (size_t k = 0; k < args.size(); ++k)
     if (args[k].type == GenType::kPointer && (self || callee->generated) &&
@@ -2716,7 +2773,8 @@ bool MethodGenerator::FieldAssignment() {
   return FieldStatementAt(i) && ExpectEnd(i);
 }
 
-bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value) {
+bool MethodGenerator::Assign(const std::string& target, GenType targetType, const GenValue& value,
+                             const std::string& named) {
   for (const auto& [name, local] : fLocals)
     if (local.bigInteger && local.c == target) {
       // Converted to a 64-bit integer as the declared variable converts it, else the interpreter's
@@ -2776,6 +2834,8 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
     if (target == "r0") Emit("qz_given = 1;");
     return true;
   }
+  if (value.type != targetType && !named.empty() && GenCellKind(value.type) && value.type != GenType::kValue)
+    return Fail(named + " holds " + GenTypeName(targetType) + " and is given " + GenTypeName(value.type));
   if (value.type != targetType) return Fail("a value of another type than its variable");
   if (targetType == GenType::kPointer) {
     Emit("qz_pcopy(f, " + value.c + ", &" + target + ");");
@@ -4182,7 +4242,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       if (type == GenType::kPointer && value.type == GenType::kPointer &&
           value.pointee != fLocals[LocalName(first)].pointee)
         return Fail("a pointer to a value of another kind than its variable's");
-      return Assign(target, type, value);
+      return Assign(target, type, value,
+                    "$" + (first.kind == kGenLocalVariable ? LocalName(first) : std::to_string(int16_t(GenWord(first.bytes + 2)))));
     }
     case kGenProcessVariable: case kGenInterprocessVariable:
       return GlobalAssignment();
@@ -4725,7 +4786,9 @@ void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<Genera
 
 bool StandinTypingConflict(const std::string& reason) {
   for (const char* conflict : {" declared as two kinds", " declared with rows and without",
-                               "a value of another type than its variable", " given a value of another kind"})
+                               "a value of another type than its variable", " given a value of another kind",
+                               " and is given a ", " and is given an ", " and as a number", " and as another kind",
+                               " declared a text used as a number", " and used as another kind"})
     if (reason.find(conflict) != std::string::npos) return true;
   return false;
 }
