@@ -495,6 +495,8 @@ TEST(ControlTextTest, AStyleHoldsWithASizeAndNoFontName) {
     ASSERT_TRUE(font) << c.name << " " << c.size;
     EXPECT_EQ(font->IsBold(), (c.face & KFS_BOLD) != 0) << c.name << " " << c.size;
     EXPECT_EQ(font->IsItalic(), (c.face & KFS_ITALIC) != 0) << c.name << " " << c.size;
-    if (c.size > 0) EXPECT_EQ(font->GetSize(), GReal(c.size)) << c.name;
+    if (c.size > 0) {
+      EXPECT_EQ(font->GetSize(), GReal(c.size)) << c.name;
+    }
   }
 }
