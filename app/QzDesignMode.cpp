@@ -562,6 +562,10 @@ bool HandleDesignCommand(VQzCommand* command) {
     RefreshTableInExplorerLists(gDesignDatabase, command->value1, command->value2, false);
     return true;
   }
+  if (command && command->code == kExplorerRefreshListsCommand) {
+    FollowDesignListChanges(gDesignDatabase);
+    return true;
+  }
   if (command && command->code == QzCode("PKWZ")) {
     // The database settings found primary keys to mend.
     OpenPrimaryKeyWizard(gDesignDatabase);
@@ -695,9 +699,13 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
     full.AppendCString(" - Method");
     fWindow->GetWindow().SetTitle(full);
   }
+  bool IsEditable() const override { return fWindow->IsEditable(); }
+  bool IsModified() const override { return fWindow->IsModified(); }
   void HandleEditorCommand(nexa::uLONG command, nexa::sLONG value) override {
     if (command == kEditorCommandSave) {
       fWindow->Save();
+    } else if (command == kEditorCommandRevert) {
+      fWindow->Revert();
     } else if (command == kEditorCommandGotoLine) {
       fWindow->GoToLine(value);
     } else if (command == kEditorCommandClose) {
@@ -864,6 +872,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   SetMethodEditorListSource(&GetMethodEditorPaneList);
+  InstallDesignListFollower(true);
   VFormEditorMgr::SetEditorListener(NoteFormEditor);
   // The explorer opens its forms in the form editor.
   SetFormEditorOpener([](VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG key) {
@@ -1162,6 +1171,7 @@ void EndDesignMode() {
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);
   SetMethodEditorListSource(nullptr);
+  InstallDesignListFollower(false);
   SetFormEditorOpener(nullptr);
   SetFormPropertiesOpener(nullptr);
   SetExplorerCommandHooks({});

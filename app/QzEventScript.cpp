@@ -34,7 +34,7 @@ namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
                               "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose",
-                              "expect-file", "raise"};
+                              "expect-file", "raise", "expect-no-window"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The bar name of a menu action that chooses from the application's bar.
@@ -67,6 +67,15 @@ VWindow ScriptFrontWindow() {
   for (const VWindow& w : windows)
     if (w.GetKind() != EWindowKind::Tooltip) return w;
   return VWindow();
+}
+
+// Whether a shown window of the program has that title.
+bool HasShownWindowTitled(const std::string& title) {
+  std::vector<VWindow> windows;
+  VWindowMgr::Get()->GetWindows(windows);
+  for (const VWindow& w : windows)
+    if (w.IsVisible() && w.GetTitle().ToUTF8() == title) return true;
+  return false;
 }
 
 // Whether the front window's object of that name is in the state ("enabled", "disabled",
@@ -144,7 +153,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, deactivate, activate, compose, raise)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, expect-no-window, deactivate, activate, compose, raise)";
       return false;
     }
     const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
@@ -369,6 +378,8 @@ bool QzEventScript::IsReady(const QzScriptAction& action) const {
   }
   // A pop-up menu opens once the method that shows it runs: the action waits for it a while.
   if (action.verb == "menu" && action.argument.rfind("popup/", 0) == 0) return VMenuTracker::GetCurrent() != nullptr;
+  // A window closing may take the program a moment too.
+  if (action.verb == "expect-no-window") return !HasShownWindowTitled(action.argument);
   VWindow front = ScriptFrontWindow();
   if (front.IsNull()) return false;
   if (action.verb == "expect-object") return ObjectIsInState(action.words[0], action.words[1]);
@@ -395,6 +406,10 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   }
   if (verb == "expect-file") {
     if (!IsReady(action)) Fail(action, "no file \"" + action.argument + "\"");
+    return false;
+  }
+  if (verb == "expect-no-window") {
+    if (HasShownWindowTitled(action.argument)) Fail(action, "the window \"" + action.argument + "\" is still open");
     return false;
   }
   if (front.IsNull()) {

@@ -21,6 +21,8 @@ using namespace nexa;
 
 namespace {
 
+MethodListChangeListener gListChangeListener = nullptr;
+
 sLONG Read32(const uBYTE* p) { return sLONG(uLONG(p[0]) | uLONG(p[1]) << 8 | uLONG(p[2]) << 16 | uLONG(p[3]) << 24); }
 
 void Write32(uBYTE* p, sLONG v) {
@@ -463,7 +465,10 @@ void VMethodList::RefreshIfChanged() {
   fBlock = std::move(block);
   fIdByName.clear();
   fInfoById.clear();
+  if (gListChangeListener) gListChangeListener(fDatabase, 0);
 }
+
+void SetMethodListChangeListener(MethodListChangeListener listener) { gListChangeListener = listener; }
 
 VQzUserLock* VMethodList::LockList(VQzUserLock* held) {
   if (!fEditable || !fDatabase) return nullptr;
@@ -489,8 +494,10 @@ bool VMethodList::ChangeUnderLock(VQzUserLock* held, Change&& change, bool* outS
   // Told once the list is stored: who follows a method reads it again from there.
   std::vector<sLONG> touched;
   touched.swap(fTouched);
-  if (saved && fDatabase)
+  if (saved && fDatabase) {
     for (sLONG id : touched) fDatabase->NotifyMethodStored(id);
+    if (gListChangeListener) gListChangeListener(fDatabase, touched.size() == 1 ? touched[0] : 0);
+  }
   return changed;
 }
 

@@ -162,6 +162,12 @@ class VMethodList : public nexa::VObject {
   mutable std::unordered_map<nexa::sLONG, nexa::VRefPtr<VMethodInfo>> fInfoById;
 };
 
+// Who follows the project method lists (the explorer's lists, the method editors' panes): told
+// after each change a list stored, and after a list read again because it was stored elsewhere,
+// with the code id of the one method changed (0: any, a method added or deleted among them).
+using MethodListChangeListener = void (*)(VQzDatabase* database, nexa::sLONG methodID);
+void SetMethodListChangeListener(MethodListChangeListener listener);
+
 // The database's use of method lists (see VDatabaseServices).
 void InstallMethodListServices();
 

@@ -1583,6 +1583,26 @@ TEST_F(PropertyListPaletteTest, ThePopUpListsTheShownObjectsAndFollowsTheSelecti
   EXPECT_FALSE(IsPropertyListPaletteShown());
 }
 
+// The palette follows its editor: closed with the editor of the form it shows, to the editor that
+// stays when another is open; an edit in it goes to a form that is still edited and is stored.
+TEST_F(PropertyListPaletteTest, ThePaletteClosesWithItsEditorOrFollowsTheEditorLeft) {
+  VFormEditorWindow* detail = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Detail"));
+  ASSERT_NE(detail, nullptr);
+  VFormEditorWindow* input = nullptr;
+  PropertiesDelegate* palette = OpenInputWithPalette(input);
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(palette->GetCurrentDocument(), input->GetEditor()->GetDocument());
+  // Input closes: the palette shows Detail, which stays.
+  EXPECT_TRUE(input->CloseEditor(true));
+  VFormEditorMgr::DeleteClosedWindows();
+  ASSERT_TRUE(IsPropertyListPaletteShown());
+  EXPECT_EQ(GetCurrentPropertyListPalette()->GetCurrentDocument(), detail->GetEditor()->GetDocument());
+  // Detail closes, the last: no palette is left to take an edit no form would store.
+  EXPECT_TRUE(detail->CloseEditor(true));
+  VFormEditorMgr::DeleteClosedWindows();
+  EXPECT_FALSE(IsPropertyListPaletteShown());
+}
+
 TEST_F(PropertyListPaletteTest, AFormRenamedInThePropertyListIsNamedSoInItsWindowsTitle) {
   VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
   ASSERT_NE(w, nullptr);

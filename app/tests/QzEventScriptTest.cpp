@@ -60,6 +60,8 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"expect-file\n", 0, "line 1: \"expect-file\" needs what to act on"},
       {"raise Catalog - Explorer\ndrag 1,2 editor:100,200\n", 2, nullptr},
       {"raise\n", 0, "line 1: \"raise\" needs what to act on"},
+      {"expect-no-window Property List\n", 1, nullptr},
+      {"expect-no-window\n", 0, "line 1: \"expect-no-window\" needs what to act on"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
@@ -471,6 +473,29 @@ TEST_F(QzEventScriptInputTest, AnUnknownObjectIsNotTakenForAHiddenOne) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find(":1: no object \"nothing\" in the front window \"A\""), std::string::npos) << said;
   EXPECT_TRUE(fLog.empty()) << "the script went on after the unknown object";
+}
+
+// A window that is to close is waited for; one that stays fails once the wait is over, naming it.
+TEST_F(QzEventScriptInputTest, AWindowThatIsToCloseIsAwaitedAndOneThatStaysFails) {
+  QzEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("expect-no-window B\nclick pad\n", error)) << error;
+  PlayUntilFinished(script, 100, [&](int round) {
+    if (round != 5) return;
+    EXPECT_TRUE(fLog.empty()) << "the click went before the window closed";
+    fB.Hide();
+  });
+  EXPECT_TRUE(script.IsFinished());
+  EXPECT_FALSE(script.HasFailed());
+  EXPECT_FALSE(fLog.empty());
+  QzEventScript stays;
+  ASSERT_TRUE(stays.Parse("expect-no-window A\n", error)) << error;
+  testing::internal::CaptureStderr();
+  const int rounds = PlayUntilFinished(stays, 500);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(stays.HasFailed());
+  EXPECT_GE(rounds, 60) << "failed before its wait was over";
+  EXPECT_NE(said.find(":1: the window \"A\" is still open"), std::string::npos) << said;
 }
 
 // A file another program makes is waited for; one that never comes fails once the wait is over.

@@ -16,6 +16,8 @@ class VQzDatabase;
 constexpr nexa::uLONG kEditorCommandSave = nexa::MakeOsType('S', 'A', 'V', 'E');
 constexpr nexa::uLONG kEditorCommandClose = nexa::MakeOsType('C', 'L', 'O', 'S');
 constexpr nexa::uLONG kEditorCommandGotoLine = nexa::MakeOsType('m', 'G', 'T', 'O');
+// The stored text or form shown again (after the design tools changed what is stored).
+constexpr nexa::uLONG kEditorCommandRevert = nexa::MakeOsType('R', 'E', 'V', 'T');
 
 class IDesignEditorWindow {
  public:
@@ -30,8 +32,12 @@ class IDesignEditorWindow {
   virtual nexa::sLONG GetProcess() const = 0;
   virtual void BringToFront() = 0;
   virtual void SetTitle(const nexa::VString& title) = 0;
-  // 'SAVE', 'CLOS', or 'mGTO' with a line. A window may refuse to close.
+  // 'SAVE', 'CLOS', 'REVT', or 'mGTO' with a line. A window may refuse to close.
   virtual void HandleEditorCommand(nexa::uLONG command, nexa::sLONG value) = 0;
+  // Whether it holds what it shows under its design lock (may change it), and whether it shows
+  // changes it did not store.
+  virtual bool IsEditable() const { return false; }
+  virtual bool IsModified() const { return false; }
 };
 
 void RegisterDesignEditorWindow(IDesignEditorWindow* window);

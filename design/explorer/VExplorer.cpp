@@ -188,6 +188,50 @@ void RefreshProjectItemsInExplorerLists(VQzDatabase* database, sLONG methodID, b
   notice.Send();
 }
 
+namespace {
+// What changed since the design process last followed the lists: the project method (0 when
+// several or any; -1 none), and whether a form list did.
+sLONG gMethodListChange = -1;
+bool gFormListChange = false;
+
+// Nothing follows a database whose lists were never made; never inside the change itself, which
+// an edit of the explorer's own lists may be making: the design process follows on its next turn.
+bool PostListChange(VQzDatabase* database) {
+  const sLONG design = GetDesignProcessNumber();
+  if (design <= 0 || !database || !VObjectsLists::Get(database, false)) return false;
+  if (gMethodListChange < 0 && !gFormListChange) PostCommandToProcess(design, kExplorerRefreshListsCommand, 0, 0);
+  return true;
+}
+
+void NoteMethodListChange(VQzDatabase* database, sLONG methodID) {
+  const sLONG before = gMethodListChange;
+  if (!PostListChange(database)) return;
+  gMethodListChange = before >= 0 && before != methodID ? 0 : methodID;
+}
+
+void NoteFormListChange(VQzDatabase* database, VDBQzTableProxy*) {
+  if (PostListChange(database)) gFormListChange = true;
+}
+}  // namespace
+
+void InstallDesignListFollower(bool install) {
+  SetMethodListChangeListener(install ? &NoteMethodListChange : nullptr);
+  SetFormListChangeListener(install ? &NoteFormListChange : nullptr);
+  gMethodListChange = -1;
+  gFormListChange = false;
+}
+
+void FollowDesignListChanges(VQzDatabase* database) {
+  const sLONG method = std::exchange(gMethodListChange, -1);
+  const bool forms = std::exchange(gFormListChange, false);
+  if (!database) return;
+  // The method's refresh follows every list of the explorer as well.
+  if (method >= 0)
+    RefreshProjectItemsInExplorerLists(database, method, false);
+  else if (forms)
+    RefreshTableInExplorerLists(database, 0, 0, false);
+}
+
 sLONG GetExplorerPageMenuItem(sLONG page) {
   const PageInfo* info = FindPage(page);
   return info ? info->menuItem : 0;

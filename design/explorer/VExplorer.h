@@ -61,6 +61,13 @@ bool SetTableDefaultForm(VQzDatabase* database, VDBQzTableProxy* table, nexa::sL
 // notify, a client of a server tells the other clients (action 0x40000, parameter 2).
 void RefreshProjectItemsInExplorerLists(VQzDatabase* database, nexa::sLONG methodID, bool notify);
 constexpr nexa::uLONG kExplorerRefreshFormsCommand = nexa::MakeOsType('U', 'P', 'F', 'L');
+// Every change of a project method list or a form list (made here, by a menu, a wizard, a
+// search's replace, a method of the application, or read from another process's store) reaches
+// the explorer's lists and the method editors' panes: the design process is posted this command,
+// at most one waiting, and follows the changes with FollowDesignListChanges once it takes it.
+constexpr nexa::uLONG kExplorerRefreshListsCommand = nexa::MakeOsType('U', 'P', 'D', 'L');
+void FollowDesignListChanges(VQzDatabase* database);
+void InstallDesignListFollower(bool install);
 
 // The copy, duplicate and paste of the explorer's objects: the database object mover, above this
 // library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 23 groups, 24 forms).

@@ -9,6 +9,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VarObject.h"
 #include "design/VUndoCommands.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
@@ -25,7 +26,6 @@ constexpr sWORD kUndoEntryOrder = 11;
 constexpr sWORD kUndoPastePicture = 4;
 constexpr sWORD kUndoVariableNames = 21;
 constexpr sLONG kDragSlop = 2;
-constexpr uLONG kDoubleClickTime = 2000;
 
 // The tools of each palette button, P1 to P15.
 const std::vector<std::vector<sWORD>>& PaletteGroupTools() {
@@ -66,7 +66,9 @@ void CountChange(VLayoutDocument& document) {
 }
 
 bool IsEditorDoubleClick(uLONG lastTime, const VPoint& lastPosition, uLONG time, const VPoint& position) {
-  if (lastTime == 0 || time - lastTime >= kDoubleClickTime) return false;
+  // The system's interval, as every other window's clicks: a longer one took the press of a drag
+  // started soon after its click for a second click.
+  if (lastTime == 0 || time - lastTime >= VEventMgr::GetDoubleClickTime()) return false;
   const sLONG dh = std::abs(sLONG(position.GetX()) - sLONG(lastPosition.GetX()));
   const sLONG dv = std::abs(sLONG(position.GetY()) - sLONG(lastPosition.GetY()));
   return dh <= kDragSlop && dv <= kDragSlop;

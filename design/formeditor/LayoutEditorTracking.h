@@ -16,8 +16,8 @@ LegacyRect UnionOf(const std::vector<LayoutObject*>& objects);
 // One change of the form counted for the editor's close and the document's modified state.
 void CountChange(VLayoutDocument& document);
 
-// Two clicks make a double click when the second comes less than 2000 time units after the
-// first and no farther than 2 pixels from it on either axis.
+// Two clicks make a double click when the second comes within the system's double-click interval
+// (milliseconds) of the first and no farther than 2 pixels from it on either axis.
 bool IsEditorDoubleClick(nexa::uLONG lastTime, const nexa::VPoint& lastPosition, nexa::uLONG time,
                          const nexa::VPoint& position);
 

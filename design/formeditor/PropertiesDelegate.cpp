@@ -665,6 +665,40 @@ void ForgetPropertyListEditor(LayoutEditor* editor) {
     if (palette && editor && palette->GetCurrentEditor() == editor) palette->SetDocument(nullptr, false, false);
 }
 
+bool CommitPropertyListTyping(LayoutEditor* editor) {
+  Palettes& p = GetPalettes();
+  for (PropertiesDelegate* palette : {p.design, p.endUser}) {
+    if (!palette || !editor || !palette->GetDialog() || palette->GetCurrentDocument() != editor->GetDocument()) continue;
+    PropsPlugIn* pane = palette->GetPlugInView();
+    if (!pane || !pane->GetPropertyList()) continue;
+    // The list taking the focus back ends the cell's editing, which applies what was typed.
+    pane->GetPropertyList()->EndCellEditing(false);
+    return true;
+  }
+  return false;
+}
+
+void PropertyListEditorClosed(LayoutEditor* editor, LayoutEditor* next) {
+  Palettes& p = GetPalettes();
+  if (!editor) return;
+  for (PropertiesDelegate* palette : {p.design, p.endUser}) {
+    if (!palette || !palette->GetDialog() || palette->GetCurrentDocument() != editor->GetDocument()) continue;
+    if (next && next->GetDocument() && next->IsEndUserEditor() == palette->IsEndUser()) {
+      palette->SetDocument(next->GetDocument(), true, true);
+      continue;
+    }
+    // Nothing left for it to show: a palette open on a closed form would take edits that are
+    // never stored.
+    palette->SetDocument(nullptr, false, false);
+    VQzDialog* dialog = palette->GetDialog();
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+    if (p.current == palette) {
+      PropertiesDelegate* other = palette->IsEndUser() ? p.design : p.endUser;
+      p.current = other && other->GetDialog() ? other : nullptr;
+    }
+  }
+}
+
 void PumpPropertyListPalette() {
   PropertiesDelegate* p = GetPalettes().current;
   if (!p || !p->GetListWindow()) return;

@@ -158,6 +158,12 @@ bool IsPropertyListPaletteShown();
 // null editor or one whose document is not shown, when forgetting, detaches the palette.
 void UpdatePropertyListPalette(LayoutEditor* editor, bool rebuildObjectList);
 void ForgetPropertyListEditor(LayoutEditor* editor);
+// Before the editor's form is saved and closed: a value being typed in the palette showing its
+// document is applied to it. Whether a palette showed it.
+bool CommitPropertyListTyping(LayoutEditor* editor);
+// The editor's window closed: the palette showing its document shows next's (another open editor
+// of the same kind), or closes when there is none.
+void PropertyListEditorClosed(LayoutEditor* editor, LayoutEditor* next);
 PropertiesDelegate* GetCurrentPropertyListPalette();
 // Lets the pane's window handle what the window server sent it.
 void PumpPropertyListPalette();

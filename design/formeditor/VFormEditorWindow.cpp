@@ -553,6 +553,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     // A click beside the text being typed ends the typing.
     EndTextEdit(true);
     TakeFocus();
+    fTextEditOnRelease = nullptr;
     if (event->IsRightButton()) {
       ContextClick(pos, event);
       return true;
@@ -649,14 +650,14 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       Invalidate();
       return true;
     }
-    if (doubleClick) {
-      // A second click on a text types into it.
-      StartTextEdit(hit);
-      return true;
-    }
+    // A second click on a text types into it, unless the mouse moves before the release: then it
+    // was the start of a drag, and the drag moves the selection.
+    fTextEditOnRelease = doubleClick && hit->HasEditableText() ? hit : nullptr;
     if (e.CheckModifiable()) {
       fMove = std::make_unique<SelectionMoveTracker>(e, pos);
       fMovePress = pos;
+    } else if (fTextEditOnRelease) {
+      StartTextEdit(std::exchange(fTextEditOnRelease, nullptr));
     }
     return true;
   }
@@ -729,8 +730,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       LayoutObject* target = ObjectAt(form);
       if (target && target != from && !MoveInEntryOrder(e, from, target) && NextInEntryOrder(from) != target) Beep();
     } else if (fMove) {
+      const bool dragged = fMove->HasStarted();
       fMove->Finish();
       fMove.reset();
+      if (LayoutObject* text = std::exchange(fTextEditOnRelease, nullptr); text && !dragged) StartTextEdit(text);
     } else if (fResize) {
       const bool sized = fResize->Finish();
       LayoutObject* object = fResize->GetObject();
@@ -919,6 +922,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     fMove->Step(fMovePress, false, false);
     fMove->Finish();
     fMove.reset();
+    fTextEditOnRelease = nullptr;
     fPressModifiers = 0;
     e.InvalidateAll(false);
     Invalidate();
@@ -1076,6 +1080,8 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
   sLONG fProgressDone = 0, fProgressTotal = 0;
   std::unique_ptr<SelectionMoveTracker> fMove;
   VPoint fMovePress;
+  // The text a second click opens for typing once the button comes up without a drag.
+  LayoutObject* fTextEditOnRelease = nullptr;
   std::unique_ptr<KnobResizeTracker> fResize;
   bool fCreating = false;
   sLONG fChangesBeforeCreation = 0;
@@ -2353,8 +2359,11 @@ bool VFormEditorWindow::CloseEditor(bool askToSave) {
   if (fClosing) return true;
   // The end user saves with the toolbar: closing takes what was not saved away.
   if (IsUserEditor()) askToSave = false;
-  if (askToSave)
+  if (askToSave) {
+    // What the property list is typing belongs to the form being closed.
+    CommitPropertyListTyping(fEditor.get());
     EndTextEdit();
+  }
   else if (fArea)
     fArea->EndTextEdit(false);
   VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
@@ -2375,6 +2384,11 @@ bool VFormEditorWindow::CloseEditor(bool askToSave) {
   if (!fWindow.IsNull()) fWindow.Hide();
   fWindow = VWindow();
   VFormEditorMgr::Forget(this);
+  // The property list follows its editor: to the editor that remains, or closed with the last.
+  LayoutEditor* next = nullptr;
+  for (VFormEditorWindow* w : OpenWindows())
+    if (w->IsUserEditor() == IsUserEditor() && w->fEditor && !w->fClosing) next = w->fEditor.get();
+  PropertyListEditorClosed(fEditor.get(), next);
   return true;
 }
 

@@ -21,7 +21,7 @@ uLONG GetMethodEditorMenuCommand(sLONG menu, sLONG item) {
       {300, 2, "mSRF"},  {300, 3, "mSCA"},  {300, 4, "mGLD"},  {300, 6, "mCMT"},  {300, 7, "mSWP"},
       {300, 9, "mSEB"},  {300, 10, "mSOB"}, {300, 11, "mEOB"}, {300, 13, "mLUP"}, {300, 14, "mLDO"},
       {300, 16, "mNXT"}, {300, 17, "mPRV"}, {300, 26, "mSAT"}, {300, 27, "mIMP"}, {300, 28, "mEXP"},
-      {300, 30, "mPRP"}, {1400, 8, "SAVE"}, {1400, 10, "REVT"}, {1400, 19, "PGST"}, {1400, 20, "PRNT"},
+      {300, 30, "mPRP"}, {1400, 6, "CLOS"}, {1400, 8, "SAVE"}, {1400, 10, "REVT"}, {1400, 19, "PGST"}, {1400, 20, "PRNT"},
       {1500, 1, "UNDO"}, {1500, 2, "REDO"}, {1500, 4, "CUT "}, {1500, 5, "COPY"}, {1500, 6, "PAST"},
       {1500, 7, "CLER"}, {1500, 8, "SLAL"},
   };

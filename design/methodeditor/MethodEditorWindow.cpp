@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -214,6 +215,8 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   };
   MenuDelegate menuDelegate{*this};
   bool IsMenuItemEnabled(sLONG menu, sLONG item);
+  // The state of an item the editor decides itself; none for the others (the application's).
+  std::optional<bool> EditorItemState(sLONG menu, sLONG item);
   // A button of the toolbar by its number: 1 runs, 4 runs a macro and 5 pastes a copied text as
   // the choice of its menu (the form's, in the button's variable) says, 6 to 14 the user
   // clipboards, 15 and 16 collapse and expand all, 18 edit a read-only method, 19 the properties.
@@ -540,6 +543,8 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     } else if (c == u's' || key == 'S') {
       signals.RequestCommand(MethodEditorCode("SAVE"), 0, 0);
       fOwner.RedrawStatus();
+    } else if (c == u'w' || key == 'W') {
+      signals.RequestCommand(MethodEditorCode("CLOS"), 0, 0);
     } else if (c == u'p' || key == 'P') {
       signals.RequestCommand(MethodEditorCode("PRNT"), 0, 0);
     } else if (c == u'i' || key == 'I') {
@@ -1201,6 +1206,12 @@ bool VObjectMethodEditorDelegate::DoCommand(uLONG code, sLONG value) {
       return true;
     }
   switch (code) {
+    case MethodEditorCode("CLOS"):
+      // File > Close and Ctrl+W close the window as its close box does: asked of the window server,
+      // so that it closes once the command that asked has returned (closing deletes the editor).
+      if (IWindowServer* server = window.IsNull() ? nullptr : GetWindowServer())
+        server->InjectCloseRequest(window.GetNativeWindow());
+      return true;
     case MethodEditorCode("mBMT"):
       document->ToggleBookmark(line);
       return true;
@@ -1615,17 +1626,30 @@ void VObjectMethodEditorDelegate::MenuDelegate::DoMenuWillShow(VMenu* menu) {
     const MenuCommand command = item ? ShownMenuItemCommand(*item, kMenuItemPrefix) : 0;
     if (command == 0 || item->GetSubMenu()) continue;
     const sLONG id = sLONG(uLONG(command) >> 16), number = command & 0xFFFF;
-    item->SetEnabled(owner.IsMenuItemEnabled(id, number));
-    item->SetChecked(owner.IsMenuItemChecked(id, number));
+    // The application's items keep the state its bar gives them.
+    if (const std::optional<bool> state = owner.EditorItemState(id, number)) item->SetEnabled(*state);
+    if (id == 189) item->SetChecked(owner.IsMenuItemChecked(id, number));
   }
 }
 
 bool VObjectMethodEditorDelegate::IsMenuItemEnabled(sLONG menu, sLONG item) {
+  if (const std::optional<bool> state = EditorItemState(menu, item)) return *state;
+  // What the editor does not decide is the application's, when it has an action for it.
+  sLONG parameter = 0, flag = 0;
+  return GetActionForMenuCommand(MakeMenuCommand(sWORD(menu), item), parameter, flag) != 0;
+}
+
+std::optional<bool> VObjectMethodEditorDelegate::EditorItemState(sLONG menu, sLONG item) {
   const bool editable = !document->IsReadOnly();
   const sLONG code = menu << 16 | item;
   switch (code) {
     case 1400 << 16 | 8: case 1400 << 16 | 9: case 1400 << 16 | 10:
       return modified;
+    case 1400 << 16 | 6:
+      return !window.IsNull();
+    // The editor keeps no undo of its own: its Undo and Redo do nothing, and show so.
+    case 1500 << 16 | 1: case 1500 << 16 | 2:
+      return false;
     case 1400 << 16 | 20: case 300 << 16 | 28: {
       VString text;
       document->GetText(text);
@@ -1653,10 +1677,8 @@ bool VObjectMethodEditorDelegate::IsMenuItemEnabled(sLONG menu, sLONG item) {
     default:
       break;
   }
-  // What the editor does not do itself is the application's, when it has an action for it.
   if (GetMethodEditorMenuCommand(menu, item) != 0) return true;
-  sLONG parameter = 0, flag = 0;
-  return GetActionForMenuCommand(MakeMenuCommand(sWORD(menu), item), parameter, flag) != 0;
+  return std::nullopt;
 }
 
 bool VObjectMethodEditorDelegate::IsMenuItemChecked(sLONG menu, sLONG item) const {
@@ -2273,7 +2295,9 @@ void VObjectMethodEditorDelegate::AddMenuBar() {
   menuBar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(window.GetBounds().GetWidth()));
   menuBar->SetName(VString("Method"));
   menuBar->SetDelegate(&menuDelegate);
-  if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar)) FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix);
+  // The items hear their menu about to show: the editor's own ones are enabled as it can act.
+  if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar))
+    FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix, nullptr, &menuDelegate);
   content->AddChild(menuBar.Get());
 }
 

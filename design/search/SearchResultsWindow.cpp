@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -97,14 +98,26 @@ void EmptyKindArrays(VQzDialog* dialog) {
 
 }  // namespace
 
+namespace {
+std::set<const SearchList_Delegate*>& LiveDelegates() {
+  static std::set<const SearchList_Delegate*> live;
+  return live;
+}
+}  // namespace
+
+bool SearchList_Delegate::IsLive(const SearchList_Delegate* delegate) { return LiveDelegates().count(delegate) > 0; }
+
 SearchList_Delegate::SearchList_Delegate(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted)
     : fDatabase(database),
       fList(VRefPtr<VTree>::Adopt(new VTree(GetDialogDatabase()))),
       fParams(params),
       fReplaceWhenCompleted(replaceWhenCompleted),
-      fWindowNumber(++gWindowCounter) {}
+      fWindowNumber(++gWindowCounter) {
+  LiveDelegates().insert(this);
+}
 
 SearchList_Delegate::~SearchList_Delegate() {
+  LiveDelegates().erase(this);
   OpenWindows().erase(fWindowNumber);
   // The rows go before the results they point at.
   if (fList) fList->RemoveAllItems(true, false, true, false, 0);
@@ -158,7 +171,7 @@ void SearchList_Delegate::DialogOpened(VQzDialog* dialog) {
     fOpenedOnce = true;
     dialog->SetTitle(WindowTitle(*fParams));
     dialog->SetWindowTag(kSearchWindowTag);
-    fEngine = std::make_unique<VSREngine>(fDatabase, fParams.Get(), dialog);
+    fEngine = std::make_shared<VSREngine>(fDatabase, fParams.Get(), dialog);
     dialog->SetLongVariable(VString("GFR_Run"), 0);
     dialog->SetLongVariable(VString("GFR_C_Thermo"), 0);
     fEngine->Start();
@@ -211,8 +224,9 @@ void SearchList_Delegate::TimerEvent(VQzDialog* dialog) {
     fSearchCompleted = false;
     if (fReplaceWhenCompleted && fEngine->GetPhase() == kSRPhaseDone) {
       fReplaceWhenCompleted = false;
-      fEngine->StartReplacing(fList.Get());
-      StartTimer(dialog);
+      const std::shared_ptr<VSREngine> engine = fEngine;
+      engine->StartReplacing(fList.Get());
+      if (IsLive(this)) StartTimer(dialog);
     }
     return;
   }
@@ -281,16 +295,20 @@ void SearchList_Delegate::Redo(VQzDialog* dialog) {
 VString SearchList_Delegate::ConfirmationTitle() const {
   const sLONG count = fEngine ? fEngine->GetOccurrenceCount() : 0;
   if (count == 1)
-    return FormatSearchText("SR_ReplaceConfirmTitle1", "Replace the occurence of \"{original_text}\" with:",
+    return FormatSearchText("SR_ReplaceConfirmTitle1", "Replace the occurrence of \"{original_text}\" with:",
                             {{"original_text", fParams->fText}});
-  return FormatSearchText("SR_ReplaceConfirmTitleN", "Replace all {occurences} occurences of \"{original_text}\" with:",
+  return FormatSearchText("SR_ReplaceConfirmTitleN", "Replace all {occurences} occurrences of \"{original_text}\" with:",
                           {{"occurences", VString::Printf("%d", int(count))}, {"original_text", fParams->fText}});
 }
 
 void SearchList_Delegate::ConfirmReplace(VQzDialog* dialog) {
   if (!fEngine || !AllowsReplace(*fParams) || fEngine->GetPhase() < kSRPhaseDone) return;
   VString answer = fParams->fText;
-  if (!AskRequest(ConfirmationTitle(), Text("SR_ReplaceConfirmMessage", "This operation is not undoable."), answer, 0)) {
+  const bool asked = AskRequest(ConfirmationTitle(), Text("SR_ReplaceConfirmMessage", "This operation is not undoable."),
+                                answer, 0);
+  // The window may have closed meanwhile (the program quitting): nothing of it is left to act on.
+  if (!IsLive(this)) return;
+  if (!asked) {
     dialog->SetLongVariable(VString("GFR_W_searchCompleted"), 1);
     return;
   }
@@ -299,7 +317,11 @@ void SearchList_Delegate::ConfirmReplace(VQzDialog* dialog) {
 
 void SearchList_Delegate::ReplaceWith(VQzDialog* dialog, const VString& text) {
   fParams->fReplacementText = text;
-  fEngine->StartReplacing(fList.Get());
+  // The results that will change are taken first, which may ask the designer (an editor's
+  // unsaved lines) or say who holds one: the window may close meanwhile.
+  const std::shared_ptr<VSREngine> engine = fEngine;
+  engine->StartReplacing(fList.Get());
+  if (!IsLive(this)) return;
   fSearchCompleted = false;
   StartTimer(dialog);
   UpdateStatus(dialog);

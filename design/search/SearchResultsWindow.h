@@ -46,6 +46,8 @@ class SearchList_Delegate : public nexa::VObject, public IQzDialogDelegate {
   void RefreshListItems();
 
   VSREngine* GetEngine() const { return fEngine.get(); }
+  // Whether the delegate is still there (a dialog it showed may have outlasted its window).
+  static bool IsLive(const SearchList_Delegate* delegate);
   VTree* GetList() const { return fList.Get(); }
   VSRParams* GetParams() const { return fParams.Get(); }
   nexa::sLONG GetWindowNumber() const { return fWindowNumber; }
@@ -57,7 +59,9 @@ class SearchList_Delegate : public nexa::VObject, public IQzDialogDelegate {
   void StartTimer(VQzDialog* dialog);
 
   VQzDatabase* fDatabase;
-  std::unique_ptr<VSREngine> fEngine;
+  // Shared with a replace under way: a dialog it shows may close the window, and the engine's
+  // own call still runs to its end.
+  std::shared_ptr<VSREngine> fEngine;
   nexa::VRefPtr<VTree> fList;
   nexa::VRefPtr<VSRParams> fParams;
   bool fSearchCompleted = false;

@@ -1217,19 +1217,21 @@ void VSREngine::UpdateStatusText() {
       {"SR_SearchingDatabaseMethods", "Searching Database Methods..."},
       {"", ""},
       {"SR_SearchingUserMethods", "Searching Methods referenced in Users..."},
-      {"SR_SearchDone", "{count_occurences} Occurence(s) Found."},
+      {"SR_SearchDone", "{count_occurences} Occurrence(s) Found."},
   };
   const VString occurrences = VString::Printf("%d", int(fOccurrences)), replaced = VString::Printf("%d", int(fReplaced));
   const std::vector<std::pair<const char*, VString>> values = {{"count_occurences", occurrences},
                                                                {"count_replace", replaced}};
   if (fPhase >= 0 && fPhase <= kSRPhaseDone)
     fStatus = kTexts[fPhase].first[0] ? FormatSearchText(kTexts[fPhase].first, kTexts[fPhase].second, values) : VString();
+  else if (fPhase == kSRPhaseReplaced && fReplaceRefused)
+    fStatus = FormatSearchText("SR_ReplaceRefused", "Nothing Replaced: an object to change is held elsewhere.", values);
   else if (fPhase == kSRPhaseReplacing)
-    fStatus = FormatSearchText("SR_Replacing", "{count_replace} Replaced Occurence(s) on {count_occurences}...", values);
+    fStatus = FormatSearchText("SR_Replacing", "{count_replace} Replaced Occurrence(s) on {count_occurences}...", values);
   else if (fPhase == kSRPhaseReplaced && fReplaced == fOccurrences)
-    fStatus = FormatSearchText("SR_ReplaceAllDone", "All {count_occurences} Occurence(s) Successfully Replaced.", values);
+    fStatus = FormatSearchText("SR_ReplaceAllDone", "All {count_occurences} Occurrence(s) Successfully Replaced.", values);
   else if (fPhase == kSRPhaseReplaced)
-    fStatus = FormatSearchText("SR_ReplaceDone", "{count_replace} Replaced Occurence(s) on {count_occurences}.", values);
+    fStatus = FormatSearchText("SR_ReplaceDone", "{count_replace} Replaced Occurrence(s) on {count_occurences}.", values);
   else
     fStatus.Clear();
 }
@@ -1499,10 +1501,26 @@ void VSREngine::StartReplacing(VTree* list) {
     else fReplaceQueue.emplace_back(r);
   }
   fEnded = false;
-  fParams->fReplacing = true;
-  fProgressMax = sLONG(fReplaceQueue.size());
+  fReplaceRefused = false;
   fProgress = 0;
   fReplaced = 0;
+  // All or nothing: every result that will change is taken first (its lock, its editor's
+  // unsaved lines), and one refused leaves every other as it is.
+  for (size_t i = 0; i < fReplaceCollected.size(); ++i) {
+    if (fReplaceCollected[i]->ReserveForReplace(*this)) continue;
+    for (size_t j = 0; j <= i; ++j) fReplaceCollected[j]->ReleaseReservation();
+    fReplaceTree.clear();
+    fReplaceQueue.clear();
+    fReplaceCollected.clear();
+    fReplaceRefused = true;
+    fEnded = true;
+    fProgressMax = 0;
+    fPhase = kSRPhaseReplaced;
+    UpdateStatusText();
+    return;
+  }
+  fParams->fReplacing = true;
+  fProgressMax = sLONG(fReplaceQueue.size());
   fPhase = kSRPhaseReplacing;
   UpdateStatusText();
 }

@@ -181,6 +181,7 @@ class VSREngine : public nexa::VObject {
   std::vector<nexa::VRefPtr<VSRObject>> fPending;
   nexa::sLONG fItemCounter = 1;
   bool fEnded = false;
+  bool fReplaceRefused = false;  // the last replace changed nothing: a result was refused
   std::unique_ptr<std::map<std::u16string, nexa::VString>> fUnusedMethods;  // normalized name -> name
   std::unique_ptr<std::unordered_map<std::u16string, nexa::VRefPtr<VSRVariableInfo>>> fGlobals;
   std::map<std::string, nexa::VRefPtr<VSRObject>> fDependencies;  // by the ordering key

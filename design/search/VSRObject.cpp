@@ -14,6 +14,7 @@
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VComment.h"
+#include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/VExplorer.h"
 #include "design/search/VSREngine.h"
 #include "design/search/VSRParams.h"
@@ -23,6 +24,7 @@
 #include "language/interpreter/TokenLine.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityItem.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -208,27 +210,36 @@ void MarkTextReplaced(VSRTextInObject& occurrence, const VString& text) {
 
 }  // namespace
 
+bool VSRNamedObject::ReserveLock(VSREngine& engine, LockTaker take) {
+  VQzUserLockManager* locks = GetUserLockManager(GetDatabase());
+  if (!fReservedLock && locks) fReservedLock = (locks->*take)(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr);
+  return fReservedLock != nullptr;
+}
+
+void VSRNamedObject::ReleaseReservedLock() {
+  if (fReservedLock) fReservedLock->Release();
+  fReservedLock = nullptr;
+}
+
+bool VSRTip::ReserveForReplace(VSREngine& engine) { return ReserveLock(engine, &VQzUserLockManager::LockTips); }
+
 bool VSRTip::ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine) {
   VQzDatabase* database = GetDatabase();
   VTipsManager_resource* tips = database ? database->GetTipsManager() : nullptr;
-  VQzUserLockManager* locks = GetUserLockManager(database);
-  if (!tips || !locks) return false;
-  auto lock = VRefPtr<VQzUserLock>::Adopt(locks->LockTips(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr));
-  if (!lock) return false;  // edited elsewhere: the tip stays as it is
+  if (!tips || !fReservedLock) return false;
   VString text;
   if (!tips->GetTipText(fNumber, text, false)) return false;
-  if (!engine.GetParams().ReplaceIn(text) || !tips->SetTipText(fNumber, text, lock.Get())) return false;
+  if (!engine.GetParams().ReplaceIn(text) || !tips->SetTipText(fNumber, text, fReservedLock)) return false;
   MarkTextReplaced(occurrence, text);
   return true;
 }
 
+bool VSRFilter::ReserveForReplace(VSREngine& engine) { return ReserveLock(engine, &VQzUserLockManager::LockFilters); }
+
 bool VSRFilter::ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine) {
   VQzDatabase* database = GetDatabase();
   VFilterManager_resource* filters = database ? database->GetFilterManager() : nullptr;
-  VQzUserLockManager* locks = GetUserLockManager(database);
-  if (!filters || !locks) return false;
-  auto lock = VRefPtr<VQzUserLock>::Adopt(locks->LockFilters(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr));
-  if (!lock) return false;
+  if (!filters || !fReservedLock) return false;
   VString text;
   if (!filters->GetFilterValue(GetName(), text)) return false;
   const VString before = text;
@@ -291,8 +302,17 @@ void VSRList::ReleaseReplaceState() {
   fListID = 0;
 }
 
+bool VSRList::ReserveForReplace(VSREngine& engine) {
+  VQzUserLockManager* locks = GetUserLockManager(GetDatabase());
+  if (!fLock && locks) fLock = locks->LockLists(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr);
+  return fLock != nullptr;
+}
+
 bool VSRList::StartReplace(VSREngine&) {
-  ReleaseReplaceState();
+  // The lock reserved for the run stays.
+  fTree = nullptr;
+  fPending.clear();
+  fListID = 0;
   fFailed = false;
   return true;
 }
@@ -303,7 +323,7 @@ bool VSRList::ReplaceInItem(VSRTextInObject& occurrence, const std::vector<sLONG
   if (fFailed || !lists) return false;
   if (!fTree) {
     VQzUserLockManager* locks = GetUserLockManager(database);
-    fLock = locks ? locks->LockLists(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr) : nullptr;
+    if (!fLock) fLock = locks ? locks->LockLists(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr) : nullptr;
     fListID = ChoiceListID(database, GetName());
     if (fLock && fListID != 0) fTree = VRefPtr<VTree>::Adopt(lists->LoadList(fListID));
     if (!fTree) {
@@ -402,8 +422,14 @@ void VSRMenu::ReleaseLock() {
   fLock = nullptr;
 }
 
+bool VSRMenu::ReserveForReplace(VSREngine& engine) {
+  VQzUserLockManager* locks = GetUserLockManager(GetDatabase());
+  if (!fLock && locks) fLock = locks->LockMenus(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr);
+  return fLock != nullptr;
+}
+
 bool VSRMenu::StartReplace(VSREngine&) {
-  ReleaseLock();
+  // The lock reserved for the run stays.
   fFailed = false;
   return true;
 }
@@ -574,9 +600,19 @@ void VSRForm::ReleaseReplaceState() {
   fReplaced.clear();
 }
 
+bool VSRForm::ReserveForReplace(VSREngine& engine) {
+  const bool ready = PrepareForReplace(engine) != nullptr;
+  // A window's editor is taken when the replace comes to the form.
+  if (!fHiddenEditor) fEditor = nullptr;
+  return ready;
+}
+
 bool VSRForm::StartReplace(VSREngine&) {
-  fFailed = false;
-  ReleaseReplaceState();
+  // The hidden editor and lock reserved for the run stay; a window's editor is looked for again
+  // (it may have closed since).
+  if (!fHiddenEditor) fEditor = nullptr;
+  fQueue.clear();
+  fReplaced.clear();
   return true;
 }
 
@@ -742,9 +778,56 @@ void VSRMethod::ReleaseReplaceState() {
   fLock = nullptr;
 }
 
+bool VSRMethod::ReserveForReplace(VSREngine& engine) {
+  VQzDatabase* database = GetDatabase();
+  if (!database || !fDescriptor) return true;  // nothing of it can change
+  if (fLock || fThroughEditor) return true;
+  IDesignEditorWindow* editor = FindMethodEditorWindow(database, fDescriptor->GetIdentifier());
+  if (editor && editor->GetProcess() == CurrentProcessNumber() && editor->IsEditable()) {
+    // Its editor, here, holds the method: what it shows and has not stored is stored first, as
+    // the designer agrees, so that the replace sees it; the editor shows the result afterwards.
+    if (editor->IsModified()) {
+      const VString title = GetTitleText();
+      const VString ask = FormatSearchText(
+          "SR_ReplaceStoreEditor",
+          "The method \"{name}\" has changes its editor did not store. Store them and replace in them too?",
+          {{"name", title}});
+      if (!AskConfirmation(0, ask)) return false;
+      // The editor may have closed while the question was shown (the program quitting).
+      editor = FindMethodEditorWindow(database, fDescriptor->GetIdentifier());
+      if (!editor) return false;
+      editor->HandleEditorCommand(kEditorCommandSave, 0);
+      fWholeMethod = true;
+      if (editor->IsModified()) {
+        ShowAlert(FormatSearchText("SR_ReplaceEditorNotStored",
+                                   "The method \"{name}\" could not be stored from its editor: nothing is replaced.",
+                                   {{"name", title}}),
+                  0);
+        return false;
+      }
+    }
+    fThroughEditor = true;
+    return true;
+  }
+  // Refused: the lock's alert names the method and who holds it.
+  VQzUserLockManager* locks = GetUserLockManager(database);
+  fLock = locks ? locks->LockMethod(fDescriptor->GetIdentifier(), GetTitleText(), "LOCKED_CS_ExplainCantEdit", 1,
+                                    engine.GetDialogWindow(), nullptr)
+                : nullptr;
+  return fLock != nullptr;
+}
+
+void VSRMethod::ReleaseReservation() {
+  ReleaseReplaceState();
+  fThroughEditor = fWholeMethod = false;
+}
+
 bool VSRMethod::StartReplace(VSREngine&) {
   fFailed = fModified = false;
-  ReleaseReplaceState();
+  // The lock reserved for the run stays.
+  fTokens = nullptr;
+  fLines.clear();
+  fPending.clear();
   return true;
 }
 
@@ -752,7 +835,7 @@ bool VSRMethod::PrepareForReplace(VSREngine& engine, bool asText) {
   if (fTokens) return true;
   VQzDatabase* database = GetDatabase();
   if (fFailed || !database || !fDescriptor) return false;
-  if (!fLock) {
+  if (!fLock && !fThroughEditor) {
     VQzUserLockManager* locks = GetUserLockManager(database);
     fLock = locks ? locks->LockMethod(fDescriptor->GetIdentifier(), GetTitleText(), "LOCKED_CS_ExplainCantEdit", 1,
                                       engine.GetDialogWindow(), nullptr)
@@ -775,6 +858,11 @@ bool VSRMethod::ReplaceInLine(VSRReferenceInMethod& occurrence, VSREngine& engin
   const VSRParams& params = engine.GetParams();
   const bool text = params.fSearchType == kSRTypeText;
   if (!PrepareForReplace(engine, text)) return false;
+  if (fWholeMethod) {
+    // Replaced in every line at the end of the method's run (FinishReplace).
+    fPending.emplace_back(&occurrence);
+    return true;
+  }
   sLONG count = 0;
   VString newLine;
   if (text) {
@@ -805,8 +893,28 @@ bool VSRMethod::ReplaceInLine(VSRReferenceInMethod& occurrence, VSREngine& engin
   return true;
 }
 
-bool VSRMethod::FinishReplace(VSREngine&) {
+bool VSRMethod::FinishReplace(VSREngine& engine) {
   VQzDatabase* database = GetDatabase();
+  if (fWholeMethod && fTokens && !fPending.empty()) {
+    const VSRParams& params = engine.GetParams();
+    const bool text = params.fSearchType == kSRTypeText;
+    const sLONG table = GetDefaultTable();
+    for (size_t i = 0; i < fLines.size(); ++i) {
+      VString line = fLines[i];
+      const sLONG count = text ? params.ReplaceAll(line)
+                         : i < size_t(fTokens->CountLines())
+                             ? engine.RenderLineWithReplacements(fTokens->GetLine(sLONG(i) + 1),
+                                                                 table ? GetTableProxy(table) : nullptr,
+                                                                 fTokens->GetVersion(), line)
+                             : 0;
+      if (count > 0) {
+        fLines[i] = line;
+        fModified = true;
+      }
+    }
+    // Its rows count what they found.
+    for (VRefPtr<VSRObject>& occurrence : fPending) occurrence->SetReplaceCount(occurrence->GetHitCount());
+  }
   if (fTokens && fModified && database) {
     VString text;
     for (size_t i = 0; i < fLines.size(); ++i) {
@@ -816,10 +924,14 @@ bool VSRMethod::FinishReplace(VSREngine&) {
     sWORD result = 0;
     VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(GetDefaultTable(), text, nullptr, &result));
     // The whole method is stored at once, or not at all.
-    if (tokens && result == 0 && database->SaveMethodTokens(*tokens, fDescriptor->GetIdentifier()) == 0)
+    if (tokens && result == 0 && database->SaveMethodTokens(*tokens, fDescriptor->GetIdentifier()) == 0) {
       for (VRefPtr<VSRObject>& occurrence : fPending) occurrence->SetReplaced(true);
+      // Its editor here shows what is stored now.
+      if (IDesignEditorWindow* editor = fThroughEditor ? FindMethodEditorWindow(database, fDescriptor->GetIdentifier()) : nullptr)
+        editor->HandleEditorCommand(kEditorCommandRevert, 0);
+    }
   }
-  ReleaseReplaceState();
+  ReleaseReservation();
   return true;
 }
 
@@ -919,8 +1031,16 @@ void VSRExplorerComment::OpenInEditor(VSRParams*) {
   explorer->SetPreviewMode(0, true);
 }
 
+bool VSRExplorerComment::ReserveForReplace(VSREngine&) {
+  if (!fComment) fComment = FetchComment(true);
+  // A comment whose lock was refused is shown read-only.
+  return !fComment || !fComment->IsReadOnly();
+}
+
+void VSRExplorerComment::ReleaseReservation() { fComment = nullptr; }
+
 bool VSRExplorerComment::StartReplace(VSREngine&) {
-  fComment = FetchComment(true);
+  if (!fComment) fComment = FetchComment(true);
   fText.Clear();
   fLines.clear();
   fPendingRanges.clear();

@@ -21,6 +21,7 @@ class VFormList;
 class VQzDatabase;
 class VQzTokens;
 class VQzUserLock;
+class VQzUserLockManager;
 class VSREngine;
 class VSRParams;
 class VComment;
@@ -71,6 +72,12 @@ class VSRObject : public nexa::VRefCountable {
   virtual void OpenInEditor(VSRParams* /*params*/) {}
   virtual VSRObject* GetParent() const { return nullptr; }
   VSRObject* GetListParent() const { return GetParent(); }
+  // Before a replace changes anything, what changing the result will need is taken (its design
+  // lock; the unsaved lines of its editor stored): a replace refused for one result changes none.
+  // False when refused, the refusal shown. Given back by ReleaseReservation or by the result's
+  // FinishReplace.
+  virtual bool ReserveForReplace(VSREngine& /*engine*/) { return true; }
+  virtual void ReleaseReservation() {}
   virtual bool StartReplace(VSREngine& /*engine*/) { return true; }
   virtual bool FinishReplace(VSREngine& /*engine*/) { return true; }
   virtual void ExploreDependencies(VSREngine& /*engine*/) {}
@@ -142,6 +149,15 @@ class VSRNamedObject : public VSRObject {
   VQzDatabase* GetDatabase() const override { return fDatabase; }
   const nexa::VString& GetName() const { return fName; }
 
+ protected:
+  ~VSRNamedObject() override { ReleaseReservedLock(); }
+  // A manager's lock (the tips', the filters') taken for a whole replace; false when refused,
+  // the refusal shown.
+  using LockTaker = VQzUserLock* (VQzUserLockManager::*)(nexa::sLONG flags, void* window, VQzUserLock* held);
+  bool ReserveLock(VSREngine& engine, LockTaker take);
+  void ReleaseReservedLock();
+  VQzUserLock* fReservedLock = nullptr;
+
  private:
   VQzDatabase* fDatabase;
   nexa::VString fName;
@@ -156,6 +172,12 @@ class VSRTip : public VSRNamedObject {
       : VSRNamedObject(kSRKindTip, database, name, 457), fNumber(number) {}
   bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
   nexa::sLONG GetTipNumber() const { return fNumber; }
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override { ReleaseReservedLock(); }
+  bool FinishReplace(VSREngine&) override {
+    ReleaseReservedLock();
+    return true;
+  }
   // The tip's text replaced and stored under the tips' lock; false when refused or unchanged.
   bool ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine);
 
@@ -166,6 +188,12 @@ class VSRTip : public VSRNamedObject {
 class VSRFilter : public VSRNamedObject {
  public:
   VSRFilter(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindFilter, database, name, 1601) {}
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override { ReleaseReservedLock(); }
+  bool FinishReplace(VSREngine&) override {
+    ReleaseReservedLock();
+    return true;
+  }
   // The filter's text replaced and the filters stored under their lock.
   bool ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine);
 };
@@ -189,6 +217,8 @@ class VSRMenu : public VSRNamedObject {
   ~VSRMenu() override;
   const nexa::VString& GetMenuBarKey() const { return fKey; }
   bool IsSharedMenu() const { return fShared; }
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override { ReleaseLock(); }
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
   // Replaces in the item's title or method under the menus' lock, taken on the first one of the
@@ -217,6 +247,8 @@ class VSRList : public VSRNamedObject {
   VSRList(VQzDatabase* database, const nexa::VString& name);
   ~VSRList() override;
   bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override { ReleaseReplaceState(); }
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
   // The item at the path replaced in the list loaded (under the lists' lock) for this run; the
@@ -284,6 +316,8 @@ class VSRForm : public VSRObject {
   bool GetFormKey(VDBQzTableProxy** outTable, nexa::VString& outName) const override;
   bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
   void ExploreDependencies(VSREngine& engine) override;
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override { ReleaseReplaceState(); }
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
   VDBQzTableProxy* GetTable() const { return fTable; }
@@ -337,6 +371,11 @@ class VSRMethod : public VSRObject {
   VSRObject* GetParent() const override {
     return fForm ? static_cast<VSRObject*>(fForm.Get()) : static_cast<VSRObject*>(fComponent.Get());
   }
+  // Its design lock, or, when an editor of this process holds it, that editor (its unsaved
+  // lines stored first, as the designer agrees; the replace then stores the method and the
+  // editor shows it again).
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override;
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
   void ExploreDependencies(VSREngine& engine) override;
@@ -357,6 +396,10 @@ class VSRMethod : public VSRObject {
   nexa::VRefPtr<VSRComponent> fComponent;
   // Replace state of one run.
   VQzUserLock* fLock = nullptr;
+  bool fThroughEditor = false;  // an editor of this process holds the method's lock
+  // Its editor stored lines the search did not see: the whole method is replaced in as it now
+  // reads, not at the lines the search found.
+  bool fWholeMethod = false;
   bool fFailed = false;
   bool fModified = false;
   nexa::VRefPtr<VQzTokens> fTokens;
@@ -395,6 +438,8 @@ class VSRExplorerComment : public VSRObject {
   bool GetFormKey(VDBQzTableProxy** outTable, nexa::VString& outName) const override {
     return fCommented && fCommented->GetFormKey(outTable, outName);
   }
+  bool ReserveForReplace(VSREngine& engine) override;
+  void ReleaseReservation() override;
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
   // The explorer, on the commented method or form of the host, showing its comment.

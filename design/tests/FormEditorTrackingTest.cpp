@@ -18,6 +18,7 @@
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "resources/CPseudoResFile.h"
@@ -280,13 +281,18 @@ TEST(FormEditorDrag, ADragThatComesBackToItsStartLeavesTheFormAndTheRedoListAsTh
   EXPECT_TRUE(page.d->CanRedo());
 }
 
-TEST(FormEditorClicks, TwoClicksMakeADoubleClickWithinTwoPixelsAndTwoThousandUnits) {
+TEST(FormEditorClicks, TwoClicksMakeADoubleClickWithinTwoPixelsAndTheSystemInterval) {
   const VPoint first(100, 100);
-  EXPECT_TRUE(IsEditorDoubleClick(1000, first, 1500, VPoint(102, 98)));
-  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1500, VPoint(103, 100)));
-  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1500, VPoint(100, 97)));
-  EXPECT_TRUE(IsEditorDoubleClick(1000, first, 2999, first));
-  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 3000, first));
+  const uLONG interval = uLONG(VEventMgr::GetDoubleClickTime());
+  ASSERT_GT(interval, 10u);
+  EXPECT_TRUE(IsEditorDoubleClick(1000, first, 1005, VPoint(102, 98)));
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1005, VPoint(103, 100)));
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1005, VPoint(100, 97)));
+  EXPECT_TRUE(IsEditorDoubleClick(1000, first, 1000 + interval - 1, first));
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1000 + interval, first));
+  // A press half a second after a click is a click of its own (it may start a drag), as in every
+  // other window of the program.
+  EXPECT_FALSE(IsEditorDoubleClick(1000, first, 1500, first));
   EXPECT_FALSE(IsEditorDoubleClick(0, first, 10, first));  // no first click
 }
 

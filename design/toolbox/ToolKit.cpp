@@ -1,4 +1,5 @@
 #include "design/toolbox/ToolKit.h"
+#include "runtime/QzStringLists.h"
 
 #include <map>
 
@@ -259,11 +260,19 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
     return nullptr;
   }
   if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase()) {
-    VString title, formTitle;
+    // Named by its page as its button names it, not by its form's inner name.
+    VString title, pageTitle, toolbox;
     database->GetName(title, true);
-    dialog->GetTitle(formTitle);
+    GetLocalizedStringOrDefault(toolbox, VString("ToolboxWindowTitle"), "Toolbox");
+    VString button("bat_bEditor");
+    button.AppendLong(page);
+    dialog->GetObjectTitle(button, false, pageTitle);
     title.AppendString(VString(" - "));
-    title.AppendString(formTitle);
+    title.AppendString(toolbox);
+    if (!pageTitle.IsEmpty()) {
+      title.AppendString(VString(" - "));
+      title.AppendString(pageTitle);
+    }
     dialog->SetTitle(title);
   }
   // The page's dialog lives until the page closes it; the caller does not own a reference.

@@ -223,6 +223,11 @@ void RefreshDialog(DialQzRec* record) {
   record->GetRun()->AfterStep();
 }
 
+void DrawDialogChanges(DialQzRec* record) {
+  if (!record || !record->GetRun() || record->ended) return;
+  record->GetRun()->DrawChanges();
+}
+
 void EndDialog(DialQzRec* record, bool keepWindow) {
   if (!record || record->ended) return;
   if (record->fRun) {

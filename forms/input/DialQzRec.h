@@ -93,6 +93,8 @@ DialQzRec* BeginDialogChanges(DialQzRec* record);
 void EndDialogChanges(DialQzRec* record);
 void EndNestedDialogChanges(DialQzRec* record);
 void RefreshDialog(DialQzRec* record);
+// What an event of the dialog's window changed in its objects, drawn (nothing else of a step).
+void DrawDialogChanges(DialQzRec* record);
 
 // The form closes (its unload event); a second call does nothing. keepWindow: its window stays,
 // empty, for the next form of the process.

@@ -29,6 +29,8 @@ class FormRun {
   bool Step();
   // After an event handled elsewhere (another form's loop): what the end of a step does.
   void AfterStep();
+  // What the objects changed since the window was last drawn, drawn now (a key's change).
+  void DrawChanges();
   // The unload event, then the window goes (or stays for the next form); whether it was accepted.
   // keepWindow: the window stays, empty, for the next form its process opens (a dialog's next page).
   bool Close(bool keepWindow = false);

@@ -486,10 +486,13 @@ void FormRun::AfterStep() {
     controller->LeaveEventHandling(true);
   }
   // Only what the step changed is drawn again (a keystroke redraws its field, not the window).
-  if (!fWindow.IsNull()) {
-    fContent->DrawInvalidRegion();
-    fWindow.Update();
-  }
+  DrawChanges();
+}
+
+void FormRun::DrawChanges() {
+  if (fWindow.IsNull()) return;
+  fContent->DrawInvalidRegion();
+  fWindow.Update();
 }
 
 bool FormRun::Step() {

@@ -639,8 +639,9 @@ void saisierec::RestoreFocus() {
   if (!form) return;
   for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
     VFormObject* object = ObjectOf(r);
-    // Ready for entry: a text the user types into.
-    if (dynamic_cast<VFormObject_TextEdit*>(object) && object->CanTakeFocusAt(2, -1)) {
+    // Ready for entry: a text the user types into (a text only shown is not typed into).
+    auto* text = dynamic_cast<VFormObject_TextEdit*>(object);
+    if (text && text->GetControlKind() != 1 && object->CanTakeFocusAt(2, -1)) {
       SetFocusTo(r, 0);
       return;
     }

@@ -303,10 +303,18 @@ VString VFormList::MakeUniqueName(const VString& base) const {
   return VString();
 }
 
+namespace {
+FormListChangeListener gFormListChangeListener = nullptr;
+}  // namespace
+
+void SetFormListChangeListener(FormListChangeListener listener) { gFormListChangeListener = listener; }
+
 bool VFormList::Save() {
   if (!fDatabase || fID == 0) return true;
   CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
-  return resources && resources->WriteResource(kResType_FormList, fID, fBlock.data(), fBlock.size()) == 0;
+  const bool saved = resources && resources->WriteResource(kResType_FormList, fID, fBlock.data(), fBlock.size()) == 0;
+  if (saved && gFormListChangeListener) gFormListChangeListener(fDatabase, fTable);
+  return saved;
 }
 
 // --- iteration -------------------------------------------------------------------------------------

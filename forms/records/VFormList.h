@@ -67,6 +67,11 @@ class VFormInfo : public nexa::VRefCountable {
   nexa::sLONG fUseGroup;
 };
 
+// Who follows the form lists (the explorer's lists, the method editors' panes): told after each
+// change a list stored, with the list's table (null for the project forms).
+using FormListChangeListener = void (*)(VQzDatabase* database, VDBQzTableProxy* table);
+void SetFormListChangeListener(FormListChangeListener listener);
+
 class VFormList : public nexa::VObject {
  public:
   // A new empty list stored under a new id; null when it cannot be stored. A read-only

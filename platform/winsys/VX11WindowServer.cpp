@@ -608,8 +608,16 @@ void VX11WindowServer::RaiseWindow(WindowID window) {
   WindowRecord* r = Find(window);
   if (!r) return;
   MoveToFront(window);
-  XRaiseWindow(fImpl->display, Window(r->native));
-  XFlush(fImpl->display);
+  Display* d = fImpl->display;
+  XRaiseWindow(d, Window(r->native));
+  // The window in front takes the keyboard, as the front window does headless (and as a window
+  // manager gives it to the window a click raised): without this, keys went on reaching the
+  // window that had them before, a palette behind.
+  XWindowAttributes attributes{};
+  if ((r->kind == EWindowKind::Document || r->kind == EWindowKind::Dialog) &&
+      XGetWindowAttributes(d, Window(r->native), &attributes) && attributes.map_state == IsViewable)
+    XSetInputFocus(d, Window(r->native), RevertToParent, CurrentTime);
+  XFlush(d);
 }
 
 void VX11WindowServer::PutRects(WindowRecord& record, const std::vector<VRect>& rects) {

@@ -457,7 +457,12 @@ void VQzDialog::CloseAndReleaseDialog(VQzDialog** holder, bool keepWindow) {
 bool VQzDialog::AfterModelessEvent(VQzEvent* event) {
   if (!fRecord || fInModalLoop) return false;
   Retain();
-  if (fVariablesChanged) RefreshIfChanged();
+  // A dialog left open has no loop of its own whose step would draw what its window's events
+  // changed (the text typed into an entry): drawn here.
+  if (fVariablesChanged)
+    RefreshIfChanged();
+  else
+    DrawDialogChanges(fRecord);
   // A copy: the owner may close the dialog and drop its hook while it runs.
   const ModelessEventHook hook = fModelessHook;
   const bool ownerEnds = hook && hook(event);

@@ -867,6 +867,52 @@ TEST_F(ExplorerWindow, AFormChangedInAnotherProcessIsPostedToTheDesignProcess) {
   UninstallScheduler();
 }
 
+// A method renamed and a form made elsewhere than in the explorer (a menu, a wizard, the search's
+// replace, a method of the application): the method and form lists tell, the design process is
+// posted one command for both, and following it the explorer's pages list them.
+TEST_F(ExplorerWindow, MethodsAndFormsChangedOutsideTheExplorerAreListedOnceTheDesignProcessFollows) {
+  InstallScheduler();
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  static VQzDatabase* database;
+  static std::vector<sLONG> taken;
+  database = db->Database();
+  taken.clear();
+  const sLONG design = NewProcess(VString("design"), [](void*) {
+    // Every command that comes in a while: one is posted for the two changes.
+    while (VRefPtr<VQzEvent> event = WaitNextProcessEvent(60, 1 << 10)) {
+      if (!event->GetCommand()) continue;
+      taken.push_back(sLONG(event->GetCommand()->code));
+      FollowDesignListChanges(database);
+    }
+  }, 1, 256 * 1024, 0, nullptr);
+  ASSERT_GT(design, 0);
+  SetDesignProcessNumber(design);
+  InstallDesignListFollower(true);
+  VMethodList* methods = db->Database()->GetMethodList();
+  const sLONG beta = methods->FindIdByName(VString("Beta"));
+  ASSERT_NE(beta, 0);
+  ASSERT_TRUE(methods->RenameMethod(beta, VString("Gamma")));
+  ASSERT_TRUE(db->Database()->GetProjectFormList()->AddForm(9003, VString("MadeElsewhere")));
+  for (int i = 0; i < 400 && ProcessExists(design); ++i) SchedulerRound(false, true);
+  InstallDesignListFollower(false);
+  SetDesignProcessNumber(-1);
+  EXPECT_EQ(taken, std::vector<sLONG>{sLONG(kExplorerRefreshListsCommand)});
+  auto names = [this](sLONG page) {
+    std::vector<std::string> out;
+    WalkTreeItems(Explorer()->GetPageList(page), false, [&](VTreeItem* item, sLONG) {
+      out.push_back(item->GetTextRef().ToUTF8());
+      return true;
+    });
+    return out;
+  };
+  const std::vector<std::string> listed = names(kExplorerPageMethods);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Gamma"), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "Beta"), listed.end());
+  const std::vector<std::string> forms = names(kExplorerPageForms);
+  EXPECT_NE(std::find(forms.begin(), forms.end(), "MadeElsewhere"), forms.end());
+  UninstallScheduler();
+}
+
 // An editor window of a process, as the registry sees it.
 class ClosingEditor : public IDesignEditorWindow {
  public:

@@ -302,6 +302,35 @@ TEST_F(MethodEditorSession, EventMacrosRunWhenTheMethodLoadsIsSavedAndCloses) {
   held->Release();
 }
 
+// File > Close and Control-W close the window as its close box does, once the command that asked
+// has returned: the typed line is stored, and nothing typed afterwards reaches the method. Undo
+// and Redo, which the editor has none of, show disabled.
+TEST_F(MethodEditorSession, FileCloseAndControlWCloseTheWindowAsItsCloseBoxDoes) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Control-W" : "File > Close");
+    std::vector<MethodEditorWindow::Outcome> heard;
+    VString error;
+    MethodEditorWindow* editor = MethodEditorWindow::Open(
+        Database(), VString("Greet"), [&](MethodEditorWindow::Outcome outcome, const std::string&) { heard.push_back(outcome); },
+        &error);
+    ASSERT_NE(editor, nullptr) << error.ToUTF8();
+    EXPECT_FALSE(editor->IsMenuItemEnabled(1500, 1));
+    EXPECT_FALSE(editor->IsMenuItemEnabled(1500, 2));
+    EXPECT_TRUE(editor->IsMenuItemEnabled(1400, 6));
+    Type(byKey ? "+2" : "+1");
+    if (byKey) {
+      server.InjectKey('W', kWSModControl);
+    } else {
+      EXPECT_TRUE(editor->DoMenuItem(1400, 6));
+      EXPECT_TRUE(heard.empty()) << "closed under the command that asked";
+    }
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+    ASSERT_EQ(heard, std::vector<MethodEditorWindow::Outcome>{MethodEditorWindow::Outcome::Saved});
+    EXPECT_EQ(Stored(), byKey ? "$a:=1+1+2" : "$a:=1+1");
+  }
+}
+
 // F12 on a variable takes the caret to its declaration, opening the fold that hides it.
 TEST_F(MethodEditorSession, F12GoesToTheDeclarationOfTheVariableAtTheCaret) {
   VString error;

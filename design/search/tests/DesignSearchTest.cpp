@@ -203,7 +203,7 @@ TEST_F(DesignSearch, EveryFlagClearVisitsThePhasesInOrderAndFindsNothing) {
   EXPECT_TRUE(Run(params.Get(), &phases).empty());
   const std::vector<sLONG> expected = {11, 6, 13, 7, 9, 1, 3, 8, 2, 4, 10, 14};
   EXPECT_EQ(phases, expected);
-  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "0 Occurence(s) Found.");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "0 Occurrence(s) Found.");
 }
 
 TEST_F(DesignSearch, TableFormsComeInDescendingOrderOfTableName) {
@@ -387,7 +387,8 @@ TEST_F(DesignSearch, AMethodOfAMenuItemIsUsedAndTheItemIsACaller) {
 }
 
 // A rename's replacement rewrites the menu items that run the method, in a bar's submenu and in
-// a shared menu, and stores them; with the menus locked elsewhere they keep the old name.
+// a shared menu, and stores them; with the menus locked elsewhere nothing is renamed at all (the
+// code calling it neither: a half rename would leave the menu running a method that is gone).
 TEST_F(DesignSearch, ReplacingAMethodNameRewritesTheMenuItemsThatRunIt) {
   const std::map<std::string, std::string> files = {
       {"methods/FromMenu.txt", "$x:=1"},
@@ -425,12 +426,13 @@ TEST_F(DesignSearch, ReplacingAMethodNameRewritesTheMenuItemsThatRunIt) {
   ASSERT_TRUE(held);
   rename();
   held->Release();
-  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "1 Replaced Occurence(s) on 2.");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "Nothing Replaced: an object to change is held elsewhere.");
   EXPECT_EQ(storedMethods(), (std::vector<std::string>{"Run FromMenu=FromMenu", "Other=Caller"}));
-  EXPECT_EQ(MethodText("Caller"), "Renamed");
-  // Searched again, the item is what is left, and it is rewritten now.
+  EXPECT_EQ(MethodText("Caller"), "FromMenu ");  // as stored: a call without parameters
+  // Let go, the menus follow with the code.
   rename();
-  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 1 Occurence(s) Successfully Replaced.");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 2 Occurrence(s) Successfully Replaced.");
+  EXPECT_EQ(MethodText("Caller"), "Renamed");
   // The method part only: the title that holds the name is not a rename's business.
   EXPECT_EQ(storedMethods(), (std::vector<std::string>{"Run FromMenu=Renamed", "Other=Caller"}));
 }
@@ -634,7 +636,7 @@ TEST_F(DesignSearch, TipsListItemsAndFiltersAreSearchedAndReplaced) {
   ASSERT_EQ(engine->GetOccurrenceCount(), 5);
   engine->StartReplacing(nullptr);
   while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
-  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "4 Replaced Occurence(s) on 5.");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "4 Replaced Occurrence(s) on 5.");
   VString text;
   ASSERT_TRUE(tips->GetTipText(tip, text, false));
   EXPECT_EQ(text.ToUTF8(), "Lyon or Paris");  // a text of its own: the first occurrence
@@ -661,7 +663,7 @@ TEST_F(DesignSearch, ReplacingAVariableRewritesEveryLineOfTheMethod) {
   engine->StartReplacing(nullptr);
   while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
   EXPECT_EQ(engine->GetReplacedCount(), 3);
-  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 3 Occurence(s) Successfully Replaced.");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 3 Occurrence(s) Successfully Replaced.");
   EXPECT_EQ(MethodText("M"), "vLabel:=\"a\"\rAlert(vLabel+vLabel)\r$x:=1");
   EXPECT_EQ(MethodText("N"), "vNames:=1");
 }
@@ -695,7 +697,8 @@ TEST_F(DesignSearch, ReplacingInACommentStoresItAndCountsItsLines) {
   EXPECT_EQ(text.ToUTF8(), "new note\rkeep\rnew new");
 }
 
-TEST_F(DesignSearch, AMethodLockedElsewhereKeepsItsLines) {
+// All or nothing: one method held by someone else keeps every other method as it is too.
+TEST_F(DesignSearch, AMethodLockedElsewhereKeepsEveryMethodAsItIs) {
   Open({{"methods/M.txt", "vName:=1"}, {"methods/N.txt", "vName:=2"}});
   auto params = Params(kSROperatorIs, "vName", "vLabel");
   params->fSearchType = kSRTypeVariable;
@@ -707,10 +710,16 @@ TEST_F(DesignSearch, AMethodLockedElsewhereKeepsItsLines) {
   ASSERT_TRUE(held);
   engine->StartReplacing(nullptr);
   while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
-  held->Release();
   EXPECT_EQ(MethodText("M"), "vName:=1");
+  EXPECT_EQ(MethodText("N"), "vName:=2");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "Nothing Replaced: an object to change is held elsewhere.");
+  for (const auto& result : engine->GetAllResults()) EXPECT_FALSE(result->IsReplaced()) << result->GetTitleText().ToUTF8();
+  // The locks the refused run had taken were given back: N is free, and once M is too, both change.
+  held->Release();
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  EXPECT_EQ(MethodText("M"), "vLabel:=1");
   EXPECT_EQ(MethodText("N"), "vLabel:=2");
-  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "1 Replaced Occurence(s) on 2.");
 }
 
 TEST_F(DesignSearch, ResultsFillAListUnderTheirContainers) {

@@ -86,7 +86,7 @@ TEST_F(SearchResultsWindow, TheWindowFillsAndAnEqualSearchReusesIt) {
   EXPECT_EQ(window->GetList()->GetItemCount(), 2);
   VString status;
   dialog->GetTextVariable(VString("GFR_C_Message"), status);
-  EXPECT_EQ(status.ToUTF8(), "3 Occurence(s) Found.");
+  EXPECT_EQ(status.ToUTF8(), "3 Occurrence(s) Found.");
   EXPECT_EQ(dialog->GetLongVariable(VString("GFR_C_AllowReplace")), 1);
   // The same search, another replacement text: the same window searches again.
   auto again = VariableSearch("vName");
@@ -133,10 +133,10 @@ TEST_F(SearchResultsWindow, TheConfirmationCountsTheOccurrencesAndCancelChangesN
   VQzDialog* dialog = nullptr;
   SearchList_Delegate* window = Open(VariableSearch("vOther").Get(), &dialog);
   ASSERT_TRUE(window);
-  EXPECT_EQ(window->ConfirmationTitle().ToUTF8(), "Replace the occurence of \"vOther\" with:");
+  EXPECT_EQ(window->ConfirmationTitle().ToUTF8(), "Replace the occurrence of \"vOther\" with:");
   VQzDialog* many = nullptr;
   SearchList_Delegate* names = Open(VariableSearch("vName").Get(), &many);
-  EXPECT_EQ(names->ConfirmationTitle().ToUTF8(), "Replace all 3 occurences of \"vName\" with:");
+  EXPECT_EQ(names->ConfirmationTitle().ToUTF8(), "Replace all 3 occurrences of \"vName\" with:");
   QzDialogAnswer cancel;
   cancel.cancelled = true;
   db->Responder().Push(cancel);
@@ -155,7 +155,7 @@ TEST_F(SearchResultsWindow, TheConfirmationCountsTheOccurrencesAndCancelChangesN
   EXPECT_EQ(MethodText("Two"), "vLabel:=vLabel+vOther");
   VString status;
   many->GetTextVariable(VString("GFR_C_Message"), status);
-  EXPECT_EQ(status.ToUTF8(), "All 3 Occurence(s) Successfully Replaced.");
+  EXPECT_EQ(status.ToUTF8(), "All 3 Occurrence(s) Successfully Replaced.");
   VTreeItem* method = names->GetList()->GetItemAt(1);
   ASSERT_TRUE(method && method->GetSubList());
   EXPECT_EQ(method->GetSubList()->GetItemAt(1)->GetStyle(), 2);

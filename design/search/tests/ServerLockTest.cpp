@@ -55,7 +55,7 @@ class StUserLockManagerFactory {
   StUserLockManagerFactory& operator=(const StUserLockManagerFactory&) = delete;
 };
 
-TEST(SearchOnAServer, AMethodAnotherClientHoldsKeepsItsLinesAndTheOthersAreReplaced) {
+TEST(SearchOnAServer, AMethodAnotherClientHoldsKeepsEveryMethodAsItIs) {
   ServerProcess server;
   ASSERT_TRUE(server.Start("search-locks", {"--no-tls"})) << server.GetLog();
   gAddress = server.GetAddress(false);
@@ -88,18 +88,15 @@ TEST(SearchOnAServer, AMethodAnotherClientHoldsKeepsItsLinesAndTheOthersAreRepla
     engine.StartReplacing(nullptr);
     while (engine.GetPhase() == kSRPhaseReplacing) engine.ReplaceNext();
     EXPECT_EQ(MethodText(database, "M"), "vName:=1");
-    EXPECT_EQ(MethodText(database, "N"), "vLabel:=2");
-    EXPECT_EQ(engine.GetStatusText().ToUTF8(), "1 Replaced Occurence(s) on 2.");
-    for (const auto& result : engine.GetAllResults()) {
-      if (result->GetKindCode() != kSRKindReferenceInMethod) continue;
-      const std::string method = result->GetParent()->GetTitleText().ToUTF8();
-      EXPECT_EQ(result->IsReplaced(), method == "N") << method;
-    }
-    // Let go, the method is replaced in the next run.
+    EXPECT_EQ(MethodText(database, "N"), "vName:=2");
+    EXPECT_EQ(engine.GetStatusText().ToUTF8(), "Nothing Replaced: an object to change is held elsewhere.");
+    for (const auto& result : engine.GetAllResults()) EXPECT_FALSE(result->IsReplaced());
+    // Let go, both methods are replaced in the next run.
     held->Release();
     engine.StartReplacing(nullptr);
     while (engine.GetPhase() == kSRPhaseReplacing) engine.ReplaceNext();
     EXPECT_EQ(MethodText(database, "M"), "vLabel:=1");
+    EXPECT_EQ(MethodText(database, "N"), "vLabel:=2");
     UnregisterUserLockManager(database);
   }
 }

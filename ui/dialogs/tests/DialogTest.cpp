@@ -198,6 +198,35 @@ TEST_F(Dialogs, AClosedDialogCountsAsAcceptedAndTheCancelButtonCancels) {
   }
 }
 
+// A dialog left open (no loop of its own) draws what its window's events change: the text typed
+// into its focused entry shows at once, as in a modal dialog.
+TEST_F(Dialogs, ADialogLeftOpenDrawsTheTextTypedIntoItsEntry) {
+  LoggingDelegate delegate;
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(0, 0));
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  VWindow window = dialog->GetWindow();
+  ASSERT_FALSE(window.IsNull());
+  // The dark pixels of the entry's box (10..30 down, 10..200 across, within its frame).
+  auto inkInEntry = [&window] {
+    sLONG dark = 0;
+    for (sLONG y = 14; y < 27; ++y)
+      for (sLONG x = 14; x < 196; ++x) {
+        const VColor c = window.GetBackSurface()->GetPixelColor(x, y);
+        if (c.GetRed() < 100 && c.GetGreen() < 100 && c.GetBlue() < 100) ++dark;
+      }
+    return dark;
+  };
+  const sLONG before = inkInEntry();
+  server.InjectText("Grace Hopper");
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_GT(inkInEntry(), before + 40) << "the typed text is not drawn";
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
 TEST_F(Dialogs, NobodyAtTheScreenTheResponderAnswersAndItsRefusedAnswerIsAskedAgain) {
   present = false;
   VQzScriptedDialogResponder responder;

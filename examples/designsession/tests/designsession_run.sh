@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds the design session sample and plays its event scripts in the design mode, headless and
+# under X11 when a display is there (scripts/with-xvfb), as a new developer uses the tools:
+# - form.events: the Card form's box, clicked and dragged half a second later, moves; its width
+#   typed in the property list is stored when Control-W closes the editor, and the property list
+#   closes with its editor (opened again, the form shows both);
+# - methods.events: a method made by File > New > Method... is listed at once in its editor's
+#   Methods list and on the explorer's methods page; Control-W and File > Close close the method
+#   editor (what is typed afterwards stays out of the method);
+# - replace.events: Find in Design replaces a variable in every method, one of them open in its
+#   editor with a line not stored yet (stored first, the designer asked);
+# - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
+#   their text entries, and the tip saved says so.
+#   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder designsession)
+trap 'rm -rf "$work"' EXIT
+
+# A fresh structure of the sample for a script (the user's preferences too: each run starts as
+# a new developer's).
+fresh() {  # FOLDER
+  rm -rf "$work/$1.app" && mkdir -p "$work/$1.app"
+  "$qzbuild" "$sample" "$work/$1.app/Session.QZB" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Session.QZB"
+}
+
+# The code resources ('CCQz') of the structure's methods that hold TEXT.
+methods_holding() {  # STRUCTURE TEXT
+  python3 -S - "$1" "$2" <<'PY'
+import sqlite3, struct, sys
+code = struct.unpack('>i', b'CCQz')[0]
+rows = [d for t, d in sqlite3.connect(sys.argv[1]).execute('select type, data from resources') if t == code]
+print(len([d for d in rows if sys.argv[2].encode() in d]))
+PY
+}
+
+run() {  # MODE FOLDER
+  local app="$work/$2.app/Session.QZB" data="$work/$2.app/Session.QZD"
+
+  fresh "$2"
+  play_events "$1" "$2" form.events '' "$app" "$data" --design
+  expect_snapshots "$2" card-opened card-dragged props-width card-reopened props-reopened
+  # The box (40..140 across, 50..90 down, at window row 88 + top) left its place at once.
+  same_box "$2" card-opened card-dragged 0 130 300 200 && { echo "the $1 run did not drag the box"; exit 1; }
+  "$qzbuild" --write-forms "$app" "$work/$2.forms" >/dev/null
+  python3 -S - "$work/$2.forms/tables/Person/forms/Card.json" <<'PY' || { echo "the $1 run did not store the drag and the width"; exit 1; }
+import json, sys
+rects = {o["name"]: o["rect"] for o in json.load(open(sys.argv[1]))["pages"][0]["objects"]}
+# Dragged by (+30, +10) from [50, 40, 90, 140], then 150 wide.
+if rects.get("box") != [60, 70, 100, 220]:
+    sys.exit("the box is at %s" % rects.get("box"))
+PY
+  same_box "$2" card-dragged card-reopened 0 130 300 200 && { echo "the $1 run did not show the stored width again"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" methods.events $'Method Fresh created\nMethod Fresh stored\nMethod Greet created\nMethod Greet stored\nMethod Fresh unchanged' \
+    "$app" "$data" --design
+  expect_snapshots "$2" methods-before fresh-opened methods-fresh methods-greet fresh-reopened
+  # The new method in the editor's Methods list (a fourth row: Double, Farewell, Fresh, Greeting).
+  has_pixel "$2" fresh-opened 324 320 420 334 'r < 90 and g < 90 and b < 90' ||
+    { echo "the $1 run: the new method is not in its editor's Methods list"; exit 1; }
+  # The explorer's methods page, before and after each method made.
+  same_box "$2" methods-before methods-fresh 132 12 548 296 && { echo "the $1 run: the explorer does not list Fresh"; exit 1; }
+  same_box "$2" methods-fresh methods-greet 132 12 548 296 && { echo "the $1 run: the explorer does not list Greet"; exit 1; }
+  # What was typed before Control-W is stored; what was typed after it is not.
+  [ "$(methods_holding "$app" Double)" = 1 ] || { echo "the $1 run did not store Fresh's line"; exit 1; }
+  [ "$(methods_holding "$app" 99)" = 0 ] || { echo "the $1 run typed into a method closed by Control-W"; exit 1; }
+  [ "$(methods_holding "$app" "Made in the session")" = 1 ] || { echo "the $1 run did not store Greet's line"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" replace.events 'Method Farewell unchanged' "$app" "$data" --design
+  expect_snapshots "$2" farewell-typed found store-asked replaced farewell-replaced
+  # Every method names vWelcome, none vGreeting; Farewell kept the line its editor had not stored.
+  [ "$(methods_holding "$app" vWelcome)" = 2 ] && [ "$(methods_holding "$app" vGreeting)" = 0 ] ||
+    { echo "the $1 run did not replace in every method"; exit 1; }
+  [ "$(methods_holding "$app" 'typed before the replace')" = 1 ] || { echo "the $1 run lost the editor's line"; exit 1; }
+  # The editor shows the method as stored now: vWelcome where vGreeting stood (its last line).
+  same_box "$2" farewell-typed farewell-replaced 50 80 640 96 && { echo "the $1 run: the editor does not show the replace"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" toolwindows.events '' "$app" "$data" --design
+  expect_snapshots "$2" tips-empty tips-typed tips-saved live-rates-empty live-rates-typed
+  # The tip's name in its entry (105..305 across, 50..70 down), and the confirmation line of the
+  # save (10..560, 150..170).
+  has_pixel "$2" tips-typed 110 54 300 66 'r < 90 and g < 90 and b < 90' ||
+    { echo "the $1 run drew nothing of the tip's name typed"; exit 1; }
+  has_pixel "$2" tips-empty 110 54 300 66 'r < 90 and g < 90 and b < 90' && { echo "the $1 run: the tip's name was not empty"; exit 1; }
+  has_pixel "$2" tips-saved 14 154 400 166 'r < 90 and g < 90 and b < 90' ||
+    { echo "the $1 run showed no confirmation of the save"; exit 1; }
+  # The refresh rate typed (385..440 across, 34..54 down), right of where the caret stood before.
+  has_pixel "$2" live-rates-typed 391 38 400 50 'r < 90 and g < 90 and b < 90' ||
+    { echo "the $1 run drew nothing of the refresh rate typed"; exit 1; }
+  # The tip is stored: 'LiHe' names it, 'HEQZ' holds its text.
+  python3 -S - "$app" <<'PY' || { echo "the $1 run did not store the tip"; exit 1; }
+import sqlite3, struct, sys
+rows = {struct.pack('>i', t): d for t, d in sqlite3.connect(sys.argv[1]).execute('select type, data from resources')}
+sys.exit(0 if b'Greeting' in rows.get(b'LiHe', b'') and b'Says hello' in rows.get(b'HEQZ', b'') else 1)
+PY
+}
+
+play_headless_and_x11
+x11_was_played || exit 0
