@@ -353,7 +353,7 @@ sWORD ImportMethodText(VQzDatabase& database, const VMethodPath&, const VResolve
   }
   sWORD result = 0;
   nexa::VRefPtr<VQzTokens> tokens =
-      nexa::VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, codeText, nullptr, &result));
+      nexa::VRefPtr<VQzTokens>::Adopt(NewMethodTokensFromText(0, codeText, nullptr, &result));
   if (!tokens || result < 0) return kErrTextRefused;
   if (code.codeID == 0) return kErrNoCode;
   VMethodList* list = database.GetMethodList();

@@ -14,7 +14,10 @@
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot_modeinterp.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
+#include "legacy/compat/MacCharset.h"
+#include "runtime/VErrorQz_generic.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "resources/QzResourceTypes.h"
@@ -110,9 +113,48 @@ void VQzDatabase::CheckForCodeChanges() {
   }
 }
 
+namespace {
+
+// The first line (from 1) stored as typed because it did not parse, with its text; 0 for none.
+sLONG FindUnparsedLine(const VQzTokens& tokens, VString& outText) {
+  for (sLONG n = 1; n <= tokens.CountLines(); ++n) {
+    Handle line = tokens.GetLine(n);
+    const sLONG size = GetHandleSizeOrZero(line);
+    if (size < kTokenLineHeaderSize + 5) continue;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*line);
+    if (bytes[kTokenLineHeaderSize] != kTokenUnrecognisedText || !(bytes[kTokenLineHeaderSize + 1] & kTokenUnparsedLine))
+      continue;
+    const uint8_t count = std::min<uint8_t>(bytes[kTokenLineHeaderSize + 4], uint8_t(size - kTokenLineHeaderSize - 5));
+    const uint8_t* text = bytes + kTokenLineHeaderSize + 5;
+    if (GetTokenLineVersion(bytes, size_t(size)) >= kUTF8TokenFormatVersion)
+      outText.FromUTF8(std::string_view(reinterpret_cast<const char*>(text), count));
+    else
+      MacStringToVString(text, count, outText);
+    return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
 VQzTokens* VQzDatabase::LoadCodeTokens(sLONG identifier, sWORD* outError) {
+  nexa::VRefPtr<VQzTokens> tokens = LoadMethodTokens(identifier, outError);
+  // A method holding a line that did not parse (stored as it was typed) is refused whole before
+  // any of it runs: run, it would stop half way, or a line would do something else than it says.
+  VString text;
+  if (const sLONG line = tokens ? FindUnparsedLine(*tokens, text) : 0) {
+    VString name;
+    const VDatabaseServices& services = GetDatabaseServices();
+    if (!fMethodList || !services.getMethodName || !services.getMethodName(*fMethodList, identifier, name))
+      name = VString::Printf("%d", int(identifier));
+    VString detail = VString::Printf("line %d of \"", int(line));
+    detail.AppendString(name).AppendCString("\": ").AppendString(text);
+    nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(kErrMethodLineDoesNotRead, VString(), detail, VString()));
+    if (outError) *outError = kErrMethodLineDoesNotRead;
+    return nullptr;
+  }
   // The caller's reference is the one the answer holds.
-  return LoadMethodTokens(identifier, outError).Forget();
+  return tokens.Forget();
 }
 
 bool VQzDatabase::IsMethodTraceable(sLONG identifier) { return identifier != 0; }

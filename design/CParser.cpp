@@ -907,6 +907,24 @@ Handle FinishLine(const VQzFormulaBuilder& builder, sWORD version) {
 
 Handle CParser::NewTokenHandle() const { return FinishLine(fBuilder, GetTokenLineVersion()); }
 
+Handle CParser::NewUnparsedLineHandle(const VString& text) const {
+  VQzFormulaBuilder builder;
+  // As many tokens as the text needs (a token holds 255 bytes of it), cut on whole characters.
+  sLONG from = 0;
+  do {
+    std::string bytes;
+    const sLONG taken = fEncoding.Encode(text, from, 255, bytes);
+    std::vector<uint8_t> record = {kTokenUnrecognisedText, kTokenUnparsedLine, 0, 0, uint8_t(bytes.size())};
+    record.insert(record.end(), bytes.begin(), bytes.end());
+    // The text's bytes padded to an even length, as the token's size reads them.
+    record.resize(size_t(TokenSize(record.data())), 0);
+    if (!builder.AppendToken(record.data())) return nullptr;
+    if (taken <= 0) break;
+    from += taken;
+  } while (from < text.GetLength());
+  return FinishLine(builder, GetTokenLineVersion());
+}
+
 bool CParser::GetTokenLines(std::vector<Handle>& out, bool* outTooLong) const {
   const size_t sourceLines = fLineEnds.size() + 1;
   out.clear();

@@ -85,6 +85,9 @@ class CParser : public nexa::VObject {
   // `commandWanted` the name of the command call open at `position` is given instead. True when
   // the text is not empty.
   virtual bool CheckLine(nexa::VString& outText, nexa::sLONG position, bool* outFlag, bool commandWanted) const;
+  // The same check of brackets and keywords, names the parser does not know aside; true, with
+  // the message, when one is wrong.
+  bool CheckBracketsAndKeywords(nexa::VString& outText) const;
   // The kind of the first token; 8 when there is none.
   virtual uint8_t GetFirstTokenKind() const;
   virtual bool OpensBlock() const;
@@ -111,6 +114,9 @@ class CParser : public nexa::VObject {
   // A new token line of every token of the last parse, owned by the caller; null when it
   // cannot be made.
   Handle NewTokenHandle() const;
+  // A new token line holding a source line that did not parse, as typed (unrecognised text
+  // tokens of the attribute kTokenUnparsedLine, in the encoding of the last parse).
+  Handle NewUnparsedLineHandle(const nexa::VString& text) const;
   // Format version of the lines the last parse makes: 13 when its texts are UTF-8.
   nexa::sWORD GetTokenLineVersion() const;
   nexa::sLONG GetParseStatus() const { return fStatus; }
@@ -175,6 +181,10 @@ class CParser : public nexa::VObject {
   nexa::sLONG FindFieldByName(nexa::sLONG table, const IQzTableProxy* proxy, const nexa::VString& name) const;
   std::vector<uint8_t> NameToken(uint8_t kind, const nexa::VString& name, nexa::sLONG maxUnits) const;
   std::vector<uint8_t> TextToken(uint8_t kind, const nexa::VString& text, nexa::sLONG maxBytes) const;
+  // The message item of list 872 the line check finds first (0 for none); names the parser does
+  // not know count with `unknownWords`. The name of the command call open at `position` (when
+  // above 0) goes to `outCommand`.
+  nexa::sLONG FirstLineCheckItem(nexa::sLONG position, nexa::VString* outCommand, bool unknownWords) const;
   std::vector<uint8_t> FieldToken(nexa::sLONG table, nexa::sLONG field, const std::vector<nexa::sLONG>& path) const;
   const IQzTableProxy* GetDefaultTableProxy() const;
 

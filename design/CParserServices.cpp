@@ -88,13 +88,28 @@ sLONG CParser::FindTokenBefore(sLONG position, bool inclusive) const {
 
 bool CParser::CheckLine(VString& outText, sLONG position, bool* outFlag, bool commandWanted) const {
   outText.Clear();
+  VString commandText;
+  const sLONG item = FirstLineCheckItem(position, &commandText, true);
+  if (item != 0) GetIndexedStringOrRef(kLineCheckMessageList, item, outText);
+  if (commandWanted) outText = commandText;
+  if (outFlag) *outFlag = commandWanted;
+  return !outText.IsEmpty();
+}
+
+bool CParser::CheckBracketsAndKeywords(VString& outText) const {
+  outText.Clear();
+  const sLONG item = FirstLineCheckItem(0, nullptr, false);
+  if (item != 0) GetIndexedStringOrRef(kLineCheckMessageList, item, outText);
+  return item != 0;
+}
+
+sLONG CParser::FirstLineCheckItem(sLONG position, VString* outCommand, bool unknownWords) const {
   sLONG openedParentheses = 0, closedParentheses = 0;
   sLONG openedBraces = 0, closedBraces = 0;
   sLONG openedIndexes = 0, closedIndexes = 0;
   sLONG nonComment = 0;
   bool unrecognised = false, keywordNotAtStart = false, noArgument = false;
   std::vector<CCurrentCommand> calls;
-  VString commandText;
 
   for (sLONG i = 0; i < fTokens.Count(); ++i) {
     const CToken* token = fTokens.Get(i);
@@ -129,13 +144,13 @@ bool CParser::CheckLine(VString& outText, sLONG position, bool* outFlag, bool co
       }
       ++nonComment;
     }
-    if (position > 0 && token->fEnd >= position && !calls.empty())
-      GetLocalizedCommandName(calls.back().command, commandText);
+    if (outCommand && position > 0 && token->fEnd >= position && !calls.empty())
+      GetLocalizedCommandName(calls.back().command, *outCommand);
   }
 
   // The first message that applies.
   const std::pair<bool, sLONG> messages[] = {
-      {unrecognised, 8},
+      {unrecognised && unknownWords, 8},
       {noArgument && nonComment >= 3, 11},
       {keywordNotAtStart, 12},
       {closedParentheses > openedParentheses, 3},
@@ -145,18 +160,9 @@ bool CParser::CheckLine(VString& outText, sLONG position, bool* outFlag, bool co
       {closedIndexes > openedIndexes, 5},
       {openedIndexes > closedIndexes, 6},
   };
-  sLONG item = 0;
-  for (const auto& [applies, message] : messages) {
-    if (applies) {
-      item = message;
-      break;
-    }
-  }
-  if (item != 0) GetIndexedStringOrRef(kLineCheckMessageList, item, outText);
-
-  if (commandWanted) outText = commandText;
-  if (outFlag) *outFlag = commandWanted;
-  return !outText.IsEmpty();
+  for (const auto& [applies, message] : messages)
+    if (applies) return message;
+  return 0;
 }
 
 sLONG CParser::MarkLineBreaks(const std::vector<sWORD>& indexes) {

@@ -358,8 +358,9 @@ void CTokens2Text::RenderToken(const uint8_t* token) {
     case kTokenUnrecognisedText:
     case kTokenSQLText:
       fEncoding.DecodeCounted(token + 4, text);
-      if (kind == kTokenSQLText)
-        fText.AppendString(text);  // SQL is kept exactly as written
+      // SQL, and a line that did not parse, are kept exactly as written.
+      if (kind == kTokenSQLText || (token[1] & kTokenUnparsedLine))
+        fText.AppendString(text);
       else
         Append(text);
       return;

@@ -376,3 +376,29 @@ bool HasOpenTextLiteral(const VString& line) {
   }
   return inText;
 }
+
+bool StatementDoesNotParse(const CParser& parser, const VString& text, VString& message) {
+  message.Clear();
+  const uint8_t first = parser.GetFirstTokenKind();
+  if (first == kTokenBeginSQL || first == kTokenEndSQL || first == kTokenSQLText) return false;
+  if (HasOpenTextLiteral(text)) {
+    constexpr sLONG kTextLeftOpenItem = 7;  // of the line-check message list
+    message = MessageText(kTextLeftOpenItem);
+    return true;
+  }
+  if (parser.CheckBracketsAndKeywords(message)) return true;
+  // A word the parser does not know may stand for a value when the line runs (a name resolved
+  // then): the shape of what is around it is not judged.
+  for (sLONG i = 0; i < parser.GetTokenCount(); ++i)
+    if (parser.GetToken(i)->fRecord[0] == kTokenUnrecognisedText) return false;
+  return !CheckStatementShape(parser, message);
+}
+
+VString StatementCheckMessage(const CParser& parser, const VString& text) {
+  VString message;
+  if (StatementDoesNotParse(parser, text, message)) return message;
+  const uint8_t first = parser.GetFirstTokenKind();
+  if (first == kTokenBeginSQL || first == kTokenEndSQL || first == kTokenSQLText) return VString();
+  parser.CheckLine(message, 0, nullptr, false);
+  return message;
+}

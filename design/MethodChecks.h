@@ -27,3 +27,14 @@ bool CheckStatementShape(const CParser& parser, nexa::VString& message, bool for
 
 // Whether a text literal of the line (source text) runs to its end without a closing quote.
 bool HasOpenTextLiteral(const nexa::VString& line);
+
+// Whether the statement of the parser's last parse (its source text `text`) does not parse: a
+// text left open, brackets that do not pair, a keyword out of place, an expression cut short, two
+// values with no operator between them, a call of what is no command nor method. A word the
+// parser does not know is not counted (the line reads, and says so when it runs). The message in
+// `message`. Lines of SQL are not looked at.
+bool StatementDoesNotParse(const CParser& parser, const nexa::VString& text, nexa::VString& message);
+
+// What the method editor marks on a statement that does not read as code: the above, and the
+// words the parser does not know. Empty when it reads.
+nexa::VString StatementCheckMessage(const CParser& parser, const nexa::VString& text);

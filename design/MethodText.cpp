@@ -1,8 +1,11 @@
 #include "design/MethodText.h"
 
+#include <utility>
+
 #include "design/CParser.h"
 #include "design/CSQLParser.h"
 #include "design/CTokens2Text.h"
+#include "design/MethodChecks.h"
 #include "language/interpreter/TokenLine.h"
 
 using namespace nexa;
@@ -68,12 +71,27 @@ class SQLBookkeeping {
   bool fNewStatement = true;
 };
 
+// The lines made for a statement appended to the method; false (every line disposed) when one
+// cannot be.
+bool AppendMadeLines(VQzTokens& tokens, std::vector<Handle>& made, SQLBookkeeping& sql) {
+  for (size_t n = 0; n < made.size(); ++n) {
+    sql.Track(made[n]);
+    if (!tokens.AppendLine(made[n])) {  // the line is disposed with it
+      for (size_t rest = n + 1; rest < made.size(); ++rest) DisposeHandleChecked(made[rest]);
+      made.clear();
+      return false;
+    }
+  }
+  made.clear();
+  return true;
+}
+
 }  // namespace
 
 void SetSQLStatementChecker(SQLStatementChecker checker) { gSQLChecker = checker; }
 
 VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& sourceLines, IQzDatabase* database,
-                              sWORD* outResult) {
+                              sWORD* outResult, bool keepUnparsedLines) {
   auto finish = [outResult](VQzTokens* tokens, sWORD result) {
     if (outResult) *outResult = result;
     return tokens;
@@ -92,6 +110,7 @@ VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& so
     result = kMethodTextTooManyLines;
   }
   std::vector<Handle> made;
+  bool previousContinued = false;
   for (size_t i = 0; i < count;) {
     const CParser* done = &parser;
     if (inSQL) {
@@ -102,6 +121,7 @@ VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& so
     } else {
       // A statement and the lines it goes on to.
       std::vector<VString> statementLines;
+      const size_t firstLine = i;
       bool continues = true;
       while (i < count && continues) {
         const VString& line = sourceLines[i++];
@@ -113,16 +133,34 @@ VQzTokens* NewTokensFromLines(sLONG defaultTable, const std::vector<VString>& so
       else
         parser.ParseStatementLines(defaultTable, statementLines, continues);
       inSQL = parser.GetFirstTokenKind() == kTokenBeginSQL;
+      // A statement of one line that does not parse is kept as typed: read as tokens it would run
+      // as something else (a text closed where it was not, an expression cut short), or not at
+      // all. One over several lines keeps its tokens, and so does the one after it: an empty line
+      // a statement goes on over has no token to carry its backslash, and the statement's tail
+      // reads back as a statement of its own, which the tokens join again.
+      VString reason;
+      const bool single = statementLines.size() == 1 && !continues;
+      const bool afterContinued = std::exchange(previousContinued, !single);
+      if (keepUnparsedLines && single && !afterContinued && StatementDoesNotParse(parser, statementLines[0], reason)) {
+        made.clear();
+        for (size_t n = firstLine; n < i; ++n) {
+          // Without its indentation, which the editor gives every line by its nesting.
+          VString kept = sourceLines[n];
+          while (kept.GetLength() > 0 && (kept[0] == u' ' || kept[0] == u'\t')) kept.Remove(1, 1);
+          Handle line = parser.NewUnparsedLineHandle(kept);
+          if (!line) {
+            for (Handle& kept : made) DisposeHandleChecked(kept);
+            return finish(nullptr, kMethodTextNoMemory);
+          }
+          made.push_back(line);
+        }
+        if (!AppendMadeLines(*tokens, made, sql)) return finish(nullptr, kMethodTextNoMemory);
+        continue;
+      }
     }
     bool tooLong = false;
     if (!done->GetTokenLines(made, &tooLong)) return finish(nullptr, tooLong ? kMethodTextLineTooLong : kMethodTextNoMemory);
-    for (size_t n = 0; n < made.size(); ++n) {
-      sql.Track(made[n]);
-      if (!tokens->AppendLine(made[n])) {  // the line is disposed with it
-        for (size_t rest = n + 1; rest < made.size(); ++rest) DisposeHandleChecked(made[rest]);
-        return finish(nullptr, kMethodTextNoMemory);
-      }
-    }
+    if (!AppendMadeLines(*tokens, made, sql)) return finish(nullptr, kMethodTextNoMemory);
   }
   return finish(tokens.Forget(), result);
 }
@@ -131,6 +169,12 @@ VQzTokens* NewTokensFromText(sLONG defaultTable, const VString& text, IQzDatabas
   std::vector<VString> lines;
   SplitLines(text, lines);
   return NewTokensFromLines(defaultTable, lines, database, outResult);
+}
+
+VQzTokens* NewMethodTokensFromText(sLONG defaultTable, const VString& text, IQzDatabase* database, sWORD* outResult) {
+  std::vector<VString> lines;
+  SplitLines(text, lines);
+  return NewTokensFromLines(defaultTable, lines, database, outResult, true);
 }
 
 void RenderTokenLines(const Handle* lines, sLONG count, sLONG defaultTable, sWORD version, VString& out,

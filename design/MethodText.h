@@ -32,9 +32,17 @@ struct MethodTextOptions {
 // none is given.
 VQzTokens* NewTokensFromText(nexa::sLONG defaultTable, const nexa::VString& text, IQzDatabase* database = nullptr,
                              nexa::sWORD* outResult = nullptr);
-// The same for lines given apart.
+// The same for lines given apart. With `keepUnparsedLines`, a line that does not parse is kept as
+// it was typed (a method's stored code; see kTokenUnparsedLine), else its tokens are what the
+// parser read of it (a formula, an expression).
 VQzTokens* NewTokensFromLines(nexa::sLONG defaultTable, const std::vector<nexa::VString>& lines,
-                              IQzDatabase* database = nullptr, nexa::sWORD* outResult = nullptr);
+                              IQzDatabase* database = nullptr, nexa::sWORD* outResult = nullptr,
+                              bool keepUnparsedLines = false);
+// A method's text as its stored code: NewTokensFromText keeping the lines that do not parse as
+// they were typed, so that they read back unchanged and the method is refused when it is loaded
+// to run.
+VQzTokens* NewMethodTokensFromText(nexa::sLONG defaultTable, const nexa::VString& text, IQzDatabase* database = nullptr,
+                                   nexa::sWORD* outResult = nullptr);
 
 // Prints every line and joins them with carriage returns (no trailing one).
 void GetTokensText(const VQzTokens& tokens, nexa::sLONG defaultTable, nexa::VString& out,

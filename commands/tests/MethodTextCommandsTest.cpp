@@ -506,3 +506,29 @@ TEST(DesignComments, AnEarlierCommentReadsBackAndALockedOrReadOnlyCommentIsNever
   EXPECT_FALSE(unchanged->IsModified());
   EXPECT_FALSE(unchanged->Save());
 }
+
+namespace {
+
+// A method given a line that does not parse (by Set method text, as by its editor) keeps the
+// line as it was written, and is refused when it is called: none of it runs, and the error names
+// the method and the line.
+TEST(MethodTextCommands, AMethodWithALineThatDoesNotParseIsRefusedWhenCalled) {
+  DatabaseCommandRunner db(kFirst);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Compute", "$0:=$1+1"));
+  EXPECT_EQ(db.Run("vText:=\"vRan:=1\"+Character(13)+\"$x:=((1+\"+Character(13)+\"vRan:=2\"\r"
+                   "Set method text(\"Compute\";vText)\rMethod text(\"Compute\";vBack)"),
+            0)
+      << db.ParseErrors();
+  const std::string back = db.Text("vBack");
+  EXPECT_EQ(back.substr(back.find('\r') + 1), "vRan:=1\r$x:=((1+\rvRan:=2") << back;
+  testing::internal::CaptureStdout();
+  db.Run("vRan:=0\rvResult:=Compute(1)\rvRan:=9");
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("The method holds a line that does not read: it cannot run. (line 2 of \"Compute\": $x:=((1+)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(db.Number("vRan"), 0) << "a line of the refused method, or of its caller after it, ran";
+}
+
+}  // namespace

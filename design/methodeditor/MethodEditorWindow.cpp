@@ -1912,7 +1912,7 @@ void VObjectMethodEditorDelegate::CloseRemovedCode() {
 
 VQzTokens* NewMethodTokensToStore(const VString& text, sWORD* outResult) {
   sWORD result = kMethodTextOK;
-  VQzTokens* tokens = NewTokensFromText(0, text, nullptr, &result);
+  VQzTokens* tokens = NewMethodTokensFromText(0, text, nullptr, &result);
   if (outResult) *outResult = result;
   // Tokens cut at the line limit would store a shorter method than the one typed.
   if (tokens && result != kMethodTextOK) {

@@ -1,4 +1,5 @@
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
+#include "design/MethodChecks.h"
 
 #include <algorithm>
 
@@ -161,14 +162,9 @@ void VLegacyLanguageSyntax::ColorizeLine(ICodeEditorDocument& document, sLONG li
   std::unique_ptr<CParser> parser(sql ? new CSQLParser(true, database) : new CParser(true, database));
   parser->ParseString(defaultTable, statement.text);
   if (!sql) {
-    VString error;
-    document.GetLineErrorText(line, error);
-    if (!error.IsEmpty()) {
-      bool unused = false;
-      error.Clear();
-      parser->CheckLine(error, 32767, &unused, false);
-      document.SetLineErrorText(line, error);
-    }
+    // A statement that does not read as code is marked as it is typed, on the line it starts on
+    // (the block structure's marks come after, from the folding pass).
+    document.SetLineErrorText(first, StatementCheckMessage(*parser, statement.text));
     document.SetLineClosingText(line, VString());
   }
   for (sLONG t = 0; t < parser->GetTokenCount(); ++t) {

@@ -922,7 +922,7 @@ bool VSRMethod::FinishReplace(VSREngine& engine) {
       text += fLines[i];
     }
     sWORD result = 0;
-    VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(GetDefaultTable(), text, nullptr, &result));
+    VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensFromText(GetDefaultTable(), text, nullptr, &result));
     // The whole method is stored at once, or not at all.
     if (tokens && result == 0 && database->SaveMethodTokens(*tokens, fDescriptor->GetIdentifier()) == 0) {
       for (VRefPtr<VSRObject>& occurrence : fPending) occurrence->SetReplaced(true);

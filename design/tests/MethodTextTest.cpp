@@ -295,3 +295,49 @@ TEST_F(MethodTextTest, FormulasAndReparse) {
 }
 
 }  // namespace
+
+// A method's stored code keeps a line that does not parse as it was typed, as one line of
+// unparsed text: it reads back unchanged (a text left open is not closed, an expression cut
+// short is not cut further), and the lines around it keep their tokens. A formula's tokens are
+// what the parser read.
+TEST_F(MethodTextTest, AMethodKeepsALineThatDoesNotParseAsTyped) {
+  const struct {
+    const char16_t* line;
+    bool parses;
+  } cases[] = {
+      {u"$x:=((1+", false},
+      {u"Alert(\"unfinished", false},
+      {u"$y:=2 3", false},
+      {u"$z:=(1+2)*3", true},
+      {u"Alert(\"done\")", true},
+      // A word the parser does not know may be a value when the line runs: it still reads.
+      {u"$w:=Unknown+1", true},
+      // A statement over several lines keeps its tokens.
+      {u"$v:=(1+\\\r2", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(VString(c.line).ToUTF8());
+    const std::u16string text = std::u16string(u"$a:=1\r") + c.line + u"\r$b:=2";
+    sWORD result = -99;
+    VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensFromText(0, VString(text.c_str()), nullptr, &result));
+    ASSERT_TRUE(tokens);
+    EXPECT_EQ(result, kMethodTextOK);
+    const std::vector<uint8_t> second = TokenData(tokens->GetLine(2));
+    const bool kept = second.size() >= 2 && second[0] == kTokenUnrecognisedText && (second[1] & kTokenUnparsedLine);
+    EXPECT_EQ(kept, !c.parses);
+    if (!c.parses) {
+      EXPECT_EQ(Text(*tokens).ToUTF8(), VString(text.c_str()).ToUTF8());
+    }
+    EXPECT_EQ(TokenData(tokens->GetLine(1))[0], kTokenLocalVariable);
+    // The same text as a formula: its tokens, nothing kept as typed.
+    VRefPtr<VQzTokens> formula = Tokens(VString(text.c_str()));
+    const std::vector<uint8_t> read = TokenData(formula->GetLine(2));
+    EXPECT_FALSE(read.size() >= 2 && read[0] == kTokenUnrecognisedText && (read[1] & kTokenUnparsedLine));
+  }
+  // A line longer than one token holds is kept whole.
+  std::u16string longLine = u"Alert(\"";
+  for (int i = 0; i < 400; ++i) longLine += u'x';
+  VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensFromText(0, VString(longLine.c_str())));
+  ASSERT_TRUE(tokens);
+  EXPECT_EQ(Text(*tokens).ToUTF8(), VString(longLine.c_str()).ToUTF8());
+}

@@ -61,6 +61,11 @@ enum TokenKind : uint8_t {
   kTokenMemberName = 41,
 };
 
+// The attribute of an unrecognised text token that holds a whole source line (or a part of one
+// too long for one token) which did not parse, as it was typed: the method that holds it is
+// refused when it is loaded to run, and the line reads back unchanged.
+constexpr uint8_t kTokenUnparsedLine = 0x10;
+
 // Value types of a constant token.
 enum TokenConstantType : uint8_t {
   kTokenString = 0,

@@ -49,6 +49,8 @@ enum : nexa::sWORD {
   kErrProcessAborted = -1000,
   kErrNotEnoughStack = -9996,
   kErrMethodWithoutCode = -9991,
+  // The method holds a line that did not parse: it is not run.
+  kErrMethodLineDoesNotRead = -9773,
   kErrMethodMissing = -10508,
 };
 

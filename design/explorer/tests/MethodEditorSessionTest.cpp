@@ -331,6 +331,35 @@ TEST_F(MethodEditorSession, FileCloseAndControlWCloseTheWindowAsItsCloseBoxDoes)
   }
 }
 
+// A line that does not parse is marked as it is typed (its message in the status line when the
+// caret is on it), and stored as it was typed; put right, the mark goes.
+TEST_F(MethodEditorSession, ALineThatDoesNotParseIsMarkedAndStoredAsTyped) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  const struct {
+    const char* typed;
+    const char* mark;
+  } cases[] = {{"$x:=((1+", "A parenthesis is not closed."}, {"Alert(\"unfinished", "A text is not closed."}};
+  for (const auto& c : cases) {
+    server.InjectKey(kKeyEnd, kWSModControl);
+    Type("");
+    server.InjectKey(kKeyReturn, 0);
+    Type(c.typed);
+    const sLONG last = document.GetLineCount() - 1;
+    EXPECT_EQ(document.GetLine(last).text.ToUTF8(), c.typed);
+    EXPECT_EQ(document.GetLine(last).errorText.ToUTF8(), c.mark);
+  }
+  EXPECT_TRUE(document.GetLine(0).errorText.IsEmpty());
+  EXPECT_TRUE(editor->Save());
+  EXPECT_EQ(Stored(), "$a:=1\r$x:=((1+\rAlert(\"unfinished");
+  // Closed: the mark of the line put right goes.
+  Type("\")");
+  EXPECT_TRUE(document.GetLine(document.GetLineCount() - 1).errorText.IsEmpty());
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+}
+
 // F12 on a variable takes the caret to its declaration, opening the fold that hides it.
 TEST_F(MethodEditorSession, F12GoesToTheDeclarationOfTheVariableAtTheCaret) {
   VString error;

@@ -432,7 +432,7 @@ TEST_F(DesignSearch, ReplacingAMethodNameRewritesTheMenuItemsThatRunIt) {
   // Let go, the menus follow with the code.
   rename();
   EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 2 Occurrence(s) Successfully Replaced.");
-  EXPECT_EQ(MethodText("Caller"), "Renamed");
+  EXPECT_EQ(MethodText("Caller"), "Renamed ");
   // The method part only: the title that holds the name is not a rename's business.
   EXPECT_EQ(storedMethods(), (std::vector<std::string>{"Run FromMenu=Renamed", "Other=Caller"}));
 }

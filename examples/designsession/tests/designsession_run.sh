@@ -9,6 +9,8 @@
 #   editor (what is typed afterwards stays out of the method);
 # - replace.events: Find in Design replaces a variable in every method, one of them open in its
 #   editor with a line not stored yet (stored first, the designer asked);
+# - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
+#   the method is refused with its line when the start-up method calls it (qzbuild refuses it too);
 # - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
 #   their text entries, and the tip saved says so.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -65,7 +67,7 @@ PY
   same_box "$2" methods-before methods-fresh 132 12 548 296 && { echo "the $1 run: the explorer does not list Fresh"; exit 1; }
   same_box "$2" methods-fresh methods-greet 132 12 548 296 && { echo "the $1 run: the explorer does not list Greet"; exit 1; }
   # What was typed before Control-W is stored; what was typed after it is not.
-  [ "$(methods_holding "$app" Double)" = 1 ] || { echo "the $1 run did not store Fresh's line"; exit 1; }
+  [ "$(methods_holding "$app" "typed in Fresh")" = 1 ] || { echo "the $1 run did not store Fresh's line"; exit 1; }
   [ "$(methods_holding "$app" 99)" = 0 ] || { echo "the $1 run typed into a method closed by Control-W"; exit 1; }
   [ "$(methods_holding "$app" "Made in the session")" = 1 ] || { echo "the $1 run did not store Greet's line"; exit 1; }
 
@@ -78,6 +80,20 @@ PY
   [ "$(methods_holding "$app" 'typed before the replace')" = 1 ] || { echo "the $1 run lost the editor's line"; exit 1; }
   # The editor shows the method as stored now: vWelcome where vGreeting stood (its last line).
   same_box "$2" farewell-typed farewell-replaced 50 80 640 96 && { echo "the $1 run: the editor does not show the replace"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" parse.events 'Method Double stored' "$app" "$data" --design
+  expect_snapshots "$2" double-opened double-marked
+  # The line typed is underlined in red (line 2, its underline at window row 80) as it is typed;
+  # the first line, which reads, is not.
+  has_pixel "$2" double-marked 56 78 130 83 'r > 180 and g < 110 and b < 110' ||
+    { echo "the $1 run did not mark the line that does not parse"; exit 1; }
+  has_pixel "$2" double-marked 56 60 130 66 'r > 180 and g < 110 and b < 110' && { echo "the $1 run marked a line that reads"; exit 1; }
+  # Stored as typed, the method is refused when the start-up method calls it, naming the line.
+  local said
+  said=$("$qzdeskrun" --display=headless "$app" --data "$data" 2>/dev/null) && { echo "the $1 run: the broken method ran"; exit 1; }
+  [ "$said" = $'Runtime error in method "onStartup", line 2:\n  The method holds a line that does not read: it cannot run. (line 2 of "Double": $x:=((1+)\n  > vTotal:=Double (21)' ] ||
+    { echo "the $1 run: the refused method said:"; echo "$said"; exit 1; }
 
   fresh "$2"
   play_events "$1" "$2" toolwindows.events '' "$app" "$data" --design
@@ -99,6 +115,12 @@ rows = {struct.pack('>i', t): d for t, d in sqlite3.connect(sys.argv[1]).execute
 sys.exit(0 if b'Greeting' in rows.get(b'LiHe', b'') and b'Says hello' in rows.get(b'HEQZ', b'') else 1)
 PY
 }
+
+# The same line in the sources: qzbuild refuses the method, naming the file and the line.
+mkdir -p "$work/broken" && cp -r "$sample"/. "$work/broken/"
+printf '$0:=$1*2\n$x:=((1+\n' >"$work/broken/methods/Double.txt"
+if refused=$("$qzbuild" "$work/broken" "$work/broken.QZB" 2>&1); then echo "qzbuild took a line that does not parse"; exit 1; fi
+grep -qF "methods/Double.txt:2: A parenthesis is not closed." <<<"$refused" || { echo "qzbuild said:"; echo "$refused"; exit 1; }
 
 play_headless_and_x11
 x11_was_played || exit 0
