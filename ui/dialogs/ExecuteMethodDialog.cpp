@@ -111,9 +111,17 @@ bool ExecuteMethodAsChosen(VQzDatabase* database, sLONG methodID, bool debug, bo
   if (database->IsRemote() && (onServer || clientIndex > 0)) return false;
   if (newProcess) {
     const std::string processName = "P_" + std::to_string(NextMethodProcessNumber());
+    LanguageProcessBody body = RunsProjectMethod(name, 0);
+    // In the debugger: the new process stops before the method's first line, as the current one
+    // does below (its options alone start no tracing).
+    if (debug)
+      body = [run = std::move(body)](taskuser& process, VQzDatabase& database) {
+        if (VDBLanguageContext* language = process.GetLanguageContext()) language->StartTracing(0, nullptr);
+        run(process, database);
+      };
     return StartLanguageProcess(VString(processName.c_str()), kMethodProcessKind,
                                 debug ? kDebugProcessOptions : kProcessOptions, kLanguageProcessStack,
-                                RunsProjectMethod(name, 0)) > 0;
+                                std::move(body)) > 0;
   }
   taskuser* record = GetCurrentTaskUser();
   if (!record || !record->GetLanguageContext()) return false;

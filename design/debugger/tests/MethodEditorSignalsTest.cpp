@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/base/LanguageProcessTable.h"
+#include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
 #include "design/MethodText.h"
@@ -30,11 +32,14 @@
 #include "design/methodeditor/VOMSignalHolder.h"
 #include "design/methodeditor/VSQLSyntaxServices.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowActivation.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 
 using namespace nexa;
@@ -396,6 +401,22 @@ TEST_F(DebuggedEditorSession, AMethodExecutedInTheDebuggerStopsAtItsFirstLine) {
   EXPECT_EQ(window.stops, 0);
   ASSERT_TRUE(ExecuteMethodAsChosen(Database(), greet, true, false, 0, false, VString()));
   EXPECT_EQ(window.stops, 1);
+  // In a new process, in the debugger (the Execute Method dialog's Debug with its new process
+  // ticked, the method editor's run choice 4): that process stops before the first line too.
+  // The processes give their language back as they end, as the program's do.
+  InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  const sLONG before = LanguageProcessTable::Get().GetCount();
+  ASSERT_TRUE(ExecuteMethodAsChosen(Database(), greet, true, true, 0, false, VString()));
+  for (int round = 0; round < 200 && LanguageProcessTable::Get().GetCount() > before; ++round) SchedulerRound(true, true);
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), before);
+  EXPECT_EQ(window.stops, 2);
+  // Plainly, it does not.
+  ASSERT_TRUE(ExecuteMethodAsChosen(Database(), greet, false, true, 0, false, VString()));
+  for (int round = 0; round < 200 && LanguageProcessTable::Get().GetCount() > before; ++round) SchedulerRound(true, true);
+  EXPECT_EQ(window.stops, 2);
+  SetLanguageProcessEndHook(nullptr);
+  UninstallScheduler();
   SetDebugWindow(nullptr);
 }
 

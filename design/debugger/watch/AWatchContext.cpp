@@ -389,11 +389,8 @@ void VWatchViewDelegate::RowDoubleClicked(VFormObject_listView* object, sLONG x,
   }
   // In empty space of a pane that takes expressions: a new row to type one into.
   if (!(fOptions & kWatchWritable)) return;
-  // The keys typed next go to the row's editor: the pane takes the focus from the one that has it.
-  if (saisierec* controller = object->GetInputController()) {
-    VFormObject* current = GetRecordFormObject(controller->GetCurrentObject());
-    if (current != object && (!current || current->TakeFocusAway(true, false))) object->GiveFocus(1);
-  }
+  // The keys typed next go to the row's editor.
+  TakePaneFocus(object);
   AWatchContext ctx(this);
   NewWatch(ctx, false);
 }
@@ -418,7 +415,20 @@ void VWatchViewDelegate::ReceiveDrop(VFormObject_listView*, nexa::VScrap* scrap)
 }
 
 uint8_t VWatchViewDelegate::TreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
-  return object == fListView ? AnswerTreeRequest(request, record) : 0;
+  if (object != fListView) return 0;
+  const uint8_t refused = AnswerTreeRequest(request, record);
+  // An edit that opens over a row (a click on a value, a second one on a name) takes the keys
+  // typed next: the pane takes the focus from the one that has it (the code view, where Return
+  // would step the process).
+  if (!refused && (request == kTreeBeginValueEdit || request == kTreeBeginLabelEdit)) TakePaneFocus(object);
+  return refused;
+}
+
+void VWatchViewDelegate::TakePaneFocus(VFormObject_listView* object) {
+  saisierec* controller = object ? object->GetInputController() : nullptr;
+  if (!controller) return;
+  VFormObject* current = GetRecordFormObject(controller->GetCurrentObject());
+  if (current != object && (!current || current->TakeFocusAway(true, false))) object->GiveFocus(1);
 }
 
 void VWatchViewDelegate::RefreshRows(sLONG mode) {

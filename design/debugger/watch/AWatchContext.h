@@ -123,6 +123,8 @@ class VWatchViewDelegate : public IListViewDelegate {
   void ReceiveDrop(VFormObject_listView*, nexa::VScrap* scrap) override;
   void StartDrag(VFormObject_listView*, const VFormMouseEvent&) override {}
   uint8_t TreeRequest(VFormObject_listView* object, nexa::sLONG request, TreeRequestRecord* record) override;
+  // The pane takes the focus from the object that has it (the keys typed next are for its editor).
+  void TakePaneFocus(VFormObject_listView* object);
 
  private:
   static uint8_t OwnTreeRequest(ATreeView_Mac* tree, nexa::sLONG request, TreeRequestRecord* record);

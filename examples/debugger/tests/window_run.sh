@@ -6,7 +6,8 @@
 # (Ctrl+K): nothing after it is said. Then a variable typed into the watch pane is kept for the
 # next run's window, which shows it, unless Shift is held as the window opens; the code view's menu
 # sets the next statement past a line, which then never runs; resting the pointer on a variable
-# tips its value and dragging the current-line marker past a line skips it too.
+# tips its value and dragging the current-line marker past a line skips it too; a value typed over
+# in the global pane's editor is set by its Return, and the method goes on with it.
 #   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -28,6 +29,11 @@ run() {  # MODE FOLDER
     play_events "$1" "$2" $events.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   done
   expect_snapshots "$2" next-statement break-stop tip marker-moved typed kept shifted
+  # A value typed over in the global pane is set: the method goes on with it.
+  play_events "$1" "$2" watch-value.events $'Start\nTraced 6' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+  expect_snapshots "$2" value-local value-typed value-set
+  # Return set the value: the stop is still on line 4 (its marker in the gutter, row 122).
+  same_box "$2" value-local value-set 10 60 62 290 || { echo "the $1 run stepped on the Return of the value's editor"; exit 1; }
 }
 
 play_headless_and_x11

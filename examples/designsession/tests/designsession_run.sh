@@ -11,6 +11,7 @@
 #   editor with a line not stored yet (stored first, the designer asked);
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
 #   the method is refused with its line when the start-up method calls it (qzbuild refuses it too);
+# - execute.events: the Execute Method dialog's Debug button runs the method in the debugger;
 # - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
 #   their text entries, and the tip saved says so.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -94,6 +95,10 @@ PY
   said=$("$qzdeskrun" --display=headless "$app" --data "$data" 2>/dev/null) && { echo "the $1 run: the broken method ran"; exit 1; }
   [ "$said" = $'Runtime error in method "onStartup", line 2:\n  The method holds a line that does not read: it cannot run. (line 2 of "Double": $x:=((1+)\n  > vTotal:=Double (21)' ] ||
     { echo "the $1 run: the refused method said:"; echo "$said"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" execute.events 'Goodbye, 22 letters later' "$app" "$data" --execute-method
+  expect_snapshots "$2" execute-stopped
 
   fresh "$2"
   play_events "$1" "$2" toolwindows.events '' "$app" "$data" --design
