@@ -22,7 +22,10 @@ class VQzUserLockDelegate final : public IQzLockedDialog, public IQzDialogDelega
     fDialog->SetTextVariable(VString("mess1"), explanation);
     fDialog->SetObjectVisible(VString("bRetry"), false, retryVisible);
     const VWindow* parent = static_cast<const VWindow*>(parentWindow);
-    return fDialog->OpenWindowOver(1, parent ? *parent : VWindow(), 0);
+    if (!fDialog->OpenWindowOver(1, parent ? *parent : VWindow(), 0)) return false;
+    // Titled for the developer, not by the dialog's form name.
+    fDialog->SetTitle(VString("Object in Use"));
+    return true;
   }
 
   // IQzLockedDialog

@@ -1,5 +1,6 @@
 #include "design/VEditInPlace.h"
 
+#include "platform/fenestra/VEvent.h"
 #include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
@@ -21,6 +22,13 @@ void VEditInPlace::SetMaxSize(sLONG width, sLONG height) {
 }
 
 bool VEditInPlace::DoKeyDown(VKeyEvent* event) {
-  if (event && event->GetKeyCode() == kKeyEnter) return false;
+  // Return ends the typing as Enter does (a label typed and Return kept no line break at its
+  // end); Shift+Return breaks the line.
+  if (event && (event->GetKeyCode() == kKeyEnter || (event->GetKeyCode() == kKeyReturn && !event->IsShiftKeyDown())))
+    return false;
+  if (event && event->GetKeyCode() == kKeyReturn) {
+    VRefPtr<VKeyEvent> plain = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, kKeyReturn, event->GetText(), 0));
+    return VStyledTextEditView::DoKeyDown(plain.Get());
+  }
   return VStyledTextEditView::DoKeyDown(event);
 }

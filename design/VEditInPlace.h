@@ -14,7 +14,8 @@ class VEditInPlace : public nexa::VStyledTextEditView {
   nexa::sLONG GetMaxWidth() const { return maxWidth; }
   nexa::sLONG GetMaxHeight() const { return maxHeight; }
 
-  // Enter (not Return) ends the editing: it is left to the view that holds the editor.
+  // Enter and Return end the editing: they are left to the view that holds the editor; Shift+Return
+  // breaks the line.
   bool DoKeyDown(nexa::VKeyEvent* event) override;
 
   nexa::sLONG maxWidth = 32767;

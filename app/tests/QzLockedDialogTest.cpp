@@ -147,6 +147,7 @@ TEST_F(LockedDialog, ItNamesTheHolderAndRetryKeepsTryingAtEveryPassUntilGranted)
                                           nullptr, nullptr);
   ASSERT_NE(lock, nullptr) << "granted once the holder let go, the dialog still open";
   EXPECT_EQ(seen.message, "The method \"Compute\" is being edited by erik on studio-2 (Design process).");
+  EXPECT_EQ(seen.title, "Object in Use") << "titled for the developer, not by the dialog's form name";
   EXPECT_FALSE(seen.explanation.empty());
   EXPECT_NE(seen.explanation.rfind(":xliff:", 0), 0u) << seen.explanation;
   EXPECT_TRUE(seen.retryVisible);

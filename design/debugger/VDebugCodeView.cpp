@@ -10,6 +10,7 @@
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "platform/components/CodeEditorPainting.h"
 
 using oldbox::sLONG;
 
@@ -31,7 +32,16 @@ void DrawText(oldbox::VPainter& painter, const nexa::VString& text, sLONG x, sLO
 void DebugCodeText::SetLines(std::vector<nexa::VString> newLines) {
   lines = std::move(newLines);
   styles.clear();
-  for (const nexa::VString& line : lines) styles.push_back(GetLineStyles(line, CParser::GetHostDatabase()));
+  levels.clear();
+  // The stored lines have no indentation: the blocks' keywords give it, as in the method editor.
+  sLONG level = 0;
+  for (const nexa::VString& line : lines) {
+    styles.push_back(GetLineStyles(line, CParser::GetHostDatabase()));
+    CParser parser(true, CParser::GetHostDatabase());
+    parser.ParseString(0, line);
+    levels.push_back(std::max<sLONG>(level + parser.GetIndentDelta(1), 0));
+    level = std::max<sLONG>(level + parser.GetIndentDelta(1) + parser.GetIndentDelta(0), 0);
+  }
   marked = 0;
   selectionStart = selectionEnd = 0;
   topLine = 0;
@@ -43,9 +53,14 @@ sLONG DebugCodeText::LineAt(sLONG y) const {
   return std::min<sLONG>(topLine + y / std::max<sLONG>(lineHeight, 1) + 1, GetLineCount() + 1);
 }
 
+sLONG DebugCodeText::TextLeft(sLONG line) const {
+  const sLONG level = line >= 1 && line <= sLONG(levels.size()) ? levels[size_t(line - 1)] : 0;
+  return kTextLeft + level * CodeEditorMetrics::kTabColumns * charWidth;
+}
+
 sLONG DebugCodeText::PositionAt(sLONG line, sLONG x) const {
   if (line < 1 || line > GetLineCount()) return 0;
-  const sLONG position = std::max<sLONG>(x - kTextLeft, 0) / std::max<sLONG>(charWidth, 1);
+  const sLONG position = std::max<sLONG>(x - TextLeft(line), 0) / std::max<sLONG>(charWidth, 1);
   return std::clamp<sLONG>(position, 0, std::max<sLONG>(lines[size_t(line - 1)].GetLength() - 1, 0));
 }
 
@@ -158,7 +173,7 @@ void VDebugCodeView::Draw(oldbox::VPainter& painter) {
                           look ? look->color.GetBlue() : 0);
       painter.SetBold(look && look->bold);
       painter.SetItalic(look && look->italic);
-      DrawText(painter, shown.GetSubString(start + 1, end - start), DebugCodeText::kTextLeft + start * text.charWidth,
+      DrawText(painter, shown.GetSubString(start + 1, end - start), text.TextLeft(line) + start * text.charWidth,
                baseline);
       start = end;
     }

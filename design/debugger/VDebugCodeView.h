@@ -35,6 +35,10 @@ struct DebugCodeText {
 
   std::vector<nexa::VString> lines;
   std::vector<std::vector<nexa::uBYTE>> styles;
+  // Each line's nesting level, by which it is drawn indented as the method editor draws it.
+  std::vector<nexa::sLONG> levels;
+  // Where a line's text begins in the view.
+  nexa::sLONG TextLeft(nexa::sLONG line) const;
   nexa::sLONG marked = 0;  // the marker's 1-based line, 0 none
   bool topLevel = true;    // the marker of the running level, else of a caller
   nexa::sLONG selectionStart = 0, selectionEnd = 0;  // 1-based lines, 0 none

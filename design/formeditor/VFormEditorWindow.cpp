@@ -778,8 +778,8 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     if (!document) return false;
     const uLONG key = event->GetKeyCode();
     if (e.editInPlaceObject) {
-      // What the text does not take: Escape and Enter end the typing.
-      if (key != kKeyEscape && key != kKeyEnter) return false;
+      // What the text does not take: Escape, Enter and Return end the typing.
+      if (key != kKeyEscape && key != kKeyEnter && key != kKeyReturn) return false;
       EndTextEdit(true);
       return true;
     }

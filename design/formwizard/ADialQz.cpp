@@ -1,8 +1,11 @@
 #include "design/formwizard/ADialQz.h"
 
+#include <utility>
+
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
+#include "platform/fenestra/VWindow.h"
 
 using namespace nexa;
 
@@ -29,6 +32,14 @@ bool ADialQz::Open() {
   OpenDialogByName(VString(fFormName), 1, fRecord);
   // A form the dialog database lacks leaves the record ended: nothing is shown.
   if (fRecord->ended) return false;
+  // The window is titled for the developer, not by the form's name in the dialog database.
+  static const std::pair<const char*, const char*> kTitles[] = {{"NewLayout", "New Form"},
+                                                               {"NewLayoutEmpty", "New Form"},
+                                                               {"LayoutWizard", "Form Wizard"},
+                                                               {"AcceptLayout", "Accept Form"}};
+  for (const auto& [form, title] : kTitles)
+    if (VString(fFormName).EqualToString(VString(form)) && !fRecord->GetWindow().IsNull())
+      fRecord->GetWindow().SetTitle(VString(title));
   BeginDialogChanges(fRecord);
   InitObjects();
   EndDialogChanges(fRecord);

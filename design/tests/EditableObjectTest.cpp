@@ -7,9 +7,11 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutDocumentView.h"
 #include "design/VarObject.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/tests/FenestraTestSupport.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
 
 using namespace nexa;
 
@@ -189,6 +191,27 @@ TEST_F(InPlaceEditing, TheLargestSizeOnlyShrinksTheEditor) {
   editor->SetMaxSize(60, 30);  // narrower: the width shrinks, the height stays
   EXPECT_EQ(editor->GetBounds(), VRect(10, 10, 60, 22));
   EXPECT_EQ(editor->GetMaxWidth(), 60);
+  button->EndInPlaceEdit(false);
+}
+
+// Return ends the typing as Enter does (the view holding the editor takes both), so a title
+// never keeps a line break at its end ("Full name\r"); Shift+Return breaks the line.
+TEST_F(InPlaceEditing, ReturnAndEnterAreLeftToTheHolderAndShiftReturnBreaksTheLine) {
+  ASSERT_TRUE(button->BeginInPlaceEdit());
+  VEditInPlace* editor = button->GetInPlaceEditor();
+  button->SetEditSelection(4, 4);
+  auto key = [&](uLONG code, uLONG modifiers) {
+    VRefPtr<VKeyEvent> event =
+        VRefPtr<VKeyEvent>::Adopt(VKeyEvent::Create(kEventKeyDown, code, VString("\r"), modifiers));
+    return editor->DoKeyDown(event.Get());
+  };
+  EXPECT_FALSE(key(kKeyReturn, 0));
+  EXPECT_FALSE(key(kKeyEnter, 0));
+  EXPECT_EQ(editor->GetText().ToUTF8(), "Save");
+  EXPECT_TRUE(key(kKeyReturn, kWSModShift));
+  const std::string broken = editor->GetText().ToUTF8();
+  EXPECT_EQ(broken.size(), 5u) << broken;
+  EXPECT_EQ(broken.rfind("Save", 0), 0u) << broken;
   button->EndInPlaceEdit(false);
 }
 

@@ -120,6 +120,9 @@ void VTextLayout::Build() const {
   const guint end = guint(text.utf8.size());
   auto byteAt = [&](sLONG index) { return guint(fByteOffsets[size_t(std::clamp(index, sLONG(0), fText.GetLength()))]); };
   PangoAttrList* attrs = pango_attr_list_new();
+  // A word cut at a line's end is cut as it is: Pango's hyphen there read as part of a label's text
+  // ("Defini-tion" in a tab, "Fals-e" in a pop-up).
+  Insert(attrs, pango_attr_insert_hyphens_new(FALSE), 0, end);
   AddColorAttributes(attrs, fColor, false, 0, end);
   if (fFont->IsUnderline()) Insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), 0, end);
   if (fFont->IsStrikeOut()) Insert(attrs, pango_attr_strikethrough_new(TRUE), 0, end);

@@ -188,3 +188,32 @@ TEST_F(DebugCodeView, DrawsTheBreakPointsTheMarkerTheSelectionAndTheTip) {
   EXPECT_EQ(at(200, Middle(2)), win32::RGB(0, 0, 0)) << "the tip's frame";
   EXPECT_EQ(at(202, Middle(2) - 6), win32::RGB(255, 255, 225)) << "inside the tip";
 }
+
+// The stored lines carry no indentation: each is drawn at its nesting level, as the method editor
+// draws it (two characters a level), and the characters under a point follow the indentation.
+TEST_F(DebugCodeView, LinesAreDrawnIndentedByTheirBlocks) {
+  fText->SetLines(Lines({"If ($a=1)", "$b:=2", "Else", "Case of", ": ($b=1)", "$c:=3", "Else", "$c:=4", "End case",
+                         "End if", "$d:=5"}));
+  EXPECT_EQ(fText->levels, (std::vector<sLONG>{0, 1, 0, 1, 2, 3, 2, 3, 1, 0, 0}));
+  const sLONG step = 2 * fText->charWidth;
+  EXPECT_EQ(fText->TextLeft(2), DebugCodeText::kTextLeft + step);
+  EXPECT_EQ(fText->TextLeft(6), DebugCodeText::kTextLeft + 3 * step);
+  EXPECT_EQ(fText->PositionAt(2, DebugCodeText::kTextLeft + step + fText->charWidth * 2 + 1), 2);
+  EXPECT_EQ(fText->PositionAt(2, DebugCodeText::kTextLeft), 0) << "left of the text: its first character";
+  // Drawn: the second line's ink lies a level right of where it lies unindented; the first line's
+  // stays.
+  oldbox::VOffscreenPainter painter(300, 90, 32);
+  auto firstInk = [&](sLONG line) {
+    fView->Draw(painter);
+    for (int x = DebugCodeText::kTextLeft - 1; x < 300; ++x)
+      for (int y = Middle(line) - 6; y <= Middle(line) + 6; ++y)
+        if (win32::GetPixel(painter.GetDC(), x, y) != win32::RGB(255, 255, 255)) return x;
+    return 300;
+  };
+  const int first = firstInk(1), second = firstInk(2);
+  const sLONG drawnStep = 2 * fText->charWidth;  // as the font drawn measures
+  fText->levels.assign(fText->levels.size(), 0);
+  EXPECT_EQ(firstInk(1), first);
+  EXPECT_EQ(firstInk(2), second - drawnStep);
+  EXPECT_LT(second, 300);
+}

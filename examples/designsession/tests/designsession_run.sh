@@ -3,7 +3,8 @@
 # under X11 when a display is there (scripts/with-xvfb), as a new developer uses the tools:
 # - form.events: the Card form's box, clicked and dragged half a second later, moves; its width
 #   typed in the property list is stored when Control-W closes the editor, and the property list
-#   closes with its editor (opened again, the form shows both);
+#   closes with its editor (opened again, the form shows both); Control-A selects a cell of the
+#   property list, and Return ends the typing of a label (it keeps no line break);
 # - methods.events: a method made by File > New > Method... is listed at once in its editor's
 #   Methods list and on the explorer's methods page; Control-W and File > Close close the method
 #   editor (what is typed afterwards stays out of the method);
@@ -44,16 +45,18 @@ run() {  # MODE FOLDER
 
   fresh "$2"
   play_events "$1" "$2" form.events '' "$app" "$data" --design
-  expect_snapshots "$2" card-opened card-dragged props-width card-reopened props-reopened
+  expect_snapshots "$2" card-opened card-dragged props-width card-reopened props-reopened props-select-all title-typed
   # The box (40..140 across, 50..90 down, at window row 88 + top) left its place at once.
   same_box "$2" card-opened card-dragged 0 130 300 200 && { echo "the $1 run did not drag the box"; exit 1; }
   "$qzbuild" --write-forms "$app" "$work/$2.forms" >/dev/null
-  python3 -S - "$work/$2.forms/tables/Person/forms/Card.json" <<'PY' || { echo "the $1 run did not store the drag and the width"; exit 1; }
+  python3 -S - "$work/$2.forms/tables/Person/forms/Card.json" <<'PY' || { echo "the $1 run did not store the drag, the widths and the label"; exit 1; }
 import json, sys
-rects = {o["name"]: o["rect"] for o in json.load(open(sys.argv[1]))["pages"][0]["objects"]}
-# Dragged by (+30, +10) from [50, 40, 90, 140], then 150 wide.
-if rects.get("box") != [60, 70, 100, 220]:
-    sys.exit("the box is at %s" % rects.get("box"))
+objects = {o["name"]: o for o in json.load(open(sys.argv[1]))["pages"][0]["objects"]}
+# Dragged by (+30, +10) from [50, 40, 90, 140], then 150 wide, then 160.
+if objects["box"]["rect"] != [60, 70, 100, 230]:
+    sys.exit("the box is at %s" % objects["box"]["rect"])
+if objects["tTitle"].get("text") != "Given name":
+    sys.exit("the label reads %r" % objects["tTitle"].get("text"))
 PY
   same_box "$2" card-dragged card-reopened 0 130 300 200 && { echo "the $1 run did not show the stored width again"; exit 1; }
 

@@ -118,7 +118,15 @@ sLONG VEditBox::KeyDown(VKeySwitch& key) {
     fEditor->SetModifiedFlag(true);
     return 0;
   }
-  if (key.IsCommand()) return answer;
+  if (key.IsCommand()) {
+    // Command-A selects what the box holds (typing then replaces it), not the window's objects.
+    const UniChar c = key.GetCharacter();
+    if (c == u'a' || c == u'A' || key.GetKeyCode() == 'A' || key.GetKeyCode() == 'a') {
+      fEditor->SelectAll();
+      return 0;
+    }
+    return answer;
+  }
   if (key.GetKeyCode() == kKeyReturn || key.GetKeyCode() == kKeyEnter) {
     if (fEditor->IsModified()) Validate();
     return 0;

@@ -522,6 +522,28 @@ TEST_F(FilterTest, AWindowActivatedAgainGivesTheEditBoxItsFocusBack) {
   EXPECT_EQ(Ansi(shown), "7");
 }
 
+// Control-A (the letter with the command key, as the window hands it over) selects the box's
+// text, so that what is typed next replaces it: typing appended ("270150").
+TEST_F(FilterTest, CommandASelectsTheTextAndTypingReplacesIt) {
+  VCommand* phone = fHandler().fCommands.GetCommand(30);
+  phone->SetStringValue(nullptr, Text("270"), 0);
+  fBox->LoseFocus(nullptr);
+  ASSERT_TRUE(fBox->RequestFocus());
+  for (UniChar a : {UniChar('a'), UniChar('A')}) {
+    Editor().SetSelection(3, 3);
+    VKeySwitch selectAll(a, 0, true, false, a == 'A');
+    EXPECT_EQ(fBox->KeyDown(selectAll), 0);
+    EXPECT_EQ(Selection(), std::make_pair(sLONG(0), sLONG(3))) << char(a);
+  }
+  for (UniChar c : {UniChar('1'), UniChar('5'), UniChar('0')}) {
+    VKeySwitch key(c, 0, false, false, false);
+    EXPECT_EQ(fBox->KeyDown(key), 0);
+  }
+  VStr<255> shown;
+  Editor().GetRawText(shown);
+  EXPECT_EQ(Ansi(shown), "150");
+}
+
 TEST_F(ControlsTest, EmptyFrameNeverChangedHasEditStatePasteOnly) {
   Command(31, "Name");
   auto* box = Place(new VEditBox(fWindow, nullptr, nullptr, 0, 31), 10, 10, 100, 22);

@@ -164,6 +164,31 @@ TEST(Text, LayoutWrapsAlignsAndReportsLines) {
   EXPECT_NEAR(styled->GetCharBounds(0).GetX(), 0, 0.01);
 }
 
+// A word too long for its box is cut where the box ends, as it is: no hyphen is drawn at the cut
+// (a label "Definition" read "Defini-tion").
+TEST(Text, AWordCutAtTheEndOfALineTakesNoHyphen) {
+  VRefPtr<VTextLayout> cut = VRefPtr<VTextLayout>::Adopt(new VTextLayout);
+  cut->SetDefaultFont(Font("DejaVu Sans", KFS_NORMAL, 12).Get());
+  cut->SetText(VString("Definition"));
+  VRect whole;
+  cut->GetLayoutBounds(whole);
+  cut->SetMaxWidth(GReal(std::floor(whole.GetWidth() * 0.6)));
+  ASSERT_EQ(cut->GetLineCount(), 2);
+  std::vector<std::pair<sLONG, sLONG>> lines;
+  cut->GetLineRanges(lines);
+  ASSERT_EQ(lines.size(), 2u);
+  // The first line is as wide as its letters alone, set by themselves.
+  VRefPtr<VTextLayout> head = VRefPtr<VTextLayout>::Adopt(new VTextLayout);
+  head->SetDefaultFont(Font("DejaVu Sans", KFS_NORMAL, 12).Get());
+  VString first;
+  cut->GetText().GetSubString(1, lines[0].second - lines[0].first, first);
+  head->SetText(first);
+  VRect headBounds, cutBounds;
+  head->GetLayoutBounds(headBounds);
+  cut->GetLayoutBounds(cutBounds);
+  EXPECT_NEAR(cutBounds.GetWidth(), headBounds.GetWidth(), 0.5) << first.ToUTF8();
+}
+
 TEST(Text, LegacyRenderingMeasuresWholePixels) {
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateForComputingMetrics());
   gc->SetFont(Font("DejaVu Sans", KFS_NORMAL, 11).Get());

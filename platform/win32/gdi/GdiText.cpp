@@ -82,6 +82,8 @@ void MakeLayout(Layout& out, Font* font, const WCHAR* text, int count, const std
   PangoAttrList* attrs = pango_attr_list_new();
   // GDI places each glyph at its own advance: no kerning, no ligatures.
   pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+  // A word cut at a line's end is cut as it is, with no hyphen added: GDI adds none.
+  pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(false));
   if (font->log.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (font->log.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(true));
   for (int index : underlined) {
