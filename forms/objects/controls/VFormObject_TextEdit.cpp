@@ -458,6 +458,19 @@ sLONG VFormObject_TextEdit::GotFocus(sLONG cause) {
   return result;
 }
 
+bool VFormObject_TextEdit::RefreshFromVariable(bool force) {
+  const bool changed = VFormObject_Control::RefreshFromVariable(force);
+  if (!changed || !fEditing || !fView || IsModified(false, 0) || IsPositional(fEntryFilterMask)) return changed;
+  VString text;
+  FormatValue(text);
+  if (text == fView->GetText()) return changed;
+  LoadIntoView(text);
+  fView->Select(0, -1);
+  fSavedStamp = fView->GetChangeStamp();
+  MarkForRedraw(false);
+  return changed;
+}
+
 bool VFormObject_TextEdit::CanLoseFocus(bool validate) { return CommitEntry(0, validate); }
 
 bool VFormObject_TextEdit::LostFocus(bool raiseEvent) {

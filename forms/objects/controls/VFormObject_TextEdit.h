@@ -59,6 +59,9 @@ class VFormObject_TextEdit : public VFormObject_Control {
   bool CanTakeFocus(nexa::sLONG cause) const override;
   nexa::sLONG GotFocus(nexa::sLONG cause) override;
   bool LostFocus(bool raiseEvent) override;
+  // A value given to the variable while the object is edited (by a method, by a dialog before it
+  // shows) becomes the text edited, unless the user has changed that text already.
+  bool RefreshFromVariable(bool force) override;
   bool KeyDown(const VFormKeyEvent& event) override;
   void MouseDown(const VFormMouseEvent& event) override;
   void MouseUp(const VFormMouseEvent& event) override;

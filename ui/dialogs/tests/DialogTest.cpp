@@ -227,6 +227,48 @@ TEST_F(Dialogs, ADialogLeftOpenDrawsTheTextTypedIntoItsEntry) {
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
+// The entry that takes the focus as the form loads shows the value its variable was given before
+// the window opened (the data file dialog's proposed path showed blank), and one given later;
+// once the user has typed, the typing stays.
+TEST_F(Dialogs, TheFocusedEntryShowsTheValueGivenToItsVariableUnlessTheUserTyped) {
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), nullptr, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->SetTextVariable(VString("vName"), VString("Ada Lovelace"));
+  dialog->MarkVariablesChanged();
+  ASSERT_TRUE(dialog->OpenWindow(0, 0));
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  VFormObject* entry = dialog->FindObject(VString("vName"));
+  ASSERT_NE(entry, nullptr);
+  auto shown = [&] {
+    VString text;
+    entry->GetText(text, false);
+    return text.ToUTF8();
+  };
+  VWindow window = dialog->GetWindow();
+  ASSERT_FALSE(window.IsNull());
+  sLONG dark = 0;
+  for (sLONG y = 14; y < 27; ++y)
+    for (sLONG x = 14; x < 196; ++x) {
+      const VColor c = window.GetBackSurface()->GetPixelColor(x, y);
+      if (c.GetRed() < 100 && c.GetGreen() < 100 && c.GetBlue() < 100) ++dark;
+    }
+  EXPECT_GT(dark, 40) << "the value is not drawn";
+  EXPECT_EQ(shown(), "Ada Lovelace");
+  dialog->SetTextVariable(VString("vName"), VString("Grace"));
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+  EXPECT_EQ(shown(), "Grace");
+  server.InjectText("Anita");
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  dialog->SetTextVariable(VString("vName"), VString("Lost"));
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+  EXPECT_EQ(shown(), "Anita") << "what the user typed is kept";
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
 TEST_F(Dialogs, NobodyAtTheScreenTheResponderAnswersAndItsRefusedAnswerIsAskedAgain) {
   present = false;
   VQzScriptedDialogResponder responder;

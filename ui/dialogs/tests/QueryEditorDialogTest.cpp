@@ -349,7 +349,10 @@ TEST_F(QueryEditorDialog, ReturnInTheSearchFormsValueGoesOnToANewLineAndTheFocus
   };
 
   // The entries' places in the form (left + 20, top + 8).
+  // The line's value shows in its entry (40): typed over.
   actions.push_back([&] { server.InjectClick(Front(), 450, 70, kWSButtonLeft, 1); });
+  actions.push_back([&] { server.InjectKey(kKeyHome, 0); });
+  actions.push_back([&] { server.InjectKey(kKeyEnd, kWSModShift); });
   actions.push_back([&] { server.InjectText("45"); });
   actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
   actions.push_back(noteFocus);
