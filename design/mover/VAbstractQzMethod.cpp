@@ -11,7 +11,9 @@
 #include "design/mover/VQzFolder.h"
 #include "design/mover/MoverNaming.h"
 #include "design/mover/VQzTable.h"
+#include "legacy/compat/MacCharset.h"
 #include "language/interpreter/TokenLine.h"
+#include "language/interpreter/calculLink.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
@@ -85,6 +87,29 @@ bool VAbstractQzMethod::CollectTableMap() {
     return false;
   });
   return !fTableMap.empty();
+}
+
+std::vector<VString> VAbstractQzMethod::GetCalledMethodNames() const {
+  std::vector<VString> names;
+  VRefPtr<VQzTokens> tokens = fDatabase && fID != 0 ? fDatabase->LoadMethodTokens(fID, nullptr) : VRefPtr<VQzTokens>();
+  if (!tokens) return names;
+  for (sLONG n = 1; n <= tokens->CountLines(); ++n) {
+    Handle line = tokens->GetLine(n);
+    const sLONG8 size = GetHandleSizeOrZero(line);
+    if (!line || size < kTokenLineHeaderSize) continue;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*line);
+    sWORD position = 0;
+    while (const uint8_t* token = StepToken(bytes, size_t(size), &position)) {
+      if (token[0] != kTokenMethod) continue;
+      uint8_t name[32];
+      TokenName(token, name);
+      VString text;
+      if (!MacStringToVString(name + 1, name[0], text) || text.IsEmpty()) continue;
+      if (std::none_of(names.begin(), names.end(), [&](const VString& n) { return n.EqualToString(text, false); }))
+        names.push_back(text);
+    }
+  }
+  return names;
 }
 
 bool VAbstractQzMethod::HasDependencies() { return GetMoverWithDependencies() && !fTableMap.empty(); }

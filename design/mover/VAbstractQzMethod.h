@@ -5,6 +5,7 @@
 // refer to), by which the table and field numbers of the tokens are rewritten in the target.
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "design/mover/VQzObject.h"
 
@@ -25,6 +26,8 @@ class VAbstractQzMethod : public VQzObject {
   void ImportDependencies(VQzDatabase* target) override;
   // Fills the table map from the tokens; true when it is not empty.
   virtual bool CollectTableMap();
+  // The project methods the code calls, by name, each once in the order of its first call.
+  std::vector<nexa::VString> GetCalledMethodNames() const;
 
   using TableMap = std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString>;
   TableMap fTableMap;

@@ -6,6 +6,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/mover/MoverNaming.h"
+#include "design/mover/VAbstractQzMethod.h"
 #include "design/mover/VDBMover.h"
 #include "design/mover/VDBMoverPrefs.h"
 #include "design/mover/VQzForm.h"
@@ -297,6 +298,37 @@ void VDBMoverDelegate::FillRow(VQzObject& o, sLONG& ioNumber, bool& someExist, b
   ++ioNumber;
 }
 
+namespace {
+
+bool HasName(const std::vector<VString>& names, const VString& name) {
+  return std::any_of(names.begin(), names.end(), [&](const VString& n) { return n.EqualToString(name, false); });
+}
+
+// The project methods that the methods copied call and that neither come with them nor are in the
+// target, named in a line of the message; empty when there are none.
+VString CalledMethodsLeftOut(const VQzObjectList& objects, VQzDatabase* target) {
+  std::vector<VString> copied, left;
+  for (VQzObject* o : objects)
+    if (o && o->fAction != kMoverSkip && o->IsProjectMethod()) copied.push_back(o->fName);
+  for (VQzObject* o : objects) {
+    const auto* method = dynamic_cast<const VAbstractQzMethod*>(o);
+    if (!method || o->fAction == kMoverSkip) continue;
+    for (const VString& name : method->GetCalledMethodNames())
+      if (!HasName(copied, name) && !HasName(left, name) && !(target && target->FindProjectMethod(name) > 0))
+        left.push_back(name);
+  }
+  if (left.empty()) return VString();
+  VString line("Methods called and not copied (the target has none of these): ");
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (i > 0) line.AppendString(VString(", "));
+    line.AppendString(left[i]);
+  }
+  line.AppendUniChar('.');
+  return line;
+}
+
+}  // namespace
+
 void VDBMoverDelegate::ShowPage(sLONG page) {
   fPage = page;
   fRows.clear();
@@ -324,6 +356,11 @@ void VDBMoverDelegate::ShowPage(sLONG page) {
     }
   } else {
     fMessage = ListString(8, "Choose what becomes of each object in the target.");
+  }
+  // A method copied without the methods it calls stops at its first call of one in the target.
+  if (const VString left = fObjects ? CalledMethodsLeftOut(*fObjects, fTarget) : VString(); !left.IsEmpty()) {
+    fMessage.AppendUniChar(10);
+    fMessage.AppendString(left);
   }
 }
 

@@ -43,6 +43,8 @@ class VDBMoverDelegate : public nexa::VObject, public IQzDialogDelegate {
   void ShowPage(nexa::sLONG page);
   nexa::sLONG GetPage() const { return fPage; }
   const std::vector<Row>& GetRows() const { return fRows; }
+  // What the page's message says.
+  const nexa::VString& GetMessage() const { return fMessage; }
   std::vector<Row>& GetRows() { return fRows; }
   // The entries (0-based, of "MoverDefaultActions") the row's pop-up offers, in order.
   std::vector<nexa::sLONG> GetActionList(VQzObject& object);

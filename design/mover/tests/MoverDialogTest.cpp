@@ -5,6 +5,7 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/mover/VDBMover.h"
+#include "design/mover/VAbstractQzMethod.h"
 #include "design/mover/VDBMoverDelegate.h"
 #include "design/mover/VQzList.h"
 #include "design/mover/VQzTable.h"
@@ -156,6 +157,57 @@ TEST_F(MoverDialog, AProposedTableNameStaysWithinThirtyOneCharacters) {
   VString longName(name.c_str());
   d->MakeAlternateName(*table, 0, longName);
   EXPECT_LE(longName.GetLength(), 31);
+}
+
+// A method copied without a method it calls, which the target lacks, is named in the message of
+// both pages: that call would fail in the target. Called methods that come along, or that the
+// target has, are not.
+TEST(MoverDialogCalls, TheMethodsCalledThatNeitherComeNorAreInTheTargetAreNamed) {
+  InstallFormListServices();
+  InstallMenuServices();
+  DatabaseCommandRunner runner(kDialogTarget, {{"methods/Caller.txt", "Helper\nShared\nLater\nHelper"},
+                                               {"methods/Helper.txt", "vX:=1"},
+                                               {"methods/Later.txt", "vX:=2"},
+                                               {"methods/Shared.txt", "vY:=1"}});
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* db = reinterpret_cast<VQzDatabase*>(runner.Database());
+  InitMover(db);
+  const sLONG caller = db->FindProjectMethod(VString("Caller"));
+  ASSERT_GT(caller, 0);
+  auto* method = new VQzProjectMethod(db, caller);
+  method->fName = VString("Caller");
+  EXPECT_EQ(method->GetCalledMethodNames().size(), 3u) << "each method once";
+  // The target (the same database here) without Helper and Later: Shared is there.
+  ASSERT_TRUE(db->LockAndDeleteMethod(db->FindProjectMethod(VString("Helper"))));
+  ASSERT_TRUE(db->LockAndDeleteMethod(db->FindProjectMethod(VString("Later"))));
+  VQzObjectList flat;
+  flat.Append(method);
+  VValueBag header;
+  {
+    VDBMoverDelegate d(db, &flat, &header);
+    d.CollectTargetNames();
+    for (sLONG page : {1, 2}) {
+      d.ShowPage(page);
+      const std::string message = d.GetMessage().ToUTF8();
+      EXPECT_NE(message.find("\nMethods called and not copied (the target has none of these): Helper, Later."),
+                std::string::npos)
+          << message;
+      EXPECT_EQ(message.find("Shared"), std::string::npos) << message;
+    }
+  }
+  // Helper comes along: Later alone is left.
+  auto* helper = new VQzProjectMethod(nullptr, 0);
+  helper->fName = VString("helper");
+  flat.Append(helper);
+  {
+    VDBMoverDelegate d(db, &flat, &header);
+    d.CollectTargetNames();
+    d.ShowPage(1);
+    const std::string message = d.GetMessage().ToUTF8();
+    EXPECT_NE(message.find("these): Later."), std::string::npos) << message;
+  }
+  flat.DeleteAll();
+  ReleaseMover();
 }
 
 }  // namespace
