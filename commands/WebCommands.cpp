@@ -549,6 +549,21 @@ void Command_784(CommandCall& call, sLONG) {
 
 // --- the SOAP client ------------------------------------------------------------------------------
 
+namespace {
+
+// The command's error, if it had one, raised in the language: the error method sees it.
+void RaiseSOAPClientError(CommandCall& call, VSOAPClient* client) {
+  if (client->TakeErrorToRaise())
+    RaiseCallErrorWithText(nexa::sWORD(client->GetErrorCode()), call, VString(client->GetErrorDetail().c_str()));
+}
+
+void FinishSOAPCommand(CommandCall& call, VSOAPClient* client) {
+  SetOKVariable(call, client->Succeeded());
+  RaiseSOAPClientError(call, client);
+}
+
+}  // namespace
+
 
 // Set web service parameter(name; variable {; type})
 void Command_777(CommandCall& call, sLONG) {
@@ -564,7 +579,7 @@ void Command_777(CommandCall& call, sLONG) {
     client->DeclareArgument(name.ToUTF8(), value, type.ToUTF8());
   }
   ClearValueCell(&value);
-  SetOKVariable(call, client->Succeeded());
+  FinishSOAPCommand(call, client);
 }
 
 // Call web service(url; action; method; namespace {; mode} {; *})
@@ -589,6 +604,7 @@ void Command_778(CommandCall& call, sLONG) {
   }
   sLONG result = client->CallWebService(url.ToUTF8(), action.ToUTF8(), method.ToUTF8(), nameSpace.ToUTF8(), mode, keep);
   SetOKVariable(call, result == 0);
+  RaiseSOAPClientError(call, client);
 }
 
 // Get web service result(variable {; name} {; *})
@@ -635,7 +651,7 @@ void Command_779(CommandCall& call, sLONG) {
     ClearValueCell(&target);
   }
   if (freeAfter) client->FreeResults();
-  SetOKVariable(call, client->Succeeded());
+  FinishSOAPCommand(call, client);
 }
 
 // Web service call info(kind): 0 the error code, 1 the fault or error text, 2 the HTTP status,

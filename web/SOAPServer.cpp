@@ -250,7 +250,9 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
 
 // --- the answer envelope --------------------------------------------------------------------------
 
-void WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const ValueCell& array, bool document) {
+// Writes the items; the first character of theirs that XML cannot carry (0 when none).
+char32_t WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const ValueCell& array, bool document) {
+  char32_t refused = 0;
   sLONG count = 0;
   nexa::sWORD selected = 0;
   GetArrayCountAndSelected(&array, &count, &selected);
@@ -261,6 +263,7 @@ void WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const Value
     VString text;
     if (GetArrayElementCell(&array, i, 0, &element, &owned) == 0) text = SOAPValueText(element);
     if (owned) ClearValueCell(&element);
+    if (!refused) refused = FirstCharacterXMLCannotCarry(text);
     if (document)
       out.AppendCString("<ns1:item>");
     else if (call.fVersion == 1)
@@ -273,6 +276,19 @@ void WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const Value
     else
       out.AppendCString("</item").AppendLong(i).AppendCString(">\n");
   }
+  return refused;
+}
+
+// A value the answer cannot carry breaks the envelope for every parser: the client gets a fault
+// that names it.
+VError RefuseUncarriedCharacter(SOAP_Handlers& call, const VString& element, char32_t character,
+                                nexa::VHTTPResponse* response) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", unsigned(character));
+  VString text("The result \"");
+  text.AppendString(element).AppendCString("\" holds ").AppendCString(code);
+  text.AppendCString(", a character that XML cannot carry.");
+  return SendSOAPFaultOfKind(&call, kSOAPFault_Server, text, response, 500);
 }
 
 // An XML output as it goes into the answer: a DOM reference's element (nothing when it names
@@ -335,10 +351,11 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
       CopyValueCell(&result, &value);
     }
     if (!isResult && IsArrayValueType(value.type)) {
+      char32_t refused = 0;
       ++referenceCount;
       if (document) {
         body.AppendCString("\t<ns1:").AppendXMLEscaped(element).AppendCString(">");
-        WriteArrayItems(body, call, value, true);
+        refused = WriteArrayItems(body, call, value, true);
         body.AppendCString("\t</ns1:").AppendXMLEscaped(element).AppendCString(">");
       } else {
         sLONG size = 0;
@@ -349,10 +366,11 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
         references.AppendCString("<SOAP-ENC:Array id=\"ref-").AppendLong(referenceCount);
         references.AppendCString("\" SOAP-ENC:arrayType=\"xsd:").AppendCString(ArrayItemTypeName(value.type));
         references.AppendCString("[").AppendLong(size).AppendCString("]\">");
-        WriteArrayItems(references, call, value, false);
+        refused = WriteArrayItems(references, call, value, false);
         references.AppendCString("</SOAP-ENC:Array>");
       }
       ClearValueCell(&value);
+      if (refused) return RefuseUncarriedCharacter(call, element, refused, response);
       continue;
     }
     const bool xml = declared == kSOAPType_XMLText || declared == kSOAPType_DOMReference;
@@ -375,6 +393,10 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
       const VString text = SOAPValueText(value);
       std::string checked, complaint;
       if (!xml) {
+        if (char32_t bad = FirstCharacterXMLCannotCarry(text)) {
+          ClearValueCell(&value);
+          return RefuseUncarriedCharacter(call, element, bad, response);
+        }
         body.AppendXMLEscaped(text);
       } else if (OutputXMLText(declared, text, checked, complaint)) {
         body.AppendCString("\n").AppendCString(checked.c_str());
@@ -430,6 +452,14 @@ VError ExecuteSOAPCall(SOAP_Handlers& call, nexa::VHTTPResponse* response) {
   registry->CallStarted();
   VDBLanguageContext* context = CurrentContext();
   if (!context) return 0;
+  // The process goes back to the pool for the next caller: a runtime error aborts this call's
+  // methods, not the calls after it.
+  struct StAbortEndsWithCall {
+    VDBLanguageContext* context;
+    ~StAbortEndsWithCall() {
+      if (context->IsAborting()) context->ClearAbort();
+    }
+  } abortEnds{context};
   // Web authentication first: onWebAuthentication and the web passwords decide, as for a URL.
   if (VError refused = RunWebDatabaseMethod(response, kWebMethod_OnWebAuthentication)) {
     std::string user, password;

@@ -12,10 +12,46 @@ StStringBuffer& StStringBuffer::AppendString(const nexa::VString& text) {
   return *this;
 }
 
-StStringBuffer& StStringBuffer::AppendXMLEscaped(const nexa::VString& text) {
-  nexa::VString copy(text);
-  return AppendString(copy.TranscodeToXML(false));
+nexa::VString XMLEscaped(const nexa::VString& text) {
+  const std::u16string_view units = text.View();
+  if (units.find_first_of(u"&<>\"'\r") == std::u16string_view::npos) return text;
+  std::u16string out;
+  out.reserve(units.size() + 16);
+  for (char16_t c : units) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'"': out += u"&quot;"; break;
+      case u'\'': out += u"&apos;"; break;
+      case u'\r': out += u"&#13;"; break;
+      default: out.push_back(c);
+    }
+  }
+  nexa::VString escaped;
+  escaped.FromBlock(out.data(), nexa::sLONG(out.size()));
+  return escaped;
 }
+
+char32_t FirstCharacterXMLCannotCarry(const nexa::VString& text) {
+  const std::u16string_view units = text.View();
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return c;
+    if (c == 0xFFFE || c == 0xFFFF) return c;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      return c;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) return c;
+  }
+  return 0;
+}
+
+StStringBuffer& StStringBuffer::AppendXMLEscaped(const nexa::VString& text) { return AppendString(XMLEscaped(text)); }
 
 StStringBuffer& StStringBuffer::AppendLong(nexa::sLONG value) {
   fBytes += std::to_string(value);

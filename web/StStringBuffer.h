@@ -4,11 +4,20 @@
 
 #include "platform/fundus/VString.h"
 
+// The text as XML character data or attribute value: the markup characters as entities and a
+// carriage return as "&#13;", which a parser would otherwise read as a line feed (the platform's
+// line end is CR).
+nexa::VString XMLEscaped(const nexa::VString& text);
+
+// The first character of the text that XML 1.0 cannot carry at all (a control other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate), or 0 when there is none.
+char32_t FirstCharacterXMLCannotCarry(const nexa::VString& text);
+
 class StStringBuffer {
  public:
   StStringBuffer& AppendCString(const char* bytes, nexa::sLONG length = -1);
   StStringBuffer& AppendString(const nexa::VString& text);
-  // The text escaped once for XML.
+  // The text escaped once for XML (XMLEscaped).
   StStringBuffer& AppendXMLEscaped(const nexa::VString& text);
   StStringBuffer& AppendLong(nexa::sLONG value);
   StStringBuffer& AppendBuffer(const StStringBuffer& other);

@@ -52,7 +52,7 @@ bool SOAPClientContains(const std::string& text, const char* part) {
 std::string SOAPXMLEscaped(const std::string& text) {
   VString value;
   value.FromUTF8(text);
-  return value.TranscodeToXML(false).ToUTF8();
+  return XMLEscaped(value).ToUTF8();
 }
 
 // An element name must be an XML name: anything else would change the envelope's structure.
@@ -184,6 +184,7 @@ const char* SOAPErrorKindText(sLONG kind) {
     case 9: return "The answer of the web service cannot be parsed";
     case 10: return "The host of the web service is unknown";
     case 11: return "The value has no XML Schema type";
+    case 12: return "The value holds a character that XML cannot carry";
     default: return "The web service call failed";
   }
 }
@@ -277,12 +278,16 @@ std::string VSOAPClient::ValueToText(const ValueCell& value) {
 void VSOAPClient::ClearError() {
   fErrorCode = 0;
   fErrorText.clear();
+  fErrorDetail.clear();
   fSucceeded = true;
+  fErrorToRaise = false;
 }
 
 void VSOAPClient::ReportError(sLONG code, sLONG kind, const std::string& detail) {
   fErrorCode = code;
   fSucceeded = false;
+  fErrorToRaise = true;
+  fErrorDetail = detail.empty() ? SOAPErrorKindText(kind) : detail;
   fErrorText = SOAPErrorKindText(kind);
   if (!detail.empty()) fErrorText += " : " + detail;
 }
@@ -320,6 +325,21 @@ bool VSOAPClient::DeclareArgument(const std::string& name, const ValueCell& valu
   } else {
     argument.fText = ValueToText(value);
   }
+  // Sent as it is, such a character makes the envelope no XML: the peer would answer a fault.
+  auto carried = [&](const std::string& text) {
+    VString unicode;
+    unicode.FromUTF8(text);
+    if (char32_t bad = FirstCharacterXMLCannotCarry(unicode)) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned(bad));
+      ReportError(kSOAPErr_Value, 12, "\"" + name + "\" holds " + code);
+      return false;
+    }
+    return true;
+  };
+  if (!carried(argument.fText)) return false;
+  for (const std::string& item : argument.fItems)
+    if (!carried(item)) return false;
   fArguments.push_back(std::move(argument));
   return true;
 }

@@ -7,6 +7,7 @@
 // Answers are read without document type or outside entities, to a bounded depth, and give at
 // most 100 results.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -54,12 +55,17 @@ class VSOAPClient : public nexa::VRefCountable {
   // 1 timeout, 2 a header element (XML text), 3 SOAP version, 4 allow the dialog, 5 reset the
   // credentials after a call, 6 compress the next call.
   void SetOption(nexa::sLONG option, nexa::sLONG value, const std::string& text = std::string());
-  // The error a command reports (code and text); succeeded is false after one.
+  // The error a command reports (code and text); succeeded is false after one. The command then
+  // raises it in the language (TakeErrorToRaise), where the error method catches it.
   void ReportError(nexa::sLONG code, nexa::sLONG kind, const std::string& detail);
+  // True once after each reported error.
+  bool TakeErrorToRaise() { return std::exchange(fErrorToRaise, false); }
   void ClearError();
   bool Succeeded() const { return fSucceeded; }
   nexa::sLONG GetErrorCode() const { return fErrorCode; }
   const std::string& GetErrorText() const { return fErrorText; }
+  // What the last error names (a fault's text, a host, an argument), without the error's own text.
+  const std::string& GetErrorDetail() const { return fErrorDetail; }
   nexa::sLONG GetFaultKind() const { return fFaultKind; }
   const std::string& GetFaultText() const { return fFaultText; }
   bool HasFault() const { return fFaultSeen; }
@@ -103,7 +109,9 @@ class VSOAPClient : public nexa::VRefCountable {
   nexa::sLONG fHTTPStatus = 0;
   nexa::sLONG fErrorCode = 0;
   std::string fErrorText;
+  std::string fErrorDetail;
   bool fSucceeded = true;
+  bool fErrorToRaise = false;
   bool fCompressNextCall = false;
   VQzHTTPClient* fKeptClient = nullptr;
   VSOAPArgument fWholeAnswer;

@@ -69,6 +69,39 @@ TEST(SOAPClientTest, NamesThatAreNoXMLNamesAreRefused) {
   EXPECT_EQ(client->GetErrorCode(), kSOAPErr_Value);
 }
 
+// Every XML parser reads a raw CR as a line feed: CR goes as a reference. A character XML cannot
+// carry at all is refused before anything is sent (the peer would answer a fault).
+TEST(SOAPClientTest, CarriageReturnsTravelAndCharactersXMLCannotCarryAreRefused) {
+  SOAPClientRef client;
+  auto text = [](const char16_t* units) {
+    ValueCell value {};
+    StringToTextCell(nexa::VString(units), &value);
+    return value;
+  };
+  ValueCell lines = text(u"a\r\nb\rc");
+  ASSERT_TRUE(client->DeclareArgument("lines", lines, ""));
+  ClearValueCell(&lines);
+  EXPECT_NE(client->WriteEnvelope("echo", "urn:x").find(">a&#13;\nb&#13;c</lines>"), std::string::npos);
+  struct Case {
+    const char16_t* text;
+    const char* code;
+  } cases[] = {{u"bell\u0001", "U+0001"}, {u"\u001F", "U+001F"}, {u"x\uFFFE", "U+FFFE"}};
+  for (const Case& c : cases) {
+    ValueCell value = text(c.text);
+    EXPECT_FALSE(client->DeclareArgument("name", value, "")) << c.code;
+    ClearValueCell(&value);
+    EXPECT_EQ(client->GetErrorCode(), kSOAPErr_Value) << c.code;
+    EXPECT_NE(client->GetErrorText().find(std::string("\"name\" holds ") + c.code), std::string::npos) << client->GetErrorText();
+    EXPECT_TRUE(client->TakeErrorToRaise());
+    EXPECT_FALSE(client->TakeErrorToRaise());
+  }
+  // A pair of surrogates, tab and line feed travel.
+  ValueCell fine = text(u"\xD83D\xDE00\t\n");
+  EXPECT_TRUE(client->DeclareArgument("fine", fine, ""));
+  ClearValueCell(&fine);
+  EXPECT_EQ(client->WriteEnvelope("echo", "urn:x").find("bell"), std::string::npos);
+}
+
 TEST(SOAPClientTest, ValueTypesAndTexts) {
   EXPECT_EQ(VSOAPClient::ValueTypeFromXMLType("xsd:dateTime", false), VT_TIME);
   EXPECT_EQ(VSOAPClient::ValueTypeFromXMLType("xsd:unsignedInt", false), VT_LONGINT);
@@ -195,6 +228,13 @@ TEST(SOAPClientTest, CallsASpyneServiceInBothVersions) {
   EXPECT_EQ(client->GetInfo(1), "Refused: no");
   EXPECT_EQ(client->GetInfo(2), "500");
   EXPECT_EQ(client->GetInfo(3), "Receiver Fault");
+
+  client->SetOption(3, 0);
+  client->DeclareArgument(SOAPTestArgument("name", VT_UNITEXT, "a\r\nb\rc"));
+  ASSERT_EQ(client->CallWebService(peer.URL("/soap11"), "a", "say_hello", "urn:qz.test", 0, false), 0);
+  result = client->FindResult("");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->fText, "Hello, a\r\nb\rc");
 
   EXPECT_EQ(client->CallWebService(peer.URL("/redirect"), "a", "x", "urn:qz.test", 0, false), 1);
   EXPECT_EQ(client->GetInfo(0), "9912");
