@@ -212,23 +212,27 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
       ClearValueCell(&value);
       return;
     }
-    if (declared.IsParameter() || !received) return;
+    if (declared.IsParameter() || declared.GetVariableName().IsEmpty()) return;
+    // The array holds what this call sent, and only that: a new array of the declared kind (the
+    // variable need not exist before the method runs, and a pooled process keeps the last call's).
     auto source = nexa::VRefPtr<VDataSource_variable>::Adopt(
         new VDataSource_variable(context, VariableScope(declared.GetVariableName()), declared.GetVariableName(), 0));
-    ValueCell borrowed{}, target{};
+    ValueCell target{};
     target.type = VT_UNDEFINED;
-    if (source->GetValue(&borrowed) == 0 && IsArrayValueType(borrowed.type) && CopyValueCell(&borrowed, &target)) {
-      sLONG size = 0;
-      nexa::sWORD selected = 0;
-      GetArrayCountAndSelected(&target, &size, &selected);
+    if (NewArrayCell(&target, declared.fValueType, 0, 0) != 0) {
+      ClearValueCell(&target);
+      return;
+    }
+    sLONG size = 0;
+    if (received) {
       for (const VString& item : received->items) {
         ValueCell element{};
         SOAPTextToCell(item, ElementTypeOf(target.type), &element);
         if (InsertArrayElements(&target, size + 1, 1) == 0) SetArrayElementFromCell(&target, ++size, 0, &element, 4);
         ClearValueCell(&element);
       }
-      source->SetValue(&target, 0);
     }
+    source->SetValue(&target, 0);
     ClearValueCell(&target);
   };
   const size_t rounds = std::max<size_t>(size_t(count), call.fArguments.size());
@@ -240,6 +244,14 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
       if (!IsArrayValueType(declared->fValueType) && !declared->IsOutput()) bind(*declared, nullptr);
     }
   }
+  // An array input the call did not send is empty, not the last call's.
+  for (const auto& declared : cell.fArguments) {
+    if (declared->IsOutput() || !IsArrayValueType(declared->fValueType)) continue;
+    bool sent = false;
+    for (const SOAPReceivedArgument& received : call.fArguments)
+      if (cell.FindInputArgumentByName(received.name) == declared.get()) sent = true;
+    if (!sent) bind(*declared, nullptr);
+  }
   const nexa::sWORD err = VDBLanguageContext::CallProjectMethod(context, method, count, cells.data(), nullptr, nullptr, 0, 0);
   method->Release();
   result = cells[0];
@@ -249,6 +261,28 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
 }
 
 // --- the answer envelope --------------------------------------------------------------------------
+
+// The answer says what the WSDL says: a value of another kind than its declaration (a real in a
+// variable declared as a time or a longint, a number in a text) goes as the declared kind,
+// converted as an assignment would, else read from its text. BLOBs keep their own rule.
+void GiveDeclaredType(ValueCell& value, uint8_t declared) {
+  if (value.type == VT_UNDEFINED && XSDTypeName(declared) && !IsArrayValueType(declared)) {
+    SOAPTextToCell(VString(), declared, &value);  // never set: the declared kind's empty value
+    return;
+  }
+  if (value.type == VT_UNDEFINED || value.type == declared || IsArrayValueType(declared) ||
+      IsArrayValueType(value.type) || declared == VT_BLOB || value.type == VT_BLOB || !XSDTypeName(declared))
+    return;
+  if (IsTextValueType(value.type) && IsTextValueType(declared)) return;
+  ValueCell converted{};
+  if (!ConvertValueCellToType(&value, &converted, declared, 0, kAssignConvert | kAssignBooleanNumbers)) {
+    ClearValueCell(&converted);
+    converted = ValueCell{};
+    SOAPTextToCell(SOAPValueText(value), declared, &converted);
+  }
+  ClearValueCell(&value);
+  value = converted;
+}
 
 // Writes the items; the first character of theirs that XML cannot carry (0 when none).
 char32_t WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const ValueCell& array, bool document) {
@@ -374,6 +408,7 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
       continue;
     }
     const bool xml = declared == kSOAPType_XMLText || declared == kSOAPType_DOMReference;
+    if (!xml) GiveDeclaredType(value, declared);
     const uint8_t type = xml ? declared : value.type;
     if (document) {
       body.AppendCString("\t<ns1:").AppendXMLEscaped(element).AppendCString(">");
@@ -730,11 +765,20 @@ bool SOAP_Handlers::Parse(const std::string& body) {
   if (!method) return true;  // no method name: the call answers "Bad Request."
   fMethodName = LocalNameOf(method);
   if (const XMLCh* ns = method->getNamespaceURI()) fMethodNamespace = VString(std::u16string_view(ns));
+  // A SOAP-encoded array may stand apart, referred to by its id.
+  auto referenced = [&](const xercesc::DOMElement* argument) -> const xercesc::DOMElement* {
+    const XMLCh* href = argument->getAttribute(u"href");
+    if (!href || href[0] != u'#') return argument;
+    for (const xercesc::DOMElement* e = FirstElement(bodyElement); e; e = NextElement(e))
+      if (e != method && xercesc::XMLString::equals(e->getAttribute(u"id"), href + 1)) return e;
+    return argument;
+  };
   for (const xercesc::DOMElement* a = FirstElement(method); a; a = NextElement(a)) {
     SOAPReceivedArgument argument;
     argument.name = LocalNameOf(a);
-    argument.text = TextOf(a);
-    for (const xercesc::DOMElement* item = FirstElement(a); item; item = NextElement(item)) {
+    const xercesc::DOMElement* holder = referenced(a);
+    argument.text = TextOf(holder);
+    for (const xercesc::DOMElement* item = FirstElement(holder); item; item = NextElement(item)) {
       argument.hasItems = true;
       argument.items.push_back(TextOf(item));
     }
