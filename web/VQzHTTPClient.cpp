@@ -631,6 +631,13 @@ sWORD VQzHTTPClient::Send(sLONG method) {
       if (!fFollowRedirects || fRedirectsFollowed >= fMaxRedirects) break;
       if (status != 301 && status != 302 && status != 303 && status != 307) break;
       ++fRedirectsFollowed;
+      // 303 names where to get the outcome: posting the body there again would submit it twice.
+      const bool bodyDropped = status == 303 && method != 1 && method != 3;
+      if (bodyDropped) {
+        method = 1;
+        fRequestBody.clear();
+        fBodyCompressed = false;
+      }
       std::string location;
       if (!fResponseHeader.GetField("Location", location) || location.empty()) break;
       if (StartsWithNoCaseHTTP(location, "http")) {
@@ -642,6 +649,7 @@ sWORD VQzHTTPClient::Send(sLONG method) {
       fRequestHeader.Clear();
       fResponseBody.clear();
       PrepareRequest(method);
+      if (bodyDropped) fRequestHeader.RemoveField("Content-Type");
       fRawAnswer.clear();
       fResponseHeader = VHTTPMessageHeader();
       error = SendRequest();
@@ -754,7 +762,9 @@ sWORD VQzHTTPClient::SendRequest() {
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   if (!fKeepAlive) curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-  if (fCompression) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  // A compressed answer is expanded whether or not the request asked for one (some servers
+  // compress unasked); only option 6 offers compression to the server.
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyCertificates ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyCertificates ? 2L : 0L);
   std::string certificates;
@@ -809,6 +819,7 @@ sWORD VQzHTTPClient::SendRequest() {
   add("Accept:");
   if (!fRequestHeader.HasField("Content-Type")) add("Content-Type:");
   add("Expect:");
+  if (!fRequestHeader.HasField("Accept-Encoding")) add("Accept-Encoding:");
   for (const auto& field : fRequestHeader.GetFields()) {
     if (field.second.empty())
       add(field.first + ";");
@@ -827,7 +838,14 @@ sWORD VQzHTTPClient::SendRequest() {
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
   fRawAnswer = exchange.raw;
+  fResponseHeader = VHTTPMessageHeader();
   if (exchange.headerComplete) fResponseHeader.Parse(fRawAnswer.data(), fRawAnswer.size());
+  // An answer whose header never ended is no answer, whatever its first line said.
+  if (code == CURLE_OK && !exchange.headerComplete) {
+    fLastError = "The answer ended inside its header.";
+    Close();
+    return ErrorFromCurl(CURLE_RECV_ERROR);
+  }
   if (code != CURLE_OK) {
     if (exchange.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       fLastError = "The answer is larger than " + std::to_string(gMaxAnswerSize) + " bytes.";

@@ -1,6 +1,6 @@
 """The services the sample asks: plain HTTP and HTTPS (self-signed) on loopback, plus a second
 plain server that reports whether credentials reached it. Writes the addresses to server.txt."""
-import base64, http.server, json, ssl, sys, threading, zlib
+import base64, gzip, http.server, json, ssl, sys, threading, zlib
 
 folder, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
 # A 2x1 PNG.
@@ -45,11 +45,29 @@ class Service(http.server.BaseHTTPRequestHandler):
             self.answer(200, "image/png", LOGO)
         elif self.path == "/elsewhere":
             self.answer(302, "text/plain", b"", [("Location", Service.other + "/landing")])
+        elif self.path == "/cut":
+            # The connection closes inside the answer's header.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Le")
+            self.wfile.flush()
+            self.close_connection = True
+        elif self.path == "/packed":
+            # Compressed whatever the request accepted, as some servers do.
+            self.answer(200, "text/plain; charset=utf-8", gzip.compress("unpacked: Grüße".encode()),
+                        [("Content-Encoding", "gzip")])
+        elif self.path == "/landed":
+            self.answer(200, "text/plain", ("GET landed, %s" % self.headers.get("Content-Length", "no body")).encode())
         else:
             self.answer(404, "text/plain", b"no such page")
 
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.path == "/order":
+            # Post, redirect, get: the client must not post the order again.
+            self.answer(303, "text/plain", b"", [("Location", "/landed")])
+            return
+        if self.path == "/landed":
+            self.answer(200, "text/plain", b"POSTED AGAIN")
+            return
         text = body.decode("utf-8") + " from " + self.headers.get("X-Client", "nobody")
         self.answer(200, "text/plain; charset=utf-8", text.encode(), [("X-Echo", "yes")])
 
