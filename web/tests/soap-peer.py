@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A SOAP service on loopback for the SOAP client's tests: spyne answers SOAP 1.1 (/soap11) and
-SOAP 1.2 (/soap12); /plain11 is the SOAP 1.1 service answering with its namespace as the default
+SOAP 1.2 (/soap12); /proxies11 is a second service, plain spyne, for the proxies the WSDL
+wizard makes (integers, arrays, base64); /plain11 is the SOAP 1.1 service answering with its namespace as the default
 one, unprefixed, as services of other toolkits write it; /redirect answers 302. Every request's method, headers and body are kept and
 /seen gives the last one as JSON. Prints its port once listening; ends on SIGTERM."""
 import datetime
@@ -9,7 +10,7 @@ import logging
 import sys
 from wsgiref.simple_server import make_server, WSGIRequestHandler
 
-from spyne import Application, Fault, Integer, Unicode, DateTime, rpc, ServiceBase
+from spyne import Application, Array, ByteArray, Fault, Integer, Unicode, DateTime, rpc, ServiceBase
 from spyne.protocol.soap import Soap11, Soap12
 from spyne.server.wsgi import WsgiApplication
 
@@ -35,12 +36,27 @@ class Greeter(ServiceBase):
         raise Fault(faultcode="Server", faultstring="Refused: %s" % why)
 
 
-def service(protocol):
-    return WsgiApplication(Application([Greeter], tns=TNS, in_protocol=protocol(), out_protocol=protocol()))
+class Proxied(ServiceBase):
+    @rpc(Integer, _returns=Integer)
+    def big(ctx, n):
+        return (n or 0) * 1000000
+
+    @rpc(Array(Integer), _returns=Array(Integer))
+    def doubled(ctx, numbers):
+        return [2 * n for n in numbers or []]
+
+    @rpc(ByteArray, _returns=ByteArray)
+    def reversed_bytes(ctx, data):
+        return [b"".join(data or [])[::-1]]
+
+
+def service(protocol, services=(Greeter,)):
+    return WsgiApplication(Application(list(services), tns=TNS, in_protocol=protocol(), out_protocol=protocol()))
 
 
 soap11 = service(Soap11)
 soap12 = service(Soap12)
+proxies11 = service(Soap11, (Proxied,))
 seen = {}
 
 
@@ -62,6 +78,8 @@ def app(environ, start_response):
     environ["wsgi.input"] = io.BytesIO(body)
     if path.startswith("/soap12"):
         return soap12(environ, start_response)
+    if path.startswith("/proxies11"):
+        return proxies11(environ, start_response)
     if path.startswith("/plain11") and environ["REQUEST_METHOD"] == "POST":
         return unprefixed(environ, start_response)
     return soap11(environ, start_response)

@@ -18,6 +18,7 @@
 #include "lists/VTree.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "web/VSOAPClient.h"
 #include "web/tests/SpynePeer.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
 #include "web/wsdl_import/WSDLAnalyzer.h"
@@ -178,9 +179,9 @@ TEST_F(SOAPWizard, AForeignNameNeverRunsAsCodeInTheProxy) {
   ASSERT_GT(CreateProjectMethod(*db->Database(), VString("proxy_hostile"), VString(text.c_str())), 0) << text;
 
   // Run as an application would: nothing of the WSDL's texts runs, the call gets the names as
-  // texts.
+  // texts, and its refusal reaches the error method.
   size_t seen = 0;
-  EXPECT_EQ(db->Run("vAnswer:=proxy_hostile(\"hello\")\rvOK:=OK\rvWhy:=Web service call info(1)"), 0);
+  EXPECT_EQ(db->Run("vAnswer:=proxy_hostile(\"hello\")\rvOK:=OK\rvWhy:=Web service call info(1)"), kSOAPErr_Value);
   EXPECT_EQ(Alerts(db->Responder(), seen), "");
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(db->Text("vWhy"), "The value has no XML Schema type : \"x\");ALERT(\"y\" is not an XML element name");
