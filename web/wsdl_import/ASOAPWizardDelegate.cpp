@@ -49,6 +49,14 @@ std::string ProxyCommand(int number) {
   GetCommandName(number, name);
   if (!name.IsEmpty()) return name.ToUTF8();
   switch (number) {
+    case 12: return "Substring";
+    case 15: return "Position";
+    case 34: return "Not";
+    case 274: return "Size of array";
+    case 723: return "First XML child";
+    case 724: return "Next XML sibling";
+    case 896: return "Base64 decode";
+    case 911: return "Append to array";
     case 219: return "Real array";
     case 221: return "Longint array";
     case 222: return "Text array";
@@ -89,11 +97,20 @@ const char* ProxyCallMode(int mode) {
 
 bool ProxyEqual(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// The XML Schema's whole numbers, of every width and sign.
+bool IsWholeNumberType(const std::string& type) {
+  for (const char* name : {"int", "integer", "long", "short", "byte", "unsignedInt", "unsignedLong", "unsignedShort",
+                           "unsignedByte", "positiveInteger", "negativeInteger", "nonNegativeInteger",
+                           "nonPositiveInteger"})
+    if (ProxyEqual(type, name)) return true;
+  return false;
+}
+
 int ProxyDeclaration(const std::string& type) {
   if (ProxyEqual(type, "boolean")) return 305;
-  if (ProxyEqual(type, "int")) return 283;
+  if (IsWholeNumberType(type)) return 283;
   if (ProxyEqual(type, "time")) return 306;
-  if (ProxyEqual(type, "float") || ProxyEqual(type, "double")) return 285;
+  if (ProxyEqual(type, "float") || ProxyEqual(type, "double") || ProxyEqual(type, "decimal")) return 285;
   if (ProxyEqual(type, "date")) return 307;
   if (ProxyEqual(type, "base64Binary") || ProxyEqual(type, "AsXML")) return 604;
   return 284;
@@ -112,6 +129,52 @@ std::string ProxyCall(int command, const std::vector<std::string>& arguments) {
   std::string line = ProxyCommand(command) + "(";
   for (size_t i = 0; i < arguments.size(); ++i) line += (i ? ";" : "") + arguments[i];
   return line + ")\n";
+}
+
+std::string ProxyCommentText(std::string text);
+
+// The scalar type of an array row's items.
+std::string ArrayItemType(const std::string& arrayType) {
+  if (ProxyEqual(arrayType, "ArrayOfInt")) return "int";
+  if (ProxyEqual(arrayType, "ArrayOfTime")) return "int";
+  if (ProxyEqual(arrayType, "ArrayOfBoolean")) return "boolean";
+  if (ProxyEqual(arrayType, "ArrayOfFloat")) return "float";
+  if (ProxyEqual(arrayType, "ArrayOfDate")) return "date";
+  return "string";
+}
+
+// The lines that read one value of a document-style answer: its element is found from the
+// answer's root by the local names of its path, whatever prefix the service gives them (most
+// toolkits write "tns:"), then read into the target; an array row (itemDeclaration its items'
+// declaration) takes every element of the path's last name.
+std::string DocumentResultText(const std::string& path, const std::string& target, int itemDeclaration,
+                               const std::string& item) {
+  const bool array = itemDeclaration != 0;
+  std::string parent = path, last;
+  if (array) {
+    const size_t slash = path.rfind('/');
+    parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    last = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  const std::string local = ProxyCommand(12) + "($resName;" + ProxyCommand(15) + "(\":\";$resName)+1)";
+  std::string text = "\n// " + ProxyCommentText(path) + "\n";
+  text += "$resPath:=" + ASOAPWizardDelegate::Quoted(parent) + "\n$resSubElem:=$resRoot\n$resFound:=True\n";
+  text += "While ($resFound & ($resPath#\"\"))\n";
+  text += "$resPath:=" + ProxyCommand(12) + "($resPath;2)\n";
+  text += "$resAt:=" + ProxyCommand(15) + "(\"/\";$resPath+\"/\")\n";
+  text += "$resWanted:=" + ProxyCommand(12) + "($resPath;1;$resAt-1)\n";
+  text += "$resPath:=" + ProxyCommand(12) + "($resPath;$resAt)\n";
+  text += "$resChild:=" + ProxyCommand(723) + "($resSubElem;$resName)\n$resFound:=False\n";
+  text += "While ((OK=1) & " + ProxyCommand(34) + "($resFound))\n";
+  text += "If (" + local + "=$resWanted)\n$resFound:=True\n$resSubElem:=$resChild\nElse\n";
+  text += "$resChild:=" + ProxyCommand(724) + "($resChild;$resName)\nEnd if\nEnd while\nEnd while\n";
+  if (!array) return text + "If ($resFound)\n" + ProxyCall(731, {"$resSubElem", target}) + "End if\n";
+  text += ProxyCommand(itemDeclaration) + "(" + item + ")\n";
+  text += "If ($resFound)\n$resChild:=" + ProxyCommand(723) + "($resSubElem;$resName)\nWhile (OK=1)\n";
+  text += "If (" + local + "=" + ASOAPWizardDelegate::Quoted(last) + ")\n";
+  text += ProxyCall(731, {"$resChild", item}) + ProxyCall(911, {target, item}) + "End if\n";
+  text += "$resChild:=" + ProxyCommand(724) + "($resChild;$resName)\nEnd while\nEnd if\n";
+  return text;
 }
 
 // A comment line keeps to its line: breaks and controls become spaces.
@@ -207,8 +270,16 @@ bool ASOAPWizardDelegate::GenerateProxyMethod(const SOAPProxyRequest& request, s
       text += "$root:=" + ProxyCall(861, {Quoted(request.fFirstInputElement), "$nameSpace"});
     for (size_t i = 0; i < n; ++i) {
       if (isOut(request.fRows[i])) continue;
+      const std::string parameter = "$" + std::to_string(i + 1);
+      if (isArray(request.fRows[i])) {
+        // One element for each item of the array pointed to.
+        text += "\nFor($item;1;" + ProxyCommand(274) + "(" + parameter + "->))\n";
+        text += "$subElem:=" + ProxyCall(865, {"$root", Quoted(request.fRows[i].fName)});
+        text += ProxyCall(868, {"$subElem", parameter + "->{$item}"}) + "End for\n";
+        continue;
+      }
       text += "\n$subElem:=" + ProxyCall(865, {"$root", Quoted(request.fRows[i].fName)});
-      text += ProxyCall(868, {"$subElem", "$" + std::to_string(i + 1)});
+      text += ProxyCall(868, {"$subElem", parameter});
     }
     text += "\n" + ProxyCall(777, {Quoted("XMLIn"), "$root"});
   } else {
@@ -236,22 +307,32 @@ bool ASOAPWizardDelegate::GenerateProxyMethod(const SOAPProxyRequest& request, s
     text += ProxyCall(604, {"$blob"}) + ProxyCall(293, {"16", "$resRoot"}) + ProxyCall(293, {"16", "$resSubElem"});
     text += ProxyCall(779, {"$blob", Quoted("XMLOut"), "*"}) + "$resRoot:=" + ProxyCall(720, {"$blob"});
     for (size_t i = 0, j = 0; i < n; ++i) {
-      if (!isOut(request.fRows[i])) continue;
+      const SOAPProxyRow& row = request.fRows[i];
+      if (!isOut(row)) continue;
       ++j;
-      const std::string target = hasResultRow && i == firstOut ? "$0" : prefix + "ret" + std::to_string(j);
-      text += "\n$resSubElem:=" + ProxyCall(864, {"$resRoot", Quoted(request.fRows[i].fName)});
-      text += ProxyCall(731, {"$resSubElem", target});
+      const std::string variable = prefix + "ret" + std::to_string(j);
+      const std::string target = isArray(row) ? variable : (hasResultRow && i == firstOut ? "$0" : variable);
+      text += DocumentResultText(row.fName, target, isArray(row) ? ProxyDeclaration(ArrayItemType(row.fType)) : 0,
+                                 "$resItem" + std::to_string(j));
     }
     text += ProxyCall(722, {"$resRoot"}) + "\n";
   } else {
+    for (const SOAPProxyRow& row : request.fRows)
+      if (isOut(row) && ProxyEqual(row.fType, "base64Binary")) {
+        text += ProxyCall(284, {"$resText"});
+        break;
+      }
     for (size_t i = 0, j = 0; i < n; ++i) {
       const SOAPProxyRow& row = request.fRows[i];
       if (!isOut(row)) continue;
       ++j;
       const std::string variable = prefix + "ret" + std::to_string(j);
       const std::string target = isArray(row) ? variable : (hasResultRow && i == firstOut ? "$0" : variable);
-      text += ProxyCommand(779) + "(" + target + ";" + Quoted(row.fName);
+      // A base64Binary result is read as its text, whatever type the answer names, and decoded.
+      const bool binary = ProxyEqual(row.fType, "base64Binary");
+      text += ProxyCommand(779) + "(" + (binary ? "$resText" : target) + ";" + Quoted(row.fName);
       text += i == n - 1 ? ";*) // the last result frees the answer\r" : ")\r";
+      if (binary) text += ProxyCall(896, {"$resText", target});
     }
   }
   if (outCount) text += "End if\r";
@@ -457,7 +538,18 @@ void ASOAPWizardDelegate::AddParameterRows(const WSDL_Definition& definition, co
   if (entry.GetStyle() == 4 && definition.fSchemaAnalyzer && !argument.fElement.empty()) {
     std::vector<WSDL_ArgumentInfo> leaves;
     definition.fSchemaAnalyzer->ExpandElement(argument.fElement, leaves);
-    for (const WSDL_ArgumentInfo& leaf : leaves) rows.push_back({leaf.fName, WSDLWithoutPrefix(leaf.fType), direction});
+    for (const WSDL_ArgumentInfo& leaf : leaves) {
+      std::string type = WSDLWithoutPrefix(leaf.fType);
+      // A repeated leaf of a kind an array holds is an array; any other stays one value.
+      if (leaf.fRepeated) {
+        if (IsWholeNumberType(type)) type = "ArrayOfInt";
+        else if (ProxyEqual(type, "string")) type = "ArrayOfString";
+        else if (ProxyEqual(type, "boolean")) type = "ArrayOfBoolean";
+        else if (ProxyEqual(type, "float") || ProxyEqual(type, "double") || ProxyEqual(type, "decimal")) type = "ArrayOfFloat";
+        else if (ProxyEqual(type, "date")) type = "ArrayOfDate";
+      }
+      rows.push_back({leaf.fName, type, direction});
+    }
     return;
   }
   rows.push_back({argument.fName, argument.fType, direction});

@@ -1,6 +1,7 @@
 #include "web/wsdl_import/VXMLSchemaAnalyzer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/fundus/VString.h"
 #include "web/wsdl_import/WSDLDOM.h"
@@ -60,7 +61,12 @@ void VXMLSchemaAnalyzer::ExpandElementNode(const xercesc::DOMElement* declaratio
     fVisited.push_back(name);
     ExpandComplexType(anonymous[0], inner);
   } else {
+    const size_t before = fOut->size();
     ExpandType(WSDLAttribute(declaration, "type"), inner);
+    // A leaf declared to repeat (maxOccurs "unbounded" or above 1) is a document-style array.
+    const std::string most = WSDLAttribute(declaration, "maxOccurs");
+    const bool repeats = WSDLEqualNoCase(most, "unbounded") || std::atol(most.c_str()) > 1;
+    if (repeats && fOut->size() == before + 1 && fOut->back().fName == inner) fOut->back().fRepeated = true;
   }
 }
 

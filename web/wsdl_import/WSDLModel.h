@@ -17,6 +17,7 @@ struct WSDL_ArgumentInfo {
   std::string fName;
   std::string fType;
   std::string fElement;
+  bool fRepeated = false;  // a leaf of a document-style element that may come more than once
 };
 
 class WSDL_Port {

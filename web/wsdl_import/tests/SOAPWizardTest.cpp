@@ -21,6 +21,7 @@
 #include "web/VSOAPClient.h"
 #include "web/tests/SpynePeer.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
+#include "web/wsdl_import/VXMLSchemaAnalyzer.h"
 #include "web/wsdl_import/WSDLAnalyzer.h"
 
 using nexa::VString;
@@ -185,6 +186,66 @@ TEST_F(SOAPWizard, AForeignNameNeverRunsAsCodeInTheProxy) {
   EXPECT_EQ(Alerts(db->Responder(), seen), "");
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(db->Text("vWhy"), "The value has no XML Schema type : \"x\");ALERT(\"y\" is not an XML element name");
+}
+
+// The proxy the wizard makes of an operation of the WSDL read, as it fills its fields.
+SOAPProxyRequest ProxyRequestOf(const WSDL_Definition& definition, const std::string& name, const std::string& address) {
+  SOAPProxyRequest request;
+  const WSDL_OperationInfo* operation = definition.FindOperationInfo(name);
+  if (!operation) return request;
+  request.fMethodName = "proxy_" + name;
+  for (const WSDL_ArgumentInfo& argument : operation->fInputs)
+    ASOAPWizardDelegate::AddParameterRows(definition, *operation, argument, "in", request.fRows);
+  for (const WSDL_ArgumentInfo& argument : operation->fOutputs)
+    ASOAPWizardDelegate::AddParameterRows(definition, *operation, argument, "out", request.fRows);
+  request.fWSDLAddress = address;
+  request.fSoapAction = operation->GetSoapAction();
+  request.fNamespace = operation->GetNamespace();
+  if (request.fNamespace.empty() && definition.fSchemaAnalyzer)
+    request.fNamespace = definition.fSchemaAnalyzer->GetTargetNamespace();
+  request.fMethodURL = operation->GetLocation();
+  request.fOperationName = name;
+  request.fStyle = operation->GetStyle();
+  if (!operation->fInputs.empty()) request.fFirstInputElement = operation->fInputs.front().fElement;
+  return request;
+}
+
+// Proxies of a plain spyne service, which answers with prefixed elements (tns:bigResponse) as
+// most toolkits do: each reads its answer by the elements' local names; an xs:integer is a
+// whole number, an array of integers an array, a base64Binary result the bytes it stands for.
+TEST_F(SOAPWizard, ProxiesOfAPlainSpyneServiceReadItsAnswers) {
+  SpynePeer peer;
+  if (!peer.Running()) GTEST_SKIP() << "python3-spyne is not installed";
+  WSDLAnalyzer analyzer;
+  analyzer.SetDocumentData(peer.Get("/proxies11?wsdl"));
+  analyzer.Parse();
+  ASSERT_EQ(analyzer.GetErrorCode(), 0) << analyzer.GetErrorText();
+  const WSDL_Definition& definition = *analyzer.GetDefinition();
+  for (const char* name : {"big", "doubled", "reversed_bytes"}) {
+    SOAPProxyRequest request = ProxyRequestOf(definition, name, peer.URL("/proxies11?wsdl"));
+    ASSERT_FALSE(request.fMethodName.empty()) << name;
+    std::string text, error;
+    ASSERT_TRUE(ASOAPWizardDelegate::GenerateProxyMethod(request, text, error)) << error;
+    ASSERT_GT(CreateProjectMethod(*db->Database(), VString(request.fMethodName.c_str()), VString(text.c_str())), 0)
+        << text;
+    if (std::string(name) == "big") EXPECT_NE(text.find("Declare integer($1)"), std::string::npos) << text;
+  }
+  size_t seen = 0;
+  EXPECT_EQ(db->Run("vBig:=proxy_big(7)\rvOK:=OK"), 0) << Alerts(db->Responder(), seen);
+  EXPECT_EQ(db->Number("vBig"), 7000000);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Run("Longint array($in;3)\r$in{1}:=1\r$in{2}:=20\r$in{3}:=300\r$out:=proxy_doubled(->$in)\r"
+                    "vCount:=Size of array($out->)\rvSum:=$out->{1}+$out->{2}+$out->{3}"),
+            0)
+      << Alerts(db->Responder(), seen);
+  EXPECT_EQ(db->Number("vCount"), 3);
+  EXPECT_EQ(db->Number("vSum"), 642);
+  EXPECT_EQ(db->Run("Declare BLOB($bytes;$back)\rText to BLOB(\"abc\";$bytes;3)\r$back:=proxy_reversed_bytes($bytes)\r"
+                    "vBack:=BLOB to text($back;3)"),
+            0)
+      << Alerts(db->Responder(), seen);
+  EXPECT_EQ(db->Text("vBack"), "cba");
+  EXPECT_EQ(Alerts(db->Responder(), seen), "");
 }
 
 // The method made shows in its editor, through the program's opener; a method refused opens

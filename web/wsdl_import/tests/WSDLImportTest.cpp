@@ -200,6 +200,21 @@ TEST(WSDLImportTest, ProxyMethodOfAnRPCOperation) {
   EXPECT_NE(ProxyText(request).find(";SOAP arguments and answer as XML)\r\r"), std::string::npos);
 }
 
+// A base64Binary result of an rpc operation is read as its text, whatever type the answer
+// names, and decoded into the BLOB; an xs:integer is a whole number.
+TEST(WSDLImportTest, ProxyMethodOfAnRPCOperationWithBytes) {
+  SOAPProxyRequest request;
+  request.fMethodName = "proxy_Pack";
+  request.fRows = {{"count", "integer", "in"}, {"data", "base64Binary", "out"}};
+  request.fOperationName = "Pack";
+  const std::string text = ProxyText(request);
+  EXPECT_NE(text.find("Declare integer($1) \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Declare text($resText)\nGet web service result($resText;\"data\";*) // the last result frees the "
+                      "answer\rBase64 decode($resText;$0)\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(WSDLImportTest, ProxyMethodOfADocumentOperation) {
   SOAPProxyRequest request;
   request.fMethodName = "proxy_GetQuote";
