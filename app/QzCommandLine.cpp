@@ -311,6 +311,33 @@ std::string QzCommandLine::Usage() {
          "  --help        print this help and exit\n";
 }
 
+std::string QzCommandLine::ServerUsage() {
+  return "Usage: qzserver STRUCTURE|FOLDER [DATA] [options]\n"
+         "Serves the application's data to qzdeskrun --connect clients; the port and the certificate's\n"
+         "fingerprint are printed; SIGTERM stops it in order.\n"
+         "  --data FILE   the data file (default: the one beside the structure)\n"
+         "  --port N      where clients connect (default 19813; 0: any free port)\n"
+         "  --address IP  the address the listener binds (default 127.0.0.1)\n"
+         "  --peer +PATTERN, --peer -PATTERN  the client addresses let in or kept out (wildcards * and\n"
+         "                ?); may be given more than once\n"
+         "  --no-tls      serve plain TCP, on purpose (TLS is the default)\n"
+         "  --transport legacy|endpoint  the client/server transport: the endpoint transport (TLS; the\n"
+         "                default) or the legacy socket transport (no TLS: with --no-tls)\n"
+         "  --idle-timeout S  end sessions silent that many seconds (default 1800)\n"
+         "  --request-log N  start the log of the clients' requests at start-up, as log number N\n"
+         "  --no-publish  stay out of the servers the clients discover on the network\n"
+         "  --discovery-port N  where the discovery is answered\n"
+         "  --web PORT    start the application's web server on that port\n"
+         "  --display auto|headless|x11  where the server's own windows (the administration window,\n"
+         "                the quit dialog) show\n"
+         "  --events FILE  play the event script FILE on the server's windows\n"
+         "  --snapshots FOLDER  where the event script's snapshots go\n"
+         "  --sign-update  sign the client update in UpgradeQzClient with the server's key, and exit\n"
+         "  --offer-update CLIENT_FOLDER  first put a whole copy of the built client folder there\n"
+         "  --version     print the version and exit\n"
+         "  --help        print this help and exit\n";
+}
+
 std::string QzCommandLine::VersionText() {
   // Appended in place: GCC 12 takes the moved temporary of `string + const char*` here for an
   // overrun (-Warray-bounds) when the unit it is batched in inlines it.

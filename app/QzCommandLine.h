@@ -74,6 +74,8 @@ struct QzCommandLine {
 
   static QzCommandLine Parse(const std::vector<std::string>& args);
   static std::string Usage();
+  // qzserver's: every option the server takes.
+  static std::string ServerUsage();
   static std::string VersionText();
   static std::string ProgramVersion();  // the version alone, "0.1.0"
 };

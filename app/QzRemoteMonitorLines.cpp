@@ -1,6 +1,7 @@
 #include "app/QzRemoteMonitorLines.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -40,13 +41,25 @@ void ForEachRow(VObjectsArrayController* list, Each each) {
   }
 }
 
-// A value as a line shows it, a text or a number; the value is released.
+// A value as a line shows it: a text, a time (UTC; "none" when it has none), a real, or a whole
+// number (an uptime in seconds); the value is released.
 std::string TextOfValue(VValueController* value) {
   std::string text;
-  if (value->GetValueType() == 0) {
+  const sLONG type = value->GetValueType();
+  if (type == 0) {
     VString s;
     value->GetString(s);
     text = s.ToUTF8();
+  } else if (type == 5) {
+    VTime when;
+    value->GetTime(when);
+    VString s;
+    if (when.GetStamp() != 0) when.GetXMLString(s, kXMLTime_UTC);
+    text = when.GetStamp() != 0 ? s.ToUTF8() : std::string("none");
+  } else if (type == 1) {
+    char real[32];
+    std::snprintf(real, sizeof real, "%g", double(value->GetReal()));
+    text = real;
   } else {
     text = std::to_string(value->GetLong());
   }

@@ -20,6 +20,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/components/VHTTPServer.h"
 #include "sql/SQLServerControl.h"
+#include "web/SOAPServer.h"
 #include "web/VWebServer.h"
 #include "server/monitor/QzMonitorServices.h"
 #include "server/monitor/VQzMonitor.h"
@@ -164,6 +165,7 @@ class ServerMonitorSources : public VQzMonitorLocalSources {
     out.port = web.GetListeningPort();
     out.securePort = web.GetListeningSSLPort();
     out.hits = GetWebServerHits();
+    out.webServicesHits = GetWebServiceHits();
     GetWebProcessCounts(&out.processesNow, &out.processesMost);
     out.soapPublished = web.GetSettings().GetAllowWebServiceRequests();
   }

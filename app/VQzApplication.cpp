@@ -556,13 +556,7 @@ int QzServerStart(int argc, char** argv) {
   QzCommandLine cl = QzCommandLine::Parse(args);
   switch (cl.action) {
     case QzCommandLine::Action::Help:
-      std::cout << "Usage: qzserver STRUCTURE|FOLDER [--data FILE] [--port N] [--address IP] [--peer +|-PATTERN]... [--no-tls]\n"
-                   "                [--idle-timeout S] [--request-log N] [--no-publish] [--discovery-port N]\n"
-                   "                [--sign-update] [--offer-update CLIENT_FOLDER]\n"
-                   "Serves the application's data to qzdeskrun --connect clients; the port (default 19813, 0: any\n"
-                   "free one) and the certificate's fingerprint are printed; SIGTERM stops it in order.\n"
-                   "--sign-update signs the client update in UpgradeQzClient with the server's key, and exits;\n"
-                   "--offer-update first puts a whole copy of the built client folder there.\n";
+      std::cout << QzCommandLine::ServerUsage();
       return 0;
     case QzCommandLine::Action::Version:
       std::cout << QzCommandLine::VersionText();

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -836,6 +837,13 @@ bool ClientAcceptsCompression(const nexa::VHTTPRequest* request) {
   if (!headers.GetHeaderValue("Accept-Encoding", accepted)) return false;
   return ContainsNoCase(accepted, "deflate") || ContainsNoCase(accepted, "gzip");
 }
+
+namespace {
+std::atomic<sLONG> gWebServiceHits{0};
+}  // namespace
+
+sLONG GetWebServiceHits() { return gWebServiceHits.load(); }
+void CountWebServiceHit() { ++gWebServiceHits; }
 
 SOAP_Handlers* GetCurrentSOAPCall() {
   taskuser* record = GetCurrentTaskUser();

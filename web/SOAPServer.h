@@ -64,6 +64,11 @@ nexa::VError SendSOAPFaultOfKind(const SOAP_Handlers* call, nexa::sLONG kind, co
 // Whether the client takes a compressed answer.
 bool ClientAcceptsCompression(const nexa::VHTTPRequest* request);
 
+// The SOAP calls answered since the program started, faults among them (the monitor's web
+// services hits).
+nexa::sLONG GetWebServiceHits();
+void CountWebServiceHit();
+
 // The SOAP call the running process serves, or null.
 SOAP_Handlers* GetCurrentSOAPCall();
 

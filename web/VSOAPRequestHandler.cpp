@@ -37,6 +37,7 @@ VError VSOAPRequestHandler::HandleRequest(nexa::VHTTPResponse* response) {
     message = nexa::VRefPtr<VWebMessage>::Adopt(new VSOAPMessage_CallSOAPMethod(response));
   VError err = process->ExecuteMessage(message.Get());
   manager.ReleasePooledProcess(process);
+  if (!wsdl) CountWebServiceHit();
   // A fault is an answer of its own: the engine would replace its envelope by an error page.
   if (err && response->GetResponseStatusCode() >= 400 && !response->GetBody().empty()) return 0;
   return err;

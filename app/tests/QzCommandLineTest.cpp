@@ -242,3 +242,26 @@ TEST(QzCommandLine, ACompilationTakesSeveralStructuresEachBuiltFromTheSourceBefo
     EXPECT_EQ(cl.error, r.error) << ::testing::PrintToString(r.args);
   }
 }
+
+// qzserver's help names every option the server takes, and the parser takes each of them.
+TEST(QzCommandLine, TheServersHelpListsEveryOptionItTakes) {
+  const std::string help = QzCommandLine::ServerUsage();
+  struct Case {
+    const char* option;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"--data", {"a.QZB", "--data", "a.QZD"}},       {"--port", {"a.QZB", "--port", "0"}},
+      {"--address", {"a.QZB", "--address", "127.0.0.1"}}, {"--peer", {"a.QZB", "--peer", "+127.*"}},
+      {"--no-tls", {"a.QZB", "--no-tls"}},             {"--transport", {"a.QZB", "--transport", "legacy"}},
+      {"--idle-timeout", {"a.QZB", "--idle-timeout", "60"}}, {"--request-log", {"a.QZB", "--request-log", "1"}},
+      {"--no-publish", {"a.QZB", "--no-publish"}},     {"--discovery-port", {"a.QZB", "--discovery-port", "19813"}},
+      {"--web", {"a.QZB", "--web", "8080"}},           {"--display", {"a.QZB", "--display", "x11"}},
+      {"--events", {"a.QZB", "--events", "e.events"}}, {"--snapshots", {"a.QZB", "--snapshots", "shots"}},
+      {"--sign-update", {"a.QZB", "--sign-update"}},   {"--offer-update", {"a.QZB", "--offer-update", "client"}},
+      {"--version", {"--version"}},                    {"--help", {"--help"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(help.find(std::string("  ") + c.option + " "), std::string::npos) << c.option;
+    EXPECT_NE(QzCommandLine::Parse(c.args).action, QzCommandLine::Action::Error) << c.option;
+  }
+}

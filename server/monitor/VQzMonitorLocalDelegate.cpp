@@ -330,12 +330,9 @@ bool VQzMonitorLocalSources::GetDatabaseInfo(DatabaseInfo& out) const {
   out.structureName = VString(structure.filename().string());
   out.dataName = VString(data.filename().string());
   out.dataPath = database->GetDataFile();
-  static const VTime kStarted = [] {
-    VTime now;
-    VTime::Now(now);
-    return now;
-  }();
-  out.startTime = kStarted;
+  // The database's start: its opening, not the monitor's first look at it.
+  if (VQzDatabase_application_impl* application = database->GetApplicationDatabase())
+    application->GetOpeningTime(out.startTime, nullptr);
   return true;
 }
 

@@ -16,6 +16,7 @@ another session asked for may not compact.
 
 usage: monitor_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
+import calendar
 import glob
 import os
 import re
@@ -93,14 +94,37 @@ def wait_server_line(server, pattern, seen, timeout=300):
     fail("the server did not say: " + pattern, "".join(seen))
 
 
+SOAP_CALL = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>'
+             '<m:Shop_stock xmlns:m="urn:shop"><item>pen</item></m:Shop_stock></s:Body></s:Envelope>')
+
+
+def soap_call(port):
+    """The answer of one call of the Shop's web service, a fault or not."""
+    request = urllib.request.Request("http://127.0.0.1:%d/qzsoap" % port, data=SOAP_CALL.encode(),
+                                     headers={"Content-Type": "text/xml; charset=UTF-8", "SOAPAction": '"Shop_stock"'})
+    try:
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return answer.read().decode()
+    except urllib.error.HTTPError as e:
+        return e.read().decode()
+
+
 def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
     folder = os.path.join(work, "maintenance")
     os.makedirs(os.path.join(folder, "served"))
     structure = os.path.join(folder, "served", "Shop.QZB")
+    # The Shop with a web service of its own, for the monitor to count its calls.
+    shop = os.path.join(folder, "source")
+    shutil.copytree(source, shop)
+    with open(os.path.join(shop, "methods", "Shop_stock.txt"), "w") as f:
+        f.write('//%attributes = {"publishedSoap":true,"publishedWsdl":true}\n'
+                'Declare text($0;$1)\nWeb service declaration($1;Is text;1;"item")\n$0:="in stock: "+$1\n')
+    source = shop
     build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
     if build.returncode != 0:
         fail("qzbuild failed", build.stdout + build.stderr)
     web = free_port()
+    launched = time.time()
     server = subprocess.Popen([qzserver, structure, "--port", "0", "--web", str(web)],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     seen = []
@@ -110,6 +134,10 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
     try:
         port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
         fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
+        listening = time.time()
+        # The server runs a while before anyone looks at its figures: its uptime counts from its
+        # start, not from the monitor's first look.
+        time.sleep(4)
 
         def client(user, password, script, at):
             env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
@@ -123,12 +151,15 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
         # Web services withdrawn, then published again: what a SOAP client gets at each mark.
         states = set()
         wsdl = {}
+        answers = []
         while admin.poll() is None and len(wsdl) < 2:
             if len(states) < 2:
                 states.add(http_status(web, "/") is not None)
             for mark in ("soap-off", "soap-on"):
                 if mark not in wsdl and os.path.exists(os.path.join(marks, mark)):
                     wsdl[mark] = http_status(web, "/qzwsdl")
+                    if mark == "soap-on":
+                        answers = [soap_call(web) for _ in range(25)]
                     open(os.path.join(marks, mark + "-checked"), "w").close()
             time.sleep(0.05)
         admin_out, admin_err = admin.communicate(timeout=300)
@@ -152,6 +183,22 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
                      "monitor console: Shutdown asked by a client", "monitor command 9: done"):
             if line not in admin_out:
                 fail("the administrator's line is missing: " + line, admin_out + admin_err)
+        if sum("in stock: pen" in answer for answer in answers) != 25:
+            fail("the Shop's web service did not answer its 25 calls", answers[0])
+        if "monitor until-figure 68 25: reached" not in admin_out:
+            fail("the monitor did not count the 25 web service calls", admin_out)
+        started = re.search(r"monitor figure 41: (\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)", admin_out)
+        if not started:
+            fail("the monitor shows no start time of the server", admin_out)
+        start = calendar.timegm(time.strptime(started.group(1), "%Y-%m-%dT%H:%M:%S"))
+        if not launched - 2 <= start <= listening + 2:
+            fail("the server's start time %s is not when it started" % started.group(1), admin_out)
+        # The uptime is gathered at the monitor's first look, four seconds at least after the
+        # start (then once a minute).
+        uptime = re.search(r"monitor figure 42: (\d+)", admin_out)
+        if not uptime or int(uptime.group(1)) < 3:
+            fail("the server's uptime does not count from its start (%s s)" % (uptime.group(1) if uptime else "none"),
+                 admin_out)
         refusals = admin_out.count("monitor command 9: refused (error 3)")
         if refusals != 2:
             fail("the compaction was not refused before the shutdown and while Ada was there", admin_out)

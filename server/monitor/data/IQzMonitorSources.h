@@ -47,6 +47,7 @@ class IQzMonitorSources {
     bool secure = false;
     // The web server only.
     nexa::sLONG hits = 0;
+    nexa::sLONG webServicesHits = 0;  // SOAP calls answered
     nexa::sLONG processesNow = 0;
     nexa::sLONG processesMost = 0;
     nexa::sLONG cachedPages = 0;

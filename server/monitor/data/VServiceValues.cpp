@@ -356,7 +356,7 @@ void VValueController_WebServerProxy::InitValues() {
 
 void VValueController_WebServerProxy::SetRunning(bool running) {
   fRunning = running;
-  bool counted = fKind == 64 || fKind == 67 || fKind == 69 || fKind == 70;
+  bool counted = fKind == 64 || fKind == 67 || fKind == 68 || fKind == 69 || fKind == 70;
   SetUpdateInterval(counted && running ? 1000 : -1);
   Invalidate(false);
 }
@@ -424,7 +424,12 @@ bool VValueController_WebServerProxy::Compute(uLONG) {
   IQzMonitorSources::ServiceInfo info;
   IQzMonitorSources::Get().GetWebServer(info);
   switch (fKind) {
-    case 62: case 68: return true;
+    case 62: return true;
+    case 68: {
+      bool changed = info.webServicesHits != fWebServicesHits;
+      fWebServicesHits = info.webServicesHits;
+      return changed;
+    }
     case 63: fStart = fRunning ? info.startTime : VTime(); return true;
     case 64:
       fUptime = VDuration();

@@ -547,3 +547,45 @@ TEST(MonitorData, ARefusedReplyLeavesTheCopyAndAsksForASnapshot) {
   EXPECT_EQ(pair.Exchange(), VE_OK);
   EXPECT_EQ(pair.client->GetDataVersion(), pair.server->GetDataVersion());
 }
+
+// The service figures read what the program's sources say: the web services hits counted by the
+// SOAP server, the database's start (its opening, whenever the monitor first looks) and the
+// uptime since then.
+TEST(MonitorValues, ServiceFiguresFollowTheirSources) {
+  class Sources : public IQzMonitorSources {
+   public:
+    VTime opened;
+    sLONG soapCalls = 0;
+    bool GetDatabaseInfo(DatabaseInfo& out) const override {
+      out.structureName = VString("Shop.QZB");
+      out.startTime = opened;
+      return true;
+    }
+    void GetWebServer(ServiceInfo& out) const override {
+      out.exists = true;
+      out.running = true;
+      out.webServicesHits = soapCalls;
+    }
+  } sources;
+  VTime::Now(sources.opened);
+  sources.opened.AddMilliseconds(-90000);
+  IQzMonitorSources::Install(&sources);
+  auto hits = Adopt(new VValueController_WebServerProxy(68));
+  EXPECT_EQ(hits->GetValueType(), 2);
+  hits->Compute(0);
+  EXPECT_EQ(hits->GetLong(), 0);
+  sources.soapCalls = 25;
+  EXPECT_TRUE(hits->Compute(0));
+  EXPECT_EQ(hits->GetLong(), 25);
+  EXPECT_FALSE(hits->Compute(0));
+  auto start = Adopt(new VValueController_DatabaseInfoProxy(41));
+  ASSERT_TRUE(start->Compute(0));
+  VTime shown;
+  start->GetTime(shown);
+  EXPECT_EQ(shown.GetStamp(), sources.opened.GetStamp());
+  auto uptime = Adopt(new VValueController_DatabaseInfoProxy(42));
+  ASSERT_TRUE(uptime->Compute(0));
+  EXPECT_GE(uptime->GetLong(), 90);
+  EXPECT_LT(uptime->GetLong(), 120);
+  IQzMonitorSources::Install(nullptr);
+}

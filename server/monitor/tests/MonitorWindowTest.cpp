@@ -71,6 +71,17 @@ class FormArrays {
       a.SetElementCell(i, &cell, 0);
     });
   }
+  std::vector<std::string> TextsOf(const char* name) {
+    auto source = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(fContext, uint8_t(kScopeProcess), VString(name), 5));
+    VDataSource_array array(source.Get());
+    std::vector<std::string> out;
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      VString text;
+      array.GetTextElement(i, text);
+      out.push_back(text.ToUTF8());
+    }
+    return out;
+  }
   std::vector<bool> BooleansOf(const char* name) {
     auto source = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(fContext, uint8_t(kScopeProcess), VString(name), 5));
     VDataSource_array array(source.Get());
@@ -535,6 +546,29 @@ TEST_F(MonitorWindow, ThePagesHaveTheirGraphs) {
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->GetGraphKind(), kind);
   }
+}
+
+// The overview names what it shows: each share of the processor's use beside its percentage,
+// and the graph's figure, unit and scale above it; the choice field shows the graph chosen.
+TEST_F(MonitorWindow, TheOverviewNamesItsFiguresAndItsGraph) {
+  ASSERT_TRUE(dialog->Activate(true));
+  monitor->RequestSample(true);
+  dialog->Refresh(true);
+  FormArrays arrays(dialog->GetFormDialog());
+  const std::vector<std::string> labels = arrays.TextsOf("Moni_CPU_Labels");
+  EXPECT_EQ(labels, (std::vector<std::string>{"This application", "Other programs"}));
+  const std::vector<std::string> shares = arrays.TextsOf("Moni_CPU_Percents");
+  ASSERT_EQ(shares.size(), 2u);
+  for (const std::string& share : shares) EXPECT_TRUE(share.size() > 2 && share.substr(share.size() - 2) == " %") << share;
+  EXPECT_EQ(Text("Moni_MainGraphTitle").ToUTF8(), "Processor use (%), 0 to 100");
+  EXPECT_EQ(dialog->GetFormDialog()->GetLongVariable(VString("Moni_R_SetDisplay")), 1);
+  auto* list = ListBox("Moni_CPU_LB");
+  ASSERT_NE(list, nullptr);
+  // The memory graph chosen: its title follows.
+  dialog->GetFormDialog()->SetLongVariable(VString("Moni_R_SetDisplay"), 3);
+  dialog->HandleAction(VString("SetDisplay"));
+  EXPECT_EQ(dialog->GetGraphValueKind(), 15);
+  EXPECT_EQ(Text("Moni_MainGraphTitle").ToUTF8().rfind("Memory", 0), 0u) << Text("Moni_MainGraphTitle").ToUTF8();
 }
 
 // Switching pages is no closing: the window goes on watching, its first page's settings stay.

@@ -378,6 +378,7 @@ void VQzMonitorDialog::SetUpPage(sLONG page) {
   if (page == 1) {
     if (VQzServerDataController* data = Data()) data->InvalidateKind(fGraphKind);
     fGraphReset = true;
+    UpdateGraphTitle();
   }
   if (page >= 2 && page <= 4) {
     // The list box shows what its filter leaves: a row whose hidden element is true is not shown.
@@ -586,6 +587,50 @@ void VQzMonitorDialog::RemoveRows(const std::set<sLONG>& ids) {
   }
 }
 
+// The overview's processor list: what each share is, and the share in percent.
+void VQzMonitorDialog::WriteProcessorRows(const std::vector<Real>& shares) {
+  static const char* const kLabels[] = {"MONI_CPU_Application", "MONI_CPU_Other"};
+  MonitorArray labels(ContextOf(fForm), Name("Moni_CPU_Labels"));
+  MonitorArray percents(ContextOf(fForm), Name("Moni_CPU_Percents"));
+  if (!labels.Ensure(VT_ARRAY_UNITEXT) || !percents.Ensure(VT_ARRAY_UNITEXT)) return;
+  if (labels.Count() > 0) labels->DeleteElements(1, labels.Count());
+  if (percents.Count() > 0) percents->DeleteElements(1, percents.Count());
+  for (size_t i = 0; i < shares.size() && i < std::size(kLabels); ++i) {
+    VString label;
+    GetLocalizedStringByKeyString(VString(kLabels[i]), label);
+    labels->AppendText(label);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f %%", shares[i] * 100);
+    percents->AppendText(VString(percent));
+  }
+}
+
+// The overview's graph says what it draws, its unit and its scale; the choice field shows it.
+void VQzMonitorDialog::UpdateGraphTitle() {
+  if (!fForm || fPage != 1) return;
+  static const std::pair<sLONG, sLONG> kChoices[] = {{1, 17}, {2, 18}, {3, 15}, {4, 16}, {5, 52}};
+  for (const auto& [choice, kind] : kChoices) {
+    if (kind != fGraphKind) continue;
+    fForm->SetLongVariable(Name("Moni_R_SetDisplay"), choice);
+    VString title;
+    GetLocalizedStringByKeyString(VString(("MONI_GRAPH_" + std::to_string(kind)).c_str()), title);
+    if (VQzServerDataController* data = Data()) {
+      if (VValueController* value = data->FindValueByKind(kind)) {
+        VString unit;
+        value->GetUnit(unit);
+        if (!unit.IsEmpty()) title.AppendCString(" (").AppendString(unit).AppendCString(")");
+        if (value->GetMax() > value->GetMin()) {
+          char scale[64];
+          std::snprintf(scale, sizeof scale, ", %g to %g", double(value->GetMin()), double(value->GetMax()));
+          title.AppendCString(scale);
+        }
+        value->Release();
+      }
+    }
+    fForm->SetTextVariable(Name("Moni_MainGraphTitle"), title);
+  }
+}
+
 void VQzMonitorDialog::WritePlainValue(VValueController* value) {
   const VString& name = value->GetName();
   if (name.IsEmpty() || !fForm) return;
@@ -613,6 +658,7 @@ void VQzMonitorDialog::WritePlainValue(VValueController* value) {
       value->GetReals(reals);
       if (array.Count() > 0) array->DeleteElements(1, array.Count());
       for (Real r : reals) array->AppendReal(r);
+      if (value->GetKind() == 17) WriteProcessorRows(reals);
       break;
     }
     default: break;
@@ -1057,6 +1103,7 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
       fGraphKind = kind->second;
       if (VQzServerDataController* data = Data()) data->InvalidateKind(fGraphKind);
       fGraphReset = true;
+      UpdateGraphTitle();
       Refresh(false);
     }
   } else if (action.rfind("UserSearch", 0) == 0) {

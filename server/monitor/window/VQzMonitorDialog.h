@@ -116,6 +116,8 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void RemoveRows(const std::set<nexa::sLONG>& ids);
   ListsChanged ApplyValues(const VValueList& values, bool refilter, bool markChanged);
   void WritePlainValue(VValueController* value);
+  void WriteProcessorRows(const std::vector<nexa::Real>& shares);
+  void UpdateGraphTitle();
   void WriteRowValue(VValueController* value, nexa::sLONG row, bool append);
   void SetUpdateFlag(VValueController* value);
   void FeedGraph(VFormObject_MonitorGraph* graph, VValueController* value, nexa::sLONG process);
