@@ -5,6 +5,8 @@ import os
 import random
 import socket
 import sys
+import urllib.error
+import urllib.request
 
 
 def fail(message, output=""):
@@ -42,3 +44,14 @@ def password_hash_setting(password):
     salt = os.urandom(16)
     digest = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, 100000, 32)
     return "pbkdf2-sha256$100000$%s$%s" % (base64.b64encode(salt).decode(), base64.b64encode(digest).decode())
+
+
+def post_soap(port, path, envelope, action="a"):
+    """The answer's body of a SOAP 1.1 request posted on loopback, a fault's as well."""
+    request = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), data=envelope.encode(),
+                                     headers={"Content-Type": "text/xml; charset=UTF-8", "SOAPAction": '"%s"' % action})
+    try:
+        with urllib.request.urlopen(request, timeout=60) as answer:
+            return answer.read().decode()
+    except urllib.error.HTTPError as error:
+        return error.read().decode()

@@ -32,7 +32,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port, password_hash_setting  # noqa: E402
+from sample_run import fail, free_port, password_hash_setting, post_soap  # noqa: E402
 from clientserver_run import serve_sample, start_server  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 from png_pixels import read_png  # noqa: E402
@@ -98,17 +98,6 @@ SOAP_CALL = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.o
              '<m:Shop_stock xmlns:m="urn:shop"><item>pen</item></m:Shop_stock></s:Body></s:Envelope>')
 
 
-def soap_call(port):
-    """The answer of one call of the Shop's web service, a fault or not."""
-    request = urllib.request.Request("http://127.0.0.1:%d/qzsoap" % port, data=SOAP_CALL.encode(),
-                                     headers={"Content-Type": "text/xml; charset=UTF-8", "SOAPAction": '"Shop_stock"'})
-    try:
-        with urllib.request.urlopen(request, timeout=30) as answer:
-            return answer.read().decode()
-    except urllib.error.HTTPError as e:
-        return e.read().decode()
-
-
 def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
     folder = os.path.join(work, "maintenance")
     os.makedirs(os.path.join(folder, "served"))
@@ -159,7 +148,7 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
                 if mark not in wsdl and os.path.exists(os.path.join(marks, mark)):
                     wsdl[mark] = http_status(web, "/qzwsdl")
                     if mark == "soap-on":
-                        answers = [soap_call(web) for _ in range(25)]
+                        answers = [post_soap(web, "/qzsoap", SOAP_CALL, "Shop_stock") for _ in range(25)]
                     open(os.path.join(marks, mark + "-checked"), "w").close()
             time.sleep(0.05)
         admin_out, admin_err = admin.communicate(timeout=300)

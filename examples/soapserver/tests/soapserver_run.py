@@ -8,10 +8,9 @@ import shutil
 import subprocess
 import sys
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port  # noqa: E402
+from sample_run import fail, free_port, post_soap  # noqa: E402
 
 try:
     import zeep
@@ -63,17 +62,6 @@ def fault_of(call):
     except Exception as error:  # an answer that is no SOAP at all
         return "not a fault: %s" % error
     return "no fault"
-
-
-def post(port, path, body):
-    """The answer of a raw SOAP 1.1 request."""
-    request = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), data=body.encode(),
-                                     headers={"Content-Type": "text/xml; charset=UTF-8", "SOAPAction": '"a"'})
-    try:
-        with urllib.request.urlopen(request, timeout=60) as answer:
-            return answer.read().decode()
-    except urllib.error.HTTPError as error:
-        return error.read().decode()
 
 
 ENVELOPE = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
@@ -142,17 +130,17 @@ def run(port):
     expect("an array input sent empty", {"Quaz_arg0": 0, "count": 0},
            fields(lambda: first.service.soap_sum({"item": []})))
     # ... and as SOAP-encoded arrays, inline and referred to.
-    inline = post(port, "/qzsoap", ENVELOPE % ('<m:soap_sum xmlns:m="urn:t"><nums enc:arrayType="xsd:int[2]">'
+    inline = post_soap(port, "/qzsoap", ENVELOPE % ('<m:soap_sum xmlns:m="urn:t"><nums enc:arrayType="xsd:int[2]">'
                                               '<item>4</item><item>5</item></nums></m:soap_sum>'))
     expect("a SOAP-encoded array", True, '<Quaz_arg0 xsi:type="xsd:int">9</Quaz_arg0>' in inline)
-    apart = post(port, "/qzsoap", ENVELOPE % ('<m:soap_sum xmlns:m="urn:t"><nums href="#a1"/></m:soap_sum>'
+    apart = post_soap(port, "/qzsoap", ENVELOPE % ('<m:soap_sum xmlns:m="urn:t"><nums href="#a1"/></m:soap_sum>'
                                              '<enc:Array id="a1" enc:arrayType="xsd:int[3]"><i>7</i><i>8</i>'
                                              '<i>9</i></enc:Array>'))
     expect("a SOAP-encoded array referred to", True, '<Quaz_arg0 xsi:type="xsd:int">24</Quaz_arg0>' in apart)
     # Outputs go as declared, whatever kind of value the method left in them.
     expect("outputs as declared", {"when": datetime.time(1, 2, 3), "half": 8, "echo": "5"},
            fields(lambda: first.service.soap_when("hello")))
-    rpc = post(port, "/qzsoap", ENVELOPE % '<m:soap_when xmlns:m="urn:t"><label>hi</label></m:soap_when>')
+    rpc = post_soap(port, "/qzsoap", ENVELOPE % '<m:soap_when xmlns:m="urn:t"><label>hi</label></m:soap_when>')
     for part in ('<when xsi:type="xsd:time">01:02:03</when>', '<half xsi:type="xsd:int">8</half>',
                  '<echo xsi:type="xsd:string">2</echo>'):
         expect("outputs as declared, RPC: " + part, True, part in rpc)
