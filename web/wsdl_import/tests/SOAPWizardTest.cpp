@@ -228,7 +228,9 @@ TEST_F(SOAPWizard, ProxiesOfAPlainSpyneServiceReadItsAnswers) {
     ASSERT_TRUE(ASOAPWizardDelegate::GenerateProxyMethod(request, text, error)) << error;
     ASSERT_GT(CreateProjectMethod(*db->Database(), VString(request.fMethodName.c_str()), VString(text.c_str())), 0)
         << text;
-    if (std::string(name) == "big") EXPECT_NE(text.find("Declare integer($1)"), std::string::npos) << text;
+    if (std::string(name) == "big") {
+      EXPECT_NE(text.find("Declare integer($1)"), std::string::npos) << text;
+    }
   }
   size_t seen = 0;
   EXPECT_EQ(db->Run("vBig:=proxy_big(7)\rvOK:=OK"), 0) << Alerts(db->Responder(), seen);
