@@ -354,12 +354,16 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
   if (!response->GetBody().empty()) return 0;  // the method answered by itself
   const bool document = StartsWithNoCase(response->GetRequest()->GetURLPath(), "/qzsoap/doc");
   const bool v12 = call.fVersion == 1;
-  const bool prefixed = !call.fMethodNamespace.IsEmpty();
+  // The document form's elements are all prefixed: a call that named no namespace (an empty Body,
+  // an unqualified element) is answered in the service's, as the document WSDL describes it.
+  VString nameSpace = call.fMethodNamespace;
+  if (nameSpace.IsEmpty() && document) nameSpace = VString(VWebServer::Get().GetSettings().GetWebServiceNamespace().c_str());
+  const bool prefixed = !nameSpace.IsEmpty();
   VProcInfoCell& cell = *call.fPublishedMethod;
   StStringBuffer body, references;
   body.AppendCString(v12 ? kPrologSOAP12 : kPrologSOAP11).AppendCString("<SOAP-ENV:Body>\n");
   body.AppendCString(prefixed ? "<ns1:" : "<").AppendXMLEscaped(cell.fName).AppendCString("Response");
-  if (prefixed) body.AppendCString(" xmlns:ns1=\"").AppendString(call.fMethodNamespace).AppendCString("\"");
+  if (prefixed) body.AppendCString(" xmlns:ns1=\"").AppendXMLEscaped(nameSpace).AppendCString("\"");
   if (v12) body.AppendCString(" SOAP-ENV:encodingStyle=\"http://www.w3.org/2003/05/soap-encoding\"");
   body.AppendCString(">\n");
   bool resultMarkerPending = cell.FindArgumentByIndex(0) == nullptr;
@@ -850,6 +854,18 @@ SOAP_Handlers* GetCurrentSOAPCall() {
   return record ? static_cast<SOAP_Handlers*>(record->GetCurrentSOAPCall()) : nullptr;
 }
 
+// The action="..." of a SOAP 1.2 content type, empty without one.
+std::string ActionOfContentType(const std::string& contentType) {
+  const char* at = ::strcasestr(contentType.c_str(), "action=");
+  if (!at) return std::string();
+  std::string rest(at + 7);
+  if (!rest.empty() && rest[0] == '"') {
+    const size_t close = rest.find('"', 1);
+    return rest.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  }
+  return rest.substr(0, rest.find(';'));
+}
+
 VError CallSOAPMethod(nexa::VHTTPResponse* response) {
   if (!response) return nexa::MakeVError(nexa::kCOMPONENT_NEXA, 3);
   const nexa::VHTTPRequest* request = response->GetRequest();
@@ -873,6 +889,18 @@ VError CallSOAPMethod(nexa::VHTTPResponse* response) {
   if (url.empty()) return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("Bad Url."), response, 500);
   if (!StartsWithNoCase(url, "/QZSOAP"))
     return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("SOAP Urls must start with /QZSOAP"), response, 500);
+  // A document-style call of a method without inputs is an empty Body (its request message has no
+  // part, as the document WSDL describes it): the action names the method, "A_WebService#name".
+  if (call.fMethodName.IsEmpty() && StartsWithNoCase(url, "/qzsoap/doc")) {
+    std::string named = action.empty() ? ActionOfContentType(contentType) : action;
+    named.erase(std::remove(named.begin(), named.end(), '"'), named.end());
+    if (const size_t hash = named.rfind('#'); hash != std::string::npos) {
+      VString method;
+      method.FromUTF8(named.substr(hash + 1));
+      VProcInfoManager* registry = VProcInfoManager::Get();
+      if (registry && registry->FindCellByName(method)) call.fMethodName = method;
+    }
+  }
   return ExecuteSOAPCall(call, response);
 }
 

@@ -122,6 +122,8 @@ def run(port):
     expect("a result XML cannot carry is a fault that names it",
            'The result "Quaz_arg0" holds U+0007, a character that XML cannot carry.',
            fault_of(lambda: first.service.soap_bell("ring")))
+    # A method without inputs: zeep sends an empty Body, the action naming the method.
+    expect("a method without inputs", "hello", answer(lambda: first.service.soap_hello()))
     # Array inputs, in the document form the WSDL describes: each call's items, and only those.
     expect("an array input", {"Quaz_arg0": 6, "count": 3},
            fields(lambda: first.service.soap_sum({"item": [1, 2, 3]})))
