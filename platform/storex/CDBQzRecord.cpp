@@ -196,13 +196,23 @@ VError CDBQzRecord::Save() {
   }
   if (!base->IsDataWritable()) return MakeDBError(base->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
   if (!IsNew() && !IsModified()) return VE_OK;
-  if (DBQzTriggerManager* triggers = base->GetTriggerManager()) {
-    DBQzTriggerEvent event = IsNew() ? DB_TriggerSaveNew : DB_TriggerSaveExisting;
-    if (triggers->HasTrigger(fTable->GetNumber(), event)) {
-      VError refused = triggers->RunTrigger(fContext, this, event);
-      if (refused != VE_OK) return refused;
-    }
+  DBQzTriggerManager* triggers = base->GetTriggerManager();
+  const DBQzTriggerEvent event = IsNew() ? DB_TriggerSaveNew : DB_TriggerSaveExisting;
+  if (!triggers || !triggers->HasTrigger(fTable->GetNumber(), event)) return Write();
+  // The trigger's own writes and the record's are one unit: a write refused after the trigger
+  // ran (a duplicate unique value) takes back what the trigger wrote for it.
+  VError err = fContext->StartTransaction();
+  if (err != VE_OK) return err;
+  err = triggers->RunTrigger(fContext, this, event);
+  if (err == VE_OK) err = Write();
+  if (err != VE_OK) {
+    fContext->CancelTransaction();
+    return err;
   }
+  return fContext->ValidateTransaction();
+}
+
+VError CDBQzRecord::Write() {
   if (fLayout->version != fTable->GetLayoutVersion())
     AdoptLayout(fTable->GetDataStatements());  // fields added since the load are written too
   VError err = IsNew() ? fContext->InsertRecord(*this) : UpdateStored();

@@ -74,6 +74,7 @@ class CDBQzRecord : public VRefCountable {
   // SetFieldValue's work; a value stored as it is is moved from movable when given (value is it).
   VError StoreValue(sLONG field, const DBQzValue& value, DBQzValue* movable);
   void ClearModified();
+  VError Write();         // Save's insert or update, after the trigger
   VError UpdateStored();  // Save's write of a record already stored
   // The value of the layout's column (its index among the live fields).
   const DBQzValue& ColumnValue(size_t column) const { return fSlots[size_t(fLayout->columns[column] - 1)].value; }
