@@ -136,13 +136,13 @@ same_snapshots() {  # HEADLESS_FOLDER X11_FOLDER
 # and printed EXPECTED; OPTIONS go to the program before the structure. Uses $qzdeskrun, $sample,
 # and $output_filter when set: a sed -E script applied to what was printed before it is compared
 # (for what differs from run to run, such as times).
-play_events() {  # MODE FOLDER EVENTS EXPECTED STRUCTURE DATA [OPTION...]
+play_events() {  # MODE FOLDER EVENTS EXPECTED STRUCTURE DATA [OPTION...] (an empty DATA: no --data)
   local mode=$1 folder=$2 events=$3 expected=$4 structure=$5 data=$6
   shift 6
   local log="$work/$folder.${events%.events}"
   mkdir -p "$work/$folder"
   "$qzdeskrun" "--display=$mode" "$@" --events "$sample/tests/$events" --snapshots "$work/$folder" "$structure" \
-    --data "$data" >"$log.out" 2>"$log.err" || { echo "the $mode run of $events failed:"; cat "$log.out" "$log.err"; exit 1; }
+    ${data:+--data "$data"} >"$log.out" 2>"$log.err" || { echo "the $mode run of $events failed:"; cat "$log.out" "$log.err"; exit 1; }
   local printed
   printed=$(sed -E "${output_filter:-}" "$log.out")
   if [ "$printed" != "$expected" ]; then

@@ -110,6 +110,7 @@ nexa::VString FindDataFileForStructure(const nexa::VString& structureFile, const
       }
     }
   }
+  if (options && !options->chooseWhenNone) return nexa::VString();
   nexa::VString chosen;
   if (!ChooseDataFileDialog(structureFile, chosen, outCreate)) {
     outCreate = false;

@@ -24,6 +24,7 @@ struct DataFileOpenOptions {
   nexa::VString dataFile;    // empty: none named
   bool createDataFile = false;  // the named file is to be created
   bool forceCreation = false;   // whatever the candidate, it is created
+  bool chooseWhenNone = true;   // no candidate: the user chooses (else none is answered)
 };
 
 // The data file of a structure. Without ask: the file the options name (an alias, a symbolic

@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <memory>
 
+#include "app/base/QzDataFileDialog.h"
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/taskuser.h"
+#include "database/DatabaseFileHelpers.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -1782,5 +1784,16 @@ bool OpenMaintenanceCenter(sLONG page, VDatabaseStartupParameters* parameters) {
     ShowIndexedAlert(0, 400, 20);
     return false;
   }
-  return ShowMaintenancePage(page, false, parameters->fStructureFile.ToUTF8(), parameters->fDataFile.ToUTF8(), parameters);
+  std::string data = parameters->fDataFile.ToUTF8();
+  if (data.empty()) {
+    // None named: the one an open of the structure takes without asking (the one it last used,
+    // else the structure's name with the data extension), when it is there.
+    VString recorded;
+    ReadRememberedDataFilePath(parameters->fStructureFile.ToUTF8(), recorded, nullptr);
+    DataFileOpenOptions options;
+    options.chooseWhenNone = false;
+    bool create = false;
+    data = FindDataFileForStructure(parameters->fStructureFile, &options, false, recorded, create).ToUTF8();
+  }
+  return ShowMaintenancePage(page, false, parameters->fStructureFile.ToUTF8(), data, parameters);
 }

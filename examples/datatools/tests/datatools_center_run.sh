@@ -32,6 +32,8 @@ The file was compacted; the previous one is kept in $app/Compact DATE.
 The file was repaired; the damaged one is kept in $app/Repair DATE.
 The program quits now." "$app/Stock.QZB" "$app/Center.QZD" --maintenance --page 7
   [ -n "$(ls -A "$app"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$app"; exit 1; }
+  play_events "$1" "$2" nodata.events "The data file was verified: nothing is damaged.
+The program quits now." "$app/Stock.QZB" "" --maintenance --page 2
   play_events "$1" "$2" after.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$app/Stock.QZB" "$app/Center.QZD"
   [ -f "$app/Center.journal" ] || { echo "the rolled-back data have no journal:"; ls "$app"; exit 1; }
   rm -f "$app/Center.journal"
