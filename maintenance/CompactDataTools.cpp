@@ -294,6 +294,9 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   tool.SetReplaceSource(true);
   tool.SetProgressMethod(progressMethod);
   VError err = tool.Execute(context);
+  // A run that failed before it wrote its copy leaves no empty folder for it.
+  std::error_code ec;
+  if (err != VE_OK && !archive.empty() && fs::is_empty(archive, ec)) fs::remove(archive, ec);
   if (!data.empty()) ioDataPath = data.string();
   if (ioArchivePath) *ioArchivePath = err == VE_OK ? archive : std::string();
   return err;

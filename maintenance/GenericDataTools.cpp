@@ -163,6 +163,7 @@ VError GenericDataTools::Execute(VDBLanguageContext* context) {
   if (fLastProgressLine) std::cerr << "\n";
   fContext = nullptr;
   fMaintenance.reset();
+  fFailed = err != VE_OK;
   CloseLog();
   fActivity = 0;
   return err;
@@ -297,7 +298,7 @@ VError GenericDataTools::OpenLog() {
 
 void GenericDataTools::CloseLog() {
   if (!fLog) return;
-  const bool success = !(fFeedback && fFeedback->HasProblems());
+  const bool success = !fFailed && !(fFeedback && fFeedback->HasProblems());
   WriteLine("<stop_timer" + Attribute("time", TimeNow()) + Attribute("success", success ? "true" : "false") +
             Attribute("user_canceled", fCanceled ? "true" : "false") + "/>");
   WriteLine("</verifylog>");

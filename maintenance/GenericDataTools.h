@@ -144,6 +144,7 @@ class GenericDataTools {
   nexa::VString fStepTitle;
   nexa::sLONG fObjectKind = 0;
   bool fCanceled = false;
+  bool fFailed = false;  // the run ended on an error: its log says it did not succeed
   nexa::sLONG fCancelCode = 0;
   bool fRawMode = true;
   bool fStructureMode = false;

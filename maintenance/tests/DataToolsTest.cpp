@@ -405,4 +405,24 @@ TEST_F(DataToolsTest, ARepairWhoseNewFileIsDamagedLeavesTheDataFileAsItWas) {
   EXPECT_EQ(OpenAndCount(), kRecords);
 }
 
+
+// A compaction the damaged file refuses says so in its log, and leaves no empty folder for the
+// copy it never made.
+TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
+  DamageTheOutput(fData);
+  const std::string before = ReadFile(fData);
+  std::string data = fData, archive = fRoot.string();
+  EXPECT_NE(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK);
+  EXPECT_EQ(ReadFile(fData), before);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+  EXPECT_NE(log.find("The data file is damaged: it cannot be compacted"), std::string::npos) << log;
+  EXPECT_NE(log.find("success=\"false\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("success=\"true\""), std::string::npos) << log;
+  for (const auto& entry : fs::directory_iterator(fRoot)) {
+    if (entry.is_directory()) {
+      EXPECT_EQ(entry.path().filename(), "Logs");
+    }
+  }
+}
+
 }  // namespace
