@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #if defined(QZ_SANITIZE)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -80,6 +81,16 @@ void PictorEnsureSetUp() {
   PictorState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   if (!s.fontMap) SetUpLocked(s);
+}
+
+bool PictorListsFontFamily(const char* family) {
+  // Told by the process's configuration, not by this layer's state: a plug-in has a copy of the
+  // layer of its own that was never set up, and lists through it.
+  const char* configuration = std::getenv("FONTCONFIG_FILE");
+  std::error_code ec;
+  if (!configuration || !std::filesystem::equivalent(configuration, PictorBuiltInFontsConfPath(), ec)) return true;
+  const std::string name = family ? family : "";
+  return name.rfind("DejaVu", 0) == 0 || name.rfind("Liberation", 0) == 0;
 }
 
 bool IsPictorSetUp() {

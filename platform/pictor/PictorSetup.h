@@ -25,6 +25,13 @@ VError PictorSetup(const VString& fontConfigFile = VString());
 void PictorShutdown();
 bool IsPictorSetUp();
 
+// Whether a font family is offered by name (in font lists and menus). On the repository's
+// configuration only its pinned faces are (DejaVu and Liberation): the fonts of other scripts it
+// lets fontconfig fall back on, where the machine has them, draw what those faces lack but are
+// never listed, so that font menus are the same on every machine. With the machine's fonts,
+// every family is.
+bool PictorListsFontFamily(const char* family);
+
 // The repository's font configuration, from the source tree the program was built from; empty
 // when that tree is not there.
 VString PictorGetBuiltInFontConfigFile();

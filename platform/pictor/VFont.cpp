@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "platform/pictor/PictorPrivate.h"
+#include "platform/pictor/PictorSetup.h"
 
 namespace nexa {
 
@@ -123,7 +124,8 @@ void VFont::GetFontNameList(std::vector<VString>& out, bool) {
   std::vector<std::string> names;
   for (int i = 0; set && i < set->nfont; ++i) {
     FcChar8* family = nullptr;
-    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+    if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family &&
+        PictorListsFontFamily(reinterpret_cast<const char*>(family)))
       names.emplace_back(reinterpret_cast<const char*>(family));
   }
   if (set) FcFontSetDestroy(set);

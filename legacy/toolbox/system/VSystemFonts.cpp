@@ -11,6 +11,7 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/system/VFontRegistry.h"
 #include "legacy/toolbox/system/VSystem.h"
+#include "platform/pictor/PictorSetup.h"
 
 namespace oldbox {
 
@@ -31,6 +32,7 @@ void CollectFontFamilies(std::set<std::string>& all, std::set<std::string>& outl
     FcChar8* family = nullptr;
     if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family || !*family) continue;
     std::string name(reinterpret_cast<const char*>(family));
+    if (!nexa::PictorListsFontFamily(name.c_str())) continue;
     all.insert(name);
     FcBool isOutline = FcFalse;
     if (FcPatternGetBool(fonts->fonts[i], FC_OUTLINE, 0, &isOutline) == FcResultMatch && isOutline)

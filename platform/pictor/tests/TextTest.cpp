@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <type_traits>
 
 #include "platform/pictor/PictorPrivate.h"
@@ -238,4 +241,43 @@ TEST(Text, AShutdownLeavesTheFontMapWholeToItsLastHolder) {
   ASSERT_EQ(PictorSetup(VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), VE_OK);
   VRefPtr<VFont> again = Font("DejaVu Sans", KFS_NORMAL, 12);
   EXPECT_NEAR(VFontMetrics(again.Get()).GetTextWidth(kSample), 137.9297, 0.01);
+}
+
+// Characters the pinned faces lack fall back to a font of their script that the machine has
+// (Debian's CJK fonts), as under X11, never a box; the characters the pinned face has stay in it.
+TEST(Text, CharactersThePinnedFacesLackFallBackAndTheOthersStayInThem) {
+  if (!std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"))
+    GTEST_SKIP() << "no CJK font (fonts-wqy-microhei) on this machine";
+  PangoContext* context = pango_font_map_create_context(PictorGetFontMap());
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* description = pango_font_description_from_string("DejaVu Sans 12");
+  pango_layout_set_font_description(layout, description);
+  pango_layout_set_text(layout, "Ab 中文 cd", -1);
+  EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
+  std::vector<std::string> families;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run) continue;
+    PangoFontDescription* used = pango_font_describe(run->item->analysis.font);
+    families.push_back(pango_font_description_get_family(used));
+    pango_font_description_free(used);
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  ASSERT_EQ(families.size(), 3u);
+  EXPECT_EQ(families[0], "DejaVu Sans");
+  EXPECT_EQ(families[1], "WenQuanYi Micro Hei");
+  EXPECT_EQ(families[2], "DejaVu Sans");
+  pango_font_description_free(description);
+  g_object_unref(layout);
+  g_object_unref(context);
+  // The fallbacks draw but are not offered: the font lists are the pinned faces' alone.
+  std::vector<VString> listed;
+  VFont::GetFontNameList(listed, false);
+  std::vector<std::string> names;
+  for (const VString& name : listed) names.push_back(name.ToUTF8());
+  EXPECT_NE(std::find(names.begin(), names.end(), "DejaVu Sans"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Liberation Mono"), names.end());
+  for (const std::string& name : names)
+    EXPECT_TRUE(name.rfind("DejaVu", 0) == 0 || name.rfind("Liberation", 0) == 0) << name;
 }
