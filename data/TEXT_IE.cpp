@@ -218,11 +218,11 @@ sWORD TEXT_IE::OpenImportFile() {
   if (!OpenInputStream()) return kIE_NotThisFormat;
   if (fSettings->fPlatform == 0) DetectLineEnding();
   DetectMark();
-  // A UTF-16 file's line ends are found in its own units.
+  // A UTF-16 file's line ends are found in its own units, however long its first line.
   if (fMarkSeen && fSettings->fPlatform == 0 && GetCharUnitWidth() > 1) {
     SetPos(fDataStart);
     fLineEnding = 2;
-    for (int i = 0; i < 65536; ++i) {
+    for (;;) {
       nexa::uLONG code = 0;
       int width = 0;
       if (!ReadCharUnit(&code, &width)) break;

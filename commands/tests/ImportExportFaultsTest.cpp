@@ -200,10 +200,16 @@ TEST_F(ImportExportFaults, AFileThatIsNotFixedLengthIsAnErrorWithItsText) {
 
 // The line end is looked for as far as the first one, however long the first line is.
 TEST_F(ImportExportFaults, ALongFirstLineKeepsTheFileLineEnd) {
-  WriteFaultsFile(folder / "long.txt", std::string(70000, 'x') + "\t7\nB\t8\nC\t9\n");
-  in = (Settings("text", "2", "encoding=\"UTF-8\""));
-  EXPECT_EQ(Import("long.txt", in), 1) << errorText;
-  EXPECT_EQ(CopyRows(), std::string(40, 'x') + "|7|0-0-0\nB|8|0-0-0\nC|9|0-0-0\n");
+  const std::string text = std::string(70000, 'x') + "\t7\nB\t8\nC\t9\n";
+  // The same lines in UTF-16 with its byte order mark, whose line end is looked for in its units.
+  std::string wide = "\xFF\xFE";
+  for (char c : text) wide += std::string{c, '\0'};
+  for (const std::string& bytes : {text, wide}) {
+    WriteFaultsFile(folder / "long.txt", bytes);
+    in = (Settings("text", "2", "encoding=\"UTF-8\" import_mode=\"replace\""));
+    EXPECT_EQ(Import("long.txt", in), 1) << errorText;
+    EXPECT_EQ(CopyRows(), std::string(40, 'x') + "|7|0-0-0\nB|8|0-0-0\nC|9|0-0-0\n") << bytes.size();
+  }
 }
 
 // Bytes that are not of the file's character set become U+FFFD, and the import says how many and
