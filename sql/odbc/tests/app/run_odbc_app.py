@@ -21,6 +21,8 @@ EXPECTED = [
     "2 stocked items copied, 37 pieces.",
     r"Refused: error 9922, 9900, state [0-9A-Z]{5}, mentions the table: 1.",
     "Still connected: 4 prices.",
+    "Stock out and back: OK=1 and 1, 2 items, members Croissant ; prices still 4.",
+    "A table the source lacks: OK=0, error 9920, no such table: 1, language error: 0.",
     "Logged out: ;DBQZ_SQL_LOCAL;.",
 ]
 
