@@ -219,6 +219,22 @@ void NewPictureContainer(QzHostCallBlock& b) {
   b.long1 = containers.last;
 }
 
+// 90 in the form a plug-in asks (window 0 in the first long, mode 1 in the second): the front-most
+// visible window that is a document or a dialog, passing over what floats above it (menus, lists,
+// tips), by its number in the first long; 0 for none. Another form is answered with nothing.
+void FrontDocumentWindow(QzHostCallBlock& b) {
+  if (b.long1 != 0 || b.long2 != 1) return;
+  std::vector<VWindow> windows;
+  nexa::VWindowMgr::Get()->GetWindows(windows);
+  for (const VWindow& window : windows) {
+    const nexa::EWindowKind kind = window.GetKind();
+    if (window.IsVisible() && (kind == nexa::EWindowKind::Document || kind == nexa::EWindowKind::Dialog)) {
+      b.long1 = int32_t(window.GetNativeWindow());
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 VQzPictureContainer* FindPluginPictureContainer(int32_t number) {
@@ -253,6 +269,7 @@ size_t CountPluginPictureContainers(int32_t pluginIndex) {
 bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
   QzHostCallBlock& b = *block;
   switch (s) {
+    case 90: FrontDocumentWindow(b); return true;
     case 420: PutWindowAtHandle(b, nexa::VWindowMgr::Get()->GetFrontWindow()); return true;
     case 418:
       if (WindowFlags* flags = FlagsOf(WindowAtHandle(b), true)) flags->flagB = b.flag;

@@ -344,7 +344,9 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        in handle (0 when the area or the window could not be made)
  *   418  handle: the window; flag: its state's second flag, kept for the toolbox (600 sets a third
  *        from long1); 419 and 422 answer the second and the first in flag, error -1 (flag kept)
- *        for a window none was set for. A window's flags go with it. */
+ *        for a window none was set for. A window's flags go with it.
+ *   90   long1 0 and long2 1 in: the front-most visible document or dialog window (menus, lists
+ *        and tips above it passed over) in long1, 0 for none; other values are left unanswered. */
 
 /* --- character sets ----------------------------------------------------------------------------
  *   673  text to the bytes of a character set; 674 bytes to text (composed, normal form C).

@@ -389,6 +389,13 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
     case QZ_AREA_IDLE: ShowPendingTip(area, e); return;
     case QZ_AREA_MOUSE_DOWN: {
       area.tipPending.clear();  // no tip over a click
+      // The session's window behind another: the click only brings it to the front.
+      if (area.sessionFor && area.sessionWindow && HostFrontDocumentWindow() != area.sessionWindow) {
+        QzHostCallBlock raise{};
+        raise.long1 = area.sessionWindow;
+        CallHost(684, raise);
+        return;
+      }
       if (!Editable(area)) return;
       // A host that answers tracking passes lets the tools follow the press themselves.
       if (TrackAreaMouseDown(area, e)) return;
@@ -452,6 +459,9 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       return;
     case 128: e.modifiers = 3; return;
     case QZ_AREA_UPDATE:
+      // The session's window may draw before it is shown in front of the form's.
+      if (area.sessionFor && !area.sessionWindow)
+        if (const int32_t front = HostFrontDocumentWindow(); front != g->sessionOpenedOver) area.sessionWindow = front;
       if (e.when == 1) RefreshReferences(area);
       DrawAreaInto(area, static_cast<const QzAreaOffscreen*>(e.picture));
       return;

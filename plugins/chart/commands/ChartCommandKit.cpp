@@ -388,6 +388,7 @@ int16_t RunWindowSession(ChartArea& area) {
   if (!g || area.standalone || area.offscreen || g->sessionSource) return kOk;
   g->sessionSource = area.reference;
   g->sessionArea = 0;
+  g->sessionOpenedOver = HostFrontDocumentWindow();
   QzHostCallBlock block{};
   static constexpr char kAreaCommand[] = "QzChart";
   block.name[0] = uint8_t(sizeof kAreaCommand - 1);

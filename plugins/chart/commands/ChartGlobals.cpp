@@ -89,6 +89,14 @@ bool HostCurrentProcess(int32_t& process) {
   return true;
 }
 
+int32_t HostFrontDocumentWindow() {
+  QzHostCallBlock block{};
+  block.long1 = 0;  // the window asked for
+  block.long2 = 1;  // the front document window's form of the request
+  if (CallHost(90, block) != 0) return 0;
+  return block.long1;
+}
+
 int32_t HostFreeStackSize(int32_t needed) {
   QzHostCallBlock block{};
   block.long1 = needed;

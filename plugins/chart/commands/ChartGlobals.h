@@ -77,6 +77,10 @@ struct ChartArea {
   bool colourGridItems = false;
   bool windowSessionRequested = false;  // the window button asks for the chart in a window
   int32_t sessionFor = 0;  // a window session's area: the area whose chart it edits
+  // The window session's own window: the host's front one when the area first drew after it
+  // came in front of the window the session began over (0 until then, or when the host cannot
+  // tell): a click while another is in front raises it.
+  int32_t sessionWindow = 0;
   int32_t gridSpacing = 1024;
   // The last rubber band: how often its pattern stepped and the pattern it ended on.
   int32_t marqueeSteps = 0, marqueePattern = 0;
@@ -139,6 +143,7 @@ struct ChartGlobals {
   int16_t busyDepth = 0;  // nested busy states: the watch shows from the outermost
   // The editor window session: the form's area edited (by reference) and the window's area.
   int32_t sessionSource = 0, sessionArea = 0;
+  int32_t sessionOpenedOver = 0;  // the host's front document window when the session began
   int16_t cursorShown = -1;
 };
 
@@ -164,6 +169,9 @@ int16_t HostClipboardGet(int32_t kind, Bytes& out);
 bool HostCurrentProcess(int32_t& process);
 // Free stack of the current process; the host not answering counts as enough.
 int32_t HostFreeStackSize(int32_t needed);
+// The host's front-most document window (passing over menus and tips), by the number the host
+// knows it by; 0 when there is none or the host cannot tell, and then no document is in front.
+int32_t HostFrontDocumentWindow();
 
 // The host shows a tip (UTF-8, at most 81 characters, passed in Mac Roman) over a rectangle of
 // the window (top, left, bottom, right); the rectangle travels in the block's four longs.

@@ -637,6 +637,47 @@ int16_t WindowCall(int16_t selector, QzHostCallBlock& b) {
 
 }  // namespace
 
+// The front document window (90, window 0 and mode 1): a menu or a tip above it is passed over,
+// a hidden window too; none open answers 0, and another form of the block is not answered.
+TEST_F(PluginHost, TheFrontDocumentWindowPassesOverWhatFloats) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  const auto ask = [](int32_t window = 0, int32_t mode = 1) {
+    QzHostCallBlock b{};
+    b.long1 = window;
+    b.long2 = mode;
+    WindowCall(90, b);
+    EXPECT_EQ(b.error, 0);
+    return b.long1;
+  };
+  EXPECT_EQ(ask(), 0);
+  const nexa::VRect bounds(30, 40, 300, 200);
+  nexa::VWindow document = nexa::VWindow::Create(nexa::EWindowKind::Document, bounds, VString("Document"));
+  nexa::VWindow dialog = nexa::VWindow::Create(nexa::EWindowKind::Dialog, bounds, VString("Dialog"));
+  document.Show();
+  EXPECT_EQ(ask(), int32_t(document.GetNativeWindow()));
+  dialog.Show();
+  dialog.Raise();
+  nexa::VWindow menu = nexa::VWindow::Create(nexa::EWindowKind::Popup, bounds, VString("menu"), dialog);
+  nexa::VWindow tip = nexa::VWindow::Create(nexa::EWindowKind::Tooltip, bounds, VString("tip"), dialog);
+  menu.Show();
+  tip.Show();
+  menu.Raise();
+  tip.Raise();
+  QzHostCallBlock front{};
+  WindowCall(420, front);
+  EXPECT_EQ(front.handle, reinterpret_cast<void*>(intptr_t(tip.GetNativeWindow())));  // what is in front
+  EXPECT_EQ(ask(), int32_t(dialog.GetNativeWindow()));
+  dialog.Hide();
+  EXPECT_EQ(ask(), int32_t(document.GetNativeWindow()));
+  // Only the plug-in's form of the request is answered.
+  EXPECT_EQ(ask(0, 0), 0);
+  EXPECT_EQ(ask(7, 1), 7);
+  nexa::VWindowMgr::Get()->CloseAll();
+  EXPECT_EQ(ask(), 0);
+  nexa::SetWindowServer(nullptr);
+}
+
 // Windows by the number the window server knows them by: made, titled, moved, sized, hidden,
 // shown and closed; a number of no open window changes nothing.
 TEST_F(PluginHost, WindowsByTheirNumber) {

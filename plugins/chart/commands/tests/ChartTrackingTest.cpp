@@ -1818,6 +1818,62 @@ TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
   EXPECT_EQ(Globals()->sessionSource, 0);
 }
 
+// The session's window, behind another document window when clicked: the click only brings it to
+// the front (the host's front document window, 90, names another); in front, the click acts.
+TEST_F(ChartTracking, AClickInTheSessionWindowBehindAnotherRaisesItFirst) {
+  BoundTable table;
+  AddRect(20, 20, 50, 80);
+  FormArea own{*this};
+  int32_t front = 3;  // the form's window
+  std::vector<int32_t> raised;
+  size_t selectedBehind = 0, selectedInFront = 0;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (s == 90) {
+      EXPECT_EQ(b->long1, 0);
+      EXPECT_EQ(b->long2, 1);
+      b->long1 = front;
+      return;
+    }
+    if (s == 684) {
+      raised.push_back(b->long1);
+      return;
+    }
+    if (s == QZ_HOST_AREA_SESSION) {
+      own.Send(QZ_AREA_CREATE);
+      ChartArea* window = FindArea(own.Reference());
+      ASSERT_NE(window, nullptr);
+      own.Send(QZ_AREA_UPDATE);  // drawn before its window is shown
+      EXPECT_EQ(window->sessionWindow, 0);
+      front = 7;  // shown in front of the form's
+      own.Send(QZ_AREA_UPDATE);
+      EXPECT_EQ(window->sessionWindow, 7);
+      const auto selectAll = [&] {
+        for (auto& o : window->document->objects) SetSelected(*o, true);
+        RebuildSelection(*window);
+      };
+      selectAll();
+      front = 9;  // another document window came in front
+      own.Send(QZ_AREA_MOUSE_DOWN, 400, 500);
+      own.Send(QZ_AREA_MOUSE_UP, 400, 500);
+      selectedBehind = window->selection.size();
+      front = 7;
+      fMouse.Press(400, 500);
+      fMouse.Release(400, 500);
+      own.Send(QZ_AREA_MOUSE_DOWN, 400, 500);  // on nothing: deselects
+      own.Send(QZ_AREA_MOUSE_UP, 400, 500);
+      selectedInFront = window->selection.size();
+      own.Send(QZ_AREA_CLOSE);
+      return;
+    }
+    if (!table.Answer(s, b)) fMouse.Answer(s, b);
+  };
+  Globals()->callContext = 3;
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 2, 14), 0);
+  EXPECT_EQ(raised, std::vector<int32_t>{7});
+  EXPECT_EQ(selectedBehind, 1u);
+  EXPECT_EQ(selectedInFront, 0u);
+}
+
 }  // namespace
 
 // Two presses close in place and time are a double click; with a press of the window elsewhere
