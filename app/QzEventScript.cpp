@@ -326,6 +326,16 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
     fSettling = false;
   }
   if (IsFinished()) {
+    // A menu left open after the last action waits for a choice nobody will make: the run ends
+    // in failure, naming it, instead of waiting for ever.
+    if (VMenuTracker* tracker = VMenuTracker::GetCurrent(); tracker && !fActions.empty()) {
+      const VMenu* menu = tracker->CountLevels() > 0 ? tracker->GetMenu(0) : nullptr;
+      std::string title = menu ? menu->GetTitle().ToUTF8() : std::string();
+      if (title.empty() && menu && menu->GetItem(0)) title = "of \"" + menu->GetItem(0)->GetTitle().ToUTF8() + "\"";
+      else title = "\"" + title + "\"";
+      Fail(fActions.back(), "the script ended with the menu " + title + " open");
+      return false;
+    }
     fClock.Run();  // a script that ends with the button held leaves the program its time
     return false;
   }

@@ -165,6 +165,17 @@ TEST_F(QzEventScriptMenuTest, AMenuActionThatCannotBePlayedFailsAndClosesTheMenu
   EXPECT_TRUE(fChosen.empty());
 }
 
+// A script that ends with a menu open fails, naming the menu, and closes it: nobody would close
+// it, and the run would wait for ever.
+TEST_F(QzEventScriptMenuTest, AScriptThatEndsWithAMenuOpenFailsNamingIt) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Play("menu Main/File/Recent\n"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("ended with the menu \"File\" open"), std::string::npos) << said;
+  EXPECT_EQ(VMenuTracker::GetCurrent(), nullptr);
+  EXPECT_TRUE(fChosen.empty());
+}
+
 TEST(QzScriptClock, StandsStillWhenStoppedAndGoesOnFromThere) {
   VVirtualClock base(5000);
   QzScriptClock clock(&base);

@@ -280,6 +280,8 @@ bool VHeadlessWindowServer::InjectKey(uLONG keyCode, uLONG modifiers) {
       e.text = std::string(1, char((modifiers & kWSModShift ? 'A' : 'a') + (keyCode - kKeyA)));
     else if ((keyCode >= kKey0 && keyCode < kKey0 + 10) || keyCode == kKeySpace)
       e.text = std::string(1, char(keyCode));
+    else if (keyCode == kKeyAdd || keyCode == kKeySubtract)
+      e.text = keyCode == kKeyAdd ? "+" : "-";
   }
   PushEvent(e);
   e.type = EWSEventType::KeyUp;

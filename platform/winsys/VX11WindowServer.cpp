@@ -80,8 +80,8 @@ constexpr KeySymCode kKeySyms[] = {
     {XK_Pause, 19, 0, true},       {XK_Caps_Lock, 20, 0, true},  {XK_Cancel, 3, 0, true},
     {XK_Break, 3, 0, true},        {XK_Clear, 12, 0, true},      {XK_KP_Begin, 12, 0, true},
     {XK_Super_L, 91, 0, true},     {XK_Super_R, 92, 0, true},    {XK_Menu, 93, 0, true},
-    {XK_KP_Multiply, 106, 0, true}, {XK_KP_Add, 107, 0, true},   {XK_KP_Separator, 108, 0, true},
-    {XK_KP_Subtract, 109, 0, true}, {XK_KP_Decimal, 110, 0, true}, {XK_KP_Divide, 111, 0, true},
+    {XK_KP_Multiply, 106, 0, true}, {XK_KP_Add, kKeyAdd},        {XK_KP_Separator, 108, 0, true},
+    {XK_KP_Subtract, kKeySubtract}, {XK_KP_Decimal, 110, 0, true}, {XK_KP_Divide, 111, 0, true},
     {XK_Num_Lock, 144, 0, true},   {XK_Scroll_Lock, 145, 0, true},
 };
 
@@ -137,6 +137,9 @@ KeySym KeySymFromKeyCode(uLONG code) {
 // symbols carry theirs in the low 24 bits.
 char32_t CodePointFromKeySym(KeySym sym) {
   if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return char32_t(sym);
+  // The keypad's plus and minus type their signs.
+  if (sym == XK_KP_Add) return U'+';
+  if (sym == XK_KP_Subtract) return U'-';
   if ((sym & 0xFF000000) == 0x01000000) return char32_t(sym & 0x00FFFFFF);
   if (sym == XK_EuroSign) return 0x20AC;
   if (sym >= XK_KP_0 && sym <= XK_KP_9) return char32_t('0' + (sym - XK_KP_0));

@@ -22,7 +22,8 @@ constexpr KeyName kKeyNames[] = {
     {"Escape", kKeyEscape},       {"Esc", kKeyEscape},      {"Space", kKeySpace},       {"PageUp", kKeyPageUp},
     {"PageDown", kKeyPageDown},   {"End", kKeyEnd},         {"Home", kKeyHome},         {"Left", kKeyLeft},
     {"Up", kKeyUp},               {"Right", kKeyRight},     {"Down", kKeyDown},         {"Insert", kKeyInsert},
-    {"Delete", kKeyDelete},       {"Del", kKeyDelete},      {"Help", kKeyHelp},
+    {"Delete", kKeyDelete},       {"Del", kKeyDelete},      {"Help", kKeyHelp},         {"+", kKeyAdd},
+    {"Plus", kKeyAdd},            {"-", kKeySubtract},      {"Minus", kKeySubtract},
 };
 
 }  // namespace

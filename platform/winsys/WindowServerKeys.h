@@ -10,11 +10,12 @@ enum : uLONG {
   kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyShift = 16, kKeyControl = 17, kKeyAlt = 18,
   kKeyEscape = 27, kKeySpace = 32, kKeyPageUp = 33, kKeyPageDown = 34, kKeyEnd = 35, kKeyHome = 36,
   kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyEnter = 43, kKeyInsert = 45,
-  kKeyDelete = 46, kKeyHelp = 47, kKey0 = 48, kKeyA = 65, kKeyF1 = 112, kKeyF15 = 126
+  kKeyDelete = 46, kKeyHelp = 47, kKey0 = 48, kKeyA = 65, kKeyAdd = 107, kKeySubtract = 109, kKeyF1 = 112,
+  kKeyF15 = 126
 };
 
 // "Tab", "Enter", "F1", "Left"... (case ignored); 0 when unknown. A single letter or digit names
-// its own key.
+// its own key; "+" and "-" the keypad's keys that type them.
 uLONG KeyCodeFromName(const std::string& name);
 std::string KeyNameFromCode(uLONG keyCode);  // empty when it has none
 

@@ -258,6 +258,9 @@ int32_t PluginKeyCharacter(uint32_t keyCode, uint32_t firstCharacter) {
     case kKeyRight: return 29;
     case kKeyUp: return 30;
     case kKeyDown: return 31;
+    // With Ctrl the keypad's signs type nothing: the area gets the sign, as a letter.
+    case kKeyAdd: return int32_t(firstCharacter >= 0x20 ? firstCharacter : '+');
+    case kKeySubtract: return int32_t(firstCharacter >= 0x20 ? firstCharacter : '-');
     default:
       // With Ctrl a letter key types nothing (or its control code); the area gets the letter
       // and the modifiers say Ctrl, so its shortcuts and Ctrl+letter commands see which key it was.

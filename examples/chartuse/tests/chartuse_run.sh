@@ -13,7 +13,8 @@
 # - menus.events: the Graph menu of a selected column chart: Tips enabled and opening its dialog,
 #   the first item changing the chart's type ("New Graph..." without a selection), Rebuild from
 #   Source asking first; two quick clicks with a click on a button between them are no double
-#   click, a double click opens the options.
+#   click, a double click opens the options; the keypad's + and - zoom (key names of the script),
+#   and the mouse moved over a column (move) shows its tip.
 #   chartuse_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -47,12 +48,15 @@ run() {  # MODE FOLDER
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
   rm -f "$work/case.txt"
-  expect_snapshots "$2" unselected newgraph graphmenu tips charttype
+  expect_snapshots "$2" unselected newgraph graphmenu tips charttype nodouble actual zoomedin zoomedout
   # Without a selection the Graph menu's items but the first are grey ("New Graph..."); with the
   # column chart selected they are black, Tips among them, and the first changes its type.
   has_pixel "$2" newgraph 15 133 120 147 'r < 100' && { echo "the $1 run: Tips enabled without a graph"; exit 1; }
   has_pixel "$2" graphmenu 15 133 120 147 'r < 100' || { echo "the $1 run: Tips grey with a column chart"; exit 1; }
   same_box "$2" newgraph graphmenu 0 0 170 19 && { echo "the $1 run: the first item reads the same"; exit 1; }
+  # The keypad's plus with the command keys zooms the drawing in, its minus back to where it was.
+  same_box "$2" actual zoomedin 10 55 610 410 && { echo "the $1 run: + did not zoom"; exit 1; }
+  same_box "$2" actual zoomedout 10 55 610 410 || { echo "the $1 run: - did not zoom back"; exit 1; }
   # The XY chart's five points, each marker's centre in the series' red, the last one on the
   # plot's top edge, over its frame; the plot's left frame, white beyond its right one.
   expect_pixels "$2" charts 120,63=#D02020 134,54=#D02020 148,46=#D02020 163,38=#D02020 177,30=#D02020 \

@@ -312,7 +312,8 @@ TEST(WindowServerKeys, NamesAndCodes) {
   };
   const Case cases[] = {{"Tab", 9},    {"enter", 43},  {"Return", 13}, {"Escape", 27}, {"F1", 112}, {"f15", 126},
                         {"F16", 0},    {"Left", 37},   {"Down", 40},   {"Delete", 46}, {"a", 65},   {"7", 55},
-                        {"Nope", 0},   {"F", 70},      {"Help", 47},   {"PageDown", 34}};
+                        {"Nope", 0},   {"F", 70},      {"Help", 47},   {"PageDown", 34}, {"+", kKeyAdd},
+                        {"plus", kKeyAdd}, {"-", kKeySubtract}, {"Minus", kKeySubtract}};
   for (const Case& c : cases) EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
   EXPECT_EQ(KeyNameFromCode(9), "Tab");
   EXPECT_EQ(KeyNameFromCode(113), "F2");
@@ -320,6 +321,23 @@ TEST(WindowServerKeys, NamesAndCodes) {
   EXPECT_EQ(ModifierFromName("ctrl"), kWSModControl);
   EXPECT_EQ(ModifierFromName("Shift"), kWSModShift);
   EXPECT_EQ(ModifierFromName("hyper"), 0u);
+}
+
+// The keypad's plus and minus type their signs, and nothing with a command modifier (the key's
+// code says which it was), as on the X display.
+TEST_F(HeadlessServerTest, TheKeypadsPlusAndMinusTypeTheirSigns) {
+  WindowID w = OpenShown(VRect(0, 0, 100, 100));
+  (void)w;
+  ASSERT_TRUE(fServer.InjectKey(kKeyAdd, 0));
+  ASSERT_TRUE(fServer.InjectKey(kKeySubtract, kWSModShift));
+  ASSERT_TRUE(fServer.InjectKey(kKeyAdd, kWSModControl | kWSModShift));
+  const auto downs = Drain({EWSEventType::KeyDown});
+  ASSERT_EQ(downs.size(), 3u);
+  EXPECT_EQ(downs[0].text, "+");
+  EXPECT_EQ(downs[0].keyCode, kKeyAdd);
+  EXPECT_EQ(downs[1].text, "-");
+  EXPECT_EQ(downs[2].text, "");
+  EXPECT_EQ(downs[2].keyCode, kKeyAdd);
 }
 
 TEST(WindowServerKeys, UTF8RoundTripSkipsBadBytes) {

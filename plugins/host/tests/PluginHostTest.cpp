@@ -1146,6 +1146,8 @@ TEST(PluginKeys, LetterKeysKeepTheirLetterWithCtrl) {
       // Function keys carry their key code and a bit no character has (U+7A10 is a character).
       {nexa::kKeyF1, 0, 0x10000 | 122 << 8 | 16}, {nexa::kKeyF1 + 3, 0, 0x10000 | 118 << 8 | 16},
       {nexa::kKeyA, 0x7A10, 0x7A10},
+      // The keypad's signs: typed, or with Ctrl (which types nothing) the sign all the same.
+      {nexa::kKeyAdd, '+', '+'},       {nexa::kKeyAdd, 0, '+'},      {nexa::kKeySubtract, 0, '-'},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PluginKeyCharacter(c.keyCode, c.typed), c.expected) << "key " << c.keyCode << " typed " << c.typed;
