@@ -8,7 +8,8 @@ interpreted. With the C compiler back, the same structure compiles.
 A method the compiler leaves interpreted is named with why on the standard error: a local or a
 parameter given values of two kinds, or a method called given a parameter of another kind than it
 takes, as a warning of the typing with its method and line, the others as notes; the summary
-counts the warnings.
+counts the warnings. So is a constant that a call in any method gives a compiled method's
+parameter of a kind it refuses, with the caller's line.
 
     compile_reports.py QZBUILD QZDESKRUN WORK_FOLDER
 """
@@ -31,7 +32,10 @@ TYPING = {
     # A value of no kind known here may be a text: no fault of the typing.
     "Loose": "$v:=Declared\nALERT(Shout($v))\n",
     "Pointers": "$q:=1\n$p:=->$q\n$pp:=->$p\nALERT(String($pp->->))\n",
+    "Exclaim": "$0:=$1+\"!\"\n",
 }
+# A database method runs interpreted: what it gives a compiled method is refused at its call.
+STARTUP = "ALERT(String(Twice(21)))\nALERT(Exclaim(1))\n"
 
 
 def check_typing(qzbuild, qzdeskrun, work):
@@ -42,13 +46,15 @@ def check_typing(qzbuild, qzdeskrun, work):
     for name, text in TYPING.items():
         with open(os.path.join(source, "methods", name + ".txt"), "w", encoding="utf-8") as f:
             f.write(text)
+    with open(os.path.join(source, "database-methods", "onStartup.txt"), "w", encoding="utf-8") as f:
+        f.write(STARTUP)
     os.makedirs(os.path.dirname(structure))
     code, _, stderr = run_program([qzbuild, source, structure], work)
     if code != 0:
         return [f"qzbuild failed: {stderr}"]
     code, stdout, stderr = run_program([qzdeskrun, "--design", "--compile", structure], work, timeout=600)
     problems = []
-    if code != 0 or not re.search(r"0 errors, 4 warnings, 2 of 9 methods compiled$", stdout.strip()):
+    if code != 0 or not re.search(r"0 errors, 5 warnings, 3 of 10 methods compiled$", stdout.strip()):
         problems.append(f"the typing compilation exited {code} and printed {stdout!r}")
     for line in ["qzdeskrun: Kinds, line 2: warning: Typing: $x holds a number and is given a text: "
                  "the method runs interpreted.",
@@ -57,6 +63,8 @@ def check_typing(qzbuild, qzdeskrun, work):
                  "the method runs interpreted.",
                  "qzdeskrun: Uses, line 4: warning: Typing: parameter $1 used as a boolean and as another kind: "
                  "the method runs interpreted.",
+                 "qzdeskrun: onStartup, line 2: warning: Typing: parameter 1 of Exclaim takes a text and is given a "
+                 "number: the compiled method refuses it.",
                  "qzdeskrun: Loose, line 2: note: runs interpreted: a parameter of Shout given a value of no known kind",
                  "qzdeskrun: Pointers: note: runs interpreted: a pointer to p, a pointer or a longint"]:
         if line not in stderr.splitlines():

@@ -700,6 +700,21 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     else
       ReportNote(fMethods[i], line, "runs interpreted: " + reason);
   }
+  // A constant given to a compiled method's parameter of another kind is refused at that call when
+  // it runs, whatever runs the caller: told with the caller's line, once where its own reason says so.
+  std::vector<qzstandin::GeneratedMethodInfo> compiled = infos;
+  for (size_t i = 0; i < count; ++i) compiled[i].generated = compiled[i].generated && why[i].empty();
+  for (size_t m = 0; m < count + databaseLines.size(); ++m) {
+    const size_t other = m - count;
+    const StandinMethod& caller = m < count                         ? fMethods[m]
+                                  : other < fDatabaseMethods.size() ? fDatabaseMethods[other]
+                                                                    : fObjectMethods[other - fDatabaseMethods.size()];
+    for (const auto& [line, what] :
+         qzstandin::StandinRefusedConstants(m < count ? lines[m] : databaseLines[other], compiled)) {
+      if (m < count && why[m] == "line " + std::to_string(line) + ": " + what) continue;
+      Report(caller, line, "Typing: " + what + ": the compiled method refuses it.", false);
+    }
+  }
   for (const auto& [name, reason] : refused) fSymbols += "variable interpreted\t" + name + "\t" + reason + "\r\n";
 
   // The text constants: one cell each at the start of the interprocess area, the header copy

@@ -4762,14 +4762,18 @@ static int ForEachCallArgument(const StandinLine& line, size_t k, Fn fn) {
   return line.size() > k + 2 ? position : 0;
 }
 
+// The method a method token calls, or the end of `methods`.
+template <typename Methods>
+static auto CalleeOf(const StandinToken& t, Methods& methods) {
+  const std::string name = StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]));
+  return std::find_if(methods.begin(), methods.end(), [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
+}
+
 void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods) {
   for (const StandinLine& line : lines) {
     for (size_t k = 0; k < line.size(); ++k) {
       if (line[k].kind != kGenMethod) continue;
-      const std::string name =
-          StandinUpper(std::string(reinterpret_cast<const char*>(line[k].bytes + 3), line[k].bytes[2]));
-      auto callee = std::find_if(methods.begin(), methods.end(),
-                                 [&](const GeneratedMethodInfo& m) { return m.upperName == name; });
+      auto callee = CalleeOf(line[k], methods);
       if (callee == methods.end()) continue;
       // The parameters (1 to 32) the call gives a text constant alone, and a number constant.
       const int32_t given = ForEachCallArgument(line, k, [&](int position, size_t first, size_t end) {
@@ -4782,6 +4786,32 @@ void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<Genera
       if (callee->fewestGiven < 0 || given < callee->fewestGiven) callee->fewestGiven = given;
     }
   }
+}
+
+std::vector<std::pair<int32_t, std::string>> StandinRefusedConstants(const std::vector<StandinLine>& lines,
+                                                                     const std::vector<GeneratedMethodInfo>& methods) {
+  std::vector<std::pair<int32_t, std::string>> refused;
+  for (const StandinLine& line : lines) {
+    const int32_t at = int32_t(&line - lines.data()) + 1;
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (line[k].kind != kGenMethod) continue;
+      auto callee = CalleeOf(line[k], methods);
+      if (callee == methods.end() || !callee->generated) continue;
+      ForEachCallArgument(line, k, [&](int position, size_t first, size_t end) {
+        if (end != first + 1 || line[first].kind != kGenConstant || size_t(position) > callee->parameterKinds.size())
+          return;
+        const uint8_t constant = line[first].bytes[2];
+        const bool text = constant == 0;
+        const bool number = constant == kGenRealConstant || constant == kGenLongintConstant;
+        // The kinds the compiled method's signature holds to (a declared text takes anything).
+        const char kind = callee->parameterKinds[size_t(position - 1)];
+        if ((text && (kind == 'n' || kind == 'b')) || (number && (kind == 'T' || kind == 'b')))
+          refused.emplace_back(at, "parameter " + std::to_string(position) + " of " + callee->name + " takes " +
+                                       GenKindName(kind) + " and is given " + (text ? "a text" : "a number"));
+      });
+    }
+  }
+  return refused;
 }
 
 bool StandinTypingConflict(const std::string& reason) {

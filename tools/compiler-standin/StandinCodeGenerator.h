@@ -150,6 +150,10 @@ std::string StandinUpper(const std::string& name);
 // Whether a reason a method is not generated is a conflict of its typing (a local, a parameter or
 // the result given values of two kinds) rather than something the generator does not take.
 bool StandinTypingConflict(const std::string& reason);
+// The calls in `lines` that give a constant alone to a parameter of a generated method of a kind
+// that its compiled code refuses at the call: the line of each and what it gives.
+std::vector<std::pair<int32_t, std::string>> StandinRefusedConstants(const std::vector<StandinLine>& lines,
+                                                                     const std::vector<GeneratedMethodInfo>& methods);
 // Each method's fewest parameters given by the calls of it in `lines` (kept when fewer than before).
 void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<GeneratedMethodInfo>& methods);
 
