@@ -315,6 +315,8 @@ void VDebugWindowDelegate::SyncCodeArea() {
         at = end;
       }
     }
+    // The blocks' nesting, by which the area indents the lines as the method editor does.
+    for (size_t line = 0; line < fCode->levels.size(); ++line) document.SetLineLevel(sLONG(line), fCode->levels[line]);
   }
   // The break points as the debugger has them (off ones paler).
   for (const auto& [line, identifier] : std::map<sLONG, sLONG>(document.GetBreakMarks())) document.ClearBreakMark(line);

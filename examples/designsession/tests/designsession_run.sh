@@ -12,7 +12,8 @@
 #   editor with a line not stored yet (stored first, the designer asked);
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
 #   the method is refused with its line when the start-up method calls it (qzbuild refuses it too);
-# - execute.events: the Execute Method dialog's Debug button runs the method in the debugger;
+# - execute.events: the Execute Method dialog's Debug button runs the method in the debugger, whose
+#   code view indents the method's block;
 # - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
 #   their text entries, and the tip saved says so.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -102,6 +103,11 @@ PY
   fresh "$2"
   play_events "$1" "$2" execute.events 'Goodbye, 22 letters later' "$app" "$data" --execute-method
   expect_snapshots "$2" execute-stopped
+  # Greeting's code in the debugger is indented by its blocks: the If (line 3, rows 98..110) and
+  # its End if start at the text's left, Farewell inside it (line 4, rows 114..128) a level in.
+  has_pixel "$2" execute-stopped 64 98 76 110 'r + g + b < 600' && has_pixel "$2" execute-stopped 78 114 140 128 'r + g + b < 600' ||
+    { echo "the $1 run: the debugger drew no code"; exit 1; }
+  has_pixel "$2" execute-stopped 64 114 77 128 'r + g + b < 600' && { echo "the $1 run: the debugger drew the block unindented"; exit 1; }
 
   fresh "$2"
   play_events "$1" "$2" toolwindows.events '' "$app" "$data" --design
