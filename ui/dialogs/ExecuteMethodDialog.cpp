@@ -22,6 +22,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "lists/VTree.h"
+#include "platform/fenestra/VWindow.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
@@ -187,6 +188,8 @@ void RunExecuteMethodDialog() {
     CloseDialog(record, false);
     return;
   }
+  // Titled for the developer, not by the dialog's form name.
+  if (!record->GetWindow().IsNull()) record->GetWindow().SetTitle(VString("Execute Method"));
   {
     DialQzRec* batch = BeginDialogChanges(record);
     SetDialogLong(record, VString("cbnewprocess"), gNewProcessPreference);
