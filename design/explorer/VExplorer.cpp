@@ -11,8 +11,11 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/CParser.h"
 #include "design/FieldDrag.h"
 #include "design/LanguageNames.h"
+#include "design/MethodText.h"
+#include "design/VCodeDescriptor.h"
 #include "design/VComment.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodList.h"
@@ -25,15 +28,21 @@
 #include "design/explorer/VExplorerCollection.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "forms/FormPreviewPicture.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "forms/records/VFormList.h"
 #include "forms/saisierec.h"
+#include "language/interpreter/VQzTokens.h"
 #include "network/protocol/QzChangeNotices.h"
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/components/VCodeEditorComponent.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
@@ -1053,6 +1062,8 @@ void VExplorer::CloseBoxClicked(VQzDialog* dialog) {
 
 void VExplorer::DialogClosed(VQzDialog* dialog) {
   if (fDialog != dialog) return;
+  // The code area lets go of the document before it goes.
+  ReleaseCodePreview();
   fFormCommands.reset();
   fDialog = nullptr;
   fComment = nullptr;
@@ -1711,6 +1722,7 @@ void VExplorer::ShowPaneObject() {
   fDialog->SetObjectVisible(VString("tComment"), false, expanded && comment);
   fDialog->SetObjectVisible(kPreviewPane, false, expanded && preview);
   fDialog->SetObjectVisible(VString("explo_me_editor"), false, expanded && code);
+  if (expanded && code) FillCodePreview();
   fDialog->SetObjectVisible(VString("Table_Preview"), false,
                             expanded && preview && fPage != kExplorerPageCommands && IsTablePreviewAvailable());
   fDialog->SetTextVariable(VString("explo_item_visible"),
@@ -1719,6 +1731,61 @@ void VExplorer::ShowPaneObject() {
                                    : code     ? "explo_me_editor"
                                    : preview  ? "explo_preview"
                                               : ""));
+}
+
+sLONG VExplorer::GetPreviewMethodID() const {
+  if (fPage == kExplorerPageHome || fPage == kExplorerPageTrash || fPage == kExplorerPageMethods)
+    if (const ObjectQz* object = GetSelectedObject()) return object->GetKind() == kExplorerMethod ? object->GetID() : 0;
+  if (fPage != kExplorerPageMethods) return 0;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  if (!item) return 0;
+  void* owner = item->GetUserData();
+  const sLONG key = item->GetLongProperty(kKeyX);
+  if (owner == kDatabaseMethodOwner) return key > 0 ? fDatabase->GetDatabaseMethod(key) : 0;
+  auto* table = IsTableOwner(owner) ? static_cast<VDBQzTableProxy*>(owner) : nullptr;
+  if (table && key == 0) return GetTriggerOfTable(fDatabase, table);
+  if ((!owner || table) && key != 0 && (item->GetIconRef() == kObjectsFormIcon || item->GetIconRef() == 624)) {
+    VFormList* forms = table ? table->GetFormList() : fDatabase->GetProjectFormList();
+    auto info = VRefPtr<VFormInfo>::Adopt(forms ? forms->NewFormInfoByKey(key) : nullptr);
+    return info ? info->GetFormMethodID() : 0;
+  }
+  return 0;
+}
+
+void VExplorer::FillCodePreview() {
+  auto* object = fDialog ? dynamic_cast<VFormObject_CPlugin*>(fDialog->FindObject(VString("explo_me_editor"))) : nullptr;
+  auto* area = object ? dynamic_cast<ICodeEditorArea*>(object->GetAreaInstance()) : nullptr;
+  if (!area) return;
+  const sLONG id = GetPreviewMethodID();
+  VString text;
+  if (VRefPtr<VQzTokens> tokens = id > 0 ? fDatabase->LoadMethodTokens(id, nullptr) : VRefPtr<VQzTokens>())
+    GetTokensText(*tokens, 0, text);
+  // Coloured and indented by the method editor's syntax, and not to be typed into.
+  VLegacyLanguageSyntax& syntax = VLegacyLanguageSyntax::Get();
+  if (!fCodePreview) {
+    fCodePreviewMethod = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, 0, fDatabase));
+    fCodePreview = std::make_unique<CodeEditorDocument>(
+        new VLegacyLanguageSyntaxParams(nullptr, fCodePreviewMethod.Get(), 0, 0, CParser::GetHostDatabase()));
+    syntax.AttachDocument(*fCodePreview);
+  }
+  fCodePreview->SetReadOnly(false);
+  fCodePreview->SetText(text);
+  syntax.ColorizeAll(*fCodePreview);
+  fCodePreview->TakeChangedLines();
+  sLONG shiftLine = -1, delta = 0;
+  fCodePreview->TakeLineShift(shiftLine, delta);
+  fCodePreview->SetReadOnly(true);
+  area->SetDocument(fCodePreview.get());
+  area->SetTopRow(0);
+  if (VFrame* view = area->GetView()) view->Invalidate();
+}
+
+void VExplorer::ReleaseCodePreview() {
+  auto* object = fDialog ? dynamic_cast<VFormObject_CPlugin*>(fDialog->FindObject(VString("explo_me_editor"))) : nullptr;
+  if (auto* area = object ? dynamic_cast<ICodeEditorArea*>(object->GetAreaInstance()) : nullptr)
+    area->SetDocument(nullptr);
+  fCodePreview.reset();
+  fCodePreviewMethod = nullptr;
 }
 
 void VExplorer::NewExplorerItem() {

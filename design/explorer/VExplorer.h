@@ -16,9 +16,11 @@
 #include "platform/fundus/VObject.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
+class CodeEditorDocument;
 class GroupMgr;
 class ObjectQz;
 class StNativeMethodRegistration;
+class VCodeDescriptor;
 class VComment;
 class VDBQzTableProxy;
 class VQzDatabase;
@@ -305,6 +307,11 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRefPtr<VComment> NewMethodsPageItemComment() const;
   // The pane's visible object: the comment in comment mode, else the preview.
   void ShowPaneObject();
+  // The code of the method selected (a project method, a database method, a trigger or a form's
+  // method), 0 for none; shown read-only in the pane's code area as the method editor shows it.
+  nexa::sLONG GetPreviewMethodID() const;
+  void FillCodePreview();
+  void ReleaseCodePreview();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
   bool CanTrashOrPutBackSelected() const;
   std::vector<nexa::VRefPtr<VTreeItem>> RetainSelectedItems() const;
@@ -337,4 +344,6 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // The design bar's commands disabled while the window is in front, with their state before.
   std::vector<std::pair<nexa::sLONG, bool>> fDisabledCommands;
   std::unique_ptr<StNativeMethodRegistration> fFormCommands;
+  std::unique_ptr<CodeEditorDocument> fCodePreview;  // what the pane's code area shows
+  nexa::VRefPtr<VCodeDescriptor> fCodePreviewMethod;
 };

@@ -42,6 +42,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/VCodeDescriptor.h"
 #include "design/explorer/ExplorerDrag.h"
 #include "design/explorer/VObjectsLists.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "design/explorer/VExplorerCollection.h"
 #include "forms/input/DialQzRec.h"
@@ -49,6 +50,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VDragDropSettings.h"
 #include "design/FieldDrag.h"
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/components/VCodeEditorComponent.h"
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
 #include "design/VExplorerFolders.h"
@@ -1654,6 +1657,7 @@ TEST_F(ExplorerTableForms, ATablesFormOnTheMethodsPageOpensWithAltAsTheForm) {
 // user chose, elsewhere the preview. Collapsed, the pane shows nothing.
 TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment) {
   InstallTreeViewServices();  // the lists show in their views
+  RegisterCodeEditorComponent();  // the code area, as the program has it
   VExplorer* explorer = Explorer();
   ASSERT_TRUE(explorer->Open(kExplorerPageForms));
   VQzDialog* dialog = explorer->GetDialog();
@@ -1715,8 +1719,8 @@ TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment
   EXPECT_TRUE(shown("explo_comment"));
   EXPECT_TRUE(shown("cShowb1"));
 
-  // Previewed, a method shows the code area (empty), a table the preview with "Table_Preview";
-  // folded, neither.
+  // Previewed, a method shows its code in the code area, read-only; a table the preview with
+  // "Table_Preview"; folded, neither.
   const auto paneObject = [&] {
     VString name;
     dialog->GetTextVariable(VString("explo_item_visible"), name);
@@ -1728,6 +1732,17 @@ TEST_F(ExplorerWindow, TheCommentButtonsShowOnlyWhereTheSelectionMayHaveAComment
   EXPECT_FALSE(shown("explo_preview"));
   EXPECT_FALSE(shown("explo_comment"));
   EXPECT_EQ(paneObject(), "explo_me_editor");
+  auto* codeObject = dynamic_cast<VFormObject_CPlugin*>(dialog->FindObject(VString("explo_me_editor")));
+  auto* code = codeObject ? dynamic_cast<ICodeEditorArea*>(codeObject->GetAreaInstance()) : nullptr;
+  ASSERT_NE(code, nullptr);
+  VString shownCode;
+  code->GetDocument().GetText(shownCode);
+  EXPECT_EQ(shownCode.ToUTF8(), "$0:=2");
+  EXPECT_TRUE(code->GetDocument().IsReadOnly());
+  ASSERT_TRUE(explorer->SelectObject(Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Alpha")))));
+  explorer->UpdateExplorerButtons();
+  code->GetDocument().GetText(shownCode);
+  EXPECT_EQ(shownCode.ToUTF8(), "$0:=1") << "the code follows the selection";
   explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
   EXPECT_FALSE(shown("explo_me_editor"));
   explorer->ObjectClicked(dialog, 0, VString("collapse_expand"));
