@@ -136,6 +136,16 @@ VError CompactDataTools::RepairByTags() {
   return err;
 }
 
+namespace {
+sLONG8 gLastRepairBefore = -1, gLastRepairKept = -1, gLastRepairSkipped = 0;
+}  // namespace
+
+void CompactDataTools::GetLastRepairCounts(sLONG8& outBefore, sLONG8& outKept, sLONG8& outSkipped) {
+  outBefore = gLastRepairBefore;
+  outKept = gLastRepairKept;
+  outSkipped = gLastRepairSkipped;
+}
+
 VError CompactDataTools::Run() {
   // The page lives on while the run is in its click, even once its window closed under the run.
   struct StRepairEnded {
@@ -171,6 +181,11 @@ VError CompactDataTools::Run() {
         WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailed",
                             "Compact failed. The original data was not replaced.");
     }
+  }
+  if (err == VE_OK && fRepair) {
+    gLastRepairBefore = m->GetRecordsBeforeRepair();
+    gLastRepairKept = m->GetRecordsRepaired();
+    gLastRepairSkipped = m->GetRecordNumbersSkipped();
   }
   if (err == VE_OK) {
     Reached("copied");

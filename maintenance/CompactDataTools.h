@@ -42,6 +42,10 @@ class CompactDataTools : public GenericDataTools {
   // For tests of a stopped run: called with the name of each step as it is reached
   // ("copied", "archived", "swapped").
   static void SetStepHook(void (*hook)(const char* step));
+  // The last repair of this program that went through: the records the file held (-1 when a
+  // damaged table could not be counted), those kept (-1 before any repair) and the record
+  // numbers it stepped over where the file could not be read.
+  static void GetLastRepairCounts(nexa::sLONG8& outBefore, nexa::sLONG8& outKept, nexa::sLONG8& outSkipped);
 
  protected:
   bool NeedsExclusiveData() const override { return true; }

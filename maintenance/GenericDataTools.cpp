@@ -298,7 +298,8 @@ VError GenericDataTools::OpenLog() {
 
 void GenericDataTools::CloseLog() {
   if (!fLog) return;
-  const bool success = !fFailed && !(fFeedback && fFeedback->HasProblems());
+  // A repair that went through succeeded, whatever it had to leave out (each listed above).
+  const bool success = !fFailed && (IsRepair() || !(fFeedback && fFeedback->HasProblems()));
   WriteLine("<stop_timer" + Attribute("time", TimeNow()) + Attribute("success", success ? "true" : "false") +
             Attribute("user_canceled", fCanceled ? "true" : "false") + "/>");
   WriteLine("</verifylog>");

@@ -571,11 +571,25 @@ bool VDataFileMaintenance::PreCompactionCheck() {
   return sqlite3_step(stmt) == SQLITE_ROW && Text(stmt, 0) == "ok";
 }
 
-sLONG8 VDataFileMaintenance::CountAllRecords() const {
+sLONG8 VDataFileMaintenance::CountAllRecords(bool* outComplete) const {
   sLONG8 total = 0;
   VError err;
+  if (outComplete) *outComplete = true;
   for (sLONG t : ListTables(err)) {
     sLONG8 n = CountRows(*fData, "SELECT count(*) FROM " + DataTableName(t), err);
+    if (n > 0) total += n;
+    if (n < 0 && outComplete) *outComplete = false;
+  }
+  return total;
+}
+
+sLONG8 VDataFileMaintenance::CountRecordsIn(DBQzConnection& file) const {
+  sLONG8 total = 0;
+  VError err;
+  for (sLONG t = 1; t <= fBase->CountTables(); ++t) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    const sLONG8 n = CountRows(file, "SELECT count(*) FROM " + DataTableName(t), err);
     if (n > 0) total += n;
   }
   return total;
@@ -729,6 +743,7 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
       },
       [&](sLONG8 after, sLONG8 upTo) {
         // What lies there is lost; the walk goes on past it.
+        fRecordsSkipped += std::max<sLONG8>(upTo - after, 0);
         VString text(name.c_str());
         text.AppendCString(": the records after ").AppendLong8(after).AppendCString(" up to ").AppendLong8(upTo);
         text.AppendCString(" cannot be read");
@@ -839,7 +854,11 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   if (target.empty() || std::filesystem::exists(target)) return MakeDBError(kDBErr_CannotCreateFile);
   Step("Repairing the records");
   fData->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  const sLONG8 total = CountAllRecords();
+  bool counted = false;
+  const sLONG8 total = CountAllRecords(&counted);
+  fRecordsBefore = counted ? total : -1;
+  fRecordsRepaired = -1;
+  fRecordsSkipped = 0;
   DBQzConnection out;
   VError err = out.Open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (err == VE_OK) {
@@ -900,15 +919,36 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   if (err == VE_OK) err = DropOrphanSubrecords(out);
   if (err == VE_OK) err = RaiseSequences(out);
   if (err == VE_OK) err = BuildIndexes(out);
+  if (err == VE_OK) {
+    // What the repair lost, counted: each cause is listed above, the sum here.
+    fRecordsRepaired = CountRecordsIn(out);
+    VString text;
+    text.AppendLong8(fRecordsRepaired).AppendCString(" records recovered");
+    if (fRecordsBefore >= 0) {
+      text.AppendCString(" of ").AppendLong8(fRecordsBefore).AppendCString(", ");
+      text.AppendLong8(std::max<sLONG8>(fRecordsBefore - fRecordsRepaired, 0)).AppendCString(" records lost");
+    } else {
+      text.AppendCString("; a damaged table could not be counted: at most ").AppendLong8(fRecordsSkipped);
+      text.AppendCString(" records lost where it could not be read");
+    }
+    if (fRecordsBefore != fRecordsRepaired) err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
+  }
   if (err == VE_OK) err = out.Exec("COMMIT");
   if (err == VE_OK) err = out.Exec("PRAGMA journal_mode=WAL");
   out.Close();
   if (err == VE_OK && gOutputHook) gOutputHook(target);
   if (err == VE_OK) {
-    DBQzConnection copy;
-    err = copy.Open(target, SQLITE_OPEN_READONLY);
-    if (err == VE_OK) copy.InstallFunctions(&fBase->GetCollator());
-    if (err == VE_OK) err = CheckWhole(copy);
+    {
+      DBQzConnection copy;
+      err = copy.Open(target, SQLITE_OPEN_READONLY);
+      if (err == VE_OK) copy.InstallFunctions(&fBase->GetCollator());
+      if (err == VE_OK) err = CheckWhole(copy);
+    }
+    // The read-only check of a file in WAL mode leaves its index and an empty log beside it,
+    // which no closing takes away: the new file goes alone.
+    std::error_code ec;
+    if (std::filesystem::file_size(target + "-wal", ec) == 0 && !ec) std::filesystem::remove(target + "-wal", ec);
+    std::filesystem::remove(target + "-shm", ec);
   }
   if (err == VE_OK) err = SyncFile(target);
   if (err == VE_OK) err = Tick(total, total);

@@ -73,6 +73,13 @@ class VDataFileMaintenance {
   // another file, or for a matching naming a data table it did not find.
   nexa::VError RepairByTagsInto(const std::string& target, const std::map<nexa::sLONG, nexa::sLONG>& matching,
                                 nexa::sLONG handle);
+  // After a repair: the records the data tables held (-1 when a damaged one could not be
+  // counted) and those the new file holds.
+  nexa::sLONG8 GetRecordsBeforeRepair() const { return fRecordsBefore; }
+  nexa::sLONG8 GetRecordsRepaired() const { return fRecordsRepaired; }
+  // The record numbers a repair's walk had to step over: at most that many records were lost
+  // there (a count of the damaged table's records, when there is none).
+  nexa::sLONG8 GetRecordNumbersSkipped() const { return fRecordsSkipped; }
   // Closes the connection to the data file; the lock stays until the object goes, so that
   // nobody opens the file while the tool exchanges it.
   void Close();
@@ -94,10 +101,12 @@ class VDataFileMaintenance {
   nexa::VError BuildIndexes(nexa::DBQzConnection& target);
   nexa::VError RaiseSequences(nexa::DBQzConnection& target);
   nexa::VError DropOrphanSubrecords(nexa::DBQzConnection& target);
-  nexa::sLONG8 CountAllRecords() const;
+  nexa::sLONG8 CountAllRecords(bool* outComplete = nullptr) const;
+  nexa::sLONG8 CountRecordsIn(nexa::DBQzConnection& file) const;
 
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
   bool fOwnsBase = false;
+  nexa::sLONG8 fRecordsBefore = -1, fRecordsRepaired = -1, fRecordsSkipped = 0;
   std::string fDataPath;
   std::unique_ptr<nexa::DBQzConnection> fData;
   int fLockFD = -1;

@@ -282,10 +282,18 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
   SetMaintenanceCenterBusy(kMaintenanceIdle);
   // A scan the user stopped by closing the page has nothing to tell.
   const bool stoppedByClosing = fToolStop && IsDBError(err, kDBErr_Interrupted);
+  // A repair that left records out says how many.
+  sLONG8 before = -1, repaired = -1, skipped = 0;
+  if (doneKey && std::string(doneKey) == "MSC_RepairDone") CompactDataTools::GetLastRepairCounts(before, repaired, skipped);
+  if (repaired >= 0 && before > repaired) doneKey = "MSC_RepairDoneLost";
+  if (repaired >= 0 && before < 0 && skipped > 0) doneKey = "MSC_RepairDoneLostAtMost";
   std::string told = stoppedByClosing ? std::string()
                      : err != VE_OK   ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
-                     : doneKey      ? LocalizedText(doneKey, {{"{FileName}", kept}})
-                                    : std::string();
+                     : doneKey        ? LocalizedText(doneKey, {{"{FileName}", kept},
+                                                                {"{Lost}", std::to_string(before >= 0 ? before - repaired : skipped)},
+                                                                {"{Total}", std::to_string(before)},
+                                                                {"{Kept}", std::to_string(repaired)}})
+                                      : std::string();
   if (reopened != VE_OK)
     told += (told.empty() ? "" : " ") + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", reopenStructure && !fEngine ? fStructureFile : fDataFile},
                                                              {"{error}", std::to_string(ErrorCode(reopened))}});

@@ -425,4 +425,32 @@ TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
   }
 }
 
+
+// A file damaged on one page, repaired, verifies clean; the repair's log counts the records lost.
+TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
+  {
+    std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(fs::file_size(fData) / 2 / 4096 * 4096));
+    const std::string junk(4096, '\xA5');
+    file.write(junk.data(), std::streamsize(junk.size()));
+  }
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  const sLONG8 kept = OpenAndCount();
+  EXPECT_LT(kept, kRecords);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  EXPECT_NE(log.find(std::to_string(kept) + " records recovered of " + std::to_string(kRecords) + ", " +
+                     std::to_string(kRecords - kept) + " records lost"), std::string::npos) << log;
+  EXPECT_NE(log.find("success=\"true\""), std::string::npos) << log;
+  VerifyDataTools verify(fStructure, fData);
+  verify.SetVerifyAll(true);
+  EXPECT_EQ(verify.Execute(nullptr), VE_OK) << ReadFile(verify.GetLogPath());
+  for (const char* suffix : {"-wal", "-shm"})
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, suffix) == 0 &&
+                   entry.path().parent_path() != fRoot) << entry.path();
+    }
+}
+
 }  // namespace

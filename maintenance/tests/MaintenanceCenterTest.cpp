@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -2182,6 +2183,48 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
     }
     EXPECT_EQ(CountParts(), 2);
   }
+}
+
+// A repair that had to leave records out says how many in its alert.
+TEST_F(MaintenanceCenter, ARepairThatLostRecordsCountsThemInItsAlert) {
+  MakeFilesOfTheirOwn(true);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO t1(rn, f1) SELECT i, 'part number ' || i || ' of the stock' FROM n; "
+                           "PRAGMA wal_checkpoint(TRUNCATE);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::fstream file(data, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(fs::file_size(data) / 2 / 4096 * 4096));
+    const std::string junk(4096, '\xA5');
+    file.write(junk.data(), std::streamsize(junk.size()));
+  }
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  VError result = -1;
+  OnPage([&](MSC_Verify& page) {
+    page.ObjectClicked(page.GetDialog(), 0, VString("DT_RepairData"));
+    page.GetToolResult(result);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, VE_OK);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  const std::string told = responder.GetRequests()[0].Text("mess0").ToUTF8();
+  // The damaged table cannot be counted: what it held is told as an upper bound.
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(told, counts, std::regex("^The file was repaired, ([0-9]+) records recovered and up to ([0-9]+) lost")))
+      << told;
+  const int kept = std::stoi(counts[1]), lost = std::stoi(counts[2]);
+  EXPECT_LT(kept, 3000);
+  EXPECT_GE(kept + lost, 3000);
+  EXPECT_LT(lost, 1000);
 }
 
 // A structure compacted in maintenance mode that the center cannot open again is said, with the

@@ -30,6 +30,7 @@ The program quits now." "$app/Stock.QZB" "$app/Center.QZD"
   play_events "$1" "$2" maintenance.events "The data file was verified: nothing is damaged.
 The file was compacted; the previous one is kept in $app/Compact DATE.
 The file was repaired; the damaged one is kept in $app/Repair DATE.
+The data file was verified: nothing is damaged.
 The program quits now." "$app/Stock.QZB" "$app/Center.QZD" --maintenance --page 7
   [ -n "$(ls -A "$app"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$app"; exit 1; }
   play_events "$1" "$2" nodata.events "The data file was verified: nothing is damaged.
