@@ -230,6 +230,63 @@ VError OpenAndImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFileP
   return err;
 }
 
+VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
+  outProblem.Clear();
+  auto said = [&](const std::string& what) {
+    outProblem = VString(("The previous data file " + file.GetPosixPathUTF8() + " cannot be converted: " + what).c_str());
+  };
+  LegacyQzData data(file);
+  // Missing segments are listed rather than asked for: the check only says what is wrong.
+  data.SetSegmentLocator([](const VFilePath&, sLONG) { return VFilePath(); });
+  VError err = data.OpenHeader();
+  if (err == VE_OK && (data.GetVersion() < 1 || data.GetVersion() > 3)) err = LegacyDataError(kLegacyBadVersion);
+  if (err != VE_OK) {
+    said(err == LegacyDataError(kLegacyNotLegacyData) || err == kLegacyReadPastEnd
+             ? "it is not a data file of the previous format, or it was cut short."
+             : "its header cannot be read (error " + std::to_string(ErrorCode(err)) + ").");
+    data.Release();
+    return err;
+  }
+  err = data.OpenContents(true);
+  if (err == LegacyDataError(kLegacyMissingSegment)) {
+    std::string missing;
+    for (sLONG k = 1; k < data.GetSegmentCount(); ++k)
+      if (!data.GetSegmentDesc(k) && size_t(k) < data.GetSegmentFiles().size())
+        missing += (missing.empty() ? "" : ", ") + data.GetSegmentFiles()[size_t(k)].GetPosixPathUTF8();
+    said("its segment " + (missing.empty() ? std::string("file") : missing) + " is missing.");
+    data.Release();
+    return err;
+  }
+  if (err != VE_OK) {
+    said(err == kLegacyReadPastEnd ? "it ends before the segment list and the tables it describes (it was cut short)."
+                                   : "its segments or tables cannot be read (error " + std::to_string(ErrorCode(err)) + ").");
+    data.Release();
+    return err;
+  }
+  LegacyQzDataReader reader(&data);
+  err = reader.OpenSegmentReaders();
+  for (sLONG t = 1; err == VE_OK && t <= data.CountTables(); ++t) {
+    err = reader.ReadAddressTable(t);
+    const sLONG slots = err == VE_OK ? data.GetSlotCount(t) : 0;
+    for (sLONG s = 0; err == VE_OK && s < slots; ++s) {
+      LegacyQzRecordBody body;
+      err = reader.ReadRecord(t, s, nullptr, body);
+      if (err != VE_OK) {
+        said("record " + std::to_string(s + 1) + " of table " + std::to_string(t) +
+             (err == kLegacyReadPastEnd ? " lies past the end of its segment (a segment was cut short)."
+                                        : " cannot be read (error " + std::to_string(ErrorCode(err)) + ")."));
+      }
+    }
+    if (err != VE_OK && outProblem.IsEmpty())
+      said("the records of table " + std::to_string(t) + " cannot be found (error " + std::to_string(ErrorCode(err)) +
+           (err == kLegacyReadPastEnd ? ": a segment was cut short)." : ")."));
+  }
+  if (err != VE_OK && outProblem.IsEmpty())
+    said("its segments cannot be read (error " + std::to_string(ErrorCode(err)) + ").");
+  data.Release();
+  return err;
+}
+
 void SetSequenceNumbersFromLegacyData(LegacyQzData& data, CDBQzBase* base) {
   if (!base) return;
   for (sLONG t = data.CountTables(); t >= 1; --t) {

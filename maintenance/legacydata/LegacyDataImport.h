@@ -52,6 +52,10 @@ void SetSequenceNumbersFromLegacyData(LegacyQzData& data, nexa::CDBQzBase* base)
 nexa::VError ImportLegacyDataFiles(const std::vector<nexa::VFilePath>& files, bool setSequences,
                                    const nexa::VFilePath& folder);
 nexa::VError ImportLegacyDataFile(const nexa::VFilePath& file, bool setSequences);
+// Whether every record of a legacy data file (its segments found as an import finds them) can
+// be read, before a conversion moves or makes anything; otherwise outProblem names the file and
+// what is wrong with it.
+nexa::VError CheckLegacyDataFile(const nexa::VFilePath& file, nexa::VString& outProblem);
 // Makes the database opening import the legacy files that a conversion listed.
 void InstallLegacyDataServices();
 // The same on a given base (the database opening, tools and tests).

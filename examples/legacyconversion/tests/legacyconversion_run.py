@@ -12,7 +12,9 @@ method writes what it finds into "figures.txt". The legacy data wizard shown bef
 conversion is answered by the event script wizard.events; DISPLAY is headless (the default) or
 x11 (under scripts/with-xvfb).
 """
+import hashlib
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -53,6 +55,52 @@ def resources(structure):
         return {(t, i): n for t, i, n in db.execute('SELECT type, id, name FROM resources')}
 
 
+def tree(folder):
+    """Every file under the folder with its bytes' digest (the run's snapshots left out)."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        dirs[:] = [d for d in dirs if d != 'snapshots']
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, 'rb') as f:
+                out[os.path.relpath(path, folder)] = hashlib.sha256(f.read()).hexdigest()
+    return out
+
+
+def damaged_runs(pristine, qzdeskrun, events, display, env):
+    """Previous files damaged in three ways: each conversion is refused before anything is moved
+    or made, every file stays as it was, and the error names the file and what is wrong."""
+    cases = (('the second segment missing', lambda f: os.remove(os.path.join(f, 'Data.dat_2.seg')),
+              'its segment .*Data.dat_2.seg is missing'),
+             ('the data file cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 200000),
+              'it was cut short'),
+             ('the second segment cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat_2.seg'), 200000),
+              'a segment was cut short'))
+    for what, damage, said in cases:
+        folder = pristine + ' damaged'
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(pristine, folder)
+        damage(folder)
+        before = tree(folder)
+        run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
+                              os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')],
+                             env=dict(env, QZ_LEGACY_EXAMPLE_DIR=folder), capture_output=True, text=True,
+                             timeout=600, cwd=folder)
+        after = tree(folder)
+        shutil.rmtree(folder, ignore_errors=True)
+        if run.returncode == 0:
+            print(what + ': the run ended as a success', run.stdout, run.stderr)
+            return False
+        if after != before:
+            print(what + ': the files changed', sorted(set(after.items()) ^ set(before.items())), run.stderr)
+            return False
+        if not re.search('The previous data file .*Data.dat cannot be converted: .*' + said + r'.*Nothing was converted\.',
+                         run.stdout):
+            print(what + ': the error does not say what is wrong', run.stdout, run.stderr)
+            return False
+    return True
+
+
 def main():
     writer, qzbuild, qzdeskrun, folder = (os.path.abspath(a) for a in sys.argv[1:5])
     display = sys.argv[5] if len(sys.argv) > 5 else 'headless'
@@ -72,6 +120,13 @@ def main():
         expected = {k: int(v) for k, v in (line.split() for line in f)}
     # The size of Orders' form of object records, which the start-up method reads.
     old_form = {k: expected.pop(k) for k in ('oldwidth', 'oldheight')}
+    pristine = folder + ' previous'
+    shutil.rmtree(pristine, ignore_errors=True)
+    shutil.copytree(folder, pristine)
+    damaged = damaged_runs(pristine, qzdeskrun, events, display, env)
+    shutil.rmtree(pristine, ignore_errors=True)
+    if not damaged:
+        return 1
 
     run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
                           os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')], env=env,

@@ -13,6 +13,7 @@
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "resources/VLegacyResourceFile.h"
+#include "runtime/QzAlerts.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -77,6 +78,17 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   old = nullptr;
   if (!accepted) return false;
 
+  // The previous data are read whole before anything is moved or made: a conversion completes
+  // or leaves every file as it was.
+  if (!wizard.GetDataFile().IsEmpty() && wizard.IsLegacyDataFile() && !wizard.GetNewDataFileFlag()) {
+    VString problem;
+    if (CheckLegacyDataFile(wizard.GetDataFile(), problem) != VE_OK) {
+      std::cerr << "qzdeskrun: " << problem.ToUTF8() << " Nothing was converted.\n";
+      problem.AppendCString(" Nothing was converted.");
+      ShowAlert(problem, 0);
+      return false;
+    }
+  }
   std::string working = wizard.GetFolderPath().GetParent().GetPosixPathUTF8();
   if (working.empty()) return false;
   MakeUniqueFolder(working);
