@@ -191,31 +191,81 @@ void AnswerValue(QzHostCallBlock* b, ValueCell& cell, QzHostCallBlockUni* unicod
 
 namespace {
 
-void SetFieldPicture(QzHostCallBlock* b, VDBBaseContext* base) {
+// 18: the current record's field takes the value of the block's exchange area, read by the
+// field's type as 17 answers it; a type the area cannot carry answers -1.
+void SetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
   VDBTableContext* table = TableContext(base, b->param1);
-  VDBRecord* record = table ? table->GetCurrentRecord() : nullptr;
-  const auto* value = static_cast<const QzBlock*>(b->textHandle);
-  if (!table || !record || !value) {
-    b->error = table ? kRefused : kBadTable;
+  VDBQzTableProxy* proxy = table ? TableProxy(base, b->param1) : nullptr;
+  const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
+  VDBRecord* record = table && table->HasCurrentRecord() ? table->GetCurrentRecord() : nullptr;
+  if (!table || !slot || !slot->field || !record) {
+    b->error = !table ? kBadTable : !slot || !slot->field ? kBadField : kNoCurrentRecord;
     return;
   }
+  const auto* handle = static_cast<const QzBlock*>(b->textHandle);
+  const auto* bytes = handle && handle->data && handle->size > 0 ? static_cast<const uint8_t*>(handle->data) : nullptr;
+  const int64_t size = bytes ? handle->size : 0;
   ValueCell cell{};
-  VDBQzTableProxy* proxy = TableProxy(base, b->param1);
-  const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
   nexa::sWORD length = 0;
-  if (slot && slot->field && FieldKindToValueType(slot->field.Get(), &length, 0) == kQzType_Blob) {
-    // A BLOB field keeps the bytes as they are.
-    const int64_t size = value->data && value->size > 0 ? value->size : 0;
-    cell.type = VT_BLOB;
-    cell.u.blob.size = nexa::uLONG(size);
-    cell.u.blob.block = size ? NewHandleChecked(size) : nullptr;
-    if (size && !cell.u.blob.block) {
-      b->error = kRefused;
-      return;
+  switch (FieldKindToValueType(slot->field.Get(), &length, 0)) {
+    case kQzType_Alpha: {
+      VString text;
+      MacStringToVString(b->string + 1, std::min<uint8_t>(b->string[0], QZ_HOST_STRING_SIZE - 1), text);
+      StringToTextCell(text, &cell);
+      break;
     }
-    if (size) std::memcpy(*cell.u.blob.block, value->data, size_t(size));
-  } else {
-    BlockToPicture(*value, cell);
+    case kQzType_Text: {
+      VString text;
+      if (bytes) MacStringToVString(bytes, sLONG(std::min<int64_t>(size, 32000)), text);
+      StringToTextCell(text, &cell);
+      break;
+    }
+    case kQzType_Real:
+      // Reals travel as doubles: another form would be taken for a wrong number.
+      if (!b->nativeReal) {
+        b->error = kRefused;
+        return;
+      }
+      cell.type = VT_REAL;
+      std::memcpy(&cell.u.real, b->real, sizeof(double));
+      break;
+    case kQzType_Date:
+      cell.type = VT_DATE;
+      std::memcpy(&cell.u.date, b->date, 6);
+      break;
+    case kQzType_Boolean:
+      cell.type = VT_BOOLEAN;
+      cell.u.boolean = b->shortValue != 0;
+      break;
+    case kQzType_Integer:
+      cell.type = VT_INTEGER;
+      cell.u.integer = b->shortValue;
+      break;
+    case kQzType_Longint:
+      cell.type = VT_LONGINT;
+      cell.u.longint = b->longValue;
+      break;
+    case kQzType_Time:
+      cell.type = VT_TIME;
+      cell.u.time = b->longValue;
+      break;
+    case kQzType_Blob:
+      // A BLOB field keeps the bytes as they are.
+      cell.type = VT_BLOB;
+      cell.u.blob.size = nexa::uLONG(size);
+      cell.u.blob.block = size ? NewHandleChecked(size) : nullptr;
+      if (size && !cell.u.blob.block) {
+        b->error = kRefused;
+        return;
+      }
+      if (size) std::memcpy(*cell.u.blob.block, bytes, size_t(size));
+      break;
+    case kQzType_Picture:
+    case kQzType_PictureCell:
+      if (handle) BlockToPicture(*handle, cell);
+      else BlockToPicture(QzBlock{}, cell);
+      break;
+    default: b->error = kRefused; return;
   }
   // Flag 2: the record takes the cell whatever the result.
   if (record->SetFieldValue(b->param2, &cell, 2) != 0) b->error = kRefused;
@@ -604,7 +654,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallB
       if (unicode) CallMethod(b, calc, unicode);
       else b->error = kRefused;
       return true;
-    case 18: SetFieldPicture(b, base); return true;
+    case 18: SetFieldValue(b, base); return true;
     case 80: {
       // Outside any form a plug-in is on the first page.
       void* form = calc ? calc->GetFormContext() : nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -530,6 +531,53 @@ TEST_F(PluginHostApi, AFieldReadSaysWhatIsMissing) {
     b.param2 = c.field;
     EXPECT_EQ(HostCall(*db, 17, b), c.error);
   }
+}
+
+// A plug-in writes every kind of field the exchange area carries, each read back as the
+// language sees it; a kind it cannot carry answers -1 and changes nothing.
+TEST_F(PluginHostApi, AFieldWriteTakesEveryKindTheExchangeAreaCarries) {
+  DatabaseCommandRunner kinds(R"(<base name="Kinds"><table name="K">
+    <field name="a" type="10" limiting_length="20"/><field name="r" type="6"/><field name="t" type="14"/>
+    <field name="p" type="12"/><field name="d" type="8"/><field name="b" type="1"/><field name="i" type="3"/>
+    <field name="l" type="4"/><field name="h" type="9"/><field name="x" type="18"/><field name="w" type="5"/>
+  </table></base>)");
+  ASSERT_TRUE(kinds.IsOpen()) << kinds.Problems();
+  ASSERT_EQ(kinds.Run("Create record([K])\n[K]l:=5\n[K]w:=7\nSave record([K])"), 0) << kinds.ParseErrors();
+  const auto write = [&](int16_t field, const std::function<void(QzHostCallBlock&)>& fill) {
+    QzHostCallBlock b{};
+    b.param1 = 1;
+    b.param2 = field;
+    b.nativeReal = 1;
+    fill(b);
+    return HostCall(kinds, 18, b);
+  };
+  static const char kText[] = "three lines\rof text";
+  QzBlock text{const_cast<char*>(kText), int64_t(std::strlen(kText))};
+  static const char kBytes[] = {1, 0, 2, 0, 3};
+  QzBlock blob{const_cast<char*>(kBytes), 5};
+  EXPECT_EQ(write(1, [](QzHostCallBlock& b) { VStringToMacString(VString("alpha"), b.string, QZ_HOST_STRING_SIZE); }), 0);
+  EXPECT_EQ(write(2, [](QzHostCallBlock& b) {
+              const double r = 2.5;
+              std::memcpy(b.real, &r, sizeof r);
+            }), 0);
+  EXPECT_EQ(write(3, [&](QzHostCallBlock& b) { b.textHandle = &text; }), 0);
+  EXPECT_EQ(write(5, [](QzHostCallBlock& b) {
+              const int16_t date[3] = {15, 3, 2024};  // day, month, year
+              std::memcpy(b.date, date, 6);
+            }), 0);
+  EXPECT_EQ(write(6, [](QzHostCallBlock& b) { b.shortValue = 1; }), 0);
+  EXPECT_EQ(write(7, [](QzHostCallBlock& b) { b.shortValue = -12; }), 0);
+  EXPECT_EQ(write(8, [](QzHostCallBlock& b) { b.longValue = 123456789; }), 0);
+  EXPECT_EQ(write(9, [](QzHostCallBlock& b) { b.longValue = 3723; }), 0);
+  EXPECT_EQ(write(10, [&](QzHostCallBlock& b) { b.textHandle = &blob; }), 0);
+  EXPECT_EQ(write(11, [](QzHostCallBlock& b) { b.longValue = 1; }), -1);
+  ASSERT_EQ(kinds.Run("$d:=[K]d\nvOut:=[K]a+\"|\"+String([K]r)+\"|\"+Replace text([K]t;Character(13);\"/\")+\"|\"+"
+                      "String(Year of($d))+\"-\"+String(Month of($d))+\"-\"+String(Day of($d))+\"|\"+String(Num([K]b))+\"|\"+"
+                      "String([K]i)+\"|\"+String([K]l)+\"|\"+String([K]h+0)+\"|\"+String(BLOB size([K]x))+\"|\"+"
+                      "String([K]x{2})+\"|\"+String([K]w)\nSave record([K])"),
+            0)
+      << kinds.ParseErrors();
+  EXPECT_EQ(kinds.Text("vOut"), "alpha|2.5|three lines/of text|2024-3-15|1|-12|123456789|3723|5|2|7");
 }
 
 // The host keeps one result of a field read: the second read takes the place of the first, whose
