@@ -7,7 +7,9 @@
 # report previewed (two pages; headless the preview says so on standard output) and written as
 # a text file, and the people by city printed with their subtotals (at once, then through the
 # print dialogs up to the second page), and one print job of form areas, subtotals and labels
-# after its job dialog, and the youngest as labels of the list form. The PDF files must be in the user's documents folder with their pages and
+# after its job dialog, and the youngest as labels of the list form; then the label document
+# saved by the editor printed by its name alone, an empty selection by city (no group's subtotal),
+# and a document that cannot be written. The PDF files must be in the user's documents folder with their pages and
 # the records' texts in them.
 #   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -56,6 +58,14 @@ run() {  # MODE FOLDER
   done
   # The label made in the editor was saved beside the structure as a label document.
   [ "$(head -c 4 "$work/Our labels.qlb" 2>/dev/null)" = MROF ] || { echo "the $1 run saved no label document"; ls "$work"; exit 1; }
+  # The saved document printed by its name alone, as Print labels([Person];"Our labels";*) asks.
+  said=$("$qzdeskrun" --display=headless "$work/Printing.QZB" --data "$work/Printing.QZD" 2>"$work/$2.byname.err")
+  [ "$said" = $'45 people to print.\nLabels of Our labels: OK 1, error 0.\nNo one by city: OK 1, error 0.\nNowhere to write: OK 0, error -1, says where and why: 1.' ] ||
+    { echo "the $1 labels by name, the empty groups or the impossible document failed:"; echo "$said"; cat "$work/$2.byname.err"; exit 1; }
+  [ "$(pages "$docs/Person 2.pdf")" = 8 ] && [ "$(grep -c "Our people" <<<"$(pdftotext "$docs/Person 2.pdf" -)")" = 45 ] || { echo "the $1 labels by name are not 45 labels on 8 pages:"; ls -la "$docs"; exit 1; }
+  text=$(pdftotext -layout "$docs/Subtotals 3.pdf" -)
+  ! grep -q 'Subtotal of' <<<"$text" && [ "$(grep -c 'Total of the ages' <<<"$text")" = 1 ] ||
+    { echo "the $1 empty selection prints groups:"; echo "$text"; exit 1; }
   rm -f "$work/Our labels.qlb"
   # The frame drawn in the editor, after its handle pulled it in: a full sheet's first label (18
   # points in, 255 x 113) has its left edge 8 points in and its right edge 238 points in, from 43
