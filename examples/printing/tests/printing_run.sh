@@ -9,7 +9,7 @@
 # print dialogs up to the second page), and one print job of form areas, subtotals and labels
 # after its job dialog, and the youngest as labels of the list form; then the label document
 # saved by the editor printed by its name alone, an empty selection by city (no group's subtotal),
-# and a document that cannot be written. The PDF files must be in the user's documents folder with their pages and
+# a document that cannot be written, and names in Chinese drawn headless by a CJK font. The PDF files must be in the user's documents folder with their pages and
 # the records' texts in them.
 #   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -60,12 +60,18 @@ run() {  # MODE FOLDER
   [ "$(head -c 4 "$work/Our labels.qlb" 2>/dev/null)" = MROF ] || { echo "the $1 run saved no label document"; ls "$work"; exit 1; }
   # The saved document printed by its name alone, as Print labels([Person];"Our labels";*) asks.
   said=$("$qzdeskrun" --display=headless "$work/Printing.QZB" --data "$work/Printing.QZD" 2>"$work/$2.byname.err")
-  [ "$said" = $'45 people to print.\nLabels of Our labels: OK 1, error 0.\nNo one by city: OK 1, error 0.\nNowhere to write: OK 0, error -1, says where and why: 1.' ] ||
+  [ "$said" = $'45 people to print.\nLabels of Our labels: OK 1, error 0.\nNo one by city: OK 1, error 0.\nNowhere to write: OK 0, error -1, says where and why: 1.\nChinese: OK 1, error 0.' ] ||
     { echo "the $1 labels by name, the empty groups or the impossible document failed:"; echo "$said"; cat "$work/$2.byname.err"; exit 1; }
   [ "$(pages "$docs/Person 2.pdf")" = 8 ] && [ "$(grep -c "Our people" <<<"$(pdftotext "$docs/Person 2.pdf" -)")" = 45 ] || { echo "the $1 labels by name are not 45 labels on 8 pages:"; ls -la "$docs"; exit 1; }
   text=$(pdftotext -layout "$docs/Subtotals 3.pdf" -)
   ! grep -q 'Subtotal of' <<<"$text" && [ "$(grep -c 'Total of the ages' <<<"$text")" = 1 ] ||
     { echo "the $1 empty selection prints groups:"; echo "$text"; exit 1; }
+  # Headless, the names in Chinese are drawn by the machine's CJK font (Debian's fonts-wqy-microhei).
+  text=$(pdftotext "$work/Chinese.pdf" -)
+  grep -q '王小明 Москва' <<<"$text" && grep -q '北京' <<<"$text" || { echo "the $1 Chinese names do not print:"; echo "$text"; exit 1; }
+  if [ -d /usr/share/fonts/truetype/wqy ] && command -v pdffonts >/dev/null; then
+    pdffonts "$work/Chinese.pdf" | grep -q 'WenQuanYi' || { echo "the $1 Chinese names are in no CJK font:"; pdffonts "$work/Chinese.pdf"; exit 1; }
+  fi
   rm -f "$work/Our labels.qlb"
   # The frame drawn in the editor, after its handle pulled it in: a full sheet's first label (18
   # points in, 255 x 113) has its left edge 8 points in and its right edge 238 points in, from 43
