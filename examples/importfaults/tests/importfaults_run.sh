@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The import faults sample: its files written here (a Latin-1 file, dates that are no dates, a first
+# The import faults sample: built (its form's text that the form's character set cannot keep named
+# by a warning), its files written here (a Latin-1 file, dates that are no dates, a first
 # line of 70,000 characters in an LF file, a DIF file cut in its last record), then imported by the
 # sample as a user would; the fixed-length file it writes is read by Python as UTF-8 of the widths
 # it asked for.
@@ -9,7 +10,10 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/importfaults-run-XXXXXX)
 trap "[ -n \"${QZ_KEEP:-}\" ] || rm -rf \"$work\"" EXIT
-sample_build "$work/ImportFaults.QZB"
+# Its form's text of characters the form's legacy character set lacks is named by a warning.
+"$qzbuild" "$sample" "$work/ImportFaults.QZB" >/dev/null 2>"$work/build.err" || { cat "$work/build.err"; exit 1; }
+grep -q 'warning: .*Names.json: object "Wide".*Ünïcödé 中文 Москва' "$work/build.err" && ! grep -q '"Plain"' "$work/build.err" &&
+  echo 'qzbuild warns: object "Wide"' || { echo "qzbuild said:"; cat "$work/build.err"; }
 python3 -S - "$work" <<'PY'
 import sys
 w = sys.argv[1]
