@@ -2,8 +2,11 @@
 """One-row INSERTs and a one-row SELECT through the SQL server, over loopback from outside
 clients of its protocol (a 4-byte length, then JSON), against the People sample run as a service.
 Prints and appends to bench/sql-server-insert.txt the rows a second, p50 and p99 of each case.
+Given qzserver, the ledger's transactions (a new item, a change of the previous one, the client's
+counter: each a few requests) follow from as many clients over TLS for as long, on the same
+machine minutes after: the client/server path the SQL server's statements are weighed against.
 
-usage: sql-server-insert.py QZBUILD QZDESKRUN [SECONDS]
+usage: sql-server-insert.py QZBUILD QZDESKRUN [SECONDS [QZSERVER]]
 """
 import os
 import shutil
@@ -61,6 +64,19 @@ def measure(port, password, clients, seconds, case):
         case, clients, len(times) / seconds, times[len(times) // 2], times[int(len(times) * 0.99)])
 
 
+def ledger(qzbuild, qzdeskrun, qzserver, seconds):
+    with tempfile.NamedTemporaryFile("r", suffix=".txt") as report:
+        run = subprocess.run([sys.executable, os.path.join(here, "..", "examples", "transactions", "tests",
+                                               "transactions_run.py")] +
+                             [os.path.abspath(p) for p in (qzbuild, qzdeskrun, qzserver)] +
+                             [os.path.join(here, "..", "examples", "transactions"), "--clients", "16", "--seconds",
+                              str(seconds), "--kills", "0", "--no-sequence", "--report", report.name],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode != 0:
+            sys.exit("the ledger's run failed:\n" + run.stdout[-3000:])
+        return "qzserver's ledger, " + report.read().strip()
+
+
 def main():
     qzbuild, qzdeskrun = sys.argv[1:3]
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
@@ -85,6 +101,9 @@ def main():
     finally:
         stop_service(service, output)
         shutil.rmtree(work, ignore_errors=True)
+    if len(sys.argv) > 4:
+        lines.append(ledger(qzbuild, qzdeskrun, sys.argv[4], max(20, round(seconds))))
+        print(lines[-1])
     with open(os.path.join(here, "sql-server-insert.txt"), "a") as f:
         load = open("/proc/loadavg").read().split()[0]
         f.write("# %s, load average %s\n" % (time.strftime("%Y-%m-%d"), load) + "\n".join(lines) + "\n")
