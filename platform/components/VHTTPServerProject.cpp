@@ -771,6 +771,27 @@ struct VHTTPServerProject::Impl {
 
 namespace {
 
+// Whether every reader of the request (the server, and a proxy before it) frames it alike (RFC
+// 9112 3.2, 6.1, 6.3): a transfer coding is "chunked" alone, over HTTP/1.1 and without a
+// Content-Length, and the request names at most one host, exactly one over HTTP/1.1. A request
+// framed otherwise could hide a second one in its body, or pass a body off as the next request.
+bool FramedUnambiguously(const http::request_parser<http::string_body>::value_type& header) {
+  size_t codings = 0;
+  bool chunked = false;
+  for (auto [field, end] = header.equal_range(http::field::transfer_encoding); field != end; ++field) {
+    for (auto element : http::token_list(field->value())) {
+      ++codings;
+      chunked = beast::iequals(element, "chunked");
+    }
+    const beast::string_view value = field->value();
+    if (value.find_first_not_of(" \t,") == beast::string_view::npos) ++codings;  // an empty list
+  }
+  const size_t hosts = header.count(http::field::host);
+  if (hosts > 1 || (header.version() >= 11 && hosts == 0)) return false;
+  if (codings == 0) return true;
+  return codings == 1 && chunked && header.version() >= 11 && header.count(http::field::content_length) == 0;
+}
+
 std::string AddressText(const tcp::endpoint& endpoint) {
   auto address = endpoint.address();
   if (address.is_v6() && address.to_v6().is_v4_mapped()) return address.to_v6().to_v4().to_string();
@@ -821,6 +842,7 @@ class Connection : public LiveConnection {
     if (ec) return OnReadError(ec);
     fWaiting = false;  // a stop lets its body come and refuses it with 503, rather than cutting it
     auto& header = fParser->get();
+    if (!FramedUnambiguously(header)) return SendStatusAndClose(400);
     beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(fProject->settings.requestTimeout, 1)));
     if (header[http::field::expect] == "100-continue" && !fParser->is_done()) {
       auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, header.version());

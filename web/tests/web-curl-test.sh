@@ -236,6 +236,25 @@ expect "a body over the limit" "413" \
 expect "the server keeps serving" "200" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzblank)")"
 expect "a chunked request body" "Hello, BO! Greetings to Rome." \
   "$(curl -s -H 'Transfer-Encoding: chunked' -d city=Rome "$(URL '/qzaction/web_hello?name=bo')" | sed 's/<[^>]*>//g')"
+# Framings a proxy before the server could read otherwise: 400, and the connection closed.
+expect "a coding that is not chunked, beside a Content-Length" "400 1" \
+  "$(curl -s -o /dev/null -w '%{http_code} %{num_connects}' -H 'Transfer-Encoding: xchunked' -d city=Rome "$(URL /qzaction/web_count)")"
+expect "HTTP/1.1 without Host" "400" "$(curl -s -o /dev/null -w '%{http_code}' -H 'Host:' "$(URL /qzblank)")"
+smuggled=$(python3 - "$PORT" <<'PY'
+import socket, sys
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+s.sendall(b"POST /qzblank HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked, identity\r\n\r\n"
+          b"GET /qzaction/web_hello?name=smuggled HTTP/1.1\r\nHost: a\r\n\r\n")
+answer = b""
+while True:
+    chunk = s.recv(65536)
+    if not chunk:
+        break
+    answer += chunk
+print(answer.decode(errors="replace").split("\r\n")[0], "SMUGGLED" in answer.decode(errors="replace"))
+PY
+)
+expect "a body framed as the next request: refused alone, the connection closed" "HTTP/1.1 400 Bad Request False" "$smuggled"
 expect_in "a compressed answer" "Content-Encoding: gzip" \
   "$(curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip' "$(URL /big.txt)" | tr -d '\r')"
 expect "a compressed answer comes back whole" "5000" "$(curl -s --compressed "$(URL /big.txt)" | wc -c)"

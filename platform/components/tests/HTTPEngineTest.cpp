@@ -610,6 +610,45 @@ TEST_F(HTTPEngineTest, AnswersCarryTheHandlersFieldsAndTheEnginesFraming) {
   for (const Case& c : cases) EXPECT_EQ(AnswersTo(fProject->GetListeningPort(), c.requests), c.answers) << c.requests;
 }
 
+// A request whose framing two readers could take two ways (a proxy before the server, the server)
+// is refused with 400 and its connection closed: nothing after it is read as a request of its own.
+TEST_F(HTTPEngineTest, AmbiguousFramingIsRefusedAndTheConnectionClosed) {
+  const std::string next = "GET /h/smuggled HTTP/1.1\r\nHost: a\r\n\r\n";
+  const std::string post = "POST /h/a HTTP/1.1\r\nHost: a\r\n";
+  const std::string refused[] = {
+      post + "Transfer-Encoding: xchunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n" + next,
+      post + "Transfer-Encoding: identity\r\nContent-Length: 5\r\n\r\nabcde" + next,
+      post + "Transfer-Encoding: chunked, identity\r\n\r\n" + next,
+      post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n" + next,
+      post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + next,
+      post + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + next,
+      "POST /h/a HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + next,
+      "GET /h/a HTTP/1.1\r\n\r\n" + next,
+      "GET /h/a HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n" + next,
+      "GET /h/a HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n" + next,
+  };
+  for (const std::string& request : refused) {
+    const std::string answer = AnswersTo(fProject->GetListeningPort(), request);
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << request << "\n" << answer;
+    EXPECT_EQ(answer.find("smuggled"), std::string::npos) << request << "\n" << answer;
+    EXPECT_EQ(answer.find("timeout"), std::string::npos) << request << " was not closed";
+  }
+  // Framings that are one thing to every reader are served.
+  const struct {
+    std::string request, body;
+  } served[] = {
+      {post + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "POST /h/a 3"},
+      {post + "Transfer-Encoding: Chunked \r\nConnection: close\r\n\r\n2\r\nab\r\n0\r\n\r\n", "POST /h/a 2"},
+      {post + "Content-Length: 4\r\nConnection: close\r\n\r\nabcd", "POST /h/a 4"},
+      {"GET /h/a HTTP/1.0\r\n\r\n", "GET /h/a 0"},
+  };
+  for (const auto& c : served) {
+    const std::string answer = AnswersTo(fProject->GetListeningPort(), c.request);
+    EXPECT_NE(answer.find(" 200 OK\r\n"), std::string::npos) << c.request << "\n" << answer;
+    EXPECT_NE(answer.find("\r\n\r\n" + c.body), std::string::npos) << c.request << "\n" << answer;
+  }
+}
+
 // An answer larger than the socket takes at once, to a client that reads it late, arrives whole
 // and the connection goes on to the next request.
 TEST_F(HTTPEngineTest, AnAnswerTheSocketCannotTakeAtOnceArrivesWholeBeforeTheNext) {
