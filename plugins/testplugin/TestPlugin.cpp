@@ -298,8 +298,9 @@ thread_local int32_t tAskCount = 0;
       break;
     }
     case 13: {  // Call(&L;&L;&L;&L;&L;&T):L, a host selector through the Unicode entry
-      // selector (flag byte A in bits 16-23), table, field, 32-bit parameter and first long in;
-      // the 32-bit parameter, the first long and the name out; the error as result.
+      // selector (flag byte A in bits 16-23, the second long in bits 24-30), table, field, 32-bit
+      // parameter and first long in; the 32-bit parameter, the first long and the name out; the
+      // error as result.
       const int32_t selector = *static_cast<int32_t*>(p[0]);
       auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
       QzHostCallBlock& b = block->legacy;
@@ -308,6 +309,7 @@ thread_local int32_t tAskCount = 0;
       b.param3 = *static_cast<int32_t*>(p[3]);
       b.long1 = *static_cast<int32_t*>(p[4]);
       b.flag = uint8_t(selector >> 16);
+      b.long2 = (selector >> 24) & 0x7F;
       QzUniText& name = *static_cast<QzUniText*>(p[5]);
       for (int32_t i = 0; i < name.length && i < 255; ++i) block->name[i] = name.units[i];
       LogBlock("in", int16_t(selector), b);
