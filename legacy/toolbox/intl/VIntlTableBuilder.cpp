@@ -10,9 +10,12 @@ namespace oldbox {
 namespace {
 
 void TablePutWord(std::vector<uBYTE>& table, uWORD value) {
+  // Byte by byte: GCC 12 at -O3 takes a two-byte range insert into a vector still empty for an
+  // overflow of its storage (-Wstringop-overflow), which cannot happen.
   uBYTE bytes[2];
   std::memcpy(bytes, &value, 2);
-  table.insert(table.end(), bytes, bytes + 2);
+  table.push_back(bytes[0]);
+  table.push_back(bytes[1]);
 }
 
 void TableSetWord(std::vector<uBYTE>& table, size_t at, uWORD value) { std::memcpy(table.data() + at, &value, 2); }
