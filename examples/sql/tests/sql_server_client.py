@@ -117,6 +117,8 @@ def check_triggers(tls, port, password):
     answer = ask(sock, {"request": "execute", "sql": "UPDATE Person SET age = -1 WHERE name = 'Short Stay'"})
     if answer.get("ok") or answer["error"]["component"] != "QZRT" or answer["error"]["code"] != 7:
         fail("the trigger did not refuse a negative age: %r" % answer)
+    if answer["error"]["message"] != "the trigger of table Person refused the write, answering 7":
+        fail("the trigger's refusal does not say what refused: %r" % answer)
     answer = ask(sock, {"request": "execute", "sql": "SELECT age FROM Person WHERE name = 'Short Stay'"})
     if not answer.get("ok") or answer["results"][0]["rows"] != [[30]]:
         fail("a refused update changed the row: %r" % answer)

@@ -84,6 +84,18 @@ VError EngineError(VError err, VString& outMessage) {
   return err;
 }
 
+// A write's error: a refusal of the table's trigger (the language's component) says so, with the
+// number the trigger answered; the engine's errors as EngineError gives them.
+VError WriteError(VError err, const std::string& table, VString& outMessage) {
+  if ((err >> 32) == MakeOsType('Q', 'Z', 'R', 'T')) {
+    outMessage = VString(("the trigger of table " + table + " refused the write, answering " +
+                          std::to_string(sLONG(err & 0xFFFFFFFF)))
+                             .c_str());
+    return err;
+  }
+  return EngineError(err, outMessage);
+}
+
 bool TextIsTrue(const VString& text, bool& out) {
   const std::string t = text.ToUTF8();
   if (t == "1" || sqlite3_stricmp(t.c_str(), "true") == 0) {
@@ -895,7 +907,7 @@ VError VSQLExecutor::Insert(const VSQLStatement& statement, const std::vector<co
   }
   if (err != VE_OK) {
     if (savepoint) fContext->CancelTransaction();
-    return outMessage.IsEmpty() ? EngineError(err, outMessage) : err;
+    return outMessage.IsEmpty() ? WriteError(err, target->name, outMessage) : err;
   }
   if (savepoint && (err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
   out.SetChangeCount(count);
@@ -944,7 +956,7 @@ VError VSQLExecutor::UpdateOrDelete(const VSQLStatement& statement, const std::v
   }
   if (err != VE_OK) {
     fContext->CancelTransaction();
-    return outMessage.IsEmpty() ? EngineError(err, outMessage) : err;
+    return outMessage.IsEmpty() ? WriteError(err, target->name, outMessage) : err;
   }
   if ((err = fContext->ValidateTransaction()) != VE_OK) return EngineError(err, outMessage);
   out.SetChangeCount(changes);
