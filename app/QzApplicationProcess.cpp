@@ -133,9 +133,13 @@ bool gDesignModeAtStart = false;
 std::string gDesignEditorAtStart;
 bool gUserModeAtStart = false;
 bool gRunRefused = false;
+// Set once the quit process has started: the application process, still in its start-up method
+// then (an alert left open by an event script that failed), opens nothing more after it.
+bool gQuitBegun = false;
 
 void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
+  gQuitBegun = false;
   gPendingOutcome = data->outcome;
   DatabaseOpeningFlag = true;
   // A structure of the previous format is converted first: the open takes the new structure,
@@ -196,6 +200,13 @@ void ApplicationProcessEntry(taskuser* record) {
       gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(),
                                        IsServerRun() ? kDatabaseMethod_OnServerStartup : kDatabaseMethod_OnStartup, 0,
                                        nullptr);
+    // The quit has already ended the design mode and goes on to close the database: what opened
+    // now would outlive it (freed at the program's exit, after the database it holds).
+    if (gQuitBegun) {
+      DatabaseOpeningFlag = false;
+      gPendingOutcome = nullptr;
+      return;
+    }
     if (gExecuteMethodAtStart) RunExecuteMethodDialog();
     if (gPictureLibraryAtStart) ShowPictureLibraryPage(gHostDatabase.Get());
     if (gDesignModeAtStart) StartDesignMode(gHostDatabase.Get(), gDesignEditorAtStart);
@@ -261,6 +272,7 @@ void WaitForOtherProcessesToEnd() {
 }
 
 void QuitProcessEntry(taskuser* record) {
+  gQuitBegun = true;
   if (!gHostDatabase) return;
   gHostDatabase->InitProcessLanguage(record);
   // A compilation from the command line ran nothing of the application: it does not quit it either.

@@ -3,8 +3,9 @@
 # headless and under X11 when a display is there (scripts/with-xvfb): the syntax check writes the
 # errors file, the typing run stores the typing methods (a second opening's compilation declares
 # them), a run's end comes back as a message when its window was closed, an application without a
-# menu bar runs while the window is open, a paused run is stopped and leaves no code, and both
-# displays take the same snapshots.
+# menu bar runs while the window is open, a script failing in the start-up method's alert ends the
+# run cleanly, a paused run is stopped and leaves no code, and both displays take the same
+# snapshots.
 #   compiler_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -56,6 +57,24 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" nomenu.events "Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled" \
     "$work/$2.nomenu/Typing.QZB" "$work/$2.nomenu/Typing.QZD" --design --compiler
   expect_snapshots "$2" nomenu-compiled
+  # An event script failing while the start-up method's alert is open ends the run as it does
+  # without the compiler window: exit 1 and the script's failure, the window never opened (it
+  # once opened after the quit had closed the database, and the exit freed it twice).
+  rm -rf "$work/$2.alert" "$work/$2.alert.src" && cp -r "$work/$2.nomenu.src" "$work/$2.alert.src"
+  echo 'ALERT("x")' >"$work/$2.alert.src/database-methods/onStartup.txt"
+  mkdir -p "$work/$2.alert"
+  "$qzbuild" "$work/$2.alert.src" "$work/$2.alert/Typing.QZB" >/dev/null
+  for option in --design "--design --compiler"; do
+    local code=0
+    # shellcheck disable=SC2086
+    "$qzdeskrun" "--display=$1" $option --events "$sample/tests/alert.events" --snapshots "$work/$2" \
+      "$work/$2.alert/Typing.QZB" --data "$work/$2.alert/Typing.QZD" >"$work/$2.alert.out" 2>"$work/$2.alert.err" || code=$?
+    if [ "$code" != 1 ] || [ "$(cat "$work/$2.alert.out")" != x ] ||
+        grep -v -e '^qzdeskrun: opening the structure ' -e '^qzdeskrun: .*alert.events:3: no object "bNope" in the front window "Alert"$' \
+          "$work/$2.alert.err" | grep -q .; then
+      echo "the $1 run of alert.events with $option exited $code:"; cat "$work/$2.alert.out" "$work/$2.alert.err"; exit 1
+    fi
+  done
   # Paused before it starts, then stopped: the run ends before its symbol text, and the code the
   # structure held before it is gone too.
   rm -f "$work/$2.clean/Typing_symbols.txt"
