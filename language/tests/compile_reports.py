@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """What a compilation from the command line (qzdeskrun --design --compile) reports.
 
-Where no C compiler can be started it fails: the compilation reports an error that names the C
-compiler, prints its outcome with "(no code)" and exits 1, and the structure then runs its methods
-interpreted. With the C compiler back, the same structure compiles.
+Where no C compiler can be started, or it starts and fails, the compilation fails: it reports an
+error that names the C compiler (and what it said), prints its outcome with "(no code)" and exits
+1, and the structure then runs its methods interpreted. With the C compiler back, the same structure compiles.
 
 A method the compiler leaves interpreted is named with why on the standard error: a local or a
 parameter given values of two kinds, or a method called given a parameter of another kind than it
@@ -99,6 +99,22 @@ def main(argv):
         problems.append(f"without a C compiler the compilation printed {stdout!r}")
     if "error: the C compiler (gcc) cannot be run: No such file or directory" not in stderr:
         problems.append(f"the error does not name the C compiler and why: {stderr!r}")
+    # A C compiler that starts and fails (broken, or gcc unable to find its own programs without a
+    # search path) fails the compilation as well, telling what it said.
+    broken = os.path.join(work, "broken-gcc")
+    os.makedirs(broken)
+    with open(os.path.join(broken, "gcc"), "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\necho broken\nexit 1\n")
+    os.chmod(os.path.join(broken, "gcc"), 0o755)
+    for what, environment, said in [("a broken C compiler", {"PATH": broken}, "the C compiler failed: broken"),
+                                    ("no search path", {"PATH": None}, "the C compiler failed: ")]:
+        code, stdout, stderr = run_program([qzdeskrun, "--design", "--compile", structure], work,
+                                           dict(environment, QZ_NATIVE_CODE_CACHE=""), timeout=600)
+        printed = re.sub(r"Compiled in [0-9.]+ s", "Compiled in X s", stdout).strip()
+        if code != 1 or printed != "Compiled in X s: 1 errors, 0 warnings, 0 of 2 methods compiled (no code)":
+            problems.append(f"with {what} the compilation exited {code} and printed {stdout!r}")
+        if not re.search(r"error: " + re.escape(said), stderr):
+            problems.append(f"with {what} the error does not tell what the C compiler said: {stderr!r}")
     # No code was left: the structure runs interpreted, and says nothing of damaged code.
     code, stdout, stderr = run_program([qzdeskrun, "--compiled", structure], work)
     if code != 0 or stdout.split() != ["42"]:

@@ -235,6 +235,8 @@ def run(command, cwd, environment=None, timeout=RUN_TIMEOUT):
     # The user's own data folder stays out of the runs: each case has one of its own.
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(cwd, "user-data"))
     env.update(environment or {})
+    # None leaves a variable out altogether.
+    env = {k: v for k, v in env.items() if v is not None}
     try:
         p = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            timeout=timeout)

@@ -634,11 +634,11 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   }
   fHost->BeginPhase(2, "Generating the code");
   std::vector<qzstandin::NativeResult> built = qzstandin::BuildNativeUnits(units);
-  // Without a C compiler nothing can get code: that is the compilation failing, not each method
-  // choosing to run interpreted.
+  // Without a working C compiler nothing can get code: that is the compilation failing, not each
+  // method choosing to run interpreted.
   for (const qzstandin::NativeResult& result : built) {
-    if (!result.noCompiler) continue;
-    ReportGeneral(result.message + ". Install it or put it on PATH to compile.");
+    if (!result.noCompiler && !result.compilerFailed) continue;
+    ReportGeneral(result.message + (result.noCompiler ? ". Install it or put it on PATH to compile." : ""));
     return;
   }
   std::set<std::string> used;

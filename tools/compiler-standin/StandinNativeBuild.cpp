@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -323,7 +324,12 @@ std::vector<NativeResult> BuildNativeUnits(const std::vector<NativeUnit>& units)
     if (status != 0 || !NativeReadFile(object, bytes)) {
       std::vector<uint8_t> messages;
       NativeReadFile(scratch.Path() / (std::to_string(job.index) + ".txt"), messages);
-      results[job.index].message = "the C compiler failed: " + std::string(messages.begin(), messages.end()).substr(0, 400);
+      std::string said(messages.begin(), messages.end());
+      while (!said.empty() && std::isspace(static_cast<unsigned char>(said.back()))) said.pop_back();
+      results[job.index].message = "the C compiler failed: " + said.substr(0, 400);
+      // The code given it is its to compile: a compiler that cannot (broken, or without its own
+      // programs) would leave every method without code while the compilation said it succeeded.
+      results[job.index].compilerFailed = true;
       return;
     }
     results[job.index] = LinkNativeObject(bytes, unit.entry);

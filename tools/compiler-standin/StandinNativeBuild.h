@@ -29,6 +29,7 @@ struct NativeResult {
   std::vector<uint8_t> code;  // position-independent: the entry at offset 0
   std::string message;        // why not, when not ok
   bool noCompiler = false;    // the C compiler could not be started at all: no unit can get code
+  bool compilerFailed = false;  // it started and failed: the compilation fails, not the method alone
 };
 
 // Compiles each unit; the results in the same order. Units are compiled a few at a time.

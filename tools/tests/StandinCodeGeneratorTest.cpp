@@ -235,6 +235,10 @@ __attribute__((visibility("default"))) double entry(double x, int i) { return x 
   EXPECT_NE(built[2].message.find("writable"), std::string::npos) << built[2].message;
   EXPECT_FALSE(built[3].ok);
   EXPECT_NE(built[3].message.find("C compiler failed"), std::string::npos) << built[3].message;
+  // A compiler that fails fails the compilation; code it made and the link refuses leaves the
+  // method interpreted.
+  EXPECT_TRUE(built[3].compilerFailed);
+  EXPECT_FALSE(built[1].compilerFailed || built[2].compilerFailed || built[4].compilerFailed);
   EXPECT_FALSE(built[4].ok);
   EXPECT_NE(built[4].message.find("no entry"), std::string::npos) << built[4].message;
 }
