@@ -570,14 +570,16 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
           infos[i].generated = false;
           infos[i].returnsNumber = false;
           infos[i].returnsText = false;
+          infos[i].mayGiveNone = false;
           changed = true;
         } else {
           changed = changed || infos[i].returnsNumber != generated[i].returnsNumber ||
-                    infos[i].returnsText != generated[i].returnsText;
+                    infos[i].returnsText != generated[i].returnsText || infos[i].mayGiveNone != generated[i].mayGiveNone;
           infos[i].parameterCount = generated[i].parameterCount;
           infos[i].parameterKinds = generated[i].parameterKinds;
           infos[i].returnsNumber = generated[i].returnsNumber;
           infos[i].returnsText = generated[i].returnsText;
+          infos[i].mayGiveNone = generated[i].mayGiveNone;
           if (generated[i].returnsText && !givesText[i]) learned = givesText[i] = true;
           if (!generated[i].returnsNumber && !generated[i].returnsText && initial[i].returnsNumber && !givesValue[i])
             learned = givesValue[i] = true;

@@ -1789,11 +1789,10 @@ bool MethodGenerator::InferLocals() {
       again = true;
     }
     // So does one a line may read before any value was given to it (after a branch not taken, or
-    // a line whose error left it unassigned): interpreted it is undefined there. (One given a
-    // call's result keeps its kind: the calls' own rules say when such a value is missing.)
+    // a line whose error left it unassigned, a call's included): interpreted it is undefined there.
     for (const std::string& name : LocalsReadUnassigned()) {
       GenLocal& local = fLocals[name];
-      if (local.declared || GivenACallsResult(name) ||
+      if (local.declared ||
           (local.type != GenType::kNumber && local.type != GenType::kText && local.type != GenType::kBoolean))
         continue;
       local.type = GenType::kValue;
@@ -1971,17 +1970,18 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
       return Fail("a pointer given to " + name);
   // The method itself gives what its own result is typed. One run interpreted, or giving a value
   // of no known kind, gives it into a value cell.
-  // Another compiled method's text may not come (its line that gives it stopped on an error): the
-  // caller then has no value, as interpreted, so it is taken as a value of no fixed kind.
-  // (Given alone to another method it stays a text: a parameter declared a text takes the empty
-  // text of no value.)
-  const bool textOrNone =
-      out && !self && callee->generated && callee->returnsText && !(givenAlone && GivenAloneToMethodEnds(i));
-  const bool text = out && !textOrNone && (self ? fResultType == GenType::kText : callee->returnsText);
+  // Another compiled method's text may not come (its line that gives it stopped on an error), nor
+  // a number that some way its lines run does not give: the caller then has no value, as
+  // interpreted, so it is taken as a value of no fixed kind. (Given alone to another method it
+  // stays of its kind: a parameter declared a text takes the empty text of no value.)
+  const bool resultOrNone = out && !self && callee->generated &&
+                            (callee->returnsText || (callee->returnsNumber && callee->mayGiveNone)) &&
+                            !(givenAlone && GivenAloneToMethodEnds(i));
+  const bool text = out && !resultOrNone && (self ? fResultType == GenType::kText : callee->returnsText);
   // Through the runtime's call, the result is what the call leaves in its cell: none when the
   // method gave none, the result kind's empty value when a parameter could not be converted.
   const bool value =
-      out && !text && (converting || textOrNone || (self && fResultType == GenType::kValue) || !callee->returnsNumber);
+      out && !text && (converting || resultOrNone || (self && fResultType == GenType::kValue) || !callee->returnsNumber);
   const bool number = out && !text && !value;
   std::string textCell, valueCell;
   if (value) {
@@ -2047,7 +2047,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   const std::string direct = "((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) +
                              ", " + (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);";
   // The runtime's call hands a text over as the value cell's own.
-  if (converting || textOrNone)
+  if (converting || resultOrNone)
     EmitConvertingCall(size_t(callee - fMethods.begin()) + 1, args.size(), out ? "&" + valueCell : "(cell*)0", list, direct);
   else
     Emit(direct);
@@ -4611,6 +4611,7 @@ GeneratedMethod MethodGenerator::Run() {
   // Its callers take a text only from a method that gives one whatever way it runs (a line of its
   // own outside control statements gives it); from another, a value that may be none.
   result.returnsText = fAssignsResult && text && GivesResultOnEveryWay();
+  result.mayGiveNone = result.returnsNumber && !GivesResultOnEveryWay();
   return result;
 }
 

@@ -59,6 +59,7 @@ struct GeneratedMethodInfo {
   bool generated = false;      // its code is generated (else it runs interpreted)
   bool returnsNumber = false;  // generated, and it gives a number as its result
   bool returnsText = false;    // generated, and it gives a text as its result
+  bool mayGiveNone = false;    // generated, a number result that some way its lines run gives none
   int32_t parameterCount = 0;  // generated: the parameters it declares
   std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean,
                                // 'v' any value or 'p' a pointer it dereferences
@@ -114,6 +115,7 @@ struct GeneratedMethod {
   std::string parameterKinds;  // by parameter, 'n' a number, 't' a declared text, 'T' a text by its use
   bool returnsNumber = false;
   bool returnsText = false;
+  bool mayGiveNone = false;  // a number result not given on every way
   std::set<std::string> globalsUsed;  // keys of the globals the code reads or writes
 };
 
