@@ -609,7 +609,7 @@ int EndRefusedConnection(nexa::sWORD status, const std::string& error) {
 
 // The program's first connection, the one that settles an update the server offers: 0 or the
 // refusal, its text in error. False when the password cannot be read (said on standard error).
-bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const char* task, std::string& digest,
+bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const char* task, QzLoginSecret& secret,
                          nexa::sWORD& status, std::string& error) {
   std::string password;
   if (!ReadPassword(cl, password)) {
@@ -618,8 +618,8 @@ bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const
   }
   client.SetUpdateQuestion(AskClientUpdateIfBuilt);
   client.SetUpdateRun([&cl](QzClientUpdateRun& run) { return PrepareClientUpdate(cl, run); });
-  digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
-  status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, task, error);
+  secret = QzLoginSecret(password);
+  status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, secret, task, error);
   return true;
 }
 
@@ -628,9 +628,10 @@ bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const
 int CheckClientBuild(const QzCommandLine& cl) {
   if (cl.connectAddress.empty()) return -1;
   VQzRemoteClient client;
-  std::string digest, error;
+  QzLoginSecret secret;
+  std::string error;
   nexa::sWORD status = 0;
-  if (!OpenFirstConnection(cl, client, "Build check", digest, status, error)) return 2;
+  if (!OpenFirstConnection(cl, client, "Build check", secret, status, error)) return 2;
   if (status == 0) {
     if (!GetBuiltClientFolder().empty())
       std::cerr << "qzdeskrun: build " << GetBuiltApplication().currentVersion << " accepted by " << cl.connectAddress
@@ -650,7 +651,8 @@ class VQzRemoteEngineLink final : public VQzRemoteClientLink {
 };
 
 struct RemoteEngineSettings {
-  std::string address, fingerprint, user, digest;
+  std::string address, fingerprint, user;
+  QzLoginSecret secret;  // the password, in memory only
 };
 RemoteEngineSettings* gRemoteEngine = nullptr;
 bool gStructureRefused = false;  // the server serves another structure than the one given
@@ -664,7 +666,7 @@ IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase& database) {
   taskuser* record = GetCurrentTaskUser();
   std::string task = record ? record->GetName().ToUTF8() : std::string("Remote client");
   if (link->fClient.Open(gRemoteEngine->address, gRemoteEngine->fingerprint, gRemoteEngine->user,
-                         gRemoteEngine->digest, task, error) != 0) {
+                         gRemoteEngine->secret, task, error) != 0) {
       if (VTask* current = VTask::GetCurrent())
       current->PushRetainedError(new VErrorQz_generic(-10002, VString(), VString(error.c_str()), VString()));
     return nullptr;
@@ -715,7 +717,7 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
   settings.address = cl.connectAddress;
   settings.fingerprint = cl.pinnedFingerprint;
   settings.user = cl.userName;
-  settings.digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
+  settings.secret = QzLoginSecret(password);
   gRemoteEngine = &settings;
   GetDatabaseServices().openRemoteEngine = &OpenRemoteEngineLink;
   // The design locks of the application are the server's, asked on a connection of their own.
@@ -741,7 +743,7 @@ bool IsRemoteEngineInstalled() { return gRemoteEngine != nullptr; }
 
 short OpenRemoteClient(VQzRemoteClient& client, const std::string& task, std::string& error) {
   if (!gRemoteEngine) return -10002;
-  return client.Open(gRemoteEngine->address, gRemoteEngine->fingerprint, gRemoteEngine->user, gRemoteEngine->digest,
+  return client.Open(gRemoteEngine->address, gRemoteEngine->fingerprint, gRemoteEngine->user, gRemoteEngine->secret,
                      task, error);
 }
 
@@ -827,9 +829,10 @@ int RunRemoteClient(const QzCommandLine& cl) {
   // would show them (the monitor's merged rows are named by them).
   if (!VQzLocalizationManager::GetApplicationManager()) LoadApplicationLocalization();
   VQzRemoteClient client;
-  std::string digest, error;
+  QzLoginSecret secret;
+  std::string error;
   nexa::sWORD status = 0;
-  if (!OpenFirstConnection(cl, client, "Remote client", digest, status, error)) return 2;
+  if (!OpenFirstConnection(cl, client, "Remote client", secret, status, error)) return 2;
   if (status != 0) return EndRefusedConnection(status, error);
   std::cerr << "qzdeskrun: connected to " << cl.connectAddress;
   if (!client.GetServerFingerprint().empty()) std::cerr << ", certificate sha256 " << client.GetServerFingerprint();
@@ -854,7 +857,7 @@ int RunRemoteClient(const QzCommandLine& cl) {
       // Reconnecting opens the connections again under this client's identity; the script goes
       // on with its next line.
       if (!ShowNetworkFatalError(client.GetLastFailure()) ||
-          client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Remote client", error) != 0)
+          client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, secret, "Remote client", error) != 0)
         return 1;
       std::cout << "qzdeskrun: reconnected\n";
     }

@@ -28,9 +28,12 @@
 #include "language/values/ValueCell.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/fenestra/VSpellChecker.h"
+#include "platform/fundus/VTLSCiphers.h"
+#include "platform/linkwire/VTCPEndPoint.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/storex/CDBQzTable.h"
 #include "runtime/QzSchedulerSettings.h"
+#include "runtime/Security.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "sql/SQLServerSettings.h"
 #include "web/VWebServer.h"
@@ -547,12 +550,19 @@ sLONG LocalParameter(sLONG table, sLONG selector, bool set, sLONG value, bool* i
     case 55: case 56: case 57: case 58: case 59: case 60:
       return PHPParameter(selector, set, value, invalid, text, scope);
     case 64: {
-      std::lock_guard<std::mutex> lock(run.lock);
+      // The security library wrapper's list and the servers' (VTLSCiphers.h): a list OpenSSL
+      // takes none of is kept by neither.
       if (set) {
-        if (text && !text->IsEmpty()) run.cipherList = *text;
+        if (!text || text->IsEmpty()) return 0;
+        const std::string list = text->ToUTF8();
+        if (!nexa::SetServerTLS12CiphersIfUsable(list)) return 0;
+        if (!IsSSLLibraryLoaded()) LoadSSLLibrary();
+        if (IsSSLLibraryLoaded()) SetCipherList(list.c_str());
+        std::lock_guard<std::mutex> lock(run.lock);
+        run.cipherList = *text;
         return 0;
       }
-      if (text) *text = run.cipherList;
+      if (text) *text = VString(nexa::GetServerTLS12Ciphers().c_str());
       return 0;
     }
     case 69: {

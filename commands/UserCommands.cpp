@@ -179,7 +179,7 @@ void Command_289(CommandCall& call, sLONG) {
   GetTextParameter(call, 2, password);
   if (IsLanguageErrorPending()) return;
   const bool accepted = typed && user != 0 &&
-                        security->CheckUserPassword(user, VSecurityManager::ComputePasswordDigest(password), true) &&
+                        security->CheckUserPassword(user, password, false) &&
                         security->SetProcessUser(user);
   if (!accepted) {
     CountFailedLogin();
@@ -373,11 +373,9 @@ void Command_638(CommandCall& call, sLONG) {
   VSecurityManager* security = SecurityOf(call);
   const sLONG user = security ? UserParameter(call, 1, *security) : 0;
   if (IsLanguageErrorPending()) return;
-  VString name, stored;
-  bool valid = false;
-  if (user != 0 && security->GetUserNameAndDigest(user, name, stored))
-    valid = VSecurityManager::ComparePasswordDigests(digest ? password : VSecurityManager::ComputePasswordDigest(password),
-                                                     stored);
+  // A digest given stands for the password only where the structure still keeps that form (an
+  // older one), or as the key a login keeps (VSecurityManager::MakeRememberedLogin).
+  const bool valid = user != 0 && security->CheckUserPassword(user, password, digest);
   if (!valid) CountFailedLogin();
   SetBooleanResult(call, valid);
 }

@@ -3,10 +3,12 @@
 // once it is open. The close sequence is the object's destructor.
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
 #include "app/base/VQzLocalizationManager.h"
+
 #include "database/DatabaseFileHelpers.h"
 #include "database/OpenHostDatabase.h"
 #include "database/QzEngineErrors.h"
@@ -355,9 +357,25 @@ bool VQzDatabase_application_impl::InitParameterResource() {
 }
 
 bool VQzDatabase_application_impl::InitSecurityManager() {
-  if (!fSecurity)
+  if (!fSecurity) {
     fSecurity = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(fResourceManager->GetMainContainer(), IsRemote()));
+    // The verifiers beside the structure are the server's and a single-user run's: a client's
+    // users are checked by its server.
+    std::string problem;
+    if (!IsRemote() && !fSecurity->AttachPasswordStore(VPasswordStore::PathBeside(GetStructureFile().ToUTF8()), &problem))
+      std::cerr << "qzdeskrun: " << problem << ": the users with a password cannot log in\n";
+    // The HTTP Digest hashes log in as their users: kept (server-side) only while the web server
+    // takes Digest logins, for its realm, the database's name.
+    const sLONG webPasswords = fPreferences ? fPreferences->GetLongPref("web/standalone_server/options/web_passwords", "kind", 0) : 0;
+    VString realm;
+    if (webPasswords == 2 || webPasswords == 3) GetName(realm, true);
+    if (!IsRemote()) fSecurity->SetDigestRealm(realm.ToUTF8());
+  }
   if (fSecurity->LoadAll() != 0) return false;
+  if (const sLONG older = IsRemote() ? 0 : fSecurity->CountUsersWithOlderDigests())
+    std::cerr << "qzdeskrun: " << older << " user(s) of " << GetStructureFile().ToUTF8()
+              << " keep the password digest of an older structure, which logs in as the password: rebuild it with "
+                 "qzbuild, or have each log in here once (the password then gets its verifier)\n";
   if (fPreferences) fSecurity->ReadSettings(fPreferences->GetSettings()->GetElementByPath(VString("security")));
   // A part 0 written before the current layout is brought up to it once.
   fSecurity->UpgradeToVersion2(nullptr);

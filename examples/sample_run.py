@@ -1,6 +1,7 @@
 """What the sample runners written in Python share: each puts this folder on its path."""
 import base64
 import hashlib
+import hmac
 import os
 import random
 import socket
@@ -39,11 +40,45 @@ def free_port():
     fail("no free port outside the system's range")
 
 
+def scram_keys(password, salt, iterations):
+    """What a password gives for a salt and count (SCRAM-SHA-256): the client key, the stored key
+    and the server key."""
+    salted = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, iterations, 32)
+    client_key = hmac.new(salted, b"Client Key", hashlib.sha256).digest()
+    return client_key, hashlib.sha256(client_key).digest(), hmac.new(salted, b"Server Key", hashlib.sha256).digest()
+
+
 def password_hash_setting(password):
-    """The settings' form of a password digest: PBKDF2-SHA256, a fresh salt, 100,000 rounds."""
+    """The settings' form of the SQL Administrator's password: its SCRAM-SHA-256 verifier, a
+    fresh salt, 100,000 rounds (qzbuild moves it into the passwords file beside the structure)."""
     salt = os.urandom(16)
-    digest = hashlib.pbkdf2_hmac("sha256", password.encode(), salt, 100000, 32)
-    return "pbkdf2-sha256$100000$%s$%s" % (base64.b64encode(salt).decode(), base64.b64encode(digest).decode())
+    _, stored_key, server_key = scram_keys(password, salt, 100000)
+    return "scram-sha-256$100000$%s" % "$".join(base64.b64encode(b).decode() for b in (salt, stored_key, server_key))
+
+
+def scram_login(ask, user, password):
+    """A login at the SQL server that proves the password without sending it: the first step,
+    then the proof; the last answer (None when the connection closed). ask(message) sends one
+    message and returns the answer. The server's signature is checked: it proves that the server
+    holds the user's verifier. A server whose own authentication method decides asks for the
+    password instead, which it does over TLS only."""
+    client_nonce = base64.b64encode(os.urandom(18)).decode()
+    first = ask({"request": "login", "user": user, "client_nonce": client_nonce})
+    if first and first.get("ok") and first.get("mechanism") == "password":
+        # The application's own method decides and takes the password: asked over TLS only.
+        return ask({"request": "login", "user": user, "password": password})
+    if not first or not first.get("ok") or first.get("mechanism") != "scram-sha-256":
+        return first
+    client_key, stored_key, server_key = scram_keys(password, base64.b64decode(first["salt"]), first["iterations"])
+    message = ("%s:%s" % (user, first["nonce"])).encode()
+    signature = hmac.new(stored_key, message, hashlib.sha256).digest()
+    proof = bytes(a ^ b for a, b in zip(client_key, signature))
+    answer = ask({"request": "login", "user": user, "nonce": first["nonce"], "proof": base64.b64encode(proof).decode()})
+    if answer and answer.get("ok"):
+        expected = hmac.new(server_key, message, hashlib.sha256).digest()
+        if base64.b64decode(answer.get("server_signature", "")) != expected:
+            return {"ok": False, "error": {"message": "the server did not prove that it holds the verifier"}}
+    return answer
 
 
 def post_soap(port, path, envelope, action="a"):

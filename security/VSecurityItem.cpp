@@ -13,6 +13,8 @@ const VString kID("id");
 const VString kName("name");
 const VString kPassword("password");
 const VString kClearPassword("clear_password");
+const VString kPasswordKept("has_password");
+const VString kCarriedVerifier("password_verifier");
 const VString kStartupMethod("startup_method");
 const VString kDefaultOwner("default_owner");
 const VString kLastUseTime("last_use_time");
@@ -196,6 +198,35 @@ bool VSecurityItem::GetPasswordDigest(VString& out) const {
   if (fBag->GetString(kClearPassword, clear)) out = ComputePasswordDigest(clear);
   return !out.IsEmpty();
 }
+
+bool VSecurityItem::SetPasswordKept(bool kept) {
+  bool changed = false;
+  for (const VString* key : {&kClearPassword, &kPassword, &kPasswordKept}) {
+    if (!fBag->AttributeExists(*key) || (kept && key == &kPasswordKept)) continue;
+    fBag->RemoveAttribute(*key);
+    changed = true;
+  }
+  if (kept) changed |= SetBoolIfDifferent(kPasswordKept, true);
+  return changed;
+}
+
+bool VSecurityItem::IsPasswordKept() const { return GetBool(kPasswordKept); }
+
+bool VSecurityItem::HasPassword() const {
+  VString digest;
+  return IsPasswordKept() || GetPasswordDigest(digest);
+}
+
+bool VSecurityItem::TakeCarriedVerifier(std::string& out) {
+  VString text;
+  out.clear();
+  if (!fBag->GetString(kCarriedVerifier, text)) return false;
+  fBag->RemoveAttribute(kCarriedVerifier);
+  out = text.ToUTF8();
+  return true;
+}
+
+void VSecurityItem::SetCarriedVerifier(const std::string& text) { fBag->SetString(kCarriedVerifier, VString(text.c_str())); }
 
 bool VSecurityItem::DigestClearPassword() {
   VString clear;

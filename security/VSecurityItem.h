@@ -4,6 +4,7 @@
 // part. Ids: users 1 to 15000 (part 0) and -11 to -15000 (part 1); groups beyond 15000 either
 // way; 0 as a group reference means everybody.
 #include <set>
+#include <string>
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VValueBag.h"
@@ -63,9 +64,22 @@ class VSecurityItem : public nexa::VRefCountable {
   bool SetUseCount(nexa::sLONG count);
   nexa::sLONG GetDefaultOwner() const;
   bool SetDefaultOwner(nexa::sLONG owner);
-  // Stores the digest and forgets any password kept in the clear.
+  // Stores the digest of the older form and forgets any password kept in the clear: what a
+  // structure of the previous format gives (VSecurityManager::SetUserPassword keeps a verifier
+  // instead, away from the structure).
   void SetPassword(const nexa::VString& plain);
+  // The digest of the older form ("password", or that of "clear_password"); whether there is one.
   bool GetPasswordDigest(nexa::VString& out) const;
+  // Marks whether the user has a password whose verifier the password store keeps (the item keeps
+  // no form of it); either way the digest of the older form and a clear password go.
+  bool SetPasswordKept(bool kept);
+  bool IsPasswordKept() const;
+  // A password of either form: the user is asked for one.
+  bool HasPassword() const;
+  // The verifier a client's structure carries to its server ("password_verifier"), taken out of
+  // the bag; whether there was one.
+  bool TakeCarriedVerifier(std::string& out);
+  void SetCarriedVerifier(const std::string& text);
   // Replaces a password kept in the clear by older structures with its digest; whether the bag
   // changed.
   bool DigestClearPassword();

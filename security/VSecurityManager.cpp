@@ -5,6 +5,7 @@
 
 #include "app/base/taskuser.h"
 #include "platform/fundus/VChecksumMD5.h"
+#include "platform/fundus/VPasswordVerifier.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTime.h"
 #include "resources/QzResourceTypes.h"
@@ -150,11 +151,9 @@ bool VSecurityManager::LoadPartFromStorage(int part) {
     default: {
       fProviders[size_t(part)] = NewProvider(part, bag.Get());
       VSecurityProvider& provider = *fProviders[size_t(part)].Get();
-      // A password found in the clear is stored again as its digest only.
-      bool digested = false;
-      provider.Users().ForEach([&](VUser* user) { digested |= user->DigestClearPassword(); });
+      const bool moved = KeepPasswordsOfPart(provider);
       provider.ClearModified();
-      if (digested) provider.SetModified();
+      if (moved) provider.SetModified();
       break;
     }
   }
@@ -181,6 +180,9 @@ bool VSecurityManager::SavePart(int part, bool forced) {
 }
 
 bool VSecurityManager::SaveModifiedParts() {
+  // The verifiers first: a user marked as having a password whose verifier is not there yet is
+  // refused, never let in.
+  SavePasswordStore();
   for (int part = 0; part < 2; ++part)
     if (fProviders[size_t(part)] && fProviders[size_t(part)]->IsModified()) SavePart(part, false);
   if (fAccessGranters && fAccessGranters->IsModified()) SavePart(2, false);
@@ -291,10 +293,21 @@ void VSecurityManager::UpgradeToVersion2(const VValueBag* settings) {
 }
 
 std::vector<uBYTE> VSecurityManager::ExportUsers(bool includePart0) {
+  // The block carries its users' verifiers (not password equivalents), so that importing it
+  // keeps their passwords.
+  auto withVerifiers = [this](int part, std::vector<uBYTE>& out) {
+    VValueBag copy(*PartBag(part));
+    VRefPtr<VBagArray> users = VRefPtr<VBagArray>::Adopt(copy.RetainElements(VString("user")));
+    for (VIndex i = 1; users && i <= users->GetCount(); ++i) {
+      VUser user(users->GetNth(i));
+      if (auto verifier = fStore.GetVerifier(user.GetID())) user.SetCarriedVerifier(verifier->ToText());
+    }
+    return WriteBag(copy, out);
+  };
   std::vector<uBYTE> out;
-  if (!WriteBag(*PartBag(1), out)) return {};
+  if (!withVerifiers(1, out)) return {};
   std::vector<uBYTE> second;
-  if (includePart0 && WriteBag(*PartBag(0), second)) out.insert(out.end(), second.begin(), second.end());
+  if (includePart0 && withVerifiers(0, second)) out.insert(out.end(), second.begin(), second.end());
   return out;
 }
 
@@ -316,6 +329,8 @@ bool VSecurityManager::ImportUsers(const uBYTE* bytes, size_t length) {
   if (!HasPart(0) || VerifyParts(fProviders[0].Get(), imported.Get(), false, nullptr) == -1) return false;
   imported->Users().RebuildFreeIDs();
   imported->Groups().RebuildFreeIDs();
+  fStore.RemovePart1();
+  KeepPasswordsOfPart(*imported);
   imported->SetModified();
   fProviders[1] = imported;
   SaveModifiedParts();
@@ -384,16 +399,6 @@ bool VSecurityManager::GetGroupName(sLONG id, VString& out) {
 }
 
 bool VSecurityManager::ItemExists(sLONG id) { return GetProviderForID(id)->Exists(id); }
-
-bool VSecurityManager::GetUserNameAndDigest(sLONG id, VString& outName, VString& outDigest) {
-  outName.Clear();
-  outDigest.Clear();
-  const VUser* user = GetProviderForID(id)->Users().FindByID(id);
-  if (!user) return false;
-  outName = user->GetName();
-  user->GetPasswordDigest(outDigest);
-  return true;
-}
 
 sLONG VSecurityManager::GetGroupOwner(sLONG groupID) {
   const VGroup* group = GetProviderForID(groupID)->Groups().FindByID(groupID);
@@ -480,7 +485,6 @@ bool VSecurityManager::SetUserProperties(sLONG id, const UserProperties& p) {
   bool renamed = false;
   VRefPtr<VUser> user = RetainForChange<VUser>(id, p.name, renamed);
   if (!user) return false;
-  if (p.password) user->SetPassword(*p.password);
   user->SetStartupMethod(p.startupMethod);
   user->SetUseCount(p.useCount);
   user->SetLastUseDate(p.lastUse);
@@ -490,7 +494,9 @@ bool VSecurityManager::SetUserProperties(sLONG id, const UserProperties& p) {
       if (HasPart(part)) GetProvider(part)->RemoveMemberFromAllGroups(id);
     AddUserToGroups(id, *p.groups);
   }
-  return PutBack(user.Get(), renamed);
+  if (!PutBack(user.Get(), renamed)) return false;
+  // The verifier once the user has its name: a Digest hash is made of the name.
+  return !p.password || SetUserPassword(id, *p.password, VString());
 }
 
 bool VSecurityManager::GetUserProperties(sLONG id, UserProperties& out, sLONG* outDefaultOwner,
@@ -538,12 +544,7 @@ void VSecurityManager::DeleteUserOrGroup(sLONG id) {
 
 // --- logins and rights ---------------------------------------------------------------------------
 
-bool VSecurityManager::PasswordSystemOff() {
-  if (!HasPart(0)) return true;
-  const VUser* first = fProviders[0]->Users().FindByID(1);
-  VString digest;
-  return !first || !first->GetPasswordDigest(digest);
-}
+bool VSecurityManager::PasswordSystemOff() { return !HasPart(0) || !UserHasPassword(1); }
 
 bool VSecurityManager::IsUserInGroup(sLONG groupID, sLONG userID) {
   if (groupID == 0) return true;
@@ -569,6 +570,132 @@ bool VSecurityManager::CheckUserPassword(sLONG userID, const VString& password, 
   return GetProviderForID(userID)->CheckPassword(false, userID, password, alreadyHashed);
 }
 
+bool VSecurityManager::CheckPasswordOf(VUser& user, const VString& password, bool alreadyHashed) {
+  const sLONG id = user.GetID();
+  VString digest;
+  const bool hasDigest = user.GetPasswordDigest(digest);
+  if (alreadyHashed) {
+    const std::string given = password.ToUTF8();
+    constexpr std::string_view kKey = "scram-key:";
+    if (given.compare(0, kKey.size(), kKey) == 0) {
+      const auto verifier = fStore.GetVerifier(id);
+      std::string clientKey;
+      return verifier && Base64Bytes(std::string_view(given).substr(kKey.size()), clientKey) &&
+             verifier->CheckClientKey(clientKey);
+    }
+    if (hasDigest && !fStore.Has(id)) return ComparePasswordDigests(password, digest);
+    return !user.HasPassword() && !fStore.Has(id) && password.IsEmpty();
+  }
+  if (fStore.Has(id)) return fStore.CheckPassword(id, password.ToUTF8());
+  if (hasDigest) {
+    if (!ComparePasswordDigests(ComputePasswordDigest(password), digest)) return false;
+    // A structure written before the verifiers: the password found right gets its verifier, and
+    // the digest, which logs in as it, goes.
+    if (fStoreAttached && !fRemote && IsStorageWritable()) {
+      fStore.SetPassword(id, user.GetName().ToUTF8(), password.ToUTF8(), fDigestRealm);
+      user.SetPasswordKept(true);
+      GetProviderForID(id)->SetModified();
+      SavePasswordStore();
+    }
+    return true;
+  }
+  // Marked, without its verifier here: it is the server's to check (or it was lost), never open.
+  if (user.IsPasswordKept()) return false;
+  return password.IsEmpty();
+}
+
+bool VSecurityManager::KeepPasswordsOfPart(VSecurityProvider& provider) {
+  bool changed = false;
+  provider.Users().ForEach([&](VUser* user) {
+    VValueBag* bag = user->GetBag();
+    // The Digest hashes older structures kept in the users' bags log in as their users.
+    for (const VString* key : {&kDigestHA1, &kDigestRealm}) {
+      if (!bag->AttributeExists(*key)) continue;
+      bag->RemoveAttribute(*key);
+      changed = true;
+    }
+    std::string carried;
+    if (user->TakeCarriedVerifier(carried)) {
+      changed = true;
+      if (const auto verifier = VPasswordVerifier::Parse(carried)) {
+        fStore.SetVerifier(user->GetID(), *verifier);
+        user->SetPasswordKept(true);
+      }
+    }
+    VString clear;
+    if (fStoreAttached && bag->GetString(VString("clear_password"), clear)) {
+      // A password of an older structure, kept in the clear: its verifier replaces it.
+      if (!clear.IsEmpty()) fStore.SetPassword(user->GetID(), user->GetName().ToUTF8(), clear.ToUTF8(), fDigestRealm);
+      user->SetPasswordKept(!clear.IsEmpty());
+      changed = true;
+    } else {
+      // Without a store, its digest (of the older form) stands in for it.
+      changed |= user->DigestClearPassword();
+    }
+  });
+  return changed;
+}
+
+bool VSecurityManager::AttachPasswordStore(const std::string& path, std::string* outProblem) {
+  fStore.SetPath(path);
+  fStoreAttached = !path.empty();
+  return fStore.Load(outProblem);
+}
+
+bool VSecurityManager::SavePasswordStore(std::string* outProblem) {
+  if (!fStoreAttached || fRemote || (fStorage && fStorage->IsReadOnly())) return true;
+  return fStore.Save(outProblem);
+}
+
+void VSecurityManager::SetDigestRealm(const std::string& realm) {
+  fDigestRealm = realm;
+  if (realm.empty() && fStore.HasDigestHashes()) {
+    fStore.DropDigestHashes();
+    SavePasswordStore();
+  }
+}
+
+bool VSecurityManager::UserHasPassword(sLONG id) {
+  if (!HasPart(PartOfID(id))) return false;
+  const VUser* user = GetProviderForID(id)->Users().FindByID(id);
+  return user && (user->HasPassword() || fStore.Has(id));
+}
+
+std::optional<VPasswordVerifier> VSecurityManager::GetPasswordVerifier(sLONG id) { return fStore.GetVerifier(id); }
+
+sLONG VSecurityManager::CountUsersWithOlderDigests() {
+  sLONG count = 0;
+  for (int part = 0; part < 2; ++part) {
+    if (!HasPart(part)) continue;
+    GetProvider(part)->Users().ForEach([&](VUser* user) {
+      VString digest;
+      if (user->GetPasswordDigest(digest) && !fStore.Has(user->GetID())) ++count;
+    });
+  }
+  return count;
+}
+
+void VSecurityManager::GetLoginSalt(const VString& name, std::string& outSalt, sLONG& outIterations) {
+  const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
+  if (const auto verifier = id ? fStore.GetVerifier(id) : std::nullopt) {
+    outSalt = verifier->GetSalt();
+    outIterations = verifier->GetIterations();
+    return;
+  }
+  // The same made-up salt for a name at every ask (of this run), so that asking twice does not
+  // tell a name that is nobody's.
+  static const std::string key = RandomBytes(32);
+  outSalt = ScramSignature(key, "salt:" + name.ToUTF8()).substr(0, VPasswordVerifier::kSaltBytes);
+  outIterations = VPasswordVerifier::kDefaultIterations;
+}
+
+VString VSecurityManager::MakeRememberedLogin(sLONG id, const VString& password) {
+  const auto verifier = fStore.GetVerifier(id);
+  if (!verifier || !CheckUserPassword(id, password, false)) return VString();
+  const VScramKeys keys = DeriveScramKeys(password.ToUTF8(), verifier->GetSalt(), verifier->GetIterations());
+  return VString(("scram-key:" + Base64Text(keys.clientKey)).c_str());
+}
+
 sLONG VSecurityManager::FindUserID(sLONG kind, const VString& name) {
   if (kind != 1) return 0;
   if (name.IsEmpty()) {
@@ -586,9 +713,7 @@ sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VSt
   s = 1;
   const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
   if (id == 0) return 0;
-  // The stored form compares digests; the password itself goes no further than here.
-  const VString digest = ComputePasswordDigest(password);
-  if (!CheckUserPassword(id, digest, true)) {
+  if (!CheckUserPassword(id, password, false)) {
     s = 2;
     return 0;
   }
@@ -661,22 +786,24 @@ std::string VSecurityManager::ComputeDigestHA1(const VString& name, const VStrin
 }
 
 bool VSecurityManager::GetUserDigestHA1(const VString& name, const VString& realm, std::string& out) {
-  VRefPtr<VUser> user = name.IsEmpty() ? nullptr : RetainUserByName(name);
-  VString hash, storedRealm;
-  if (!user || !user->GetString(kDigestHA1, hash)) return false;
-  user->GetString(kDigestRealm, storedRealm);
-  if (!storedRealm.EqualToStringRaw(realm)) return false;
-  out = hash.ToUTF8();
-  return true;
+  const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
+  return id != 0 && fStore.GetDigestHA1(id, realm.ToUTF8(), out);
 }
 
 bool VSecurityManager::SetUserPassword(sLONG id, const VString& password, const VString& realm) {
   VUser* user = GetProviderForID(id)->Users().FindByID(id);
   if (!user) return false;
-  user->SetPassword(password);
-  const VString ha1 = password.IsEmpty() ? VString() : VString(ComputeDigestHA1(user->GetName(), realm, password).c_str());
-  user->SetStringIfDifferent(kDigestHA1, ha1);
-  user->SetStringIfDifferent(kDigestRealm, realm);
+  if (password.IsEmpty()) {
+    fStore.Remove(id);
+  } else {
+    fStore.SetPassword(id, user->GetName().ToUTF8(), password.ToUTF8(), realm.IsEmpty() ? fDigestRealm : realm.ToUTF8());
+    // A client's structure takes the verifier to its server, which keeps it in its own store.
+    if (fRemote && !fStoreAttached)
+      if (const auto verifier = fStore.GetVerifier(id)) user->SetCarriedVerifier(verifier->ToText());
+  }
+  user->SetPasswordKept(!password.IsEmpty());
+  for (const VString* key : {&kDigestHA1, &kDigestRealm})
+    if (user->GetBag()->AttributeExists(*key)) user->GetBag()->RemoveAttribute(*key);
   GetProviderForID(id)->SetModified();
   return true;
 }

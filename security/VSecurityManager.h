@@ -5,6 +5,7 @@
 // Built-in user 1 (the designer) has every right; while it has no password, no password is
 // asked of anybody. User 2 is the administrator.
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
+#include "security/VPasswordStore.h"
 #include "security/VSecurityProvider.h"
 #include "security/VSecurityToken.h"
 
@@ -80,7 +82,6 @@ class VSecurityManager : public nexa::VRefCountable {
   bool GetUserName(nexa::sLONG id, nexa::VString& out);
   bool GetGroupName(nexa::sLONG id, nexa::VString& out);
   bool ItemExists(nexa::sLONG id);
-  bool GetUserNameAndDigest(nexa::sLONG id, nexa::VString& outName, nexa::VString& outDigest);
   nexa::sLONG GetGroupOwner(nexa::sLONG groupID);
   nexa::sLONG GetGroupMemberIDs(nexa::sLONG groupID, std::set<nexa::sLONG>& out);
   nexa::sLONG ListUsersOfPart(int part, std::vector<VSecurityID>& out, nexa::sLONG granterID = 0);
@@ -117,7 +118,8 @@ class VSecurityManager : public nexa::VRefCountable {
   // Whether the user belongs to the group, directly or through groups inside it; group 0 is
   // everybody.
   bool IsUserInGroup(nexa::sLONG groupID, nexa::sLONG userID);
-  // The password (or, `alreadyHashed`, its digest) is the user's.
+  // The password is the user's. `alreadyHashed`: the text is what a login keeps instead of the
+  // password (MakeRememberedLogin), or the digest of the older form for a user that still has one.
   bool CheckUserPassword(nexa::sLONG userID, const nexa::VString& password, bool alreadyHashed);
   // The id of the user of that name (kind 1: users); the empty name stands for the default
   // user, the designer unless the settings name another. 0 when there is none.
@@ -137,8 +139,35 @@ class VSecurityManager : public nexa::VRefCountable {
   // The users (kind 0) or the groups (kind 1) of both parts, id and name, in id order.
   std::vector<std::pair<nexa::sLONG, nexa::VString>> GetUsersOrGroups(nexa::sLONG kind);
 
-  // Passwords (see VSecurityItem.h). A user also keeps, for HTTP Digest, the hash of
-  // "name:realm:password" for the realm it was made for; never the password itself.
+  // --- passwords ---
+  // The users' verifiers live in the password store beside the structure (VPasswordStore.h), not
+  // in the parts: a user item only says that it has a password. Attached before LoadAll, which
+  // moves into it what older structures kept (clear passwords) and what a client's structure
+  // carries (verifiers of passwords set there). Without a store attached (a client) the
+  // verifiers are the manager's in memory, and a user with a password is checked by the server.
+  bool AttachPasswordStore(const std::string& path, std::string* outProblem = nullptr);
+  VPasswordStore& GetPasswordStore() { return fStore; }
+  // Saves the store when it changed (beside SaveModifiedParts, which saves the parts).
+  bool SavePasswordStore(std::string* outProblem = nullptr);
+  // The realm whose HTTP Digest hash ("name:realm:password", which logs in by Digest) is kept with
+  // each new password: the web server's while it takes Digest logins. Empty keeps none, and drops
+  // those kept.
+  void SetDigestRealm(const std::string& realm);
+  const std::string& GetDigestRealm() const { return fDigestRealm; }
+  bool UserHasPassword(nexa::sLONG id);
+  // The users whose password is still the digest of an older structure (none of a structure
+  // qzbuild built since): the server cannot check their proofs; a local check of the password
+  // gives them a verifier.
+  nexa::sLONG CountUsersWithOlderDigests();
+  std::optional<nexa::VPasswordVerifier> GetPasswordVerifier(nexa::sLONG id);
+  // What a login by name proves against (the client derives its keys from them): the user's salt
+  // and count, or for a name that has no verifier, ones that are the same at every ask and tell
+  // nothing of it.
+  void GetLoginSalt(const nexa::VString& name, std::string& outSalt, nexa::sLONG& outIterations);
+  // What a login may keep instead of the password ("scram-key:" and the Base64 of its ClientKey,
+  // which the store cannot give), for `alreadyHashed` checks; empty when the password is wrong.
+  nexa::VString MakeRememberedLogin(nexa::sLONG id, const nexa::VString& password);
+  // The digest of the older form (VSecurityItem.h), for the structures and protocols that name it.
   static nexa::VString ComputePasswordDigest(const nexa::VString& password) { return ::ComputePasswordDigest(password); }
   static bool ComparePasswordDigests(const nexa::VString& candidate, const nexa::VString& stored) {
     return ::ComparePasswordDigests(candidate, stored);
@@ -146,8 +175,11 @@ class VSecurityManager : public nexa::VRefCountable {
   static std::string ComputeDigestHA1(const nexa::VString& name, const nexa::VString& realm,
                                       const nexa::VString& password);
   bool GetUserDigestHA1(const nexa::VString& name, const nexa::VString& realm, std::string& out);
-  // Adds a user of part 0 with a password; its id (0 when the name is empty or taken).
+  // Adds a user of part 0 with a password; its id (0 when the name is empty or taken). The realm,
+  // when given, is the Digest realm of this password's hash (else SetDigestRealm's).
   nexa::sLONG AddUser(const nexa::VString& name, const nexa::VString& password, const nexa::VString& realm);
+  // A new verifier of the password (none for an empty one); the parts and the store are saved by
+  // their owner (SaveModifiedParts).
   bool SetUserPassword(nexa::sLONG id, const nexa::VString& password, const nexa::VString& realm);
 
   // --- tokens ---
@@ -216,4 +248,12 @@ class VSecurityManager : public nexa::VRefCountable {
   nexa::sLONG fDefaultUser = 0;
   nexa::sLONG fCurrentUser = 0;
   std::vector<nexa::VRefPtr<VSecurityToken>> fTokens;
+  VPasswordStore fStore;
+  bool fStoreAttached = false;
+  std::string fDigestRealm;
+
+  bool CheckPasswordOf(VUser& user, const nexa::VString& password, bool alreadyHashed);
+  // Moves what the bags of a part hold of passwords into the store; whether a bag changed.
+  bool KeepPasswordsOfPart(VSecurityProvider& provider);
+  friend class VSecurityProvider_Qz;
 };

@@ -1,5 +1,7 @@
 #include "security/VSecurityProvider.h"
 
+#include "security/VSecurityManager.h"
+
 using namespace nexa;
 
 namespace {
@@ -56,8 +58,10 @@ VValueBag* VSecurityProvider::SyncBag() {
 }
 
 bool VSecurityProvider_Qz::CheckPassword(bool skipCheck, sLONG userID, const VString& password, bool alreadyHashed) const {
-  const VUser* user = Users().FindByID(userID);
+  // The check may give an older structure's user its verifier: the item changes.
+  VUser* user = const_cast<VSecurityProvider_Qz*>(this)->Users().FindByID(userID);
   if (!user) return false;
   if (skipCheck) return true;
-  return alreadyHashed ? user->CheckPasswordDigest(password) : user->CheckPassword(&password);
+  return fManager ? fManager->CheckPasswordOf(*user, password, alreadyHashed)
+                  : alreadyHashed ? user->CheckPasswordDigest(password) : user->CheckPassword(&password);
 }

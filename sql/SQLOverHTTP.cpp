@@ -1,6 +1,7 @@
 #include "sql/SQLOverHTTP.h"
 
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/fundus/VGuessThrottle.h"
 #include "platform/fundus/VURLText.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -74,6 +75,13 @@ bool AnswerSQLAuthentication(ISQLHTTPExchange* exchange, const VSQLHTTPLogin& lo
   VRefPtr<nexa::CDBQzBaseContext> context;
   sLONG userID = 0;
   bool success = false;
+  // Counted with the other servers' logins: past a few wrong ones, a try is refused unchecked.
+  const std::string address = exchange->GetClientAddress();
+  if (!nexa::VGuessThrottle::Shared().Admit(address, userText)) {
+    exchange->SetAnswer("ERROR - Failed to authenticate: too many refused logins, try again later.\r\n", "text/html",
+                        "UTF-8");
+    return false;
+  }
   if (login.runMethod) {
     if (login.newContext) login.newContext(engine, context);
     bool accepted = false;
@@ -89,6 +97,7 @@ bool AnswerSQLAuthentication(ISQLHTTPExchange* exchange, const VSQLHTTPLogin& lo
     if (!success) answer += "ERROR - Failed to authenticate.\r\n";
   }
   if (success) {
+    nexa::VGuessThrottle::Shared().Passed(address, userText);
     answer += "OK - Authentication successful.\r\n";
     VString salt, ticket;
     MakeSessionToken(user, password, salt);

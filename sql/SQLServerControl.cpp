@@ -9,6 +9,7 @@
 
 #include "app/base/taskuser.h"
 #include "database/VCooperativeExecutor.h"
+#include "database/VCooperativeMessage.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/VVirtualStructure.h"
@@ -55,9 +56,18 @@ std::string AddressText(nexa::sLONG address) {
   return text;
 }
 
-bool CheckAdministrator(const VString& hash, const VString& user, const VString& password, nexa::sLONG& outUser) {
+// The Administrator's account as the listener's threads read it: copied once, at the start.
+struct SQLAdministratorAccount {
+  std::optional<nexa::VPasswordVerifier> verifier;  // what a proof is checked against
+  VString hash;                                     // a setting of the older form: a password only
+  bool Exists() const { return verifier || !hash.IsEmpty(); }
+};
+
+bool CheckAdministrator(const SQLAdministratorAccount& account, const VString& user, const VString& password,
+                        nexa::sLONG& outUser) {
   outUser = 2;  // the administrator
-  return user == VString(kSQLAdministratorName) && !password.IsEmpty() && CheckSQLPasswordHash(password, hash);
+  if (user != VString(kSQLAdministratorName) || password.IsEmpty()) return false;
+  return account.verifier ? account.verifier->CheckPassword(password.ToUTF8()) : CheckSQLPasswordHash(password, account.hash);
 }
 
 VQzDatabase* Host() {
@@ -97,8 +107,9 @@ bool RunAuthenticationMethod(VQzDatabase* host, const VString& user, const VStri
 // when there is one, run in the language process that serves the connection (its answer false is
 // 'brdg' 1109; the session's user is the one it leaves current); else the Administrator of the
 // settings, then the structure's users with their passwords.
-nexa::VError CheckOutsideSQLLogin(VQzDatabase* host, const VString& hash, const VString& user, const VString& password,
-                                  const VString& address, nexa::CDBQzBaseContext* context, nexa::sLONG& outUser) {
+nexa::VError CheckOutsideSQLLogin(VQzDatabase* host, const SQLAdministratorAccount& administrator, const VString& user,
+                                  const VString& password, const VString& address, nexa::CDBQzBaseContext* context,
+                                  nexa::sLONG& outUser) {
   outUser = 0;
   VComponentBridgeSQL& bridge = VComponentBridgeSQL::Get();
   if (host && context && host->HasDatabaseMethod(kOnSQLAuthenticationMethod)) {
@@ -112,10 +123,35 @@ nexa::VError CheckOutsideSQLLogin(VQzDatabase* host, const VString& hash, const 
     if (err == nexa::VE_OK) outUser = current;
     return err;
   }
-  if (CheckAdministrator(hash, user, password, outUser)) return nexa::VE_OK;
+  if (CheckAdministrator(administrator, user, password, outUser)) return nexa::VE_OK;
   outUser = 0;
-  if (user == VString(kSQLAdministratorName) && !hash.IsEmpty()) return MakeBridgeError(kBridgeErr_UnknownUser);
+  if (user == VString(kSQLAdministratorName) && administrator.Exists()) return MakeBridgeError(kBridgeErr_UnknownUser);
   return bridge.CheckUser(user, password, outUser);
+}
+
+// What a SCRAM login proves against: the Administrator's verifier, else the structure's user's,
+// looked up in the main task; none for a user without a password, who never logs in from outside.
+nexa::VSQLListener::LoginVerifier FindOutsideSQLVerifier(VQzDatabase* host, const SQLAdministratorAccount& administrator,
+                                                         const VString& user) {
+  nexa::VSQLListener::LoginVerifier found;
+  if (host && host->HasDatabaseMethod(kOnSQLAuthenticationMethod)) {
+    found.methodDecides = true;
+    return found;
+  }
+  if (user == VString(kSQLAdministratorName) && administrator.Exists()) {
+    // A setting of the older form has no verifier: no proof passes, the password over TLS does.
+    found.verifier = administrator.verifier;
+    found.userID = administrator.verifier ? 2 : 0;
+    return found;
+  }
+  VSecurityManager* security = host ? host->GetSecurityManager() : nullptr;
+  if (!security || user.IsEmpty()) return found;
+  RunFunctionInMainTask([&] {
+    found.userID = security->GetUserIDByName(user);
+    if (found.userID != 0) found.verifier = security->GetPasswordVerifier(found.userID);
+  });
+  if (!found.verifier) found.userID = 0;
+  return found;
 }
 
 // Tables and fields by the names the structure shows.
@@ -329,16 +365,24 @@ nexa::VError StartApplicationSQLServer() {
   const std::filesystem::path resources = gHost->GetResourcesFolder();
   settings.certificateFile = (resources / "cert.pem").string();
   settings.keyFile = (resources / "key.pem").string();
-  // The listener's threads read only this copy of the digest.
-  const VString hash = GetSQLAdministratorHash(gHost->GetPreferences());
+  // The listener's threads read only this copy of the Administrator's account.
+  SQLAdministratorAccount administrator;
+  administrator.verifier = GetSQLAdministratorVerifier(gHost->GetPreferences(), gHost->GetSecurityManager());
+  if (!administrator.verifier) {
+    const std::string kept = gHost->GetSecurityManager() ? gHost->GetSecurityManager()->GetPasswordStore().GetSQLAdministrator()
+                                                         : std::string();
+    administrator.hash = kept.empty() ? GetSQLAdministratorHash(gHost->GetPreferences()) : VString(kept.c_str());
+  }
   VQzDatabase* host = gHost;
   gListener = std::make_unique<nexa::VSQLListener>(
       server.Get(), gHost->GetEngineDatabase(),
-      nexa::VSQLListener::LoginChecker([host, hash](const VString& user, const VString& password,
-                                                    const VString& address, nexa::CDBQzBaseContext* context,
-                                                    nexa::sLONG& id) {
-        return CheckOutsideSQLLogin(host, hash, user, password, address, context, id);
+      nexa::VSQLListener::LoginChecker([host, administrator](const VString& user, const VString& password,
+                                                             const VString& address, nexa::CDBQzBaseContext* context,
+                                                             nexa::sLONG& id) {
+        return CheckOutsideSQLLogin(host, administrator, user, password, address, context, id);
       }));
+  gListener->SetVerifierFinder(
+      [host, administrator](const VString& user) { return FindOutsideSQLVerifier(host, administrator, user); });
   VString message;
   const nexa::VError err = gListener->Start(settings, message);
   if (err != nexa::VE_OK) gListener.reset();

@@ -236,10 +236,10 @@ VError VComponentBridgeSQL::CheckUser(const VString& name, const VString& passwo
   outUser = 0;
   VQzDatabase* host = GetHost();
   if (!host || password.IsEmpty()) return MakeBridgeError(kBridgeErr_UnknownUser);
-  // The Administrator account of the settings, when they give it a password.
-  const VString hash = GetSQLAdministratorHash(host->GetPreferences());
-  if (name == VString(kSQLAdministratorName) && !hash.IsEmpty()) {
-    if (!CheckSQLPasswordHash(password, hash)) return MakeBridgeError(kBridgeErr_UnknownUser);
+  // The Administrator account, when it has a password.
+  if (name == VString(kSQLAdministratorName) && HasSQLAdministrator(host->GetPreferences(), host->GetSecurityManager())) {
+    if (!CheckSQLAdministratorPassword(host->GetPreferences(), host->GetSecurityManager(), password))
+      return MakeBridgeError(kBridgeErr_UnknownUser);
     outUser = 2;
     return nexa::VE_OK;
   }

@@ -1,6 +1,7 @@
 #include "tools/QzStructureBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -26,7 +28,9 @@
 #include "resources/PseudoResourceFolder.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
+#include "security/VPasswordStore.h"
 #include "security/VSecurityManager.h"
+#include "sql/SQLAdministrator.h"
 #include "tools/ChoiceListSources.h"
 #include "tools/FormSources.h"
 #include "tools/MenuSources.h"
@@ -306,16 +310,40 @@ bool SchemaAccessGroup(VSecurityManager& security, const std::string& name, sLON
 //     a group being a group's name, "<EVERYBODY>" or "<NOBODY>"; an access not given is that of a
 //     schema made by SQL (reading and writing for everybody, all access for nobody), and the tables
 //     listed belong to the schema. "DEFAULT_SCHEMA", every table's until then, may be given too.
-bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path& usersFile, const VString& realm,
-                std::vector<std::string>& problems) {
+// What the settings give the passwords file: the HTTP Digest realm when the web server takes
+// Digest logins (its hashes are kept then only), the SQL Administrator's verifier.
+struct PasswordSettings {
+  std::string digestRealm;
+  std::string sqlAdministrator;
+};
+
+// The users' passwords go to the passwords file beside the structure (its passing name while
+// the structure has its own), as verifiers: the structure only says which users have one.
+bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path& usersFile, const PasswordSettings& passwords,
+                const std::string& passwordsFile, std::vector<std::string>& problems) {
   std::error_code ec;
-  if (!fs::exists(usersFile, ec)) return true;
+  const bool hasUsers = fs::exists(usersFile, ec);
+  if (!hasUsers && passwords.sqlAdministrator.empty()) return true;
+  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container));
+  std::string problem;
+  fs::remove(passwordsFile, ec);
+  if (!security->AttachPasswordStore(passwordsFile, &problem)) {
+    problems.push_back(problem);
+    return false;
+  }
+  security->SetDigestRealm(passwords.digestRealm);
+  if (!passwords.sqlAdministrator.empty()) security->GetPasswordStore().SetSQLAdministrator(passwords.sqlAdministrator);
+  auto save = [&](bool parts) {
+    if ((!parts || security->SaveModifiedParts()) && security->SavePasswordStore(&problem)) return true;
+    problems.push_back(problem.empty() ? usersFile.string() + ": the users cannot be stored" : problem);
+    return false;
+  };
+  if (!hasUsers) return save(false);
   std::string xml;
   if (!ReadSourceBytes(usersFile, xml)) {
     problems.push_back(usersFile.string() + ": cannot be read");
     return false;
   }
-  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container));
   security->LoadAll();
   // A new structure's default schema grants what the SQL access settings give by default
   // (reading and writing for everybody, all access for nobody), as a schema made by SQL does.
@@ -339,8 +367,8 @@ bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path&
       const std::string password = XMLAttribute(head, "password");
       sLONG id = security->FindUserID(1, vName);
       if (id != 0)
-        security->SetUserPassword(id, VString(password.c_str()), realm);
-      else if (security->GetGroupIDByName(vName) != 0 || security->AddUser(vName, VString(password.c_str()), realm) == 0)
+        security->SetUserPassword(id, VString(password.c_str()), VString());
+      else if (security->GetGroupIDByName(vName) != 0 || security->AddUser(vName, VString(password.c_str()), VString()) == 0)
         return refuse("the user \"" + name + "\" cannot be made");
       continue;
     }
@@ -402,14 +430,15 @@ bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path&
         return refuse("the table \"" + tableName + "\" cannot be given its schema");
     }
   }
-  return security->SaveModifiedParts();
+  return save(true);
 }
 
 // Stores the methods, the settings and the resources into the new structure.
 bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
                    const fs::path& settingsFile,
                    const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
-                   const RetiredStructureNumbers& retired, std::vector<std::string>& problems) {
+                   const RetiredStructureNumbers& retired, const std::string& passwordsFile,
+                   std::vector<std::string>& problems) {
   VError err = VE_OK;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
   // The file is renamed into place once whole, and synced once before that (BuildStructure).
@@ -434,6 +463,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
   }
   auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   bool ok = true;
+  PasswordSettings passwords;
   std::vector<uBYTE> listBlock;
   container->GetResource(kResType_MethodList, 0, listBlock);
   std::unique_ptr<VMethodList> list(VMethodList::FromBlock(listBlock.empty() ? VMethodList::NewEmptyBlock() : listBlock));
@@ -504,6 +534,20 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       problems.push_back(settingsFile.string() + ": not a settings document (root \"preferences\")");
       ok = false;
     } else {
+      const sLONG webPasswords = settings->GetLongPref("web/standalone_server/options/web_passwords", "kind", 0);
+      if (webPasswords == 2 || webPasswords == 3) passwords.digestRealm = realm.ToUTF8();
+      // The SQL Administrator's digest goes to the passwords file: the settings the structure
+      // keeps have none.
+      const VString hash = GetSQLAdministratorHash(settings.Get());
+      if (!hash.IsEmpty()) {
+        passwords.sqlAdministrator = hash.ToUTF8();
+        if (!IsSQLPasswordHash(hash)) {
+          problems.push_back(settingsFile.string() + ": administrator_password_hash is neither a scram-sha-256 nor a "
+                             "pbkdf2-sha256 digest (see MakeSQLPasswordHash)");
+          ok = false;
+        }
+        xml = std::regex_replace(xml, std::regex("\\s*\\badministrator_password_hash\\s*=\\s*(\"[^\"]*\"|'[^']*')"), "");
+      }
       container->WriteResource(kResType_Settings, 0, xml.data(), xml.size());
     }
   }
@@ -526,7 +570,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
       ok = false;
     }
   }
-  if (ok && !StoreUsers(*base, container.Get(), usersFile, realm, problems)) ok = false;
+  if (ok && !StoreUsers(*base, container.Get(), usersFile, passwords, passwordsFile, problems)) ok = false;
   container->Close(true);
   base->Close();
   return ok;
@@ -534,6 +578,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
 
 void RemoveWithCompanions(const std::string& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+  std::remove(VPasswordStore::PathBeside(path).c_str());
 }
 
 // The file's bytes on the disk, before its rename gives it its name: a crash then leaves the old
@@ -637,8 +682,20 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
     return false;
   }
   // The HTTP Digest realm of the users' passwords is the database's name: the structure file's.
+  const std::string passwords = VPasswordStore::PathBeside(temp), finalPasswords = VPasswordStore::PathBeside(target.string());
   if (!FillStructure(temp, methods, source, source / "settings.xml", source / "resources" / "AllResources.xml",
-                     source / "users.xml", VString(target.stem().string().c_str()), retired, problems)) {
+                     source / "users.xml", VString(target.stem().string().c_str()), retired, passwords,
+                     problems)) {
+    RemoveWithCompanions(temp);
+    return false;
+  }
+  // The passwords file first: until the structure follows, the old structure meets the new
+  // verifiers, which refuse a password of the old build rather than take one without a check.
+  // A build without passwords leaves no file of an earlier one.
+  const bool hasPasswords = fs::exists(passwords, ec);
+  if (hasPasswords ? std::rename(passwords.c_str(), finalPasswords.c_str()) != 0
+                   : (std::remove(finalPasswords.c_str()) != 0 && errno != ENOENT)) {
+    problems.push_back(finalPasswords + ": cannot be written");
     RemoveWithCompanions(temp);
     return false;
   }

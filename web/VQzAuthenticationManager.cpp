@@ -3,14 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <string_view>
-#include <unordered_map>
 
 #include "database/VQzDatabase.h"
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPServerProject.h"
+#include "platform/fundus/VGuessThrottle.h"
 #include "security/VSecurityManager.h"
 #include "web/DigestAuthentication.h"
 #include "web/VQzURLHTTPRequestHandler.h"
@@ -67,52 +65,6 @@ sLONG GetWebProcessUserID() {
 
 namespace {
 
-// Wrong credentials from one address: past a few, each later try within a delay that doubles
-// with every failure (up to a minute) is refused unchecked, so guessing runs at a crawl.
-class GuessThrottle {
- public:
-  static constexpr int kFree = 5;
-
-  bool TooSoon(const std::string& address) {
-    std::lock_guard<std::mutex> lock(fLock);
-    auto it = fFailures.find(address);
-    return it != fFailures.end() && Clock::now() < it->second.last + Delay(it->second.count);
-  }
-  void Failed(const std::string& address) {
-    std::lock_guard<std::mutex> lock(fLock);
-    if (fFailures.size() > 10000) {
-      const auto now = Clock::now();
-      for (auto it = fFailures.begin(); it != fFailures.end();)
-        it = now > it->second.last + std::chrono::minutes(10) ? fFailures.erase(it) : std::next(it);
-    }
-    Entry& entry = fFailures[address];
-    ++entry.count;
-    entry.last = Clock::now();
-  }
-  void Passed(const std::string& address) {
-    std::lock_guard<std::mutex> lock(fLock);
-    fFailures.erase(address);
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  struct Entry {
-    int count = 0;
-    Clock::time_point last;
-  };
-  static std::chrono::milliseconds Delay(int count) {
-    if (count < kFree) return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(std::min<long>(60000, 1000L << std::min(count - kFree, 6)));
-  }
-  std::mutex fLock;
-  std::unordered_map<std::string, Entry> fFailures;
-};
-
-GuessThrottle& Guesses() {
-  static GuessThrottle* throttle = new GuessThrottle();  // lives for the whole run
-  return *throttle;
-}
-
 VWebCredentials CheckCredentials(const nexa::VHTTPResponse* response, bool hasMethod, bool takeNonceCount);
 
 }  // namespace
@@ -125,19 +77,23 @@ VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool ha
   sLONG kind = 0;
   request.GetAuthenticationInfo(user, password, kind);
   if (user.empty()) return CheckCredentials(response, hasMethod, takeNonceCount);
+  // A second check within one request was admitted with the first.
+  if (!takeNonceCount) return CheckCredentials(response, hasMethod, takeNonceCount);
   const std::string address = request.GetPeerAddress();
-  if (Guesses().TooSoon(address)) {
+  if (!nexa::VGuessThrottle::Shared().Admit(address, user)) {
     VWebCredentials refused;
     refused.userName = user;
     refused.result = nexa::MakeHTTPError(401);
     return refused;
   }
   VWebCredentials out = CheckCredentials(response, hasMethod, takeNonceCount);
-  if (out.result == nexa::MakeHTTPError(401))
-    Guesses().Failed(address);
-  else if (!out.runMethod)
-    Guesses().Passed(address);
+  // Counted as a failed try until accepted: by the password here, else by onWebAuthentication.
+  if (out.result == 0 && !out.runMethod) nexa::VGuessThrottle::Shared().Passed(address, user);
   return out;
+}
+
+void WebAuthenticationMethodAccepted(const nexa::VHTTPResponse* response, const std::string& userName) {
+  if (!userName.empty()) nexa::VGuessThrottle::Shared().Passed(response->GetRequest()->GetPeerAddress(), userName);
 }
 
 namespace {

@@ -30,6 +30,9 @@ struct VWebCredentials {
 // the first), which must not refuse it as a replay.
 VWebCredentials CheckWebCredentials(const nexa::VHTTPResponse* response, bool hasAuthenticationMethod,
                                     bool takeNonceCount = true);
+// Credentials that onWebAuthentication accepted: their address and user are no longer counted as
+// guessing (CheckWebCredentials counts each check as a failed try until it is accepted).
+void WebAuthenticationMethodAccepted(const nexa::VHTTPResponse* response, const std::string& userName);
 // The user web processes run as: the generic web user setting, unless it names the Designer.
 nexa::sLONG GetWebProcessUserID();
 // The Digest realm: the database's name.

@@ -218,8 +218,12 @@ void VQzWebSessionManager::ReleaseSessionProcess(VQzWebSession*& process, VError
     if (status == 0 && nexa::ErrorComponent(result) == nexa::kCOMPONENT_HTTP) status = nexa::ErrorCode(result);
     else if (status == 0 && result) status = 500;
     sLONG family = status / 100;
-    // A session whose first answer was an error is not kept.
-    if (process->GetRequestCount() == 1 && (family == 4 || family == 5)) process->MarkToEnd();
+    // A session whose first answer was an error is not kept, nor offered to the client: a refused
+    // login (401) leaves it no session id.
+    if (process->GetRequestCount() == 1 && (family == 4 || family == 5)) {
+      process->MarkToEnd();
+      if (Settings().GetAutomaticSessionManagement()) response->RemoveCookie(Settings().GetSessionCookieName());
+    }
   }
   process->SetCurrentResponse(nullptr);
   if (process->DropDeferredStart()) EndSessionProcess(process);
@@ -320,8 +324,10 @@ void VQzWebSessionManager::SetSessionCookie(nexa::VHTTPResponse* response, VQzWe
   const VWebSettings& s = Settings();
   if (!s.GetAutomaticSessionManagement() || process->GetIdleTimeout() == 0 || response->IsCookieSet(s.GetSessionCookieName()))
     return;
+  // Over HTTPS the cookie never goes back in the clear.
   response->AddCookie(s.GetSessionCookieName(), process->GetSessionID(), std::string(), s.GetSessionCookieDomain(),
-                      s.GetSessionCookiePath(), false, true, s.GetSessionTimeout(), IsInternetExplorer(response));
+                      s.GetSessionCookiePath(), response->GetRequest()->IsSecure(), true, s.GetSessionTimeout(),
+                      IsInternetExplorer(response));
 }
 
 void VQzWebSessionManager::ClearSessionCookie(nexa::VHTTPResponse* response) {
@@ -329,7 +335,7 @@ void VQzWebSessionManager::ClearSessionCookie(nexa::VHTTPResponse* response) {
   std::string value;
   if (!s.GetAutomaticSessionManagement() || !response->GetRequest()->GetCookie(s.GetSessionCookieName(), value)) return;
   response->AddCookie(s.GetSessionCookieName(), value, std::string(), s.GetSessionCookieDomain(), s.GetSessionCookiePath(),
-                      false, true, 0, IsInternetExplorer(response));
+                      response->GetRequest()->IsSecure(), true, 0, IsInternetExplorer(response));
 }
 
 bool VQzWebSessionManager::CloseSession(const std::string& sessionID, nexa::VHTTPResponse* current) {
@@ -341,7 +347,7 @@ bool VQzWebSessionManager::CloseSession(const std::string& sessionID, nexa::VHTT
   if (current && process->GetCurrentResponse() == current) {
     const VWebSettings& s = Settings();
     current->AddCookie(s.GetSessionCookieName(), sessionID, std::string(), s.GetSessionCookieDomain(),
-                       s.GetSessionCookiePath(), false, true, 0, IsInternetExplorer(current));
+                       s.GetSessionCookiePath(), current->GetRequest()->IsSecure(), true, 0, IsInternetExplorer(current));
   }
   process->MarkToEnd();
   return true;

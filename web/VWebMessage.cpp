@@ -212,7 +212,10 @@ VError RunWebDatabaseMethod(nexa::VHTTPResponse* response, sLONG method) {
   } else {
     bool accepted = false;
     ValueCellToBoolean(&cells[0], &accepted, false);
-    if (err || !accepted) result = nexa::MakeHTTPError(401);
+    if (err || !accepted)
+      result = nexa::MakeHTTPError(401);
+    else
+      WebAuthenticationMethodAccepted(response, user);
   }
   for (ValueCell& cell : cells) ClearValueCell(&cell);
   return result;

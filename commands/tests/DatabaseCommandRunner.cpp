@@ -17,6 +17,7 @@
 #include "app/base/taskuser.h"
 #include "commands/tests/CommandTestSupport.h"
 #include "database/OpenHostDatabase.h"
+#include "security/VPasswordStore.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
@@ -69,6 +70,7 @@ void InstallProgramServices() {
 // those of two builds do.
 struct BuiltStructure {
   std::string bytes;
+  std::string passwords;  // the passwords file beside it, when the build made one
   int open = 0;
 };
 
@@ -177,6 +179,11 @@ bool DatabaseCommandRunner::WriteBuiltStructure(std::string key, const std::stri
         fProblems = structureFile + ": cannot be written";
         return false;
       }
+      if (!found->second.passwords.empty()) {
+        const std::string passwords = VPasswordStore::PathBeside(structureFile);
+        std::ofstream(passwords, std::ios::binary) << found->second.passwords;
+        fs::permissions(passwords, fs::perms::owner_read | fs::perms::owner_write);
+      }
       ++found->second.open;
       fSourcesKey = std::move(key);
       return true;
@@ -189,7 +196,11 @@ bool DatabaseCommandRunner::WriteBuiltStructure(std::string key, const std::stri
   }
   std::lock_guard<std::mutex> guard(gBuiltLock);
   BuiltStructure& built = BuiltStructures()[key];
-  if (built.open == 0) built.bytes = ReadWhole(structureFile);
+  if (built.open == 0) {
+    built.bytes = ReadWhole(structureFile);
+    const fs::path passwords = VPasswordStore::PathBeside(structureFile);
+    built.passwords = fs::exists(passwords) ? ReadWhole(passwords) : std::string();
+  }
   ++built.open;
   fSourcesKey = std::move(key);
   return true;

@@ -97,6 +97,9 @@ std::vector<const nexa::VValue*> ValuePointers(const std::vector<std::unique_ptr
   return out;
 }
 
+// The certificate the loopback clients trust: the server's, made by StartServer.
+std::string gTrustFile;
+
 class MethodRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,11 +136,21 @@ class MethodRequestTest : public ::testing::Test {
     while (!done) Pump();
     thread.join();
   }
-  // The application's SQL server on loopback, on a free port: the port.
-  nexa::sLONG StartServer() {
+  // The application's SQL server on loopback, on a free port: the port. Over TLS unless asked
+  // otherwise: the authentication method takes the password, which the server takes over TLS only.
+  nexa::sLONG StartServer(bool tls = true) {
     nexa::VPreferences* settings = db.Database()->GetPreferences();
     settings->SetLongPref("sql/publication", "port_number", 0);
     settings->SetLongPref("sql/publication", "ip_address", 0x7F000001);
+    settings->SetBooleanPref("sql/publication", "enable_ssl", tls);
+    const std::filesystem::path resources = db.Database()->GetResourcesFolder();
+    if (tls && !std::filesystem::exists(resources / "trusted.pem")) {
+      std::filesystem::create_directories(resources);
+      nexa::MakeCertificate((resources / "cert.pem").string(), (resources / "key.pem").string());
+      std::filesystem::copy_file(resources / "cert.pem", resources / "trusted.pem",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    gTrustFile = (resources / "trusted.pem").string();
     InstallSQLComponent();
     OpenApplicationSQL(db.Database());
     fServing = true;
@@ -189,8 +202,8 @@ class MethodRequestTest : public ::testing::Test {
 std::unique_ptr<nexa::CSQLQzConnection> ConnectLoopback(nexa::sLONG port) {
   nexa::VError err = nexa::VE_OK;
   VString message;
-  return nexa::SQLQzConnector::Connect("127.0.0.1", port, false, std::string(), VString("Ann"), VString("right"), 30000,
-                                       err, message);
+  return nexa::SQLQzConnector::Connect("127.0.0.1", port, true, gTrustFile, VString("Ann"), VString("right"), 30000, err,
+                                       message);
 }
 
 TEST(MethodRequestResultKinds, TheKindAskedChoosesTheResultCell) {
@@ -567,16 +580,17 @@ TEST_F(MethodRequestTest, AnApplicationLoggedInToItsOwnServerOnLoopbackRunsState
   // Its login runs the authentication method in a process the main task makes, and the methods
   // its statements call run in the bridge's process, both of this thread, which waits for the
   // answers meanwhile. With TLS, the server's session tickets reach the client before any answer.
-  const std::filesystem::path resources = db.Database()->GetResourcesFolder();
-  std::filesystem::create_directories(resources);
-  nexa::MakeCertificate((resources / "cert.pem").string(), (resources / "key.pem").string());
-  std::filesystem::copy_file(resources / "cert.pem", resources / "trusted.pem",
-                             std::filesystem::copy_options::overwrite_existing);
   for (const bool tls : {false, true}) {
     SCOPED_TRACE(tls ? "TLS" : "plain");
-    db.Database()->GetPreferences()->SetBooleanPref("sql/publication", "enable_ssl", tls);
-    db.SetText("vSource", "IP:127.0.0.1:" + std::to_string(StartServer()) + (tls ? ":ssl" : ":plain"));
+    db.SetText("vSource", "IP:127.0.0.1:" + std::to_string(StartServer(tls)) + (tls ? ":ssl" : ":plain"));
     db.Run("vLogin:=0\rvOut:=0\rvWho:=\"\"");
+    if (!tls) {
+      // The method takes the password itself: over plain TCP it would be seen, and it is not sent.
+      db.Run("SQL login(vSource;\"Ann\";\"right\";*)\rvLogin:=OK");
+      EXPECT_EQ(db.Number("vLogin"), 0);
+      EXPECT_EQ(StopApplicationSQLServer(), nexa::VE_OK);
+      continue;
+    }
     ASSERT_EQ(db.Run("SQL login(vSource;\"Ann\";\"right\";*)\rvLogin:=OK\r"
                      "Begin SQL\r SELECT {FN Twice(21) AS INT}, {FN WhoAmI() AS TEXT} INTO :vOut, :vWho;\rEnd SQL\r"
                      "SQL logout"),
@@ -709,7 +723,7 @@ TEST_F(MethodRequestTest, TheAuthenticationMethodRefusingAnOutsideClientsLoginRe
     VString message;
     bool connected = false;
     OnThread([&] {
-      connected = nexa::SQLQzConnector::Connect("127.0.0.1", port, false, std::string(), VString(c.user),
+      connected = nexa::SQLQzConnector::Connect("127.0.0.1", port, true, gTrustFile, VString(c.user),
                                                 VString(c.password), 30000, err, message) != nullptr;
     });
     EXPECT_EQ(connected, c.error == nexa::VE_OK) << c.user;

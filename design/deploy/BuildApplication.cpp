@@ -1,5 +1,6 @@
 #include "design/deploy/BuildApplication.h"
 
+#include "security/VPasswordStore.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "design/deploy/LogBuild.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VValueBag.h"
+#include "security/VPasswordStore.h"
 #include "platform/storex/CDBQzManager.h"
 #include "resources/VXmlPrefs.h"
 
@@ -227,6 +229,15 @@ sLONG BuildAppTarget(BuildAppTargetRun& run, sLONG target, const fs::path& outFo
   if (fs::is_regular_file(alternate, ec)) {
     fs::copy_file(alternate, database / (name + ".QZA"), fs::copy_options::overwrite_existing, ec);
     if (ec) return fail(kBuild_CopyFileError, alternate.string() + ": " + ec.message());
+  }
+  // The users' password verifiers go where logins are checked: the single-user application and
+  // the server, never a client, whose logins its server checks.
+  const fs::path passwords = VPasswordStore::PathBeside(run.sources.structureFile);
+  if (target != 2 && fs::is_regular_file(passwords, ec)) {
+    const fs::path copy = VPasswordStore::PathBeside(structure.string());
+    fs::copy_file(passwords, copy, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write, ec);
+    if (ec) return fail(kBuild_CopyFileError, passwords.string() + ": " + ec.message());
   }
   std::string problem;
   if (target != 2 && !run.dataFile.empty()) {

@@ -257,8 +257,10 @@ def report(case, line, what, expected, stdout, stderr, code):
 
 
 def leftovers_of(app, structure):
-    """What is beside the structure before it is compiled: the rest the compiling run leaves goes."""
-    return set(os.listdir(app)) | {os.path.basename(structure)}
+    """What is beside the structure before it is compiled: the rest the compiling run leaves goes,
+    but the structure and its passwords file, which a build there makes."""
+    passwords = os.path.splitext(os.path.basename(structure))[0] + ".qzpasswords"
+    return set(os.listdir(app)) | {os.path.basename(structure), passwords}
 
 
 def check_compilation(structure, app, before, code, stdout, stderr, compiles=None):

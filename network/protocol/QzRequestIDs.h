@@ -27,6 +27,7 @@ enum : nexa::sWORD {
   kQzReply_NotLoggedIn = -54,
   kQzReply_MemoryFull = -108,
   kQzReply_Refused = -9978,        // user name and password refused
+  kQzReply_LoginThrottled = -9976, // refused unchecked: too many wrong passwords from there or for that user
   kQzReply_ErrorValue = -10004,    // body: one 64-bit error value
   kQzReply_ErrorStack = -10005,    // body: 64-bit error value, then the error stack as a value bag
   kQzReply_ServerMessage = 32765,  // a server message box ahead of the reply

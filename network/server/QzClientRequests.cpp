@@ -23,6 +23,7 @@
 #include "network/server/VQzEngineRequestHandler.h"
 #include "network/server/VQzServer.h"
 #include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VGuessThrottle.h"
 #include "platform/fundus/VMemory.h"
 #include "platform/fundus/VSyncEvent.h"
 #include "platform/fundus/VSystem.h"
@@ -215,6 +216,16 @@ void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
       user->GetUUID().GetString(uuidText);
       info.SetString(VString("server_user_uuid"), uuidText);
       info.SetString(VString("login_nonce"), VString(user->GetLoginNonce().c_str()));
+      // What the client derives its proof's keys from: the salt and count of the user it names.
+      if (VSecurityManager* security = server->GetServedDatabase()->GetSecurityManager()) {
+        VString userName;
+        bag->GetString(VString("user_name"), userName);
+        std::string salt;
+        sLONG iterations = 0;
+        security->GetLoginSalt(userName, salt, iterations);
+        info.SetString(VString("login_salt"), VString(Base64Text(salt).c_str()));
+        info.SetLong(VString("login_iterations"), iterations);
+      }
       info.WriteToStream(request.GetReplyStream());
     }
   }
@@ -242,20 +253,23 @@ void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) 
     } else {
       security->ReloadChangedParts();
       sLONG id = security->FindUserID(1, userName);
-      VString storedName, digest;
       uLONG counter = 0;
+      const std::string address = session.connection->GetIP(), name = userName.ToUTF8();
+      // Guesses are counted by address and by user, across connections and with the other
+      // servers' logins: past a few, a try that comes too soon is refused unchecked.
+      const bool admitted = VGuessThrottle::Shared().Admit(address, name);
       // An account without a password is never served: no password stands in for a built-in one.
-      bool ok = id != 0 && security->GetUserNameAndDigest(id, storedName, digest) && !digest.IsEmpty() &&
-                ParseLoginProof(proof.ToUTF8(), counter) &&
-                CheckLoginProof(proof.ToUTF8(), digest.ToUTF8(), user->GetLoginNonce(), userName.ToUTF8()) &&
-                user->TakeLoginCounter(counter);
+      const auto verifier = admitted && id != 0 ? security->GetPasswordVerifier(id) : std::nullopt;
+      bool ok = verifier && ParseLoginProof(proof.ToUTF8(), counter) &&
+                CheckLoginProof(proof.ToUTF8(), *verifier, user->GetLoginNonce(), name) && user->TakeLoginCounter(counter);
       VRefPtr<VSecurityToken> token = ok ? security->RetainTokenWithoutPassword(id) : nullptr;
-      if (!token) {
-        // Each refusal in a row waits longer, so that guessing costs time; the wait yields.
-        sLONG refused = user->CountRefusedLogin();
-        VTask::Sleep(std::min<sLONG>(refused, 8) * 250);
+      if (!admitted) {
+        status = kQzReply_LoginThrottled;
+      } else if (!token) {
+        user->CountRefusedLogin();
         status = kQzReply_Refused;
       } else {
+        VGuessThrottle::Shared().Passed(address, name);
         user->ResetRefusedLogins();
         session.client = user;
         status = StartClientSession(server, session, taskName, token.Get(), id, go);

@@ -66,7 +66,7 @@ void VQzRemoteClient::Close() {
 }
 
 sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinnedFingerprint,
-                            const std::string& userName, const std::string& passwordDigest,
+                            const std::string& userName, const QzLoginSecret& secret,
                             const std::string& taskName, std::string& outError) {
   Close();
   fFailures = 0;
@@ -130,8 +130,17 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
     Close();
     return accepted;
   }
-  VString nonce;
+  VString nonce, saltText;
   fInfo.GetString(VString("login_nonce"), nonce);
+  fInfo.GetString(VString("login_salt"), saltText);
+  sLONG iterations = 0;
+  fInfo.GetLong(VString("login_iterations"), iterations);
+  std::string salt;
+  if (!Base64Bytes(saltText.ToUTF8(), salt) || salt.empty()) {
+    outError = "the server named no salt for the login: it keeps no verifiers (an older server?)";
+    Close();
+    return kQzReply_Refused;
+  }
 
   status = ConnectToServer(where, pin, kConnectTimeoutMs, fIdentity, fProcessConnection, &err);
   if (status != 0) {
@@ -145,13 +154,16 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   body->PutString(VString(taskName.c_str()));
   body->PutString(VString(userName.c_str()));
   // Every login of this client proves with a counter above the last.
-  body->PutString(VString(MakeLoginProof(passwordDigest, nonce.ToUTF8(), ++fLoginCounter, userName).c_str()));
+  body->PutString(
+      VString(MakeLoginProof(secret.KeysFor(salt, iterations), nonce.ToUTF8(), ++fLoginCounter, userName).c_str()));
   body->PutValue(VUUID(true));
   err = process->SendRequestAndWait();
   if (err != VE_OK) {
     sWORD refused = sWORD(process->GetError());
     outError = refused == kQzReply_Refused ? "user name or password refused"
-                                           : "the server refused the login (status " + std::to_string(refused) + ")";
+               : refused == kQzReply_LoginThrottled
+                   ? "refused unchecked: too many wrong passwords for this user or from this address; try again later"
+                   : "the server refused the login (status " + std::to_string(refused) + ")";
     Close();
     return refused ? refused : -1;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "network/protocol/QzLoginProof.h"
 #include "network/transport/QzClientUpdate.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/QzServerConnection.h"
@@ -24,10 +25,10 @@ class VQzRemoteClient : public IQzRequestDatabase {
 
   // address: "[^]host[:port]" ('^': TLS). pinnedFingerprint: the SHA-256 the server's
   // certificate must have; empty trusts the first one seen (GetServerFingerprint tells it).
-  // passwordDigest: the stored form of the password (never sent; it keys the proof).
+  // secret: the password, never sent; the keys it gives prove it (QzLoginProof.h).
   // 0, or the status that refused it (-9978 a refused login) with a text in outError.
   nexa::sWORD Open(const std::string& address, const std::string& pinnedFingerprint, const std::string& userName,
-                   const std::string& passwordDigest, const std::string& taskName, std::string& outError);
+                   const QzLoginSecret& secret, const std::string& taskName, std::string& outError);
   void Close();
   // How long Open tries while the server is not reachable, what the client's build is, and who
   // answers the update question when the server offers a newer build (null: declined).

@@ -344,7 +344,25 @@ void VHTTPResponse::AddCookie(const std::string& name, const std::string& value,
   }
   if (secure) cookie += "; Secure";
   if (httpOnly) cookie += "; HttpOnly";
+  // Not sent with requests another site makes (a form posted from elsewhere), but with the
+  // links that lead here.
+  cookie += "; SameSite=Lax";
   fHeaders.SetHeaderValue("Set-Cookie", cookie, false);
+}
+
+void VHTTPResponse::RemoveCookie(const std::string& name) {
+  std::vector<VHTTPHeader::Field> kept;
+  bool removed = false;
+  for (const VHTTPHeader::Field& f : fHeaders.GetFields()) {
+    if (VHTTPHeader::EqualNames(f.first, "Set-Cookie") && f.second.compare(0, name.size() + 1, name + "=") == 0) {
+      removed = true;
+      continue;
+    }
+    if (VHTTPHeader::EqualNames(f.first, "Set-Cookie")) kept.push_back(f);
+  }
+  if (!removed) return;
+  fHeaders.RemoveHeader("Set-Cookie");
+  for (const VHTTPHeader::Field& f : kept) fHeaders.SetHeaderValue(f.first, f.second, false);
 }
 
 bool VHTTPResponse::IsCookieSet(const std::string& name) const {

@@ -124,11 +124,13 @@ class VHTTPResponse {
   sLONG GetCompressionMin() const { return fCompressMin; }
   sLONG GetCompressionMax() const { return fCompressMax; }
 
-  // Set-Cookie with the given parts; the IE form writes Expires instead of Max-Age.
+  // Set-Cookie with the given parts, and SameSite=Lax; the IE form writes Expires instead of Max-Age.
   void AddCookie(const std::string& name, const std::string& value, const std::string& comment,
                  const std::string& domain, const std::string& path, bool secure, bool httpOnly, sLONG maxAge,
                  bool ieForm);
   bool IsCookieSet(const std::string& name) const;
+  // Takes back the Set-Cookie of that name (the others stay, in their order).
+  void RemoveCookie(const std::string& name);
 
   // The connection closes after this answer.
   void SetWantsToCloseConnection(bool close) { fClose = close; }

@@ -41,6 +41,7 @@
 
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPVirtualHost.h"
+#include "platform/fundus/VTLSCiphers.h"
 #include "platform/fundus/VThreadTask.h"
 #include "platform/fundus/VWorkerJob.h"
 
@@ -1161,7 +1162,10 @@ VError VHTTPServerProject::Impl::Start() {
     sslContext->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     SSL_CTX_set_min_proto_version(sslContext->native_handle(), TLS1_2_VERSION);
-    sslContext->use_certificate_chain_file(settings.certificateFile, ec);
+    // A list that names no suite OpenSSL has (database parameter 64) opens no HTTPS port.
+    if (SSL_CTX_set_cipher_list(sslContext->native_handle(), GetServerTLS12Ciphers().c_str()) != 1)
+      ec = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
+    if (!ec) sslContext->use_certificate_chain_file(settings.certificateFile, ec);
     if (!ec) sslContext->use_private_key_file(settings.keyFile, ssl::context::pem, ec);
     if (!ec) sslAcceptor = OpenAcceptor(*ios[0], settings.listeningAddress, settings.sslPort, ec);
     if (!sslAcceptor) sslContext.reset();

@@ -1,5 +1,6 @@
 #include "platform/linkwire/VTCPEndPoint.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -16,6 +17,7 @@
 #include <variant>
 
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VTLSCiphers.h"
 #include "platform/fundus/VTaskMgr.h"
 #include "platform/fundus/VThreadTask.h"
 #include "platform/fundus/VValueText.h"
@@ -399,6 +401,9 @@ VError VTCPConnectionListener::SetCertificate(const std::string& certificatePem,
   tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1);
   boost::system::error_code ec;
+  if (SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION) != 1 ||
+      SSL_CTX_set_cipher_list(tls->native_handle(), GetServerTLS12Ciphers().c_str()) != 1)
+    return VE_SRVR_TLS_FAILED;
   tls->use_certificate_chain(asio::buffer(certificatePem), ec);
   if (!ec) tls->use_private_key(asio::buffer(keyPem), asio::ssl::context::pem, ec);
   if (ec) return VE_SRVR_TLS_FAILED;
@@ -538,6 +543,15 @@ bool VerifyWithCertificate(const std::string& certificatePem, const void* data, 
   EVP_PKEY_free(key);
   X509_free(certificate);
   return ok;
+}
+
+bool SetServerTLS12CiphersIfUsable(const std::string& list) {
+  SSL_CTX* probe = SSL_CTX_new(TLS_server_method());
+  const bool usable = probe && SSL_CTX_set_cipher_list(probe, list.c_str()) == 1;
+  SSL_CTX_free(probe);
+  ERR_clear_error();
+  if (usable) SetServerTLS12Ciphers(list);
+  return usable;
 }
 
 }  // namespace nexa

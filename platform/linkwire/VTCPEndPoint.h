@@ -128,6 +128,9 @@ class VTCPConnectionListener : public VRefCountable {
 
 // A new self-signed certificate and its private key (PEM), for a server that has none yet.
 bool GenerateTLSIdentity(const std::string& commonName, std::string& outCertificatePem, std::string& outKeyPem);
+// Makes the list (OpenSSL's syntax) the TLS 1.2 suites of the servers started from now on
+// (VTLSCiphers.h); false, nothing changed, when it names no suite OpenSSL has.
+bool SetServerTLS12CiphersIfUsable(const std::string& list);
 // The SHA-256 of a PEM certificate, as GetPeerCertificateFingerprint writes it; empty when unreadable.
 std::string ComputeCertificateFingerprint(const std::string& certificatePem);
 // A signature of the bytes (SHA-256) with the PEM private key; false when the key is unusable.

@@ -4,6 +4,7 @@
 
 #include <openssl/err.h>
 
+#include "platform/fundus/VTLSCiphers.h"
 #include "platform/qzsli/QzSLIInternal.h"
 
 namespace qzsli {
@@ -11,11 +12,18 @@ namespace qzsli {
 namespace {
 std::mutex gCipherLock;
 std::string gCipherList = "HIGH:!aNULL:!eNULL:!MD5:!RC4:!3DES";
+// The server side offers the modern suites only (VTLSCiphers.h), until a list is set for both.
+std::string gServerCipherList = nexa::kDefaultServerTLS12Ciphers;
 }  // namespace
 
 const char* CurrentCipherList() {
   std::lock_guard<std::mutex> lock(gCipherLock);
   return gCipherList.c_str();
+}
+
+const char* CurrentServerCipherList() {
+  std::lock_guard<std::mutex> lock(gCipherLock);
+  return gServerCipherList.c_str();
 }
 
 bool WriteText(const std::function<int(BIO*)>& write, char* buffer, int32_t* length) {
@@ -74,6 +82,7 @@ int32_t SLSetCipherList(const char* list) {
   if (!usable) return 0;
   std::lock_guard<std::mutex> lock(gCipherLock);
   gCipherList = list;
+  gServerCipherList = list;
   return 1;
 }
 

@@ -35,5 +35,7 @@ bool WriteText(const std::function<int(BIO*)>& write, char* buffer, int32_t* len
 
 // The cipher list applied to new TLS contexts.
 const char* CurrentCipherList();
+// The list of the server side of a TLS socket.
+const char* CurrentServerCipherList();
 
 }  // namespace qzsli

@@ -56,7 +56,7 @@ SSL_CTX* NewContext(bool serverSide, bool verifyPeer) {
   SSL_CTX* ctx = SSL_CTX_new(serverSide ? TLS_server_method() : TLS_client_method());
   if (!ctx) return nullptr;
   if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
-      SSL_CTX_set_cipher_list(ctx, CurrentCipherList()) != 1) {
+      SSL_CTX_set_cipher_list(ctx, serverSide ? CurrentServerCipherList() : CurrentCipherList()) != 1) {
     SSL_CTX_free(ctx);
     return nullptr;
   }

@@ -63,6 +63,7 @@ struct Structure {
   VRefPtr<CPseudoResContainer> storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   VRefPtr<VSecurityManager> Open() {
     auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage.Get()));
+    security->AttachPasswordStore(dir.File("s.qzpasswords"));
     security->LoadAll();
     return security;
   }
@@ -481,7 +482,9 @@ TEST(SecurityTokens, EveryLoginChecksThePasswordAgain) {
   ASSERT_TRUE(token);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(security->RetainToken(user, VString("bad"), false));  // although one is cached
-  EXPECT_EQ(security->RetainToken(user, VSecurityManager::ComputePasswordDigest(VString("pw")), true), token);
+  // What a login keeps stands for the password; the digest older structures kept no longer does.
+  EXPECT_EQ(security->RetainToken(user, security->MakeRememberedLogin(user, VString("pw")), true), token);
+  EXPECT_FALSE(security->RetainToken(user, VSecurityManager::ComputePasswordDigest(VString("pw")), true));
   EXPECT_FALSE(security->RetainTokenByName(VString("nobody"), VString(), false, &status));
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(token->HasAccess(0));

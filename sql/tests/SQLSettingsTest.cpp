@@ -58,12 +58,25 @@ TEST(SQLServerSettings, MissingSettingsGiveTheDefaults) {
 
 TEST(SQLAdministrator, OnlyTheRightPasswordMatchesItsDigest) {
   const VString hash = MakeSQLPasswordHash(VString("correct horse"));
-  EXPECT_EQ(hash.ToUTF8().rfind("pbkdf2-sha256$100000$", 0), 0u) << hash.ToUTF8();
+  EXPECT_EQ(hash.ToUTF8().rfind("scram-sha-256$100000$", 0), 0u) << hash.ToUTF8();
   EXPECT_EQ(hash.ToUTF8().find("correct"), std::string::npos);
   EXPECT_TRUE(CheckSQLPasswordHash(VString("correct horse"), hash));
   EXPECT_FALSE(CheckSQLPasswordHash(VString("correct horsE"), hash));
   EXPECT_FALSE(CheckSQLPasswordHash(VString(""), VString("")));
   EXPECT_FALSE(CheckSQLPasswordHash(VString("x"), VString("pbkdf2-sha256$1$AA==$AA==")));
+  // The older form still checks a password, and gives the verifier of the same password.
+  const VString older("pbkdf2-sha256$100000$c2FsdHNhbHRzYWx0c2FsdA==$NcaImFtVmrv2aaRs9PTVTDE2yNO127t69F0DderCSoo=");
+  EXPECT_TRUE(CheckSQLPasswordHash(VString("adm1n"), older));
+  EXPECT_FALSE(CheckSQLPasswordHash(VString("admin"), older));
+  EXPECT_TRUE(IsSQLPasswordHash(older));
+  EXPECT_TRUE(IsSQLPasswordHash(hash));
+  EXPECT_FALSE(IsSQLPasswordHash(VString("plain text")));
+  // A proof against the setting takes its SCRAM form only: whoever has the structure has the older
+  // form's digest, from which a proof could be made.
+  auto older_settings = nexa::VRefPtr<nexa::VPreferences>::Adopt(new nexa::VPreferences);
+  older_settings->SetStringPref("sql/access", "administrator_password_hash", older);
+  EXPECT_FALSE(GetSQLAdministratorVerifier(older_settings.Get(), nullptr));
+  EXPECT_TRUE(CheckSQLAdministratorPassword(older_settings.Get(), nullptr, VString("adm1n")));
   // Two digests of one password differ by their salt.
   EXPECT_NE(MakeSQLPasswordHash(VString("correct horse")), hash);
 

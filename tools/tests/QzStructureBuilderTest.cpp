@@ -6,6 +6,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "design/VMethodList.h"
 #include "resources/CPseudoResDBQz.h"
+#include "security/VPasswordStore.h"
 #include "security/VSecurityManager.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
@@ -287,6 +288,7 @@ TEST_F(StructureBuilder, DeclaresUsersGroupsAndSchemasWithTheirTables) {
   {
     auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
     auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container.Get()));
+    ASSERT_TRUE(security->AttachPasswordStore(VPasswordStore::PathBeside(target)));
     security->LoadAll();
     const sLONG ada = security->GetUserIDByName(VString("Ada")), bob = security->GetUserIDByName(VString("Bob"));
     const sLONG clerks = security->GetGroupIDByName(VString("Clerks")), staff = security->GetGroupIDByName(VString("Staff"));
@@ -321,6 +323,81 @@ TEST_F(StructureBuilder, DeclaresUsersGroupsAndSchemasWithTheirTables) {
   VRefPtr<DBQzBag> customer = base->RetainTable(base->FindTable(VString("Customer")))->RetainExtraProperties();
   EXPECT_FALSE(customer && customer->GetLong("schema_id", customerSchema));
   base->Close();
+}
+
+// The structure (the file a client is given) holds no form of a password that logs in: the users'
+// verifiers, the SQL Administrator's and, while the web server takes Digest logins, the Digest
+// hashes go to the passwords file beside it, readable by its owner only. A build without
+// passwords leaves none of an earlier build.
+TEST_F(StructureBuilder, PasswordsGoToTheirOwnFileAndNoneToTheStructure) {
+  // The older form of the Administrator's setting (PBKDF2 of "adm1n", 100,000 rounds, salt "saltsaltsaltsalt").
+  const std::string pbkdf2 = "pbkdf2-sha256$100000$c2FsdHNhbHRzYWx0c2FsdA==$NcaImFtVmrv2aaRs9PTVTDE2yNO127t69F0DderCSoo=";
+  for (const int webPasswords : {1, 3}) {
+    SCOPED_TRACE(webPasswords);
+    QzStructureBuilderWriteText(fs::path(source) / "users.xml",
+                                "<users><user name=\"Designer\" password=\"d-pw\"/><user name=\"Ada\" password=\"lovelace\"/>"
+                                "<user name=\"Guest\" password=\"\"/></users>\n");
+    QzStructureBuilderWriteText(fs::path(source) / "settings.xml",
+                                "<preferences><web><standalone_server><options><web_passwords kind=\"" +
+                                    std::to_string(webPasswords) + "\" with_qz_passwords=\"true\"/></options>"
+                                    "</standalone_server></web><sql><access administrator_password_hash=\"" + pbkdf2 +
+                                    "\" use_access_rights=\"true\"/></sql></preferences>\n");
+    std::vector<std::string> problems;
+    ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+    std::ifstream in(target, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto utf16 = [](const VString& text) {
+      std::u16string_view view = text.View();
+      return std::string(reinterpret_cast<const char*>(view.data()), view.size() * 2);
+    };
+    const std::string ha1 = VSecurityManager::ComputeDigestHA1(VString("Ada"), VString("Shop"), VString("lovelace"));
+    for (const VString& secret : {VSecurityManager::ComputePasswordDigest(VString("lovelace")),
+                                  VSecurityManager::ComputePasswordDigest(VString("d-pw")), VString(ha1.c_str()),
+                                  VString("lovelace"), VString("NcaImFtVmrv2aaRs9PTVTDE2yNO127t69F0DderCSoo=")}) {
+      EXPECT_EQ(bytes.find(secret.ToUTF8()), std::string::npos) << secret.ToUTF8();
+      EXPECT_EQ(bytes.find(utf16(secret)), std::string::npos) << secret.ToUTF8();
+    }
+    EXPECT_EQ(bytes.find("administrator_password_hash"), std::string::npos);
+    EXPECT_NE(bytes.find("use_access_rights"), std::string::npos) << "the rest of the settings stays";
+    const std::string passwords = VPasswordStore::PathBeside(target);
+    EXPECT_EQ(fs::status(passwords).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    VPasswordStore store(passwords);
+    ASSERT_TRUE(store.Load());
+    // Designer, Ada; the Guest has none.
+    EXPECT_TRUE(store.Has(1));
+    EXPECT_FALSE(store.Has(4));
+    EXPECT_EQ(store.GetSQLAdministrator(), pbkdf2);
+    std::string kept;
+    EXPECT_EQ(store.GetDigestHA1(3, "Shop", kept), webPasswords == 3);
+    if (webPasswords == 3) {
+      EXPECT_EQ(kept, ha1);
+    }
+
+    VRefPtr<CDBQzBase> base = storex_test::OpenBase(target, false);
+    ASSERT_TRUE(base);
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
+    {
+      // A copy of the structure alone: the users with a password are known as such, and none logs in.
+      auto copy = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container.Get()));
+      copy->LoadAll();
+      EXPECT_FALSE(copy->IsPasswordSystemOff());
+      EXPECT_EQ(copy->FindUserByNameAndPassword(VString("Ada"), VString("lovelace"), nullptr), 0);
+      EXPECT_EQ(copy->FindUserByNameAndPassword(VString("Ada"), VString(), nullptr), 0);
+      EXPECT_NE(copy->FindUserByNameAndPassword(VString("Guest"), VString(), nullptr), 0);
+      // With the passwords file, the password logs in.
+      auto served = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(container.Get()));
+      ASSERT_TRUE(served->AttachPasswordStore(passwords));
+      served->LoadAll();
+      EXPECT_EQ(served->FindUserByNameAndPassword(VString("Ada"), VString("lovelace"), nullptr), 3);
+      EXPECT_EQ(served->FindUserByNameAndPassword(VString("Ada"), VString("babbage"), nullptr), 0);
+    }
+    base->Close();
+  }
+  fs::remove(fs::path(source) / "users.xml");
+  fs::remove(fs::path(source) / "settings.xml");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  EXPECT_FALSE(fs::exists(VPasswordStore::PathBeside(target)));
 }
 
 TEST_F(StructureBuilder, UsersGroupsAndSchemasThatCannotBeAreRefusedByName) {

@@ -212,11 +212,14 @@ void PassDelegate::DialogAccepted(VQzDialog* dialog) {
   if (!fResultUser) return;
   const bool remember = fOffersRemember && dialog->GetLongVariable(VString("cbRememberPassword")) != 0;
   VSecurityManager* security = SecurityOf(fDatabase);
+  // What is remembered stands for the password with this structure's verifier only: the key its
+  // login proves (never the password, nor anything the structure or the passwords file holds).
+  VString key = fDigest;
+  if (key.IsEmpty() && security && !fPassword.IsEmpty()) key = security->MakeRememberedLogin(fResultUser, fPassword);
   if (fParameters) {
     if (!fLoginDone) {
-      VString name, digest;
-      if (security && security->GetUserNameAndDigest(fResultUser, name, digest) && !digest.IsEmpty())
-        fParameters->SetCredentials(fUserName, VString(), digest);
+      if (!key.IsEmpty())
+        fParameters->SetCredentials(fUserName, VString(), key);
       else
         fResultUser = 0;
     }
@@ -232,8 +235,9 @@ void PassDelegate::DialogAccepted(VQzDialog* dialog) {
     fOwnsParameters = true;
     if (fDatabase) fParameters->fStructureFile = fDatabase->GetStructureFile();
   }
-  // Only the digest is remembered: the shortcut's "password" stays empty.
-  if (security) security->GetUserNameAndDigest(fResultUser, fUserName, fDigest);
+  // Only the key is remembered: the shortcut's "password" stays empty.
+  if (security) security->GetUserName(fResultUser, fUserName);
+  fDigest = key;
   fParameters->SetCredentials(fUserName, VString(), fDigest);
   SaveDatabaseShortcut(*fParameters, fShortcutFolder);
 }

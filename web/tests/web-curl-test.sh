@@ -42,9 +42,10 @@ XML
     printf '<users>\n<user name="alice" password="secret"/>\n</users>\n' > "src-$name/users.xml"
   fi
   if [ "$method" = yes ]; then
-    printf '// Accepts alice whatever the password it is told about.\n$0:=($5="alice")\n' > "src-$name/database-methods/onWebAuthentication.txt"
+    printf '// Accepts alice whatever the password it is told about, and counts its refusals.\n$0:=($5="alice")\nIf ($5#"alice")\n<>vRefusals:=<>vRefusals+1\nEnd if\n' > "src-$name/database-methods/onWebAuthentication.txt"
   fi
   printf '//%%attributes = {"publishedWeb":true}\nSend web text(String(Count processes);"text/plain")\n' > "src-$name/methods/web_processes.txt"
+  printf '//%%attributes = {"publishedWeb":true}\nSend web text(String(<>vRefusals);"text/plain")\n' > "src-$name/methods/web_refusals.txt"
   cat > "src-$name/methods/web_body.txt" <<'M'
 //%attributes = {"publishedWeb":true}
 Web request body($text)
@@ -123,7 +124,7 @@ Set method text("soap_echo";"//%attributes = {\"publishedSoap\":true,\"published
 Send web text("retyped";"text/plain")
 M
   # The WSDL documents a method by its design comment.
-  printf 'Set method comments("soap_add";"Adds two numbers, <b>rounded</b>")\n' >> "src-$name/database-methods/onStartup.txt"
+  printf 'Set method comments("soap_add";"Adds two numbers, <b>rounded</b>")\n<>vRefusals:=0\n' >> "src-$name/database-methods/onStartup.txt"
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
   cp -r "src-$name/WebFolder" "$name/"
   head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
@@ -183,8 +184,18 @@ expect "HTTPS with the generated certificate" "200 54" \
   "$(curl -s --cacert sample/cert.pem -o /dev/null -w '%{http_code} %{size_download}' "https://localhost:$SSL_PORT/qzblank")"
 expect "HTTPS refuses TLS 1.1" "fail" \
   "$(curl -s --cacert sample/cert.pem --tls-max 1.1 -o /dev/null "https://localhost:$SSL_PORT/qzblank" && echo pass || echo fail)"
+# TLS 1.2 suites: ephemeral key exchanges with authenticated encryption only.
+suite() { echo | timeout 20 openssl s_client -connect "127.0.0.1:$SSL_PORT" -tls1_2 -cipher "$1" 2>&1 | sed -n 's/.*, Cipher is //p' | head -1; }
+expect "HTTPS refuses static RSA (no forward secrecy)" "(NONE)" "$(suite AES128-GCM-SHA256)"
+expect "HTTPS refuses CBC" "(NONE)" "$(suite ECDHE-RSA-AES128-SHA)"
+expect "HTTPS takes ECDHE with GCM" "ECDHE-RSA-AES128-GCM-SHA256" "$(suite ECDHE-RSA-AES128-GCM-SHA256)"
 expect "a session across three requests" "1 2 3" \
   "$(for _ in 1 2 3; do curl -s -c jar -b jar "$(URL /qzaction/web_count)"; echo -n ' '; done | sed 's/ $//')"
+cookie=$(curl -s -D - -o /dev/null "$(URL /qzaction/web_count)" | tr -d '\r' | grep -i '^Set-Cookie: ROZIZ=')
+expect_in "the session cookie is HttpOnly and SameSite" "; HttpOnly; SameSite=Lax" "$cookie"
+expect_not_in "... and not Secure over plain HTTP" "Secure" "$cookie"
+expect_in "over HTTPS the session cookie is Secure" "; Secure; HttpOnly; SameSite=Lax" \
+  "$(curl -s --cacert sample/cert.pem -D - -o /dev/null "https://localhost:$SSL_PORT/qzaction/web_count" | tr -d '\r' | grep -i '^Set-Cookie: ROZIZ=')"
 old=$(awk '$6=="ROZIZ" {print $7}' jar)
 curl -s -c jar -b jar "$(URL /qzaction/web_logout)" > /dev/null
 reply=$(curl -s -D headers.out -H "Cookie: ROZIZ=$old" "$(URL /qzaction/web_count)")
@@ -415,6 +426,10 @@ for method in no yes; do
   start_server "$name"
   u=$(URL /qzaction/web_count)
   expect "$name: no credentials" "401" "$(curl -s -o /dev/null -w '%{http_code}' "$u")"
+  expect_not_in "$name: a refused login gets no session cookie" "Set-Cookie" "$(curl -s -D - -o /dev/null "$u")"
+  expect_not_in "$name: ... nor one with a wrong password" "Set-Cookie" \
+    "$(curl -s -D - -o /dev/null --basic -u alice:wrong "$u")"
+  expect_in "$name: a login let in gets one" "Set-Cookie: ROZIZ=" "$(curl -s -D - -o /dev/null --basic -u alice:secret "$u")"
   expect_in "$name: challenges offered" "WWW-Authenticate: Digest realm=\"Hello\"" "$(curl -s -D - -o /dev/null "$u" | tr -d '\r')"
   expect "$name: Basic, right password" "200" "$(curl -s -o /dev/null -w '%{http_code}' --basic -u alice:secret "$u")"
   expect "$name: Basic, wrong password" "401" "$(curl -s -o /dev/null -w '%{http_code}' --basic -u alice:wrong "$u")"
@@ -436,6 +451,23 @@ for method in no yes; do
     expect "$name: a SOAP call with credentials $who" "$status" \
       "$(curl -s -o /dev/null -w '%{http_code}' "${login[@]}" -H 'Content-Type: text/xml' --data-binary "$call" "$(URL /qzsoap)")"
   done
+  if [ "$method" = yes ]; then
+    # Sixty guesses that onWebAuthentication refuses (a name the structure has not), sixteen at a
+    # time from another address: each refusal counts as a wrong password, so past five the
+    # method does not even run, and the one right password comes through afterwards.
+    urls=(); for _ in $(seq 1 60); do urls+=(-o /dev/null "$u"); done
+    before=$(curl -s --basic -u alice:secret "$(URL /qzaction/web_refusals)")
+    started=$(date +%s%N)
+    curl -s -Z --parallel-max 16 --interface 127.0.0.2 --basic -u bob:guess "${urls[@]}"
+    elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
+    after=$(curl -s --basic -u alice:secret "$(URL /qzaction/web_refusals)")
+    ran=$(( ${after:-999} - ${before:-0} ))
+    expect "$name: 60 guesses the method refuses, in ${elapsed} ms: at most 7 reach it" "yes" \
+      "$([ "$ran" -le 7 ] && [ "$ran" -ge 1 ] && echo yes || echo "no: $ran")"
+    expect "$name: ... and its next try waits" "401" \
+      "$(curl -s -o /dev/null -w '%{http_code}' --interface 127.0.0.2 --basic -u bob:guess "$u")"
+    expect "$name: ... and it still ran no more" "$after" "$(curl -s --basic -u alice:secret "$(URL /qzaction/web_refusals)")"
+  fi
   # Password guesses from one address: past a few, the next tries wait, the right one as well.
   for i in 1 2 3 4 5 6; do curl -s -o /dev/null --basic -u alice:guess$i "$u"; done
   expect "$name: the right password right after guesses waits" "401" \

@@ -41,7 +41,7 @@ std::unique_ptr<VQzRemoteClient> ConnectAs(const ServerProcess& server, const ch
                                          const char* task) {
   auto client = std::make_unique<VQzRemoteClient>();
   std::string error;
-  const std::string digest = ComputePasswordDigest(VString(password)).ToUTF8();
+  const QzLoginSecret digest(password);
   EXPECT_EQ(client->Open(server.GetAddress(false), "", user, digest, task, error), 0) << error;
   return client;
 }
@@ -131,7 +131,7 @@ std::string gLockServer;
 VQzUserLockManager* ServerLocks(VQzDatabase* database) {
   auto client = std::make_unique<VQzRemoteClient>();
   std::string error;
-  const std::string digest = ComputePasswordDigest(VString("counter-admin")).ToUTF8();
+  const QzLoginSecret digest("counter-admin");
   EXPECT_EQ(client->Open(gLockServer, "", "Administrator", digest, "B locks", error), 0) << error;
   return new VQzUserLockManager_proxy(database, std::move(client));
 }

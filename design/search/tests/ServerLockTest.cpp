@@ -29,7 +29,7 @@ const char* const kAdministratorPassword = "counter-admin";
 std::unique_ptr<VQzRemoteClient> Connect(const char* task) {
   auto client = std::make_unique<VQzRemoteClient>();
   std::string error;
-  const std::string digest = ComputePasswordDigest(VString(kAdministratorPassword)).ToUTF8();
+  const QzLoginSecret digest(kAdministratorPassword);
   EXPECT_EQ(client->Open(gAddress, "", "Administrator", digest, task, error), 0) << error;
   return client;
 }

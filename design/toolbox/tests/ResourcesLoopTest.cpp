@@ -40,7 +40,7 @@ namespace {
 std::unique_ptr<VQzRemoteClient> Connect(const ServerProcess& server, const char* task) {
   auto client = std::make_unique<VQzRemoteClient>();
   std::string error;
-  const std::string digest = ComputePasswordDigest(VString("lovelace")).ToUTF8();
+  const QzLoginSecret digest("lovelace");
   EXPECT_EQ(client->Open(server.GetAddress(false), "", "Ada", digest, task, error), 0) << error;
   return client;
 }

@@ -579,7 +579,7 @@ TEST_F(Toolbox, UsersAndGroupsExportOwnerOnlyAndAShortImportChangesNothing) {
 // them: on a connection of their own, as the served sample's administrator.
 std::string gServerAddress;
 
-std::string AdministratorDigest() { return ComputePasswordDigest(VString("counter-admin")).ToUTF8(); }
+QzLoginSecret AdministratorDigest() { return QzLoginSecret("counter-admin"); }
 
 VError SendToServer(const VStructInfo& info) {
   VQzRemoteClient client;

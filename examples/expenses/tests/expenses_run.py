@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port  # noqa: E402
+from sample_run import fail, free_port, scram_login  # noqa: E402
 
 
 def build(qzbuild, source, structure):
@@ -67,7 +67,7 @@ class SQLClient:
         return data
 
     def login(self, user, password):
-        return self.ask({"request": "login", "user": user, "password": password})
+        return scram_login(self.ask, user, password)
 
     def run(self, sql):
         return self.ask({"request": "execute", "sql": sql})

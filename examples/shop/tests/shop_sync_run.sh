@@ -86,6 +86,32 @@ refused() {  # NAME ARGUMENT... : the run fails and prints no catalogue
 }
 refused "wrong password" "$work/Client B"
 refused "bare structure" "$work/Client B/Database/Shop.QZB"
+# What a client is given holds no form of the password that logs in: the verifiers stay with the
+# server (readable by its owner only), and no file of a client holds the digest older builds kept,
+# nor the HTTP Digest hash, nor the password.
+[ -z "$(find "$work/out/Shop Client" "$work/Client A" "$work/Client B" -name '*.qzpasswords')" ] ||
+  fail "a client was given the passwords file"
+kept="$work/out/Shop Server/Database/Shop.qzpasswords"
+[ "$(stat -c %a "$kept")" = 600 ] || fail "the server's passwords file is not its owner's alone: $(stat -c %a "$kept")"
+python3 -S - "$password" "$work/out/Shop Client" "$work/Client A" "$work/Client B" <<'PY' || fail "a client's files hold a digest that logs in"
+import base64, hashlib, os, sys
+password = sys.argv[1]
+digests = [hashlib.md5(password.encode("utf-16-le") + b"\0\0").digest(),
+           hashlib.md5(("Clerk:Shop:" + password).encode()).digest()]
+needles = [password.encode(), password.encode("utf-16-le")]
+for d in digests:
+    for form in (d, d.hex().encode(), base64.b64encode(d)):
+        needles += [form, form.decode("latin1").encode("utf-16-le")]
+bad = []
+for top in sys.argv[2:]:
+    for folder, _, files in os.walk(top):
+        for name in files:
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            bad += [os.path.join(folder, name) for n in needles if n in data]
+print("\n".join(sorted(set(bad))))
+sys.exit(1 if bad else 0)
+PY
 [ -z "$(find "$work/Client B" -name '*.QZD')" ] || fail "a refused client made a data file: $(find "$work/Client B" -name '*.QZD')"
 echo "refused clients run nothing"
 stop_server

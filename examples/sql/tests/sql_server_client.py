@@ -37,7 +37,7 @@ import threading
 
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port, password_hash_setting  # noqa: E402
+from sample_run import fail, free_port, password_hash_setting, scram_login  # noqa: E402
 
 
 def send(sock, message):
@@ -225,10 +225,13 @@ def stop_service(service, output):
     return output
 
 
-def login(port, user, password):
-    """A new plain connection's login answer, and the connection when it was accepted."""
+def login(port, user, password, tls=None):
+    """A new connection's login answer (TLS with that context), and the connection when it was
+    accepted."""
     sock = socket.create_connection(("127.0.0.1", port), timeout=30)
-    answer = ask(sock, {"request": "login", "user": user, "password": password})
+    if tls:
+        sock = tls.wrap_socket(sock, server_hostname="127.0.0.1")
+    answer = scram_login(lambda message: ask(sock, message), user, password) or {"closed": True}
     if not answer.get("ok"):
         sock.close()
         return answer, None
@@ -255,21 +258,34 @@ def check_logins(qzbuild, qzdeskrun, source, work):
     port = free_port()
     clerk = "clerk-" + os.urandom(6).hex()
     word = "word-" + os.urandom(6).hex()
-    with open(os.path.join(app, "settings.xml"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql><publication launch_at_startup="true"'
-                ' port_number="%d" ip_address="2130706433" enable_ssl="false"/></sql></preferences>\n' % port)
+    def write_settings(ssl_on):
+        with open(os.path.join(app, "settings.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql><publication launch_at_startup="true"'
+                    ' port_number="%d" ip_address="2130706433" enable_ssl="%s"/></sql></preferences>\n'
+                    % (port, "true" if ssl_on else "false"))
     with open(os.path.join(app, "users.xml"), "w") as f:
         f.write(USERS % {"clerk": clerk})
+    # The method takes the password itself, which the server takes over TLS only.
+    resources = os.path.join(app, "Resources")
+    os.makedirs(resources, exist_ok=True)
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                           "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                           "-keyout", os.path.join(resources, "key.pem"), "-out", os.path.join(resources, "cert.pem")],
+                          capture_output=True, text=True)
+    if made.returncode != 0:
+        fail("openssl", made.stdout + made.stderr)
+    tls = ssl.create_default_context(cafile=os.path.join(resources, "cert.pem"))
 
-    # First the structure's users with their passwords; then the application's authentication
-    # method decides alone. Each phase: the refused logins, then the one let in and who its
-    # deletion's trigger says it is.
-    phases = [("Users.QZB", None, [("clerk", "wrong"), ("guest", ""), ("nobody", clerk), ("Administrator", clerk)],
+    # First the structure's users with their passwords, proved on plain TCP; then the
+    # application's authentication method decides alone, over TLS. Each phase: the refused
+    # logins, then the one let in and who its deletion's trigger says it is.
+    phases = [("Users.QZB", None, None, [("clerk", "wrong"), ("guest", ""), ("nobody", clerk), ("Administrator", clerk)],
                ("SQLS", 1501), ("clerk", clerk)),
-              ("Method.QZB", AUTHENTICATION % {"word": word, "clerk": clerk}, [("visitor", "wrong"), ("clerk", clerk)],
+              ("Method.QZB", AUTHENTICATION % {"word": word, "clerk": clerk}, tls, [("visitor", "wrong"), ("clerk", clerk)],
                ("brdg", 1109), ("visitor", word))]
     output = ""
-    for structure, method, refusals, (component, code), (user, password) in phases:
+    for structure, method, context, refusals, (component, code), (user, password) in phases:
+        write_settings(context is not None)
         if method:
             with open(os.path.join(app, "database-methods", "onSqlAuthentication.txt"), "w") as f:
                 f.write(method)
@@ -277,11 +293,11 @@ def check_logins(qzbuild, qzdeskrun, source, work):
         output += more
         try:
             for name, wrong in refusals:
-                answer, _ = login(port, name, wrong)
+                answer, _ = login(port, name, wrong, context)
                 if not refused(answer, component, code):
                     fail("%s: the login of %s was not refused with %s %d: %r" % (structure, name, component, code,
                                                                                  answer))
-            answer, sock = login(port, user, password)
+            answer, sock = login(port, user, password, context)
             if not sock:
                 fail("%s: %s was refused: %r" % (structure, user, answer))
             rows = deleted_by(sock, "Visit of " + user)

@@ -111,18 +111,27 @@ TEST(LoginProof, ProvesThePasswordWithoutCarryingIt) {
   std::string nonce = MakeLoginNonce();
   EXPECT_EQ(nonce.size(), 48u);
   EXPECT_NE(nonce, MakeLoginNonce());
-  std::string proof = MakeLoginProof("digest", nonce, 7, "Ada");
-  EXPECT_EQ(proof.find("digest"), std::string::npos);
-  EXPECT_TRUE(CheckLoginProof(proof, "digest", nonce, "Ada"));
-  EXPECT_FALSE(CheckLoginProof(proof, "other", nonce, "Ada"));
-  EXPECT_FALSE(CheckLoginProof(proof, "digest", MakeLoginNonce(), "Ada"));
-  EXPECT_FALSE(CheckLoginProof(proof, "digest", nonce, "Bruno"));
-  EXPECT_FALSE(CheckLoginProof(proof, "digest", "", "Ada"));
+  const VPasswordVerifier verifier = VPasswordVerifier::Make("pencil", 4096);
+  const QzLoginSecret secret("pencil");
+  const VScramKeys keys = secret.KeysFor(verifier.GetSalt(), verifier.GetIterations());
+  std::string proof = MakeLoginProof(keys, nonce, 7, "Ada");
+  EXPECT_EQ(proof.find("pencil"), std::string::npos);
+  EXPECT_TRUE(CheckLoginProof(proof, verifier, nonce, "Ada"));
+  EXPECT_FALSE(CheckLoginProof(proof, VPasswordVerifier::Make("other", 4096), nonce, "Ada"));
+  EXPECT_FALSE(CheckLoginProof(proof, verifier, MakeLoginNonce(), "Ada"));
+  EXPECT_FALSE(CheckLoginProof(proof, verifier, nonce, "Bruno"));
+  EXPECT_FALSE(CheckLoginProof(proof, verifier, "", "Ada"));
+  // What the server keeps proves nothing: a proof keyed by the verifier's own keys is refused.
+  const VScramKeys kept{verifier.GetStoredKey(), verifier.GetStoredKey(), verifier.GetServerKey()};
+  EXPECT_FALSE(CheckLoginProof(MakeLoginProof(kept, nonce, 8, "Ada"), verifier, nonce, "Ada"));
+  // The keys of one salt are derived once, then kept.
+  EXPECT_EQ(secret.KeysFor(verifier.GetSalt(), verifier.GetIterations()).clientKey, keys.clientKey);
+  EXPECT_TRUE(secret.KeysFor(verifier.GetSalt(), 100).clientKey.empty());  // a count too low to take
   uLONG counter = 0;
   EXPECT_TRUE(ParseLoginProof(proof, counter));
   EXPECT_EQ(counter, 7u);
-  for (const char* bad : {"", "hmac-sha256:", "hmac-sha256::00", "hmac-sha256:99999999999:00", "plain password",
-                          "hmac-sha256:7:short"})
+  for (const char* bad : {"", "scram-sha-256:", "scram-sha-256::00", "scram-sha-256:99999999999:00", "plain password",
+                          "scram-sha-256:7:short", "hmac-sha256:7:0000000000000000000000000000000000000000000000000000000000000000"})
     EXPECT_FALSE(ParseLoginProof(bad, counter)) << bad;
 }
 

@@ -132,10 +132,10 @@ class RemoteTables : public testing::Test {
   void SetUp() override {
     std::string error;
     const std::string address = sServer->GetAddress(false);
-    ASSERT_EQ(ada.Open(address, "", "Ada", ComputePasswordDigest(VString("lovelace")).ToUTF8(), "Remote tables", error),
+    ASSERT_EQ(ada.Open(address, "", "Ada", QzLoginSecret("lovelace"), "Remote tables", error),
               0)
         << error;
-    ASSERT_EQ(bruno.Open(address, "", "Bruno", ComputePasswordDigest(VString("keller")).ToUTF8(), "Watcher", error), 0)
+    ASSERT_EQ(bruno.Open(address, "", "Bruno", QzLoginSecret("keller"), "Watcher", error), 0)
         << error;
     // The structure the server serves, opened here as a client opens it: its records are there.
     const std::string structure = dir.File("Shop.QZB");

@@ -1,6 +1,7 @@
 // qzserver in another process, met by clients on loopback: the login gate, logins, malformed
 // frames, TLS pinning, idle sessions and the engine's requests.
 #include <gtest/gtest.h>
+#include <openssl/hmac.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,11 +20,13 @@
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
+#include "platform/components/sqls/tests/TestCertificate.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzRemoteClientLink.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueText.h"
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValueBag.h"
 #include "security/VSecurityItem.h"
@@ -33,17 +36,40 @@ using namespace engine_request_test;
 
 namespace {
 
-std::string Digest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
+QzLoginSecret Secret(const char* password) { return QzLoginSecret(password); }
+// The digest older structures kept, which logged in as the password.
+std::string OldDigest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
+
+// The proof of the older protocol: an HMAC keyed by the stored digest.
+std::string OldStyleProof(const std::string& digest, const std::string& nonce, uLONG counter, const char* user) {
+  const std::string text = nonce + ":" + std::to_string(counter) + ":" + user;
+  unsigned char mac[32];
+  unsigned length = 0;
+  HMAC(EVP_sha256(), digest.data(), int(digest.size()), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+       mac, &length);
+  return "hmac-sha256:" + std::to_string(counter) + ":" + nexa::valuetext::HexDigits(mac, length, false);
+}
+
+// What request 13 answers a login: its nonce, and the salt and count of the user named.
+struct LoginOffer {
+  std::string nonce, salt;
+  sLONG iterations = 0;
+  bool empty() const { return nonce.empty(); }
+  std::string Proof(const char* password, uLONG counter, const char* user) const {
+    return MakeLoginProof(QzLoginSecret(password).KeysFor(salt, iterations), nonce, counter, user);
+  }
+};
 
 std::string LongBytes(sLONG value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 
 // Request 13 by hand on the connection; the login nonce of its answer.
-std::string OpenClientConnection(RawClient& client, const VUUID& identity) {
+LoginOffer OpenClientConnection(RawClient& client, const VUUID& identity, const char* user = "") {
   client.Greet(identity);
   VPtrStream bag;
   bag.OpenWriting();
   VValueBag login;
   login.SetString(VString("task_name"), VString("raw"));
+  login.SetString(VString("user_name"), VString(user));
   login.WriteToStream(&bag);
   bag.CloseWriting();
   client.SendRequest(kQzRequest_OpenClientConnection,
@@ -54,9 +80,14 @@ std::string OpenClientConnection(RawClient& client, const VUUID& identity) {
   VConstPtrStream in(body.data(), VSize(body.size()));
   in.OpenReading();
   VValueBag info;
-  VString nonce;
-  if (info.ReadFromStream(&in) != VE_OK || !info.GetString(VString("login_nonce"), nonce)) return {};
-  return nonce.ToUTF8();
+  VString nonce, salt;
+  LoginOffer offer;
+  if (info.ReadFromStream(&in) != VE_OK || !info.GetString(VString("login_nonce"), nonce) ||
+      !info.GetString(VString("login_salt"), salt) || !Base64Bytes(salt.ToUTF8(), offer.salt) ||
+      !info.GetLong(VString("login_iterations"), offer.iterations))
+    return {};
+  offer.nonce = nonce.ToUTF8();
+  return offer;
 }
 
 // The body of request 14.
@@ -87,7 +118,7 @@ class PlainServer : public testing::Test {
   // Logs in through the client; 0 or the refusal.
   static sWORD Login(VQzRemoteClient& client, const char* user, const char* password) {
     std::string error;
-    return client.Open(sServer->GetAddress(false), "", user, Digest(password), "Test client", error);
+    return client.Open(sServer->GetAddress(false), "", user, Secret(password), "Test client", error);
   }
   static ServerProcess* sServer;
 };
@@ -143,20 +174,21 @@ TEST_F(PlainServer, ARefusedLoginStartsNoSessionAndAReplayedProofIsRefused) {
   // Request 13 by hand, for the nonce; then request 14 on a second connection of the same client.
   VUUID identity(true);
   RawClient first(sServer->GetPort());
-  std::string nonceText = OpenClientConnection(first, identity);
-  ASSERT_FALSE(nonceText.empty());
-  VString nonce(nonceText.c_str());
+  const LoginOffer offer = OpenClientConnection(first, identity, "Bruno");
+  ASSERT_FALSE(offer.empty());
   sWORD status = -1;
   std::string body;
   auto loginBody = [&](const std::string& proof) { return ProcessLoginBody("Bruno", proof); };
-  std::string good = MakeLoginProof(Digest("keller"), nonce.ToUTF8(), 5, "Bruno");
+  std::string good = offer.Proof("keller", 5, "Bruno");
   struct Case {
     const char* name;
     std::string proof;
     sWORD status;
   } cases[] = {
-      {"wrong password", MakeLoginProof(Digest("kellr"), nonce.ToUTF8(), 4, "Bruno"), kQzReply_Refused},
-      {"the stored digest itself", Digest("keller"), kQzReply_Refused},
+      {"wrong password", offer.Proof("kellr", 4, "Bruno"), kQzReply_Refused},
+      {"the digest older structures kept", OldDigest("keller"), kQzReply_Refused},
+      // What a copy of an older structure let anyone make: a proof keyed by the digest it held.
+      {"a proof keyed by that digest", OldStyleProof(OldDigest("keller"), offer.nonce, 6, "Bruno"), kQzReply_Refused},
       {"the password in the clear", "keller", kQzReply_Refused},
       {"right proof", good, 0},
       {"the same proof again", good, kQzReply_Refused},
@@ -392,17 +424,47 @@ TEST_F(PlainServer, ARecordStateRequestWhoseDepthIsNotTheServersIsRefused) {
   EXPECT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), kQzEngineStatus_NoRecord);
 }
 
+// Guesses from eight clients that open a connection for each try: the wrong passwords are counted
+// across connections, by address and by user, so past five a login that comes too soon is refused
+// unchecked; the right password of that user waits as well.
+TEST(ServerLoginThrottle, GuessesAcrossConnectionsAreRefusedUncheckedPastAFew) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("guesses", {"--no-tls"})) << server.GetLog();
+  std::atomic<int> checked{0}, unchecked{0}, other{0};
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> guessers;
+  for (int t = 0; t < 8; ++t)
+    guessers.emplace_back([&, t] {
+      for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2000); ++i) {
+        VQzRemoteClient client;
+        std::string error;
+        const std::string guess = "guess-" + std::to_string(t) + "-" + std::to_string(i);
+        const sWORD status = client.Open(server.GetAddress(false), "", "Bruno", QzLoginSecret(guess), "guess", error);
+        (status == kQzReply_Refused ? checked : status == kQzReply_LoginThrottled ? unchecked : other)++;
+      }
+    });
+  for (std::thread& guesser : guessers) guesser.join();
+  EXPECT_LE(checked.load(), 7);
+  EXPECT_GT(unchecked.load(), 8);
+  EXPECT_EQ(other.load(), 0);
+  VQzRemoteClient right;
+  std::string error;
+  EXPECT_EQ(right.Open(server.GetAddress(false), "", "Bruno", Secret("keller"), "right", error), kQzReply_LoginThrottled)
+      << error;
+  EXPECT_NE(error.find("too many wrong passwords"), std::string::npos) << error;
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 TEST(ServerIdleSessions, ASilentSessionIsEnded) {
   ServerProcess server;
   ASSERT_TRUE(server.Start("idle", {"--no-tls", "--idle-timeout", "1"})) << server.GetLog();
   VUUID identity(true);
   RawClient first(server.GetPort());
-  std::string nonce = OpenClientConnection(first, identity);
-  ASSERT_FALSE(nonce.empty());
+  const LoginOffer offer = OpenClientConnection(first, identity, "Ada");
+  ASSERT_FALSE(offer.empty());
   RawClient process(server.GetPort());
   process.Greet(identity);
-  process.SendRequest(kQzRequest_OpenProcessConnection,
-                      ProcessLoginBody("Ada", MakeLoginProof(Digest("lovelace"), nonce, 1, "Ada")));
+  process.SendRequest(kQzRequest_OpenProcessConnection, ProcessLoginBody("Ada", offer.Proof("lovelace", 1, "Ada")));
   sWORD status = -1;
   std::string body;
   ASSERT_TRUE(process.ReadReply(status, body));
@@ -421,15 +483,20 @@ TEST(ServerTLS, ClientsPinTheServersCertificate) {
   ASSERT_EQ(server.GetFingerprint().size(), 64u);
   std::string error;
   VQzRemoteClient pinned;
-  EXPECT_EQ(pinned.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", Digest("lovelace"), "tls", error), 0)
+  EXPECT_EQ(pinned.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", Secret("lovelace"), "tls", error), 0)
       << error;
   EXPECT_EQ(pinned.GetServerFingerprint(), server.GetFingerprint());
   VQzRemoteClient other;
-  EXPECT_NE(other.Open(server.GetAddress(true), std::string(64, 'a'), "Ada", Digest("lovelace"), "tls", error), 0);
+  EXPECT_NE(other.Open(server.GetAddress(true), std::string(64, 'a'), "Ada", Secret("lovelace"), "tls", error), 0);
   EXPECT_EQ(error, "the server's certificate is not the pinned one");
   // A plain client never gets a plain answer from a TLS server.
   VQzRemoteClient plain;
-  EXPECT_NE(plain.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "tls", error), 0);
+  EXPECT_NE(plain.Open(server.GetAddress(false), "", "Ada", Secret("lovelace"), "tls", error), 0);
+  // TLS 1.2 without forward secrecy or with CBC gets no session.
+  auto suite = [&](const char* cipher) { return NegotiatedTLS12Suite(server.GetPort(), cipher); };
+  EXPECT_EQ(suite("ECDHE-ECDSA-AES128-SHA"), "(NONE)");
+  EXPECT_EQ(suite("ECDHE-ECDSA-AES256-SHA384"), "(NONE)");
+  EXPECT_EQ(suite("ECDHE-ECDSA-AES256-GCM-SHA384"), "ECDHE-ECDSA-AES256-GCM-SHA384");
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
   // The identity made at the first start is kept: a second start shows the same certificate.
   ServerProcess again;
@@ -474,8 +541,8 @@ TEST_F(PlainServer, ChangingTheCurrentUserIsNeverServedNotEvenWithTheRightDigest
   };
   VQzRemoteClient ada;
   ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
-  EXPECT_EQ(change(ada, "Administrator", Digest("counter-admin")), -1);
-  EXPECT_EQ(change(ada, "Ada", Digest("lovelace")), -1);
+  EXPECT_EQ(change(ada, "Administrator", OldDigest("counter-admin")), -1);
+  EXPECT_EQ(change(ada, "Ada", OldDigest("lovelace")), -1);
   // Ada is still Ada: what only the administrators may do stays refused.
   sWORD status = 0;
   ada.Request(kQzRequest_CancelShutdown, [](VStream* s) { s->PutByte(1); }, nullptr, &status);
@@ -488,7 +555,7 @@ TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {
   ASSERT_TRUE(server.Start("killed", {"--no-tls"})) << server.GetLog();
   VQzRemoteClient client;
   std::string error;
-  ASSERT_EQ(client.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "killed", error), 0) << error;
+  ASSERT_EQ(client.Open(server.GetAddress(false), "", "Ada", Secret("lovelace"), "killed", error), 0) << error;
   // The server stops before it can answer, then dies with the request unanswered.
   ::kill(server.GetPid(), SIGSTOP);
   VError err = VE_OK;
@@ -510,12 +577,12 @@ TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
   ASSERT_TRUE(server.Start("shutdown", {"--no-tls"})) << server.GetLog();
   std::string error;
   VQzRemoteClient ada;
-  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "shutdown", error), 0) << error;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Secret("lovelace"), "shutdown", error), 0) << error;
   sWORD status = 0;
   ada.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status);
   EXPECT_EQ(status, kQzReply_NotAllowed);
   VQzRemoteClient administrator;
-  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "shutdown", error),
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Secret("counter-admin"), "shutdown", error),
             0)
       << error;
   EXPECT_EQ(administrator.Request(kQzRequest_ShutdownServer, nullptr, nullptr, &status), VE_OK);
@@ -554,7 +621,7 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
     VQzRemoteClient client;
     std::string error;
     bool ada = i % 2 == 0;
-    if (client.Open(address, "", ada ? "Ada" : "Bruno", Digest(ada ? "lovelace" : "keller"), "fighter", error) != 0) {
+    if (client.Open(address, "", ada ? "Ada" : "Bruno", Secret(ada ? "lovelace" : "keller"), "fighter", error) != 0) {
       ++failures;
       return;
     }
@@ -595,7 +662,7 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
     // The sessions end as their connections close: a minute is far more than they need.
     VQzRemoteClient newcomer;
     std::string error;
-    ASSERT_EQ(newcomer.Open(address, "", "Ada", Digest("lovelace"), "newcomer", error), 0) << error;
+    ASSERT_EQ(newcomer.Open(address, "", "Ada", Secret("lovelace"), "newcomer", error), 0) << error;
     sLONG table = newcomer.FindTable("Invoice");
     ASSERT_EQ(QueryEquals(newcomer, table, newcomer.FindField(table, "number"), 6), 1);
     sLONG locked = -1;
@@ -1091,7 +1158,7 @@ TEST(ServerRequestLog, TheServerLogsEachRequestItHandled) {
   {
     VQzRemoteClient ada;
     std::string error;
-    ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "Test client", error), 0);
+    ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Secret("lovelace"), "Test client", error), 0);
     ASSERT_GT(ada.FindTable("Invoice"), 0);  // request 10001
   }
   EXPECT_EQ(server.Stop(), 0);
@@ -1113,7 +1180,7 @@ TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
   ASSERT_TRUE(server.Start("swap", {"--no-tls"})) << server.GetLog();
   std::string error;
   VQzRemoteClient ada, administrator;
-  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Digest("lovelace"), "swap", error), 0) << error;
+  ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Secret("lovelace"), "swap", error), 0) << error;
   sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number");
   ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
   // The new data file: the six invoices as they are now, before invoice 99 is added.
@@ -1136,7 +1203,7 @@ TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
               nullptr, &status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(QueryEquals(ada, table, number, 99), 1);
-  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "swap", error), 0);
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Secret("counter-admin"), "swap", error), 0);
   administrator.Request(
       kQzRequest_ShutdownServer,
       [&](VStream* s) {
@@ -1152,7 +1219,7 @@ TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
   ASSERT_TRUE(server.WaitListening()) << server.GetLog();
   EXPECT_NE(server.GetLog().find("restarting on the data file"), std::string::npos) << server.GetLog();
   VQzRemoteClient bruno;
-  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "swap", error), 0) << error;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Secret("keller"), "swap", error), 0) << error;
   EXPECT_EQ(QueryEquals(bruno, table, number, 99), 0);
   EXPECT_EQ(QueryEquals(bruno, table, number, 3), 1);
   bruno.Close();
@@ -1194,7 +1261,7 @@ TEST_F(PlainServer, AMethodStartedOnTheServerGetsAProcessThereAndAnUnknownOneNon
 TEST_F(PlainServer, ProcessVariablesOfAServerProcessAreSetAndReadByAClient) {
   VQzRemoteClient ada;
   std::string error;
-  ASSERT_EQ(ada.Open(sServer->GetAddress(false), "", "Ada", Digest("lovelace"), "variables test", error), 0) << error;
+  ASSERT_EQ(ada.Open(sServer->GetAddress(false), "", "Ada", Secret("lovelace"), "variables test", error), 0) << error;
   sWORD process = 0;
   ada.Request(kQzRequest_FindProcess, [&](VStream* s) { s->PutString(VString("variables test")); },
               [&](VStream* s) { process = s->GetWord(); });
@@ -1443,9 +1510,9 @@ TEST(ServerResources, AResourceChangedOnTheServerIsSeenByTheClient) {
   ASSERT_TRUE(server.Start("resources", {"--no-tls"})) << server.GetLog();
   VQzRemoteClient administrator, bruno;
   std::string error;
-  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Digest("counter-admin"), "design", error), 0)
+  ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Secret("counter-admin"), "design", error), 0)
       << error;
-  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Digest("keller"), "reader", error), 0) << error;
+  ASSERT_EQ(bruno.Open(server.GetAddress(false), "", "Bruno", Secret("keller"), "reader", error), 0) << error;
   VRemoteResourceChannel designChannel(VRefPtr<IQzRemoteEngine>::Adopt(new VQzRemoteClientLink(&administrator)).Get());
   VRemoteResourceChannel readChannel(VRefPtr<IQzRemoteEngine>::Adopt(new VQzRemoteClientLink(&bruno)).Get());
   auto design = VRefPtr<CPseudoResClientServer>::Adopt(new CPseudoResClientServer(&designChannel));

@@ -67,7 +67,7 @@ long ServerLoadOpenSockets(pid_t pid) {
 void RunClient(const std::string& address, std::vector<double>& latencies, std::atomic<int>& errors) {
   VQzRemoteClient client;
   std::string error;
-  if (client.Open(address, "", "Bruno", ComputePasswordDigest(VString("keller")).ToUTF8(), "load", error) != 0) {
+  if (client.Open(address, "", "Bruno", QzLoginSecret("keller"), "load", error) != 0) {
     errors += kRequestsPerClient;
     return;
   }
@@ -128,7 +128,7 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
   for (int i = 0; i < kIdleClients; ++i) {
     idle.push_back(std::make_unique<VQzRemoteClient>());
     std::string error;
-    ASSERT_EQ(idle.back()->Open(address, "", "Ada", ComputePasswordDigest(VString("lovelace")).ToUTF8(), "idle", error), 0)
+    ASSERT_EQ(idle.back()->Open(address, "", "Ada", QzLoginSecret("lovelace"), "idle", error), 0)
         << error;
   }
 

@@ -57,7 +57,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ServerServicesDigest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
+QzLoginSecret ServerServicesDigest(const char* password) { return QzLoginSecret(password); }
 
 std::vector<char> RandomBytes(size_t count, unsigned seed) {
   std::mt19937 generator(seed);

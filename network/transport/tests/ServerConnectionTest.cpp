@@ -113,7 +113,7 @@ TEST(ServerInformation, TheClientRefusesWhatTheServersBagDoesNotAllow) {
       return c.acceptUpdate;
     });
     std::string error;
-    EXPECT_EQ(client.Open("127.0.0.1:" + std::to_string(peer.GetPort()), "", "Ada", "digest", "test", error), c.result)
+    EXPECT_EQ(client.Open("127.0.0.1:" + std::to_string(peer.GetPort()), "", "Ada", QzLoginSecret("pw"), "test", error), c.result)
         << c.name;
     EXPECT_EQ(questions, c.questions) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
@@ -152,7 +152,7 @@ TEST(ServerConnectionAttempts, AnUnreachableServerIsTriedEveryHalfSecondForTwent
   VQzRemoteClient client;
   client.SetConnectRetry(QzConnectRetry{0, 0, nullptr, nullptr});
   std::string error;
-  EXPECT_EQ(client.Open("127.0.0.1:" + std::to_string(port), "", "Ada", "digest", "test", error), kQzStatus_ConnectionBroken);
+  EXPECT_EQ(client.Open("127.0.0.1:" + std::to_string(port), "", "Ada", QzLoginSecret("pw"), "test", error), kQzStatus_ConnectionBroken);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/components/sqls/SQLValueText.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/fundus/VBlob.h"
+#include "platform/fundus/VPasswordVerifier.h"
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VTime.h"
 #include "platform/fundus/VValue.h"
@@ -206,20 +207,61 @@ std::unique_ptr<CSQLQzConnection> SQLQzConnector::Connect(const std::string& hos
   auto connection = std::make_unique<CSQLQzConnection>();
   outError = connection->fClient.Connect(host, port, encrypted, trustFile, outMessage, timeoutMs);
   if (outError != VE_OK) return nullptr;
-  std::string answer;
-  if (!connection->fClient.Request(
-          json{{"request", "login"}, {"user", user.ToUTF8()}, {"password", password.ToUTF8()}}.dump(), answer)) {
+  auto refuse = [&](VError err, const std::string& why) -> std::unique_ptr<CSQLQzConnection> {
     connection->fClient.Close();
-    outMessage = VString(("the SQL server at " + host + " port " + std::to_string(port) + " did not answer the login")
-                             .c_str());
-    outError = MakeSQLSError(kSQLSErr_Network);
+    outError = err;
+    outMessage = VString(why.c_str());
     return nullptr;
-  }
-  const json reply = json::parse(answer, nullptr, false);
-  if (!reply.is_object() || !WireIsTrue(reply, "ok")) {
+  };
+  // One step of the login: its answer when it says ok; none (the connection closed) otherwise.
+  auto step = [&](const json& message, json& reply) {
+    std::string answer;
+    if (!connection->fClient.Request(message.dump(), answer)) {
+      refuse(MakeSQLSError(kSQLSErr_Network),
+             "the SQL server at " + host + " port " + std::to_string(port) + " did not answer the login");
+      return false;
+    }
+    reply = json::parse(answer, nullptr, false);
+    if (reply.is_object() && WireIsTrue(reply, "ok")) return true;
     outError = reply.is_object() ? ErrorOfAnswer(reply, outMessage) : MakeSQLSError(kSQLSErr_Protocol);
     connection->fClient.Close();
-    return nullptr;
+    return false;
+  };
+  // The password is proved, never sent (SQLWire.h); only the application's own authentication
+  // method, over TLS, is told it.
+  const std::string name = user.ToUTF8(), clientNonce = Base64Text(RandomBytes(18));
+  json reply;
+  if (!step(json{{"request", "login"}, {"user", name}, {"client_nonce", clientNonce}}, reply)) return nullptr;
+  std::string mechanism, nonce, saltText, salt;
+  WireText(reply, "mechanism", mechanism);
+  if (mechanism == "password") {
+    if (!encrypted) return refuse(MakeSQLSError(kSQLSErr_Protocol), "the SQL server asks for the password over plain TCP");
+    if (!step(json{{"request", "login"}, {"user", name}, {"password", password.ToUTF8()}}, reply)) return nullptr;
+  } else {
+    WireText(reply, "nonce", nonce);
+    WireText(reply, "salt", saltText);
+    const sLONG iterations = reply.contains("iterations") && reply["iterations"].is_number_integer()
+                                 ? sLONG(reply["iterations"].get<sLONG8>())
+                                 : 0;
+    if (mechanism != "scram-sha-256" || nonce.compare(0, clientNonce.size(), clientNonce) != 0 ||
+        nonce.size() <= clientNonce.size() || !Base64Bytes(saltText, salt) || salt.empty() ||
+        iterations < VPasswordVerifier::kMinIterations || iterations > VPasswordVerifier::kMaxIterations)
+      return refuse(MakeSQLSError(kSQLSErr_Protocol), "the SQL server's answer to the login is not one of ours");
+    const VScramKeys keys = DeriveScramKeys(password.ToUTF8(), salt, iterations);
+    const std::string message = name + ":" + nonce;
+    if (!step(json{{"request", "login"},
+                   {"user", name},
+                   {"nonce", nonce},
+                   {"proof", Base64Text(ScramClientProof(keys, message))}},
+              reply))
+      return nullptr;
+    // The server proves in turn that it holds the user's verifier.
+    std::string signatureText, signature;
+    WireText(reply, "server_signature", signatureText);
+    if (!Base64Bytes(signatureText, signature) ||
+        !EqualBytesInConstantTime(signature, ScramSignature(keys.serverKey, message)))
+      return refuse(MakeSQLSError(kSQLSErr_Authentication),
+                    "the SQL server did not prove that it knows the user's password: it is not the application's");
   }
   connection->SetIdleTimeOut(0);
   outError = VE_OK;

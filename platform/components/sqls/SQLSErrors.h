@@ -51,6 +51,7 @@ enum SQLSErrorNumber : sLONG {
   kSQLSErr_Protocol = 1502,           // a peer sent something that is not a request of ours
   kSQLSErr_Network = 1503,            // the connection failed or closed
   kSQLSErr_ServerRunning = 1504,      // the server is started already, or not started
+  kSQLSErr_TooManyLogins = 1505,      // refused unchecked: too many refused logins for the user or from the address
   kSQLSErr_Warning = 1607,
   kSQLSErr_Replication = 1847,        // a table that keeps no change stamps, or a replication that failed
 };

@@ -2,7 +2,16 @@
 // The SQL server's protocol, spoken over TCP (with TLS when the server asks for it): every
 // message is a 4-byte big-endian length followed by that many bytes of UTF-8 JSON.
 //
+// A login proves the password without sending it (SCRAM-SHA-256, platform/fundus/VPasswordVerifier.h):
+//   {"request":"login","user":U,"client_nonce":C}       -> {"ok":true,"mechanism":"scram-sha-256",
+//                                                            "nonce":C+S,"salt":base64,"iterations":n}
+//   {"request":"login","user":U,"nonce":C+S,"proof":base64}
+//                                                        -> {"ok":true,"server_signature":base64}
+// where the proof and the signature are those of the text U ":" C+S (S the server's random part,
+// good for one proof), or {"ok":false,"error":{...}}. While the application's own authentication
+// method decides, the first answer is {"ok":true,"mechanism":"password"}, over TLS only, and then
 //   {"request":"login","user":...,"password":...}       -> {"ok":true} or {"ok":false,"error":{...}}
+// which a server over TLS also takes for any login (a password sent in the clear would replay).
 //   {"request":"login","ticket":...}                     -> the same, with a ticket of a login over HTTP
 //   {"request":"execute","sql":...,"parameters":{...}}   -> {"ok":true,"results":[{"columns":[...],
 //                                                            "rows":[[...]...],"changes":n}...]}

@@ -23,9 +23,11 @@
 #include "platform/components/sqls/VSQLStatement.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VBoolean.h"
+#include "platform/fundus/VGuessThrottle.h"
 #include "platform/fundus/VLong8.h"
 #include "platform/fundus/VReal.h"
 #include "platform/fundus/VThreadTask.h"
+#include "platform/fundus/VTLSCiphers.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -45,6 +47,10 @@ struct VSQLListener::Connection {
   VRefPtr<CDBQzBaseContext> baseContext;
   sLONG8 session = -1;
   VString address;  // the client's
+  // A SCRAM login between its two steps: the nonce its proof must cover, good for one proof.
+  std::string pendingNonce, pendingUser;
+  std::optional<VPasswordVerifier> pendingVerifier;
+  sLONG pendingUserID = 0;
 };
 
 namespace {
@@ -150,6 +156,7 @@ VError VSQLListener::Start(const Settings& settings, VString& outMessage) {
   if (settings.tls) {
     fTLS = SSL_CTX_new(TLS_server_method());
     if (!fTLS || !SSL_CTX_set_min_proto_version(fTLS, TLS1_2_VERSION) ||
+        SSL_CTX_set_cipher_list(fTLS, GetServerTLS12Ciphers().c_str()) != 1 ||
         SSL_CTX_use_certificate_chain_file(fTLS, settings.certificateFile.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(fTLS, settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(fTLS) != 1) {
@@ -307,20 +314,35 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
   const std::string& kind = request["request"].get_ref<const std::string&>();
   if (kind == "close") return std::string();
   if (kind == "login") {
-    std::string userText, passwordText, ticketText;
+    std::string userText, passwordText, ticketText, clientNonce, nonce, proof;
     if (!WireText(request, "user", userText) || !WireText(request, "password", passwordText) ||
-        !WireText(request, "ticket", ticketText))
-      return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the user name, the password and the ticket are texts"))
+        !WireText(request, "ticket", ticketText) || !WireText(request, "client_nonce", clientNonce) ||
+        !WireText(request, "nonce", nonce) || !WireText(request, "proof", proof))
+      return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol),
+                       VString("the user name, the password, the ticket, the nonces and the proof are texts"))
           .dump();
     const VString user(std::string_view{userText}), password(std::string_view{passwordText});
     const VString ticket(std::string_view{ticketText});
     sLONG userID = 0;
     VError refusal = MakeSQLSError(kSQLSErr_Authentication);
     bool accepted = false;
+    std::string signature;
+    const std::string address = connection.address.ToUTF8();
     if (connection.loggedIn) {
     } else if (request.contains("ticket")) {
       // A ticket from a login over HTTP stands for the user name and password, once.
       accepted = fServer->TakeTicket(ticket, connection.context, connection.baseContext, userID);
+    } else if (request.contains("client_nonce")) {
+      return BeginProof(connection, userText, clientNonce);
+    } else if (request.contains("proof")) {
+      const std::string refused = CheckProof(connection, userText, nonce, proof, userID, signature);
+      if (refused == "throttled") refusal = MakeSQLSError(kSQLSErr_TooManyLogins);
+      accepted = refused.empty();
+    } else if (!fTLS) {
+      // Over plain TCP a password in the message is seen, and replays: it is never checked there.
+      refusal = MakeSQLSError(kSQLSErr_Protocol);
+    } else if (!VGuessThrottle::Shared().Admit(address, userText)) {
+      refusal = MakeSQLSError(kSQLSErr_TooManyLogins);
     } else {
       // The connection's context exists before the check, which may run the application's
       // authentication in the language process that will serve the connection.
@@ -330,13 +352,18 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
       }
       const VError err = Authenticate(connection, user, password, userID);
       accepted = err == VE_OK;
+      if (accepted) VGuessThrottle::Shared().Passed(address, userText);
       if (err == kApplicationRefusedLogin) refusal = err;
     }
     if (!accepted) {
       if (++connection.failures >= kMaxLoginFailures) return std::string();
-      return ErrorJSON(refusal, VString(refusal == kApplicationRefusedLogin ? "the application's authentication refused the login"
-                                                                            : "the user name or the password is refused"))
-          .dump();
+      const char* text = refusal == kApplicationRefusedLogin ? "the application's authentication refused the login"
+                         : IsSQLSError(refusal, kSQLSErr_TooManyLogins)
+                             ? "refused unchecked: too many refused logins for this user or from this address; try again later"
+                         : IsSQLSError(refusal, kSQLSErr_Protocol)
+                             ? "this server takes no password in the clear: prove it instead (client_nonce, then proof)"
+                             : "the user name or the password is refused";
+      return ErrorJSON(refusal, VString(text)).dump();
     }
     const bool made = !connection.baseContext || !connection.baseContext->GetContext();
     if (made) {
@@ -354,7 +381,9 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     VError err = fServer->CreateSession(connection.baseContext.Get(), userID, connection.session);
     if (err != VE_OK) return ErrorJSON(err, VString("the session cannot be opened")).dump();
     connection.loggedIn = true;
-    return json{{"ok", true}}.dump();
+    json answer = {{"ok", true}};
+    if (!signature.empty()) answer["server_signature"] = Base64Text(signature);
+    return answer.dump();
   }
   if (kind == "execute") {
     if (!connection.loggedIn)
@@ -367,6 +396,64 @@ std::string VSQLListener::Answer(Connection& connection, const std::string& text
     return Execute(connection, VString(std::string_view{sql}), given != request.end() ? *given : kNoParameters);
   }
   return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("unknown request")).dump();
+}
+
+std::string VSQLListener::BeginProof(Connection& connection, const std::string& user, const std::string& clientNonce) {
+  connection.pendingNonce.clear();
+  connection.pendingVerifier.reset();
+  if (clientNonce.empty() || clientNonce.size() > 256)
+    return ErrorJSON(MakeSQLSError(kSQLSErr_Protocol), VString("the client's nonce is 1 to 256 characters")).dump();
+  const LoginVerifier found = fFindVerifier ? fFindVerifier(VString(std::string_view{user})) : LoginVerifier();
+  if (found.methodDecides) {
+    if (!fTLS)
+      return ErrorJSON(MakeSQLSError(kSQLSErr_Authentication),
+                       VString("the application's authentication method takes the password itself, which this server "
+                               "takes over TLS only (enable_ssl)"))
+          .dump();
+    return json{{"ok", true}, {"mechanism", "password"}}.dump();
+  }
+  std::string salt;
+  sLONG iterations = VPasswordVerifier::kDefaultIterations;
+  if (found.verifier) {
+    salt = found.verifier->GetSalt();
+    iterations = found.verifier->GetIterations();
+  } else {
+    // A name that cannot log in gets a salt of its own all the same, the same at every ask.
+    static const std::string key = RandomBytes(32);
+    salt = ScramSignature(key, user).substr(0, VPasswordVerifier::kSaltBytes);
+  }
+  const std::string random = RandomBytes(18);
+  connection.pendingNonce = clientNonce + Base64Text(random);
+  connection.pendingUser = user;
+  connection.pendingVerifier = found.verifier;
+  connection.pendingUserID = found.userID;
+  return json{{"ok", true},
+              {"mechanism", "scram-sha-256"},
+              {"nonce", connection.pendingNonce},
+              {"salt", Base64Text(salt)},
+              {"iterations", iterations}}
+      .dump();
+}
+
+std::string VSQLListener::CheckProof(Connection& connection, const std::string& user, const std::string& nonce,
+                                     const std::string& proof, sLONG& outUser, std::string& outSignature) {
+  // One proof per nonce: a proof seen on the wire is worth nothing on another connection, nor again.
+  const bool pending = !connection.pendingNonce.empty() && nonce == connection.pendingNonce &&
+                       user == connection.pendingUser;
+  const std::optional<VPasswordVerifier> verifier = connection.pendingVerifier;
+  const sLONG id = connection.pendingUserID;
+  connection.pendingNonce.clear();
+  connection.pendingVerifier.reset();
+  if (!pending) return "refused";
+  const std::string address = connection.address.ToUTF8();
+  if (!VGuessThrottle::Shared().Admit(address, user)) return "throttled";
+  const std::string message = user + ":" + nonce;
+  std::string bytes;
+  if (!verifier || !Base64Bytes(proof, bytes) || !verifier->CheckProof(message, bytes)) return "refused";
+  VGuessThrottle::Shared().Passed(address, user);
+  outUser = id;
+  outSignature = verifier->ServerSignature(message);
+  return std::string();
 }
 
 VError VSQLListener::Authenticate(Connection& connection, const VString& user, const VString& password,

@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/fundus/VPasswordVerifier.h"
 #include "platform/fundus/VString.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
@@ -49,11 +51,25 @@ class VSQLListener {
   using LoginChecker = std::function<VError(const VString& user, const VString& password, const VString& address,
                                             CDBQzBaseContext* context, sLONG& outUser)>;
 
+  // What a SCRAM login by that name proves against: the verifier and the user's number, none
+  // for a name that cannot log in; or that the application's authentication method decides (it
+  // needs the password, which only a TLS connection takes).
+  struct LoginVerifier {
+    bool methodDecides = false;
+    std::optional<VPasswordVerifier> verifier;
+    sLONG userID = 0;
+  };
+  using VerifierFinder = std::function<LoginVerifier(const VString& user)>;
+
   VSQLListener(VSQLServer* server, CDBQzBase* base, Authenticator authenticate);
   VSQLListener(VSQLServer* server, CDBQzBase* base, LoginChecker check);
   ~VSQLListener();
   VSQLListener(const VSQLListener&) = delete;
   VSQLListener& operator=(const VSQLListener&) = delete;
+
+  // Without one, SCRAM logins are refused (a made-up salt is answered) and only TLS logins with a
+  // password pass.
+  void SetVerifierFinder(VerifierFinder find) { fFindVerifier = std::move(find); }
 
   // Binds and listens; 'SQLS' 1504 when it listens already, 1503 when the address or the TLS
   // files cannot be used (the message says why).
@@ -72,10 +88,16 @@ class VSQLListener {
   // The parameters as they came: a copy or a text of them would walk every level of nesting.
   std::string Execute(Connection& connection, const VString& sql, const nlohmann::json& parameters);
   VError Authenticate(Connection& connection, const VString& user, const VString& password, sLONG& outUser) const;
+  // The two steps of a SCRAM login; the answer, or empty with outUser set when the proof passed
+  // (outSignature then the server's signature).
+  std::string BeginProof(Connection& connection, const std::string& user, const std::string& clientNonce);
+  std::string CheckProof(Connection& connection, const std::string& user, const std::string& nonce,
+                         const std::string& proof, sLONG& outUser, std::string& outSignature);
 
   VRefPtr<VSQLServer> fServer;
   VRefPtr<CDBQzBase> fBase;
   LoginChecker fCheckLogin;
+  VerifierFinder fFindVerifier;
   std::atomic<int> fSocket{-1};
   sLONG fPort = 0;
   size_t fMaxAnswer = 0;

@@ -32,6 +32,7 @@
 #include "platform/components/VHTTPVirtualHost.h"
 #include "platform/components/sqls/tests/TestCertificate.h"
 #include "platform/fundus/VRefCountedImpl.h"
+#include "platform/fundus/VTLSCiphers.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -107,6 +108,16 @@ class HTTPEngineTest : public ::testing::Test {
     fs::remove_all(fRoot);
   }
   std::string Curl(const std::string& options) { return RunCommand("curl -s " + options + " 2>&1"); }
+  // Stopped, the project is to listen for HTTPS too, with a certificate of the test's (ECDSA).
+  void UseTLS() {
+    fProject->StopListening();
+    VHTTPServerProjectSettings& s = fProject->GetSettings();
+    s.allowSSL = true;
+    s.sslPort = 0;
+    s.certificateFile = (fRoot / "cert.pem").string();
+    s.keyFile = (fRoot / "key.pem").string();
+    MakeCertificate(s.certificateFile, s.keyFile);
+  }
 
   fs::path fRoot;
   VRefPtr<VHTTPServerProject> fProject;
@@ -323,7 +334,8 @@ TEST(HTTPMessageTest, CookiesCannotCarryOtherAttributes) {
   VHTTPRequest request;
   VHTTPResponse response(&request, nullptr);
   response.AddCookie("ROZIZ", "id;Domain=evil", "", "", "", false, true, 60, false);
-  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Set-Cookie"), "ROZIZ=idDomain=evil; Path=/; Max-Age=60; HttpOnly");
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("Set-Cookie"),
+            "ROZIZ=idDomain=evil; Path=/; Max-Age=60; HttpOnly; SameSite=Lax");
   EXPECT_TRUE(response.IsCookieSet("ROZIZ"));
   EXPECT_FALSE(response.IsCookieSet("ROZ"));
   // Every attribute given, each cleaned alike; a second cookie is a header of its own.
@@ -332,7 +344,13 @@ TEST(HTTPMessageTest, CookiesCannotCarryOtherAttributes) {
   for (const auto& field : response.GetHeaders().GetFields())
     if (field.first == "Set-Cookie") cookies.push_back(field.second);
   ASSERT_EQ(cookies.size(), 2u);
-  EXPECT_EQ(cookies[1], "sid=v1; Comment=ab; Domain=example.org; Path=/appx; Max-Age=0; Secure");
+  EXPECT_EQ(cookies[1], "sid=v1; Comment=ab; Domain=example.org; Path=/appx; Max-Age=0; Secure; SameSite=Lax");
+  // Taken back by its name alone: the other stays.
+  response.GetHeaders().SetHeaderValue("X-After", "1");
+  response.RemoveCookie("ROZIZ");
+  EXPECT_FALSE(response.IsCookieSet("ROZIZ"));
+  EXPECT_TRUE(response.IsCookieSet("sid"));
+  EXPECT_EQ(response.GetHeaders().GetHeaderValue("X-After"), "1");
 }
 
 // The Expires date each answer gets is its own distance from now, whatever the answers before
@@ -970,13 +988,7 @@ TEST_F(HTTPEngineTest, AStopWithNoOneToAskWaitsForSlowHandlers) {
 // The same stop over HTTPS: the held request gets its answer through TLS, and a connection
 // still in its handshake does not hold the stop.
 TEST_F(HTTPEngineTest, StoppingOverHTTPSAnswersTheHeldRequestAndClosesTheRest) {
-  fProject->StopListening();
-  VHTTPServerProjectSettings& s = fProject->GetSettings();
-  s.allowSSL = true;
-  s.sslPort = 0;
-  s.certificateFile = (fRoot / "cert.pem").string();
-  s.keyFile = (fRoot / "key.pem").string();
-  MakeCertificate(s.certificateFile, s.keyFile);
+  UseTLS();
   auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
   ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
   ASSERT_EQ(fProject->StartListening(), VE_OK);
@@ -1201,4 +1213,32 @@ TEST_F(HTTPEngineTest, AStopWaitsForAnswersMadeAwayFromTheHandlerThreads) {
     const std::string answer = ReadUntilClosed(fd);
     EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
   }
+}
+
+// HTTPS over TLS 1.2 offers only ephemeral key exchanges with authenticated encryption: a client
+// that asks for a CBC suite gets no session, one that asks for ECDHE with GCM or ChaCha20 does;
+// the servers' list (database parameter 64) replaces them for a server started afterwards.
+TEST_F(HTTPEngineTest, TLS12OffersOnlyForwardSecretAEADSuitesUntilTheListIsChanged) {
+  UseTLS();
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  uint16_t port = fProject->GetListeningSSLPort();
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(NegotiatedTLS12Suite(port, "ECDHE-ECDSA-AES128-SHA"), "(NONE)");
+  EXPECT_EQ(NegotiatedTLS12Suite(port, "ECDHE-ECDSA-AES256-SHA384"), "(NONE)");
+  EXPECT_EQ(NegotiatedTLS12Suite(port, "ECDHE-ECDSA-AES128-GCM-SHA256"), "ECDHE-ECDSA-AES128-GCM-SHA256");
+  EXPECT_EQ(NegotiatedTLS12Suite(port, "ECDHE-ECDSA-CHACHA20-POLY1305"), "ECDHE-ECDSA-CHACHA20-POLY1305");
+  fProject->StopListening();
+  SetServerTLS12Ciphers("ECDHE-ECDSA-AES128-SHA");
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  port = fProject->GetListeningSSLPort();
+  EXPECT_EQ(NegotiatedTLS12Suite(port, "ECDHE-ECDSA-AES128-SHA"), "ECDHE-ECDSA-AES128-SHA");
+  EXPECT_EQ(NegotiatedTLS12Suite(port, "ECDHE-ECDSA-AES128-GCM-SHA256"), "(NONE)");
+  fProject->StopListening();
+  // A list of no suite at all opens no HTTPS port; the default comes back.
+  SetServerTLS12Ciphers("NO-SUCH-SUITE");
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  EXPECT_EQ(fProject->GetListeningSSLPort(), 0);
+  fProject->StopListening();
+  SetServerTLS12Ciphers("");
+  EXPECT_EQ(GetServerTLS12Ciphers(), kDefaultServerTLS12Ciphers);
 }

@@ -78,7 +78,7 @@ TEST_F(Login, StartUpCredentialsLogInWithoutTheDialogAndOthersAskForIt) {
   for (const Case& c : {Case{"Ada", "secret", false, 0, 0}, Case{"Ada", "secret", true, 0, 0},
                         Case{"Ada", "wrong", false, 0, 1}, Case{"Nobody", "secret", false, kLoginCancelled, 1}}) {
     const size_t before = responder.GetRequests().size();
-    const VString secret = c.digest ? VSecurityManager::ComputePasswordDigest(VString(c.password)) : VString(c.password);
+    const VString secret = c.digest ? security->MakeRememberedLogin(adaID, VString(c.password)) : VString(c.password);
     auto parameters = Parameters(c.user, c.digest ? "" : c.password, c.digest ? secret.ToUTF8().c_str() : "");
     if (c.error == 0 && c.dialogs) responder.Push(Typed("Ada", "secret"));
     if (c.error != 0) {
@@ -146,7 +146,9 @@ TEST_F(Login, ARememberedPasswordReachesTheShortcutAsItsDigestOnly) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string xml = text.str();
-  const std::string digest = VSecurityManager::ComputePasswordDigest(VString("secret")).ToUTF8();
+  // The key the login proves with, which neither the structure nor its passwords file holds.
+  const std::string digest = security->MakeRememberedLogin(adaID, VString("secret")).ToUTF8();
+  ASSERT_EQ(digest.rfind("scram-key:", 0), 0u) << digest;
   EXPECT_NE(xml.find("md5_password=\"" + digest + "\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("password=\"\""), std::string::npos) << xml;
   EXPECT_EQ(xml.find("secret"), std::string::npos) << xml;
@@ -197,7 +199,9 @@ TEST_F(Login, TheCheckOutsideALoginAnswersUnknownAndKeepsNothing) {
   PassDelegate delegate(db->Database(), VString(), true, true, nullptr);
   EXPECT_EQ(delegate.CheckLogin(VString("Ada"), VString("wrong"), false), 2);
   EXPECT_EQ(delegate.GetResultUser(), 0);
-  EXPECT_EQ(delegate.CheckLogin(VString("Ada"), VSecurityManager::ComputePasswordDigest(VString("secret")), true), 0);
+  // The digest older structures kept no longer stands for the password; the key a login keeps does.
+  EXPECT_EQ(delegate.CheckLogin(VString("Ada"), VSecurityManager::ComputePasswordDigest(VString("secret")), true), 2);
+  EXPECT_EQ(delegate.CheckLogin(VString("Ada"), security->MakeRememberedLogin(adaID, VString("secret")), true), 0);
   EXPECT_EQ(delegate.GetResultUser(), adaID);
 }
 

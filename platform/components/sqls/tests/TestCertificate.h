@@ -35,4 +35,19 @@ inline void MakeCertificate(const std::string& certificateFile, const std::strin
   EVP_PKEY_free(key);
 }
 
+// The suite openssl s_client settles on with a server on loopback over TLS 1.2 when it offers
+// only the one given: "(NONE)" when the server takes none of it, empty when s_client said nothing.
+inline std::string NegotiatedTLS12Suite(int port, const std::string& suite) {
+  FILE* pipe = ::popen(("echo | timeout 20 openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+                        " -tls1_2 -cipher " + suite + " 2>&1")
+                           .c_str(),
+                       "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  if (pipe) ::pclose(pipe);
+  const size_t at = out.find(", Cipher is ");
+  return at == std::string::npos ? std::string() : out.substr(at + 12, out.find('\n', at) - at - 12);
+}
+
 }  // namespace nexa

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "fuzz/HeapPeak.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
@@ -31,6 +33,8 @@
 #include "platform/components/sqls/tests/SQLApplicationStub.h"
 #include "platform/components/sqls/tests/TestCertificate.h"
 #include "platform/fundus/VBlob.h"
+#include "platform/fundus/VGuessThrottle.h"
+#include "platform/fundus/VPasswordVerifier.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTaskMgr.h"
@@ -60,6 +64,20 @@ class SQLListener : public ::testing::Test {
                                                 id = 1;
                                                 return user.ToUTF8() == "reader" && password.ToUTF8() == "s3cret";
                                               });
+    listener->SetVerifierFinder(ReaderVerifier);
+    // Each case's wrong passwords are its own.
+    VGuessThrottle::Shared().Clear();
+  }
+
+  // "reader" has the password "s3cret"; nobody else can log in.
+  static VSQLListener::LoginVerifier ReaderVerifier(const VString& user) {
+    static const VPasswordVerifier verifier = VPasswordVerifier::Make("s3cret", VPasswordVerifier::kMinIterations);
+    VSQLListener::LoginVerifier found;
+    if (user.ToUTF8() == "reader") {
+      found.verifier = verifier;
+      found.userID = 1;
+    }
+    return found;
   }
 
   void Start(bool tls) {
@@ -79,7 +97,27 @@ class SQLListener : public ::testing::Test {
     return json::parse(answer);
   }
 
-  json Login(VSQLClient& client, const char* user = "reader", const char* password = "s3cret") {
+  // The login a client of the protocol makes (SQLWire.h): the first step, then the proof; the
+  // first step's answer when it refuses (or the connection closed).
+  json Login(VSQLClient& client, const char* user = "reader", const char* password = "s3cret",
+             std::string* outProofRequest = nullptr) {
+    const std::string clientNonce = "c" + std::to_string(++fNonces);
+    json first = Ask(client, {{"request", "login"}, {"user", user}, {"client_nonce", clientNonce}});
+    if (!first.value("ok", false) || first.value("mechanism", "") != "scram-sha-256") return first;
+    std::string salt;
+    if (!Base64Bytes(first["salt"].get<std::string>(), salt)) return json{{"bad salt", true}};
+    const VScramKeys keys = DeriveScramKeys(password, salt, first["iterations"].get<sLONG>());
+    const std::string nonce = first["nonce"].get<std::string>(), message = std::string(user) + ":" + nonce;
+    const json proof = {{"request", "login"}, {"user", user}, {"nonce", nonce},
+                        {"proof", Base64Text(ScramClientProof(keys, message))}};
+    if (outProofRequest) *outProofRequest = proof.dump();
+    json answer = Ask(client, proof);
+    if (answer.value("ok", false) &&
+        answer.value("server_signature", "") != Base64Text(ScramSignature(keys.serverKey, message)))
+      return json{{"wrong server signature", true}};
+    return answer;
+  }
+  json PasswordLogin(VSQLClient& client, const char* user, const char* password) {
     return Ask(client, {{"request", "login"}, {"user", user}, {"password", password}});
   }
 
@@ -91,6 +129,7 @@ class SQLListener : public ::testing::Test {
   VRefPtr<CDBQzBase> base;
   VRefPtr<VSQLServer> server;
   std::unique_ptr<VSQLListener> listener;
+  int fNonces = 0;
 };
 
 }  // namespace
@@ -543,23 +582,25 @@ TEST_F(SQLListener, TheLoginCheckerSeesTheClientsAddressAndTheConnectionsContext
         if (user.ToUTF8() == "method-failed") return MakeVError(MakeOsType('b', 'r', 'd', 'g'), 1104);
         return password.ToUTF8() == "s3cret" ? VE_OK : MakeSQLSError(kSQLSErr_Authentication);
       }));
-  Start(false);
+  // A checker that takes the password itself is asked over TLS only.
+  Start(true);
   VSQLClient client;
   VString message;
-  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK) << message.ToUTF8();
+  ASSERT_EQ(client.Connect("localhost", listener->GetPort(), true, dir.File("cert.pem"), message), VE_OK)
+      << message.ToUTF8();
   // The application's own refusal is said as such; any other says only that the login is refused.
-  json answer = Login(client, "method-says-no", "s3cret");
+  json answer = PasswordLogin(client, "method-says-no", "s3cret");
   EXPECT_FALSE(answer["ok"]);
   EXPECT_EQ(answer["error"]["component"], "brdg");
   EXPECT_EQ(answer["error"]["code"], 1109);
-  answer = Login(client, "method-failed", "s3cret");
+  answer = PasswordLogin(client, "method-failed", "s3cret");
   EXPECT_EQ(answer["error"]["component"], "SQLS");
   EXPECT_EQ(answer["error"]["code"], kSQLSErr_Authentication);
   CDBQzBaseContext* firstContext = seen->context;
   ASSERT_NE(firstContext, nullptr);
   EXPECT_EQ(seen->address, "127.0.0.1");
   // The check runs in the context the connection's statements then use.
-  ASSERT_TRUE(Login(client, "reader", "s3cret")["ok"]);
+  ASSERT_TRUE(PasswordLogin(client, "reader", "s3cret")["ok"]);
   EXPECT_EQ(seen->context, firstContext);
   EXPECT_EQ(seen->calls, 3);
   answer = Execute(client, "SELECT COUNT(*) FROM Person");
@@ -602,4 +643,182 @@ TEST_F(SQLListener, TheListenerAndEachConnectionAreTasksOfTheProgram) {
   EXPECT_TRUE(WaitForLiveTasks(connected, 0));
   listener->Stop();
   EXPECT_TRUE(WaitForLiveTasks(listening, 0));
+}
+
+namespace {
+
+// A raw client of the protocol from a loopback address of its own (127.0.0.N).
+class RawWireClient {
+ public:
+  RawWireClient(const char* from, sLONG port) {
+    fSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{10, 0};
+    ::setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(uint16_t(port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    fConnected = ::bind(fSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                 ::connect(fSocket, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+  }
+  ~RawWireClient() { ::close(fSocket); }
+  bool IsConnected() const { return fConnected; }
+  json Ask(const json& message) {
+    const std::string text = message.dump();
+    const uint32_t length = htonl(uint32_t(text.size()));
+    std::string frame(reinterpret_cast<const char*>(&length), 4);
+    frame += text;
+    if (::send(fSocket, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return json{{"closed", true}};
+    std::string header;
+    if (!Read(4, header)) return json{{"closed", true}};
+    uint32_t size = 0;
+    std::memcpy(&size, header.data(), 4);
+    std::string body;
+    if (!Read(ntohl(size), body)) return json{{"closed", true}};
+    return json::parse(body, nullptr, false);
+  }
+
+ private:
+  bool Read(size_t count, std::string& out) {
+    out.clear();
+    char buffer[4096];
+    while (out.size() < count) {
+      const ssize_t n = ::recv(fSocket, buffer, std::min(sizeof buffer, count - out.size()), 0);
+      if (n <= 0) return false;
+      out.append(buffer, size_t(n));
+    }
+    return true;
+  }
+  int fSocket = -1;
+  bool fConnected = false;
+};
+
+// The SCRAM login of a raw client; the last answer.
+json RawLogin(RawWireClient& client, const char* user, const char* password) {
+  json first = client.Ask({{"request", "login"}, {"user", user}, {"client_nonce", "raw"}});
+  if (!first.value("ok", false) || first.value("mechanism", "") != "scram-sha-256") return first;
+  std::string salt;
+  Base64Bytes(first["salt"].get<std::string>(), salt);
+  const VScramKeys keys = DeriveScramKeys(password, salt, first["iterations"].get<sLONG>());
+  const std::string nonce = first["nonce"].get<std::string>();
+  return client.Ask({{"request", "login"},
+                     {"user", user},
+                     {"nonce", nonce},
+                     {"proof", Base64Text(ScramClientProof(keys, std::string(user) + ":" + nonce))}});
+}
+
+}  // namespace
+
+// Over plain TCP the password never travels: sent in the clear it is refused unchecked, and a
+// proof seen on the wire logs nobody in again, on its connection or another one.
+TEST_F(SQLListener, APasswordInTheClearIsRefusedAndACapturedProofDoesNotReplay) {
+  int checks = 0;
+  listener = std::make_unique<VSQLListener>(server.Get(), base.Get(),
+                                            [&checks](const VString&, const VString&, sLONG& id) {
+                                              ++checks;
+                                              id = 1;
+                                              return true;  // would take anything: it must not be asked
+                                            });
+  listener->SetVerifierFinder(ReaderVerifier);
+  Start(false);
+  VSQLClient client;
+  VString message;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  json answer = PasswordLogin(client, "reader", "s3cret");
+  EXPECT_FALSE(answer.value("ok", true)) << answer.dump();
+  EXPECT_EQ(answer["error"]["code"], kSQLSErr_Protocol);
+  EXPECT_EQ(checks, 0);
+  std::string captured;
+  ASSERT_TRUE(Login(client, "reader", "s3cret", &captured)["ok"]);
+  // The same proof once more on a new connection, without and with a first step of its own.
+  VSQLClient replayer;
+  ASSERT_EQ(replayer.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  answer = Ask(replayer, json::parse(captured));
+  EXPECT_FALSE(answer.value("ok", true)) << answer.dump();
+  EXPECT_FALSE(Ask(replayer, {{"request", "execute"}, {"sql", "SELECT 1"}}).value("ok", true));
+  Ask(replayer, {{"request", "login"}, {"user", "reader"}, {"client_nonce", "c1"}});
+  EXPECT_FALSE(Ask(replayer, json::parse(captured)).value("ok", true));
+  // A name nobody has gets a salt all the same, the same each time, and is refused.
+  VSQLClient other;
+  ASSERT_EQ(other.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  const json a = Ask(other, {{"request", "login"}, {"user", "nobody"}, {"client_nonce", "x"}});
+  const json b = Ask(other, {{"request", "login"}, {"user", "nobody"}, {"client_nonce", "y"}});
+  EXPECT_EQ(a.value("salt", ""), b.value("salt", ""));
+  EXPECT_EQ(a.value("salt", "").size(), 24u);
+  EXPECT_FALSE(Login(other, "nobody", "s3cret").value("ok", true));
+  EXPECT_EQ(checks, 0);
+}
+
+// Guesses from sixteen clients that reconnect for each try: past the first few, a try is refused
+// unchecked until the delay of the last one checked (doubling) has passed; the user's right
+// password from another address, and another user's from the guessing one, wait as well.
+TEST_F(SQLListener, GuessingAcrossConnectionsIsThrottledByAddressAndByUser) {
+  Start(false);
+  std::atomic<int> checked{0}, unchecked{0}, other{0};
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> guessers;
+  for (int t = 0; t < 16; ++t)
+    guessers.emplace_back([&, t] {
+      for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2000); ++i) {
+        RawWireClient client("127.0.0.1", listener->GetPort());
+        if (!client.IsConnected()) continue;
+        const json answer = RawLogin(client, "reader", ("guess-" + std::to_string(t) + "-" + std::to_string(i)).c_str());
+        const sLONG code = answer.contains("error") ? answer["error"].value("code", 0) : 0;
+        (code == kSQLSErr_Authentication ? checked : code == kSQLSErr_TooManyLogins ? unchecked : other)++;
+      }
+    });
+  for (std::thread& guesser : guessers) guesser.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Five free, then one after a second, the next after two more.
+  EXPECT_LE(checked.load(), 7) << checked << " checks in " << seconds << " s";
+  EXPECT_GT(unchecked.load(), 50);
+  EXPECT_EQ(other.load(), 0);
+  RawWireClient elsewhere("127.0.0.2", listener->GetPort());
+  ASSERT_TRUE(elsewhere.IsConnected());
+  EXPECT_EQ(RawLogin(elsewhere, "reader", "s3cret")["error"]["code"], kSQLSErr_TooManyLogins);
+  // Once the delay has passed, the right password is checked and clears the count.
+  VGuessThrottle::Shared().SetClock([] { return std::chrono::steady_clock::now() + std::chrono::minutes(11); });
+  EXPECT_TRUE(RawLogin(elsewhere, "reader", "s3cret").value("ok", false));
+  VGuessThrottle::Shared().SetClock([] { return std::chrono::steady_clock::now(); });
+}
+
+// While the application's own method decides, the password must reach it: asked for over TLS,
+// refused over plain TCP before any password is sent.
+TEST_F(SQLListener, AnApplicationMethodThatTakesThePasswordIsAskedOverTLSOnly) {
+  listener->SetVerifierFinder([](const VString&) {
+    VSQLListener::LoginVerifier found;
+    found.methodDecides = true;
+    return found;
+  });
+  Start(false);
+  VSQLClient plain;
+  VString message;
+  ASSERT_EQ(plain.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK);
+  json answer = Login(plain);
+  EXPECT_FALSE(answer.value("ok", true)) << answer.dump();
+  EXPECT_NE(answer["error"].value("message", "").find("TLS"), std::string::npos) << answer.dump();
+  VError err = VE_OK;
+  EXPECT_FALSE(SQLQzConnector::Connect("127.0.0.1", listener->GetPort(), false, "", VString("reader"),
+                                       VString("s3cret"), 5000, err, message));
+  listener->Stop();
+  Start(true);
+  VSQLClient secure;
+  ASSERT_EQ(secure.Connect("localhost", listener->GetPort(), true, dir.File("cert.pem"), message), VE_OK);
+  EXPECT_EQ(Ask(secure, {{"request", "login"}, {"user", "reader"}, {"client_nonce", "n"}}).value("mechanism", ""),
+            "password");
+  EXPECT_TRUE(PasswordLogin(secure, "reader", "s3cret").value("ok", false));
+  EXPECT_TRUE(SQLQzConnector::Connect("localhost", listener->GetPort(), true, dir.File("cert.pem"), VString("reader"),
+                                      VString("s3cret"), 5000, err, message))
+      << message.ToUTF8();
+}
+
+// Over TLS 1.2 the SQL server offers ephemeral key exchanges with authenticated encryption only.
+TEST_F(SQLListener, TLS12RefusesCBCSuites) {
+  Start(true);
+  auto suite = [this](const char* cipher) { return NegotiatedTLS12Suite(listener->GetPort(), cipher); };
+  EXPECT_EQ(suite("ECDHE-ECDSA-AES128-SHA"), "(NONE)");
+  EXPECT_EQ(suite("ECDHE-ECDSA-AES128-GCM-SHA256"), "ECDHE-ECDSA-AES128-GCM-SHA256");
 }
