@@ -23,6 +23,7 @@
 #include "maintenance/VBackupProcess.h"
 #include "platform/fundus/VArchiveStream.h"
 #include "platform/fundus/VFile.h"
+#include "platform/fundus/VFileSafety.h"
 #include "platform/fundus/VFileStream.h"
 #include "platform/fundus/VJSONWriter.h"
 #include "platform/fundus/VValueBag.h"
@@ -68,32 +69,32 @@ bool ReadFile(const fs::path& path, std::string& out) {
   return !out.empty();
 }
 
-// Written to a temporary name and renamed, the key readable by its owner only.
-bool WriteFile(const fs::path& path, const std::string& data, bool secret) {
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    if (secret) ::chmod(temporary.c_str(), 0600);
-    out << data;
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  return !ec;
-}
-
-// The installation's TLS identity beside the structure: made at the first start, kept after.
+// The installation's TLS identity beside the structure: made at the first start (the folder and
+// the key its owner's alone, whatever the umask), kept after. An identity that others could read
+// or replace is refused, saying why: a server that took it would be no longer its own.
 bool LoadOrMakeIdentity(QzServerSettings& settings) {
   fs::path folder = fs::absolute(gStructurePath);
   folder.replace_extension(".qzserver");
   fs::path certificate = folder / "cert.pem", key = folder / "key.pem";
-  if (ReadFile(certificate, settings.certificatePem) && ReadFile(key, settings.keyPem)) return true;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  if (ReadFile(certificate, settings.certificatePem) && ReadFile(key, settings.keyPem)) {
+    // A certificate is public: only its being replaced counts.
+    const std::string problems[] = {nexa::DescribeUnsafeSecretFolder(folder.string()),
+                                    nexa::DescribeUnsafeSecretFile(key.string()),
+                                    nexa::DescribeReplaceableFile(certificate.string())};
+    const fs::path named[] = {folder, key, certificate};
+    bool safe = true;
+    for (size_t i = 0; i < 3; ++i) {
+      if (problems[i].empty()) continue;
+      std::cerr << "qzserver: " << named[i].string() << " " << problems[i] << ": refused (chmod 700 the folder, 600 the "
+                << "key, 644 the certificate)\n";
+      safe = false;
+    }
+    return safe;
+  }
+  if (!nexa::MakeFolderWithMode(folder.string(), 0700)) return false;
   if (!nexa::GenerateTLSIdentity("QzServer", settings.certificatePem, settings.keyPem)) return false;
-  return WriteFile(key, settings.keyPem, true) && WriteFile(certificate, settings.certificatePem, false);
+  return nexa::WriteFileWithMode(key.string(), settings.keyPem, 0600) &&
+         nexa::WriteFileWithMode(certificate.string(), settings.certificatePem, 0644);
 }
 
 }  // namespace
@@ -362,7 +363,7 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     return false;
   }
   if (settings.tls && !LoadOrMakeIdentity(settings)) {
-    std::cerr << "qzserver: no TLS identity could be made; the server does not start without one\n";
+    std::cerr << "qzserver: no TLS identity could be made or taken; the server does not start without one\n";
     return false;
   }
   // The request log of the served database: in its "Logs" folder, written once started.

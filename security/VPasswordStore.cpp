@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fundus/VChecksumMD5.h"
+#include "platform/fundus/VFileSafety.h"
 #include "platform/fundus/VString.h"
 
 using nexa::sLONG;
@@ -46,16 +47,6 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
-bool WriteWhole(int fd, const std::string& text) {
-  for (size_t at = 0; at < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string VPasswordStore::PathBeside(const std::string& structurePath) {
@@ -83,11 +74,11 @@ bool VPasswordStore::Load(std::string* outProblem) {
   if (fd < 0) return errno == ENOENT ? true : refuse(std::strerror(errno));
   struct stat info {};
   std::string text;
+  // Verifiers are not password equivalents, but whoever reads them may guess at leisure, and
+  // whoever replaces them logs in.
+  if (const std::string problem = nexa::DescribeUnsafeSecretFile(fPath); !problem.empty())
+    std::cerr << "qz: warning: " << fPath << " " << problem << ": chmod 600 it, and keep its folder its owner's\n";
   if (::fstat(fd, &info) == 0) {
-    // Verifiers are not password equivalents, but whoever reads them may guess at leisure.
-    if (info.st_mode & (S_IRWXG | S_IRWXO))
-      std::cerr << "qz: warning: " << fPath << " can be read by others than its owner (mode "
-                << std::oct << (info.st_mode & 0777) << std::dec << "): chmod 600 it\n";
     char buffer[65536];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
       if (n < 0 && errno == EINTR) continue;
@@ -152,28 +143,7 @@ bool VPasswordStore::Save(std::string* outProblem) {
     if (!entry.ha1.empty()) text += " " + nexa::Base64Text(entry.realm) + " " + entry.ha1;
     text += "\n";
   }
-  // Under a passing name, synced, then renamed over the old file: a crash leaves one or the other.
-  const std::string passing = fPath + ".writing";
-  ::unlink(passing.c_str());
-  const int fd = ::open(passing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(std::strerror(errno));
-  // Whatever the umask, and whoever made a file by that name before.
-  const bool written = ::fchmod(fd, 0600) == 0 && WriteWhole(fd, text) && ::fsync(fd) == 0;
-  const int err = errno;
-  if (::close(fd) != 0 || !written) {
-    ::unlink(passing.c_str());
-    return fail(std::strerror(written ? errno : err));
-  }
-  if (::rename(passing.c_str(), fPath.c_str()) != 0) {
-    const int renameErr = errno;
-    ::unlink(passing.c_str());
-    return fail(std::strerror(renameErr));
-  }
-  const std::string folder = std::filesystem::path(fPath).parent_path().string();
-  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (!nexa::WriteFileWithMode(fPath, text, 0600)) return fail(std::strerror(errno));
   fModified = false;
   return true;
 }

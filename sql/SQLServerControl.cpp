@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,7 @@
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzBag.h"
 #include "platform/storex/DBQzBagXML.h"
+#include "platform/fundus/VFileSafety.h"
 #include "platform/fundus/VLong8.h"
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VTask.h"
@@ -365,6 +367,9 @@ nexa::VError StartApplicationSQLServer() {
   const std::filesystem::path resources = gHost->GetResourcesFolder();
   settings.certificateFile = (resources / "cert.pem").string();
   settings.keyFile = (resources / "key.pem").string();
+  if (settings.tls)
+    if (const std::string problem = nexa::DescribeUnsafeSecretFile(settings.keyFile); !problem.empty())
+      std::cerr << "qzdeskrun: warning: the SQL server's " << settings.keyFile << " " << problem << ": chmod 600 it\n";
   // The listener's threads read only this copy of the Administrator's account.
   SQLAdministratorAccount administrator;
   administrator.verifier = GetSQLAdministratorVerifier(gHost->GetPreferences(), gHost->GetSecurityManager());

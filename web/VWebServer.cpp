@@ -9,6 +9,7 @@
 
 #include "database/VQzDatabase.h"
 #include "database/VWebRequestSizeResource.h"
+#include "platform/fundus/VFileSafety.h"
 #include "platform/fundus/VTask.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
@@ -37,6 +38,14 @@ bool FindCertificateFiles(std::string& cert, std::string& key) {
     if (fs::exists(c, ec) && fs::exists(k, ec)) {
       cert = c.string();
       key = k.string();
+      // Whoever reads the key reads the sessions; whoever replaces the files serves in our name.
+      for (const std::string& file : {key, cert}) {
+        const std::string problem =
+            file == key ? nexa::DescribeUnsafeSecretFile(file) : nexa::DescribeReplaceableFile(file);
+        if (!problem.empty())
+          std::cerr << "qzdeskrun: warning: the web server's " << file << " " << problem
+                    << ": chmod 600 the key, 644 the certificate, and keep their folder its owner's\n";
+      }
       return true;
     }
   }

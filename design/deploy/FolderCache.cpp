@@ -54,6 +54,12 @@ bool FolderCacheIsHidden(const fs::path& path) {
   return !name.empty() && name[0] == '.';
 }
 
+// What the server keeps for itself in a folder its clients mirror: the SQL server's private key
+// (Resources/key.pem) and a passwords file. Never packed: every client would have them.
+bool FolderCacheIsServerSecret(const fs::path& path) {
+  return path.filename() == "key.pem" || path.extension() == ".qzpasswords";
+}
+
 }  // namespace
 
 sLONG GetCacheFolderKind(sLONG kind) {
@@ -432,7 +438,7 @@ bool BuildFolderCache(const std::string& syncFolderPath, const std::string& cach
     if (entry.path() == cacheFolder) continue;
     if (entry.is_directory(ec))
       folders.push_back(entry.path());
-    else if (entry.is_regular_file(ec))
+    else if (entry.is_regular_file(ec) && !FolderCacheIsServerSecret(entry.path()))
       files.push_back(entry.path());
   }
   std::sort(folders.begin(), folders.end());

@@ -1298,8 +1298,11 @@ VError CDBQzBase::CreateDataFile(const std::string& path) {
   if (path.empty() || FileExists(path)) return MakeDBError(kDBErr_CannotCreateFile);
   // Made exclusively and locked before anything is written: of two programs creating one file at
   // once, the second fails here and removes nothing of the first's.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // The records are their owner's alone, whatever the umask; SQLite gives its journal files the
+  // same mode.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  ::fchmod(fd, 0600);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Another program looked at it between its creation and the lock: still empty, and ours.
     std::remove(path.c_str());

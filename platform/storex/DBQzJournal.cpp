@@ -100,7 +100,8 @@ VError DBQzWriteJournalHeader(const std::string& path, const DBQzJournalHeader& 
   uBYTE bytes[kDBQzJournalHeaderSize];
   HeaderBytes(header, bytes);
   const std::string temp = path + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The journal holds records: its owner's alone, as the data file.
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
   const bool written = WriteAll(fd, bytes, sizeof bytes) && ::fsync(fd) == 0;
   ::close(fd);

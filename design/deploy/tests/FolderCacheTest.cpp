@@ -245,6 +245,23 @@ TEST(FolderCache, BuildPacksOnlyWhatChanged) {
   EXPECT_FALSE(fs::exists(sync / "Cache"));
 }
 
+// The SQL server's key in the Resources folder, and a passwords file, are the server's alone: no
+// client gets them.
+TEST(FolderCache, TheServersSecretsAreNotPacked) {
+  DeployTestFolder f;
+  const fs::path sync = f.path / "Resources";
+  f.Write("Resources/cert.pem", "certificate");
+  f.Write("Resources/key.pem", "private key");
+  f.Write("Resources/Shop.qzpasswords", "verifiers");
+  FolderCacheBuild build;
+  ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, &build));
+  std::unique_ptr<VClientServerCache> cache(OpenClientServerCache((sync / "Cache").string()));
+  ASSERT_TRUE(cache);
+  FolderCacheEntries entries;
+  cache->ReadEntries(entries, nullptr);
+  EXPECT_EQ(FolderCacheTexts(entries.names), (std::vector<std::string>{"cert.pem"}));
+}
+
 TEST(FolderCache, AFailedRepackKeepsTheEarlierArchive) {
   DeployTestFolder f;
   const fs::path sync = f.path / "Resources";

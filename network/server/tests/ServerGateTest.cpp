@@ -2,6 +2,7 @@
 // frames, TLS pinning, idle sessions and the engine's requests.
 #include <gtest/gtest.h>
 #include <openssl/hmac.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -503,6 +504,52 @@ TEST(ServerTLS, ClientsPinTheServersCertificate) {
   ASSERT_TRUE(again.Start("tls", {}, false)) << again.GetLog();
   EXPECT_EQ(again.GetFingerprint(), server.GetFingerprint());
   EXPECT_EQ(again.Stop(), 0);
+}
+
+// Whatever the umask, a first start makes its identity's folder and key its owner's alone, the
+// certificate writable by its owner only, and the data file its owner's; an identity others can
+// read or replace is refused at the next start, saying why.
+TEST(ServerTLS, TheIdentityAndTheDataAreTheOwnersWhateverTheUmaskAndAnExposedKeyIsRefused) {
+  namespace fs = std::filesystem;
+  ServerProcess server;
+  server.KeepFolder();
+  const mode_t before = ::umask(0);
+  const bool started = server.Start("modes", {});
+  ::umask(before);
+  ASSERT_TRUE(started) << server.GetLog();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+  const fs::path identity = server.GetFolder() / "Shop.qzserver";
+  auto mode = [](const fs::path& path) { return unsigned(fs::status(path).permissions() & fs::perms::all); };
+  EXPECT_EQ(mode(identity), 0700u);
+  EXPECT_EQ(mode(identity / "key.pem"), 0600u);
+  EXPECT_EQ(mode(identity / "cert.pem"), 0644u);
+  EXPECT_EQ(mode(server.GetFolder() / "Shop.QZD"), 0600u);
+  EXPECT_EQ(mode(server.GetFolder() / "Shop.qzpasswords"), 0600u);
+  const struct {
+    fs::path path;
+    fs::perms perms;
+    const char* problem;
+  } cases[] = {
+      {identity / "key.pem", fs::perms(0644), "key.pem can be read or written by others than its owner (mode 644)"},
+      {identity, fs::perms(0777), "Shop.qzserver can be read or written by others than its owner (mode 777)"},
+      {identity / "cert.pem", fs::perms(0666), "cert.pem can be written by others than its owner (mode 666)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const fs::perms kept = fs::status(c.path).permissions();
+    fs::permissions(c.path, c.perms);
+    ServerProcess again;
+    again.KeepFolder();
+    EXPECT_FALSE(again.Start("modes", {}, false));
+    again.Stop();
+    EXPECT_NE(again.GetLog().find(c.problem), std::string::npos) << again.GetLog();
+    EXPECT_NE(again.GetLog().find("refused"), std::string::npos) << again.GetLog();
+    fs::permissions(c.path, kept);
+  }
+  ServerProcess restored;
+  ASSERT_TRUE(restored.Start("modes", {}, false)) << restored.GetLog();
+  EXPECT_EQ(restored.GetFingerprint(), server.GetFingerprint());
+  EXPECT_EQ(restored.Stop(), 0);
 }
 
 TEST(ServerPeers, ARefusedAddressIsClosedWithoutAnAnswer) {
