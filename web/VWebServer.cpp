@@ -122,6 +122,7 @@ bool VWebServer::StartServer() {
   s.compressionMaxSize = fSettings.GetCompressionMaxSize();
   s.maxRequestSize = fSettings.GetMaxRequestSize();
   s.maxConnections = fSettings.GetMaxConnections();
+  s.maxConnectionsPerAddress = fSettings.GetMaxConnectionsPerAddress();
   s.requestTimeout = fSettings.GetRequestTimeout();
   s.useCache = fSettings.GetUseWebCache();
   s.cacheMaxSize = fSettings.GetWebCacheSize();

@@ -164,6 +164,7 @@ void VWebSettings::LoadFromPreferences(const nexa::VPreferences* prefs, bool rem
   // unbounded request sizes of old structures by default.
   SetMaxRequestSize(l("options/limits", "max_request_size", 10485760), false);
   fMaxConnections = std::max<sLONG>(l("options/limits", "max_connections", 1024), 1);
+  fMaxConnectionsPerAddress = std::max<sLONG>(l("options/limits", "max_connections_per_address", 0), 0);
   fRequestTimeout = std::max<sLONG>(l("options/limits", "request_timeout", 30), 1);
 }
 

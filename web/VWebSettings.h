@@ -80,6 +80,8 @@ class VWebSettings {
   // At least 102400 bytes; a value fixed by the language survives later loads.
   void SetMaxRequestSize(nexa::sLONG bytes, bool fixed);
   nexa::sLONG GetMaxConnections() const { return fMaxConnections; }
+  // 0: a quarter of the maximum.
+  nexa::sLONG GetMaxConnectionsPerAddress() const { return fMaxConnectionsPerAddress; }
   nexa::sLONG GetRequestTimeout() const { return fRequestTimeout; }
   bool GetUseWebCache() const { return fUseWebCache; }
   void SetUseWebCache(bool on) { fUseWebCache = on; }
@@ -142,6 +144,7 @@ class VWebSettings {
   nexa::sLONG fMaxRequestSize = 10485760;
   bool fMaxRequestSizeFixed = false;
   nexa::sLONG fMaxConnections = 1024;
+  nexa::sLONG fMaxConnectionsPerAddress = 0;
   nexa::sLONG fRequestTimeout = 30;
   bool fUseWebCache = false;
   nexa::sLONG fWebCacheSize = 536870912;

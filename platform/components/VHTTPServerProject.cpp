@@ -190,6 +190,9 @@ class LiveConnection {
   virtual ~LiveConnection() = default;
   // Closes it if it waits for a request; one being answered closes once its answer is written.
   virtual void EndForStop() = 0;
+  // Whether it waits for a request (or its TLS handshake) and holds nothing being answered.
+  virtual bool IsIdle() const = 0;
+  virtual const std::string& GetPeer() const = 0;
 };
 
 // One request and its answer, shared by the connection and the handler thread.
@@ -244,6 +247,7 @@ struct VHTTPServerProject::Impl {
   HTTPStopCount connections;
   std::mutex liveLock;
   std::unordered_map<LiveConnection*, std::weak_ptr<LiveConnection>> live;  // under liveLock
+  std::unordered_map<std::string, int32_t> perAddress;                     // under liveLock
   std::function<void()> startedCallback, stoppedCallback;
   std::function<void(sLONG)> overdueCallback;
   // Requests handed to the handlers' pool and not done yet (a stop waits for them).
@@ -743,9 +747,48 @@ struct VHTTPServerProject::Impl {
     Track(connection);
     net::dispatch(beast::get_lowest_layer(connection->Stream()).get_executor(), [connection] { connection->Run(); });
   }
-  void Untrack(LiveConnection* connection) {
+  void Untrack(LiveConnection* connection, const std::string& peer) {
     std::lock_guard<std::mutex> guard(liveLock);
     live.erase(connection);
+    if (auto it = perAddress.find(peer); it != perAddress.end() && --it->second <= 0) perAddress.erase(it);
+  }
+  int32_t ShareOfAddress() const {
+    return settings.maxConnectionsPerAddress > 0 ? settings.maxConnectionsPerAddress
+                                                 : std::max<int32_t>(1, settings.maxConnections / 4);
+  }
+  // Takes a place for a connection from the address: false when the server holds its maximum, or
+  // the address its share.
+  bool Admit(const std::string& peer) {
+    std::lock_guard<std::mutex> guard(liveLock);
+    int32_t& held = perAddress[peer];
+    if (held >= ShareOfAddress() || connections.load() >= settings.maxConnections) {
+      if (held == 0) perAddress.erase(peer);
+      return false;
+    }
+    ++held;
+    ++connections;
+    return true;
+  }
+  // Near the maximum, room is made by closing connections that wait idle for a request, those of
+  // the addresses that hold the most first: whoever opens connections to hold them keeps no one
+  // else out.
+  void ShedIdleConnections() {
+    const int32_t threshold = settings.maxConnections - std::max<int32_t>(1, settings.maxConnections / 8);
+    const int32_t excess = connections.load() - threshold;
+    if (excess < 0) return;
+    std::vector<std::pair<int32_t, std::shared_ptr<LiveConnection>>> idle;
+    {
+      std::lock_guard<std::mutex> guard(liveLock);
+      for (auto& [key, weak] : live)
+        if (auto connection = weak.lock(); connection && connection->IsIdle()) {
+          const auto held = perAddress.find(connection->GetPeer());
+          idle.emplace_back(held == perAddress.end() ? 0 : held->second, std::move(connection));
+        }
+    }
+    const size_t count = std::min(idle.size(), size_t(excess) + 1);
+    std::partial_sort(idle.begin(), idle.begin() + ptrdiff_t(count), idle.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < count; ++i) idle[i].second->EndForStop();
   }
   // What the engine says of itself goes to standard error, not to the access log, whose lines
   // follow the format log readers parse.
@@ -806,14 +849,17 @@ class Connection : public LiveConnection {
  public:
   // The read buffer bounds what a client may send ahead of the request being answered
   // (pipelined requests wait there, answered one at a time and in order).
-  Connection(VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep, bool secure)
-      : fProject(project), fKeep(std::move(keep)), fSecure(secure),
+  Connection(VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep, bool secure, std::string peer)
+      : fProject(project), fKeep(std::move(keep)), fSecure(secure), fPeer(std::move(peer)),
         fBuffer(size_t(std::max<int32_t>(project->settings.maxHeaderSize, 1024)) + (size_t(1) << 20)) {}
 
   ~Connection() override {
-    fProject->Untrack(this);
+    fProject->Untrack(this, fPeer);
     --fProject->connections;
   }
+
+  bool IsIdle() const override { return fWaiting.load(std::memory_order_relaxed); }
+  const std::string& GetPeer() const override { return fPeer; }
 
   void EndForStop() override {
     auto self = Self().shared_from_this();
@@ -1000,6 +1046,7 @@ class Connection : public LiveConnection {
   VHTTPServerProject::Impl* fProject;
   VRefPtr<VHTTPServerProject> fKeep;
   bool fSecure;
+  std::string fPeer;  // the client's address, as counted against its share
   beast::flat_buffer fBuffer;
   std::optional<http::request_parser<http::string_body>> fParser;
   std::string fHead;  // the head of the answer being written, its room kept for the next
@@ -1011,13 +1058,16 @@ class Connection : public LiveConnection {
   bool fEndpointsKnown = false;
   std::string fRemoteAddress, fLocalAddress;
   uint16_t fLocalPort = 0;
-  bool fWaiting = false;  // for a request (or draining one refused): nothing of it is being answered
+  // For a request (or draining one refused): nothing of it is being answered. Set on the
+  // connection's thread, read by the acceptor's when it makes room.
+  std::atomic<bool> fWaiting{false};
 };
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
  public:
-  PlainConnection(ConnectionSocket&& socket, VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep)
-      : Connection(project, std::move(keep), false), fStream(std::move(socket)) {}
+  PlainConnection(ConnectionSocket&& socket, VHTTPServerProject::Impl* project, VRefPtr<VHTTPServerProject> keep,
+                  std::string peer)
+      : Connection(project, std::move(keep), false, std::move(peer)), fStream(std::move(socket)) {}
   ConnectionStream& Stream() { return fStream; }
   void Run() {
     // Answers are first written without waiting (WriteNow).
@@ -1046,8 +1096,8 @@ class PlainConnection : public Connection<PlainConnection>, public std::enable_s
 class SecureConnection : public Connection<SecureConnection>, public std::enable_shared_from_this<SecureConnection> {
  public:
   SecureConnection(ConnectionSocket&& socket, ssl::context& context, VHTTPServerProject::Impl* project,
-                   VRefPtr<VHTTPServerProject> keep)
-      : Connection(project, std::move(keep), true), fStream(std::move(socket), context) {}
+                   VRefPtr<VHTTPServerProject> keep, std::string peer)
+      : Connection(project, std::move(keep), true, std::move(peer)), fStream(std::move(socket), context) {}
   beast::ssl_stream<ConnectionStream>& Stream() { return fStream; }
   // Written through the encryption, which waits for the socket.
   size_t WriteNow(const std::array<net::const_buffer, 2>&) { return 0; }
@@ -1091,9 +1141,12 @@ void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
     }
     socket.set_option(tcp::no_delay(true), ec);
     VRefPtr<VHTTPServerProject> keep(owner);
-    if (connections.fetch_add(1) >= settings.maxConnections) {
-      // Too many connections: a short refusal, sent without waiting for the request.
-      --connections;
+    const auto remote = socket.remote_endpoint(ec);
+    std::string peer = ec ? std::string() : AddressText(remote);
+    ShedIdleConnections();
+    if (!Admit(peer)) {
+      // Too many connections, or too many of this address: a short refusal, sent without waiting
+      // for the request.
       auto s = std::make_shared<ConnectionSocket>(std::move(socket));
       auto text = std::make_shared<std::string>(
           "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\nRetry-After: 1\r\n\r\n");
@@ -1103,9 +1156,9 @@ void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
         s->close(ignored);
       });
     } else if (secure) {
-      StartConnection(std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep));
+      StartConnection(std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep, std::move(peer)));
     } else {
-      StartConnection(std::make_shared<PlainConnection>(std::move(socket), this, keep));
+      StartConnection(std::make_shared<PlainConnection>(std::move(socket), this, keep, std::move(peer)));
     }
     Accept(a, secure);
   });

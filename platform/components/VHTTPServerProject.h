@@ -52,6 +52,9 @@ struct VHTTPServerProjectSettings {
   int64_t maxRequestSize = 10485760;    // body bytes; larger requests get 413
   int32_t maxHeaderSize = 16384;        // request line and header bytes; larger get 431
   int32_t maxConnections = 1024;        // open connections; more get 503
+  // The connections one client address may hold, so that no one takes them all; 0: a quarter of
+  // maxConnections. Near the maximum, connections waiting idle for a request are closed first.
+  int32_t maxConnectionsPerAddress = 0;
   int32_t ioThreads = 0;                // 0: one per core, from 2 to 8
   int32_t handlerThreads = 32;          // requests in program handlers at the same time
   // How long a stop waits for the requests in program handlers, then again for the answers

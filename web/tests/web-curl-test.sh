@@ -27,6 +27,7 @@ build_app() {
   local name=$1 kind=$2 users=$3 method=$4 sessions=${5:-true} processes=100
   [ "$sessions" = true ] || processes=10
   processes=${6:-$processes}
+  local connections=${7:-1024}
   rm -rf "src-$name" "$name" && cp -r "$SAMPLE" "src-$name" && mkdir "$name"
   PORT=$(free_port)
   SSL_PORT=$(free_port)
@@ -35,7 +36,7 @@ build_app() {
 <configuration ip_address="127.0.0.1" port_number="$PORT" https_port_number="$SSL_PORT" allow_ssl="true" automatic_session_management="$sessions"/>
 <options><web_processes max_concurrent="$processes"/><keep_alive with_keep_alive="true" requests_number="200" timeout="15"/>
 <web_passwords kind="$kind" with_qz_passwords="true" generic_web_user="1"/>
-<limits max_request_size="102400"/></options>
+<limits max_request_size="102400" max_connections="$connections"/></options>
 </standalone_server></web></preferences>
 XML
   if [ "$users" = yes ]; then
@@ -418,6 +419,37 @@ highest=$(curl -s "$(URL /qzaction/web_processes)")
 expect "200 requests without cookies, 8 at a time: few process numbers used" "yes" \
   "$([ "${highest:-999}" -le 40 ] && echo yes || echo "no: $highest")"
 stop_server burst
+
+# --- one address holding connections open ------------------------------------------------------------
+# At most 16 connections, a quarter of them for one address: twenty idle ones from another address
+# get 503 past their share, and this one is served all the same.
+build_app share 0 no no true 100 16
+start_server share
+python3 - "$PORT" > held.out <<'PY' &
+import socket, sys, time
+held = []
+for _ in range(20):
+    s = socket.socket()
+    s.bind(("127.0.0.3", 0))
+    s.connect(("127.0.0.1", int(sys.argv[1])))
+    held.append(s)
+time.sleep(0.5)
+refused = silent = 0
+for s in held:
+    s.setblocking(False)
+    try:
+        refused += s.recv(64).startswith(b"HTTP/1.1 503")
+    except BlockingIOError:
+        silent += 1
+print(silent, refused, flush=True)
+time.sleep(3)  # still held while the other client asks
+PY
+holder=$!
+sleep 1.5
+expect "another client is served while one address holds its share" "200" "$(curl -s -o /dev/null -w '%{http_code}' "$(URL /qzblank)")"
+wait "$holder"
+expect "twenty idle connections of one address: four kept, sixteen refused" "4 16" "$(cat held.out)"
+stop_server share
 
 # --- Basic and Digest, without and with onWebAuthentication ---------------------------------------
 for method in no yes; do

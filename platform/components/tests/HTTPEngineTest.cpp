@@ -30,6 +30,7 @@
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
 #include "platform/components/VHTTPVirtualHost.h"
+#include "platform/components/sqls/tests/LoopbackSocket.h"
 #include "platform/components/sqls/tests/TestCertificate.h"
 #include "platform/fundus/VRefCountedImpl.h"
 #include "platform/fundus/VTLSCiphers.h"
@@ -1241,4 +1242,69 @@ TEST_F(HTTPEngineTest, TLS12OffersOnlyForwardSecretAEADSuitesUntilTheListIsChang
   fProject->StopListening();
   SetServerTLS12Ciphers("");
   EXPECT_EQ(GetServerTLS12Ciphers(), kDefaultServerTLS12Ciphers);
+}
+
+namespace {
+
+// The status line a request from that address gets.
+std::string StatusFrom(const char* from, uint16_t port) {
+  const int fd = ConnectFromLoopback(from, port);
+  const std::string get = "GET /h/x HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+  if (fd < 0 || ::send(fd, get.data(), get.size(), MSG_NOSIGNAL) != ssize_t(get.size())) return "not sent";
+  const std::string answer = ReadUntilClosed(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+// What the connections were sent by now: those refused at once (a 503), those closed, and those
+// still open and silent.
+struct HeldConnections {
+  int refused = 0, closed = 0, open = 0;
+};
+HeldConnections LookAt(const std::vector<int>& connections) {
+  HeldConnections seen;
+  for (int fd : connections) {
+    char buffer[256];
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0 && std::string(buffer, size_t(n)).rfind("HTTP/1.1 503", 0) == 0)
+      ++seen.refused;
+    else if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+      ++seen.closed;
+    else
+      ++seen.open;
+  }
+  return seen;
+}
+
+}  // namespace
+
+// Idle connections held open from one address take at most its share of the maximum (a quarter);
+// near the maximum the idle connections of the addresses that hold most are closed first, so
+// other clients are still served.
+TEST_F(HTTPEngineTest, NoAddressHoldsEveryConnection) {
+  fProject->StopListening();
+  fProject->GetSettings().maxConnections = 16;
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const uint16_t port = fProject->GetListeningPort();
+  std::vector<int> held;
+  for (int i = 0; i < 20; ++i) held.push_back(ConnectFromLoopback("127.0.0.1", port));
+  ::usleep(500000);
+  const HeldConnections one = LookAt(held);
+  EXPECT_EQ(one.open, 4);
+  EXPECT_EQ(one.refused, 16);
+  EXPECT_EQ(StatusFrom("127.0.0.2", port), "HTTP/1.1 200 OK");
+  for (int fd : held) ::close(fd);
+  held.clear();
+  ::usleep(300000);
+  // Four addresses holding their shares: the newcomers' idle connections make room as they come.
+  for (int address = 3; address <= 6; ++address)
+    for (int i = 0; i < 4; ++i) {
+      held.push_back(ConnectFromLoopback(("127.0.0." + std::to_string(address)).c_str(), port));
+      ::usleep(20000);
+    }
+  ::usleep(300000);
+  EXPECT_EQ(StatusFrom("127.0.0.7", port), "HTTP/1.1 200 OK");
+  const HeldConnections many = LookAt(held);
+  EXPECT_GE(many.closed, 2);
+  EXPECT_EQ(many.refused, 0);
+  for (int fd : held) ::close(fd);
 }

@@ -30,6 +30,7 @@
 #include "platform/components/sqls/VSQLListener.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/tests/LoopbackSocket.h"
 #include "platform/components/sqls/tests/SQLApplicationStub.h"
 #include "platform/components/sqls/tests/TestCertificate.h"
 #include "platform/fundus/VBlob.h"
@@ -650,22 +651,11 @@ namespace {
 // A raw client of the protocol from a loopback address of its own (127.0.0.N).
 class RawWireClient {
  public:
-  RawWireClient(const char* from, sLONG port) {
-    fSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{10, 0};
-    ::setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &local.sin_addr);
-    sockaddr_in remote{};
-    remote.sin_family = AF_INET;
-    remote.sin_port = htons(uint16_t(port));
-    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    fConnected = ::bind(fSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-                 ::connect(fSocket, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+  RawWireClient(const char* from, sLONG port) : fSocket(ConnectFromLoopback(from, uint16_t(port))) {}
+  ~RawWireClient() {
+    if (fSocket >= 0) ::close(fSocket);
   }
-  ~RawWireClient() { ::close(fSocket); }
-  bool IsConnected() const { return fConnected; }
+  bool IsConnected() const { return fSocket >= 0; }
   json Ask(const json& message) {
     const std::string text = message.dump();
     const uint32_t length = htonl(uint32_t(text.size()));
@@ -693,7 +683,6 @@ class RawWireClient {
     return true;
   }
   int fSocket = -1;
-  bool fConnected = false;
 };
 
 // The SCRAM login of a raw client; the last answer.
