@@ -7,12 +7,15 @@
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/PluginCommandHost.h"
 #include "language/interpreter/Statements.h"
+#include "language/interpreter/TokenCodeChecks.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ExtendedReal.h"
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/DateRecord.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -225,6 +228,22 @@ void CallPluginCommand(const uint8_t* nameToken, calculLink& link, ValueCell* re
   if (result) result->type = VT_UNDEFINED;
   sLONG index = gHost ? gHost->FindPluginCommandByName(nameToken + 2) : 0;
   if (index == 0) {
+    // The method holds the plug-in's number, not its name: the error says which plug-in is missing.
+    sLONG plugin = 0, command = 0;
+    calcblock* block = link.GetBlock();
+    if (block && ReadCodedPluginReference(nameToken + 2, &plugin, &command)) {
+      nexa::VString action;
+      action.AppendPrintf("No plug-in of id %d was loaded from the plug-in folders (the program's Plugins, "
+                          "QZ_PLUGIN_FOLDERS): its command %d cannot run.",
+                          int(plugin), int(command));
+      Handle previous = block->GetCurrentLine();
+      block->SetCurrentLine(link.GetLine());
+      nexa::VTask::GetCurrent()->PushRetainedError(
+          new VErrorQz_generic(kLangErrPluginMissing, action, nexa::VString(), nexa::VString()));
+      SetPendingLanguageErrorCode(block->CheckPushedError());
+      block->SetCurrentLine(previous);
+      return;
+    }
     RaiseExpressionError(link, kLangErrPluginMissing);
     return;
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <set>
 
 #include "app/base/VQzLocalizationManager.h"
 
@@ -51,8 +53,16 @@ std::vector<PluginFolder> GetPluginFolders(const fs::path& structureFile) {
       size_t end = list.find(':', start);
       if (end == std::string::npos) end = list.size();
       fs::path folder = list.substr(start, end - start);
-      // Relative entries would follow the current folder: only absolute ones are taken.
-      if (folder.is_absolute() && IsFolder(folder)) folders.push_back({folder, kPluginFolderProgram, true, false});
+      // Relative entries would follow the current folder: only absolute ones are taken, and one
+      // left out is said (once a run).
+      if (folder.is_absolute() && IsFolder(folder)) {
+        folders.push_back({folder, kPluginFolderProgram, true, false});
+      } else if (!folder.empty() && !folder.is_absolute()) {
+        static std::set<std::string> told;
+        if (told.insert(folder.string()).second)
+          std::cerr << "qzdeskrun: QZ_PLUGIN_FOLDERS: \"" << folder.string()
+                    << "\" is not an absolute path: no plug-in is loaded from it\n";
+      }
       start = end + 1;
     }
   }
@@ -145,13 +155,16 @@ bool IsTrustedPluginFile(const fs::path& file, const fs::path& root, std::string
   const uid_t me = ::geteuid();
   if (st.st_uid != 0 && st.st_uid != me) return refuse("belongs to another user");
   if (st.st_mode & S_IWOTH) return refuse("is writable by others");
+  // Every folder up to the root of the file system: one writable by others lets anyone swap the
+  // file or a folder on its way (unless it is sticky, like /tmp: then only their owners may
+  // replace its entries), and one of another user is that user's to change.
   for (fs::path folder = realFile.parent_path();; folder = folder.parent_path()) {
     struct stat fst {};
     if (::stat(folder.c_str(), &fst) != 0) return refuse("a folder cannot be examined");
-    // A folder writable by others lets anyone swap the file (unless it is sticky, like /tmp,
-    // and then only its owner may replace the entries).
-    if ((fst.st_mode & S_IWOTH) && !(fst.st_mode & S_ISVTX)) return refuse("lies in a folder writable by others");
-    if (folder == realRoot || folder == folder.parent_path()) break;
+    if ((fst.st_mode & S_IWOTH) && !(fst.st_mode & S_ISVTX))
+      return refuse("lies in a folder writable by others (" + folder.string() + ")");
+    if (fst.st_uid != 0 && fst.st_uid != me) return refuse("lies in a folder of another user (" + folder.string() + ")");
+    if (folder == folder.parent_path()) break;
   }
   (void)fileIt;
   return true;

@@ -655,3 +655,47 @@ TEST(PluginManifest, ThemesAreNumberedInOrderOfFirstUse) {
   }
 }
 
+
+// A library is trusted only when no folder on its way to the root of the file system lets
+// another user change it: writable by others (and not sticky), or owned by another user.
+TEST_F(PluginLoading, EveryFolderAboveAPluginIsCheckedForItsOwnerAndWhoMayWriteIt) {
+  const fs::path library = fs::path("QzTest.bundle") / "Contents" / "Linux64" / "QzTest.so";
+  auto place = [&](const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::copy(TestPlugins() / "main" / "QzTest.bundle", folder / "QzTest.bundle", fs::copy_options::recursive);
+    return folder;
+  };
+  const fs::path open = fFolder / "open", sticky = fFolder / "sticky", theirs = fFolder / "theirs";
+  const fs::path inOpen = place(open / "plugins"), inSticky = place(sticky / "plugins"), inTheirs = place(theirs / "plugins");
+  fs::permissions(open, fs::perms(0777));
+  fs::permissions(sticky, fs::perms(0777) | fs::perms::sticky_bit);
+  const bool chowned = ::chown(theirs.c_str(), 65534, 65534) == 0;  // "nobody": needs the test to run as root
+  const struct {
+    fs::path root;
+    std::string reason;  // empty: trusted
+  } cases[] = {
+      {inOpen, "lies in a folder writable by others (" + fs::canonical(open).string() + ")"},
+      {inSticky, ""},
+      {inTheirs, chowned ? "lies in a folder of another user (" + fs::canonical(theirs).string() + ")" : ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root.string());
+    std::string why;
+    EXPECT_EQ(IsTrustedPluginFile(c.root / library, c.root, &why), c.reason.empty());
+    EXPECT_EQ(why, c.reason);
+  }
+  fs::permissions(open, fs::perms(0755));
+  if (chowned) ::chown(theirs.c_str(), ::geteuid(), ::getegid());
+}
+
+// A relative entry of QZ_PLUGIN_FOLDERS is left out, and said.
+TEST_F(PluginLoading, ARelativePluginFolderIsSaidAndLeftOut) {
+  ::setenv("QZ_PLUGIN_FOLDERS", ("plugins/of/here:" + (TestPlugins() / "main").string()).c_str(), 1);
+  testing::internal::CaptureStderr();
+  const std::vector<PluginFolder> folders = GetPluginFolders(fs::path());
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::unsetenv("QZ_PLUGIN_FOLDERS");
+  EXPECT_NE(said.find("QZ_PLUGIN_FOLDERS: \"plugins/of/here\" is not an absolute path"), std::string::npos) << said;
+  ASSERT_FALSE(folders.empty());
+  EXPECT_EQ(folders.back().path, TestPlugins() / "main");
+}
