@@ -417,6 +417,9 @@ VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& c
     parameters->fDataFile = VString(data.string().c_str());
     parameters->fCreateDataFile = !std::filesystem::exists(data, ec);
   }
+  // The user a run with nobody at the screen (a service) logs in as; else the dialog's first name.
+  if (commandLine.connectAddress.empty() && !commandLine.userName.empty())
+    parameters->SetCredentials(VString(commandLine.userName.c_str()), VString(commandLine.password.c_str()), VString());
   return parameters;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <utility>
 
 #ifndef QZ_VERSION_TEXT
@@ -253,6 +254,8 @@ std::string QzCommandLine::Usage() {
          "  --build SOURCE  build STRUCTURE from the source folder SOURCE first, as qzbuild\n"
          "                does, then open it\n"
          "  -s            run as a service, in the foreground, under a service manager\n"
+         "  --user NAME   log in to the database as NAME, the password read from --password-file\n"
+         "                FILE or QZ_PASSWORD (how a service opens one whose users have passwords)\n"
          "  --web PORT    publish the web server on PORT (0: the port of the database settings)\n"
          "  --display=MODE  where windows go: auto (the X display when DISPLAY opens, else\n"
          "                headless), headless or x11; the default is $QZ_DISPLAY, else auto\n"
@@ -348,3 +351,15 @@ std::string QzCommandLine::VersionText() {
   return text;
 }
 std::string QzCommandLine::ProgramVersion() { return QZ_VERSION_TEXT; }
+
+bool ReadCommandLinePassword(const QzCommandLine& cl, std::string& out) {
+  if (!cl.passwordFile.empty()) {
+    std::ifstream in(cl.passwordFile);
+    if (!in) return false;
+    std::getline(in, out);
+    return true;
+  }
+  const char* fromEnvironment = std::getenv("QZ_PASSWORD");
+  out = fromEnvironment ? fromEnvironment : "";
+  return true;
+}

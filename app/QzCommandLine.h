@@ -48,6 +48,8 @@ struct QzCommandLine {
   std::string connectAddress;
   std::string userName;
   std::string passwordFile;
+  // A local open as --user: its password, read once at the start (--password-file or QZ_PASSWORD).
+  std::string password;
   std::string pinnedFingerprint;
   std::string remoteScript;
   // The application server (qzserver): serverPort >= 0 serves (0: any free port).
@@ -79,3 +81,7 @@ struct QzCommandLine {
   static std::string VersionText();
   static std::string ProgramVersion();  // the version alone, "0.1.0"
 };
+
+// The password of --user: the first line of --password-file, else QZ_PASSWORD (empty when not
+// set). False when the file cannot be read.
+bool ReadCommandLinePassword(const QzCommandLine& cl, std::string& out);

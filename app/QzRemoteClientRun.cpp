@@ -484,18 +484,6 @@ std::string ExpandVariables(const std::string& line) {
   return out;
 }
 
-bool ReadPassword(const QzCommandLine& cl, std::string& out) {
-  if (!cl.passwordFile.empty()) {
-    std::ifstream in(cl.passwordFile);
-    if (!in) return false;
-    std::getline(in, out);
-    return true;
-  }
-  const char* fromEnvironment = std::getenv("QZ_PASSWORD");
-  out = fromEnvironment ? fromEnvironment : "";
-  return true;
-}
-
 }  // namespace
 
 // The server offers a build this client is not: the user is asked whether to update.
@@ -612,7 +600,7 @@ int EndRefusedConnection(nexa::sWORD status, const std::string& error) {
 bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const char* task, QzLoginSecret& secret,
                          nexa::sWORD& status, std::string& error) {
   std::string password;
-  if (!ReadPassword(cl, password)) {
+  if (!ReadCommandLinePassword(cl, password)) {
     std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
     return false;
   }
@@ -712,7 +700,7 @@ VError SendStructInfo(const VStructInfo& info) {
 
 bool InstallRemoteEngine(const QzCommandLine& cl) {
   std::string password;
-  if (!ReadPassword(cl, password)) return false;
+  if (!ReadCommandLinePassword(cl, password)) return false;
   static RemoteEngineSettings settings;
   settings.address = cl.connectAddress;
   settings.fingerprint = cl.pinnedFingerprint;

@@ -545,6 +545,13 @@ int QzStart(int argc, char** argv) {
     if (app) app->DoQuit();
     return 2;
   }
+  // A database opened here as --user: its password is read before anything opens, as a
+  // server's client reads its own.
+  if (cl.connectAddress.empty() && !cl.userName.empty() && !ReadCommandLinePassword(cl, cl.password)) {
+    std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
+    if (app) app->DoQuit();
+    return 2;
+  }
   if (!app)
     if (const int failed = initApplication(std::move(cl))) return failed;
   return app->Run();

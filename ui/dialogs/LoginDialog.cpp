@@ -1,6 +1,7 @@
 #include "ui/dialogs/LoginDialog.h"
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "database/VDatabaseServices.h"
@@ -8,12 +9,14 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "database/VQzFavoritesManager.h"
+#include "forms/input/InputForms.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "lists/VTree.h"
 #include "runtime/StandardFolder.h"
 #include "security/VSecurityManager.h"
+#include "app/base/VQzDialogResponder.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -281,9 +284,11 @@ sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupPar
   bool nameEditable = true;
   bool showList = preferences.displayList;
   sLONG user = 0;
+  bool credentialsGiven = false;
   // Shift held while the database opened: the dialog, whatever would log in by itself.
   if (!(parameters && parameters->fOpenLoginDialog)) {
     if (parameters) parameters->GetCredentials(userName, password, digest);
+    credentialsGiven = !userName.IsEmpty();
     if (userName.IsEmpty() && !alwaysAsk) {
       VString name;
       if (preferences.defaultUser != 0 && security->GetUserName(preferences.defaultUser, name)) {
@@ -297,6 +302,19 @@ sWORD LoginToDatabase(VQzDatabase* database, bool alwaysAsk, VDatabaseStartupPar
                                                      : Authenticate(database, userName, password, false);
   }
   if (!user) user = RunLoginDialog(database, userName, nameEditable, showList, parameters, delegate);
+  // Nobody answered the dialog, nor could (a service, a run without display or event script): the
+  // database does not open, and whoever started it is told why and how it would.
+  if (!user && parameters && !IsFormUserPresent() && !GetDialogResponder()) {
+    if (credentialsGiven && password.IsEmpty() && digest.IsEmpty())
+      std::cerr << "qzdeskrun: the user \"" << userName.ToUTF8()
+                << "\" was given no password: it is read from --password-file FILE or QZ_PASSWORD\n";
+    else if (credentialsGiven)
+      std::cerr << "qzdeskrun: the user \"" << userName.ToUTF8() << "\" and the password given do not log in\n";
+    else
+      std::cerr << "qzdeskrun: the database's users have passwords and nobody is there to answer the login "
+                   "dialog: a service (-s) or a run without a display logs in as --user NAME, the password read "
+                   "from --password-file FILE or QZ_PASSWORD, or by the database's shortcut\n";
+  }
   if (!user) return kLoginCancelled;
   return security->SetProcessUser(user) ? 0 : kLoginRefused;
 }
