@@ -31,6 +31,7 @@
 #include "design/deploy/FolderSync.h"
 #include "design/deploy/ResourceFolderNotifications.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/StandardFolder.h"
 #include "runtime/VErrorQz_generic.h"
@@ -85,7 +86,16 @@ std::string DescribeFailure(const std::string& what, VError err, sWORD status) {
           case -9998: reason = "a unique field's value is already used"; break;
           case -9987: reason = "the record was deleted meanwhile"; break;
           case -9999: reason = "the data file is read-only"; break;
-          default: reason = "error"; break;
+          default: {
+            // Otherwise as the server described it, when it did.
+            VErrorContext* errors = VTask::GetCurrent()->GetErrorContext(false);
+            const sLONG count = errors ? errors->GetErrorCount() : 0;
+            VErrorBase* last = count > 0 ? errors->GetErrorAt(count - 1) : nullptr;
+            VString text;
+            if (last && last->GetError() == err) last->GetErrorDescription(text);
+            reason = text.IsEmpty() ? std::string("error") : text.ToUTF8();
+            break;
+          }
         }
         reason += " (error " + std::to_string(ErrorCode(err)) + ")";
         break;

@@ -38,6 +38,20 @@ void SaveErrorStack(VValueBag& bag) {
   }
 }
 
+// An error the server met, described as the server described it (a trigger's refusal names the
+// table and the number it answered, which the code alone does not say).
+class ServerError final : public VErrorBase {
+ public:
+  ServerError(VError error, const VString& text) : VErrorBase(error), fText(text) { SetParameter("text", text); }
+  void GetErrorDescription(VString& out) const override {
+    if (fText.IsEmpty()) VErrorBase::GetErrorDescription(out);
+    else out = fText;
+  }
+
+ private:
+  VString fText;
+};
+
 void PushErrorStack(const VValueBag& bag) {
   VErrorContext* context = VTask::GetCurrent()->GetErrorContext(true);
   VIndex count = bag.GetElementsCount(VString("error"));
@@ -47,10 +61,9 @@ void PushErrorStack(const VValueBag& bag) {
     sLONG component = 0, code = 0;
     entry->GetLong(VString("component"), component);
     entry->GetLong(VString("code"), code);
-    auto* error = new VErrorBase(MakeVError(OsType(component), code));
     VString text;
-    if (entry->GetString(VString("text"), text)) error->SetParameter("text", text);
-    context->PushRetainedError(error);
+    entry->GetString(VString("text"), text);
+    context->PushRetainedError(new ServerError(MakeVError(OsType(component), code), text));
   }
 }
 

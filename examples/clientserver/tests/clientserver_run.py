@@ -520,6 +520,11 @@ def main():
         if dup.returncode == 0 or "error: save failed: a unique field's value is already used (error -9998) (status -10005)" not in dup_out:
             fail("a duplicate number was not refused with its cause", dup_out + dup_err)
         print(dup_out.strip().splitlines()[-1])
+        refused = client("Ada", "lovelace", "refused.txt")
+        refused_out, refused_err = refused.communicate(timeout=120)
+        if refused.returncode == 0 or "The trigger of table Customer refused the save, answering 7." not in refused_out:
+            fail("the trigger's refusal did not reach the client with its cause", refused_out + refused_err)
+        print(refused_out.strip().splitlines()[-1])
 
         # The application itself on a client: its start-up method runs here, its tables are the
         # server's (the client's own copy of the structure holds no records of them).
