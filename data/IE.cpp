@@ -18,6 +18,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "database/VNamedSelection.h"
+#include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
 #include "forms/FormRunEvents.h"
 #include "forms/VFormContext.h"
@@ -975,9 +976,25 @@ bool IE::CloseExportOutput() {
   return false;
 }
 
-void IE::DeleteReplacedRecords(VDBTableContext& table) {
+bool IE::DeleteReplacedRecords(VDBTableContext& table) {
   table.SelectAllRecords(0);
   table.DeleteSelection(fContext);
+  return ReportRecordsLeft(table);
+}
+
+// A replace that kept old records beside the new ones did less than asked: it says how many
+// and where they are, so that they can be deleted once released.
+bool IE::ReportRecordsLeft(VDBTableContext& table) {
+  nexa::VRefPtr<VNamedSet> locked = FindNamedSet(fContext, kSetKind_Process, VString("LockedSet"));
+  const sLONG8 left = locked ? locked->CountRecords() : 0;
+  if (left <= 0) return true;
+  VString name;
+  GetTableName(table.GetTableProxy(), name);
+  VString text;
+  text.AppendLong8(left).AppendCString(left == 1 ? " record of [" : " records of [").AppendString(name);
+  text.AppendCString("] held by another process could not be replaced: they are in LockedSet");
+  ReportImportExportError(kIEError_Described, 255, &text);
+  return false;
 }
 
 bool IE::Export() {

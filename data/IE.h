@@ -219,8 +219,10 @@ class IE : public nexa::VObject {
   // end; false after the error when it cannot be.
   virtual bool OpenExportOutput();
   virtual bool CloseExportOutput();
-  // An import in mode "replace" first deletes the table's records.
-  virtual void DeleteReplacedRecords(VDBTableContext& table);
+  // An import in mode "replace" first deletes the table's records. The records another process
+  // holds are left (in "LockedSet"); false after the error naming them.
+  virtual bool DeleteReplacedRecords(VDBTableContext& table);
+  bool ReportRecordsLeft(VDBTableContext& table);
   void DiscardOutput();
   bool FlushOutput();
   void EmptyBuffer();

@@ -360,7 +360,11 @@ sWORD CODBC_IE::NextRow(bool store) {
   return result;
 }
 
-void CODBC_IE::DeleteReplacedRecords(VDBTableContext& table) { table.DeleteSelection(fContext); }
+bool CODBC_IE::DeleteReplacedRecords(VDBTableContext& table) {
+  if (!table.GetCurrentSelection()) return true;
+  table.DeleteSelection(fContext);
+  return ReportRecordsLeft(table);
+}
 
 bool CODBC_IE::Import() {
   fODBCFailed = false;

@@ -87,7 +87,7 @@ class CODBC_IE : public IE {
   bool OpenExportOutput() override { return true; }
   bool CloseExportOutput() override { return true; }
   // Only the records of the current selection make way for the rows of the source.
-  void DeleteReplacedRecords(VDBTableContext& table) override;
+  bool DeleteReplacedRecords(VDBTableContext& table) override;
 
  private:
   nexa::sWORD NextRow(bool store);

@@ -12,6 +12,8 @@
 #include "commands/ImportExportSettings.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "data/ImportExportEngine.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
@@ -275,6 +277,36 @@ TEST_F(ImportExportFaults, InvalidDatesAreErrorsNamingTheRecordAndFieldNotOtherD
   EXPECT_NE(text.find("2024-13-45"), std::string::npos) << text;
   EXPECT_NE(text.find("record 2"), std::string::npos) << text;
   EXPECT_NE(text.find("field born"), std::string::npos) << text;
+}
+
+// A replace that could not delete a record another process holds says so, naming how many are left,
+// and imports the file all the same.
+TEST_F(ImportExportFaults, AReplaceLeavingARecordAnotherProcessHoldsIsAnError) {
+  ASSERT_EQ(db.Run("For ($i;1;3)\rCreate record([Copy])\r[Copy]name:=\"old\"+String($i)\r[Copy]age:=10+$i\r"
+                   "Save record([Copy])\rIf ($i=2)\rvHeld:=Record number([Copy])\rEnd if\rEnd for\r"
+                   "Unload record([Copy])"),
+            0)
+      << db.ParseErrors();
+  WriteFaultsFile(folder / "new.txt", "a\t1\t2024-02-29\r\nb\t2\t2024-03-01\r\n");
+  in = Settings("text", "2", "encoding=\"UTF-8\" import_mode=\"replace\"");
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "free");
+    auto other = NewBaseContextForProcess(db.Database(), nullptr, nullptr);
+    VDBTableContext* copy = other->GetTableContextByNumber(2, true);
+    ASSERT_TRUE(copy);
+    if (held) ASSERT_TRUE(copy->GotoRecordNumber(nexa::sLONG(db.Number("vHeld")), 0));
+    EXPECT_EQ(Import("new.txt", in), held ? 0 : 1) << errorText;
+    EXPECT_EQ(CopyRows(), held ? "a|1|2024-2-29\nb|2|2024-3-1\nold2|12|0-0-0\n" : "a|1|2024-2-29\nb|2|2024-3-1\n");
+    if (held) {
+      EXPECT_EQ(errorCode, 255) << errorText;
+      EXPECT_NE(errorText.find("1 record of [Copy] held by another process"), std::string::npos) << errorText;
+    } else {
+      EXPECT_TRUE(errorText.empty()) << errorText;
+      ASSERT_EQ(db.Run("Create record([Copy])\r[Copy]name:=\"old2\"\r[Copy]age:=12\rSave record([Copy])\r"
+                       "vHeld:=Record number([Copy])\rUnload record([Copy])"),
+                0);
+    }
+  }
 }
 
 }  // namespace
