@@ -310,7 +310,11 @@ sLONG IE::LineOfPosition(size_t at) const {
 
 void IE::NoteRefusedValue(sLONG row, const VString& field, const VString& text, const char* what) {
   if (fPreview) return;
-  if (fRefusedValues++ > 0) return;
+  // Refusals of several kinds are counted together.
+  if (fRefusedValues++ > 0) {
+    if (fRefusedWhat != what) fRefusedWhat = "values";
+    return;
+  }
   fRefusedWhat = what;
   fFirstRefused = VString("\"");
   fFirstRefused.AppendString(text).AppendCString("\" in record ");

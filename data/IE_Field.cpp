@@ -1,6 +1,10 @@
 #include "data/IE_Field.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "data/IE.h"
 #include "data/IE_Settings.h"
@@ -223,16 +227,24 @@ bool IE_Field::AreKindsCompatible(uint8_t kind) const {
   }
 }
 
-bool IE_Field::IsTrueText(const VString& text) const {
-  if (!fItem || fItem->GetValueKind() != VT_BOOLEAN) return false;
+bool IE_Field::IsTrueText(const VString& text) const { return IsBooleanText(text, true); }
+
+bool IE_Field::IsFalseText(const VString& text) const { return IsBooleanText(text, false); }
+
+// The words a file writes for a boolean: those of the column's format ("Yes;No"), else TRUE,
+// VRAI, 1 and the language's word for true (FALSE, FAUX, 0 and its word for false).
+bool IE_Field::IsBooleanText(const VString& text, bool value) const {
+  const uint8_t kind = fItem && fItem->NamesField() ? fItem->GetValueKind() : fKind;
+  if (!fItem || kind != VT_BOOLEAN) return false;
   if (!fDisplayFormat.IsEmpty()) {
     std::string format = fDisplayFormat.ToUTF8();
     size_t semicolon = format.find(';');
     if (semicolon == std::string::npos) return false;
-    return text.ToUTF8() == format.substr(0, semicolon);
+    return text.ToUTF8() == (value ? format.substr(0, semicolon) : format.substr(semicolon + 1));
   }
-  return text.EqualToString(VString("TRUE"), false) || text.EqualToString(VString("VRAI"), false) ||
-         text.EqualToString(VString("1"), false) || text.EqualToString(IEBooleanWord(true), false);
+  return text.EqualToString(VString(value ? "TRUE" : "FALSE"), false) ||
+         text.EqualToString(VString(value ? "VRAI" : "FAUX"), false) ||
+         text.EqualToString(VString(value ? "1" : "0"), false) || text.EqualToString(IEBooleanWord(value), false);
 }
 
 void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString& out, sLONG row, bool asAlpha,
@@ -412,13 +424,18 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
     TakeValueAt(row, &cell);
     return;
   }
+  if (!IsReadableImportText(text, kind) || (kind == VT_BOOLEAN && !IsEmptyImportText(text) && !IsTrueText(text) &&
+                                             !IsFalseText(text))) {
+    // Read as it could be, "12x" or "maybe" would be another value: the empty value, and the run
+    // says so.
+    ParseImportText(VString(), kind, &cell);
+    NoteRefused(row, text, kind == VT_DATE ? "dates" : kind == VT_BOOLEAN ? "booleans" : "numbers");
+    TakeValueAt(row, &cell);
+    return;
+  }
   if (kind == VT_BOOLEAN) {
-    if (fItem->NamesField()) {
-      cell.type = VT_BOOLEAN;
-      cell.u.boolean = IsTrueText(text) ? 1 : 0;
-    } else {
-      ParseImportText(text, VT_BOOLEAN, &cell);
-    }
+    cell.type = VT_BOOLEAN;
+    cell.u.boolean = IsTrueText(text) ? 1 : 0;
   } else if (!ParseImportText(text, kind, &cell)) {
     StoreTextAt(row, text);
     return;
@@ -426,15 +443,18 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
   if (kind == VT_DATE && cell.type == VT_DATE && !IsImportDateAsWritten(text, cell.u.date)) {
     // Read as it came, 2024-02-30 would be another day: the empty date, and the run says so.
     cell.u.date = DateRecord{0, 0, 0};
-    if (fEngine) {
-      // The field it was for, else the column's title.
-      VString name;
-      if (fItem->NamesField()) fItem->GetDisplayName(name, false, false);
-      if (name.IsEmpty()) GetName(name);
-      fEngine->NoteRefusedValue(row, name, text, "dates");
-    }
+    NoteRefused(row, text, "dates");
   }
   TakeValueAt(row, &cell);
+}
+
+void IE_Field::NoteRefused(sLONG row, const VString& text, const char* what) {
+  if (!fEngine) return;
+  // The field it was for, else the column's title.
+  VString name;
+  if (fItem->NamesField()) fItem->GetDisplayName(name, false, false);
+  if (name.IsEmpty()) GetName(name);
+  fEngine->NoteRefusedValue(row, name, text, what);
 }
 
 bool IsImportDateAsWritten(const VString& text, const DateRecord& date) {
@@ -517,6 +537,74 @@ bool ReadXMLImportText(const VString& text, uint8_t kind, ValueCell* out) {
   }
 }
 
+namespace {
+
+// The runs of digits of a date's text, when it is only digits and single marks between them
+// ("2024-03-07", "3/7/24"); nothing for any other text.
+std::vector<std::string> DateTextParts(const std::string& s) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t start = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == start) return {};
+    parts.push_back(s.substr(start, i - start));
+    if (i == s.size()) break;
+    if (s[i] != '/' && s[i] != '-' && s[i] != '.' && s[i] != ' ') return {};
+    if (++i == s.size()) return {};
+  }
+  return parts;
+}
+
+// A number as files write it once its marks are normalised: a sign, digits, a decimal part and
+// an exponent.
+bool IsNumberText(const std::string& s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    size_t exponent = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == exponent) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
+bool IsEmptyImportText(const VString& text) { return text.ToUTF8().find_first_not_of(" \t") == std::string::npos; }
+
+bool IsReadableImportText(const VString& text, uint8_t kind) {
+  if (IsEmptyImportText(text)) return true;
+  switch (kind) {
+    case VT_REAL:
+    case VT_REAL_OTHER:
+    case VT_INTEGER:
+    case VT_LONGINT:
+    case VT_LONG8: return IsNumberText(NormaliseIENumberText(text));
+    case VT_DATE: {
+      const std::string s = text.ToUTF8();
+      DateRecord date;
+      sLONG seconds;
+      if (ParseDateTimeText(text, date, seconds)) return true;
+      std::vector<std::string> parts = DateTextParts(s);
+      if (parts.size() == 1 && s.size() == 8) return true;
+      // Parts too long for a day, a month or a year are no date.
+      return parts.size() == 3 &&
+             std::all_of(parts.begin(), parts.end(), [](const std::string& part) { return part.size() <= 4; });
+    }
+    default: return true;
+  }
+}
+
 bool ParseImportText(const VString& text, uint8_t kind, ValueCell* out) {
   out->type = VT_UNDEFINED;
   switch (kind) {
@@ -557,11 +645,18 @@ bool ParseImportText(const VString& text, uint8_t kind, ValueCell* out) {
       out->type = VT_DATE;
       DateRecord date{0, 0, 0};
       std::string s = text.ToUTF8();
+      std::vector<std::string> parts = DateTextParts(s);
       // The compact form dBASE and other files use: yyyymmdd.
       if (s.size() == 8 && s.find_first_not_of("0123456789") == std::string::npos) {
         date.year = sWORD(std::atoi(s.substr(0, 4).c_str()));
         date.month = sWORD(std::atoi(s.substr(4, 2).c_str()));
         date.day = sWORD(std::atoi(s.substr(6, 2).c_str()));
+      } else if (parts.size() == 3 && parts[0].size() == 4) {
+        // A year of four digits first is year-month-day whatever the system's order, and the
+        // year as written: 0008-10-26 is in the year 8.
+        date.year = sWORD(std::atoi(parts[0].c_str()));
+        date.month = sWORD(std::atoi(parts[1].c_str()));
+        date.day = sWORD(std::atoi(parts[2].c_str()));
       } else if (!ParseDateString(text, date)) {
         date = DateRecord{0, 0, 0};
       }

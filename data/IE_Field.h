@@ -100,11 +100,15 @@ class IE_Field : public nexa::VObject {
 
   bool AreKindsCompatible(uint8_t kind) const;
   bool IsTrueText(const nexa::VString& text) const;
+  bool IsFalseText(const nexa::VString& text) const;
   void FormatValueAt(uint8_t kind, const nexa::VString& displayFormat, nexa::VString& out, nexa::sLONG row,
                      bool asAlpha, bool withBinaries) const;
 
  protected:
   bool IsXMLRun() const;
+  bool IsBooleanText(const nexa::VString& text, bool value) const;
+  // A text of the file that is no value of the column's kind, counted for the run's error.
+  void NoteRefused(nexa::sLONG row, const nexa::VString& text, const char* what);
   // The cell's text as a value of that kind.
   void FormatCell(const ValueCell* cell, uint8_t kind, const nexa::VString& displayFormat, nexa::VString& out,
                   bool withBinaries) const;
@@ -155,6 +159,10 @@ using IE_FieldList = std::vector<std::unique_ptr<IE_Field>>;
 // The value a text holds in a file for a kind: numbers with either decimal mark and without
 // group separators, dates, times, booleans; false when the kind takes no text.
 bool ParseImportText(const nexa::VString& text, uint8_t kind, ValueCell* out);
+// Whether a file's text is a value of the kind, or no value at all (an empty field): "12x" is
+// no number, "1/2/3/4" no date.
+bool IsReadableImportText(const nexa::VString& text, uint8_t kind);
+bool IsEmptyImportText(const nexa::VString& text);
 // Whether the date read from the text is the one it writes: a day of the calendar, or the empty
 // date of a text that holds none; 2024-02-30 would read as another day.
 bool IsImportDateAsWritten(const nexa::VString& text, const DateRecord& date);

@@ -27,6 +27,8 @@ const char* const kFaultsStructure = R"(<base name="Faults" uuid="5A1E0C0DE00000
     <field name="born" type="8"/><field name="note" type="14"/></table>
   <table name="Copy"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
     <field name="born" type="8"/><field name="note" type="14"/></table>
+  <table name="Kinds"><field name="name" type="10" limiting_length="40"/><field name="amount" type="6"/>
+    <field name="when" type="8"/><field name="flag" type="1"/></table>
 </base>)";
 
 std::string ReadFaultsFile(const fs::path& path) {
@@ -307,6 +309,27 @@ TEST_F(ImportExportFaults, AReplaceLeavingARecordAnotherProcessHoldsIsAnError) {
                 0);
     }
   }
+}
+
+// A text that is no value of its field's kind is counted and imported empty, never read as another
+// value; an empty field is the empty value without an error; a year of four digits first is
+// year-month-day, as written.
+TEST_F(ImportExportFaults, TextsThatAreNoValueOfTheirKindAreCountedNotReadAsOthers) {
+  WriteFaultsFile(folder / "kinds.txt",
+                  "ok1\t12.5\t0008-10-26\tTrue\r\nok2\t-3\t0012-01-02\t0\r\nok3\t1e3\t0016-09-05\tFALSE\r\n"
+                  "empty\t\t\t\r\nbad1\tabc\tnot a date\tmaybe\r\nbad2\t12x\t99999-01-01\t1\r\n"
+                  "bad3\t1\t*\t1\r\nbad4\t1\t--\t1\r\nbad5\t1\t1/2/3/4\t1\r\nbad6\t1\t12/31/2024x\t1\r\n");
+  EXPECT_EQ(Import("kinds.txt", Settings("text", "3", "encoding=\"UTF-8\"")), 0);
+  db.Run("All records([Kinds])\rOrder by([Kinds];[Kinds]name;>)\rvRows:=\"\"\rFor ($i;1;Records in selection([Kinds]))\r"
+         "vRows:=vRows+[Kinds]name+\"|\"+String([Kinds]amount)+\"|\"+String(Year of([Kinds]when))+\"-\"+"
+         "String(Month of([Kinds]when))+\"-\"+String(Day of([Kinds]when))+\"|\"+String(Num([Kinds]flag))+Character(10)\r"
+         "Next record([Kinds])\rEnd for");
+  EXPECT_EQ(db.Text("vRows"),
+            "bad1|0|0-0-0|0\nbad2|0|0-0-0|1\nbad3|1|0-0-0|1\nbad4|1|0-0-0|1\nbad5|1|0-0-0|1\nbad6|1|0-0-0|1\n"
+            "empty|0|0-0-0|0\nok1|12.5|8-10-26|1\nok2|-3|12-1-2|0\nok3|1000|16-9-5|0\n");
+  EXPECT_EQ(errorCode, 255) << errorText;
+  EXPECT_NE(errorText.find("9 values could not be read"), std::string::npos) << errorText;
+  EXPECT_NE(errorText.find("\"abc\" in record 5, field amount"), std::string::npos) << errorText;
 }
 
 }  // namespace

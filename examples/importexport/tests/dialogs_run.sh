@@ -36,8 +36,12 @@ run() {  # MODE FOLDER
   export XDG_CONFIG_HOME="$work/config-$2"
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
-  # Alerts are written out too: the one refusing a table name taken is all the run may show.
-  [ "$(cat "$work/$2.out")" = "A table with this name already exists." ] ||
+  # Alerts and errors are written out too: the one refusing a table name taken, and the XML
+  # import's booleans that are no dates, are all the run may show.
+  [ "$(cat "$work/$2.out")" = "A table with this name already exists.
+Runtime error:
+  The import or export could not be done.
+  2 dates could not be read and were imported empty, the first \"false\" in record 1, field born" ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened rebound boundagain heldrebound delimiters query orderby sorted options exportfields encoding paddings \
     scoreformat formats odbcsource odbcfields xmloptions xmlfields textoptions modetabs formmode takenname newtable replace xmlimport
