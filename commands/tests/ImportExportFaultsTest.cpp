@@ -296,7 +296,9 @@ TEST_F(ImportExportFaults, AReplaceLeavingARecordAnotherProcessHoldsIsAnError) {
     auto other = NewBaseContextForProcess(db.Database(), nullptr, nullptr);
     VDBTableContext* copy = other->GetTableContextByNumber(2, true);
     ASSERT_TRUE(copy);
-    if (held) ASSERT_TRUE(copy->GotoRecordNumber(nexa::sLONG(db.Number("vHeld")), 0));
+    if (held) {
+      ASSERT_TRUE(copy->GotoRecordNumber(nexa::sLONG(db.Number("vHeld")), 0));
+    }
     EXPECT_EQ(Import("new.txt", in), held ? 0 : 1) << errorText;
     EXPECT_EQ(CopyRows(), held ? "a|1|2024-2-29\nb|2|2024-3-1\nold2|12|0-0-0\n" : "a|1|2024-2-29\nb|2|2024-3-1\n");
     if (held) {
