@@ -268,6 +268,10 @@ void IE_Settings::LoadFromBag(const VValueBag& bag) {
     fRecordDelimiter = ParseDelimiterCodes(ReadIEString(*text, "delimiter_record"));
   if (text->AttributeExists(VString("delimiter_field")))
     fFieldDelimiter = ParseDelimiterCodes(ReadIEString(*text, "delimiter_field"));
+  else if (fFormat == kIE_FixedText)
+    // Fixed-length columns are told apart by their widths: none is written between them unless
+    // one is set, and an empty delimiter is not written in the document, so it reads back empty.
+    fFieldDelimiter = {0, 0, 0, 0};
   if (text->AttributeExists(VString("delimiter_file")))
     fEndDelimiter = ParseDelimiterCodes(ReadIEString(*text, "delimiter_file"));
   if (text->AttributeExists(VString("padding_alpha"))) fAlphaPadding = ReadIEPadding(*text, "padding_alpha");

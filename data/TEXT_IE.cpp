@@ -522,14 +522,15 @@ sWORD FxTEXT_IE::OpenImportFile() {
       answer = kIE_NotThisFormat;
       break;
     }
-    // Control characters are no part of fixed-length text.
+    // Control characters are no part of fixed-length text, but for a field delimiter that is set.
+    const std::string field = GetFieldDelimiter();
     const sLONG8 next = GetPos();
     SetPos(lineStart);
     for (sLONG k = 0; k < lineUnits; ++k) {
       nexa::uLONG unit = 0;
       int unitWidth = 0;
       if (!ReadCharUnit(&unit, &unitWidth)) break;
-      if (unit < 32 && unit != '\n') answer = kIE_NotThisFormat;
+      if (unit < 32 && unit != '\n' && field.find(char(unit)) == std::string::npos) answer = kIE_NotThisFormat;
     }
     SetPos(next);
     if (!ok || answer != 0) break;

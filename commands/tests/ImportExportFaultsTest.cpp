@@ -334,4 +334,34 @@ TEST_F(ImportExportFaults, TextsThatAreNoValueOfTheirKindAreCountedNotReadAsOthe
   EXPECT_NE(errorText.find("\"abc\" in record 5, field amount"), std::string::npos) << errorText;
 }
 
+// Export and import agree on the delimiter between fixed-length columns: none when the settings
+// set none, the one they set otherwise.
+TEST_F(ImportExportFaults, FixedLengthExportAndImportAgreeOnTheFieldDelimiter) {
+  // Three records: the first two lines set the reference length, the third is checked against it.
+  StorePerson("\"Ada\"", "36");
+  StorePerson("\"Bruno\"", "52");
+  StorePerson("\"Chloe\"", "29");
+  const std::string columnsOut = "<field table_no=\"1\" field_no=\"1\" fixed_size=\"12\"/>"
+                                 "<field table_no=\"1\" field_no=\"2\" fixed_size=\"11\"/>";
+  const std::string columnsIn = "<field table_no=\"2\" field_no=\"1\" fixed_size=\"12\"/>"
+                                "<field table_no=\"2\" field_no=\"2\" fixed_size=\"11\"/>";
+  const struct {
+    const char* textSettings;
+    const char* firstLine;
+  } cases[] = {
+      {"", "Ada         36         \r"},
+      {"<text_settings delimiter_field=\"9\"/>", "Ada         \t36         \r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.textSettings);
+    out = Settings("fixed-text", "1", "encoding=\"UTF-8\"", c.textSettings + columnsOut);
+    in = Settings("fixed-text", "2", "encoding=\"UTF-8\" import_mode=\"replace\"", c.textSettings + columnsIn);
+    ASSERT_EQ(Export("fixed.txt", out), 1) << errorText;
+    const std::string bytes = ReadFaultsFile(folder / "fixed.txt");
+    EXPECT_EQ(bytes.substr(0, bytes.find('\r') + 1), c.firstLine) << bytes;
+    EXPECT_EQ(Import("fixed.txt", in), 1) << errorText;
+    EXPECT_EQ(CopyRows(), "Chloe|29|0-0-0\nAda|36|0-0-0\nBruno|52|0-0-0\n");
+  }
+}
+
 }  // namespace
