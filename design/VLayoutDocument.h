@@ -196,12 +196,18 @@ class VLayoutDocument : public nexa::VRefCountable {
   // What the page covers (empty when nothing): the form's fixed size, the object whose corner
   // sets the size, or the objects' union with the margins; at most 4000 wide.
   LegacyRect GetPageBounds(bool selectedOnly, nexa::sLONG page, bool withPageZero, nexa::sLONG option);
+  // The size the form has where it is used: in a window at run time, or, with bands, laid out
+  // down to its footer. Never empty.
+  LegacyRect GetShownBounds(nexa::sLONG option);
   // Recomputes formWidth and formHeight; whether either changed.
   bool ComputeFormSize(nexa::sLONG option);
   // A new PNG picture of the page (empty when the page covers nothing); with selectedOnly the
   // selection's bounds inset by inset, moved to the origin.
   nexa::VPicture* MakePagePicture(bool selectedOnly, nexa::sLONG page, bool withPageZero, bool drawBackground,
                                   nexa::sLONG option, const nexa::VColor* colour, nexa::sLONG inset);
+  // The same over the area given.
+  nexa::VPicture* MakePagePicture(LegacyRect area, bool selectedOnly, nexa::sLONG page, bool withPageZero,
+                                  bool drawBackground, nexa::sLONG option, const nexa::VColor* colour, nexa::sLONG inset);
   // The inherited form's document, loaded once (never this form itself).
   void EnsureInheritedDocument(nexa::sLONG option);
   LegacyRect GetInheritedBounds(nexa::sLONG option);
@@ -303,11 +309,12 @@ class VLayoutDocument : public nexa::VRefCountable {
 
 // A new picture of page 1 (with page 0) of a stored form of the table (the project forms for
 // null): the store is the database's when none is given; without database the structure names
-// the fields. Null when the form cannot be read.
+// the fields. Null when the form cannot be read. asShown: of the size the form has where it is
+// used (GetShownBounds), not the editor's page.
 nexa::VPicture* MakeFormPicture(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG formKey,
                                 bool drawBackground, nexa::sLONG option, CPseudoResContainer* store,
                                 nexa::sLONG layoutId, const IQzDatabase* structure = nullptr,
-                                nexa::sLONG structureTable = 0);
+                                nexa::sLONG structureTable = 0, bool asShown = false);
 
 // What the object mover adds to the clipboard's objects (their dependencies) and how it takes
 // the objects read from a scrap into this database (their dependencies come from that same

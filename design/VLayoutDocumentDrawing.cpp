@@ -11,6 +11,7 @@
 #include "design/VLayoutDocumentView.h"
 #include "design/VLayoutPageList.h"
 #include "forms/records/VFormList.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/render/GCVI_Handler.h"
 #include "forms/render/VIObj.h"
 #include "forms/render/VI_Manager.h"
@@ -178,14 +179,8 @@ LegacyRect VLayoutDocument::GetPageBounds(bool selectedOnly, sLONG page, bool wi
   const sLONG marginV = std::abs(sLONG(properties.formVerticalSize));
   sLONG lineWidth = 0;
   if (properties.sizeStringName.IsEmpty()) {
-    if (properties.formHorizontalSize > 0 && properties.formVerticalSize != 0) {
+    if (properties.formHorizontalSize > 0) {
       result = LegacyRect{0, 0, sWORD(marginV), properties.formHorizontalSize};
-    } else if (properties.formHorizontalSize > 0) {
-      // A width without a height (list and print forms): as high as its objects reach.
-      sLONG bottom = 0;
-      for (LayoutObject* chain : {zeroObjects, objects})
-        for (LayoutObject* o = chain; o; o = o->GetNext()) bottom = std::max<sLONG>(bottom, o->GetBounds().bottom);
-      result = LegacyRect{0, 0, sWORD(std::min<sLONG>(bottom, 32767)), properties.formHorizontalSize};
     } else {
       LegacyRect u{32000, 32000, -32000, -32000};
       bool any = false;
@@ -294,10 +289,45 @@ VString VLayoutDocument::GetStructureFieldReference(sLONG tableNumber, sLONG fie
 
 // --- pictures ---------------------------------------------------------------------------------------
 
+LegacyRect VLayoutDocument::GetShownBounds(sLONG option) {
+  LegacyRect result;
+  if (!pageList) return result;
+  sLONG width = 0, height = 0;
+  // Bands lay out the form down to the footer, printed or listed; a form without them is shown in
+  // a window, which has a least size.
+  const sLONG footer = properties.markers[0];
+  if (properties.sizeStringName.IsEmpty()) {
+    sLONG right = 0, bottom = 0;
+    LDDrawExtent(GetPageFirstObject(0), right, bottom);
+    if (pageList->GetPageCount() >= 1) LDDrawExtent(GetPageFirstObject(1), right, bottom);
+    const LegacyRect inherited = GetInheritedBounds(option);
+    if (!LDDrawIsEmpty(inherited)) {
+      right = std::max<sLONG>(right, inherited.right);
+      bottom = std::max<sLONG>(bottom, inherited.bottom);
+    }
+    width = FormSizeFromProperty(properties.formHorizontalSize, right);
+    height = FormSizeFromProperty(properties.formVerticalSize, std::max(bottom, footer));
+  } else {
+    const LegacyRect sized = GetPageBounds(false, 1, true, option);
+    width = sized.right;
+    height = std::max<sLONG>(sized.bottom, footer);
+  }
+  if (footer == 0) {
+    width = std::max(width, kFormWindowMinWidth);
+    height = std::max(height, kFormWindowMinHeight);
+  }
+  return LegacyRect{0, 0, sWORD(std::clamp<sLONG>(height, 1, 32767)), sWORD(std::clamp<sLONG>(width, 1, kLDDrawMaxWidth))};
+}
+
 VPicture* VLayoutDocument::MakePagePicture(bool selectedOnly, sLONG page, bool withPageZero, bool drawBackground,
                                            sLONG option, const VColor* colour, sLONG inset) {
+  return MakePagePicture(GetPageBounds(selectedOnly, page, withPageZero, option), selectedOnly, page, withPageZero,
+                         drawBackground, option, colour, inset);
+}
+
+VPicture* VLayoutDocument::MakePagePicture(LegacyRect area, bool selectedOnly, sLONG page, bool withPageZero,
+                                           bool drawBackground, sLONG option, const VColor* colour, sLONG inset) {
   auto* picture = new VPicture;
-  LegacyRect area = GetPageBounds(selectedOnly, page, withPageZero, option);
   if (area.right - area.left > kLDDrawMaxWidth) area.right = sWORD(area.left + kLDDrawMaxWidth);
   sWORD dx = 0, dy = 0;
   if (selectedOnly) {
@@ -338,7 +368,7 @@ VPicture* VLayoutDocument::MakePagePicture(bool selectedOnly, sLONG page, bool w
 
 VPicture* MakeFormPicture(VQzDatabase* database, VDBQzTableProxy* table, sLONG formKey, bool drawBackground,
                           sLONG option, CPseudoResContainer* store, sLONG layoutId, const IQzDatabase* structure,
-                          sLONG structureTable) {
+                          sLONG structureTable, bool asShown) {
   if (!store && database)
     if (CPseudoResManager* resources = database->GetPseudoResourceManager()) store = resources->GetMainContainer();
   auto* document = new VLayoutDocument(table, formKey, layoutId, store, false);
@@ -348,7 +378,9 @@ VPicture* MakeFormPicture(VQzDatabase* database, VDBQzTableProxy* table, sLONG f
   document->showAlerts = false;
   VPicture* picture = nullptr;
   if (document->LoadFromResource(-1) && document->GetLoadError() == 0)
-    picture = document->MakePagePicture(false, 1, true, drawBackground, option, nullptr, 0);
+    picture = asShown ? document->MakePagePicture(document->GetShownBounds(option), false, 1, true, drawBackground,
+                                                  option, nullptr, 0)
+                      : document->MakePagePicture(false, 1, true, drawBackground, option, nullptr, 0);
   document->Release();
   return picture;
 }

@@ -449,9 +449,8 @@ void VFormContext::ComputeSize() {
   const VFormRecord& d = *fDefinition;
   sLONG width = 0, height = 0;
   if (d.sizeAnchorName.IsEmpty()) {
-    // A positive property is the size; otherwise a margin around the objects.
-    width = d.widthProperty > 0 ? d.widthProperty : right - d.widthProperty;
-    height = d.heightProperty > 0 ? d.heightProperty : bottom - d.heightProperty;
+    width = FormSizeFromProperty(d.widthProperty, right);
+    height = FormSizeFromProperty(d.heightProperty, bottom);
   } else if (VObjectRecord* anchor = FindObjectRecordByName(d.sizeAnchorName)) {
     width = anchor->bounds.right + std::abs(d.widthProperty);
     height = anchor->bounds.bottom + std::abs(d.heightProperty);

@@ -1814,7 +1814,7 @@ bool WriteFormPictures(CPseudoResContainer& container, IQzDatabase& structure, c
     const std::string name = U8(info.GetName());
     const std::string file = (table == 0 ? name : U8(tableName) + "." + name) + ".png";
     std::unique_ptr<VPicture> picture(MakeFormPicture(nullptr, nullptr, info.GetFormKey(), true, 0, &container,
-                                                      info.GetFormKey(), &structure, table));
+                                                      info.GetFormKey(), &structure, table, true));
     if (!picture) {
       problems.push_back("the layout of the form \"" + name + "\" is damaged: " + file + " is not written");
       return false;

@@ -91,10 +91,10 @@ VRect WindowBoundsFor(const VFormContext& form, sLONG left = kCenteredPosition, 
   form.GetSize(&width, &height);
   const VRect screen = MainScreenBounds();
   // A form larger than the screen gets a window that fits, and scrolls in it.
-  const GReal maxWidth = std::max<GReal>(120, screen.GetWidth() - kScreenMargin);
-  const GReal maxHeight = std::max<GReal>(40, screen.GetHeight() - kScreenMargin);
-  GReal w = std::min(std::max<GReal>(width, 120), maxWidth);
-  GReal h = std::min(std::max<GReal>(height, 40), maxHeight);
+  const GReal maxWidth = std::max<GReal>(kFormWindowMinWidth, screen.GetWidth() - kScreenMargin);
+  const GReal maxHeight = std::max<GReal>(kFormWindowMinHeight, screen.GetHeight() - kScreenMargin);
+  GReal w = std::min(std::max<GReal>(width, kFormWindowMinWidth), maxWidth);
+  GReal h = std::min(std::max<GReal>(height, kFormWindowMinHeight), maxHeight);
   // The scroll bar of the direction cut short goes beside the form, not over it.
   if (h < height && w >= width) w = std::min(w + VScrollBar::kThickness, maxWidth);
   if (w < width && h >= height) h = std::min(h + VScrollBar::kThickness, maxHeight);

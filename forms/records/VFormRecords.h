@@ -272,6 +272,14 @@ class VFormRecord : public VObjectRecord {
   nexa::sLONG menuBar = 0;
 };
 
+// The size a form is shown at in one direction: a positive property is the size, otherwise its
+// negation is a margin past the objects' extent.
+inline nexa::sLONG FormSizeFromProperty(nexa::sWORD property, nexa::sLONG extent) {
+  return property > 0 ? property : extent - property;
+}
+// A form's window is never smaller than this.
+constexpr nexa::sLONG kFormWindowMinWidth = 120, kFormWindowMinHeight = 40;
+
 // Creators (Part of the form runtime); the caller chains the record into a page.
 VShapeRecord* NewShapeRecord(nexa::uBYTE kind);
 VStaticTextRecord* NewStaticTextRecord(nexa::uBYTE kind = kRecordStaticText);

@@ -503,26 +503,45 @@ TEST_F(FormPictures, AComponentsSubformShowsItsHostsProjectForm) {
   holder->Release();
 }
 
-// A form with a width and no height (a list or print form with its bands) is drawn as high as its
-// objects reach, by qzbuild as by the editor's picture.
-TEST_F(FormPictures, AFormWithAWidthAndNoHeightIsAsHighAsItsObjects) {
-  const std::string structure = BuildSources(folder, "widthonly", {{"tables/T/forms/List.json", R"({
-  "name": "List", "type": 2, "width": 400,
-  "bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},
-  "pages": [{"objects": [
-    {"class": "text", "name": "lName", "rect": [2, 10, 18, 150], "text": "Name"},
-    {"class": "field", "name": "fN", "rect": [22, 10, 38, 150], "field": "n"},
-    {"class": "text", "name": "lEnd", "rect": [42, 10, 58, 300], "text": "The end."}
-  ]}]})"}});
+// qzbuild --form-pictures draws each form at the size it has where it is used: a form shown in a
+// window as large as the window (each direction's positive size, otherwise the objects' extent and
+// the margin; never below the window's least size), a form with bands down to its footer. One
+// dimension alone once took the other as a margin, or as zero, and an empty form failed.
+TEST_F(FormPictures, EachFormIsDrawnAtTheSizeItHasWhereItIsUsed) {
+  const std::string button = R"({"class": "button", "name": "bOK", "rect": [10, 10, 30, 270], "text": "OK"})";
+  const std::string bands = R"("bands": {"header": 20, "detail": 40, "break": 40, "footer": 60},)";
+  const std::string listObjects = R"([{"class": "text", "name": "lName", "rect": [2, 10, 18, 150], "text": "Name"},
+    {"class": "field", "name": "fN", "rect": [22, 10, 38, 150], "field": "n"}])";
+  struct Case {
+    std::string file, form;
+    int width, height;
+  } cases[] = {
+      {"Height", R"({"height": 80, "pages": [{"objects": [)" + button + "]}]}", 270, 80},
+      {"Width", R"({"width": 300, "pages": [{"objects": [)" + button + "]}]}", 300, 40},
+      {"Margins", R"({"width": -20, "height": -15, "pages": [{"objects": [)" + button + "]}]}", 290, 45},
+      {"Both", R"({"width": 200, "height": 100, "pages": [{"objects": [)" + button + "]}]}", 200, 100},
+      {"Empty", R"({"width": 200, "pages": [{"objects": []}]})", 200, 40},
+      {"Small", R"({"pages": [{"objects": [{"class": "text", "name": "t", "rect": [0, 0, 10, 20], "text": "x"}]}]})", 120, 40},
+      {"T.List", R"({"type": 2, "width": 360, )" + bands + R"( "pages": [{"objects": )" + listObjects + "}]}", 360, 60},
+      {"T.Tall", R"({"type": 2, "width": 360, )" + bands + R"( "pages": [{"objects": [{"class": "text", "name": "t",
+        "rect": [70, 10, 90, 150], "text": "below"}]}]})", 360, 90},
+  };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const Case& c : cases)
+    files.push_back({c.file.rfind("T.", 0) == 0 ? "tables/T/forms/" + c.file.substr(2) + ".json" : "forms/" + c.file + ".json",
+                     c.form});
+  const std::string structure = BuildSources(folder, "shown", files);
   ASSERT_FALSE(structure.empty());
-  const std::string pictures = folder + "/widthonly-pictures";
+  const std::string pictures = folder + "/shown-pictures";
   const std::string command = "'" QZ_BINARY_DIR "/bin/qzbuild' --form-pictures '" + structure + "' '" + pictures + "'";
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  VError err = VE_OK;
-  VRefPtr<VDrawSurface> list =
-      VRefPtr<VDrawSurface>::Adopt(VDrawSurface::ReadPNG(VFilePath(VString((pictures + "/T.List.png").c_str())), &err));
-  ASSERT_TRUE(list) << "no T.List.png";
-  EXPECT_EQ(list->GetWidth(), 400);
-  EXPECT_EQ(list->GetHeight(), 58);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  for (const Case& c : cases) {
+    VError err = VE_OK;
+    VRefPtr<VDrawSurface> picture = VRefPtr<VDrawSurface>::Adopt(
+        VDrawSurface::ReadPNG(VFilePath(VString((pictures + "/" + c.file + ".png").c_str())), &err));
+    ASSERT_TRUE(picture) << "no " << c.file << ".png";
+    EXPECT_EQ(picture->GetWidth(), c.width) << c.file;
+    EXPECT_EQ(picture->GetHeight(), c.height) << c.file;
+  }
 }
