@@ -49,6 +49,8 @@ void VSyntaxErrorQz::GetErrorDescription(VString& out) const {
   if (fExpectedKinds.empty()) {
     if (code < 1000) {
       if (!LookupIndexedString(out, 29, code)) GetErrorCodeText(sWORD(code), out);
+      if (!fUndefinedVariable.IsEmpty())
+        out.AppendCString(" The variable \"").AppendString(fUndefinedVariable).AppendCString("\" was never given a value.");
       return;
     }
     GetIndexedStringOrRef(35, code - 1000, out);

@@ -46,8 +46,11 @@ class VSyntaxErrorQz : public VErrorQz_formula {
 
   void GetErrorDescription(nexa::VString& out) const override;
   void GetActionDescription(nexa::VString& out) const override;
+  // The variable the line read before it was given a value, which the description names.
+  void SetUndefinedVariable(const nexa::VString& name) { fUndefinedVariable = name; }
 
  private:
   nexa::sLONG fTable = 0;
+  nexa::VString fUndefinedVariable;
   std::vector<nexa::uBYTE> fExpectedKinds;
 };

@@ -1,6 +1,7 @@
 #include "tools/MethodSourceTokens.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "design/CParser.h"
@@ -130,7 +131,42 @@ std::vector<std::string> CallableNames(IQzDatabase* database) {
   }
   if (auto* memory = dynamic_cast<VInMemoryDatabase*>(database))
     for (const VString& method : memory->GetMethodNames()) names.push_back(method.ToUTF8());
+  // The keywords too: "End whle" stands for one.
+  VString keyword;
+  for (sLONG k = 1; LookupIndexedString(keyword, kKeywordList, k); ++k)
+    if (!keyword.IsEmpty()) names.push_back(keyword.ToUTF8());
   return names;
+}
+
+// " (the commands with "WORD" in their name: ...)" for a name no command is near, when a word of
+// it (four letters or more) is a word of commands: "C_LONGINT" has Declare longint among them.
+std::string CommandsWithAWordOf(const std::string& typed, const std::vector<std::string>& callables) {
+  auto words = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        word += char(std::tolower(static_cast<unsigned char>(c)));
+      } else {
+        if (word.size() >= 4) out.push_back(word);
+        word.clear();
+      }
+    }
+    return out;
+  };
+  for (const std::string& word : words(typed)) {
+    std::vector<std::string> holding;
+    for (const std::string& name : callables) {
+      const std::vector<std::string> its = words(name);
+      if (std::find(its.begin(), its.end(), word) != its.end()) holding.push_back(name);
+    }
+    if (holding.empty()) continue;
+    std::stable_sort(holding.begin(), holding.end(), [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    std::string text = " (the commands with \"" + word + "\" in their name: ";
+    for (size_t k = 0; k < holding.size() && k < 5; ++k) text += (k ? ", " : "") + holding[k];
+    return text + (holding.size() > 5 ? ", ...)" : ")");
+  }
+  return std::string();
 }
 
 std::string Trimmed(std::string s) {
@@ -252,7 +288,10 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
     statementKinds.push_back(kind);
     statementLines.push_back(first);
     VString message;
-    if (HasOpenTextLiteral(statement)) {
+    const VString firstCharacter = Trimmed(statement.ToUTF8()).substr(0, 1).c_str();
+    if (firstCharacter == VString("#")) {
+      fail(first, VString("\"#\" does not start a comment: a comment starts with \"//\"."));
+    } else if (HasOpenTextLiteral(statement)) {
       LookupIndexedString(message, kLineCheckMessageList, 7);
       fail(first, message);
     } else if (LooksLikeComparisonMeantAsAssignment(parser) &&
@@ -272,7 +311,9 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
       std::string said = message.ToUTF8();
       const size_t neither = said.find("\" is neither a command nor a project method.");
       if (said.size() > 1 && said[0] == '"' && neither != std::string::npos) {
-        const std::string hint = NearestNameHint(said.substr(1, neither - 1), CallableNames(database));
+        const std::vector<std::string> callables = CallableNames(database);
+        std::string hint = NearestNameHint(said.substr(1, neither - 1), callables);
+        if (hint.empty()) hint = CommandsWithAWordOf(said.substr(1, neither - 1), callables);
         if (!hint.empty()) message = VString((said.substr(0, said.size() - 1) + hint + ".").c_str());
       }
       fail(first, message);
@@ -288,7 +329,9 @@ bool TokeniseMethodSource(const VString& text, IQzDatabase* database, VRefPtr<VQ
   }
   sql.Finish(errors);
   std::vector<MethodCheckError> blockErrors;
-  CheckBlockStructure(statementKinds, blockErrors);
+  // A statement that could not be read (a misspelt "End whle") leaves its block open: the
+  // statement is the mistake, not the block.
+  if (ok) CheckBlockStructure(statementKinds, blockErrors);
   for (const MethodCheckError& e : blockErrors) fail(statementLines[size_t(e.line)], e.message);
   std::stable_sort(errors.begin(), errors.end(),
                    [](const MethodSourceError& a, const MethodSourceError& b) { return a.line < b.line; });

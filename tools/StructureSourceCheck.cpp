@@ -191,6 +191,27 @@ const std::set<std::string>& NumberAttributes() {
   return names;
 }
 
+// The numbers the engine takes: tables and fields are numbered up to 32767.
+struct NumberRange {
+  const char* element;
+  const char* attribute;
+  long low, high;
+  const char* what;
+  const char* note;
+};
+
+const NumberRange* RangeOf(const std::string& element, const std::string& attribute) {
+  static const NumberRange kRanges[] = {
+      {"table", "id", 1, 32767, "a table number", ""},
+      {"field", "id", 1, 32767, "a field number", ""},
+      {"field", "subtable_id", 1, 32767, "a table number", ""},
+      {"field", "limiting_length", 0, 32767, "a length in characters", " (0: no limit)"},
+  };
+  for (const NumberRange& r : kRanges)
+    if (element == r.element && attribute == r.attribute) return &r;
+  return nullptr;
+}
+
 bool IsWholeNumber(const std::string& v) {
   size_t i = v.size() > 1 && v[0] == '-' ? 1 : 0;
   if (i == v.size()) return false;
@@ -266,6 +287,12 @@ bool CheckStructureSource(const std::string& xml, const std::string& file, std::
       }
       if (BooleanAttributes().count(a.name) && a.value != "true" && a.value != "false" && a.value != "1" && a.value != "0")
         problem(e, describe(e) + ": " + a.name + "=\"" + a.value + "\" is neither \"true\" nor \"false\"");
+      else if (a.name == "type" && e.name == "field" && !IsWholeNumber(a.value))
+        problem(e, describe(e) + ": type=\"" + a.value + "\" is not a field type (" + FieldTypesText() + ")");
+      else if (const NumberRange* range = RangeOf(e.name, a.name);
+               range && (!IsWholeNumber(a.value) || std::stol(a.value) < range->low || std::stol(a.value) > range->high))
+        problem(e, describe(e) + ": " + a.name + "=\"" + a.value + "\" is not " + range->what + " from " +
+                       std::to_string(range->low) + " to " + std::to_string(range->high) + range->note);
       else if (NumberAttributes().count(a.name) && !IsWholeNumber(a.value))
         problem(e, describe(e) + ": " + a.name + "=\"" + a.value + "\" is not a whole number");
     }

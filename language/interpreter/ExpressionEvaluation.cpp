@@ -378,9 +378,18 @@ void ReadVariableValue(calculLink& link, ValueCell* operand, const uint8_t* name
   IInterpreterContext* context = link.GetContext();
   if (!context) return;
   ValueCell value;
-  if (!context->GetVariable(scope, name, owner, &value, nullptr)) return;
+  // A variable read before it was given a value: the error of the wrong kind this then raises
+  // names it.
+  auto noteUndefined = [&] {
+    if (calcblock* block = link.GetBlock(); block && owner == 0) block->NoteUndefinedRead(link.GetLine(), scope, name);
+  };
+  if (!context->GetVariable(scope, name, owner, &value, nullptr)) {
+    noteUndefined();
+    return;
+  }
   if (element == -1) {
     DetachValue(&value, operand);
+    if (operand->type == VT_UNDEFINED) noteUndefined();
     return;
   }
   ReadElementValue(link, &value, element, second, operand);

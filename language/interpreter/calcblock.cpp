@@ -1,11 +1,13 @@
 #include "language/interpreter/calcblock.h"
 
+#include <cstring>
 #include <memory>
 
 #include "app/base/taskuser.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzRuntimeErrorDialog.h"
@@ -71,14 +73,46 @@ sWORD calcblock::CheckPushedError() {
   return result;
 }
 
+void calcblock::NoteUndefinedRead(Handle line, uint8_t scope, const uint8_t* name) {
+  fUndefinedLine = line;
+  fUndefinedScope = scope;
+  std::memcpy(fUndefinedName, name, sizeof fUndefinedName);
+}
+
+nexa::VString calcblock::GetUndefinedRead() const {
+  nexa::VString shown;
+  if (!fUndefinedLine || fUndefinedLine != fCurrentLine || !fContext) return shown;
+  // A value given since (by a command of the line) is not the cause.
+  ValueCell value;
+  if (fContext->GetVariable(fUndefinedScope, fUndefinedName, 0, &value, nullptr) && value.type != VT_UNDEFINED) return shown;
+  nexa::VString name;
+  MacStringToVString(fUndefinedName + 1, fUndefinedName[0], name);
+  shown = nexa::VString(fUndefinedScope == 0 ? "$" : fUndefinedScope == 2 ? "<>" : "");
+  return shown.AppendString(name);
+}
+
+namespace {
+
+// The errors of a value of the wrong kind, which a variable never given a value causes.
+bool IsWrongKindError(sWORD code) {
+  switch (code) {
+    case 7: case 8: case 15: case 32: case 54: case 55: case 64: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void RaiseLanguageErrorAt(calcblock* block, sWORD code, sLONG position, const std::vector<nexa::uBYTE>* expectedKinds) {
   if (!block) return;
   nexa::VString text;
   RenderTokenLine(block->GetCurrentLine(), text);
   // A block running no token line runs compiled code: its context knows the line's text.
   if (!block->GetCurrentLine() && block->GetLanguageContext()) block->GetLanguageContext()->GetCurrentCodeText(text);
-  nexa::VErrorBase* error = expectedKinds ? new VSyntaxErrorQz(code, text, position, *expectedKinds)
-                                          : new VSyntaxErrorQz(code, block->GetTableNumber(), text, position);
+  auto* error = expectedKinds ? new VSyntaxErrorQz(code, text, position, *expectedKinds)
+                              : new VSyntaxErrorQz(code, block->GetTableNumber(), text, position);
+  if (IsWrongKindError(code))
+    if (const nexa::VString name = block->GetUndefinedRead(); !name.IsEmpty()) error->SetUndefinedVariable(name);
   nexa::VTask::GetCurrent()->PushRetainedError(error);
   SetPendingLanguageErrorCode(block->CheckPushedError());
 }

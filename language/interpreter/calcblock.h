@@ -60,6 +60,12 @@ class calcblock : public nexa::VObject {
   // The line being executed (null between lines); errors name it.
   Handle GetCurrentLine() const { return fCurrentLine; }
   void SetCurrentLine(Handle line) { fCurrentLine = line; }
+  // A variable the line read while it had no value, for the error a value of the wrong kind then
+  // raises on that line: the name as written ($ or <> in front).
+  void NoteUndefinedRead(Handle line, uint8_t scope, const uint8_t* name);
+  // The name of a variable the current line read undefined and that has no value still; empty
+  // when none.
+  nexa::VString GetUndefinedRead() const;
   // The code the block runs (not retained), for showing the current line.
   VQzTokens* GetCode() const { return fCode; }
   void SetCode(VQzTokens* code) { fCode = code; }
@@ -82,6 +88,9 @@ class calcblock : public nexa::VObject {
   uint8_t fFlag = 1;
   nexa::sLONG fCallOption = 0;
   Handle fCurrentLine = nullptr;
+  Handle fUndefinedLine = nullptr;
+  uint8_t fUndefinedScope = 0;
+  uint8_t fUndefinedName[32] = {};  // counted
   VQzTokens* fCode = nullptr;
   nexa::sLONG fParameterCount;
   ValueCell* fParameters;

@@ -532,7 +532,8 @@ TEST_F(StructureBuilder, EachSourceMistakeIsNamedWithItsFileLineAndTheNearestKno
     std::string file;     // the source file with the mistake
     std::string text;     // its text
     std::string problem;  // the problem the build must give first, after the folder's path
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {xml, structure("\"title\" type=\"10\"", "\"title\" type=\"10\" uniqe=\"true\""),
        "structure.xml:3: the field \"title\" of the table \"Book\": \"uniqe\" is not an attribute of <field> (the nearest "
        "is \"unique\"; its attributes: name, id, uuid, type, limiting_length, never_null, unique, autosequence, styled_text, "
@@ -573,7 +574,28 @@ TEST_F(StructureBuilder, EachSourceMistakeIsNamedWithItsFileLineAndTheNearestKno
       {method, "ALRT(\"Lent\")\n", "methods/Lend.txt:1: \"ALRT\" is neither a command nor a project method (the nearest is \"Alert\")."},
       {method, "$n:=0\nWhile ($n<3)\nIf ($n=1)\n$n:=$n+1\nEnd while\n",
        "methods/Lend.txt:3: The If is not closed by End if.\n  If ($n=1)"},
+      {xml, structure("<table name=\"Book\">", "<table name=\"Book\" id=\"40000\">"),
+       "structure.xml:2: the table \"Book\": id=\"40000\" is not a table number from 1 to 32767"},
+      {xml, structure("\"author\" type=\"10\"", "\"author\" type=\"10\" limiting_length=\"-5\""),
+       "structure.xml:4: the field \"author\" of the table \"Book\": limiting_length=\"-5\" is not a length in characters "
+       "from 0 to 32767 (0: no limit)"},
+      {xml, structure("\"id\" type=\"4\"", "\"id\" type=\"alpha\""),
+       "structure.xml:5: the field \"id\" of the table \"Book\": type=\"alpha\" is not a field type (1 Boolean, 2 Byte,"},
+      {method, "C_LONGINT($n)\n",
+       "methods/Lend.txt:1: \"C_LONGINT\" is neither a command nor a project method (the commands with \"longint\" in their "
+       "name: Longint array, Declare longint,"},
+      {method, "DIALOG(\"Input\")\n",
+       "methods/Lend.txt:1: \"DIALOG\" is neither a command nor a project method (the commands with \"dialog\" in their name: "
+       "Form dialog)."},
+      {method, "While (True)\nEnd whle\n",
+       "methods/Lend.txt:2: \"End whle\" is neither a command nor a project method (the nearest is \"End while\")."},
+      {method, "# lend a book\n$n:=1\n", "methods/Lend.txt:1: \"#\" does not start a comment: a comment starts with \"//\"."},
   };
+  // Ids past the engine's numbers, or none at all, were refused as "invalid argument" or ignored.
+  for (const std::string id : {"32768", "99999999999", "0", "-3"})
+    cases.push_back({xml, structure("\"title\" type", "\"title\" id=\"" + id + "\" type"),
+                     "structure.xml:3: the field \"title\" of the table \"Book\": id=\"" + id +
+                         "\" is not a field number from 1 to 32767"});
   for (const Case& c : cases) {
     fs::remove_all(source);
     QzStructureBuilderWriteText(fs::path(source) / "structure.xml", structure("", ""));
