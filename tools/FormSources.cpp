@@ -41,7 +41,9 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "tools/ChoiceListSources.h"
+#include "tools/JsonSourceLines.h"
 #include "tools/MethodSourceTokens.h"
+#include "tools/NearestName.h"
 #include "tools/QzStructureBuilder.h"
 #include "tools/SourceFileNames.h"
 
@@ -156,6 +158,19 @@ const ClassName* FindClass(const std::string& name) {
   return nullptr;
 }
 
+// The names of a table of names, for the nearest one to a misspelt name.
+template <typename Entry, size_t N>
+std::vector<std::string> NamesOf(const Entry (&table)[N]) {
+  std::vector<std::string> names;
+  for (const Entry& e : table) names.push_back(e.name);
+  return names;
+}
+
+template <size_t N>
+std::vector<std::string> NamesOf(const char* const (&table)[N]) {
+  return std::vector<std::string>(std::begin(table), std::end(table));
+}
+
 // The record kind of an object, which its default name follows.
 sLONG RecordKindOf(const LayoutObject& o) {
   switch (o.GetObjectType()) {
@@ -236,8 +251,9 @@ struct NamedSubform {
 
 class FormReader {
  public:
-  FormReader(const fs::path& file, IQzDatabase& structure, sLONG table, std::vector<std::string>& problems)
-      : fFile(file), fStructure(structure), fTable(table), fProblems(problems) {}
+  FormReader(const fs::path& file, IQzDatabase& structure, sLONG table, std::vector<std::string>& problems,
+             const JsonSourceLines* lines = nullptr)
+      : fFile(file), fStructure(structure), fTable(table), fProblems(problems), fLines(lines) {}
 
   // A new document for the JSON, or null when it is bad.
   VLayoutDocument* Read(const Json& form, sLONG key);
@@ -247,8 +263,11 @@ class FormReader {
   sWORD formType = 1;
 
  private:
+  // The problem at the line of what it names within the object (or form) being read.
   bool Fail(const std::string& object, const std::string& message) {
-    fProblems.push_back(fFile.string() + (object.empty() ? "" : ": object \"" + object + "\"") + ": " + message);
+    const int line = fLines && fReading ? fLines->LineOfNamed(*fReading, message) : 0;
+    fProblems.push_back(fFile.string() + (line > 0 ? ":" + std::to_string(line) : "") +
+                        (object.empty() ? "" : ": object \"" + object + "\"") + ": " + message);
     return false;
   }
   // A form keeps a text object's text in the legacy 8-bit character set: what that set lacks
@@ -280,6 +299,11 @@ class FormReader {
   std::vector<std::string>& fProblems;
   VLayoutDocument* fDocument = nullptr;
   std::set<std::u16string> fNames;
+  const JsonSourceLines* fLines;
+  const Json* fReading = nullptr;  // the object, or the form, being read
+  std::set<std::string> fWithMethods;  // the objects whose method file was looked for
+  // A file FORM.OBJECT.txt whose object takes no method: its code would be left out.
+  bool CheckMethodFiles();
 
  public:
   std::map<std::string, sLONG> choiceLists;  // the structure's lists by name
@@ -450,7 +474,8 @@ bool FormReader::ReadEvents(const Json& j, const std::string& object, uLONG8& ma
     if (e.is_number_integer())
       code = e.get<sLONG>();
     else if (e.is_string() && !ValueOf(kEvents, e.get<std::string>(), code))
-      return Fail(object, "\"" + e.get<std::string>() + "\" is not an event");
+      return Fail(object, "\"" + e.get<std::string>() + "\" is not an event" +
+                              NearestNameHint(e.get<std::string>(), NamesOf(kEvents)));
     if (code < 0 || code > 63) return Fail(object, "an event is a name or a number from 0 to 63");
     mask |= uLONG8(1) << code;
   }
@@ -478,6 +503,11 @@ bool FormReader::ReadFont(const Json& j, VLayoutObjectFontSpec& font, const std:
   if (!j.contains("font")) return true;
   const Json& f = j["font"];
   if (!f.is_object()) return Fail(object, "\"font\" is not an object");
+  static const char* const kFontKeys[] = {"name", "size", "bold", "italic", "underline", "align"};
+  for (const auto& item : f.items())
+    if (std::find(std::begin(kFontKeys), std::end(kFontKeys), item.key()) == std::end(kFontKeys))
+      return Fail(object, "the font has no key \"" + item.key() + "\"" + NearestNameHint(item.key(), NamesOf(kFontKeys)) +
+                              " (its keys: name, size, bold, italic, underline, align)");
   if (f.contains("name")) {
     if (!f["name"].is_string()) return Fail(object, "the font's \"name\" is not a text");
     font.fontName = V(f["name"].get<std::string>());
@@ -496,8 +526,12 @@ bool FormReader::ReadFont(const Json& j, VLayoutObjectFontSpec& font, const std:
     }
   }
   const char* styles[] = {"bold", "italic", "underline"};
-  for (int i = 0; i < 3; ++i)
-    if (f.contains(styles[i]) && f[styles[i]].is_boolean() && f[styles[i]].get<bool>()) font.style |= uWORD(1 << i);
+  for (int i = 0; i < 3; ++i) {
+    if (!f.contains(styles[i])) continue;
+    if (!f[styles[i]].is_boolean())
+      return Fail(object, std::string("the font's \"") + styles[i] + "\" is true or false, not " + f[styles[i]].dump());
+    if (f[styles[i]].get<bool>()) font.style |= uWORD(1 << i);
+  }
   if (f.contains("align")) {
     sLONG value = 0;
     if (!f["align"].is_string() || !ValueOf(kAlignments, f["align"].get<std::string>(), value))
@@ -508,6 +542,7 @@ bool FormReader::ReadFont(const Json& j, VLayoutObjectFontSpec& font, const std:
 }
 
 bool FormReader::ReadMethod(const Json& j, LayoutObject& o, const std::string& object) {
+  fWithMethods.insert(object);
   fs::path file = fFile.parent_path() / (fFile.stem().string() + "." + object + ".txt");
   std::error_code ec;
   bool hasFile = !object.empty() && fs::is_regular_file(file, ec);
@@ -526,6 +561,37 @@ bool FormReader::ReadMethod(const Json& j, LayoutObject& o, const std::string& o
   }
   methods.push_back(method);
   return true;
+}
+
+bool FormReader::CheckMethodFiles() {
+  const std::string stem = fFile.stem().string() + ".";
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (const std::u16string& n : fNames) names.push_back(U8(VString(n)));
+  bool ok = true;
+  for (const auto& entry : fs::directory_iterator(fFile.parent_path(), ec)) {
+    const std::string file = entry.path().filename().string();
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt" || file.rfind(stem, 0) != 0 ||
+        file.size() <= stem.size() + 4)
+      continue;
+    const std::string object = file.substr(stem.size(), file.size() - stem.size() - 4);
+    if (object.empty() || fWithMethods.count(object)) continue;
+    // The form method of another form whose name goes on from this one's ("Input.List"), or its
+    // objects' methods.
+    bool another = false;
+    for (size_t dot = object.find('.');; dot = object.find('.', dot + 1)) {
+      another = another || fs::exists(fFile.parent_path() / (stem + object.substr(0, dot) + ".json"), ec);
+      if (dot == std::string::npos) break;
+    }
+    if (another) continue;
+    const bool exists = std::find(names.begin(), names.end(), object) != names.end();
+    fProblems.push_back(entry.path().string() + ": " +
+                        (exists ? "the object \"" + object + "\" takes no method"
+                                : "the form has no object \"" + object + "\"" + NearestNameHint(object, names)) +
+                        ": the method would be left out");
+    ok = false;
+  }
+  return ok;
 }
 
 bool FormReader::ReadCommon(const Json& j, LayoutObject& o, const std::string& name) {
@@ -585,6 +651,13 @@ std::string UnknownKey(const Json& j, const char* const (&keys)[N]) {
 }
 
 LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
+  // Back to the enclosing one (a group's) once read.
+  struct Reading {
+    const Json*& at;
+    const Json* before;
+    ~Reading() { at = before; }
+  } reading{fReading, fReading};
+  fReading = &j;
   if (!j.is_object()) {
     Fail("", "an object is not a JSON object");
     return nullptr;
@@ -604,13 +677,22 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       "style",     "subtable",           "table",      "text",      "threeState",    "tip",
       "title",     "type",               "url",        "variable",  "verticalScrollBar"};
   if (std::string unknown = UnknownKey(j, kObjectKeys); !unknown.empty()) {
-    Fail(name, "an object has no key \"" + unknown + "\"");
+    Fail(name, "an object has no key \"" + unknown + "\"" + NearestNameHint(unknown, NamesOf(kObjectKeys)));
     return nullptr;
   }
+  // A switch given as a text ("enterable": "no") would read as its default, without a word.
+  for (const char* key : {"enterable", "deletable", "draggable", "droppable", "mandatory", "multipleSelection",
+                          "methodAccess", "threeState", "automaticInsertion", "verticalScrollBar", "horizontalScrollBar"})
+    if (j.contains(key) && !j[key].is_boolean()) {
+      Fail(name, std::string("\"") + key + "\" is true or false, not " + j[key].dump());
+      return nullptr;
+    }
   std::string className = j.contains("class") && j["class"].is_string() ? j["class"].get<std::string>() : "";
   const ClassName* cls = FindClass(className);
   if (!cls) {
-    Fail(name, className.empty() ? "the object has no \"class\"" : "\"" + className + "\" is not a class of object");
+    Fail(name, className.empty() ? "the object has no \"class\""
+                                 : "\"" + className + "\" is not a class of object" +
+                                       NearestNameHint(className, NamesOf(kClasses)));
     return nullptr;
   }
   if (V(name).GetLength() > 31) {
@@ -752,7 +834,9 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       // The forms of a table's list, and those of a subtable's, stored among its parent table's.
       if (s->tableReference != 0) {
         const sLONG holder = s->tableReference < 0 ? -s->tableReference : fTable;
-        const std::string where = fFile.string() + ": object \"" + name + "\"";
+        const int line = fLines ? fLines->LineOfNamed(j, "\"listForm\" \"detailForm\"") : 0;
+        const std::string where =
+            fFile.string() + (line > 0 ? ":" + std::to_string(line) : "") + ": object \"" + name + "\"";
         std::string holderName = table;
         if (holderName.empty()) {
           VString own;
@@ -805,7 +889,14 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       if (fSubtable && table == fTable) proxy = fSubtable;
       field = proxy ? proxy->FindFieldNumber(V(fieldName)) : 0;
       if (field == 0) {
-        Fail(name, "\"" + text + "\" is not a field" + (fTable ? "" : " (a project form names its table: \"[Table]field\")"));
+        std::vector<std::string> fields;
+        for (sLONG n = 1; proxy && n <= proxy->CountFields(); ++n) {
+          VString fieldText;
+          if (proxy->FieldExists(n)) proxy->GetFieldName(n, fieldText);
+          if (!fieldText.IsEmpty()) fields.push_back(U8(fieldText));
+        }
+        Fail(name, "\"" + text + "\" is not a field" + (fTable || table ? NearestNameHint(fieldName, fields)
+                                                                         : " (a project form names its table: \"[Table]field\")"));
         return nullptr;
       }
       f->fieldNumber = uWORD(field);
@@ -1070,6 +1161,7 @@ bool FormReader::ReadObjects(const Json& list, LayoutObject*& first, LayoutObjec
 }
 
 VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
+  fReading = &form;
   if (!form.is_object()) {
     Fail("", "the form is not a JSON object");
     return nullptr;
@@ -1080,7 +1172,7 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
                                           "inherits", "resizable", "limits", "subtable", "menuBar",
                                           "bands",    "pages",  "everyPage", "method"};
   if (std::string unknown = UnknownKey(form, kFormKeys); !unknown.empty()) {
-    Fail("", "the form has no key \"" + unknown + "\"");
+    Fail("", "the form has no key \"" + unknown + "\"" + NearestNameHint(unknown, NamesOf(kFormKeys)));
     return nullptr;
   }
   std::string name = fFile.stem().string();
@@ -1183,6 +1275,7 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
       methods.push_back({nullptr, file.string(), text});
     }
   }
+  if (ok) ok = CheckMethodFiles();
   if (!ok) {
     fDocument->Release();
     return nullptr;
@@ -1240,7 +1333,15 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     for (const fs::path& t : tables) {
       sLONG number = structure.GetTableNumber(V(t.filename().string()));
       if (number == 0) {
-        problems.push_back(t.string() + ": there is no table \"" + t.filename().string() + "\" in the structure");
+        std::vector<std::string> names;
+        for (sLONG n = 1; n <= structure.CountTables(); ++n)
+          if (const IQzTableProxy* table = structure.GetTableProxy(n)) {
+            VString tableName;
+            table->GetTableName(tableName);
+            names.push_back(U8(tableName));
+          }
+        problems.push_back(t.string() + ": there is no table \"" + t.filename().string() + "\" in the structure" +
+                           NearestNameHint(t.filename().string(), names));
         ok = false;
         continue;
       }
@@ -1272,7 +1373,8 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
       continue;
     }
     sLONG key = container.UniqueID(kResType_Form);
-    FormReader reader(source.file, structure, source.table, problems);
+    const JsonSourceLines lines(bytes, form);
+    FormReader reader(source.file, structure, source.table, problems, &lines);
     reader.choiceLists = choiceLists;
     VLayoutDocument* document = reader.Read(form, key);
     if (!document) {

@@ -1,6 +1,7 @@
 #include "tools/MenuSources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
+#include "tools/JsonSourceLines.h"
+#include "tools/NearestName.h"
 #include "tools/SourceFileNames.h"
 #include "tools/StructureSourceWriter.h"
 #include "ui/VIdMenuManger.h"
@@ -32,18 +35,38 @@ class MenuReader {
   MenuReader(const fs::path& file, const fs::path& methods, std::vector<std::string>& problems)
       : fFile(file.filename().string()), fMethods(methods), fProblems(problems) {}
 
-  bool Problem(const std::string& where, const std::string& what) {
-    fProblems.push_back("menus/" + fFile + ": " + where + ": " + what);
+  // The problem, at the line of what it names within the value at (when the text is known).
+  bool Problem(const std::string& where, const std::string& what, const Json* at = nullptr) {
+    const int line = fLines && at ? fLines->LineOfNamed(*at, what) : 0;
+    fProblems.push_back("menus/" + fFile + (line > 0 ? ":" + std::to_string(line) : "") + ": " + where + ": " + what);
     return false;
   }
+  void SetLines(const JsonSourceLines* lines) { fLines = lines; }
 
   bool Keys(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
-    if (!j.is_object()) return Problem(where, "not an object");
+    if (!j.is_object()) return Problem(where, "not an object", &j);
     for (const auto& item : j.items()) {
       const std::string& key = item.key();  // clang 14 lambdas capture no structured binding
       if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
-        return Problem(where, "unknown property \"" + key + "\"");
+        return Problem(where, "unknown property \"" + key + "\"" +
+                                  NearestNameHint(key, std::vector<std::string>(allowed.begin(), allowed.end())),
+                       &j);
     }
+    return true;
+  }
+
+  // A value of the kind asked: a switch given as a text ("enabled": "no") would throw, or read
+  // as its default.
+  bool Kinds(const Json& j, const std::string& where) {
+    for (const char* key : {"separator", "newProcess", "enabled", "checked"})
+      if (j.contains(key) && !j[key].is_boolean())
+        return Problem(where, std::string("\"") + key + "\" is true or false, not " + j[key].dump(), &j);
+    if (j.contains("style") && !j["style"].is_number_integer())
+      return Problem(where, "\"style\" is a number, not " + j["style"].dump(), &j);
+    if (j.contains("parameter") && !j["parameter"].is_string())
+      return Problem(where, "\"parameter\" is a text, not " + j["parameter"].dump(), &j);
+    if (j.contains("modifiers") && !j["modifiers"].is_array())
+      return Problem(where, "\"modifiers\" is a list of shift, alt, control", &j);
     return true;
   }
 
@@ -55,7 +78,8 @@ class MenuReader {
       const std::string text = j.is_object() && j.contains("text") && j["text"].is_string() ? j["text"].get<std::string>() : "";
       const std::string here = where + "/" + (text.empty() ? std::string("(item)") : text);
       if (!Keys(j, here, {"text", "separator", "method", "newProcess", "action", "parameter", "key", "modifiers",
-                          "enabled", "checked", "style", "items"}))
+                          "enabled", "checked", "style", "items"}) ||
+          !Kinds(j, here))
         return false;
       VTreeMenuItem* item = menu.NewMenuItemAt(0);
       VRefPtr<VTreeMenuItem> hold = VRefPtr<VTreeMenuItem>::Adopt(item);
@@ -64,26 +88,33 @@ class MenuReader {
         item->SetSeparator(true);
         continue;
       }
-      if (text.empty()) return Problem(here, "an item needs a \"text\" (or \"separator\": true)");
+      if (text.empty()) return Problem(here, "an item needs a \"text\" (or \"separator\": true)", &j);
       item->SetText(VString(text.c_str()), false);
       if (j.contains("method")) {
-        if (!j["method"].is_string()) return Problem(here, "\"method\" is not a text");
+        if (!j["method"].is_string()) return Problem(here, "\"method\" is not a text", &j);
         const std::string method = j["method"].get<std::string>();
         std::error_code ec;
-        if (!fs::exists(fMethods / (method + ".txt"), ec)) return Problem(here, "no project method \"" + method + "\"");
+        if (!fs::exists(fMethods / (method + ".txt"), ec)) {
+          std::vector<std::string> methods;
+          for (const auto& entry : fs::directory_iterator(fMethods, ec))
+            if (entry.path().extension() == ".txt") methods.push_back(entry.path().stem().string());
+          return Problem(here, "no project method \"" + method + "\"" + NearestNameHint(method, methods), &j);
+        }
         item->SetMethodName(VString(method.c_str()));
       }
       if (j.contains("newProcess")) item->SetStartNewProcess(j["newProcess"].get<bool>());
       if (j.contains("action")) {
-        if (!j["action"].is_number_integer()) return Problem(here, "\"action\" is not a number");
+        if (!j["action"].is_number_integer()) return Problem(here, "\"action\" is not a number", &j);
         const sLONG action = j["action"].get<sLONG>();
-        if (action < 1 || action > 40) return Problem(here, "\"action\" is not a standard action (1 to 40)");
+        if (action < 1 || action > 40) return Problem(here, "\"action\" is not a standard action (1 to 40)", &j);
         item->SetStandardAction(action);
       }
       if (j.contains("parameter")) item->SetItemRef(VString(j["parameter"].get<std::string>().c_str()));
       if (j.contains("key")) {
         const std::string key = j["key"].is_string() ? j["key"].get<std::string>() : "";
-        if (key.empty()) return Problem(here, "\"key\" is not a character or a key name");
+        // The shortcut is the key with control: a letter or a digit.
+        if (key.size() != 1 || !std::isalnum(static_cast<unsigned char>(key[0])))
+          return Problem(here, "\"key\" is one letter or digit (the shortcut, with control), not " + j["key"].dump(), &j);
         item->SetKeyString(VString(key.c_str()));
       }
       if (j.contains("modifiers")) {
@@ -92,7 +123,8 @@ class MenuReader {
           const std::string name = m.is_string() ? m.get<std::string>() : "";
           auto it = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
                                  [&](const Modifier& k) { return name == k.name; });
-          if (it == std::end(kModifierNames)) return Problem(here, "unknown modifier \"" + name + "\" (shift, alt, control)");
+          if (it == std::end(kModifierNames))
+            return Problem(here, "unknown modifier \"" + name + "\" (shift, alt, control)", &j);
           bits |= it->bit;
         }
         item->SetModifiers(bits);
@@ -116,19 +148,21 @@ class MenuReader {
   // The bar of a file: its menus as items of the bar, each with its submenu.
   VTreeMenu* ReadBar(const Json& j, const std::string& name) {
     if (!Keys(j, name, {"number", "menus"})) return nullptr;
-    if (!j.contains("menus") || !j["menus"].is_array()) return Problem(name, "a bar needs its \"menus\""), nullptr;
+    if (!j.contains("menus") || !j["menus"].is_array()) return Problem(name, "a bar needs its \"menus\"", &j), nullptr;
     auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
     bar->SetDistantName(VString(name.c_str()));
     for (const Json& m : j["menus"]) {
       const std::string title = m.is_object() && m.contains("title") && m["title"].is_string() ? m["title"].get<std::string>() : "";
       const std::string here = name + "/" + (title.empty() ? std::string("(menu)") : title);
       if (!Keys(m, here, {"title", "items"})) return nullptr;
-      if (title.empty()) return Problem(here, "a menu needs a \"title\""), nullptr;
+      if (title.empty()) return Problem(here, "a menu needs a \"title\"", &m), nullptr;
       VRefPtr<VTreeMenuItem> item = VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemAt(0));
       item->SetText(VString(title.c_str()), false);
       auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
       menu->SetDistantName(VString(title.c_str()));
-      if (!ReadItems(m.contains("items") ? m["items"] : Json::array(), *menu, here, 0)) return nullptr;
+      static const Json kNoItems = Json::array();
+      // The menu's own items, not a copy: the lines of the source are those of its values.
+      if (!ReadItems(m.contains("items") ? m["items"] : kNoItems, *menu, here, 0)) return nullptr;
       item->SetSubMenu(menu.Get());
     }
     bar->Retain();
@@ -138,6 +172,7 @@ class MenuReader {
  private:
   std::string fFile;
   fs::path fMethods;
+  const JsonSourceLines* fLines = nullptr;
   std::vector<std::string>& fProblems;
 };
 
@@ -198,6 +233,8 @@ bool StoreMenuSources(const fs::path& sourceFolder, CPseudoResContainer& contain
       ok = reader.Problem("(file)", std::string("not JSON: ") + e.what());
       continue;
     }
+    const JsonSourceLines lines(bytes, j);
+    reader.SetLines(&lines);
     auto bar = VRefPtr<VTreeMenu>::Adopt(reader.ReadBar(j, file.stem().string()));
     if (!bar) {
       ok = false;
@@ -206,9 +243,9 @@ bool StoreMenuSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     sLONG number = 0;
     if (j.contains("number")) {
       number = j["number"].is_number_integer() ? j["number"].get<sLONG>() : 0;
-      if (number < 1) ok = reader.Problem(file.stem().string(), "\"number\" is not a bar number (1 and up)");
+      if (number < 1) ok = reader.Problem(file.stem().string(), "\"number\" is not a bar number (1 and up)", &j);
       if (std::find(taken.begin(), taken.end(), number) != taken.end())
-        ok = reader.Problem(file.stem().string(), "another bar has the number " + std::to_string(number));
+        ok = reader.Problem(file.stem().string(), "another bar has the number " + std::to_string(number), &j);
       taken.push_back(number);
     }
     bar->SetIdProperty(number);

@@ -255,7 +255,7 @@ TEST_F(ChoiceListSources, ABadListOrAnUnknownListIsAProblemAndNothingIsBuilt) {
       {"choicelists/AListNameOfMoreThanThirtyOneChars.txt", "Red\n", "choicelists/AListNameOfMoreThanThirtyOneChars.txt: a choice list name has 1 to 31 characters"},
       {"forms/Pick.json", R"({"name": "Pick", "pages": [{"objects": [
         {"class": "variable", "name": "vShade", "rect": [10, 10, 30, 200], "choiceList": "Shades"}]}]})",
-       "forms/Pick.json: object \"vShade\": \"choiceList\" is the name of one of the choice lists"},
+       "forms/Pick.json:2: object \"vShade\": \"choiceList\" is the name of one of the choice lists"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);

@@ -321,6 +321,22 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {R"([{"class": "subform", "name": "s2", "rect": [0, 0, 10, 10], "table": "Invoice", "listForm": "Rows",
             "detailForm": "Card"}])",
        "object \"s2\": there is no form \"Card\" of the table \"Invoice\""},
+      // Misspelt names with the nearest known one; values of the wrong kind that read as a default.
+      {R"([{"class": "buton", "name": "bOK", "rect": [0, 0, 10, 10]}])",
+       "object \"bOK\": \"buton\" is not a class of object (the nearest is \"button\")"},
+      {R"([{"class": "field", "name": "f2", "rect": [0, 0, 10, 10], "field": "[Customer]nmae"}])",
+       "object \"f2\": \"[Customer]nmae\" is not a field (the nearest is \"name\")"},
+      {R"([{"class": "button", "name": "b2", "rect": [0, 0, 10, 10], "titel": "OK"}])",
+       "object \"b2\": an object has no key \"titel\" (the nearest is \"title\")"},
+      {R"([{"class": "button", "name": "b3", "rect": [0, 0, 10, 10], "events": ["clickd"]}])",
+       "object \"b3\": \"clickd\" is not an event (the nearest is \"clicked\")"},
+      {"[]", "the form has no key \"widht\" (the nearest is \"width\")", R"(, "widht": 300)"},
+      {R"([{"class": "text", "name": "t1", "rect": [0, 0, 10, 10], "text": "x", "font": {"size": 16, "blod": true}}])",
+       "object \"t1\": the font has no key \"blod\" (the nearest is \"bold\")"},
+      {R"([{"class": "text", "name": "t2", "rect": [0, 0, 10, 10], "text": "x", "font": {"bold": "yes"}}])",
+       "object \"t2\": the font's \"bold\" is true or false, not \"yes\""},
+      {R"([{"class": "variable", "name": "v8", "rect": [0, 0, 10, 10], "enterable": "no"}])",
+       "object \"v8\": \"enterable\" is true or false, not \"no\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -329,12 +345,68 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
     std::vector<std::string> problems;
     EXPECT_FALSE(Build(problems));
     ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems[0].rfind(file.string() + ": " + c.problem, 0), 0u) << problems[0];
+    EXPECT_EQ(problems[0].rfind(file.string() + ":1: " + c.problem, 0), 0u) << problems[0];
     EXPECT_FALSE(fs::exists(target));
     for (const auto& entry : fs::directory_iterator(dir.File("")))
       EXPECT_EQ(entry.path().filename().string().find(".building"), std::string::npos);
     fs::remove(file);
   }
+}
+
+// A problem names the line of what it is about: the key, or the text, the message names.
+TEST_F(FormSources, AProblemNamesTheLineOfWhatItIsAbout) {
+  struct Case {
+    const char* form;
+    const char* problem;
+  } cases[] = {
+      {"{\n  \"pgaes\": []\n}", ":2: the form has no key \"pgaes\" (the nearest is \"pages\")"},
+      {"{\"pages\": [{\"objects\": [\n  {\"class\": \"oval\", \"name\": \"o\", \"rect\": [0, 0, 9, 9]},\n"
+       "  {\"class\": \"text\", \"name\": \"t\",\n   \"rect\": [0, 0, 9, 9],\n   \"font\": {\n     \"blod\": true}}]}]}",
+       ":6: object \"t\": the font has no key \"blod\""},
+      {"{\"pages\": [{\"objects\": [\n  {\"class\": \"button\", \"name\": \"b\", \"rect\": [0, 0, 9, 9],\n   \"events\": [\n"
+       "     \"clicked\",\n     \"clickd\"]}]}]}",
+       ":5: object \"b\": \"clickd\" is not an event"},
+      // A group's object, then the group's own key.
+      {"{\"pages\": [{\"objects\": [{\"class\": \"group\", \"name\": \"g\", \"rect\": [0, 0, 9, 9], \"objects\": [\n"
+       "  {\"class\": \"oval\", \"name\": \"o\", \"rect\": [0, 0, 9, 9],\n   \"colour\": 1}]}]}]}",
+       ":3: object \"o\": an object has no key \"colour\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const fs::path file = source / "forms" / "Bad.json";
+    WriteText(file, c.form);
+    std::vector<std::string> problems;
+    EXPECT_FALSE(Build(problems));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].rfind(file.string() + c.problem, 0), 0u) << problems[0];
+    fs::remove(file);
+  }
+}
+
+// An object method file whose object is not in the form (misspelt, renamed) would be left out
+// without a word: it is refused, naming the nearest object.
+TEST_F(FormSources, AMethodFileOfNoObjectIsRefused) {
+  WriteText(source / "forms" / "Input.json",
+            R"({"pages": [{"objects": [{"class": "button", "name": "bOK", "rect": [0, 0, 20, 80]}]}]})");
+  WriteText(source / "forms" / "Input.bOKK.txt", "ALERT(\"OK\")\n");
+  std::vector<std::string> problems;
+  EXPECT_FALSE(Build(problems));
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0], (source / "forms" / "Input.bOKK.txt").string() +
+                             ": the form has no object \"bOKK\" (the nearest is \"bOK\"): the method would be left out");
+  fs::rename(source / "forms" / "Input.bOKK.txt", source / "forms" / "Input.bOK.txt");
+  problems.clear();
+  EXPECT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+}
+
+// A table's folder of a misspelt name names the table it most likely stands for.
+TEST_F(FormSources, AFolderOfNoTableNamesTheNearestTable) {
+  WriteText(source / "tables" / "Custmer" / "forms" / "List.json", R"({"pages": [{"objects": []}]})");
+  std::vector<std::string> problems;
+  EXPECT_FALSE(Build(problems));
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0], (source / "tables" / "Custmer").string() +
+                             ": there is no table \"Custmer\" in the structure (the nearest is \"Customer\")");
 }
 
 // A number beyond a double is no JSON the builder takes: the file is named, nothing is built.
@@ -411,6 +483,7 @@ TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens)
   // key 1, the mark of a form whose layout is gone.
   WriteText(source / "forms" / "Home.json",
             R"({"name": "AFormWithAVeryLongName26", "pages": [{"objects": []}]})");
+  fs::remove(source / "forms" / "Home.bOK.txt");  // its object is gone
   std::vector<std::string> problems;
   ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
   std::vector<uBYTE> parameters = ReadResource(target, kResType_Parameters, 0);
@@ -734,6 +807,7 @@ TEST_F(FormSources, ATextTheLegacyCharacterSetLacksIsNamedByAWarning) {
             R"({"name": "Home", "pages": [{"objects": [
     {"class": "text", "name": "Plain", "rect": [5, 10, 25, 300], "text": "Ünïcödé café"},
     {"class": "text", "name": "Wide", "rect": [30, 10, 50, 300], "text": "Ünïcödé 中文 Москва"}]}]})");
+  fs::remove(source / "forms" / "Home.bOK.txt");  // its object is gone
   std::vector<std::string> problems;
   ::testing::internal::CaptureStderr();
   const bool built = Build(problems);

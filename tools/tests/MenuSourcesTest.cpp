@@ -178,6 +178,13 @@ TEST_F(MenuSources, BadBarsNameTheFileAndTheItemAndLeaveNoStructure) {
       {R"({"menus": [{"title": "F", "items": [{"text": "A", "method": "Nowhere"}]}]})", "Bad/F/A: no project method \"Nowhere\""},
       {R"({"menus": [{"title": "F", "items": [{"text": "A", "action": 41}]}]})", "Bad/F/A: \"action\" is not a standard action (1 to 40)"},
       {R"({"menus": [{"title": "F", "items": [{"text": "A", "colour": 1}]}]})", "Bad/F/A: unknown property \"colour\""},
+      {R"({"menus": [{"title": "F", "itmes": []}]})", "Bad/F: unknown property \"itmes\" (the nearest is \"items\")"},
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "key": "QQ"}]}]})",
+       "Bad/F/A: \"key\" is one letter or digit (the shortcut, with control), not \"QQ\""},
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "enabled": "no"}]}]})",
+       "Bad/F/A: \"enabled\" is true or false, not \"no\""},
+      {R"({"menus": [{"title": "F", "items": [{"text": "A", "method": "Helo"}]}]})",
+       "Bad/F/A: no project method \"Helo\" (the nearest is \"Hello\")"},
       {R"({"menus": [{"title": "F", "items": [{"method": "Hello"}]}]})", "Bad/F/(item): an item needs a \"text\""},
       {R"({"menus": [{"title": "F", "items": [{"text": "A", "modifiers": ["hyper"]}]}]})", "Bad/F/A: unknown modifier \"hyper\""},
       {R"({"menus": [{"items": []}]})", "Bad/(menu): a menu needs a \"title\""},
@@ -194,7 +201,9 @@ TEST_F(MenuSources, BadBarsNameTheFileAndTheItemAndLeaveNoStructure) {
     std::vector<std::string> problems;
     EXPECT_FALSE(Build(problems));
     ASSERT_FALSE(problems.empty());
-    const std::string expected = "menus/" + file.filename().string() + ": " + c.problem;
+    // Each on the first line; not JSON has no line of what it names.
+    const std::string expected =
+        "menus/" + file.filename().string() + (std::string(c.problem).rfind("(file)", 0) == 0 ? ": " : ":1: ") + c.problem;
     EXPECT_EQ(problems[0].rfind(expected, 0), 0u) << problems[0];
     EXPECT_FALSE(fs::exists(target));
     fs::remove(file);
