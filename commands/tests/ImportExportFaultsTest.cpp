@@ -13,6 +13,7 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "data/ImportExportEngine.h"
 #include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
 #include "database/VDBTableContext.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"

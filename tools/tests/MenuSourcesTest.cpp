@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr OsType kBar = MakeOsType('B', 'A', 'Q', 'Z');
-constexpr OsType kShared = MakeOsType('M', 'E', 'N', 'Q');
 
 void MenuSourcesWriteText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
