@@ -21,7 +21,7 @@ using namespace graph;
 // Record offsets of the flat and the three-dimensional layouts.
 constexpr size_t kFlatAxis = 400, kFlatGrid = 460, kFlatLabel = 532, kFlatTitle = 584, kDeepAxis = 342,
                  kDeepGrid = 432, kDeepLabel = 540, kDeepTitle = 618, kValueAxisCrossing = 398,
-                 kDataLabels = 378, kLegendSecond = 227, kLegendOrder = 228, kLegendKey = 229, kLegendSide = 230,
+                 kLegendSecond = 227, kLegendOrder = 228, kLegendKey = 229, kLegendSide = 230,
                  kLegendAlign = 231, kLegendRect = 232, kLegendLine = 240, kLegendFill = 256, kLegendText = 270,
                  kViewH = 334, kViewV = 338;
 // The second value scale of an XY graph (its type options).

@@ -27,7 +27,6 @@ constexpr size_t kXYScaleMode = 644, kXYAuto = 648, kXYDataMin = 652, kXYDataMax
                  kXYAxisMax = 682, kXYMinorUnit = 692, kXYMinorStep = 694, kXYMajorUnit = 704, kXYMajorStep = 706,
                  kXYPixels = 716, kXYConnect = 751,
                  kXYRegression = 752;
-constexpr size_t kLineOptions = 644;  // horizontal, stacked, marker style
 
 std::array<uint8_t, kFillSize> FillOf(uint32_t colour) {
   std::array<uint8_t, kFillSize> f{};
