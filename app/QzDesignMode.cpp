@@ -21,6 +21,7 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
+#include "app/QzBuildApplicationDialog.h"
 #include "design/deploy/BuildApplication.h"
 #include "design/deploy/BuildPlist.h"
 #include "design/deploy/LogBuild.h"
@@ -298,6 +299,7 @@ void BuildApplicationOfDatabase(VQzDatabase& database) {
     sources.deskrunProgram = program.string();
     sources.serverProgram = (program.parent_path() / "qzserver").string();
   }
+  if (!AskBuildApplicationSettings({sources.settingsFile, structure.stem().string()})) return;
   fs::path out = structure.parent_path() / "Build";
   std::unique_ptr<VXmlPrefsFile> settings = OpenPlistFile(nexa::VString(sources.settingsFile.c_str()));
   nexa::VString destination;
@@ -313,6 +315,19 @@ void BuildApplicationOfDatabase(VQzDatabase& database) {
   std::printf("Build application: %s (%s)\n", result == 0 ? "done" : "failed",
               (GetBuildResultName(result, &name), name.ToUTF8().c_str()));
   std::fflush(stdout);
+  // The outcome on screen too: the folders built, or what stopped the build.
+  nexa::VString said;
+  for (nexa::sLONG i = 1; i <= log.GetCount(); ++i) {
+    if (result != 0 && log.GetMessageType(i).ToUTF8() == "Comment") continue;
+    said.AppendString(log.GetMessage(i)).AppendCString("\r");
+  }
+  nexa::VString text = result == 0 ? DesignMenuText("DM_BuildDone", "The application was built.\r$1", said)
+                                    : DesignMenuText("DM_BuildFailed", "The application was not built ($1).\r", name);
+  if (result != 0) {
+    text.AppendString(said);
+    text.AppendString(DesignMenuText("DM_BuildLog", "See $1", nexa::VString((out / "BuildApplicationLog.xml").string().c_str())));
+  }
+  ShowAlert(text, 0);
 }
 
 // A design menu's action, as the design process takes it from its queue.

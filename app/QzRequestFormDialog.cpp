@@ -31,6 +31,7 @@ const QzRequestForm* FindRequestForm(const std::string& name) {
       {"alertrequest", "Connection lost", {}, {}},
       {"UpgradeClient", "Update", {}, {}},
       {"ServerQuit", "Quit the server", {}, {"vMessage", "vTime", "rDisconnect", "rWaitForDisc", "rDisconnectNow"}},
+      {"BuildApplication", "Build Application", {}, {}},
   };
   for (const QzRequestForm& form : kForms)
     if (name == form.form) return &form;

@@ -1,7 +1,7 @@
 #pragma once
 // Dialog requests that have a form of their own among the program's dialogs ("AssistantOpenClient",
-// "alertrequest", "UpgradeClient", "ServerQuit") show that form where someone is at the screen,
-// rather than the plain layout of texts and buttons. The form's variables carry the request's
+// "alertrequest", "UpgradeClient", "ServerQuit", "BuildApplication") show that form where someone
+// is at the screen, rather than the plain layout of texts and buttons. The form's variables carry the request's
 // texts by name (a list's name given once per row fills a text array, its no row selected);
 // the button clicked among the request's choices is the answer's hit, and the answer gives the
 // form's variables by name again (a list: the number of its selected row, from 1).

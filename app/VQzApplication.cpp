@@ -1,4 +1,7 @@
 #include "app/VQzApplication.h"
+
+#include <charconv>
+
 #include "app/QzDebugScript.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VDebugWindowDelegate.h"
@@ -6,6 +9,7 @@
 #include "app/QzBuiltFolderRun.h"
 #include "app/QzErrorTableNames.h"
 #include "app/QzStartupDatabase.h"
+#include "network/protocol/QzBuiltApplication.h"
 #include "network/protocol/QzTransport.h"
 #include "runtime/ProgramVersion.h"
 #include "network/transport/QzTransportSwitch.h"
@@ -579,7 +583,20 @@ int QzServerStart(int argc, char** argv) {
     std::cerr << "qzserver: give the structure file to serve\n";
     return 2;
   }
-  if (cl.serverPort < 0) cl.serverPort = kQzDefaultServerPort;
+  if (cl.serverPort < 0) {
+    // A built server listens where its build sent its clients (BuildIPPort).
+    const std::string port = GetBuiltApplication().port;
+    int number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty()) {
+      cl.serverPort = kQzDefaultServerPort;
+    } else if (error != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535) {
+      std::cerr << "qzserver: the build's port (BuildIPPort) \"" << port << "\" is not a port number from 1 to 65535\n";
+      return 2;
+    } else {
+      cl.serverPort = number;
+    }
+  }
   cl.display = "headless";
   SetServerCommandLine(cl);
   if (cl.signUpdate) return SignOfferedClientUpdate(cl.offeredClient);

@@ -272,7 +272,16 @@ sLONG BuildAppTarget(BuildAppTargetRun& run, sLONG target, const fs::path& outFo
       run.log.AddMessage(kBuild_NoError, kBuildMessage_Warning, logTarget,
                          BuildAppText(folderName + ": no server address (BuildIPAdress, BuildIPPort): the client asks for one"),
                          false);
-    WriteServerLinkFile(run.settings.fAddress, run.settings.fPort, run.settings.fPublicationName, work.string());
+    // The built server speaks TLS, and a client never falls back to plain: its address says so.
+    VString address(run.settings.fAddress);
+    if (!address.IsEmpty() && address.GetUniChar(1) != '^') address.Insert(VString("^"), 1);
+    WriteServerLinkFile(address, run.settings.fPort, run.settings.fPublicationName, work.string());
+  }
+  // The server listens where its clients' link file points.
+  if (target == 3 && !run.settings.fPort.IsEmpty()) {
+    std::unique_ptr<VXmlPrefsFile> info = OpenPlistFile(BuildAppText(infoPlist.string()));
+    if (!info || !SetPlistString(*info, VString("BuildIPPort"), run.settings.fPort) || info->Save() != VE_OK)
+      return fail(kBuild_InfoPlistNotFound, infoPlist.string() + ": the server's port could not be written into it");
   }
   // The launcher, the desktop entry and its icon, named after the folder.
   const bool server = target == 3;

@@ -49,6 +49,7 @@ bool ReadBuiltApplicationInfo(const std::string& folder, QzBuiltApplication& out
   any = GetPlistLong(*document, VString("BuildRangeVersMin"), out.lowestVersion) || any;
   any = GetPlistLong(*document, VString("BuildRangeVersMax"), out.highestVersion) || any;
   GetPlistBoolean(*document, VString("NoQueryForUpgrade"), out.noQueryForUpgrade);
+  if (GetPlistString(*document, VString("BuildIPPort"), text)) out.port = text.ToUTF8();
   out.built = any;
   return any;
 }

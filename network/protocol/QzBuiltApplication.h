@@ -15,6 +15,9 @@ struct QzBuiltApplication {
   nexa::sLONG lowestVersion = 0;   // BuildRangeVersMin
   nexa::sLONG highestVersion = 0;  // BuildRangeVersMax
   bool noQueryForUpgrade = false;  // NoQueryForUpgrade
+  // BuildIPPort as a server folder keeps it: where its clients' link file says it listens. Empty
+  // when the folder names none; the text as written, so that a wrong one can be said.
+  std::string port;
 };
 
 void SetBuiltApplication(const QzBuiltApplication& info);

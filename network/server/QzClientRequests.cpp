@@ -234,6 +234,13 @@ void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
   if (go) go->Unlock();
 }
 
+// Whether the structure gives no account a password.
+bool NoAccountHasAPassword(VSecurityManager& security) {
+  for (const auto& [id, name] : security.GetUsersOrGroups(0))
+    if (security.UserHasPassword(id)) return false;
+  return true;
+}
+
 // Request 14: a process connection under a user's name and proof of password.
 void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
@@ -258,8 +265,17 @@ void OpenProcessConnection(VQzRequestReply& request, VQzClientSession& session) 
       // Guesses are counted by address and by user, across connections and with the other
       // servers' logins: past a few, a try that comes too soon is refused unchecked.
       const bool admitted = VGuessThrottle::Shared().Admit(address, name);
-      // An account without a password is never served: no password stands in for a built-in one.
-      const auto verifier = admitted && id != 0 ? security->GetPasswordVerifier(id) : std::nullopt;
+      // An account without a password is not served, but for one: in a structure where nobody
+      // has a password (it declares no users), nothing is checked while the Designer has none,
+      // and the Designer logs in with the empty password, proven as any other against the salt
+      // its connection was given. As soon as one account has a password, every account needs its own.
+      auto verifier = admitted && id != 0 ? security->GetPasswordVerifier(id) : std::nullopt;
+      if (admitted && id == 1 && !verifier && security->PasswordSystemOff() && NoAccountHasAPassword(*security)) {
+        std::string salt;
+        sLONG iterations = 0;
+        security->GetLoginSalt(userName, salt, iterations);
+        verifier = VPasswordVerifier::FromKeys(salt, iterations, DeriveScramKeys("", salt, iterations));
+      }
       bool ok = verifier && ParseLoginProof(proof.ToUTF8(), counter) &&
                 CheckLoginProof(proof.ToUTF8(), *verifier, user->GetLoginNonce(), name) && user->TakeLoginCounter(counter);
       VRefPtr<VSecurityToken> token = ok ? security->RetainTokenWithoutPassword(id) : nullptr;

@@ -197,6 +197,35 @@ TEST(BuildApplication, WritesEachTargetFolder) {
   for (const auto& entry : fs::directory_iterator(out)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }
 
+// The client's link file and the server's folder agree: the port the clients are sent to is the
+// one the server keeps to listen on, and the address says TLS, which the server speaks.
+TEST(BuildApplication, TheClientFindsItsServerWhereItListens) {
+  BuildAppFolder f;
+  const std::string structure = f.Structure("Sales.QZB");
+  const fs::path out = f.path / "out";
+  struct Case {
+    const char* address;
+    const char* serverPath;
+  };
+  for (const Case& c : {Case{"10.0.0.5", "^10.0.0.5:23917"}, Case{"^10.0.0.5", "^10.0.0.5:23917"}}) {
+    const std::string settings = f.Write("src/buildApp.xml", BuildSettings("<key>BuildName</key><string>Sales</string>"
+                                                                           "<key>BuildTargets</key><string>2,3</string>"
+                                                                           "<key>BuildIPAdress</key><string>" +
+                                                                           std::string(c.address) +
+                                                                           "</string><key>BuildIPPort</key><string>23917</string>"));
+    LogBuild log{VString((f.path / "log.xml").string().c_str())};
+    BuildApplicationSources sources{settings, structure, (f.path / "src").string(), "", "", ""};
+    ASSERT_EQ(BuildApplication(sources, out.string(), log), 0);
+    BuiltApplicationFolder client, server;
+    std::string problem;
+    ASSERT_TRUE(OpenBuiltApplicationFolder((out / "Sales Client").string(), client, problem)) << problem;
+    EXPECT_EQ(client.serverPath, c.serverPath);
+    ASSERT_TRUE(OpenBuiltApplicationFolder((out / "Sales Server").string(), server, problem)) << problem;
+    EXPECT_EQ(server.info.port, "23917");
+    EXPECT_TRUE(server.serverPath.empty());
+  }
+}
+
 TEST(BuildApplication, NoAddressNorPortWritesNoLinkFile) {
   BuildAppFolder f;
   WriteServerLinkFile(VString(), VString(), VString("Sales"), f.path.string());

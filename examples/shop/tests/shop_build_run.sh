@@ -32,7 +32,7 @@ done
 [ -f "$work/out/Shop Server/Database/Resources/ReadMe.txt" ] || fail "the server has no Resources"
 [ ! -e "$work/out/Shop Client/Database/Resources/ReadMe.txt" ] || fail "the client ships the Resources"
 [ ! -e "$work/out/Shop Client/Database/Data" ] || fail "the client ships a data file"
-grep -q 'server_path="127.0.0.1:19813"' "$work/out/Shop Client/Database/EnginedServer.Qzlink" ||
+grep -q 'server_path="^127.0.0.1:19813"' "$work/out/Shop Client/Database/EnginedServer.Qzlink" ||
   fail "the client's link file:" "$work/out/Shop Client/Database/EnginedServer.Qzlink"
 grep -q "<CodeDesc>NO_ERR</CodeDesc>" "$work/out/BuildApplicationLog.xml" || fail "the log:" "$work/out/BuildApplicationLog.xml"
 

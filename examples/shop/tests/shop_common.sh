@@ -11,6 +11,11 @@ start_server() {  # FOLDER
   rm -f "$work/server.out" "$work/server.err"
   "$qzserver" "$1" --port 0 --no-tls >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
+  wait_for_server
+}
+
+# Until the server of server_pid, its output in server.out, says where it listens; sets port.
+wait_for_server() {
   for _ in $(seq 1 300); do
     grep -q "listening on port" "$work/server.out" 2>/dev/null && break
     kill -0 "$server_pid" 2>/dev/null || fail "the server ended:" "$work/server.err"

@@ -617,6 +617,44 @@ TEST(ServerKilled, ARequestInFlightFailsOnceWithABrokenConnection) {
 TEST_F(PlainServer, AnAccountWithoutAPasswordIsNeverServed) {
   VQzRemoteClient guest;
   EXPECT_EQ(Login(guest, "Guest", ""), kQzReply_Refused);
+  // Nor is the Designer without one, once other accounts have theirs.
+  VQzRemoteClient designer;
+  EXPECT_EQ(Login(designer, "Designer", ""), kQzReply_Refused);
+}
+
+// A structure that declares no users: nothing is checked while the Designer has no password, and
+// the Designer logs in with the empty one (the empty name is the Designer too); no other password
+// and no other account is taken.
+TEST(ServerGate, WithoutUsersTheDesignerLogsInWithTheEmptyPasswordOnly) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::absolute("server-runs/no-users-source-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(source, ec);
+  fs::copy(QZ_SOURCE_DIR "/examples/clientserver", source, fs::copy_options::recursive);
+  fs::remove_all(source / "tests", ec);
+  fs::remove(source / "users.xml", ec);
+  ServerProcess server;
+  server.SetSource(source);
+  ASSERT_TRUE(server.Start("nousers", {"--no-tls"})) << server.GetLog();
+  struct Case {
+    const char* user;
+    const char* password;
+    sWORD status;
+  } cases[] = {
+      {"Designer", "", 0},
+      {"", "", 0},
+      {"Designer", "guess", kQzReply_Refused},
+      {"Administrator", "", kQzReply_Refused},
+      {"Nobody", "", kQzReply_Refused},
+  };
+  for (const Case& c : cases) {
+    VQzRemoteClient client;
+    std::string error;
+    EXPECT_EQ(client.Open(server.GetAddress(false), "", c.user, Secret(c.password), "no users", error), c.status)
+        << c.user << " / " << c.password << ": " << error;
+  }
+  EXPECT_EQ(server.Stop(), 0);
+  fs::remove_all(source, ec);
 }
 
 TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
