@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "database/VQzDatabase.h"
 #include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/SurfacePicture.h"
@@ -15,6 +19,9 @@
 #include "forms/render/VIObj.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPolygon.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 
 using namespace nexa;
 
@@ -74,6 +81,59 @@ void DrawLayoutPlaceholder(VGraphicContext& context, const VRect& rect, const VS
 void DrawPictureNumberPlaceholder(VGraphicContext& context, sLONG number, const VString& caption, const VRect& rect) {
   const std::string path = "Images/FormEditor/Pictures/" + std::to_string(number) + ".png";
   DrawLayoutPlaceholder(context, rect, caption, path.c_str());
+}
+
+bool FindLayoutLibraryPicture(const VLayoutDocument* document, sLONG number, VPicture& out) {
+  if (number < 0) {
+    const VPicture* builtIn = GetFormEditorPicture("Images/Buttons/Common/PICT_" + std::to_string(-number) + ".png");
+    if (!builtIn || builtIn->IsEmpty()) return false;
+    out = *builtIn;
+    return true;
+  }
+  if (number <= 0 || !document) return false;
+  VQzDatabase* database = document->database;
+  VQzPictureManager* manager = database ? database->GetPictureLibrary() : nullptr;
+  if (VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr)
+    return library->CopyPicture(number, out) && !out.IsEmpty();
+  // A structure opened without its database (qzbuild): the library's picture among the form's
+  // resources, stored as the library stores it.
+  std::vector<uBYTE> stored;
+  return document->formStore &&
+         document->formStore->GetResource(MakeOsType('Q', 'P', 'C', 'T'), number, stored) == 0 &&
+         out.ReadFromBlob(stored.data(), VSize(stored.size())) == VE_OK && !out.IsEmpty();
+}
+
+bool FindLayoutPicture(const VLayoutDocument* document, const VString& reference, VPicture& out) {
+  const std::string text = reference.ToUTF8();
+  auto number = [&](size_t from) { return sLONG(std::strtol(text.c_str() + from, nullptr, 10)); };
+  if (text.size() > 1 && text[0] == '?') return FindLayoutLibraryPicture(document, number(1), out);
+  if (text.rfind("pictlib:", 0) == 0) return FindLayoutLibraryPicture(document, number(8), out);
+  if (text.size() > 1 && text[0] == ':') return number(1) > 0 && FindLayoutLibraryPicture(document, -number(1), out);
+  if (text.size() > 1 && text[0] == '#') {
+    const VPicture* file = GetFormEditorPicture(text.substr(1));
+    if (!file || file->IsEmpty()) return false;
+    out = *file;
+    return true;
+  }
+  return false;
+}
+
+bool DrawLayoutPictureCell(VGraphicContext& context, const VLayoutDocument* document, const VString& format,
+                           const VRect& rect) {
+  std::vector<VString> parts;
+  format.GetSubStrings(u';', parts, true);
+  VPicture picture;
+  if (parts.size() < 3 || !FindLayoutPicture(document, parts[2], picture)) return false;
+  const GReal columns = std::max<sLONG>(1, parts[0].GetLong()), rows = std::max<sLONG>(1, parts[1].GetLong());
+  // The whole picture stretched so that one cell covers the rectangle, shown through it.
+  VPictureDrawSettings settings(&picture);
+  settings.SetScaleMode(PM_SCALE_TO_FIT);
+  context.SaveClip();
+  context.ClipRect(rect);
+  picture.Draw(&context, VRect(rect.GetLeft(), rect.GetTop(), rect.GetWidth() * columns, rect.GetHeight() * rows),
+               &settings);
+  context.RestoreClip();
+  return true;
 }
 
 void DrawLayoutEntryArea(VGraphicContext& context, const LayoutObject& object, const VRect& rect,

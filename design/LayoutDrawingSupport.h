@@ -8,8 +8,10 @@
 
 namespace nexa {
 class VGraphicContext;
+class VPicture;
 }
 class LayoutObject;
+class VLayoutDocument;
 class VIObj;
 class GCVI_Handler;
 
@@ -37,6 +39,17 @@ void DrawLayoutPlaceholder(nexa::VGraphicContext& context, const nexa::VRect& re
 // The same with picture number n of the form editor's pictures ("Images/FormEditor/Pictures/n.png").
 void DrawPictureNumberPlaceholder(nexa::VGraphicContext& context, nexa::sLONG number, const nexa::VString& caption,
                                   const nexa::VRect& rect);
+// The picture a form object refers to, as the runtime finds it: "?N" or "pictlib:N" picture N of
+// the document's database's library, ":N" the program's built-in picture N, "#PATH" a picture of
+// the program's Resources folder. False when there is none.
+bool FindLayoutPicture(const VLayoutDocument* document, const nexa::VString& reference, nexa::VPicture& out);
+// Picture N of the library (N > 0), or the program's built-in picture -N ("Images/Buttons/Common/
+// PICT_N.png" of its Resources) for a reference the wizard could not copy into the library.
+bool FindLayoutLibraryPicture(const VLayoutDocument* document, nexa::sLONG number, nexa::VPicture& out);
+// The first cell of a picture cut into columns and rows (a picture button's or pop-up's format:
+// "COLUMNS;ROWS;REFERENCE;..."), fitted into the rectangle; false when the picture is not found.
+bool DrawLayoutPictureCell(nexa::VGraphicContext& context, const VLayoutDocument* document, const nexa::VString& format,
+                           const nexa::VRect& rect);
 // An entry area as the editor shows it: the caption in the object's font and justification,
 // turned by the rotation (0, 90, 180, 270), inside the painter's entry frame.
 void DrawLayoutEntryArea(nexa::VGraphicContext& context, const LayoutObject& object, const nexa::VRect& rect,

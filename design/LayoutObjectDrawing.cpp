@@ -245,30 +245,45 @@ void GroupBoxObj::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool
 
 // --- pictures ------------------------------------------------------------------------------------
 
+namespace {
+
+// A picture in the rectangle, in the object's display format (white transparent when asked).
+void LODrawPicture(VGraphicContext& context, const VPicture& shown, const VRect& r, uBYTE format, bool transparent) {
+  VPictureDrawSettings settings(&shown);
+  if (transparent) settings.SetTransparentColor(VColor(255, 255, 255, 255));
+  settings.SetScaleMode(LODrawMosaic(format));
+  context.SaveClip();
+  context.ClipRect(r);
+  shown.Draw(&context, r, &settings);
+  context.RestoreClip();
+}
+
+}  // namespace
+
 void ImageObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
   PrepareDrawing(context);
   const VRect r = GetDrawingRect(dh, dv);
   VPicture shown;
   if (picture && !picture->empty()) shown.FromMacHandle(picture->data(), picture->size());
-  if (shown.IsEmpty()) {
+  if (shown.IsEmpty())
     DrawLayoutPlaceholder(context, r, GetName());
-  } else {
-    VPictureDrawSettings settings(&shown);
-    if (transparent) settings.SetTransparentColor(VColor(255, 255, 255, 255));
-    settings.SetScaleMode(LODrawMosaic(displayFormat));
-    context.SaveClip();
-    context.ClipRect(r);
-    shown.Draw(&context, r, &settings);
-    context.RestoreClip();
-  }
+  else
+    LODrawPicture(context, shown, r, displayFormat, transparent);
   RestoreDrawingContext(context);
 }
 
 void LibraryImageObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool) {
-  // The library is the database's: the placeholder names the picture it refers to.
-  VString caption = referenceText;
-  if (caption.IsEmpty() && pictureNumber != 0) caption.FromLong(pictureNumber);
-  DrawAsPlaceholder(context, dh, dv, caption);
+  VPicture shown;
+  if (pictureNumber == 0 || !FindLayoutLibraryPicture(document, pictureNumber, shown)) {
+    // Not in the library: the placeholder names the picture it refers to.
+    VString caption = referenceText;
+    if (caption.IsEmpty() && pictureNumber != 0) caption.FromLong(pictureNumber);
+    DrawAsPlaceholder(context, dh, dv, caption);
+    return;
+  }
+  PrepareDrawing(context);
+  LODrawPicture(context, shown, GetDrawingRect(dh, dv), displayFormat, false);
+  RestoreDrawingContext(context);
 }
 
 // --- groups, subforms ------------------------------------------------------------------------------

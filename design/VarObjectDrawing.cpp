@@ -243,8 +243,8 @@ void VarObject::DrawContent(VGraphicContext& context, sWORD dh, sWORD dv, bool p
       break;
     case 17:
     case 27:
-      // The picture they cut into cells is the running database's: the placeholder names it.
-      DrawLayoutPlaceholder(context, r, formatText.IsEmpty() ? caption : formatText);
+      // The first cell of the picture they cut into cells; the object's name when it is not found.
+      if (!DrawLayoutPictureCell(context, document, formatText, r)) DrawLayoutPlaceholder(context, r, caption);
       break;
     case 18:
     case 19:

@@ -50,8 +50,11 @@ class AButtonAction : public nexa::VObject {
   nexa::sWORD GetAction() const { return fAction; }
   const AActionEntry* GetEntry() const { return fEntry; }
   // The object's standard action and name (made unique in its document) become the action's;
-  // unless preview, its shortcut too. Nothing without an entry.
+  // unless preview, its shortcut and its method too. Nothing without an entry.
   void ApplyTo(LayoutObject& object, bool preview) const;
+  // The action's method stored with the document's form: its id, 0 when it has none or it cannot
+  // be stored (the button is then left without).
+  nexa::sLONG InstallActionMethod(VLayoutDocument* document) const;
 
  private:
   nexa::sWORD fAction;

@@ -2,8 +2,11 @@
 // button layout in a row or a column, and the bar aligned in its area.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "database/VDBQzTableProxy.h"
 #include "design/ImageObject.h"
+#include "design/MethodText.h"
 #include "design/LayoutNaturalSize.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
@@ -16,6 +19,9 @@
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
+#include "language/interpreter/VQzTokens.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/QzResourceTypes.h"
 #include "resources/VLegacyConversions.h"
 
 using namespace nexa;
@@ -92,12 +98,14 @@ void BBPlaceAt(LayoutObject& object, sWORD top, sWORD left) {
   SetToNaturalSize(object);
 }
 
-// A picture reference of the dialog database's library: without copying it into the host's
-// library the object refers to it negated.
-LibraryImageObject* BBMakeLibraryPicture(VLayoutDocument* document, sLONG number, sWORD top, sWORD left) {
+// A picture of the program's built-in library (its Resources' Images/Buttons/Common/PICT_N.png),
+// copied into the host's library unless preview; one not copied is referred to negated.
+LibraryImageObject* BBMakeLibraryPicture(VLayoutDocument* document, sLONG number, sWORD top, sWORD left, bool preview) {
   auto* picture = new LibraryImageObject(document);
   picture->NormalizeDrawingSpec();
-  picture->SetPictureNumber(sWORD(-std::abs(number)));
+  const sLONG copied =
+      preview ? 0 : ImportProgramPicture(VString(("Images/Buttons/Common/PICT_" + std::to_string(std::abs(number)) + ".png").c_str()), 0x7FFF);
+  picture->SetPictureNumber(sWORD(copied > 0 ? copied : -std::abs(number)));
   picture->drawingSpec.fillMode = 0;
   BBPlaceAt(*picture, top, left);
   return picture;
@@ -119,6 +127,22 @@ void AButtonAction::ApplyTo(LayoutObject& object, bool preview) const {
   variable->legacyShortcutChar = fEntry->shortcut;
   variable->legacyShortcutKey = fEntry->keyCode;
   variable->legacyShortcutModifiers = fEntry->modifiers;
+  // What no standard action does, the button's own method does, run when it is clicked.
+  if (const sLONG method = InstallActionMethod(object.GetDocument())) {
+    variable->SetObjectMethodID(method);
+    variable->SetEventMask(variable->GetEventMask() | kBBClickEvent);
+  }
+}
+
+sLONG AButtonAction::InstallActionMethod(VLayoutDocument* document) const {
+  CPseudoResContainer* store = document ? document->formStore : nullptr;
+  if (!fEntry || fEntry->source.IsEmpty() || !store || store->IsReadOnly()) return 0;
+  const sLONG table = document->table ? document->table->GetTableNumber() : 0;
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(table, fEntry->source));
+  std::vector<uBYTE> code;
+  if (!tokens || !tokens->Serialize(code)) return 0;
+  const sLONG id = store->UniqueID(kResType_MethodCode);
+  return id != 0 && store->WriteResource(kResType_MethodCode, id, code.data(), code.size()) == 0 ? id : 0;
 }
 
 // --- families ---------------------------------------------------------------------------------------
@@ -208,7 +232,7 @@ LayoutObject* AButtonFamily::BuildButton(VLayoutDocument* document, sWORD action
         const sLONG fromFormat = BBFormatPart(format, 1).GetLong();
         if (fromFormat != 0) picture = fromFormat;
       }
-      add(BBMakeLibraryPicture(document, picture, top, left));
+      add(BBMakeLibraryPicture(document, picture, top, left, preview));
       break;
     }
     case 6: {
@@ -230,7 +254,7 @@ LayoutObject* AButtonFamily::BuildButton(VLayoutDocument* document, sWORD action
       break;
     }
     default: {
-      LibraryImageObject* picture = BBMakeLibraryPicture(document, number, top, left);
+      LibraryImageObject* picture = BBMakeLibraryPicture(document, number, top, left, preview);
       add(picture);
       VarObject* button = BBNewVariable(document, kind == 3 ? kBBInvisibleButton : kBBHighlightButton, VString());
       applied.ApplyTo(*button, preview);

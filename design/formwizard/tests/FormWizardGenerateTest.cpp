@@ -626,6 +626,8 @@ TEST_F(FormWizardGenerate, EveryStylesListSpacingGivesTheOneColumnValueForNone) 
 
 // The looks of styles 1 and 10 as the form editor draws their generated input forms.
 TEST_F(FormWizardGenerate, TheClassicAndGlassInputFormsAreDrawnAsTheirGoldens) {
+  // The buttons' pictures and separators drawn as the program has them, whichever test ran before.
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
   for (const auto& [id, name] : {std::pair<sLONG, const char*>{861, "GeneratedStyle1"}, {870, "GeneratedStyle10"}}) {
     SCOPED_TRACE(name);
     std::unique_ptr<AFormSample> sample = Open(1, id);
@@ -640,4 +642,6 @@ TEST_F(FormWizardGenerate, TheClassicAndGlassInputFormsAreDrawnAsTheirGoldens) {
     gc->EndUsingContext();
     ExpectMatchesGolden(*gc->GetDrawSurface(), QZ_TEST_DATA_DIR, name, 40, 200);
   }
+  SetFormEditorPicturesFolder("");
+  ReleaseFormEditorKnobs();
 }

@@ -6,7 +6,10 @@
 # is entered; qzbuild --write-forms then writes both forms (the picture on the input form only) and
 # a second run shows the list at once; qzdeskrun --design --new-form makes a third form in the
 # new-form dialog and the wizard, its labels above the fields and no buttons as chosen there, and a
-# fourth made with Create and Edit opens in the form editor.
+# fourth made with Create and Edit opens in the form editor; a list form made there draws its
+# picture buttons and separators as pictures (in the editor and qzbuild --form-pictures), and its
+# buttons that no standard action serves have methods: in the first list, New Record opens the
+# input form and Show All shows every record.
 # With 2 the question names [Person] and No for All leaves it without forms; with 1 nothing is
 # asked and nothing made.
 #   defaultforms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -65,7 +68,7 @@ run() {  # MODE FOLDER
   echo '<preferences><general><automatisms automatic_form_creation="2"/></general></preferences>' \
     >"$XDG_CONFIG_HOME/Qz/Defaults.QZB/preferences.QzPreferences"
   play_events "$1" "$2" again.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
-  expect_snapshots "$2" again
+  expect_snapshots "$2" again added shownall
   # A third form, from the developer's new-form dialog and the wizard.
   play_events "$1" "$2" newform.events "Form made: Form1" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
   expect_snapshots "$2" newform wizard wizardoptions wizardbuttons accept
@@ -78,6 +81,22 @@ run() {  # MODE FOLDER
   # A fourth, made to be edited: it opens in the form editor.
   play_events "$1" "$2" createedit.events "Form made: Form2" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
   expect_snapshots "$2" editor
+  # A list form, edited: its picture buttons and separators show their pictures there and in
+  # the pictures qzbuild draws, and its buttons of no standard action run their own methods.
+  play_events "$1" "$2" listform.events "Form made: Form3" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
+  expect_pixels "$2" listeditor 75,243=#204080 167,243=#A3A3A3
+  rm -rf "$app/written" "$app/pictures"
+  "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
+  local button command
+  for button in "bNewRecord:Add record" "bQuery:Query" "bOrderBy:Order by" "bShowAll:All records" \
+                "bShowSubset:Get highlighted records" "bPrint:Print selection"; do
+    command=${button#*:}
+    grep -q "^$command(Current form table->" "$forms/Form3.${button%%:*}.txt" 2>/dev/null ||
+      { echo "the $1 run's list form's ${button%%:*} has no method of its own: $(ls "$forms")"; exit 1; }
+  done
+  "$qzbuild" --form-pictures "$app/Defaults.QZB" "$app/pictures" >/dev/null
+  [ "$(python3 -S "$sample_runs_dir/png_pixels.py" "$app/pictures/Person.Form3.png" 75,164 167,164 | tr '\n' ' ')" = \
+    "#204080 #A3A3A3 " ] || { echo "the $1 run's list form is drawn by qzbuild without its button pictures"; exit 1; }
   rm -rf "$app/written"
   "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
   [ "$(fields_of "$forms/Form2.json")" = "name born member photo" ] ||
