@@ -167,8 +167,12 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     int detected = settings.GetFormat();
     settings.LoadFromBag(*bag);
     settings.SetFilePath(VString(path));
+    // A format the document names wins over the file's name and contents; a document naming none
+    // reads as text, as it always did.
+    const bool named = bag->AttributeExists(VString("format")) && settings.GetFormat() <= kIE_XML;
     if (settings.GetFormat() != detected &&
-        (settings.GetFormat() == kIE_Text || settings.GetFormat() == kIE_FixedText || settings.GetFormat() == kIE_XML)) {
+        (named || settings.GetFormat() == kIE_Text || settings.GetFormat() == kIE_FixedText ||
+         settings.GetFormat() == kIE_XML)) {
       settings.DeleteImportColumns();
       settings.CreateEngineForFormat(context, VString(path), settings.GetFormat());
       if (!settings.GetEngine() || settings.GetEngine()->OpenImportFile() != 0) {

@@ -365,4 +365,20 @@ TEST_F(ImportExportFaults, FixedLengthExportAndImportAgreeOnTheFieldDelimiter) {
   }
 }
 
+// The format the settings name is the one a file is read in, whatever its name says.
+TEST_F(ImportExportFaults, TheSettingsFormatWinsOverTheFileExtension) {
+  StorePerson("\"Ada\"", "36");
+  StorePerson("\"Bruno\"", "52");
+  StorePerson("\"Chloe\"", "29");
+  for (const char* format : {"DIFF", "SYLK", "DBF", "QZ"}) {
+    SCOPED_TRACE(format);
+    out = Settings(format, "1", "", "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>");
+    in = Settings(format, "2", "import_mode=\"replace\"",
+                  "<field table_no=\"2\" field_no=\"1\"/><field table_no=\"2\" field_no=\"2\"/>");
+    ASSERT_EQ(Export("named.txt", out), 1) << errorText;
+    EXPECT_EQ(Import("named.txt", in), 1) << errorText;
+    EXPECT_EQ(CopyRows(), "Chloe|29|0-0-0\nAda|36|0-0-0\nBruno|52|0-0-0\n");
+  }
+}
+
 }  // namespace
