@@ -1,6 +1,7 @@
 #include "data/ODBC_IE.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "database/VDBBaseContext.h"
@@ -8,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 #include "runtime/QzAlerts.h"
 #include "sql/odbc/ODBCCommands.h"
 #include "sql/odbc/ODBCErrors.h"
@@ -193,6 +195,20 @@ void NumberCellToBoolean(ValueCell& cell) {
   cell.u.boolean = truth ? 1 : 0;
 }
 
+// A boolean a driver gives as text: "1", "T", "t" and "true" are True, "0", "F", "f", "false"
+// and the empty text False, in any case; false for any other text, left False.
+bool TextCellToBoolean(ValueCell& cell, VString& text) {
+  if (cell.type != VT_STRING && cell.type != VT_TEXT && cell.type != VT_FIXED_STRING && cell.type != VT_UNITEXT)
+    return true;
+  TextCellToString(&cell, text);
+  std::string word = text.ToUTF8();
+  std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  ClearValueCell(&cell);
+  cell.type = VT_BOOLEAN;
+  cell.u.boolean = word == "1" || word == "t" || word == "true" ? 1 : 0;
+  return cell.u.boolean || word.empty() || word == "0" || word == "f" || word == "false";
+}
+
 }  // namespace
 
 CODBC_IE::~CODBC_IE() {
@@ -349,7 +365,15 @@ sWORD CODBC_IE::NextRow(bool store) {
       result = fImportTable->GetFieldValue(n, &cell);
       // A boolean exported into a number column (1 or 0) comes back as the boolean it was.
       const IE_Item* item = column->GetItem();
-      if (item && item->NamesField() && item->GetValueKind() == VT_BOOLEAN) NumberCellToBoolean(cell);
+      if (item && item->NamesField() && item->GetValueKind() == VT_BOOLEAN) {
+        NumberCellToBoolean(cell);
+        VString text;
+        if (!TextCellToBoolean(cell, text)) {
+          VString name;
+          item->GetDisplayName(name, false, false);
+          NoteRefusedValue(fNextRecord - fBufferStart, name, text, "booleans");
+        }
+      }
       column->TakeValueAt(fNextRecord - fBufferStart, &cell);
       ClearValueCell(&cell);
     }

@@ -223,6 +223,24 @@ TEST_F(ImportExportODBCTest, BooleansComeBackFromAnIntegerColumn) {
   EXPECT_EQ(db.Number("vMembers"), 2);
 }
 
+// A driver that gives booleans as text: the words for true and false in any case are read, any
+// other text is counted as a value that could not be read.
+TEST_F(ImportExportODBCTest, BooleansComeBackFromATextColumn) {
+  SQLiteRows(source.Database(),
+             "CREATE TABLE B (name TEXT, member TEXT);INSERT INTO B VALUES ('a','true'),('b','1'),('c','T'),"
+             "('d','t'),('e','FALSE'),('f','0'),('g','f'),('h',''),('i','maybe')");
+  db.SetText("vIn", ODBCSettings("B", "", FieldElement(1, 1) + FieldElement(1, 4)));
+  // The error the import raises is the run's answer.
+  EXPECT_EQ(Run("Import ODBC(\"B\";vIn)\rvOK:=OK\rQuery([Person];[Person]member;=;True)\rOrder by([Person];[Person]name;>)\r"
+                "vMembers:=\"\"\rFor ($i;1;Records in selection([Person]))\rvMembers:=vMembers+[Person]name\r"
+                "Next record([Person])\rEnd for\rvAll:=Records in table([Person])\rSQL logout"),
+            255);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vAll"), 9);
+  EXPECT_EQ(db.Text("vMembers"), "abcd");
+  EXPECT_EQ(db.Number("vError"), 255);
+}
+
 // The table named by the command wins over the settings' table_name; without a table_name the
 // command's table is imported; a table the source does not have is an error in the driver's words.
 TEST_F(ImportExportODBCTest, TheCommandsTableWinsOverTheSettingsTableName) {
