@@ -92,6 +92,8 @@ void Command_6(CommandCall& call, sLONG) {
     }
   }
   if (kept.size() >= size_t(kPrintRecordSize)) CopyPrintRecordBytes(kept.data(), *VQzPrintManager::GetPrintRecord());
+  // The document dropped printed nothing: the method can tell.
+  if (star) SetOKVariable(call, false);
 }
 
 // Print settings: 0 both dialogs, 1 the page setup, 2 the print job dialog.

@@ -508,8 +508,9 @@ TEST_F(PrintCommands, TheFormMethodMovesAMarkerNoHigherThanTheOneBefore) {
 
 TEST_F(PrintCommands, APageBreakWithAStarDropsTheDocument) {
   const std::string path = Destination("dropped.pdf");
-  ASSERT_EQ(db->Run("vMove:=0\rvRow:=Print form([Person];\"Areas\";200)\rPage break(*)"), 0);
+  ASSERT_EQ(db->Run("vMove:=0\rvRow:=Print form([Person];\"Areas\";200)\rPage break(*)\rvOK:=OK"), 0);
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(db->Number("vOK"), 0);  // a cancelled document is no success
   EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
   ASSERT_EQ(db->Run("vRow:=Print form([Person];\"Areas\";200)\rPage break(>)\rvPage:=Printing page\r"
                     "vRow:=Print form([Person];\"Areas\";0)\rPage break"),
