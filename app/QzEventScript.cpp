@@ -25,6 +25,8 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "runtime/VQzScheduler.h"
+#include "runtime/processinfo.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/dialogs/DataFileDialog.h"
 
@@ -34,7 +36,7 @@ namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
                               "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose",
-                              "expect-file", "raise", "expect-no-window"};
+                              "expect-file", "raise", "expect-no-window", "expect-within"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The bar name of a menu action that chooses from the application's bar.
@@ -153,7 +155,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, expect-no-window, deactivate, activate, compose, raise)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, expect-no-window, expect-within, deactivate, activate, compose, raise)";
       return false;
     }
     const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
@@ -166,6 +168,14 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
       const long ms = std::strtol(action.words[0].c_str(), &end, 10);
       if (*end || ms < 0) {
         error = where + "wait needs a number of milliseconds";
+        return false;
+      }
+    }
+    if (action.verb == "expect-within") {
+      char* end = nullptr;
+      const long seconds = std::strtol(action.words[0].c_str(), &end, 10);
+      if (*end || seconds < 1 || seconds > 3600 || action.words.size() > 1) {
+        error = where + "expect-within needs a number of seconds from 1 to 3600";
         return false;
       }
     }
@@ -365,13 +375,17 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   }
   fBusySince = 0;
   const QzScriptAction& action = fActions[fNext];
-  // The program may not have opened the window yet: the action waits for it a while.
+  // The program may not have opened the window yet: the action waits for it a while, unless
+  // nothing runs that could bring it.
+  fHopeless = false;
   if (!IsReady(action)) {
     const uLONG8 now = Now();
     if (!fWaitingSince) fWaitingSince = now;
-    if (now - fWaitingSince < kWindowWaitMs) return false;
+    fHopeless = CannotComeAnyMore(action, now);
+    if (!fHopeless && now - fWaitingSince < fWindowWaitMs) return false;
   }
   fWaitingSince = 0;
+  fIdleSince = 0;
   ++fNext;
   fActed = true;
   fSettling = true;
@@ -379,8 +393,26 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   return Play(action, snapshotsFolder);
 }
 
+bool QzEventScript::CannotComeAnyMore(const QzScriptAction& action, uLONG8 now) {
+  // A file may come from another program; only the program itself brings a window or a state.
+  if (action.verb != "expect-window" && action.verb != "expect-object" && action.verb != "expect-no-window") return false;
+  IWindowServer* server = GetWindowServer();
+  bool still = AreOtherProcessesWaitingForEvents() && !HasQueuedProcessInput() && server && !server->HasPendingEvents() &&
+               !VMenuTracker::GetCurrent();
+  if (processinfo* current = VQzScheduler::GetCurrentProcessRecord())
+    still = still && !current->delaying && !current->ioCounter && !(current->watchedValue && current->IsValueWaitSatisfied());
+  for (saisierec* controller : GetAllOpenControllers()) still = still && !controller->HasTimerSet();
+  if (!still) {
+    fIdleSince = 0;
+    return false;
+  }
+  // Held a moment: a method the last action started may be about to run.
+  if (!fIdleSince) fIdleSince = now;
+  return now - fIdleSince >= kStillMs;
+}
+
 bool QzEventScript::IsReady(const QzScriptAction& action) const {
-  if (action.verb == "wait") return true;
+  if (action.verb == "wait" || action.verb == "expect-within") return true;
   // Another program (a server, another client) makes the file: the script waits for it a while.
   if (action.verb == "expect-file") {
     std::error_code ec;
@@ -414,16 +446,23 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     if (fHolding) fClock.RunFor(ms);
     return false;
   }
+  if (verb == "expect-within") {
+    fWindowWaitMs = uLONG8(std::strtoul(action.words[0].c_str(), nullptr, 10)) * 1000;
+    return false;
+  }
+  // Why what was expected did not come: nothing could bring it, or the wait is over.
+  const std::string because = fHopeless ? ", and nothing runs that could change that"
+                                        : " (waited " + std::to_string(fWindowWaitMs / 1000) + " s)";
   if (verb == "expect-file") {
-    if (!IsReady(action)) Fail(action, "no file \"" + action.argument + "\"");
+    if (!IsReady(action)) Fail(action, "no file \"" + action.argument + "\"" + because);
     return false;
   }
   if (verb == "expect-no-window") {
-    if (HasShownWindowTitled(action.argument)) Fail(action, "the window \"" + action.argument + "\" is still open");
+    if (HasShownWindowTitled(action.argument)) Fail(action, "the window \"" + action.argument + "\" is still open" + because);
     return false;
   }
   if (front.IsNull()) {
-    Fail(action, "\"" + verb + "\" needs a window, and none is open");
+    Fail(action, "\"" + verb + "\" needs a window, and none is open" + (verb == "expect-window" ? because : ""));
     return false;
   }
   if (verb == "expect-window") {
@@ -433,7 +472,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
                        "\": the structure has no data file beside it, and with a script the dialog asks for one; give "
                        "--data FILE, or answer it first (expect-window Data file, click bCreate)");
     else if (title != action.argument)
-      Fail(action, "the front window is \"" + title + "\", not \"" + action.argument + "\"");
+      Fail(action, "the front window is \"" + title + "\", not \"" + action.argument + "\"" + because);
     return false;
   }
   if (verb == "expect-object") {
@@ -441,7 +480,7 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     if (!WindowHasObject(front, name))
       Fail(action, "no object \"" + name + "\" in the front window \"" + front.GetTitle().ToUTF8() + "\"");
     else if (!ObjectIsInState(name, action.words[1]))
-      Fail(action, "the object \"" + name + "\" is not " + action.words[1]);
+      Fail(action, "the object \"" + name + "\" is not " + action.words[1] + because);
     return false;
   }
   if (verb == "snapshot") {

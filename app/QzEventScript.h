@@ -7,6 +7,8 @@
 //   close                wait MS                      snapshot NAME
 //   expect-window TITLE  expect-tip TEXT (the tip shown now)
 //   expect-file PATH     (a file another program makes: waited for, as a window is)
+//   expect-within SECONDS (how long the actions after it wait for a window, an object's state
+//                        or a file: 30 s unless set)
 //   move OBJECT|X,Y      (the mouse moved there, no button down)
 //   compose CARET [TEXT] (an input method composes TEXT, the caret CARET characters in; no text
 //                        ends the composition; headless only)
@@ -17,7 +19,7 @@
 // item of that title (hovering the items with sub-menus): BAR/MENU/SUBMENU/ITEM; BAR
 // "application" is the application's own bar whatever window is in front. The next action waits until the window server has handled
 // what the last one gave it, and until there is a window (expect-window: one of that title), at
-// most 10 seconds. While the script holds the mouse button down (from a press to its release
+// most 30 seconds, or not at all once nothing runs that could bring it. While the script holds the mouse button down (from a press to its release
 // handled), the program's clock stands still but for the script's waits: what a held button
 // repeats or detects depends on the script, not on how busy the machine is.
 #include <deque>
@@ -95,9 +97,15 @@ class QzEventScript {
   // How long an action waits for the window it needs (expect-window: one with its title;
   // expect-object: one whose object is in the state asked). A page loaded by the web area's
   // browser engine took longer than 10 s on a loaded two-core machine under the sanitizers.
+  // The script's expect-within sets another wait.
   static constexpr nexa::uLONG8 kWindowWaitMs = 30000;
   static constexpr nexa::uLONG8 kBusyWaitMs = 2000;
+  // How long nothing must run before an expected window or state is taken as never coming.
+  static constexpr nexa::uLONG8 kStillMs = 500;
   bool IsReady(const QzScriptAction& action) const;
+  // Nothing has run for a while that could bring the window or object state the action expects
+  // (no process at work, no input on its way, no form timer).
+  bool CannotComeAnyMore(const QzScriptAction& action, nexa::uLONG8 now);
   bool Play(const QzScriptAction& action, const std::string& snapshotsFolder);
   bool PlayMenu(const QzScriptAction& action);
   // A step of a menu action under way: the item of the level open by now.
@@ -117,6 +125,9 @@ class QzEventScript {
   size_t fNext = 0;
   nexa::uLONG8 fWaitUntil = 0;
   nexa::uLONG8 fWaitingSince = 0;
+  nexa::uLONG8 fWindowWaitMs = kWindowWaitMs;
+  nexa::uLONG8 fIdleSince = 0;  // since when nothing has run that could bring what is expected
+  bool fHopeless = false;       // the action played gave up waiting: nothing could bring it
   nexa::uLONG8 fBusySince = 0;
   bool fLastWasClick = false;  // the last action played was a click
   bool fHolding = false;       // a press was played and its release not yet handled

@@ -282,6 +282,14 @@ sLONG saisierec::CombineTimerPeriods(sLONG base) const {
   return base;
 }
 
+bool saisierec::HasTimerSet() const {
+  if (!fAcceptsEvents) return false;
+  if (WantsTimer(fFormContext) && fFormContext->GetTimerPeriod() != 0) return true;
+  for (VFormContext* context : fTimerContexts)
+    if (WantsTimer(context) && context->GetTimerPeriod() != 0) return true;
+  return false;
+}
+
 sLONG saisierec::GetIdlePeriod() const {
   if (fTrackingObject) return 1;
   return CombineTimerPeriods(kDefaultIdlePeriod);

@@ -165,6 +165,8 @@ class saisierec : public nexa::VObject {
   // the running timers share with it; 0 when a timer is due at every check.
   nexa::sLONG GetIdlePeriod() const;
   nexa::sLONG CombineTimerPeriods(nexa::sLONG base) const;
+  // A timer of the form or of one of its subforms is set: its method will run.
+  bool HasTimerSet() const;
 
   // --- actions ---
   // The accept and cancel keys: code 4 for the form alone; a rejection keeps the entry open.

@@ -62,6 +62,10 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"raise\n", 0, "line 1: \"raise\" needs what to act on"},
       {"expect-no-window Property List\n", 1, nullptr},
       {"expect-no-window\n", 0, "line 1: \"expect-no-window\" needs what to act on"},
+      {"expect-within 5\nexpect-within 3600\n", 2, nullptr},
+      {"expect-within 0\n", 0, "line 1: expect-within needs a number of seconds from 1 to 3600"},
+      {"expect-within 2s\n", 0, "line 1: expect-within needs"},
+      {"expect-within 5 10\n", 0, "line 1: expect-within needs"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
