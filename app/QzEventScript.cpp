@@ -12,6 +12,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VWebAreaPage.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -402,6 +403,8 @@ bool QzEventScript::CannotComeAnyMore(const QzScriptAction& action, uLONG8 now) 
   if (processinfo* current = VQzScheduler::GetCurrentProcessRecord())
     still = still && !current->delaying && !current->ioCounter && !(current->watchedValue && current->IsValueWaitSatisfied());
   for (saisierec* controller : GetAllOpenControllers()) still = still && !controller->HasTimerSet();
+  // A web area's engine loads and runs the page's scripts on its own.
+  still = still && !VWebAreaPage::AnyIsOpen();
   if (!still) {
     fIdleSince = 0;
     return false;

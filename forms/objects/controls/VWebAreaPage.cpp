@@ -1,6 +1,7 @@
 #include "forms/objects/controls/VWebAreaPage.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
@@ -75,9 +76,17 @@ bool HasScheme(const std::string& url) {
 
 }  // namespace
 
-VWebAreaPage::VWebAreaPage(std::string folder, IWebAreaBridgeHost* host) : fFolder(std::move(folder)), fHost(host) {}
+namespace {
+std::atomic<int> gLivePages{0};
+}
 
-VWebAreaPage::~VWebAreaPage() = default;
+VWebAreaPage::VWebAreaPage(std::string folder, IWebAreaBridgeHost* host) : fFolder(std::move(folder)), fHost(host) {
+  ++gLivePages;
+}
+
+VWebAreaPage::~VWebAreaPage() { --gLivePages; }
+
+bool VWebAreaPage::AnyIsOpen() { return gLivePages.load() > 0; }
 
 std::unique_ptr<VWebAreaPage> VWebAreaPage::Create(std::string folder, IWebAreaBridgeHost* host,
                                                  std::function<void()> wake) {

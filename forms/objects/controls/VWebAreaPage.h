@@ -83,6 +83,8 @@ class VWebAreaPage {
   bool GoForward();
   bool Reload();
   bool IsLoading() const;
+  // Whether a page is open anywhere: its engine loads and runs its scripts on its own.
+  static bool AnyIsOpen();
   void StopLoading();
   nexa::VString GetCurrentURL() const;
   nexa::VString GetTitle() const;
