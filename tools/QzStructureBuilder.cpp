@@ -609,6 +609,20 @@ void DescribeTables(const CDBQzBase& base, VInMemoryDatabase& out) {
   }
 }
 
+namespace {
+
+// The line of the table or field a numbering message begins with.
+int NumberingLine(const std::string& definitionText, const std::string& message) {
+  std::smatch m;
+  if (std::regex_search(message, m, std::regex("^the field \"([^\"]*)\" of the table \"([^\"]*)\"")))
+    return FindStructureFieldLine(definitionText, m[2].str(), m[1].str());
+  if (std::regex_search(message, m, std::regex("^the table \"([^\"]*)\"")))
+    return FindStructureElementLine(definitionText, "table", m[1].str());
+  return 0;
+}
+
+}  // namespace
+
 bool BuildStructure(const std::string& sourceFolder, const std::string& structureFile, std::vector<std::string>& problems,
                     const std::string& earlierStructure) {
   const fs::path source(sourceFolder);
@@ -654,15 +668,26 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   {
     const std::string earlierFile = earlierStructure.empty() ? target.string() : earlierStructure;
     VRefPtr<CDBQzBase> earlier;
+    std::vector<std::string> numberingProblems, warnings;
     if (fs::is_regular_file(earlierFile, ec)) {
       VError err = VE_OK;
       earlier = CDBQzManager::RetainManager()->OpenBase(earlierFile, false, err);
+      // Numbered by position instead, a field could take another's number: said, and the file
+      // kept beside for its numbers.
+      if (!earlier) {
+        const std::string kept = earlierFile + ".unreadable";
+        fs::copy_file(earlierFile, kept, fs::copy_options::overwrite_existing, ec);
+        std::cerr << "qzbuild: " << earlierFile << ": warning: the structure built before cannot be read, so its "
+                  << "tables and fields are numbered as they stand in structure.xml: a data file made with it may "
+                  << "hold its values under other numbers" << (ec ? "" : "; it is kept as " + kept) << "\n";
+      }
     }
-    std::vector<std::string> numberingProblems, warnings;
     const bool numbered = NumberLikeEarlierBuild(*definition, earlier.Get(), retired, numberingProblems, warnings);
     if (earlier) earlier->Close();
-    for (const std::string& w : warnings) std::cerr << "qzbuild: " << definitionFile.string() << ": warning: " << w << "\n";
-    for (const std::string& p : numberingProblems) problems.push_back(definitionFile.string() + ": " + p);
+    for (const std::string& w : warnings)
+      std::cerr << "qzbuild: " << Where(definitionFile, NumberingLine(definitionText, w)) << ": warning: " << w << "\n";
+    for (const std::string& p : numberingProblems)
+      problems.push_back(Where(definitionFile, NumberingLine(definitionText, p)) + ": " + p);
     if (!numbered) return false;
   }
   const std::string temp = (target.parent_path() / ("." + target.stem().string() + ".building" + target.extension().string())).string();

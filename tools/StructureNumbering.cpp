@@ -95,6 +95,14 @@ bool NumberLikeEarlierBuild(DBQzBag& definition, const CDBQzBase* earlierBase, R
     element.SetLong("id", number);
     VRefPtr<CDBQzTable> was = tables.live.count(number) ? earlierBase->RetainTable(number) : nullptr;
     if (!was) continue;
+    const VString tableName = NumberedElementName(element);
+    // An id that gives a table the number of another one built before: the data file's records of
+    // that one are now this one's.
+    const bool sameTable = NumberingKey(was->GetName()) == NumberingKey(tableName);
+    if (!sameTable)
+      warnings.push_back("the table " + NumberingQuoted(tableName) + " has the number " + std::to_string(number) +
+                         " of the table " + NumberingQuoted(was->GetName()) + " built before: the records a data file "
+                         "holds for " + NumberingQuoted(was->GetName()) + " are now those of " + NumberingQuoted(tableName));
     if (!element.HasAttribute("uuid")) element.SetString("uuid", VString(was->GetUUID().ToText().c_str()));
     EarlierNumbers fields;
     fields.slots = was->CountFields();
@@ -124,8 +132,14 @@ bool NumberLikeEarlierBuild(DBQzBag& definition, const CDBQzBase* earlierBase, R
       if (!field.HasAttribute("uuid")) field.SetString("uuid", VString(wasField->GetUUID().ToText().c_str()));
       sLONG kind = 0;
       field.GetLong("type", kind);
+      // The field it continues, named when it is not the one of this name and table.
+      const bool sameField = sameTable && NumberingKey(wasField->GetName()) == NumberingKey(NumberedElementName(field));
+      const std::string earlierField =
+          sameField ? std::string("was")
+                    : "has the number " + std::to_string(f) + " of the field " + NumberingQuoted(wasField->GetName()) +
+                          " of the table " + NumberingQuoted(was->GetName()) + " built before, which was";
       if (kind != wasField->GetKind())
-        warnings.push_back(what + " was of type " + std::to_string(wasField->GetKind()) + ", now " +
+        warnings.push_back(what + " " + earlierField + " of type " + std::to_string(wasField->GetKind()) + ", now " +
                            std::to_string(kind) + ": a data file that holds its earlier values will not open with "
                            "this structure (a field of a new name starts afresh)");
     }

@@ -430,3 +430,11 @@ int FindStructureElementLine(const std::string& xml, const std::string& element,
     if (e.name == element && e.Get(element == "relation" ? "name_Nto1" : "name") == name) return e.line;
   return 0;
 }
+
+int FindStructureFieldLine(const std::string& xml, const std::string& table, const std::string& field) {
+  const std::vector<SourceElement> elements = ScanElements(xml);
+  for (const SourceElement& e : elements)
+    if (e.name == "field" && e.parent >= 0 && e.Get("name") == field && elements[size_t(e.parent)].Get("name") == table)
+      return e.line;
+  return 0;
+}

@@ -12,3 +12,5 @@ bool CheckStructureSource(const std::string& xml, const std::string& file, std::
 // The line of the first element of that name ("table", "field", "relation", "index") whose
 // "name" attribute is `name` (name_Nto1 for a relation); 0 when none is.
 int FindStructureElementLine(const std::string& xml, const std::string& element, const std::string& name);
+// The line of the field of that name in the table of that name; 0 when none is.
+int FindStructureFieldLine(const std::string& xml, const std::string& table, const std::string& field);

@@ -491,9 +491,58 @@ TEST_F(StructureBuilder, FieldsKeepTheirNumbersByNameAcrossBuildsAndNumbersThatW
   EXPECT_FALSE(Build(problems));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], (fs::path(source) / "structure.xml").string() +
-                             ": the field \"writer\" of the table \"Book\" has the id 2 of a field removed before: a number "
+                             ":1: the field \"writer\" of the table \"Book\" has the id 2 of a field removed before: a number "
                              "is never given again");
   EXPECT_EQ(FieldNumbers(target, "Member"), (std::vector<std::string>{"name"}));
+}
+
+// A rebuild's warnings name the line of the table or field, and the table and field built before
+// whose number it takes: a table given another's id took that one's fields' kinds for its own.
+TEST_F(StructureBuilder, RebuildWarningsNameTheLineAndWhatTheNumberWasBefore) {
+  const std::string xml = (fs::path(source) / "structure.xml").string();
+  auto buildWarnings = [&](const std::string& text) {
+    QzStructureBuilderWriteText(xml, text);
+    std::vector<std::string> problems;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+    return ::testing::internal::GetCapturedStderr();
+  };
+  buildWarnings("<base>\n<table name=\"Loan\">\n  <field name=\"due\" type=\"8\"/>\n</table>\n"
+                "<table name=\"Book\">\n  <field name=\"title\" type=\"10\"/>\n</table>\n</base>\n");
+  std::string said = buildWarnings("<base>\n<table name=\"Loan\">\n  <field name=\"due\" type=\"8\"/>\n</table>\n"
+                                   "<table name=\"Book\">\n  <field name=\"title\" type=\"14\"/>\n</table>\n</base>\n");
+  EXPECT_NE(said.find(xml + ":6: warning: the field \"title\" of the table \"Book\" was of type 10, now 14: "), std::string::npos)
+      << said;
+  said = buildWarnings("<base>\n<table name=\"Book\" id=\"1\">\n  <field name=\"heading\" id=\"1\" type=\"10\"/>\n"
+                       "</table>\n</base>\n");
+  EXPECT_NE(said.find(xml + ":2: warning: the table \"Book\" has the number 1 of the table \"Loan\" built before: the "
+                            "records a data file holds for \"Loan\" are now those of \"Book\""),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(xml + ":3: warning: the field \"heading\" of the table \"Book\" has the number 1 of the field \"due\" "
+                            "of the table \"Loan\" built before, which was of type 8, now 10: "),
+            std::string::npos)
+      << said;
+}
+
+// A structure built before that cannot be read would leave the build numbering by position,
+// silently: it says so, and keeps the damaged file beside for its numbers.
+TEST_F(StructureBuilder, ADamagedStructureBuiltBeforeIsSaidAndKept) {
+  QzStructureBuilderWriteText(fs::path(source) / "structure.xml",
+                              "<base><table name=\"Book\"><field name=\"title\" type=\"10\"/></table></base>");
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  fs::resize_file(target, fs::file_size(target) / 2);
+  const std::string damaged = FileBytes(target);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(target + ": warning: the structure built before cannot be read, so its tables and fields are "
+                               "numbered as they stand in structure.xml"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(FileBytes(target + ".unreadable"), damaged);
+  EXPECT_EQ(FieldNumbers(target, "Book"), (std::vector<std::string>{"title"}));
 }
 
 // The mistakes a newcomer makes in the sources, each with the message the build gives: the thing
