@@ -26,8 +26,6 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
-#include "runtime/VQzScheduler.h"
-#include "runtime/processinfo.h"
 #include "ui/ApplicationMenuBar.h"
 #include "ui/dialogs/DataFileDialog.h"
 
@@ -398,10 +396,8 @@ bool QzEventScript::CannotComeAnyMore(const QzScriptAction& action, uLONG8 now) 
   // A file may come from another program; only the program itself brings a window or a state.
   if (action.verb != "expect-window" && action.verb != "expect-object" && action.verb != "expect-no-window") return false;
   IWindowServer* server = GetWindowServer();
-  bool still = AreOtherProcessesWaitingForEvents() && !HasQueuedProcessInput() && server && !server->HasPendingEvents() &&
+  bool still = AreAllProcessesWaitingForEvents() && !HasQueuedProcessInput() && server && !server->HasPendingEvents() &&
                !VMenuTracker::GetCurrent();
-  if (processinfo* current = VQzScheduler::GetCurrentProcessRecord())
-    still = still && !current->delaying && !current->ioCounter && !(current->watchedValue && current->IsValueWaitSatisfied());
   for (saisierec* controller : GetAllOpenControllers()) still = still && !controller->HasTimerSet();
   // A web area's engine loads and runs the page's scripts on its own.
   still = still && !VWebAreaPage::AnyIsOpen();

@@ -101,7 +101,7 @@ class QzEventScript {
   static constexpr nexa::uLONG8 kWindowWaitMs = 30000;
   static constexpr nexa::uLONG8 kBusyWaitMs = 2000;
   // How long nothing must run before an expected window or state is taken as never coming.
-  static constexpr nexa::uLONG8 kStillMs = 500;
+  static constexpr nexa::uLONG8 kStillMs = 1000;
   bool IsReady(const QzScriptAction& action) const;
   // Nothing has run for a while that could bring the window or object state the action expects
   // (no process at work, no input on its way, no form timer).

@@ -68,12 +68,13 @@ bool IsAnotherProcessBusy() {
   return false;
 }
 
-bool AreOtherProcessesWaitingForEvents() {
+bool AreAllProcessesWaitingForEvents() {
   VQzScheduler* s = VQzScheduler::Get();
   if (!s) return false;
   for (sLONG n = 1; n < s->GetSlotCount(); ++n) {
     processinfo* p = s->GetRecord(n);
-    if (!p || n == s->currentProcess || p->paused || p->finished) continue;
+    if (!p || p->paused || p->finished) continue;
+    if (p->pendingMessage) return false;
     // A value another process would set waits for the event that sets it, as the others do.
     const bool valueWait = p->watchedValue && !p->IsValueWaitSatisfied();
     if ((!p->waitingForEvent && !valueWait) || p->delaying || p->ioCounter) return false;

@@ -27,10 +27,10 @@ void SchedulerRound(bool pollEvents, bool runTaskMessages);
 // Whether a process other than the running one is in the middle of its work (it yielded while
 // running, rather than waiting for an event, a delay, a value or input).
 bool IsAnotherProcessBusy();
-// Whether every process other than the running one is over, paused, or waits for an event or
-// a value not yet set (not a delay or input): until someone acts, none of them runs. False
-// without a scheduler.
-bool AreOtherProcessesWaitingForEvents();
+// Whether every process is over, paused, or waits for an event or a value not yet set (not a
+// delay or input), the running one too (one that yielded in the middle of its work does not):
+// until someone acts, none of them runs. False without a scheduler.
+bool AreAllProcessesWaitingForEvents();
 void YieldToSchedulerIfDue();
 void YieldToScheduler();
 void EnterExclusiveSection(bool end);
