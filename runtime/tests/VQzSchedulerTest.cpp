@@ -131,6 +131,42 @@ TEST_F(SchedulerTest, ProcessStatesAreTestedInOrder) {
   EXPECT_EQ(GetProcessState(event), -1);
 }
 
+// Nothing runs until someone acts (an event script's judgement that an expected window cannot
+// come) only while every process waits for an event, or for a value not yet set: the process that
+// asks counts too, and one that yielded in the middle of its work (a compilation) is at work.
+TEST_F(SchedulerTest, AllProcessesWaitForEventsOnlyWhileNoneIsAtWork) {
+  bool done = false;
+  sLONG watched = 0;
+  std::vector<bool> askedAtWork;
+  const sLONG event = Spawn([&] {
+    while (!done) WaitNextProcessEvent(100000, 0xFFFF);
+  });
+  Spawn([&] { Scheduler().WaitWhileEqual(&watched, 0); });
+  Spawn([&] {
+    askedAtWork.push_back(AreAllProcessesWaitingForEvents());
+    YieldToScheduler();
+    askedAtWork.push_back(AreAllProcessesWaitingForEvents());
+  });
+  Rounds(1);
+  EXPECT_FALSE(AreAllProcessesWaitingForEvents()) << "the worker yielded mid-work";
+  Rounds(1);
+  EXPECT_EQ(askedAtWork, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(AreAllProcessesWaitingForEvents()) << "an event wait and a value wait, the worker over";
+  const sLONG delayed = Spawn([&] {
+    DelayProcess(CurrentProcessNumber(), 600);
+    YieldToScheduler();
+  });
+  Rounds(1);
+  EXPECT_FALSE(AreAllProcessesWaitingForEvents()) << "a delay ends on its own";
+  clock.AdvanceTicks(601);
+  watched = 1;
+  done = true;
+  PostCommandToProcess(event, kDone, 0, 0);
+  Rounds(3);
+  EXPECT_FALSE(ProcessExists(delayed));
+  EXPECT_FALSE(AnyProcess());
+}
+
 TEST_F(SchedulerTest, ResumeClearsTheDelayUnlessAskedToKeepIt) {
   sLONG watched = 0;
   bool done = false;
