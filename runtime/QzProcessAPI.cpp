@@ -74,7 +74,8 @@ bool AreAllProcessesWaitingForEvents() {
   for (sLONG n = 1; n < s->GetSlotCount(); ++n) {
     processinfo* p = s->GetRecord(n);
     if (!p || p->paused || p->finished) continue;
-    if (p->pendingMessage) return false;
+    // An event queued for it (a command another process posted: a compilation's end) is work.
+    if (p->pendingMessage || (p->eventQueue && p->eventQueue->GetCount() > 0)) return false;
     // A value another process would set waits for the event that sets it, as the others do.
     const bool valueWait = p->watchedValue && !p->IsValueWaitSatisfied();
     if ((!p->waitingForEvent && !valueWait) || p->delaying || p->ioCounter) return false;

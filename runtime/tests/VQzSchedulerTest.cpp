@@ -152,6 +152,11 @@ TEST_F(SchedulerTest, AllProcessesWaitForEventsOnlyWhileNoneIsAtWork) {
   Rounds(1);
   EXPECT_EQ(askedAtWork, (std::vector<bool>{false, false}));
   EXPECT_TRUE(AreAllProcessesWaitingForEvents()) << "an event wait and a value wait, the worker over";
+  // A command posted and not yet handled (a compilation's end, which opens its message).
+  PostCommandToProcess(event, kWake, 0, 0);
+  EXPECT_FALSE(AreAllProcessesWaitingForEvents()) << "a command waits to be handled";
+  Rounds(1);
+  EXPECT_TRUE(AreAllProcessesWaitingForEvents()) << "the command handled";
   const sLONG delayed = Spawn([&] {
     DelayProcess(CurrentProcessNumber(), 600);
     YieldToScheduler();
