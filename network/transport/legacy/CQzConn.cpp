@@ -116,10 +116,10 @@ void CQzConn::ReleaseChannels() {
   fWriting = nullptr;
 }
 
-CQzProc* CQzConn::FindChannel(uWORD id, bool* outPending) {
+CQzProc* CQzConn::FindChannel(uWORD id, bool* outPending, bool peerOpenOnly) {
   for (auto* list : {&fActive, &fPending})
     for (CQzProc* channel : *list)
-      if (channel->id == id) {
+      if (channel->id == id && !(peerOpenOnly && channel->peerClosed)) {
         if (outPending) *outPending = list == &fPending;
         return channel;
       }
@@ -247,6 +247,7 @@ void CQzConn::QueueClose(CQzProc& channel) {
 }
 
 void CQzConn::PeerClosed(CQzProc& channel) {
+  channel.peerClosed = true;
   Finish(channel.receivePB, kLegacy_WrongState);
   fChannelsChanged = true;
   // Both close frames crossed: the channel is done and goes at the clean-up.
@@ -594,7 +595,9 @@ void CQzConn::ProcessHeader() {
     return;
   }
   bool pending = false;
-  CQzProc* channel = FindChannel(id, &pending);
+  // A peer reuses the id of a channel it closed as soon as its close frame is out: that frame and
+  // the next channel's open can come in one read, before the closed one is unlinked.
+  CQzProc* channel = FindChannel(id, &pending, true);
   if (channel) {
     if (type == kFrame_Close) {
       PeerClosed(*channel);

@@ -86,6 +86,8 @@ class CQzProc {
   std::vector<char> ownedRest;  // the rest, copied once its caller gave up waiting
   // Closed while its frame was going out: the close frame follows once that frame is whole.
   bool closeAfterWrite = false;
+  // The peer's close frame came: its id is the peer's to give to its next channel at once.
+  bool peerClosed = false;
   std::deque<QzLegacyMessage> received;
   CommPB* receivePB = nullptr;
   CommPB* sendPB = nullptr;
@@ -163,7 +165,7 @@ class CQzConn {
   // unlinked to their owners' close.
   void ReleaseChannels();
   void CleanUp();
-  CQzProc* FindChannel(nexa::uWORD id, bool* outPending = nullptr);
+  CQzProc* FindChannel(nexa::uWORD id, bool* outPending = nullptr, bool peerOpenOnly = false);
   void Queue(CQzProc& channel);
   void Activity();
 

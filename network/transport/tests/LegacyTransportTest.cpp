@@ -759,6 +759,49 @@ TEST_F(LegacyTransport, APeerThatClosedItsEndIsDroppedWithinSeconds) {
   Call(kOp_StopServer);
 }
 
+// A client closes a channel and opens its next one on the same id at once: the close, the open
+// and the new channel's request come in one read. The new channel is served, the old one ends,
+// and the old one's close sends no frame that would close the new one.
+TEST_F(LegacyTransport, AChannelIdReusedRightAfterItsCloseOpensANewChannel) {
+  const uWORD port = StartServer();
+  RawPeer peer;
+  CQzProc* old = OpenFromRawPeer(peer, port, 3);
+  ASSERT_TRUE(old);
+  std::vector<char> oldRequest;
+  CommPB oldReceive;
+  oldReceive.option = kRecv_AnyMessage;
+  Transfer(oldReceive, kOp_Receive, old, &oldRequest, 0);
+  ASSERT_EQ(oldReceive.result, 1);
+  peer.Send(Frame(kFrame_Close, 3, 0) + Frame(kFrame_Open, 3, 0) + Frame(kFrame_Message, 3, 4) + "ping");
+  CQzProc* next = Accept();
+  ASSERT_TRUE(next);
+  EXPECT_NE(next, old);
+  EXPECT_TRUE(PollUntil([&] { return oldReceive.result <= 0; }));
+  EXPECT_LT(oldReceive.result, 0);
+  CommPB oldClose;
+  oldClose.operation = kOp_CloseChannel;
+  oldClose.handle = old;
+  QzTcpCall(oldClose);
+  std::vector<char> request;
+  CommPB receive;
+  receive.option = kRecv_AnyMessage;
+  Transfer(receive, kOp_Receive, next, &request, 0);
+  EXPECT_TRUE(PollUntil([&] { return receive.result <= 0; }));
+  EXPECT_EQ(receive.result, 0);
+  EXPECT_EQ(std::string(request.begin(), request.end()), "ping");
+  CommPB send;
+  Transfer(send, kOp_Send, next, "pong", 4);
+  EXPECT_TRUE(PollUntil([&] { return send.result <= 0; }));
+  EXPECT_EQ(send.result, 0);
+  // The first frame the peer reads is the answer on channel 3, not a close of it.
+  EXPECT_EQ(peer.Read(16), Frame(kFrame_Message, 3, 4) + "pong");
+  CommPB close;
+  close.operation = kOp_CloseChannel;
+  close.handle = next;
+  QzTcpCall(close);
+  Call(kOp_StopServer);
+}
+
 // A client's socket is cut while the server reads half a request; it comes back on its token and
 // closes its channel just as the server's owner, having answered with an error, closes its end.
 // The two close frames cross: the server's channel must end, and only once.
