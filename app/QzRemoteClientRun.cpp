@@ -718,6 +718,16 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
   settings.secret = QzLoginSecret(password);
   gRemoteEngine = &settings;
   GetDatabaseServices().openRemoteEngine = &OpenRemoteEngineLink;
+  // The login is the server's, proved when the client attaches before anything of the application
+  // runs: the client's copy of the structure logs in as that user without a dialog of its own,
+  // which nobody could answer with --user (nor its copy prove, the verifiers staying beside the
+  // server's structure).
+  GetDatabaseServices().runLoginDialog = [](VQzDatabase& database, VDatabaseStartupParameters*) -> sWORD {
+    VSecurityManager* security = database.GetSecurityManager();
+    if (!security) return 1;
+    const sLONG user = security->FindUserID(1, VString(gRemoteEngine->user.c_str()));
+    return user != 0 && security->SetProcessUser(user) ? 0 : 1;
+  };
   // The design locks of the application are the server's, asked on a connection of their own.
   SetLockerUserName(VString(cl.userName.c_str()));
   SetUserLockManagerFactory([](VQzDatabase* database) -> VQzUserLockManager* {

@@ -106,9 +106,9 @@ class Run:
                 f.write(str(value))
         return folder
 
-    def client(self, folder, user):
+    def client(self, folder, user, password=None):
         number = int(user[1:])
-        env = dict(os.environ, QZ_PASSWORD="ledger-%02d" % number, QZ_DISPLAY="headless")
+        env = dict(os.environ, QZ_PASSWORD=password or "ledger-%02d" % number, QZ_DISPLAY="headless")
         out = open(os.path.join(folder, "out-%d.txt" % time.monotonic_ns()), "w")
         client = subprocess.Popen([self.args.qzdeskrun, "--connect", "^127.0.0.1:%d" % self.port, "--user", user,
                                    "Ledger.QZB"], cwd=folder, stdout=out, stderr=subprocess.STDOUT, env=env)
@@ -159,10 +159,17 @@ def sequence(run):
     for folder, user in ((holder, "u01"), (later, "u02"), (asker, "u03")):
         if "user: " + user not in outputs(folder):
             fail("Current user is not the user the client logged in as", outputs(folder))
+    # The server proves the login: a wrong password runs nothing of the client's copy.
+    stranger = run.folder("stranger", "query")
+    w = run.client(stranger, "u04", "not-its-password")
+    w.wait(timeout=300)
+    said = outputs(stranger)
+    if w.returncode == 0 or "user: " in said or "refused" not in said:
+        fail("a client with a wrong password was not refused before its application ran", said)
     run.stop_server()
     print("never validated: the second save went through %.1f s after the kill, and neither record is there "
           "after the stop and the restart" % waited)
-    print("Current user answers the user each client logged in as")
+    print("Current user answers the user each client logged in as; a wrong password is refused")
 
 
 def percentile(values, p):
