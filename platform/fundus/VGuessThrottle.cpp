@@ -1,14 +1,33 @@
 #include "platform/fundus/VGuessThrottle.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/fundus/VCollator.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VString.h"
 
 namespace nexa {
 
 namespace {
-// Past this many entries the faded ones go, and, if that is not enough, the map starts afresh: a
-// flood of made-up names or addresses cannot grow it without bound.
+// Past this many entries those that delay no one go; while every one still delays, no new one
+// is taken and its try is refused: a flood of made-up names or addresses neither grows the
+// map without bound nor makes it forget a guesser.
 constexpr size_t kMostEntries = 20000;
 }  // namespace
+
+std::string VGuessThrottle::UserKey(const std::string& user) {
+  if (user.empty()) return user;
+  // Logins find a user by the collation that ignores case and accents: every spelling that logs in
+  // as one user is counted as that user.
+  const VString name(std::string_view{user});
+  std::vector<uBYTE> key;
+  if (!VIntlMgr::GetCurrentMgr()->GetCollator()->GetSortKey(name.GetCPointer(), name.GetLength(),
+                                                            COLLATOR_IGNORE_DIACRITICS_AND_CASE, key) ||
+      key.empty())
+    return user;
+  return std::string(key.begin(), key.end());
+}
 
 VGuessThrottle& VGuessThrottle::Shared() {
   static VGuessThrottle* throttle = new VGuessThrottle();  // lives for the whole run
@@ -30,22 +49,30 @@ std::chrono::milliseconds VGuessThrottle::Wait(const std::unordered_map<std::str
                      : std::chrono::milliseconds(0);
 }
 
+bool VGuessThrottle::Room(std::unordered_map<std::string, Entry>& map, const std::string& key, Clock::time_point now) {
+  if (key.empty() || map.size() < kMostEntries || map.count(key)) return true;
+  // Those faded go first, then those that never reached a delay; one that did is kept for its ten
+  // minutes, since its next try is delayed again.
+  std::erase_if(map, [&](const auto& item) { return now > item.second.last + kFade; });
+  if (map.size() >= kMostEntries) std::erase_if(map, [](const auto& item) { return item.second.count < kFree; });
+  return map.size() < kMostEntries;
+}
+
 void VGuessThrottle::Count(std::unordered_map<std::string, Entry>& map, const std::string& key, Clock::time_point now) {
   if (key.empty()) return;
-  if (map.size() >= kMostEntries) {
-    std::erase_if(map, [&](const auto& item) { return now > item.second.last + kFade; });
-    if (map.size() >= kMostEntries) map.clear();
-  }
   Entry& entry = map[key];
   if (now > entry.last + kFade) entry.count = 0;
   ++entry.count;
   entry.last = now;
 }
 
-bool VGuessThrottle::Admit(const std::string& address, const std::string& user, std::chrono::milliseconds* outWait) {
+bool VGuessThrottle::Admit(const std::string& address, const std::string& userName, std::chrono::milliseconds* outWait) {
+  const std::string user = UserKey(userName);
   std::lock_guard<std::mutex> lock(fLock);
   const Clock::time_point now = fNow();
-  const auto wait = std::max(Wait(fAddresses, address, now), Wait(fUsers, user, now));
+  auto wait = std::max(Wait(fAddresses, address, now), Wait(fUsers, user, now));
+  // A try that could not be counted is not checked.
+  if (wait.count() == 0 && (!Room(fAddresses, address, now) || !Room(fUsers, user, now))) wait = Delay(kFree);
   if (outWait) *outWait = wait;
   if (wait.count() > 0) return false;
   Count(fAddresses, address, now);
@@ -53,13 +80,15 @@ bool VGuessThrottle::Admit(const std::string& address, const std::string& user, 
   return true;
 }
 
-bool VGuessThrottle::WouldAdmit(const std::string& address, const std::string& user) const {
+bool VGuessThrottle::WouldAdmit(const std::string& address, const std::string& userName) const {
+  const std::string user = UserKey(userName);
   std::lock_guard<std::mutex> lock(fLock);
   const Clock::time_point now = fNow();
   return Wait(fAddresses, address, now).count() == 0 && Wait(fUsers, user, now).count() == 0;
 }
 
-void VGuessThrottle::Passed(const std::string& address, const std::string& user) {
+void VGuessThrottle::Passed(const std::string& address, const std::string& userName) {
+  const std::string user = UserKey(userName);
   std::lock_guard<std::mutex> lock(fLock);
   if (!address.empty()) fAddresses.erase(address);
   if (!user.empty()) fUsers.erase(user);

@@ -5,6 +5,8 @@
 // last one passed (1 s, doubling with each further one, up to a minute) is refused unchecked.
 // A try is counted as it is admitted, so that tries racing in at once wait for each other; a
 // right password clears its address and its user. Counts fade ten minutes after their last try.
+// A user is counted under its name folded as logins compare names, so that every spelling which
+// logs in as one user (and every spelling of one unknown name) shares one count.
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -42,6 +44,9 @@ class VGuessThrottle {
   static std::chrono::milliseconds Delay(int count);
   std::chrono::milliseconds Wait(const std::unordered_map<std::string, Entry>& map, const std::string& key,
                                  Clock::time_point now) const;
+  static std::string UserKey(const std::string& user);
+  // Whether the key is in the map or, once faded entries are dropped, there is room for it.
+  static bool Room(std::unordered_map<std::string, Entry>& map, const std::string& key, Clock::time_point now);
   void Count(std::unordered_map<std::string, Entry>& map, const std::string& key, Clock::time_point now);
 
   mutable std::mutex fLock;

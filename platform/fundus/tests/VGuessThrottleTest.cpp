@@ -1,6 +1,10 @@
 // The throttle of password checks, on a clock of the test's own.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/fundus/VGuessThrottle.h"
 
 using namespace nexa;
@@ -64,4 +68,38 @@ TEST(GuessThrottle, CountsFadeTenMinutesAfterTheLastTry) {
   t.now += VGuessThrottle::kFade;
   for (int i = 0; i < VGuessThrottle::kFree; ++i) EXPECT_TRUE(t.throttle.Admit("10.0.0.1", "ada")) << i;
   EXPECT_FALSE(t.throttle.Admit("10.0.0.1", "ada"));
+}
+
+TEST(GuessThrottle, EverySpellingThatLogsInAsOneUserSharesItsCount) {
+  // Logins compare names without case or accents; so does the count, known name or not.
+  const std::vector<std::pair<std::string, std::string>> spellings = {
+      {"bob", "BOB"}, {"alice", "aLiCe"}, {"nobody7", "NOBODY7"}, {"zoë", "ZOE"}};
+  for (const auto& [counted, other] : spellings) {
+    Throttle t;
+    for (int i = 0; i < VGuessThrottle::kFree; ++i) t.throttle.Admit("10.0.0." + std::to_string(i), counted);
+    EXPECT_FALSE(t.throttle.Admit("10.0.0.9", other)) << other;
+    EXPECT_FALSE(t.throttle.WouldAdmit("", other)) << other;
+    t.throttle.Passed("10.0.0.9", other);
+    EXPECT_TRUE(t.throttle.WouldAdmit("", counted)) << counted;
+  }
+  Throttle t;
+  for (int i = 0; i < VGuessThrottle::kFree; ++i) t.throttle.Admit("", "bob");
+  EXPECT_TRUE(t.throttle.Admit("", "bobby"));
+}
+
+TEST(GuessThrottle, AFloodOfNewNamesAndAddressesForgetsNoOneUnderDelay) {
+  Throttle t;
+  for (int i = 0; i < VGuessThrottle::kFree; ++i) t.throttle.Admit("10.0.0.1", "alice");
+  // Tries from as many addresses as names, each once, more than the table holds.
+  for (int i = 0; i < 20500; ++i) t.throttle.Admit("10.1." + std::to_string(i), "nobody" + std::to_string(i));
+  EXPECT_FALSE(t.throttle.WouldAdmit("10.0.0.1", ""));
+  EXPECT_FALSE(t.throttle.WouldAdmit("", "alice"));
+  // Once the table is full of entries that all delay, a new one is refused, not let in uncounted.
+  Throttle full;
+  for (int n = 0; n < 20000; ++n)
+    for (int i = 0; i < VGuessThrottle::kFree; ++i) full.throttle.Admit("", "user" + std::to_string(n));
+  EXPECT_FALSE(full.throttle.Admit("", "alice"));
+  // Ten minutes on, the faded make room.
+  full.now += VGuessThrottle::kFade + 1s;
+  EXPECT_TRUE(full.throttle.Admit("", "alice"));
 }
