@@ -712,7 +712,15 @@ sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VSt
   sLONG& s = status ? *status : ignored;
   s = 1;
   const sLONG id = name.IsEmpty() ? 0 : GetUserIDByName(name);
-  if (id == 0) return 0;
+  if (id == 0) {
+    // A name that is nobody's costs the check of a password all the same: the time of a refusal
+    // does not tell which names are users.
+    std::string salt;
+    sLONG iterations = 0;
+    GetLoginSalt(name, salt, iterations);
+    DeriveScramKeys(password.ToUTF8(), salt, iterations);
+    return 0;
+  }
   if (!CheckUserPassword(id, password, false)) {
     s = 2;
     return 0;

@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -83,7 +84,14 @@ VScramKeys KeysOfSaltedPassword(std::string_view salted) {
 }
 }  // namespace
 
+namespace {
+std::atomic<sLONG8> gDerivations{0};
+}  // namespace
+
+sLONG8 CountScramDerivations() { return gDerivations.load(); }
+
 VScramKeys DeriveScramKeys(std::string_view password, std::string_view salt, sLONG iterations) {
+  ++gDerivations;
   unsigned char salted[kKeyBytes];
   if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), Bytes(salt), int(salt.size()), int(iterations),
                         EVP_sha256(), int(kKeyBytes), salted) != 1)

@@ -24,6 +24,8 @@ struct VScramKeys {
   std::string clientKey, storedKey, serverKey;
 };
 VScramKeys DeriveScramKeys(std::string_view password, std::string_view salt, sLONG iterations);
+// How many derivations this process has run: what a check costs, without timing it.
+sLONG8 CountScramDerivations();
 std::string ScramClientProof(const VScramKeys& keys, std::string_view message);
 std::string ScramSignature(std::string_view key, std::string_view message);
 // Two byte texts compared in a time that does not tell where they differ.

@@ -5,6 +5,7 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
+#include "platform/fundus/VPasswordVerifier.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -176,6 +177,26 @@ TEST(PasswordDigests, AClearPasswordIsStoredAsItsDigestWhenRead) {
     VString clear;
     EXPECT_FALSE(users->GetElement(VString("user"), i)->GetString(VString("clear_password"), clear));
   }
+}
+
+// A wrong password costs one derivation whether the name is a user's or nobody's, so that the time
+// of a refusal does not list the users.
+TEST(PasswordDigests, ARefusalCostsTheSameForAnUnknownName) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
+  auto storage = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(storage.Get()));
+  ASSERT_EQ(security->LoadAll(), 0);
+  ASSERT_NE(security->AddUser(VString("ada"), VString("secret"), VString("realm")), 0);
+  auto derivations = [&](const char* name) {
+    const sLONG8 before = CountScramDerivations();
+    sLONG status = -1;
+    EXPECT_EQ(security->FindUserByNameAndPassword(VString(name), VString("guess"), &status), 0) << name;
+    return CountScramDerivations() - before;
+  };
+  const sLONG8 known = derivations("ada");
+  EXPECT_GE(known, 1);
+  EXPECT_EQ(derivations("nobody"), known);
 }
 
 }  // namespace
