@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <utility>
+
+#include "platform/fundus/VFileSafety.h"
 
 #ifndef QZ_VERSION_TEXT
 #define QZ_VERSION_TEXT "0.1.0"
@@ -356,6 +359,10 @@ bool ReadCommandLinePassword(const QzCommandLine& cl, std::string& out) {
   if (!cl.passwordFile.empty()) {
     std::ifstream in(cl.passwordFile);
     if (!in) return false;
+    // Read all the same, since refusing would stop a service at its next start over a mode.
+    if (const std::string problem = nexa::DescribeUnsafeSecretFile(cl.passwordFile); !problem.empty())
+      std::cerr << "qzdeskrun: warning: the password file " << cl.passwordFile << " " << problem
+                << ": chmod 600 it, and keep its folder its owner's\n";
     std::getline(in, out);
     return true;
   }

@@ -1,7 +1,12 @@
 #include "app/QzCommandLine.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,4 +269,26 @@ TEST(QzCommandLine, TheServersHelpListsEveryOptionItTakes) {
     EXPECT_NE(help.find(std::string("  ") + c.option + " "), std::string::npos) << c.option;
     EXPECT_NE(QzCommandLine::Parse(c.args).action, QzCommandLine::Action::Error) << c.option;
   }
+}
+
+// A password file others can read is still read, with a warning that names it and its mode.
+TEST(QzCommandLine, APasswordFileOthersCanReadIsWarnedOf) {
+  char folder[] = "/tmp/qz-password-file-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/pw";
+  {
+    std::ofstream(path) << "secret\n";
+  }
+  QzCommandLine cl;
+  cl.passwordFile = path;
+  for (const auto& [mode, warned] : std::vector<std::pair<mode_t, bool>>{{0600, false}, {0644, true}, {0640, true}}) {
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    testing::internal::CaptureStderr();
+    std::string password;
+    EXPECT_TRUE(ReadCommandLinePassword(cl, password));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(password, "secret");
+    EXPECT_EQ(said.find("warning: the password file " + path) != std::string::npos, warned) << std::oct << mode << said;
+  }
+  std::filesystem::remove_all(folder);
 }
