@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "plugins/host/PluginBundles.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 
@@ -153,6 +154,8 @@ std::unique_ptr<VQzPluginManifest> ReadPluginManifest(const std::filesystem::pat
   };
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return nullptr;
+  // What the plug-in declares is trusted as far as its library is: the same rules hold.
+  if (std::string why; !IsTrustedPluginFile(file, pluginPath, &why)) return refuse(why);
   std::ifstream in(file, std::ios::binary);
   if (!in) return refuse("cannot be read");
   std::string bytes(size_t(kMaxManifestSize) + 1, '\0');

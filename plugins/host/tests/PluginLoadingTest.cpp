@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
@@ -248,6 +250,20 @@ TEST_F(PluginLoading, ABrokenManifestIsNamedWithItsFault) {
   DescribeConfiguredPluginCommands(&problems);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].rfind(file, 0), 0u) << problems[0];
+}
+
+// A manifest others could change is refused as its library would be.
+TEST_F(PluginLoading, AManifestOthersCanWriteIsRefused) {
+  const fs::path bundle = fFolder / "open" / "Open.bundle";
+  fs::create_directories(bundle / "Contents");
+  const fs::path file = bundle / "Contents" / "manifest.json";
+  std::ofstream(file) << "{\"name\": \"Open\", \"id\": 15444, \"commands\": [{\"syntax\": \"B\"}]}";
+  for (const auto& [mode, read] : std::vector<std::pair<mode_t, bool>>{{0644, true}, {0646, false}, {0666, false}}) {
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    std::string problem;
+    EXPECT_EQ(ReadPluginManifest(bundle, &problem) != nullptr, read) << std::oct << mode;
+    EXPECT_EQ(problem, read ? std::string() : file.string() + " is writable by others");
+  }
 }
 
 TEST_F(PluginLoading, IdsOf15000AndMoreAreToldApartByName) {
