@@ -124,7 +124,8 @@ bool MenuChoiceFromCommandId(int32_t id, int& menu, int& item) {
     item = i;
   }
   if (menu < 1 || menu > 25) return false;
-  if (item != 0 && (item < 1 || item > kMenuItemLimit)) return false;
+  // An item the menu does not have names nothing, not an item that happens to be enabled.
+  if (item != 0 && (item < 1 || item > kMenuItemLimit || size_t(item) > MenuItems(menu).size())) return false;
   if (menu == 13 && item > 3) --item;
   return true;
 }

@@ -1599,6 +1599,17 @@ TEST_F(ChartDialogs, TheGraphMenuFollowsTheSelectedGraph) {
   forms.confirmAnswer = 1;
   EXPECT_EQ(Code(19, rebuild), 0);
   EXPECT_TRUE(FindArea(ref)->modified);
+  // Ids past the Graph menu's eleven items name no item, like one past every menu's: neither
+  // asked about nor run, whatever is selected.
+  for (int32_t none : {4013, 4015, 4018, 4019, 4999}) {
+    Call c;
+    c.L(ref).L(none).I(0).I(0).S("");
+    EXPECT_EQ(Code(20, c), 3) << none;
+    EXPECT_EQ(c.Word(3), 0) << none;
+    Call run;
+    run.L(ref).L(none);
+    EXPECT_EQ(Code(19, run), 3) << none;
+  }
   // Deselected: Tips is off again.
   select(0);
   EXPECT_EQ(state(4017).first, 0);
