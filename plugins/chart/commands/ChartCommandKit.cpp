@@ -328,8 +328,10 @@ int16_t LoadChartBlock(ChartArea& area, const QzBlock* b) {
   const auto* data = static_cast<const uint8_t*>(b->data);
   if (int16_t e = ReadChartBlock(data, size_t(b->size), &d, &objects)) return e;
   if (!d && objects.empty()) {
-    // No chart in it: a picture becomes a picture object; other bytes (a BLOB of anything else)
-    // are no chart document, as a file of them is.
+    // No chart in it: a picture becomes a picture object; other bytes (a BLOB of anything else),
+    // and a chart picture whose chart data was cut short, are no chart document, as a file of
+    // them is: the chart is not silently dropped for its picture.
+    if (HoldsCutChartBlock(data, size_t(b->size))) return kErrNoTag;
     int16_t error = 0;
     const Bytes picture = PlayablePictureBytes(Bytes(data, data + b->size), error);
     if (error) return kErrNoTag;

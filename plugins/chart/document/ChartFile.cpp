@@ -1035,7 +1035,11 @@ int16_t ReadChartStream(const uint8_t* data, size_t size, ChartDocument& d) {
   return r.error();
 }
 
-int64_t FindChartBlock(const uint8_t* data, size_t size, bool* swapped) {
+namespace {
+
+// The directory's tag with a version that fits; `whole` also asks that its length lies within
+// the bytes, otherwise a directory whose sections were cut off counts as well.
+int64_t FindDirectory(const uint8_t* data, size_t size, bool* swapped, bool whole) {
   if (!data || size < kDirectorySize) return -1;
   for (int pass = 0; pass < 2; ++pass) {
     const uint32_t want = pass == 0 ? kChartTag : Swap32(kChartTag);
@@ -1052,12 +1056,22 @@ int64_t FindChartBlock(const uint8_t* data, size_t size, bool* swapped) {
         version = Swap32(version);
         total = Swap32(total);
       }
-      if (version < 1 || version > 100 || total < kDirectorySize || total > size - at) continue;
+      if (version < 1 || version > 100 || total < kDirectorySize || (whole && total > size - at)) continue;
       if (swapped) *swapped = pass == 1;
       return int64_t(at);
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int64_t FindChartBlock(const uint8_t* data, size_t size, bool* swapped) {
+  return FindDirectory(data, size, swapped, true);
+}
+
+bool HoldsCutChartBlock(const uint8_t* data, size_t size) {
+  return FindChartBlock(data, size) < 0 && FindDirectory(data, size, nullptr, false) >= 0;
 }
 
 int16_t AppendChartBlock(Bytes& block, const ChartDocument* settings, const std::vector<const ChartObject*>* objects,

@@ -40,6 +40,8 @@ int16_t ReadChartStream(const uint8_t* data, size_t size, ChartDocument& documen
 
 // Offset of the directory's tag in the block (either byte order), or -1.
 int64_t FindChartBlock(const uint8_t* data, size_t size, bool* swapped = nullptr);
+// Whether the bytes hold a directory whose sections run past their end (chart data cut short).
+bool HoldsCutChartBlock(const uint8_t* data, size_t size);
 // Appends the directory form: the document section when `settings` is given (with the links
 // when `withLinks`), the object section when `objects` is given.
 int16_t AppendChartBlock(Bytes& block, const ChartDocument* settings,

@@ -264,6 +264,23 @@ TEST_F(ChartCommands, PicturesCarryTheDocument) {
   EXPECT_EQ(LastError(), 17);
   EXPECT_TRUE(FindArea(empty)->document->objects.empty());
   EXPECT_FALSE(FindArea(empty)->modified);
+  // A chart picture whose chart data is cut short is refused too, not shown as its bare picture:
+  // cut from its end by a few bytes, by most of the data, and down to the data's directory.
+  const auto* whole = static_cast<const uint8_t*>(picture.Block(2).data);
+  const size_t wholeSize = size_t(picture.Block(2).size);
+  const int64_t blockAt = FindChartBlock(whole, wholeSize);
+  ASSERT_GT(blockAt, 0);
+  const size_t blockSize = wholeSize - size_t(blockAt);
+  ASSERT_GT(blockSize, kDirectorySize + 200);
+  for (size_t cut : {size_t(4), size_t(200), blockSize - kDirectorySize}) {
+    std::vector<uint8_t> bytes(whole, whole + wholeSize - cut);
+    QzBlock cutShort{bytes.data(), int64_t(bytes.size())};
+    Call c;
+    c.L(empty).P(&cutShort);
+    Run(7, c);
+    EXPECT_EQ(LastError(), 17) << cut;
+    EXPECT_TRUE(FindArea(empty)->document->objects.empty()) << cut;
+  }
   // Objects by id: a missing one, a bad one, and an empty area.
   for (auto [ref, objectId, error] : {std::tuple{area, 99, 12}, {area, -7, 11}, {empty, -1, 16}, {empty, 0, 15}}) {
     Call c;
