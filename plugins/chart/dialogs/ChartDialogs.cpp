@@ -507,9 +507,10 @@ bool RunTipsDialog(const DialogTarget& target, ChartObject& object) {
   };
   BeginDialogUpdate(d);
   SetDialogLong(d, "vInTB", t[1]);
-  SetDialogLong(d, "vCat", t[0] & 1);
-  SetDialogLong(d, "vSer", t[0] & 2);
-  SetDialogLong(d, "vVal", t[0] & 4);
+  // A check box holds 0 or 1; the option's bit itself (2, 4) would show as mixed or clear.
+  SetDialogLong(d, "vCat", (t[0] & 1) != 0);
+  SetDialogLong(d, "vSer", (t[0] & 2) != 0);
+  SetDialogLong(d, "vVal", (t[0] & 4) != 0);
   enableValue((t[0] & 4) != 0);
   EndDialogUpdate(d);
   const bool validated = dialog.Run([&](const std::string& name) {

@@ -720,6 +720,21 @@ TEST_F(ChartDialogs, PieLabelsAndTips) {
                  }};
   Menu(4009);
   EXPECT_EQ(graph->rec[378], 7);
+  // Every tip shown opens ticked (a box holds 1, not the option's bit), the value's choices
+  // enabled with it; OK as it opened keeps them all. Only the category: the value's choices off.
+  for (uint8_t shown : {uint8_t(7), uint8_t(1)}) {
+    SelectedGraph();
+    graph->rec[130] = shown;
+    forms.steps = {[shown](FakeForms& f) {
+      EXPECT_EQ(f.longs["vCat"], shown & 1);
+      EXPECT_EQ(f.longs["vSer"], shown >> 1 & 1);
+      EXPECT_EQ(f.longs["vVal"], shown >> 2 & 1);
+      EXPECT_EQ(f.enabled["vFormat"], (shown & 4) != 0);
+      return std::string("bOK");
+    }};
+    Menu(4017);
+    EXPECT_EQ(graph->rec[130], shown);
+  }
   // Tips with only the series name store flags 2; clearing the value's box disables its choices.
   SelectedGraph();
   graph->rec[130] = 7;
