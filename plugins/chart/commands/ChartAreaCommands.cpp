@@ -592,8 +592,9 @@ bool AutoSave(ChartArea& area, const FieldStore& store) {
       if (mode == 0 || mode == 4) break;
       tried |= mode;
     }
-    if (mode == 4) RunFileItem(area, 5);
-    area.autoSaveDeclined = mode == 0;
+    // Kept in a file, the document is not asked about again for its field until it changes.
+    const bool inFile = mode == 4 && RunFileItem(area, 5) == kOk;
+    area.autoSaveDeclined = mode == 0 || inFile;
   }
   area.autoSavePending = !stored;
   return stored;

@@ -298,6 +298,9 @@ int16_t AskSaveTarget(const ChartArea& area, int prompt, const char* types, std:
 int16_t SaveDocumentAs(ChartArea& area) {
   std::string path;
   if (int16_t e = AskSaveTarget(area, 5, "QCT", path)) return e;
+  // A name given without any extension (the proposed one is the area's name) gets the
+  // documents' own.
+  if (path.find('.', path.find_last_of('/') + 1) == std::string::npos) path += ".QCT";
   EndUndo(area.edit);
   RefreshReferences(area);
   if (int16_t e = SaveChartFile(*area.document, path)) return e;

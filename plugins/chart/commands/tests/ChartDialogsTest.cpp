@@ -948,6 +948,38 @@ TEST_F(ChartDialogs, AutoSaveOffersWhatWasNotTried) {
   EXPECT_FALSE(AutoSave(a, working));  // nothing changed since
 }
 
+// "The document in a file" keeps the document in the file chosen, named with the documents'
+// extension when the name given has none; the field is not asked about again for it (Done after
+// the focus loss asks nothing).
+TEST_F(ChartDialogs, AutoSaveIntoAFileKeepsTheDocumentThere) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.boundTable = 2;
+  a.boundField = 2;
+  a.autoSaveMode = 1;
+  Modified(a);
+  const FieldStore failing = [](ChartArea&, int) { return int16_t(-34); };
+  const std::string folder = std::filesystem::temp_directory_path() / ("chartkeep" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  forms.chosenPath = folder + "/vChart";
+  forms.steps = {[](FakeForms& f) {
+    f.longs["vPict"] = 0;
+    f.longs["vData"] = 0;
+    f.longs["vFile"] = 1;
+    return std::string("bOK");
+  }};
+  EXPECT_FALSE(AutoSave(a, failing));
+  EXPECT_EQ(forms.fileDialogs.size(), 1u);
+  EXPECT_TRUE(ReopensEqual(folder + "/vChart.QCT", *a.document));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/vChart"));
+  const int opened = fHost.asked[-201];
+  forms.steps.clear();
+  AutoSave(a, failing);
+  EXPECT_EQ(fHost.asked[-201], opened);
+  EXPECT_EQ(forms.fileDialogs.size(), 1u);
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(ChartDialogs, CancellingTheCloseOfAModifiedStandaloneAreaAnswers122) {
   FormArea standalone{*this};
   QzAreaEvent e{};
