@@ -118,13 +118,24 @@ void ShowQuickAlert(const VString& text, bool textIsKey, const VString* windowTi
   RunForm("NoIconQuickAlert", std::move(texts), false);
 }
 
-void ShowStackOverflowAlert() {
+namespace {
+thread_local bool gStackOverflowTold = false;
+}  // namespace
+
+bool IsStackOverflowTold() { return gStackOverflowTold; }
+void SetStackOverflowTold() { gStackOverflowTold = true; }
+
+void ShowStackOverflowAlert(bool errorMethod) {
+  gStackOverflowTold = false;
   if (!nexa::VTask::GetCurrent()->IsDying()) {
-    VString message("Not enough stack space to complete the current method.");
-    PrintAlert(message);
-    // The methods of the chain stop without an error dialog of their own: the run has failed.
+    // The methods of the chain stop without an error dialog of their own, an error method told or
+    // not: the run has failed.
     NoteMethodAbortedByError();
-    RunForm("alert", {{"message", message}}, false);
+    if (!errorMethod) {
+      VString message("Not enough stack space to complete the current method.");
+      PrintAlert(message);
+      RunForm("alert", {{"message", message}}, false);
+    }
   }
   VQzLegacyGlobals::SetMemError(-9996);
   SetPendingLanguageErrorCode(-9996);

@@ -24,9 +24,14 @@ bool AskConfirmationWithTitles(const nexa::VString& message, const nexa::VString
 // The request is written back only when accepted.
 bool AskRequest(const nexa::VString& title, const nexa::VString& comment, nexa::VString& request, QzWindowRef window);
 void ShowQuickAlert(const nexa::VString& text, bool textIsKey, const nexa::VString* windowTitle);
-// "Not enough stack space..." unless the task is dying; the last memory error and the pending
-// language error code become -9996 in every case.
-void ShowStackOverflowAlert();
+// "Not enough stack space..." unless the task is dying or an error method is installed (it is
+// told instead); the last memory error and the pending language error code become -9996 in every
+// case.
+void ShowStackOverflowAlert(bool errorMethod = false);
+// Whether the error method has been told of the stack error raised last: the chain of calls it
+// stops tells it once, at its deepest line, and the callers stop without telling it again.
+bool IsStackOverflowTold();
+void SetStackOverflowTold();
 // Texts 5 and 6 of list 56; the pending language error code becomes -9991.
 void ShowFormFailureAlert();
 // Texts 5 and 7 of list 56.

@@ -21,6 +21,7 @@
 #include "platform/pictor/VPicture.h"
 #include "runtime/LegacyHandles.h"
 #include "runtime/LegacyUtilities.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -392,14 +393,15 @@ sLONG CompiledMethodEntry(CompiledProcessFrame* frame) {
   const bool errorMethod = CompiledErrorMethodInstalled(frame);
   if (free < 0 || free >= frame->stackThreshold + (errorMethod ? kMinimumFreeStack : 0)) return 0;
   // As an interpreted call that finds the stack short: the stack alert (with stack of its own to
-  // show it), then the caller's line raises -9996. An error method sees it and the caller goes on
-  // after that line, the call having given nothing; without one the whole chain of calls stops,
-  // compiled callers at their next abort check.
+  // show it), or an error method told -9996 once; either way the whole chain of calls stops,
+  // compiled callers at their next abort check, interpreted ones on the error left pending.
   frame->stackThreshold = kStackThresholdWhileReporting;
-  ShowStackOverflowAlert();
-  const bool handled = errorMethod && RaiseCompiledErrorToMethod(frame, kStackOverflowError);
+  ShowStackOverflowAlert(errorMethod);
+  if (errorMethod && RaiseCompiledErrorToMethod(frame, kStackOverflowError)) {
+    SetStackOverflowTold();
+    if (GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(kStackOverflowError);
+  }
   frame->stackThreshold = kStackThreshold;
-  if (handled) return 1;
   frame->abort = 1;
   frame->currentLine = -1;
   return 1;

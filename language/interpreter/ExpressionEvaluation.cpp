@@ -294,9 +294,12 @@ bool ExpressionStackIsShort(calculLink& link) {
   const sLONG free = !state                 ? GetCurrentFreeStackSize()
                      : state->stackBase     ? FreeStackFromBase(state->stackBase, state->process)
                                             : GetCurrentFreeStackSize(state->process);
-  if (free >= kMinimumStack) return false;
+  IInterpreterContext* context = state && state->block ? state->block->GetInterpreterContext() : nullptr;
+  // As a call: room left for the error method told of the stack error.
+  const bool errorMethod = context && context->GetErrorHandlerFlag();
+  if (free >= kMinimumStack * (errorMethod ? 2 : 1)) return false;
   taskuser* record = GetCurrentTaskUser();
-  if (!record || !record->IsEnded()) ShowStackOverflowAlert();
+  if (!record || !record->IsEnded()) ShowStackOverflowAlert(errorMethod);
   SetPendingLanguageErrorCode(kLangErrNotEnoughStack);
   SetLastMemoryError(kLangErrNotEnoughStack);
   link.fEndedAtSeparator = false;

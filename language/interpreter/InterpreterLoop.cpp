@@ -25,6 +25,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/LegacyUtilities.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 #include "runtime/processinfo.h"
@@ -477,11 +478,19 @@ inline void RunLeanStatement(InterpreterState& state, const DecodedLine& line, I
 void RouteLineError(InterpreterState& state, IInterpreterContext* context, sLONG executed) {
   sWORD pending = GetPendingLanguageErrorCode();
   if (pending != 0) {
-    if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block) {
+    // A stack error stops the whole chain of calls, an error method installed or not: told once,
+    // at the deepest line, it stays pending and the callers stop without telling it again.
+    const bool stack = pending == kLangErrNotEnoughStack;
+    if (context && context->GetErrorHandlerFlag() && !context->IsAborting() && state.block &&
+        !(stack && IsStackOverflowTold())) {
       sLONG next = state.currentLine;
       state.currentLine = executed;
       SetPendingLanguageErrorCode(CallErrorHandler(state, pending));
       state.currentLine = next;
+      if (stack) {
+        SetStackOverflowTold();
+        if (GetPendingLanguageErrorCode() == 0) SetPendingLanguageErrorCode(kLangErrNotEnoughStack);
+      }
     }
     AbortAndInterruptCheck(state);
   }

@@ -613,8 +613,11 @@ sWORD RunMethod(VDBLanguageContext* context, void* tableProxy, void* formContext
                 VQzTokens* code) {
   // A task whose stack is unknown (a thread, not a fiber) is not short of it.
   sLONG free = GetCurrentFreeStackSize();
-  if (free >= 0 && free < kMinimumFreeStack) {
-    ShowStackOverflowAlert();
+  // An error method is told of the stack error at the calling line: the call leaves it the room it
+  // runs in.
+  const bool errorMethod = context && context->GetErrorHandlerFlag();
+  if (free >= 0 && free < kMinimumFreeStack * (errorMethod ? 2 : 1)) {
+    ShowStackOverflowAlert(errorMethod);
     return kErrNotEnoughStack;
   }
   calcblock block(context, formContext);

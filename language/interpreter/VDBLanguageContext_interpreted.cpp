@@ -578,8 +578,10 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
                      caller.GetCallOption(), count, cells, descriptor, code);
   }
   const sLONG free = FreeStackFromBase(from->stackBase, from->process);
-  if (free < kMinimumFreeStack) {
-    ShowStackOverflowAlert();
+  // As RunMethod: room left for the error method told of the stack error.
+  const bool errorMethod = blockContext->GetErrorHandlerFlag();
+  if (free < kMinimumFreeStack * (errorMethod ? 2 : 1)) {
+    ShowStackOverflowAlert(errorMethod);
     return kErrNotEnoughStack;
   }
   calcblock block(blockContext->GetInterpreterView(), blockContext, caller.GetFormContext());

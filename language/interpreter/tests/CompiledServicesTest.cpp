@@ -28,6 +28,7 @@
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONValue.h"
 #include "runtime/LegacyHandles.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/VErrorQz_generic.h"
 
@@ -631,8 +632,8 @@ TEST_F(Services, StackOverflowAtMethodEntry) {
   SetPendingLanguageErrorCode(0);
   fFrame->abort = 0;
 
-  // With an error method: the alert of the refused call, once (the error method has room to run
-  // that deep); then the error method sees -9996 and the chain goes on.
+  // With an error method: no alert; the error method sees -9996 once (it has room to run that
+  // deep), and the chain stops all the same, its callers not telling it again.
   calcblock block(static_cast<IInterpreterContext*>(nullptr), nullptr);
   calcblock* previous = fContext->SwapCurrentCalcblock(&block);
   fContext->SetErrorHandlerFlag(true);
@@ -640,10 +641,12 @@ TEST_F(Services, StackOverflowAtMethodEntry) {
   fFrame->stackThreshold = 1 << 30;
   testing::internal::CaptureStdout();
   EXPECT_EQ(CompiledMethodEntry(fFrame), 1);
-  const std::string alert = "Not enough stack space to complete the current method.\n";
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), alert);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{-9996});
-  EXPECT_EQ(fFrame->abort, 0);
+  EXPECT_EQ(fFrame->abort, 1);
+  EXPECT_EQ(GetPendingLanguageErrorCode(), -9996);
+  EXPECT_TRUE(IsStackOverflowTold());
+  fFrame->abort = 0;
   fContext->SetErrorHandlerFlag(false);
   fContext->SwapCurrentCalcblock(previous);
   SetPendingLanguageErrorCode(0);

@@ -862,26 +862,26 @@ TEST_P(MethodSemanticsOnAStack, ARecursionWithoutEndGivesTheStackError) {
   EXPECT_EQ(fResponder.GetRequests()[0].Text("message").ToUTF8(), "Not enough stack space to complete the current method.");
 }
 
-TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorWhereItHappened) {
+TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorOnceAndTheChainStops) {
   InstallErrorRecorder();
   DefineEndless();
-  EXPECT_EQ(RunOnAStackOf(512 * 1024), 0);
+  EXPECT_EQ(RunOnAStackOf(512 * 1024), -9996);
   EXPECT_EQ(Value("vFirstError"), "long -9996");
   EXPECT_EQ(Value("vFirstMethod"), "text Endless");
-  EXPECT_EQ(Value("vFirstLine"), "long 2");
-  // Then each level back up fails on adding to the undefined result; how deep it went depends
-  // on the build's frames.
-  EXPECT_EQ(Value("vError"), "long 15");
-  EXPECT_EQ(Value("vErrorMethod"), "text Endless");
-  EXPECT_EQ(Value("vErrorLine"), "long 2");
+  // The standalone context measures the stack at each expression only: the If's meets it first.
+  EXPECT_EQ(Value("vFirstLine"), Standalone() ? "long 1" : "long 2");
+  // No level back up goes on to raise an error of its own, nor tells the error method again.
+  EXPECT_EQ(Value("vError"), "long -9996");
   ValueCell errors;
   ASSERT_TRUE(Standalone() ? fStandalone.CopyVariable(1, nexa::VString("vErrors"), &errors)
                            : VDBLanguageContext::RouteGetVariableInfo(Context(), 1, PName("vErrors"), 0, &errors,
                                                                       nullptr, nullptr, nullptr));
-  EXPECT_GT(ValueCellToLongOrZero(&errors), 10);
+  EXPECT_EQ(ValueCellToLongOrZero(&errors), 1);
   if (Standalone()) ClearValueCell(&errors);
-  EXPECT_EQ(Value("vR"), "undefined");
-  EXPECT_EQ(Value("vAfter"), "long 1");
+  EXPECT_EQ(Value("vR"), "long -1");
+  EXPECT_EQ(Value("vAfter"), "missing");
+  // The error method was told: no alert.
+  EXPECT_TRUE(fResponder.GetRequests().empty());
 }
 
 
