@@ -527,9 +527,11 @@ void EvaluateExpression(ValueCell* result, calculLink& link, bool parameterMode)
       expectOperand = false;
       return;
     }
+    const bool starts = first && pending == kOpMultiply;
     first = false;
     ValueCell combined;
-    sWORD err = ApplyOperator(result, &operand, pending, negate, &combined, context);
+    sWORD err = starts ? StartWithOperand(&operand, negate, &combined)
+                       : ApplyOperator(result, &operand, pending, negate, &combined, context);
     ClearValueCell(result);
     ClearValueCell(&operand);
     *result = combined;

@@ -371,7 +371,9 @@ void LeanRun::Combine(ValueCell* into, ValueCell* operand, const LeanStep& step,
     return;
   }
   ValueCell combined;
-  err = ApplyOperator(into, operand, step.oper, borrowed ? false : step.negate, &combined, fContext);
+  const bool negate = borrowed ? false : step.negate;
+  err = step.first && step.oper == kOpMultiply ? StartWithOperand(operand, negate, &combined)
+                                               : ApplyOperator(into, operand, step.oper, negate, &combined, fContext);
   ClearValueCell(into);
   if (!borrowed) ClearValueCell(operand);
   CopyValueCellRaw(&combined, into);

@@ -535,7 +535,8 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
       constantSoFar = false;
     } else {
       ValueCell combined;
-      sWORD err = ApplyOperator(result, &operand, term.op, term.negate, &combined, fContext);
+      sWORD err = first && term.op == kOpMultiply ? StartWithOperand(&operand, term.negate, &combined)
+                                                  : ApplyOperator(result, &operand, term.op, term.negate, &combined, fContext);
       releaseSoFar();
       ClearValueCell(&operand);
       CopyValueCellRaw(&combined, result);

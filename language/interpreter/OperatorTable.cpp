@@ -603,17 +603,20 @@ bool CombineNumbersInPlace(ValueCell* left, const ValueCell* right, uint8_t op, 
   return true;
 }
 
+sWORD StartWithOperand(ValueCell* right, bool negate, ValueCell* result) {
+  result->type = VT_UNDEFINED;
+  if (negate) Negate(right);
+  if (!CopyValueCell(right, result)) {
+    result->type = VT_UNDEFINED;
+    return kOpErrMemory;
+  }
+  return 0;
+}
+
 sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, ValueCell* result,
                     IInterpreterContext* context) {
   result->type = VT_UNDEFINED;
   if (negate) Negate(right);
-  if (left->type == VT_UNDEFINED && op == kOpMultiply) {
-    if (!CopyValueCell(right, result)) {
-      result->type = VT_UNDEFINED;
-      return kOpErrMemory;
-    }
-    return 0;
-  }
   // Asked only by the operations that need them: numbers, the most frequent, need neither.
   auto precision = [context]() { return context ? context->GetRealPrecision() : kDefaultPrecision; };
   auto unicodeMode = [context]() { return context ? context->IsUnicodeMode() : true; };

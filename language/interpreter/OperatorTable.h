@@ -53,6 +53,10 @@ enum : nexa::sWORD {
 // The context gives the real comparison precision and the text mode (none: 1e-6 and Unicode).
 nexa::sWORD ApplyOperator(ValueCell* left, ValueCell* right, uint8_t op, bool negate, ValueCell* result,
                           IInterpreterContext* context);
+// The first operand of an expression (negated when asked) as the value so far: a copy of it.
+// Only there does an undefined value so far take the operand; an operator given an undefined
+// left operand anywhere else is error 15, as for every other kind it cannot combine.
+nexa::sWORD StartWithOperand(ValueCell* right, bool negate, ValueCell* result);
 
 // The frequent pair of numbers (reals and longints, any mix) combined by an arithmetic or a
 // comparison operator straight into `left`, as ApplyOperator would give it; `*err` is its error

@@ -141,6 +141,9 @@ TEST(OperatorTable, ErrorCodesForOperatorsTheTypesDoNotTake) {
       {"date * date", Date(1, 1, 2001), Date(1, 1, 2001), kOpMultiply, 14},
       {"date * number", Date(1, 1, 2001), OperatorLong(2), kOpMultiply, 15},
       {"undefined + 1", Undefined(), OperatorLong(1), kOpPlus, 15},
+      // Only the first operand of an expression takes the place of an undefined value so far.
+      {"undefined * 2", Undefined(), OperatorLong(2), kOpMultiply, 15},
+      {"undefined * text", Undefined(), Text("x"), kOpMultiply, 15},
       {"text + number", Text("a"), OperatorLong(1), kOpPlus, 15},
       {"boolean = number", Bool(true), OperatorLong(1), kOpEqual, 15},
   };
@@ -181,13 +184,18 @@ TEST(OperatorTable, ComparisonsAndBooleans) {
 }
 
 TEST(OperatorTable, NegationAndFirstOperand) {
-  Outcome out = Apply(Undefined(), OperatorLong(5), kOpMultiply, true);
+  ValueCell five = OperatorLong(5);
+  Outcome out;
+  out.code = StartWithOperand(&five, true, &out.value);
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(out.value.type, VT_LONGINT);
   EXPECT_EQ(out.value.u.longint, -5);
-  Outcome text = Apply(Undefined(), Text("x"), kOpMultiply, true);
+  ValueCell x = Text("x");
+  Outcome text;
+  text.code = StartWithOperand(&x, true, &text.value);
   EXPECT_EQ(text.value.type, VT_UNITEXT);
   ClearValueCell(&text.value);
+  ClearValueCell(&x);
 }
 
 TEST(OperatorTable, TextRepetitionAndConcatenation) {
