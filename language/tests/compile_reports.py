@@ -58,7 +58,7 @@ def check_typing(qzbuild, qzdeskrun, work):
         problems.append(f"the typing compilation exited {code} and printed {stdout!r}")
     for line in ["qzdeskrun: Kinds, line 2: warning: Typing: $x holds a number and is given a text: "
                  "the method runs interpreted.",
-                 "qzdeskrun: Declared, line 2: warning: Typing: x declared as two kinds: the method runs interpreted.",
+                 "qzdeskrun: Declared, line 2: warning: Typing: $x declared as two kinds: the method runs interpreted.",
                  "qzdeskrun: Unknown, line 1: warning: Typing: parameter 1 of Shout takes a text and is given a number: "
                  "the method runs interpreted.",
                  "qzdeskrun: Uses, line 4: warning: Typing: parameter $1 used as a boolean and as another kind: "

@@ -1463,7 +1463,7 @@ bool MethodGenerator::DeclareLocals() {
         if (line[k].kind == kGenOpen || line[k].kind == kGenClose || line[k].kind == kGenSeparator) continue;
         if (line[k].kind != kGenLocalVariable) return Fail("a big integer that is no local");
         GenLocal& local = fLocals[LocalName(line[k])];
-        if (local.type != GenType::kNone && !local.bigInteger) return Fail(at + LocalName(line[k]) + " declared as two kinds");
+        if (local.type != GenType::kNone && !local.bigInteger) return Fail(at + "$" + LocalName(line[k]) + " declared as two kinds");
         local.type = GenType::kValue;
         local.declared = local.bigInteger = true;
       }
@@ -1496,7 +1496,7 @@ bool MethodGenerator::DeclareLocals() {
         if (local.holdsArrays) continue;
       }
       if (local.type != GenType::kNone && local.type != declared)
-        return Fail(at + LocalName(line[k]) + " declared as two kinds");
+        return Fail(at + "$" + LocalName(line[k]) + " declared as two kinds");
       if (local.type != GenType::kNone && local.rows != (sizes == 2))
         return Fail(at + LocalName(line[k]) + " declared with rows and without");
       local.rows = sizes == 2;
@@ -2567,7 +2567,7 @@ bool MethodGenerator::DeclareFixedTexts() {
     if (KindAt(k) == kGenSeparator || KindAt(k) == kGenClose) continue;
     if (KindAt(k) != kGenLocalVariable) return Fail("a declared length for what is no local");
     GenLocal& local = fLocals[LocalName(*At(k))];
-    if (local.type != GenType::kNone && local.type != GenType::kText) return Fail(LocalName(*At(k)) + " declared as two kinds");
+    if (local.type != GenType::kNone && local.type != GenType::kText) return Fail("$" + LocalName(*At(k)) + " declared as two kinds");
     local.type = GenType::kText;
     local.declared = true;
   }
