@@ -22,11 +22,10 @@ using namespace graph;
 constexpr size_t kFlatAxis = 400, kFlatGrid = 460, kFlatLabel = 532, kFlatTitle = 584, kDeepAxis = 342,
                  kDeepGrid = 432, kDeepLabel = 540, kDeepTitle = 618, kValueAxisCrossing = 398,
                  kLegendSecond = 227, kLegendOrder = 228, kLegendKey = 229, kLegendSide = 230,
-                 kLegendAlign = 231, kLegendRect = 232, kLegendLine = 240, kLegendFill = 256, kLegendText = 270,
+                 kLegendAlign = 231, kLegendRect = 232,
                  kViewH = 334, kViewV = 338;
 // The second value scale of an XY graph (its type options).
-constexpr size_t kXYScaleMode = 644, kXYAuto = 648, kXYReals[] = {652, 662, 672, 682, 694, 706},
-                 kXYMinorUnit = 692, kXYMajorUnit = 704;
+constexpr size_t kXYScaleMode = 644, kXYMajorUnit = 704;
 
 struct GraphRef {
   ChartObject* object = nullptr;
@@ -351,15 +350,6 @@ int16_t SetLegend(ChartArea& area, Params& p) {
 }
 
 // --- scales --------------------------------------------------------------------------------
-
-struct ScalePlace {
-  size_t mode, autoFlags, reals[6], minorUnit, majorUnit;
-};
-constexpr ScalePlace kFirstScale{kScaleMode, kAutoMin, {kDataMin, kDataMax, kAxisMin, kAxisMax, kMinorStep, kMajorStep},
-                                 kMinorUnit, kMajorUnit};
-constexpr ScalePlace kSecondScale{kXYScaleMode, kXYAuto, {kXYReals[0], kXYReals[1], kXYReals[2], kXYReals[3],
-                                                          kXYReals[4], kXYReals[5]},
-                                  kXYMinorUnit, kXYMajorUnit};
 
 // Dates as the graph's day numbers (the ordering numbers the data columns give dates).
 QzDate DateOfDay(double day) {

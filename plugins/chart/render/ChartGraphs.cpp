@@ -313,7 +313,7 @@ struct Turn {
   }
 };
 
-constexpr size_t kCategoryInterval = 126, kAutoCategoryInterval = 128, kCategoriesOnTicks = 335,
+constexpr size_t kCategoryInterval = 126, kAutoCategoryInterval = 128,
                  kCategoryAxisLine = 402, kCategoryReversed = 428, kCategoryCrossingSet = 429, kValueAxis = 430,
                  kValueReversed = 458, kCategoryLabelRecord = 532, kValueLabelRecord = 558, kValueAxisCrossing = 398;
 
