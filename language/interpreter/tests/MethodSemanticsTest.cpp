@@ -868,8 +868,14 @@ TEST_P(MethodSemanticsOnAStack, TheErrorMethodIsToldTheStackErrorOnceAndTheChain
   EXPECT_EQ(RunOnAStackOf(512 * 1024), -9996);
   EXPECT_EQ(Value("vFirstError"), "long -9996");
   EXPECT_EQ(Value("vFirstMethod"), "text Endless");
-  // The standalone context measures the stack at each expression only: the If's meets it first.
-  EXPECT_EQ(Value("vFirstLine"), Standalone() ? "long 1" : "long 2");
+  // The line is the one whose frame crosses the limit: the If's (1) or the call's (2), as the frames'
+  // sizes fall with the build's optimisation; the standalone context measures at expressions only.
+  const std::string firstLine = Value("vFirstLine");
+  if (Standalone()) {
+    EXPECT_EQ(firstLine, "long 1");
+  } else {
+    EXPECT_TRUE(firstLine == "long 1" || firstLine == "long 2") << firstLine;
+  }
   // No level back up goes on to raise an error of its own, nor tells the error method again.
   EXPECT_EQ(Value("vError"), "long -9996");
   ValueCell errors;
