@@ -19,6 +19,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTaskMgr.h"
+#include "platform/storex/CDBQzManager.h"
 #include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
@@ -127,6 +128,9 @@ VError VQzServer::Start(VQzDatabase* database) {
                            fSettings.discoveryPort > 0 ? fSettings.discoveryPort : fListenPort, interfaceIP);
   }
   gServer = this;
+  // A session's write queued behind another session's transaction when the stop cancels that
+  // transaction would otherwise take the data file next and commit what its client was told failed.
+  CDBQzManager::SetAbandonHook([] { return gServer && gServer->IsSessionAbandoned(); });
   Retain();  // the server task's reference
   fTaskRunning = true;
   sLONG number = CreateLanguageProcess(&VQzServer::ServerTaskEntry, VString("Qz Server"), kServerTaskKind, 0,
@@ -228,6 +232,12 @@ void VQzServer::SessionProcessStarted() {
   ++fSessionProcesses;
   std::lock_guard<std::mutex> lock(fSessionLock);
   fSessionProcessNumbers.insert(CurrentProcessNumber());
+}
+
+bool VQzServer::IsSessionAbandoned() const {
+  if (!IsStopping()) return false;
+  std::lock_guard<std::mutex> lock(fSessionLock);
+  return fSessionProcessNumbers.count(CurrentProcessNumber()) != 0;
 }
 
 void VQzServer::SessionProcessEnded() {

@@ -128,6 +128,9 @@ class VQzServer : public nexa::VRefCountable {
   // Called by each session process itself at its start and its end: the stop waits for them.
   void SessionProcessStarted();
   void SessionProcessEnded();
+  // The calling process is a session of this server and the server is stopping: the stop closed
+  // its connection, and its client was told its request failed.
+  bool IsSessionAbandoned() const;
 
   bool ClientManagerStep(VQzClientSession& serverTask);
 

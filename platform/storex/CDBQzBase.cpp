@@ -2027,13 +2027,14 @@ bool CDBQzBase::TakeWriteTurn(const CDBQzBaseContext* asker, uLONG8 deadlineMs) 
   static_assert(sizeof(std::atomic<sLONG>) == sizeof(sLONG));
   std::atomic<sLONG> granted{0};
   auto mine = [asker](const WriteTurn& turn) { return turn.asker == asker; };
+  const DBQzBusyPolicy& policy = GetBusyPolicy();
+  if (policy.abandoned && policy.abandoned()) return false;
   {
     std::lock_guard<std::mutex> lock(fTurnLock);
     if (std::find_if(fWriteTurns.begin(), fWriteTurns.end(), mine) == fWriteTurns.end())
       fWriteTurns.push_back({asker, &granted});
     if (fWriteTurns.front().asker == asker) return true;
   }
-  const DBQzBusyPolicy& policy = GetBusyPolicy();
   for (;;) {
     // Other processes run meanwhile: the holder among them, which ends its transaction.
     const uLONG8 now = VSystem::GetMilliseconds();
@@ -2044,6 +2045,11 @@ bool CDBQzBase::TakeWriteTurn(const CDBQzBaseContext* asker, uLONG8 deadlineMs) 
         policy.yield();
       else
         sqlite3_sleep(1);
+    }
+    // Its turn may have come meanwhile: it goes to the next writer.
+    if (policy.abandoned && policy.abandoned()) {
+      GiveBackWriteTurn(asker);
+      return false;
     }
     std::lock_guard<std::mutex> lock(fTurnLock);
     if (fWriteTurns.front().asker == asker) return true;

@@ -74,4 +74,6 @@ void CDBQzManager::SetTurnHooks(void (*wait)(const sLONG* flag, sLONG reference,
   GetBusyPolicy().wake = wake;
 }
 
+void CDBQzManager::SetAbandonHook(bool (*abandoned)()) { GetBusyPolicy().abandoned = abandoned; }
+
 }  // namespace nexa

@@ -42,6 +42,7 @@ class CDBQzManager : public VRefCountable {
   // How a writer waits for its turn at the data file, and how the one whose turn came is woken
   // (DBQzBusyPolicy).
   static void SetTurnHooks(void (*wait)(const sLONG* flag, sLONG reference, sLONG milliseconds), void (*wake)());
+  static void SetAbandonHook(bool (*abandoned)());
 
  private:
   CDBQzManager() = default;

@@ -28,6 +28,9 @@ struct DBQzBusyPolicy {
   // called, when its turn comes. Without them it yields.
   void (*wait)(const sLONG* flag, sLONG reference, sLONG milliseconds) = nullptr;
   void (*wake)() = nullptr;
+  // Whether the writer asking is gone (its session ended by a stopping server): it leaves the
+  // queue, for its client was already told its request failed.
+  bool (*abandoned)() = nullptr;
 };
 DBQzBusyPolicy& GetBusyPolicy();
 

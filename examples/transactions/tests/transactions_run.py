@@ -145,10 +145,20 @@ def sequence(run):
     waited = time.time() - killed
     if read(os.path.join(later, "saved.txt")) != "1":
         fail("the second client's save failed", outputs(later))
-    # The server stops under the open transaction; its client, waiting, is let go after.
+    # A save outside any transaction queues behind the second client's open one.
+    queued = run.folder("queued", "save")
+    c = run.client(queued, "u04")
+    if not wait_for(lambda: os.path.exists(os.path.join(queued, "begun.txt")) or c.poll() is not None, 120):
+        fail("the third client did not start its save", outputs(queued))
+    time.sleep(1)
+    if os.path.exists(os.path.join(queued, "saved.txt")):
+        fail("the third client saved while the second's transaction held the file", outputs(queued))
+    # The server stops under the open transaction; its clients, waiting, are let go after. The
+    # queued save, told it failed as its connection closed, is not written either.
     run.stop_server()
-    b.kill()
-    b.wait()
+    for waiting in (b, c):
+        waiting.kill()
+        waiting.wait()
     run.start_server()
     asker = run.folder("asker", "query")
     q = run.client(asker, "u03")
@@ -156,12 +166,14 @@ def sequence(run):
     said = outputs(asker)
     if q.returncode != 0 or "a: 0" not in said or "b: 0" not in said:
         fail("a record of a transaction that was never validated is in the data file", said)
+    if "c: 0" not in said:
+        fail("a save queued when the server stopped, its client told it failed, is in the data file", said)
     for folder, user in ((holder, "u01"), (later, "u02"), (asker, "u03")):
         if "user: " + user not in outputs(folder):
             fail("Current user is not the user the client logged in as", outputs(folder))
     # The server proves the login: a wrong password runs nothing of the client's copy.
     stranger = run.folder("stranger", "query")
-    w = run.client(stranger, "u04", "not-its-password")
+    w = run.client(stranger, "u05", "not-its-password")
     w.wait(timeout=300)
     said = outputs(stranger)
     if w.returncode == 0 or "user: " in said or "refused" not in said:
