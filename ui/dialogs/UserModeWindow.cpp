@@ -8,6 +8,7 @@
 #include "forms/objects/FormObjectPasses.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -22,6 +23,7 @@ using namespace nexa;
 namespace {
 
 constexpr GReal kBarHeight = VMenuBar::kHeight;
+constexpr GReal kAcrossBarHeight = 15;
 constexpr GReal kDefaultWidth = 520, kDefaultHeight = 320;
 const char kItemPrefix[] = "usermode:";
 
@@ -112,6 +114,15 @@ bool VUserModeWindow::Open(const VString& title, const VRect& bounds, bool close
   bar->SetName(VString("User"));
   bar->SetDelegate(fDelegate.get());
   fView->AddChild(bar.Get());
+  fAcross = VRefPtr<VScrollBar>::Adopt(new VScrollBar(VRect(), false));
+  fAcross->SetName(VString("sbAcross"));
+  fAcross->SetVisible(false);
+  fAcross->SetAction([this](sLONG value) {
+    if (!fList || fWindow.IsNull()) return;
+    fList->GetList()->SetHorizontalScroll(value, false, false);
+    fWindow.Invalidate();
+  });
+  fView->AddChild(fAcross.Get());
   // The close box hides the user-mode window: it lives as long as the user mode. A window that
   // closes is only marked here; its owner closes it outside the window's own call.
   fWindow.SetCloseHandler([this](VWindow& window) {
@@ -166,9 +177,42 @@ void VUserModeWindow::SetPlaceholder(VFormContext* form) {
 }
 
 void VUserModeWindow::FitList() {
-  if (!fList || fWindow.IsNull()) return;
+  if (fWindow.IsNull()) return;
   const VRect content = fWindow.GetContentRect();
-  fList->GetList()->SetFrameSize(content.GetWidth(), std::max<GReal>(0, content.GetHeight() - kBarHeight));
+  VFormListContext* list = fList ? fList->GetList() : nullptr;
+  sLONG formWidth = 0;
+  if (list) list->GetContentSize(&formWidth, nullptr);
+  // A list form wider than the window scrolls across, by a bar along the window's bottom.
+  const bool across = formWidth > content.GetWidth();
+  if (fAcross) {
+    fAcross->SetBounds(VRect(0, content.GetHeight() - kAcrossBarHeight, content.GetWidth(), kAcrossBarHeight));
+    fAcross->SetRange(across ? sLONG(formWidth - content.GetWidth()) : 0, sLONG(content.GetWidth()));
+    fAcross->SetVisible(across);
+  }
+  if (!list) return;
+  if (!across) list->SetHorizontalScroll(0, false, false);
+  list->SetFrameSize(content.GetWidth(),
+                     std::max<GReal>(0, content.GetHeight() - kBarHeight - (across ? kAcrossBarHeight : 0)));
+}
+
+bool VUserModeWindow::HandleAcrossBarEvent(VMouseEvent* mouse) {
+  if (!fAcross || !fAcross->IsVisible()) return false;
+  VPoint where = mouse->GetPosition();
+  const VRect bar = fAcross->GetBounds();
+  const uLONG kind = mouse->GetKind();
+  if (kind == kEventMouseDown && !bar.HitTest(where)) return false;
+  if (kind != kEventMouseDown && !fAcrossTracked) return false;
+  where.Offset(-bar.GetX(), -bar.GetY());
+  if (kind == kEventMouseDown) {
+    fAcrossTracked = true;
+    fAcross->DoMouseDown(where, mouse);
+  } else if (kind == kEventMouseUp) {
+    fAcrossTracked = false;
+    fAcross->DoMouseUp(where, mouse);
+  } else if (kind == kEventMouseMoved) {
+    fAcross->DoMouseMoved(where, mouse);
+  }
+  return true;
 }
 
 void VUserModeWindow::Refresh() {
@@ -238,6 +282,7 @@ bool VUserModeWindow::HandleEvent(VQzEvent* event) {
         if (bar) bar->DoMouseDown(where, mouse);
         return true;
       }
+      if (toolbox->GetKind() != kEventMouseWheel && HandleAcrossBarEvent(mouse)) return true;
       if (!fList) return true;
       where.Offset(0, -kBarHeight);
       auto shifted = VRefPtr<VMouseEvent>::Adopt(

@@ -1,6 +1,7 @@
 #pragma once
 // The user-mode window: the standard menu bar (built-in bar 1) across the top of its content and,
-// under it, the current table's list. A choice in the bar posts its action code to the process
+// under it, the current table's list, with a bar to scroll it across when its form is wider than
+// the window. A choice in the bar posts its action code to the process
 // as a command event; the close box hides the window (it stays while the user mode runs).
 #include <memory>
 
@@ -14,6 +15,8 @@ class VUserModeContentView;
 class VUserModeMenuDelegate;
 namespace nexa {
 class VMenuBar;
+class VMouseEvent;
+class VScrollBar;
 }
 
 // The list form controller of the user mode: a table's selection for modification, its rows
@@ -65,6 +68,9 @@ class VUserModeWindow {
 
  private:
   void FitList();
+  // A mouse event on the bar across the bottom (shown while the list form is wider than the
+  // window), or the rest of one it took: whether it was one.
+  bool HandleAcrossBarEvent(nexa::VMouseEvent* mouse);
   [[maybe_unused]] nexa::sLONG fProcess;
   nexa::VWindow fWindow;
   nexa::WindowID fNative = 0;
@@ -72,6 +78,8 @@ class VUserModeWindow {
   std::unique_ptr<VUserModeMenuDelegate> fDelegate;
   VUserModeFormContext* fList = nullptr;  // not owned
   VFormContext* fPlaceholder = nullptr;   // not owned
+  nexa::VRefPtr<nexa::VScrollBar> fAcross;
+  bool fAcrossTracked = false;  // the bar took the press: it takes the moves and the release
   bool fCloses = false;
   bool fClosedByUser = false;
 };

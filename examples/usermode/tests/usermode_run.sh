@@ -10,7 +10,8 @@
 # database opened last; with 1 the open-database dialog proposes it (a missing structure file is
 # refused there), with 3 the dialog is cancelled and nothing opens. Settings asking for more cache
 # than the machine has show the cache alert, which lets the database open. Last, rows are added
-# in the list itself: one typed into and kept, one given up with Escape, one deleted.
+# in the list itself: one typed into and kept, one given up with Escape, one deleted. City's list
+# form, wider than the window, scrolls across by a bar along the window's bottom.
 #   usermode_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -47,7 +48,7 @@ sys.exit(0 if width == 600 else 1)
 PY
   grep -q '<main left="60" top="50" width="600" height="340"/>' "$prefs" ||
     { echo "the $1 run kept the window at:"; cat "$prefs"; exit 1; }
-  for name in start list noform tablewindow chooser orderby query unfinished found descending ascending hello "Person__2_of_2" \
+  for name in start list noform city-wide city-across tablewindow chooser orderby query unfinished found descending ascending hello "Person__2_of_2" \
     "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
@@ -165,6 +166,16 @@ Goodbye." ] || { echo "the $1 run adding rows in the list printed:"; cat "$work/
   has_pixel "$2" noform 10 68 300 90 'r < 100 and g < 100 and b < 100' || { echo "the $1 placeholder shows no table name"; exit 1; }
   has_pixel "$2" tablewindow 10 40 150 60 'r < 100 and g < 100 and b < 100' ||
     { echo "the $1 table window shows no rows"; exit 1; }
+  # City's list form, 782 wide, in the 600-wide window: its header's Region (640..780 across) out
+  # of sight and a bar along the bottom (rows 325..340); the bar dragged, Region shows and City's
+  # own header has gone by.
+  has_pixel "$2" city-wide 4 325 400 340 'r < 200' || { echo "the $1 wide list has no bar across"; exit 1; }
+  has_pixel "$2" city-wide 8 22 40 40 'r < 100 and g < 100 and b < 100' &&
+    ! has_pixel "$2" city-wide 450 22 600 40 'r < 100 and g < 100 and b < 100' ||
+    { echo "the $1 wide list does not start at its left"; exit 1; }
+  has_pixel "$2" city-across 450 22 520 40 'r < 100 and g < 100 and b < 100' &&
+    ! has_pixel "$2" city-across 8 22 40 40 'r < 100 and g < 100 and b < 100' ||
+    { echo "the $1 wide list did not scroll across"; exit 1; }
 }
 
 play_headless_and_x11
