@@ -56,8 +56,9 @@ run() {  # MODE FOLDER
   fresh "$2" 3
   play_events "$1" "$2" always.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
   expect_snapshots "$2" list input saved
-  # The list's first button shows its picture (the glyph's blue), copied into the application.
-  expect_pixels "$2" list 75,285=#204080
+  # The list's first button shows its picture (the glyph's blue), copied into the application; the
+  # form is wider than the window, so a bar along the bottom scrolls it across.
+  expect_pixels "$2" list 75,270=#204080
   "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
   local forms="$app/written/tables/Person/forms"
   [ "$(fields_of "$forms/Input.json")" = "name born member photo" ] ||
