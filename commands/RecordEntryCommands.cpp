@@ -68,7 +68,7 @@ bool ShowInputForm(const CommandCall& call, VDBTableContext* context, sLONG reco
   bool validated;
   if (nexa::GetWindowServer() && form->HasForm()) {
     // An accepted entry stores the record while the form shows; a new record that was not
-    // accepted is dropped.
+    // accepted is dropped, a record modified and not accepted is read again.
     for (;;) {
       nexa::uBYTE endType = 0;
       validated = RunFormModal(GetCallDatabase(call), GetCallLanguageContext(call), *form, EFormRunKind::kRecord,
@@ -86,7 +86,16 @@ bool ShowInputForm(const CommandCall& call, VDBTableContext* context, sLONG reco
         break;
       }
     }
-    if (!validated && recordNumber == kNewRecordNumber && context->IsCurrentRecordNew()) context->UnloadRecord(true);
+    if (!validated && recordNumber == kNewRecordNumber && context->IsCurrentRecordNew()) {
+      context->UnloadRecord(true);
+    } else if (!validated && context->HasCurrentRecord() && !context->IsCurrentRecordNew()) {
+      // What the entry wrote into the record in memory (typed fields, methods, areas that keep
+      // their content in a field as the form closes) goes with the cancel: it is read again as
+      // it was stored, as it was when the entry began.
+      const sLONG number = context->GetLoadedRecordNumber();
+      context->UnloadRecord(true);
+      context->GotoRecordNumber(number, kLoadWithRelations);
+    }
   } else {
     validated = ShowRecordInputForm(context->GetTableProxy(), recordNumber, table, 1, 0, withMenuBar);
   }

@@ -29,6 +29,13 @@ const char* kStepsForm = R"({"name": "Steps",
                           "title": "Next", "action": "nextRecord"},
                          {"class": "button", "name": "bPrevious", "rect": [40, 70, 60, 120],
                           "variable": "bPrevious", "title": "Previous", "action": "previousRecord"}]}]})";
+// A form whose button changes the record in memory, as an area keeping its content in a field
+// does, then cancels the entry.
+const char* kChangeThenCancelForm = R"({"name": "Changes",
+  "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "name"},
+                         {"class": "button", "name": "bChange", "rect": [40, 10, 60, 60], "variable": "bChange",
+                          "title": "Change", "events": ["clicked"],
+                          "method": "[Person]name:=\"Changed\"\rCancel"}]}]})";
 
 class RecordEntryWithForm : public FormSessionTest {
  protected:
@@ -37,7 +44,8 @@ class RecordEntryWithForm : public FormSessionTest {
                              {"tables/Person/forms/First.txt", kFirstMethod},
                              {"tables/Person/forms/Second.json", kSecondForm},
                              {"tables/Person/forms/Second.txt", kSecondMethod},
-                             {"tables/Person/forms/Steps.json", kStepsForm}});
+                             {"tables/Person/forms/Steps.json", kStepsForm},
+                             {"tables/Person/forms/Changes.json", kChangeThenCancelForm}});
   }
   void TearDown() override { CloseSession(); }
 };
@@ -103,6 +111,38 @@ TEST_F(RecordEntryWithForm, ACancelledNewRecordLeavesTheCurrentOneAndModifyEdits
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Text("vName"), "Grace");
   EXPECT_EQ(db->Text("vSeen"), "Second ");
+}
+
+// A cancelled modification leaves the record as it was before the entry, in memory as on disk:
+// what the form's objects and methods wrote into it goes, typed or set by a method.
+TEST_F(RecordEntryWithForm, ACancelledModificationLeavesTheRecordAsItWas) {
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ada\"\rSave record([Person])\r"
+                    "All records([Person])\rFirst record([Person])"),
+            0);
+  const char* check = "vOK:=OK\rvName:=[Person]name\rvModified:=0\rIf (Record modified([Person]))\rvModified:=1\rEnd if\r"
+                      "Unload record([Person])\rFirst record([Person])\rvStored:=[Person]name";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"a method's change, then Cancel", [&] { server.InjectClick(Front(), 30, 50); }},
+      {"typed and left, then Escape", [&] {
+         server.InjectClick(Front(), 150, 20);
+         server.InjectText("Bob");
+         server.InjectKey(kKeyTab, 0);
+         server.InjectKey(kKeyEscape, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    actions.push_back(c.act);
+    ASSERT_EQ(db->Run(std::string("Modify record with form([Person];\"Changes\")\r") + check), 0) << c.what;
+    EXPECT_EQ(db->Number("vOK"), 0) << c.what;
+    EXPECT_EQ(db->Text("vName"), "Ada") << c.what;
+    EXPECT_EQ(db->Number("vModified"), 0) << c.what;
+    EXPECT_EQ(db->Text("vStored"), "Ada") << c.what;
+    EXPECT_TRUE(actions.empty()) << c.what;
+  }
 }
 
 TEST_F(RecordEntryWithForm, AnUnknownFormRaisesItsErrorAndCreatesNothing) {

@@ -6,6 +6,9 @@
 #   (ct_AutoSaveError) on the click that took the focus, and that click still counts; the data
 #   alone is kept when chosen; a chart document whose XY graph has the three-dimensional layout
 #   is refused with its text; so is a BLOB of noise loaded from its field.
+# - cancel.events: a kept sketch modified, its chart deleted and the emptied drawing written into
+#   the field as the area loses the focus, then cancelled: the record keeps its chart, in memory
+#   as stored, and is not modified.
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
 #   picture as picture objects and as a picture chart's series pictures; a line whose middle
@@ -30,6 +33,7 @@ xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does n
 noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 
 menus_expected='menus: accepted 1, notes 1'
+cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 0'
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0, line 0, many 0'
 
 run() {  # MODE FOLDER
@@ -44,6 +48,11 @@ run() {  # MODE FOLDER
   rm -rf "$work/ChartUse.QZD"* "$work/Resources"
   cp -r "$sample/Resources" "$work/Resources"
   (cd "$work" && play_events "$1" "$2" charts.events "$charts_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  printf cancel >"$work/case.txt"
+  rm -rf "$work/ChartUse.QZD"*
+  (cd "$work" && play_events "$1" "$2" cancel.events "$cancel_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  # Cancelled with the area emptied: white where the chart stood.
+  expect_pixels "$2" cancelling 450,300=#FFFFFF
   printf menus >"$work/case.txt"
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
