@@ -8,7 +8,8 @@
 #   is refused with its text; so is a BLOB of noise loaded from its field.
 # - cancel.events: a kept sketch modified, its chart deleted and the emptied drawing written into
 #   the field as the area loses the focus, then cancelled: the record keeps its chart, in memory
-#   as stored, and is not modified.
+#   as stored, and is not modified; a drawing too big for a picture cancelled with Escape is not
+#   asked about.
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
 #   picture as picture objects and as a picture chart's series pictures; a line whose middle
@@ -33,7 +34,8 @@ xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does n
 noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 
 menus_expected='menus: accepted 1, notes 1'
-cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 0'
+cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 0
+too big, cancelled: accepted 0, 1 in memory'
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0, line 0, many 0'
 
 run() {  # MODE FOLDER

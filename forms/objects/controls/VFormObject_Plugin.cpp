@@ -38,8 +38,10 @@ using namespace nexa;
 namespace {
 
 constexpr uint32_t kCodeBit = 0x80000000u;
-// Asks an area that keeps its content in a field to write it.
+// Asks an area that keeps its content in a field to write it; with the message 1 the entry was
+// cancelled, and its record goes back as it was: there is nothing to write.
 constexpr uint16_t kStoreFieldContentMessage = 70;
+constexpr int64_t kEntryCancelled = 1;
 
 // A length-prefixed copy of a text, at most 255 characters (those outside Latin-1 as "?").
 std::vector<uint8_t> ShortString(const VString& text) {
@@ -495,7 +497,9 @@ void VFormObject_Plugin::DeinitializeArea() {
   fWantsIdle = false;
   if (fBlockArea) {
     // An area that keeps its content in a field writes it while the record is still current.
-    fBlockArea->Send(kStoreFieldContentMessage);
+    const saisierec* controller = GetInputController();
+    const bool cancelled = controller && controller->finished && controller->cancelled;
+    fBlockArea->Send(kStoreFieldContentMessage, 0, 0, 0, cancelled ? kEntryCancelled : 0);
     fBlockArea->Close();
     return;
   }

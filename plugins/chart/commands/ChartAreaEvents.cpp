@@ -466,7 +466,12 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       DrawAreaInto(area, static_cast<const QzAreaOffscreen*>(e.picture));
       return;
     case 70:
-      // The host's values changed, or the form goes: a changed document goes into its field.
+      // The host's values changed, or the form goes: a changed document goes into its field,
+      // unless its entry was cancelled (message 1): the record is left as it was, unasked.
+      if (e.message == 1) {
+        area.autoSavePending = false;
+        return;
+      }
       RefreshReferences(area);
       AutoSave(area, StoreDocumentInField);
       return;

@@ -611,6 +611,16 @@ TEST_F(ChartCommands, AnEmptiedDrawingIsStoredInItsFieldWithoutAsking) {
   EXPECT_EQ(stores, 3);
   EXPECT_TRUE(field.empty());
   EXPECT_EQ(dialogs, 0);
+  // A change, then the form going with its entry cancelled (70, message 1): nothing is written,
+  // nothing asked; going with the entry kept (message 0), the change is written.
+  Modified(chart);
+  area.Send(70, 0, 0, 0, 1);
+  EXPECT_EQ(stores, 3);
+  EXPECT_FALSE(chart.autoSavePending);
+  Modified(chart);
+  area.Send(70);
+  EXPECT_EQ(stores, 4);
+  EXPECT_EQ(dialogs, 0);
   area.Send(QZ_AREA_CLOSE);
 }
 
