@@ -132,6 +132,16 @@ bool CopyIntoEmptyCell(const ValueCell* from, ValueCell* to) {
   }
 }
 
+// An operand as the interpreter's evaluator reads a variable: a whole array is its selected
+// element number, a real (a cell of no fixed kind holds an array at times).
+bool OperandOf(const ValueCell* from, ValueCell* to) {
+  if (!IsArrayValueType(from->type)) return CopyIntoEmptyCell(from, to);
+  to->type = VT_REAL;
+  to->marker = 0;
+  to->u.real = GetArraySelectedElement(from);
+  return true;
+}
+
 // The interpreter's own operator table, on copies: the operands stay the caller's (the table may
 // change its right operand), the result is the caller's to let go of. What the table refuses is
 // raised as the interpreter raises it.
@@ -139,7 +149,7 @@ bool ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compi
                            const ValueCell* left, const ValueCell* right, ValueCell* result) {
   ValueCell l, r;
   r.type = VT_UNDEFINED;
-  if (!CopyIntoEmptyCell(left, &l) || !CopyIntoEmptyCell(right, &r) || op < 0 || op > 255) {
+  if (!OperandOf(left, &l) || !OperandOf(right, &r) || op < 0 || op > 255) {
     ClearValueCell(&l);
     ClearValueCell(&r);
     result->type = VT_UNDEFINED;
@@ -629,6 +639,16 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscCommandRaising:
       if (!context) return 0;
       return context->CallCommand(longAt(0), longAt(1), static_cast<ValueCell**>(operands[2])) ? 1 : 0;
+    case kMiscReadWhole: {
+      if (cell(0) == cell(1)) break;
+      const uint8_t marker = cell(1)->marker;
+      ClearValueCell(cell(1));
+      const bool read = OperandOf(cell(0), cell(1));
+      if (!read) cell(1)->type = VT_UNDEFINED;
+      cell(1)->marker = marker;
+      if (!read) return 1;
+      break;
+    }
     case kMiscTextCharacter:
       return CompiledCharacterOfText(frame, cell(0), *static_cast<double*>(operands[1]), cell(2)) ? 1 : 0;
     case kMiscUserAccess: {

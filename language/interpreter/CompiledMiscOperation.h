@@ -137,6 +137,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // The character of a text at a position, as the interpreter's character index reads it: out of
   // the text raises 53 (answered 1) and the result is empty.
   kMiscTextCharacter = 2117,       // (cell text, double* position, cell result)
+  // A cell of no fixed kind read as a whole variable in an expression: an array there is its
+  // selected element number, a real, as the interpreter reads one; anything else a copy.
+  kMiscReadWhole = 2118,           // (cell source, cell result)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

@@ -824,6 +824,7 @@ class MethodGenerator {
     fStatementValues.push_back(name);
     return name;
   }
+  bool fWholeCells = false;  // a local of no fixed kind read as its cell, an array it holds too
   bool ValueParameter(int n) const { return fValueParameters.count(n) != 0; }
   bool Table(const StandinToken& t, int32_t* table);
   bool FieldOperand(size_t& i, GenValue& out);
@@ -2148,6 +2149,14 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       }
       if (KindAt(i) == kGenOpenBrace) return ElementOperand(i, found->second, out);
       if (GenIsArray(found->second.type)) return Fail("a whole array as a value");
+      if (found->second.holdsArrays && !fWholeCells) {
+        // Read as the interpreter reads a variable: an array it holds is its selected element.
+        const std::string read = Typing() ? "c" : ValueTemp();
+        out = {GenType::kValue, "&" + read, true};
+        if (!Typing())
+          Emit("{ void* ops[2] = {&" + found->second.c + ", &" + read + "}; qz_misc(f, 2118, ops); }");
+        return true;
+      }
       const bool cell = found->second.type == GenType::kText || found->second.type == GenType::kPointer ||
                         found->second.type == GenType::kValue;
       out = {found->second.type, cell ? "&" + found->second.c : found->second.c};
@@ -3949,8 +3958,12 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
           (KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose)) {
         if (!Table(*At(i), &table)) return false;
         ++i;
-      } else if (!Expression(i, value)) {
-        return false;
+      } else {
+        // A local alone is handed over as its cell, as the interpreter hands a command its variable.
+        fWholeCells = KindAt(i) == kGenLocalVariable && (KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose);
+        const bool read = Expression(i, value);
+        fWholeCells = false;
+        if (!read) return false;
       }
       args.push_back(value);
       tables.push_back(table);
