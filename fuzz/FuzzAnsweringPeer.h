@@ -3,26 +3,19 @@
 // program's clients (FastCGI, HTTP) connect to it and read what it sent, as from a real server.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <thread>
 
 class QzFuzzAnsweringPeer {
  public:
-  // Listens on 127.0.0.1 (aborts when loopback itself fails: the target would test nothing).
-  // Each connection, one after the other, gets the bytes, then the peer's sending side closes
-  // and what the client sends is read until it lets go of the connection.
+  // The answer of the connections made while this peer lives (one peer at a time). Every peer of
+  // the process shares one listener on 127.0.0.1: a fuzzer's thousands of runs a second would
+  // otherwise hold every loopback port within a minute, closed ones lingering. Aborts when
+  // loopback itself fails (the target would test nothing). Each connection, one after the other,
+  // gets the bytes, then the peer's sending side closes and what the client sends is read until
+  // it lets go of the connection.
   QzFuzzAnsweringPeer(const uint8_t* data, size_t size);
-  // Stops listening; the client must have let go of its connections.
+  // Later connections get nothing; the client must have let go of its connections.
   ~QzFuzzAnsweringPeer();
   QzFuzzAnsweringPeer(const QzFuzzAnsweringPeer&) = delete;
   QzFuzzAnsweringPeer& operator=(const QzFuzzAnsweringPeer&) = delete;
-  uint16_t GetPort() const { return fPort; }
-
- private:
-  void Serve();
-
-  std::string fAnswer;
-  int fListener = -1;
-  uint16_t fPort = 0;
-  std::thread fThread;
+  uint16_t GetPort() const;
 };
