@@ -1,5 +1,6 @@
 // Replays the stored inputs of the fuzz targets without libFuzzer: every file of
-// fuzz/regressions/NAME and fuzz/corpus/NAME is given to target NAME once, as the fuzzer would.
+// fuzz/regressions/NAME and of the replayed part of NAME's seed corpus (fuzz/corpus/NAME.tar.zst,
+// unpacked by the build into corpus/NAME/replay) is given to target NAME once, as the fuzzer would.
 // A failing input shows as a sanitizer report or a crash naming the file; a run that ends
 // prints how many inputs each target took.
 //
@@ -120,9 +121,16 @@ int main(int argc, char** argv) {
     }
     if (target.setup) target.setup();
     std::vector<fs::path> inputs = files;
+    // A seed corpus is stored packed; the build unpacks what the replay takes of it.
+    const fs::path corpus = fs::path(QZ_FUZZ_CORPUS_DIR) / name / "replay";
+    if (inputs.empty() && fs::exists(root / "corpus" / (name + ".tar.zst")) && !fs::is_directory(corpus)) {
+      std::fprintf(stderr, "%s: the corpus is not unpacked into %s (build the target qz_fuzz_corpora)\n",
+                   name.c_str(), corpus.string().c_str());
+      ++failures;
+      continue;
+    }
     if (inputs.empty())
-      for (const char* kind : {"regressions", "corpus"}) {
-        const fs::path folder = root / kind / name;
+      for (const fs::path& folder : {root / "regressions" / name, corpus}) {
         if (!fs::is_directory(folder)) continue;
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(folder))
