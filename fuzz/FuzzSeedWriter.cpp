@@ -47,6 +47,7 @@
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/pictor/VPictureMetadata.h"
 #include "platform/tagwork/VPreferenceKey.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "platform/tagwork/VPreferences.h"
@@ -202,6 +203,35 @@ void WritePictureSeeds(const fs::path& root) {
       seeds.Add(out);
       encoded.push_back(out);
     }
+  }
+  // Real metadata blocks in the pictures that carry them, as the metadata commands write them.
+  SeedFolder metadataSeeds(root, "picture_metadata");
+  VValueBag metadata;
+  const auto set = [&metadata](const char* group, const char* key, std::vector<VString> values) {
+    SetPictureMetadataItem(metadata, VString(group), VString(key), values);
+  };
+  set("IPTC", "Keywords", {VString("shop"), VString("sign")});
+  set("IPTC", "Caption", {VString("A caption")});
+  set("IPTC", "City", {VString("Lyon")});
+  set("IPTC", "DateCreated", {VString("2024-05-06")});
+  set("TIFF", "Make", {VString("Camera")});
+  set("TIFF", "Model", {VString("One")});
+  set("TIFF", "Orientation", {VString("6")});
+  set("TIFF", "DateTime", {VString("2024:05:06 07:08:09")});
+  set("TIFF", "XResolution", {VString("72/1")});
+  set("EXIF", "ExposureTime", {VString("1/60")});
+  set("EXIF", "FNumber", {VString("28/10")});
+  set("EXIF", "ISOSpeedRatings", {VString("200")});
+  set("EXIF", "DateTimeOriginal", {VString("2024:05:06 07:08:09")});
+  set("EXIF", "UserComment", {VString("charset=Ascii a comment")});
+  set("GPS", "LatitudeRef", {VString("N")});
+  set("GPS", "Latitude", {VString("45/1 45/1 0/1")});
+  set("GPS", "LongitudeRef", {VString("E")});
+  set("GPS", "Longitude", {VString("4/1 50/1 30/1")});
+  set("GPS", "Altitude", {VString("170/1")});
+  for (const SeedBytes& picture : encoded) {
+    SeedBytes with = picture;
+    if (WritePictureMetadata(with, metadata) == VE_OK) metadataSeeds.Add(with);
   }
   seeds.Add(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"><rect width=\"4\" height=\"6\" "
                         "fill=\"#f00\"/><text x=\"1\" y=\"5\">a</text></svg>"));
