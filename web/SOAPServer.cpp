@@ -196,10 +196,7 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
     const bool array = IsArrayValueType(declared.fValueType);
     if (!array) {
       ValueCell value{};
-      if (declared.fValueType == kSOAPType_XMLText || declared.fValueType == kSOAPType_DOMReference)
-        XMLArgumentToCell(received, declared.fValueType, &value);
-      else
-        SOAPTextToCell(received ? received->text : VString(), declared.fValueType, &value);
+      SOAPArgumentToCell(received, declared.fValueType, &value);
       if (declared.IsParameter() && declared.fIndex >= 1 && declared.fIndex <= count) {
         ClearValueCell(&cells[size_t(declared.fIndex)]);
         cells[size_t(declared.fIndex)] = value;
@@ -219,20 +216,7 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
     auto source = nexa::VRefPtr<VDataSource_variable>::Adopt(
         new VDataSource_variable(context, VariableScope(declared.GetVariableName()), declared.GetVariableName(), 0));
     ValueCell target{};
-    target.type = VT_UNDEFINED;
-    if (NewArrayCell(&target, declared.fValueType, 0, 0) != 0) {
-      ClearValueCell(&target);
-      return;
-    }
-    sLONG size = 0;
-    if (received) {
-      for (const VString& item : received->items) {
-        ValueCell element{};
-        SOAPTextToCell(item, ElementTypeOf(target.type), &element);
-        if (InsertArrayElements(&target, size + 1, 1) == 0) SetArrayElementFromCell(&target, ++size, 0, &element, 4);
-        ClearValueCell(&element);
-      }
-    }
+    if (!SOAPArgumentToCell(received, declared.fValueType, &target)) return;
     source->SetValue(&target, 0);
     ClearValueCell(&target);
   };
@@ -662,6 +646,31 @@ VString SOAPValueText(const ValueCell& cell) {
       }
       return text;
   }
+}
+
+bool SOAPArgumentToCell(const SOAPReceivedArgument* received, uint8_t declaredType, ValueCell* cell) {
+  if (!IsArrayValueType(declaredType)) {
+    if (declaredType == kSOAPType_XMLText || declaredType == kSOAPType_DOMReference)
+      XMLArgumentToCell(received, declaredType, cell);
+    else
+      SOAPTextToCell(received ? received->text : VString(), declaredType, cell);
+    return true;
+  }
+  cell->type = VT_UNDEFINED;
+  if (NewArrayCell(cell, declaredType, 0, 0) != 0) {
+    ClearValueCell(cell);
+    return false;
+  }
+  sLONG size = 0;
+  if (received) {
+    for (const VString& item : received->items) {
+      ValueCell element{};
+      SOAPTextToCell(item, ElementTypeOf(cell->type), &element);
+      if (InsertArrayElements(cell, size + 1, 1) == 0) SetArrayElementFromCell(cell, ++size, 0, &element, 4);
+      ClearValueCell(&element);
+    }
+  }
+  return true;
 }
 
 void SOAPTextToCell(const VString& text, uint8_t type, ValueCell* cell) {

@@ -78,3 +78,7 @@ const char* ArrayItemTypeName(uint8_t arrayType);
 nexa::VString SOAPValueText(const ValueCell& cell);
 // A cell of the declared type from a received text (the cell owns nothing before).
 void SOAPTextToCell(const nexa::VString& text, uint8_t type, ValueCell* cell);
+// What a received argument (null: not sent) gives a parameter or variable of the declared type:
+// a scalar from its text, XML as its text or the root reference of a new document, an array of
+// its items. False, the cell left empty, when the array cannot be made.
+bool SOAPArgumentToCell(const SOAPReceivedArgument* received, uint8_t declaredType, ValueCell* cell);

@@ -14,6 +14,7 @@
 #include "design/VMethodList.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/CPseudoResManager.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
@@ -22,6 +23,7 @@
 #include "web/VProcInfoManager.h"
 #include "web/VWebServer.h"
 #include "web/VWebSettings.h"
+#include "xml/XMLMgr.h"
 
 using nexa::VString;
 
@@ -298,6 +300,52 @@ TEST(SOAPRequestTest, ReadsTheCallOrSaysWhyNot) {
     EXPECT_NE(bad.fErrorDescription.ToUTF8().find(r.reason), std::string::npos) << r.what << ": " << bad.fErrorDescription.ToUTF8();
     EXPECT_TRUE(bad.fMethodName.IsEmpty()) << r.what;
   }
+}
+
+// What a published method's parameter or variable gets of a received argument, by its declared
+// type: a scalar from its text, XML as text or a new document, an array of the items.
+TEST(SOAPRequestTest, ArgumentsBindAsTheirDeclaredTypes) {
+  SOAP_Handlers call;
+  ASSERT_TRUE(call.Parse(
+      "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+      "<m:Add xmlns:m=\"urn:calc\"><a>2.5</a><list><item>7</item><item>y</item><item>-3</item></list></m:Add>"
+      "</s:Body></s:Envelope>"));
+  ASSERT_EQ(call.fArguments.size(), 2u);
+  const SOAPReceivedArgument* a = &call.fArguments[0];
+  const SOAPReceivedArgument* list = &call.fArguments[1];
+  struct {
+    const SOAPReceivedArgument* received;
+    uint8_t type;
+    const char* text;  // SOAPValueText of the bound value (an array's: its count)
+  } cases[] = {
+      {a, VT_REAL, "2.5"},         {a, VT_LONGINT, "2"},           {a, VT_TEXT, "2.5"},
+      {list, VT_ARRAY_LONGINT, "3"}, {list, VT_ARRAY_TEXT, "3"},   {nullptr, VT_ARRAY_REAL, "0"},
+      {nullptr, VT_LONGINT, "0"},  {list, kSOAPType_XMLText, "<item>7</item>"},
+  };
+  for (const auto& c : cases) {
+    ValueCell cell{};
+    ASSERT_TRUE(SOAPArgumentToCell(c.received, c.type, &cell)) << int(c.type);
+    EXPECT_EQ(SOAPValueText(cell).ToUTF8(), c.text) << int(c.type);
+    ClearValueCell(&cell);
+  }
+  ValueCell cell{};
+  ASSERT_TRUE(SOAPArgumentToCell(list, VT_ARRAY_LONGINT, &cell));
+  ValueCell element{};
+  bool owned = false;
+  ASSERT_EQ(GetArrayElementCell(&cell, 3, 0, &element, &owned), 0);
+  EXPECT_EQ(element.u.longint, -3);
+  if (owned) ClearValueCell(&element);
+  ClearValueCell(&cell);
+  // A DOM reference names the root of a new document, which the method closes.
+  ASSERT_TRUE(SOAPArgumentToCell(list, kSOAPType_DOMReference, &cell));
+  const nexa::VString reference = SOAPValueText(cell);
+  ClearValueCell(&cell);
+  std::string xml;
+  ASSERT_TRUE(ElementReferenceXML(reference, xml)) << reference.ToUTF8();
+  EXPECT_EQ(xml, "<item>7</item>");
+  const XMLReference found = DecodeElementReference(reference, false);
+  ASSERT_NE(found.doc, nullptr);
+  GetXMLManager()->CloseDocument(found.doc);
 }
 
 // Ten thousand levels in 70 KB: refused from the parse, before anything walks the tree.
