@@ -241,9 +241,17 @@ VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
   VError err = data.OpenHeader();
   if (err == VE_OK && (data.GetVersion() < 1 || data.GetVersion() > 3)) err = LegacyDataError(kLegacyBadVersion);
   if (err != VE_OK) {
-    said(err == LegacyDataError(kLegacyNotLegacyData) || err == kLegacyReadPastEnd
-             ? "it is not a data file of the previous format, or it was cut short."
-             : "its header cannot be read (error " + std::to_string(ErrorCode(err)) + ").");
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file.GetPosixPathUTF8(), ec);
+    const bool sized = !ec;
+    if (err == LegacyDataError(kLegacyNotLegacyData) && sized && size == 0)
+      said("it is empty: it is a data file of neither the previous format nor the current one.");
+    else if (err == LegacyDataError(kLegacyNotLegacyData) && sized && size >= std::uintmax_t(kLegacyHeaderSize))
+      said("it is a data file of neither the previous format nor the current one (its start is damaged).");
+    else
+      said(err == LegacyDataError(kLegacyNotLegacyData) || err == kLegacyReadPastEnd
+               ? "it is not a data file of the previous format, or it was cut short."
+               : "its header cannot be read (error " + std::to_string(ErrorCode(err)) + ").");
     data.Release();
     return err;
   }

@@ -67,15 +67,25 @@ def tree(folder):
     return out
 
 
+def overwrite_start(path):
+    """64 bytes of noise over the header, the rest of the file as it was."""
+    with open(path, 'r+b') as f:
+        f.write(hashlib.sha256(b'noise').digest() * 2)
+
+
 def damaged_runs(pristine, qzdeskrun, events, display, env):
-    """Previous files damaged in three ways: each conversion is refused before anything is moved
+    """Previous files damaged in several ways: each conversion is refused before anything is moved
     or made, every file stays as it was, and the error names the file and what is wrong."""
     cases = (('the second segment missing', lambda f: os.remove(os.path.join(f, 'Data.dat_2.seg')),
               'its segment .*Data.dat_2.seg is missing'),
              ('the data file cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 200000),
               'it was cut short'),
              ('the second segment cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat_2.seg'), 200000),
-              'a segment was cut short'))
+              'a segment was cut short'),
+             ('the data file overwritten at its start', lambda f: overwrite_start(os.path.join(f, 'Data.dat')),
+              r'neither the previous format nor the current one \(its start is damaged\)'),
+             ('the data file emptied', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 0),
+              'it is empty'))
     for what, damage, said in cases:
         folder = pristine + ' damaged'
         shutil.rmtree(folder, ignore_errors=True)

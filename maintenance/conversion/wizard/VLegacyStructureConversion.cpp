@@ -80,9 +80,13 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
 
   // The previous data are read whole before anything is moved or made: a conversion completes
   // or leaves every file as it was.
-  if (!wizard.GetDataFile().IsEmpty() && wizard.IsLegacyDataFile() && !wizard.GetNewDataFileFlag()) {
+  // A data file of neither format (empty, or damaged where its format shows) is refused too: taken
+  // for one of the current format, it left a converted structure that cannot be opened.
+  const VFilePath& data = wizard.GetDataFile();
+  if (!data.IsEmpty() && !wizard.GetNewDataFileFlag() && fs::exists(data.GetPosixPathUTF8(), ec) &&
+      !IsCurrentDataFile(data)) {
     VString problem;
-    if (CheckLegacyDataFile(wizard.GetDataFile(), problem) != VE_OK) {
+    if (CheckLegacyDataFile(data, problem) != VE_OK) {
       std::cerr << "qzdeskrun: " << problem.ToUTF8() << " Nothing was converted.\n";
       problem.AppendCString(" Nothing was converted.");
       ShowAlert(problem, 0);
