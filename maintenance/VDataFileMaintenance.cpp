@@ -138,10 +138,10 @@ VError VDataFileMaintenance::Connect(const std::string& dataPath, bool exclusive
 }
 
 void VDataFileMaintenance::Close() {
-  if (fData) {
-    fData->Close();
-    fData.reset();
-  }
+  if (!fData) return;
+  fData->Close();
+  fData.reset();
+  RemoveIdleWriteAheadFiles(fDataPath, fLockFD);
 }
 
 VDataFileMaintenance::~VDataFileMaintenance() {

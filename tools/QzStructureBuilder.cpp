@@ -434,6 +434,19 @@ bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path&
 }
 
 // Stores the methods, the settings and the resources into the new structure.
+bool KeepLastDataFile(const std::string& path, const VString& dataFile) {
+  VError err = VE_OK;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(path, true, err);
+  if (!base) return false;
+  VRefPtr<DBQzBag> info = base->RetainStructureInfo();
+  bool kept = info != nullptr;
+  if (kept) {
+    info->SetString("data_file_path", dataFile);
+    kept = base->SetStructureInfo(*info) == VE_OK;
+  }
+  return base->Close() == VE_OK && kept;
+}
+
 bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, const fs::path& sourceFolder,
                    const fs::path& settingsFile,
                    const fs::path& resourcesIndex, const fs::path& usersFile, const VString& realm,
@@ -665,6 +678,8 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   }
   // The tables and fields keep the numbers the structure built before gave them.
   RetiredStructureNumbers retired;
+  // The data file the structure last opened stays the one an open without a data file takes.
+  VString lastDataFile;
   {
     const std::string earlierFile = earlierStructure.empty() ? target.string() : earlierStructure;
     VRefPtr<CDBQzBase> earlier;
@@ -683,7 +698,10 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
       }
     }
     const bool numbered = NumberLikeEarlierBuild(*definition, earlier.Get(), retired, numberingProblems, warnings);
-    if (earlier) earlier->Close();
+    if (earlier) {
+      if (VRefPtr<DBQzBag> info = earlier->RetainStructureInfo()) info->GetString("data_file_path", lastDataFile);
+      earlier->Close();
+    }
     for (const std::string& w : warnings)
       std::cerr << "qzbuild: " << Where(definitionFile, NumberingLine(definitionText, w)) << ": warning: " << w << "\n";
     for (const std::string& p : numberingProblems)
@@ -711,6 +729,11 @@ bool BuildStructure(const std::string& sourceFolder, const std::string& structur
   if (!FillStructure(temp, methods, source, source / "settings.xml", source / "resources" / "AllResources.xml",
                      source / "users.xml", VString(target.stem().string().c_str()), retired, passwords,
                      problems)) {
+    RemoveWithCompanions(temp);
+    return false;
+  }
+  if (!lastDataFile.IsEmpty() && !KeepLastDataFile(temp, lastDataFile)) {
+    problems.push_back(target.string() + ": cannot be written");
     RemoveWithCompanions(temp);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzIndex.h"
 #include "platform/storex/CDBQzTable.h"
 
 using namespace nexa;
@@ -59,6 +60,67 @@ VString NumberedElementName(const DBQzBag& element) {
   VString name;
   element.GetString("name", name);
   return name;
+}
+
+DBQzUUID ElementUUID(const DBQzBag& element) {
+  VString text;
+  DBQzUUID uuid;
+  if (element.GetString("uuid", text)) DBQzUUID::FromText(text.ToUTF8(), uuid);
+  return uuid;
+}
+
+// The numbers of the table and field a field reference names in the numbered definition, found
+// as the engine finds them (by the field's UUID, else by the table's UUID or name and the field's
+// name); 0, 0 for none.
+std::pair<sLONG, sLONG> NumberedFieldRef(const std::vector<DBQzBag*>& tables, const DBQzBag& ref) {
+  const DBQzUUID fieldId = ElementUUID(ref);
+  const DBQzBag* tableRef = ref.FindElement("table_ref");
+  const DBQzUUID tableId = tableRef ? ElementUUID(*tableRef) : DBQzUUID();
+  const VString tableName = tableRef ? NumberedElementName(*tableRef) : VString();
+  const std::u16string fieldKey = NumberingKey(NumberedElementName(ref));
+  for (const DBQzBag* table : tables) {
+    if (fieldId.IsNull() && (!tableId.IsNull() ? ElementUUID(*table) != tableId
+                                               : tableName.IsEmpty() || NumberingKey(NumberedElementName(*table)) !=
+                                                                            NumberingKey(tableName)))
+      continue;
+    for (const DBQzBag* field : table->GetElements("field")) {
+      if (!fieldId.IsNull() ? ElementUUID(*field) != fieldId : NumberingKey(NumberedElementName(*field)) != fieldKey)
+        continue;
+      sLONG t = 0, f = 0;
+      table->GetLong("id", t);
+      field->GetLong("id", f);
+      return {t, f};
+    }
+  }
+  return {0, 0};
+}
+
+// An index the earlier structure held, of the same name, fields and kind, keeps its UUID: the data
+// file keeps an index under its UUID, and a new one would have the data file's index dropped and
+// built again at the next open, and missing for a verification before it.
+void KeepEarlierIndexes(DBQzBag& definition, const CDBQzBase& earlierBase) {
+  const std::vector<DBQzBag*> tables = definition.GetElements("table");
+  std::vector<VRefPtr<CDBQzIndex>> earlier = earlierBase.GetIndexes();
+  for (DBQzBag* element : definition.GetElements("index")) {
+    if (element->HasAttribute("uuid")) continue;
+    std::vector<std::pair<sLONG, sLONG>> fields;
+    for (const DBQzBag* ref : element->GetElements("field_ref")) fields.push_back(NumberedFieldRef(tables, *ref));
+    sLONG type = 7;
+    element->GetLong("type", type);
+    bool unique = false;
+    element->GetBool("unique_keys", unique);
+    VString kind = DBQzIndexDefinition().kind;
+    element->GetString("kind", kind);
+    const std::u16string key = NumberingKey(NumberedElementName(*element));
+    for (VRefPtr<CDBQzIndex>& was : earlier) {
+      if (!was || NumberingKey(was->GetName()) != key || was->GetFields() != fields || was->IsUnique() != unique ||
+          was->GetType() != type || was->GetKind() != kind)
+        continue;
+      element->SetString("uuid", VString(was->GetUUID().ToText().c_str()));
+      was = nullptr;  // one index continues one
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -148,6 +210,7 @@ bool NumberLikeEarlierBuild(DBQzBag& definition, const CDBQzBase* earlierBase, R
   }
   for (sLONG n = 1; n <= tables.slots; ++n)
     if (!usedTables.count(n) && (tables.live.count(n) || tables.retired.count(n))) retired.tables.push_back(n);
+  if (ok) KeepEarlierIndexes(definition, *earlierBase);
   return ok;
 }
 

@@ -20,7 +20,7 @@ struct RetiredStructureNumbers {
 
 // Gives every "table" and "field" element of the definition its "id" (and the "uuid" of the one it
 // continues, when it names none), from the earlier structure (null: a first build, numbered by
-// position). False for an "id" that names a table or field that went (problems say which);
+// position); an "index" naming no UUID takes that of the earlier one of its name, fields and kind. False for an "id" that names a table or field that went (problems say which);
 // warnings name the fields whose kind changed, whose earlier values a data file then refuses.
 bool NumberLikeEarlierBuild(nexa::DBQzBag& definition, const nexa::CDBQzBase* earlier, RetiredStructureNumbers& retired,
                             std::vector<std::string>& problems, std::vector<std::string>& warnings);

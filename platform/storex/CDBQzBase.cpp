@@ -1481,6 +1481,7 @@ VError CDBQzBase::CloseDataFile() {
   DetachJournal();
   for (CDBQzBaseContext* context : fContexts) context->CloseConnection();
   fData.reset();
+  if (!fDataWritable) RemoveIdleWriteAheadFiles(fDataPath, fDataLockFD);
   if (fDataLockFD >= 0) {
     ::close(fDataLockFD);
     fDataLockFD = -1;

@@ -7,7 +7,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzSet.h"
@@ -56,6 +61,21 @@ VError DBQzErrorFromSQLite(int rc) {
     default:
       return MakeDBError(kDBErr_Internal);
   }
+}
+
+void RemoveIdleWriteAheadFiles(const std::string& path, int lockFD) {
+  const int fd = lockFD >= 0 ? lockFD : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    std::error_code ec;
+    const std::string log = path + "-wal";
+    const bool exists = std::filesystem::exists(log, ec);
+    if (!ec && (!exists || (std::filesystem::file_size(log, ec) == 0 && !ec))) {
+      std::filesystem::remove(log, ec);
+      std::filesystem::remove(path + "-shm", ec);
+    }
+  }
+  if (fd != lockFD) ::close(fd);
 }
 
 std::string FileURLOf(const std::string& path) {

@@ -45,6 +45,11 @@ void DBQzConfigureSQLite();
 // are percent-escaped. SQLite opens such URLs with URI parameters.
 std::string FileURLOf(const std::string& path);
 
+// Takes away the write-ahead log's index and its log beside a data file once closed, when the log
+// is empty and no engine holds the file (an exclusive lock is had on lockFD, or on a descriptor of
+// its own when lockFD is -1): a read-only connection cannot, and left them behind.
+void RemoveIdleWriteAheadFiles(const std::string& path, int lockFD = -1);
+
 // Identifiers of the data file: only made from numbers, never from names.
 std::string DataTableName(sLONG tableNumber);    // "t12"
 std::string DataColumnName(sLONG fieldNumber);   // "f3"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "database/tests/OpenTestSupport.h"
 #include "design/VMethodList.h"
@@ -494,6 +495,63 @@ TEST_F(StructureBuilder, FieldsKeepTheirNumbersByNameAcrossBuildsAndNumbersThatW
                              ":1: the field \"writer\" of the table \"Book\" has the id 2 of a field removed before: a number "
                              "is never given again");
   EXPECT_EQ(FieldNumbers(target, "Member"), (std::vector<std::string>{"name"}));
+}
+
+std::map<std::string, std::string> IndexUUIDs(const std::string& structure) {
+  VRefPtr<CDBQzBase> base = storex_test::OpenBase(structure, false);
+  std::map<std::string, std::string> uuids;
+  if (!base) return uuids;
+  for (const auto& index : base->GetIndexes()) uuids[index->GetName().ToUTF8()] = index->GetUUID().ToText();
+  base->Close();
+  return uuids;
+}
+
+// A data file keeps an index under its UUID: a rebuild that gave it a new one had the data file's
+// index dropped and built again at the next open, and missing for a verification before it.
+TEST_F(StructureBuilder, AnIndexKeepsItsIdentityAcrossBuildsWhileItStaysTheSame) {
+  const std::string tables = R"(<table name="Item"><field name="code" type="10"/><field name="num" type="8"/>
+      <field name="qty" type="8"/></table>)";
+  auto write = [&](const std::string& indexes) {
+    QzStructureBuilderWriteText(fs::path(source) / "structure.xml", "<base>" + tables + indexes + "</base>");
+  };
+  auto index = [](const char* name, const char* field, const char* extra = "") {
+    return std::string("<index name=\"") + name + "\"" + extra + "><field_ref name=\"" + field +
+           "\"><table_ref name=\"Item\"/></field_ref></index>";
+  };
+  const std::string both = index("item_code", "code", " unique_keys=\"true\"") + index("item_num", "num");
+  write(both);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  const std::map<std::string, std::string> first = IndexUUIDs(target);
+  ASSERT_EQ(first.size(), 2u);
+  struct Step {
+    std::string indexes;
+    std::map<std::string, bool> kept;  // index name -> keeps the first build's UUID
+  } steps[] = {
+      {both, {{"item_code", true}, {"item_num", true}}},
+      // Lines swapped, and a name spelt in other capitals.
+      {index("item_NUM", "num") + index("item_code", "code", " unique_keys=\"true\""),
+       {{"item_code", true}, {"item_NUM", true}}},
+      // Another field, or no longer unique: another index.
+      {index("item_code", "code") + index("item_num", "qty"), {{"item_code", false}, {"item_num", false}}},
+  };
+  for (const Step& step : steps) {
+    write(step.indexes);
+    // Each step from the first build's structure.
+    ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+    const std::map<std::string, std::string> now = IndexUUIDs(target);
+    for (const auto& [name, kept] : step.kept) {
+      ASSERT_TRUE(now.count(name)) << name;
+      std::string lower = name;
+      for (char& c : lower) c = char(std::tolower(c));
+      EXPECT_EQ(now.at(name) == first.at(lower), kept) << step.indexes << ": " << name;
+    }
+    write(both);
+    ASSERT_TRUE(Build(problems));
+    if (&step != &steps[2]) {
+      ASSERT_EQ(IndexUUIDs(target), first);
+    }
+  }
 }
 
 // A rebuild's warnings name the line of the table or field, and the table and field built before

@@ -27,12 +27,17 @@ The program quits now." "$app/Stock.QZB" "$app/Center.QZD"
   # The restore page's folder beside the application's, named after the archive, holds its data.
   restored=$(find "$work" -maxdepth 2 -path "$work/*\[*\]/Center.QZD" -print -quit)
   [ -n "$restored" ] || { echo "the restore page restored no data file beside the application's folder:"; ls -R "$work"; exit 1; }
+  # Built again from the same sources, the structure is the one the data file was made with.
+  "$qzbuild" "$sample" "$app/Stock.QZB" >/dev/null
   play_events "$1" "$2" maintenance.events "The data file was verified: nothing is damaged.
 The file was compacted; the previous one is kept in $app/Compact DATE.
 The file was repaired; the damaged one is kept in $app/Repair DATE.
 The data file was verified: nothing is damaged.
 The program quits now." "$app/Stock.QZB" "$app/Center.QZD" --maintenance --page 7
   [ -n "$(ls -A "$app"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$app"; exit 1; }
+  # The tools close what they open: no write-ahead log or its index is left beside a data file.
+  left=$(find "$app" -name '*-shm' -o -name '*-wal')
+  [ -z "$left" ] || { echo "the maintenance run left behind:"; ls -l $left; exit 1; }
   play_events "$1" "$2" nodata.events "The data file was verified: nothing is damaged.
 The program quits now." "$app/Stock.QZB" "" --maintenance --page 2
   play_events "$1" "$2" after.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$app/Stock.QZB" "$app/Center.QZD"
