@@ -164,16 +164,31 @@ VError CompactDataTools::Run() {
     return err;
   }
   OpenLogStep(Localized(8000, fRepair ? 9 : 6));
-  VError err = VE_OK;
-  if (!fRepair && !m->PreCompactionCheck()) {
-    err = MakeDBError(kDBErr_DamagedDataFile);
-    ReportError("The data file is damaged: it cannot be compacted, error code is %d", err);
+  VError err = fArchiveProblem;
+  // A full volume is said as such: the data file is not damaged for it.
+  auto saidFull = [&](const std::string& file, const char* what) {
+    ReportErrorText(VString((std::string(what) + ": the volume of " + fs::path(file).parent_path().string() +
+                             " is full, error code is " + std::to_string(ErrorCode(err)))
+                                .c_str()));
+  };
+  if (err != VE_OK) {
+    ReportErrorText(VString((fArchiveProblemText + ", error code is " + std::to_string(ErrorCode(err))).c_str()));
+  } else if (!fRepair && (err = m->PreCompactionCheck()) != VE_OK) {
+    if (IsDBError(err, kDBErr_DiskFull))
+      saidFull(source, "The data file cannot be checked before it is compacted");
+    else if (IsDBError(err, kDBErr_DamagedDataFile))
+      ReportError("The data file is damaged: it cannot be compacted, error code is %d", err);
+    else
+      ReportError("The data file cannot be checked before it is compacted, error code is %d", err);
   } else {
     err = byTags ? RepairByTags() : fRepair ? m->RepairInto(fTarget) : m->CompactInto(fTarget);
     if (err != VE_OK) {
       const bool canceled = IsCanceled();
-      ReportError(canceled ? "CompactInto failed, error code is %d (user canceled)" : "CompactInto failed, error code is %d",
-                  err);
+      if (IsDBError(err, kDBErr_DiskFull) && !canceled)
+        saidFull(fTarget, fRepair ? "The repaired copy cannot be written" : "The compacted copy cannot be written");
+      else
+        ReportError(canceled ? "CompactInto failed, error code is %d (user canceled)" : "CompactInto failed, error code is %d",
+                    err);
       if (canceled)
         WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailedUsertCanceled",
                             "Compact failed because user canceled it. The original data was not replaced.");
@@ -295,7 +310,18 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     const fs::path folder = chosen / DatedDataToolFolderName(repair);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
+    if (!fs::is_directory(folder)) {
+      // Refused before it begins, the run is logged all the same, saying why.
+      CompactDataTools refused(structure.string(), data.string(), std::string(), nullptr);
+      refused.SetRepair(repair);
+      refused.SetStructureMode(options & CompactDataTools::kOptionStructure);
+      refused.SetArchiveProblem(MakeVError(kCOMPONENT_NEXA, 650),
+                                "The folder " + folder.filename().string() + " cannot be made in " + chosen.string() +
+                                    " (" + (ec ? ec.message() : std::string("it is not a folder")) +
+                                    "): the original data was not replaced");
+      refused.Execute(context);
+      return fail(MakeVError(kCOMPONENT_NEXA, 650));
+    }
     archive = fs::absolute(folder).string();
   }
   // A run killed within the same second left its copy in the same folder: the copy gets a new name.

@@ -38,6 +38,11 @@ class CompactDataTools : public GenericDataTools {
   void SetScanOnly(bool on) { fScanOnly = on; }
   void SetArchiveFolder(const std::string& folder) { fArchiveFolder = folder; }
   const std::string& GetArchiveFolder() const { return fArchiveFolder; }
+  // The archive folder could not be made: the run logs why and does nothing else.
+  void SetArchiveProblem(nexa::VError err, const std::string& why) {
+    fArchiveProblem = err;
+    fArchiveProblemText = why;
+  }
 
   // For tests of a stopped run: called with the name of each step as it is reached
   // ("copied", "archived", "swapped").
@@ -58,6 +63,8 @@ class CompactDataTools : public GenericDataTools {
   std::string fTarget;
   bool fReplaceSource = false;
   std::string fArchiveFolder;
+  nexa::VError fArchiveProblem = nexa::VE_OK;
+  std::string fArchiveProblemText;
   bool fRepair = false;
   bool fHeaderScan = false;
   bool fScanOnly = false;

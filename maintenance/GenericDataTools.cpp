@@ -342,6 +342,11 @@ void GenericDataTools::ReportError(const char* format, sLONG8 a, sLONG8 b, sLONG
   CallProgressMethod(kMessageError, fObjectKind, VString(text), 0, 0);
 }
 
+void GenericDataTools::ReportErrorText(const VString& text) {
+  WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", "0"), text);
+  CallProgressMethod(kMessageError, fObjectKind, text, 0, 0);
+}
+
 void GenericDataTools::WriteMessage(bool warning, sLONG listID, sLONG index, const VString* names) {
   VString text;
   if (listID == 0 && index == 0) {

@@ -82,6 +82,8 @@ class GenericDataTools {
   void WriteInfo(const nexa::VString& text);
   // printf-style text as an `error` element; a 64-bit error passed for "%d" prints its code.
   void ReportError(const char* format, nexa::sLONG8 a = 0, nexa::sLONG8 b = 0, nexa::sLONG8 c = 0);
+  // The same of a text made by the caller (which may name files).
+  void ReportErrorText(const nexa::VString& text);
   void WriteLogMessage(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& name,
                        const nexa::VString& name2 = nexa::VString(), const nexa::VString& name3 = nexa::VString(),
                        const nexa::VString& name4 = nexa::VString());

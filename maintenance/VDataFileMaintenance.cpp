@@ -562,13 +562,16 @@ VError VDataFileMaintenance::CheckIndex(sLONG index) {
 
 // --- compaction and repair -------------------------------------------------------------------------
 
-bool VDataFileMaintenance::PreCompactionCheck() {
-  if (!fData) return false;
+VError VDataFileMaintenance::PreCompactionCheck() {
+  if (!fData) return MakeDBError(kDBErr_NoDataFile);
   VError err;
   sqlite3_stmt* stmt = fData->PrepareUncached("PRAGMA quick_check", err);
-  if (!stmt) return false;
+  if (!stmt) return err != VE_OK ? err : MakeDBError(kDBErr_DamagedDataFile);
   StStatementFinalize finalize(stmt);
-  return sqlite3_step(stmt) == SQLITE_ROW && Text(stmt, 0) == "ok";
+  // A check that could not run (no room for the log's index on a full volume) is not damage.
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? MakeDBError(kDBErr_DamagedDataFile) : DBQzErrorFromSQLite(rc);
+  return Text(stmt, 0) == "ok" ? VE_OK : MakeDBError(kDBErr_DamagedDataFile);
 }
 
 sLONG8 VDataFileMaintenance::CountAllRecords(bool* outComplete) const {
@@ -616,6 +619,13 @@ VError CheckWhole(DBQzConnection& copy) {
   return VE_OK;
 }
 
+// A copy given up goes with what SQLite wrote beside it (a copy cut short by a full volume leaves
+// its rollback journal).
+void RemoveCopy(const std::string& target) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(target + suffix, ec);
+}
+
 }  // namespace
 
 void VDataFileMaintenance::SetOutputHook(void (*hook)(const std::string&)) { gOutputHook = hook; }
@@ -638,12 +648,12 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
     sqlite3_bind_text(stmt, 1, target.c_str(), -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) {
-      std::filesystem::remove(target);
+      RemoveCopy(target);
       return EndStep(DBQzErrorFromSQLite(rc));
     }
   }
   if (VError stop = Tick(total / 2, total)) {
-    std::filesystem::remove(target);
+    RemoveCopy(target);
     return EndStep(stop);
   }
   // The copy is answered only once it holds what the file holds, table by table.
@@ -662,11 +672,11 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
   copy.Close();
   if (err == VE_OK) err = SyncFile(target);
   if (err != VE_OK) {
-    std::filesystem::remove(target);
+    RemoveCopy(target);
     return EndStep(err);
   }
   if (VError stop = Tick(total, total)) {
-    std::filesystem::remove(target);
+    RemoveCopy(target);
     return EndStep(stop);
   }
   return EndStep(VE_OK);

@@ -53,8 +53,9 @@ class VDataFileMaintenance {
   // The index against its table: present, holding every record once, unique where it must be.
   nexa::VError CheckIndex(nexa::sLONG index);
 
-  // Whether the file can be copied as it stands (its integrity check passes).
-  bool PreCompactionCheck();
+  // Whether the file can be copied as it stands: its integrity check passes (damage is
+  // kDBErr_DamagedDataFile; a check that cannot run, its own error).
+  nexa::VError PreCompactionCheck();
   // A compacted copy at `target` (which must not exist), checked before it is answered: the
   // same records in every table. The data file is not changed.
   nexa::VError CompactInto(const std::string& target);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "maintenance/CompactDataTools.h"
@@ -425,6 +427,86 @@ TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
   }
 }
 
+
+// A small file system of its own at a folder, for a full or a read-only volume; the run is skipped
+// where none may be mounted.
+class StSmallVolume {
+ public:
+  StSmallVolume(const fs::path& folder, const char* options, unsigned long flags) : fFolder(folder) {
+    fs::create_directories(folder);
+    fMounted = ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0;
+  }
+  ~StSmallVolume() {
+    if (fMounted) ::umount2(fFolder.c_str(), MNT_DETACH);
+  }
+  bool IsMounted() const { return fMounted; }
+
+ private:
+  fs::path fFolder;
+  bool fMounted = false;
+};
+
+// A compaction that cannot make its folder or write its copy says why in its log, and the data
+// file stays as it was: a full volume is not a damaged data file.
+TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
+  struct Case {
+    const char* what;
+    unsigned long flags;
+    bool filesInside;  // the structure and data file on the volume too, filled up
+    std::string said;
+  } cases[] = {
+      {"a read-only folder", MS_RDONLY, false, "cannot be made in"},
+      {"a full volume for the copy", 0, false, "is full, error code is 1046"},
+      // No room for the log either: the error alone says it.
+      {"the data file's own volume full", 0, true, ""},
+  };
+  const uintmax_t size = fs::file_size(fData);
+  for (const Case& c : cases) {
+    const fs::path folder = fRoot / "Volume";
+    const std::string options = "size=" + std::to_string(c.filesInside ? size + (1 << 20) : 256 << 10);
+    StSmallVolume volume(folder, options.c_str(), c.flags);
+    if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+    std::string structure = fStructure, data = fData, archive = folder.string();
+    if (c.filesInside) {
+      structure = (folder / "Shop.QZB").string();
+      data = (folder / "Shop.QZD").string();
+      fs::copy_file(fStructure, structure);
+      fs::copy_file(fData, data);
+      // The rest of the volume taken.
+      std::ofstream filler(folder / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), std::streamsize(block.size()))) {
+      }
+    }
+    const std::string before = ReadFile(data);
+    const std::vector<fs::path> entries(fs::directory_iterator(folder), fs::directory_iterator{});
+    const std::string file = data;
+    const VError err = CompactDataFile(structure, data, &archive, 0, VString(), nullptr);
+    EXPECT_NE(err, VE_OK) << c.what;
+    EXPECT_FALSE(IsDBError(err, kDBErr_DamagedDataFile)) << c.what;
+    EXPECT_EQ(ReadFile(file), before) << c.what;
+    if (!(c.flags & MS_RDONLY)) {
+      EXPECT_TRUE(IsDBError(err, kDBErr_DiskFull)) << c.what;
+    }
+    const fs::path logFile = fs::path(structure).parent_path() / "Logs" / "Shop_Compact_Log.xml";
+    const std::string log = ReadFile(logFile.string());
+    if (!c.said.empty()) {
+      EXPECT_NE(log.find(c.said), std::string::npos) << c.what << ": " << log;
+      EXPECT_NE(log.find("success=\"false\""), std::string::npos) << c.what << ": " << log;
+    }
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << c.what << ": " << log;
+    // Nothing left on the volume but what was there and the log.
+    std::vector<fs::path> after;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != "Logs") {
+        after.push_back(entry.path());
+        if (entry.is_directory())
+          for (const auto& inside : fs::directory_iterator(entry.path())) ADD_FAILURE() << "left: " << inside.path();
+      }
+    EXPECT_EQ(std::set<fs::path>(after.begin(), after.end()), std::set<fs::path>(entries.begin(), entries.end())) << c.what;
+    fs::remove(logFile);
+  }
+}
 
 // A file damaged on one page, repaired, verifies clean; the repair's log counts the records lost.
 TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
