@@ -286,6 +286,19 @@ void StoreHTTPResponseBody(const CommandCall& call, VQzHTTPClient* client, sLONG
   }
 }
 
+// An exchange that failed gave no answer: the variable keeps none of an earlier one.
+void ClearHTTPResponseBody(const CommandCall& call, sLONG n) {
+  const uint8_t type = GetParameterType(call, n);
+  if (IsTextValueType(type)) {
+    SetTextParameter(call, n, VString());
+  } else if (type == VT_BLOB) {
+    SetBlobParameter(call, n, std::string());
+  } else if (type == VT_PICTURE) {
+    DataSourceRef source(GetParameterDataSource(call, n, false));
+    if (source) RaiseCommandError(call.block, source->SetPicture(nexa::VPicture()), VT_PICTURE, true);
+  }
+}
+
 void ReportHTTPError(const CommandCall& call, nexa::sWORD code, VQzHTTPClient* client) {
   std::string text = code == kHTTPErr_UnknownHost ? "The host of the HTTP request is unknown" : "HTTP request failed";
   text += ": " + client->GetLastErrorText();
@@ -318,6 +331,7 @@ void RunRequest(CommandCall& call, sLONG method, const VString& customMethod, co
   nexa::sWORD error = client->Send(method);
   if (error) {
     if (names && bodyParameter == 0) EmptyHeaderArrays(call, names, names + 1);
+    ClearHTTPResponseBody(call, responseParameter);
     ReportHTTPError(call, error, client);
     client->Close();
     return;

@@ -54,6 +54,17 @@ class Service(http.server.BaseHTTPRequestHandler):
             # Compressed whatever the request accepted, as some servers do.
             self.answer(200, "text/plain; charset=utf-8", gzip.compress("unpacked: Grüße".encode()),
                         [("Content-Encoding", "gzip")])
+        elif self.path == "/short":
+            # A body cut short of its Content-Length.
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"only this")
+            self.wfile.flush()
+            self.close_connection = True
+        elif self.path == "/badgzip":
+            self.answer(200, "text/plain", b"this is no gzip stream", [("Content-Encoding", "gzip")])
         elif self.path == "/landed":
             self.answer(200, "text/plain", ("GET landed, %s" % self.headers.get("Content-Length", "no body")).encode())
         else:
