@@ -53,6 +53,12 @@ constexpr const char* kPrologSOAP11 =
     "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
     "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+// The document form's answers are literal: no encoding is claimed for them.
+constexpr const char* kPrologSOAP11Literal =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<SOAP-ENV:Envelope "
+    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
 constexpr const char* kPrologSOAP12 =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<SOAP-ENV:Envelope "
     "xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\" "
@@ -345,7 +351,7 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
   const bool prefixed = !nameSpace.IsEmpty();
   VProcInfoCell& cell = *call.fPublishedMethod;
   StStringBuffer body, references;
-  body.AppendCString(v12 ? kPrologSOAP12 : kPrologSOAP11).AppendCString("<SOAP-ENV:Body>\n");
+  body.AppendCString(v12 ? kPrologSOAP12 : document ? kPrologSOAP11Literal : kPrologSOAP11).AppendCString("<SOAP-ENV:Body>\n");
   body.AppendCString(prefixed ? "<ns1:" : "<").AppendXMLEscaped(cell.fName).AppendCString("Response");
   if (prefixed) body.AppendCString(" xmlns:ns1=\"").AppendXMLEscaped(nameSpace).AppendCString("\"");
   if (v12) body.AppendCString(" SOAP-ENV:encodingStyle=\"http://www.w3.org/2003/05/soap-encoding\"");

@@ -16,6 +16,7 @@ try:
     import zeep
     import zeep.exceptions
     import zeep.helpers
+    import zeep.plugins
 except ImportError:
     # The system's interpreter has the Debian package where another python3 comes first on PATH.
     if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") and os.path.exists("/usr/bin/python3"):
@@ -122,6 +123,13 @@ def run(port):
     expect("a result XML cannot carry is a fault that names it",
            'The result "Quaz_arg0" holds U+0007, a character that XML cannot carry.',
            fault_of(lambda: first.service.soap_bell("ring")))
+    # A document answer is literal: nothing in it claims the SOAP encoding.
+    history = zeep.plugins.HistoryPlugin()
+    literal = zeep.Client("http://127.0.0.1:%d/qzwsdl/doc" % port, plugins=[history])
+    expect("a document answer", 2.0, answer(lambda: literal.service.soap_add(1, 1)))
+    envelope = history.last_received["envelope"]
+    expect("a document answer claims no encoding", [],
+           [name for node in envelope.iter() for name in node.attrib if name.rsplit("}", 1)[-1] == "encodingStyle"])
     # A method without inputs: zeep sends an empty Body, the action naming the method.
     expect("a method without inputs", "hello", answer(lambda: first.service.soap_hello()))
     # Array inputs, in the document form the WSDL describes: each call's items, and only those.
