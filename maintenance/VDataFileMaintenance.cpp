@@ -579,7 +579,10 @@ sLONG8 VDataFileMaintenance::CountAllRecords(bool* outComplete) const {
   VError err;
   if (outComplete) *outComplete = true;
   for (sLONG t : ListTables(err)) {
+    // Through SQLite's choice (an index whole where the table is damaged counts what it held),
+    // else through the table's own pages: a damaged index left the records uncounted.
     sLONG8 n = CountRows(*fData, "SELECT count(*) FROM " + DataTableName(t), err);
+    if (n < 0) n = CountRows(*fData, "SELECT count(*) FROM " + DataTableName(t) + " NOT INDEXED", err);
     if (n > 0) total += n;
     if (n < 0 && outComplete) *outComplete = false;
   }
@@ -937,9 +940,11 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
     if (fRecordsBefore >= 0) {
       text.AppendCString(" of ").AppendLong8(fRecordsBefore).AppendCString(", ");
       text.AppendLong8(std::max<sLONG8>(fRecordsBefore - fRecordsRepaired, 0)).AppendCString(" records lost");
-    } else {
+    } else if (fRecordsSkipped > 0) {
       text.AppendCString("; a damaged table could not be counted: at most ").AppendLong8(fRecordsSkipped);
       text.AppendCString(" records lost where it could not be read");
+    } else {
+      text.AppendCString("; a damaged table could not be counted: how many records were lost is not known");
     }
     if (fRecordsBefore != fRecordsRepaired) err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
   }

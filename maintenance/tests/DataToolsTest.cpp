@@ -508,6 +508,45 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
   }
 }
 
+// An index damaged on a page: every record is read from its table, so every one is recovered and
+// counted, and nothing is said lost.
+TEST_F(DataToolsTest, ARepairOfDamagedIndexesCountsEveryRecordRecovered) {
+  std::vector<sLONG8> roots;
+  sLONG8 pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                       "WHERE type = 'index' AND tbl_name = 't1'", -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+      roots.push_back(sqlite3_column_int64(stmt, 0));
+      pageSize = sqlite3_column_int64(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(roots.empty());
+  {
+    std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+    const std::string junk(size_t(pageSize), '\xA5');
+    for (sLONG8 root : roots) {
+      file.seekp(std::streamoff((root - 1) * pageSize));
+      file.write(junk.data(), std::streamsize(junk.size()));
+    }
+  }
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  EXPECT_EQ(OpenAndCount(), kRecords);
+  sLONG8 before = 0, kept = 0, skipped = 0;
+  CompactDataTools::GetLastRepairCounts(before, kept, skipped);
+  EXPECT_EQ(before, kRecords);
+  EXPECT_EQ(kept, kRecords);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+  EXPECT_NE(log.find("success=\"true\""), std::string::npos) << log;
+}
+
 // A file damaged on one page, repaired, verifies clean; the repair's log counts the records lost.
 TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
   {
