@@ -37,6 +37,7 @@ sLONG AFastRead::Read(void* destination, sLONG length) {
     }
     if (destination && delivered > 0) std::memcpy(destination, fBuffer.data() + (fPos - fWindowStart), size_t(delivered));
     fPos += delivered;
+    fFurthest = std::max(fFurthest, fPos);
     return delivered;
   }
   VSize got = 0;
@@ -47,5 +48,6 @@ sLONG AFastRead::Read(void* destination, sLONG length) {
   }
   if (sLONG(got) < length) fLastError = kLegacyReadPastEnd;
   fPos += sLONG8(got);
+  fFurthest = std::max(fFurthest, fPos);
   return sLONG(got);
 }

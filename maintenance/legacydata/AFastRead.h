@@ -20,6 +20,8 @@ class AFastRead {
   bool IsValid() const { return fDesc != nullptr; }
   // The file's size when the reader was made (the import only reads).
   nexa::sLONG8 GetFileSize() const { return fFileSize; }
+  // The end of the furthest bytes delivered (0 before any read).
+  nexa::sLONG8 GetFurthestRead() const { return fFurthest; }
 
  private:
   nexa::VFileDesc* fDesc;
@@ -29,5 +31,6 @@ class AFastRead {
   nexa::sLONG8 fWindowStart = 0;
   nexa::sLONG fWindowValid = 0;
   nexa::sLONG8 fPos = -1;
+  nexa::sLONG8 fFurthest = 0;
   nexa::VError fLastError = nexa::VE_OK;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 #include "maintenance/legacydata/LegacyDataErrors.h"
 #include "maintenance/legacydata/LegacyQzData.h"
@@ -49,6 +50,7 @@ class LegacyImportRun {
         fProgress(progress) {}
 
   VError ImportAllTables();
+  const LegacyQzDataReader& GetReader() const { return fReader; }
 
  private:
   VError ImportTable(CDBQzBaseContext* context, CDBQzTable* table, sLONG number);
@@ -210,6 +212,12 @@ VError ImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& st
   LegacyImportRun run(data, base, log, result, progress);
   const VError err = run.ImportAllTables();
   if (err != VE_OK) log.LogError(ErrorCode(err));
+  // Bytes no record refers to are said: the import converts only what the file describes.
+  if (err == VE_OK)
+    for (const std::string& said : run.GetReader().DescribeUnreadEnds()) {
+      log.WriteLine(VString(("Note: " + said).c_str()));
+      std::cerr << "qzdeskrun: " << said << "\n";
+    }
   log.WriteStep(ImportText(9));
   log.WriteEndStep();
   if (cacheBefore) manager->SetCacheSize(cacheBefore);

@@ -1,5 +1,6 @@
 #include "maintenance/legacydata/LegacyQzDataReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -106,6 +107,22 @@ VError LegacyQzDataReader::OpenSegmentReaders() {
     return VE_MEMORY_FULL;
   }
   return VE_OK;
+}
+
+std::vector<std::string> LegacyQzDataReader::DescribeUnreadEnds() const {
+  std::vector<std::string> said;
+  const std::vector<VFilePath>& files = fData->GetSegmentFiles();
+  for (size_t k = 1; k < fReaders.size() && k < files.size(); ++k) {
+    const AFastRead& reader = *fReaders[k];
+    if (!reader.IsValid()) continue;
+    // The segment's number is its first two bytes, read when it was opened.
+    const sLONG8 furthest = std::max<sLONG8>(reader.GetFurthestRead(), 2);
+    if (reader.GetFileSize() <= (furthest + 63) / 64 * 64) continue;
+    said.push_back("The segment file " + files[k].GetPosixPathUTF8() + " holds " +
+                   std::to_string(reader.GetFileSize() - furthest) +
+                   " bytes after the last of its data: no record refers to them, and they were not converted.");
+  }
+  return said;
 }
 
 VError LegacyQzDataReader::ReadAddressTable(sLONG table) {

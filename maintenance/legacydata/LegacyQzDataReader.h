@@ -3,6 +3,7 @@
 // (one address per block of 4,096 slots, then one entry per slot), the 14-byte record headers
 // and the checked record bodies, each in its own byte order.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "maintenance/legacydata/AFastRead.h"
@@ -33,6 +34,10 @@ class LegacyQzDataReader {
   nexa::VError ReadRecord(nexa::sLONG table, nexa::sLONG slot, VImportLog* log, LegacyQzRecordBody& out);
 
   LegacyQzData* GetData() const { return fData; }
+  // Once every record was read: each segment file after the first that holds bytes past the
+  // last of its data read (beyond the 64-byte step records are placed on), as a sentence naming
+  // the file and their count. No record refers to them and nothing converts them.
+  std::vector<std::string> DescribeUnreadEnds() const;
 
  private:
   nexa::VError ReadSecondLevel(nexa::sLONG table, nexa::sLONG slot, VImportLog* log);

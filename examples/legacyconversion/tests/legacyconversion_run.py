@@ -111,6 +111,35 @@ def damaged_runs(pristine, qzdeskrun, events, display, env):
     return True
 
 
+def appended_run(pristine, qzdeskrun, events, display, env, expected):
+    """Bytes appended to a segment, which no record refers to: the records are converted, and the
+    log and standard error say how many bytes of which file were not."""
+    folder = pristine + ' appended'
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(pristine, folder)
+    with open(os.path.join(folder, 'Data.dat_2.seg'), 'ab') as f:
+        f.write(b'\xA5' * 1000)
+    run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
+                          os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')],
+                         env=dict(env, QZ_LEGACY_EXAMPLE_DIR=folder), capture_output=True, text=True,
+                         timeout=600, cwd=folder)
+    try:
+        with open(os.path.join(folder, 'Logs', 'DataConversion_Log.log'), encoding='utf-8') as f:
+            log = f.read()
+    except OSError:
+        log = ''
+    got = figures(folder) if run.returncode == 0 else None
+    shutil.rmtree(folder, ignore_errors=True)
+    said = r'The segment file .*Data.dat_2.seg holds 1000 bytes after the last of its data'
+    if run.returncode != 0 or got != expected:
+        print('appended bytes: the conversion did not go through', got, run.stdout, run.stderr)
+        return False
+    if not re.search(said, log) or not re.search(said, run.stderr):
+        print('appended bytes: not said', log, run.stderr)
+        return False
+    return True
+
+
 def main():
     writer, qzbuild, qzdeskrun, folder = (os.path.abspath(a) for a in sys.argv[1:5])
     display = sys.argv[5] if len(sys.argv) > 5 else 'headless'
@@ -133,7 +162,8 @@ def main():
     pristine = folder + ' previous'
     shutil.rmtree(pristine, ignore_errors=True)
     shutil.copytree(folder, pristine)
-    damaged = damaged_runs(pristine, qzdeskrun, events, display, env)
+    damaged = damaged_runs(pristine, qzdeskrun, events, display, env) and \
+        appended_run(pristine, qzdeskrun, events, display, env, expected)
     shutil.rmtree(pristine, ignore_errors=True)
     if not damaged:
         return 1
