@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -276,6 +277,15 @@ void GiveDeclaredType(ValueCell& value, uint8_t declared) {
 }
 
 // Writes the items; the first character of theirs that XML cannot carry (0 when none).
+// An empty text goes as an empty CDATA section: the same empty string to XML, and the one form in
+// which peers that take an element without text for a missing value (zeep) read the empty text.
+void AppendSOAPText(StStringBuffer& out, const VString& text, bool isText) {
+  if (text.IsEmpty() && isText)
+    out.AppendCString("<![CDATA[]]>");
+  else
+    out.AppendXMLEscaped(text);
+}
+
 char32_t WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const ValueCell& array, bool document) {
   char32_t refused = 0;
   sLONG count = 0;
@@ -295,7 +305,7 @@ char32_t WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const V
       out.AppendCString("<item xsi:type=\"xsd:").AppendCString(itemType).AppendCString("\">");
     else
       out.AppendCString("<item").AppendLong(i).AppendCString(">");
-    out.AppendXMLEscaped(text);
+    AppendSOAPText(out, text, std::strcmp(itemType, "string") == 0);
     if (document || call.fVersion == 1)
       out.AppendCString(document ? "</ns1:item>\n" : "</item>\n");
     else
@@ -427,7 +437,7 @@ VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const
           ClearValueCell(&value);
           return RefuseUncarriedCharacter(call, element, bad, response);
         }
-        body.AppendXMLEscaped(text);
+        AppendSOAPText(body, text, IsTextValueType(type));
       } else if (OutputXMLText(declared, text, checked, complaint)) {
         body.AppendCString("\n").AppendCString(checked.c_str());
       } else {

@@ -130,6 +130,10 @@ def run(port):
     envelope = history.last_received["envelope"]
     expect("a document answer claims no encoding", [],
            [name for node in envelope.iter() for name in node.attrib if name.rsplit("}", 1)[-1] == "encodingStyle"])
+    # An empty text is an empty text, in an array too, not a missing value.
+    words = answer(lambda: first.service.soap_words())
+    expect("an empty text item", ["a", "", "c"],
+           zeep.helpers.serialize_object(words) if not isinstance(words, str) else words)
     # A method without inputs: zeep sends an empty Body, the action naming the method.
     expect("a method without inputs", "hello", answer(lambda: first.service.soap_hello()))
     # Array inputs, in the document form the WSDL describes: each call's items, and only those.
