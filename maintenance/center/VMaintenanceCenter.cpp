@@ -294,6 +294,8 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
                                                                 {"{Total}", std::to_string(before)},
                                                                 {"{Kept}", std::to_string(repaired)}})
                                       : std::string();
+  // A full volume is no fault of the file: what to do about it is said.
+  if (!stoppedByClosing && IsDBError(err, kDBErr_DiskFull)) told += " " + LocalizedText("MSC_ToolVolumeFull", {});
   if (reopened != VE_OK)
     told += (told.empty() ? "" : " ") + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", reopenStructure && !fEngine ? fStructureFile : fDataFile},
                                                              {"{error}", std::to_string(ErrorCode(reopened))}});

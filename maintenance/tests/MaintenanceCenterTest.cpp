@@ -13,6 +13,7 @@
 #include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <thread>
 #include <functional>
@@ -2325,6 +2326,49 @@ TEST_F(MaintenanceCenter, ToolsThatFailSayWhyAndLeaveTheDataAsTheyWere) {
     EXPECT_NE(told.find(failed.substr(0, failed.find("{error}"))), std::string::npos) << told;
     EXPECT_TRUE(Bytes(data) == before) << "the data file as it was";
   }
+}
+
+// A compaction on a full volume says so, never that the file is damaged, and changes nothing.
+TEST_F(MaintenanceCenter, ACompactionOnAFullVolumeSaysTheVolumeIsFull) {
+  MakeFilesOfTheirOwn(true);
+  const fs::path volume = fs::path(dir.Path()) / "Full";
+  fs::create_directories(volume);
+  const std::string options = "size=" + std::to_string(fs::file_size(structure) + fs::file_size(data) + (256 << 10));
+  if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, options.c_str()) != 0) GTEST_SKIP() << "no file system can be mounted here";
+  struct StUnmount {
+    fs::path folder;
+    ~StUnmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{volume};
+  fs::copy_file(structure, volume / "Stock.QZB");
+  fs::copy_file(data, volume / "Stock.QZD");
+  structure = (volume / "Stock.QZB").string();
+  data = (volume / "Stock.QZD").string();
+  {
+    std::ofstream filler(volume / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size()))) {
+    }
+  }
+  const std::string before = Bytes(data);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  VError result = VE_OK;
+  OnPage([&](MSC_Verify& page) {
+    page.ObjectClicked(page.GetDialog(), 0, VString("DT_CompactDataFileBasic"));
+    page.GetToolResult(result);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  const bool shown = ShowMaintenancePage(4, false, structure, data, Parameters(nullptr).Get());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(IsDBError(result, kDBErr_DiskFull)) << ErrorCode(result);
+  std::string told;
+  for (const QzDialogRequest& request : responder.GetRequests()) told += request.Text("mess0").ToUTF8();
+  ASSERT_FALSE(Localized("MSC_ToolVolumeFull").empty());
+  EXPECT_NE(told.find(Localized("MSC_ToolVolumeFull")), std::string::npos) << told;
+  EXPECT_EQ(told.find("damaged"), std::string::npos) << told;
+  EXPECT_TRUE(Bytes(data) == before) << "the data file as it was";
 }
 
 // Beside the running application a compact or a repair restarts the program into its page (the
