@@ -288,6 +288,15 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   }
   const fs::path source = (options & CompactDataTools::kOptionStructure) ? structure : data;
 
+  // Refused before it begins, the run is logged all the same, saying why.
+  auto refuse = [&](const std::string& why) {
+    CompactDataTools refused(structure.string(), data.string(), std::string(), nullptr);
+    refused.SetRepair(repair);
+    refused.SetStructureMode(options & CompactDataTools::kOptionStructure);
+    refused.SetArchiveProblem(MakeVError(kCOMPONENT_NEXA, 650), why + ": the original data was not replaced");
+    refused.Execute(context);
+    return fail(MakeVError(kCOMPONENT_NEXA, 650));
+  };
   std::string archive;
   if (archiveMode) {
     fs::path chosen;
@@ -305,23 +314,14 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
       chosen = folder.GetPosixPathUTF8();
     } else {
       chosen = *ioArchivePath;
-      if (!fs::is_directory(chosen)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
+      if (!fs::is_directory(chosen)) return refuse("The folder " + chosen.string() + " does not exist");
     }
     const fs::path folder = chosen / DatedDataToolFolderName(repair);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder)) {
-      // Refused before it begins, the run is logged all the same, saying why.
-      CompactDataTools refused(structure.string(), data.string(), std::string(), nullptr);
-      refused.SetRepair(repair);
-      refused.SetStructureMode(options & CompactDataTools::kOptionStructure);
-      refused.SetArchiveProblem(MakeVError(kCOMPONENT_NEXA, 650),
-                                "The folder " + folder.filename().string() + " cannot be made in " + chosen.string() +
-                                    " (" + (ec ? ec.message() : std::string("it is not a folder")) +
-                                    "): the original data was not replaced");
-      refused.Execute(context);
-      return fail(MakeVError(kCOMPONENT_NEXA, 650));
-    }
+    if (!fs::is_directory(folder))
+      return refuse("The folder " + folder.filename().string() + " cannot be made in " + chosen.string() + " (" +
+                    (ec ? ec.message() : std::string("it is not a folder")) + ")");
     archive = fs::absolute(folder).string();
   }
   // A run killed within the same second left its copy in the same folder: the copy gets a new name.

@@ -506,6 +506,12 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
     EXPECT_EQ(std::set<fs::path>(after.begin(), after.end()), std::set<fs::path>(entries.begin(), entries.end())) << c.what;
     fs::remove(logFile);
   }
+  // A folder that is not there is said too.
+  std::string data = fData, archive = (fRoot / "nowhere").string();
+  EXPECT_NE(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+  EXPECT_NE(log.find("The folder " + (fRoot / "nowhere").string() + " does not exist"), std::string::npos) << log;
+  EXPECT_NE(log.find("success=\"false\""), std::string::npos) << log;
 }
 
 // An index damaged on a page: every record is read from its table, so every one is recovered and
