@@ -131,6 +131,10 @@ bool ImportTableDocument(VDBLanguageContext* context, const std::string& file, s
     return false;
   }
   engine->AnalyseImportFile();
+  if (engine->HasErrorBeenRaised()) {
+    ioPath.Clear();
+    return false;
+  }
   if (!settings.ImportColumnsFromForm(context)) settings.BindImportColumnsToTableFields(context);
   bool ok = engine->Import();
   if (ok) {
@@ -193,6 +197,11 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     settings.GetEngine()->ReleaseConverters();
     settings.DeleteImportColumns();
     settings.GetEngine()->AnalyseImportFile();
+    // A file the analysis refused (its records cannot be told apart) is not imported at all.
+    if (settings.GetEngine()->HasErrorBeenRaised()) {
+      ioPath.Clear();
+      return false;
+    }
     if (bag->GetElementsCount(VString("field")) > 0) {
       settings.LoadImportFields(*bag);
     } else {

@@ -265,7 +265,16 @@ sWORD TEXT_IE::AnalyseImportFile() {
     // Only a first record as long as a text can be is taken for one without a record delimiter:
     // a shorter bound refused the export of a long text value back.
     bool ok = ScanToDelimiter(&start, &length, &units, &end, std::numeric_limits<sLONG>::max(), std::string(), record);
-    if (ok && end == 2) {
+    // No record delimiter up to the file's end where lines end otherwise: the settings name a
+    // delimiter the file does not use, and its lines would be taken for one record.
+    bool otherLineEnds = false;
+    if (!ok) {
+      SetPos(fMarkStart);
+      nexa::uLONG code = 0;
+      int width = 0;
+      while (!otherLineEnds && ReadCharUnit(&code, &width)) otherLineEnds = code == '\r' || code == '\n';
+    }
+    if ((ok && end == 2) || otherLineEnds) {
       VString path = fSettings->GetFilePath();
       ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
       return 0;

@@ -217,6 +217,36 @@ TEST_F(ImportExportFaults, ALongFirstLineKeepsTheFileLineEnd) {
   }
 }
 
+// A record delimiter named by the settings that the file never holds, while its lines end in
+// another way, is an error: the lines were taken for one record. A file of one line without any
+// line end is that one record.
+TEST_F(ImportExportFaults, ARecordDelimiterTheFileNeverHoldsIsAnError) {
+  const std::string unix = "<text_settings delimiter_record=\"10\"/>";
+  struct Case {
+    const char* bytes;
+    const char* platform;
+    std::string inner;
+    double ok;
+    const char* rows;
+  } cases[] = {
+      {"a\nb\nc\n", "win", "", 0, ""},
+      {"a\r\nb\r\n", "custom", "<text_settings delimiter_record=\"124\"/>", 0, ""},
+      {"a\rb\r", "unix", unix, 0, ""},
+      {"a\t1", "win", "", 1, "a|1|0-0-0\n"},
+      {"a\t1\nb\t2\n", "unix", unix, 1, "a|1|0-0-0\nb|2|0-0-0\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(db.Run("All records([Copy])\rDelete selection([Copy])"), 0);
+    WriteFaultsFile(folder / "lines.txt", c.bytes);
+    in = Settings("text", "2", std::string("encoding=\"UTF-8\" platform=\"") + c.platform + "\"", c.inner);
+    EXPECT_EQ(Import("lines.txt", in), c.ok) << c.platform << " " << errorText;
+    EXPECT_EQ(CopyRows(), c.rows) << c.platform;
+    if (c.ok == 0) {
+      EXPECT_NE(errorText.find("lines.txt"), std::string::npos) << errorText;
+    }
+  }
+}
+
 // Bytes that are not of the file's character set become U+FFFD, and the import says how many and
 // where the first was; the other fields are whole.
 TEST_F(ImportExportFaults, InvalidBytesBecomeReplacementCharactersAndAreReported) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The import faults sample: built (its form's text that the form's character set cannot keep named
 # by a warning), its files written here (a Latin-1 file, dates that are no dates, a first
-# line of 70,000 characters in an LF file, a DIF file cut in its last record), then imported by the
-# sample as a user would; the fixed-length file it writes is read by Python as UTF-8 of the widths
-# it asked for.
+# line of 70,000 characters in an LF file, an LF file read with the Windows line end, a DIF file
+# cut in its last record), then imported by the sample as a user would; the fixed-length file it
+# writes is read by Python as UTF-8 of the widths it asked for.
 #   importfaults_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -20,6 +20,7 @@ w = sys.argv[1]
 open(w + '/latin1.txt', 'wb').write('Paris\t1\r\n\u00c5land Islands\t2\r\nS\u00e3o Tom\u00e9\t3\r\n'.encode('latin-1'))
 open(w + '/dates.txt', 'wb').write(b'a\t1\t2024-02-29\r\nb\t2\t2024-13-45\r\nc\t3\t2024-02-30\r\n')
 open(w + '/long.txt', 'wb').write(b'x' * 70000 + b'\t7\nB\t8\nC\t9\n')
+open(w + '/names.txt', 'wb').write(b'Ann\nBob\nCid\n')
 dif = ('TABLE\r\n0,1\r\n"x"\r\nVECTORS\r\n0,2\r\n""\r\nTUPLES\r\n0,2\r\n""\r\nDATA\r\n0,0\r\n""\r\n'
        '-1,0\r\nBOT\r\n1,0\r\n"first"\r\n0,1\r\nV\r\n-1,0\r\nBOT\r\n1,0\r\n"' + 'n' * 4683)
 open(w + '/cut.dif', 'wb').write(dif.encode('ascii'))
