@@ -514,15 +514,37 @@ sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG 
   return result;
 }
 
+namespace {
+
+// A form's method and its objects' are in no method list: they are named by their method paths,
+// so that their errors, Error method and Current method name say which one ran.
+class VRunningFormMethodDesc : public VFormMethodDesc {
+ public:
+  VRunningFormMethodDesc(IQzLanguageDatabase* database, sLONG identifier, const VString& path)
+      : VFormMethodDesc(database, identifier), fPath(path) {}
+  void GetName(VString& out, sLONG flags) const override {
+    if (fPath.IsEmpty())
+      VFormMethodDesc::GetName(out, flags);
+    else
+      out = fPath;
+  }
+
+ private:
+  VString fPath;
+};
+
+}  // namespace
+
 sWORD VQzDatabase::RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
-                                     VDBQzTableProxy* table, sLONG methodID, sLONG event, sLONG* outResult) {
+                                     VDBQzTableProxy* table, sLONG methodID, sLONG event, sLONG* outResult,
+                                     const VString& path) {
   if (outResult) *outResult = 0;
   VDBLanguageContext* target = context ? context->FindContextForDatabase(this) : nullptr;
   // The program's dialogs keep their variables in the process that shows them: their forms'
   // methods run there, with the commands the dialog offers on that process's database.
   if (!target && IsDialogDatabase()) target = context;
   if (!target || methodID == 0) return 0;
-  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(this, methodID));
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VRunningFormMethodDesc(this, methodID, path));
   target->PushFormEvent(formContext, formObject, event);
   // The method answers its event through $0 (a drop refused, a key filtered).
   ValueCell answer{};

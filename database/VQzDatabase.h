@@ -214,10 +214,10 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // The method of a form (or of one of its objects) for an event: it runs with the form's table
   // and the event as its call option, the form (and the object) being the current form event.
   // 0 without a context of this database or without code. outResult gets what the method left in
-  // $0 as a long integer (0 when it left nothing).
+  // $0 as a long integer (0 when it left nothing). The method is known by its method path.
   nexa::sWORD RunFormMethodCode(VDBLanguageContext* context, void* formContext, void* formObject,
                                 VDBQzTableProxy* table, nexa::sLONG methodID, nexa::sLONG event,
-                                nexa::sLONG* outResult = nullptr);
+                                nexa::sLONG* outResult = nullptr, const nexa::VString& path = nexa::VString());
 
   // --- form lists ---
   virtual VFormList* GetTableFormList(const VDBQzTableProxy* table) const;

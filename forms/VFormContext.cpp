@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/RuntimeFormDefinition.h"
 #include "design/VCurrentForm.h"
+#include "design/VMethodPath.h"
 #include "forms/FormRunEvents.h"
 #include "forms/VFormDurations.h"
 #include "forms/VFOLinkManager.h"
@@ -391,7 +393,22 @@ sWORD VFormContext::CallObjectMethod(VObjectRecord& record, sLONG event, sLONG* 
 
 sWORD VFormContext::CallFormMethod(sLONG event) {
   if (!fFormMethod || fClosing || !fDatabase) return 0;
-  return fDatabase->RunFormMethodCode(fLanguageContext, this, nullptr, fTable, fFormMethod->GetMethodID(), event);
+  return fDatabase->RunFormMethodCode(fLanguageContext, this, nullptr, fTable, fFormMethod->GetMethodID(), event,
+                                      nullptr, GetMethodPath(nexa::VString()));
+}
+
+nexa::VString VFormContext::GetMethodPath(const nexa::VString& objectName) const {
+  VMethodPath path;
+  if (fTable) {
+    nexa::VString table;
+    GetTableName(fTable, table);
+    path.SetTableFormObject(table, fName, objectName);
+  } else {
+    path.SetProjectFormObject(fName, objectName);
+  }
+  nexa::VString text;
+  path.ToText(text);
+  return text;
 }
 
 bool TestEventMaskBit(nexa::uLONG8 mask, sLONG code) { return code >= 0 && code < 64 && (mask >> code & 1) != 0; }

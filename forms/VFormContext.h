@@ -71,6 +71,8 @@ class VFormContext : public nexa::VObject {
   VFormInfo* GetFormInfo() const { return fFormInfo; }
   nexa::sLONG GetFormKey() const { return fFormKey; }
   const nexa::VString& GetName() const { return fName; }
+  // The method path of the form's method (no object name) or of one of its objects' methods.
+  nexa::VString GetMethodPath(const nexa::VString& objectName) const;
   const nexa::VString& GetLoadErrorText() const { return fLoadError; }
 
   // --- pages and objects ---

@@ -311,7 +311,7 @@ sLONG VFormObject_ListBox::RaiseColumnEvent(sLONG event, sLONG col) {
   fRunningColumn = {true, hasSelf, self};
   sLONG result = 0;
   database->RunFormMethodCode(context->GetLanguageContext(), context, this, context->GetTable(), column->GetMethodID(),
-                              delivered, &result);
+                              delivered, &result, context->GetMethodPath(column->GetObjectName()));
   fRunningColumn = outer;
   Invalidate(false, false);
   return result;

@@ -32,8 +32,10 @@ sWORD VFormObject::CallObjectMethod(sLONG event, sLONG* outResult) {
   if (!ref || !ref->IsEventEnabled(event, &delivered) || !fContext) return 0;
   VQzDatabase* database = fContext->GetDatabase();
   if (!database) return 0;
+  nexa::VString name;
+  GetName(name);
   return database->RunFormMethodCode(fContext->GetLanguageContext(), fContext, this, fContext->GetTable(),
-                                     ref->GetMethodID(), delivered, outResult);
+                                     ref->GetMethodID(), delivered, outResult, fContext->GetMethodPath(name));
 }
 
 bool VFormObject::IsEventEnabled(sLONG event, sLONG* outDelivered) const {
