@@ -22,6 +22,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "reports/VQzPrintManager.h"
+#include "reports/VQzPrintManager.h"
 #include "database/VDBQzTableProxy.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
@@ -112,9 +113,11 @@ void Command_269(CommandCall& call, sLONG) {
   if (saisierec* controller = GetRunningFormController(call.block)) controller->DoFormAction(saisierec::kEndAccept);
 }
 
-// 270: cancels the entry of the form shown.
+// 270: cancels the entry of the form shown; in the method of a form being printed, its printing
+// (never the entry of a form the process shows meanwhile).
 void Command_270(CommandCall& call, sLONG) {
   if (VFormContext* run = RunFormOfCall(call)) return RefuseRunFormRecord(*run);
+  if (VFormContext* form = GetBlockFormContext(call.block); form && form->IsPrinting()) return CancelFormPrinting();
   if (saisierec* controller = GetRunningFormController(call.block)) controller->DoFormAction(saisierec::kEndCancel);
 }
 

@@ -75,6 +75,8 @@ class FormPrintRun : public VPrintPageState {
     ReleaseContext();
     fManager->SetPagePosition(position);
   }
+  // The page's drawing ends before its document is dropped, which frees what it draws into.
+  void DropPage() { ReleaseContext(); }
   bool IsLastPageReached() const override { return fLastPage > 0 && fPages >= fLastPage; }
   void ReportPrintError() override { ReportPrintErrorOnce(fJob); }
   bool IsInterrupted() const override { return GetPrintInterruptFlag(); }
@@ -244,6 +246,7 @@ bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingForm
                      bool refused, bool interrupted, bool lastPageReached, VString* outError) {
   bool written = false;
   if (failed || refused || (interrupted && manager->GetPrintError() != 0)) {
+    page.DropPage();
     manager->AbortPrinting();
   } else {
     if (page.GetGraphicContext()) page.EndPage();
@@ -419,6 +422,8 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   // 12: the document is closed, whatever happened; the run's figures are dropped.
   const bool interrupted = GetPrintInterruptFlag();
   const bool lastPageReached = page.IsLastPageReached();
+  // A method's cancel drops the document as its user's would.
+  if (TakeFormPrintingCancel()) manager->SetPrintError(kPrintAbortError);
   if (totals) {
     totals->ClearLevelSums();
     totals->ClearTotals();
@@ -527,7 +532,7 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
   QzProcessPrintState& state = manager->CurrentProcessState();
   const bool keptReport = state.fReportPrinting, keptForm = state.fFormPrinting;
   sLONG height = 0;
-  bool done = false;
+  bool done = false, cancelled = false;
   if (printing->LoadFormFromReference(form, 1, 1, 0)) {
     state.fFormPrinting = true;
     FormPrintRun page(manager, nullptr);
@@ -571,14 +576,18 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
       state.fReportPrinting = false;
       state.fFormPrinting = false;
       height = to - from;
-      if (GetPendingLanguageErrorCode() != 0) {
+      if (TakeFormPrintingCancel()) {
+        // The method left its area out: the page and the job go on without it.
+        SetPrintInterruptFlag(false);
+        cancelled = true;
+      } else if (GetPendingLanguageErrorCode() != 0) {
         ready = false;
       } else if (height > 0 && page.position > 0 && page.position + height > page.usableHeight) {
         page.EndPage();
         ready = page.BeginPage();
       }
     }
-    if (ready) {
+    if (ready && !cancelled) {
       printing->DrawArea(page, from, to);
       if (manager->GetPrintError() == kPrintAbortError) {
         manager->SetPrintError(0);
@@ -586,7 +595,10 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
         ready = false;
       }
     }
-    if (ready) {
+    if (ready && cancelled) {
+      height = 0;
+      page.DetachFromPage();
+    } else if (ready) {
       page.position += height;
       page.DetachFromPage();
       done = true;

@@ -46,6 +46,7 @@ constexpr nexa::OsType kPmPrintSettingsType = 0x5053515A;  // 'PSQZ'
 vuzorere::Handle gPrintRecord = nullptr;
 VQzPrintManager* gPmManager = nullptr;
 bool gPmInterrupt = false;
+bool gPmFormCancel = false;
 sWORD gPmLastPrintError = 0;
 sWORD gPmGlobalFrame[4] = {0, 0, 0, 0};
 
@@ -120,7 +121,18 @@ void PmProcessEnded() {
 }  // namespace
 
 bool GetPrintInterruptFlag() { return gPmInterrupt; }
-void SetPrintInterruptFlag(bool set) { gPmInterrupt = set; }
+void SetPrintInterruptFlag(bool set) {
+  gPmInterrupt = set;
+  // A cancel no printing took (a label's method) is not left for the next one.
+  if (!set) gPmFormCancel = false;
+}
+
+void CancelFormPrinting() {
+  gPmFormCancel = true;
+  gPmInterrupt = true;
+}
+
+bool TakeFormPrintingCancel() { return std::exchange(gPmFormCancel, false); }
 
 VString GetPrintingString(sLONG list, sLONG index) {
   VString text;

@@ -50,6 +50,10 @@ struct QzProcessPrintState {
 // it.
 bool GetPrintInterruptFlag();
 void SetPrintInterruptFlag(bool set);
+// A form's method cancelling while its form prints: the interrupt flag is set, and the printing
+// that runs the form takes the cancel as its user's (a selection) or leaves out the area (a form).
+void CancelFormPrinting();
+bool TakeFormPrintingCancel();
 
 class VQzPrintManager : public nexa::VObject {
  public:

@@ -51,6 +51,7 @@ const char* kPcAreasMethod =
     "  If (vMove#0)\r    Move marker(0;vMove)\r  End if\r"
     "  If (vShift#0)\r    Move marker(0;vShift;1)\r  End if\r"
     "  If (vBreak=1)\r    Page break\r  End if\r"
+    "  If (vCancel=1)\r    CANCEL\r  End if\r"
     "  vMarker:=Marker position(0)\r  vFooterMarker:=Marker position(100)\r"
     "End if";
 
@@ -95,6 +96,7 @@ class PrintCommands : public FormSessionTest {
     db->SetNumber("vBreak", 0);
     db->SetNumber("vMove", 0);
     db->SetNumber("vShift", 0);
+    db->SetNumber("vCancel", 0);
   }
   void TearDown() override {
     manager->AbortPrinting();
@@ -516,6 +518,35 @@ TEST_F(PrintCommands, APageBreakWithAStarDropsTheDocument) {
                     "vRow:=Print form([Person];\"Areas\";0)\rPage break"),
             0);
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A cancel in the form method leaves out the area it was about to print, the job going on; in a
+// selection's printing it is the user's cancel: nothing is printed and OK is 0.
+TEST_F(PrintCommands, ACancelInTheFormMethodLeavesTheAreaOutOrCancelsTheSelection) {
+  const std::string path = Destination("cancelled.pdf");
+  ASSERT_EQ(db->Run("Open print job\rvHeader:=Print form([Person];\"Areas\";200)\r"
+                    "vCancel:=1\rvRow:=Print form([Person];\"Areas\";0)\rvCancelledOK:=OK\rvCancelledAt:=Printed height\r"
+                    "vCancel:=0\rvRow2:=Print form([Person];\"Areas\";0)\rvRowAt:=Printed height\rClose print job"),
+            0);
+  EXPECT_EQ(db->Number("vHeader"), 20);
+  EXPECT_EQ(db->Number("vRow"), 0);
+  EXPECT_EQ(db->Number("vCancelledOK"), 0);
+  EXPECT_EQ(db->Number("vCancelledAt"), 20);
+  EXPECT_EQ(db->Number("vRow2"), 20);
+  EXPECT_EQ(db->Number("vRowAt"), 40);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+  EXPECT_NE(PcPdfText(path, 1).find("Areas row"), std::string::npos);
+
+  std::filesystem::remove(path);
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"Ann\"\rSave record([Person])\rAll records([Person])\r"
+                    "Set output form([Person];\"Areas\")\rvCancel:=1\rPrint selection([Person];*)\rvOK:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  ASSERT_EQ(db->Run("vCancel:=0\rPrint selection([Person];*)\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
