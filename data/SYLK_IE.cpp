@@ -1,8 +1,10 @@
 #include "data/SYLK_IE.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "data/DIF_IE.h"
 #include "data/IE_Settings.h"
@@ -78,9 +80,8 @@ bool SYLK_IE::WriteQuoted(const VString& text) {
   char16_t mark = GetLineEndCode() == 2 ? u':' : u'=';
   for (size_t i = 0; i < units.size(); ++i) {
     char16_t c = units[i];
-    if (c == u'\r' || c == u'\n') {
-      // A line break inside a text would end the cell's line.
-      if (c == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') ++i;
+    if (c == u'\r') {
+      // A LF stays as it is, as gnumeric writes it: the reader takes the text over it.
       out += char16_t(0x1B);
       out += u' ';
       out += mark;
@@ -115,6 +116,44 @@ bool SYLK_IE::WriteCellValue(IE_Field& column, sLONG row) {
       return GetSheetReal(column, row) != 0 ? WriteBytes("TRUE", 4) : WriteBytes("FALSE", 5);
     case IESheetValue::kNone: return WriteBytes("\"\"", 2);
   }
+  return true;
+}
+
+bool SYLK_IE::ReadCellLine(std::string& out) {
+  out.clear();
+  if (AtEnd()) return false;
+  const std::string& in = GetInputBytes();
+  const auto lineEnd = [&](size_t from) {
+    while (from < in.size() && in[from] != '\r' && in[from] != '\n') ++from;
+    return from;
+  };
+  const auto nextLine = [&](size_t end) {
+    if (end < in.size() && in[end] == '\r' && end + 1 < in.size() && in[end + 1] == '\n') return end + 2;
+    return std::min(in.size(), end + 1);
+  };
+  // A quoted text is closed on a line that ends with its quotation mark or holds one before a
+  // ";" (the cell's next part). Its marks are not doubled: a line of the text that ends with one
+  // is taken for its end.
+  const auto closes = [&](size_t from, size_t to) {
+    const std::string_view piece(in.data() + from, to - from);
+    return (!piece.empty() && piece.back() == '"') || piece.find("\";") != std::string_view::npos;
+  };
+  const size_t start = size_t(GetPos());
+  size_t end = lineEnd(start);
+  // A cell's quoted text left open on its line goes on over the line ends it holds, as they are.
+  const size_t quote = in[start] == 'C' ? in.find(";K\"", start) : std::string::npos;
+  if (quote < end && (quote + 3 == end || !closes(quote + 3, end))) {
+    while (end < in.size()) {
+      const size_t from = nextLine(end);
+      if (from >= in.size()) break;
+      end = lineEnd(from);
+      if (closes(from, end)) break;
+    }
+  }
+  SetPos(sLONG8(nextLine(end)));
+  VString text;
+  DecodeText(in.data() + start, end - start, text);
+  out = text.ToUTF8();
   return true;
 }
 
@@ -174,9 +213,8 @@ sWORD SYLK_IE::AnalyseImportFile() {
   sLONG current = 1;
   bool done = false;
   while (!done) {
-    VString line;
-    if (!ReadLine(line)) break;
-    std::string s = line.ToUTF8();
+    std::string s;
+    if (!ReadCellLine(s)) break;
     if (s.empty()) continue;
     if (s[0] == 'E') {
       answer = kIE_EndOfData;
@@ -224,8 +262,8 @@ sWORD SYLK_IE::ReadRecord() {
   bool sawCell = false;
   for (;;) {
     sLONG8 at = GetPos();
-    VString line;
-    if (!ReadLine(line)) {
+    std::string s;
+    if (!ReadCellLine(s)) {
       if (!sawCell) {
         fRecordCount = fNextRecord;
         return kIE_EndOfData;
@@ -233,7 +271,6 @@ sWORD SYLK_IE::ReadRecord() {
       fRecordCount = fNextRecord + 1;
       break;
     }
-    std::string s = line.ToUTF8();
     if (IsSylkControlLine(s)) break;
     if (s[0] == 'E') {
       if (sawCell) {
@@ -295,9 +332,8 @@ sWORD SYLK_IE::SkipRecord() {
   bool sawCell = false;
   for (;;) {
     sLONG8 at = GetPos();
-    VString line;
-    if (!ReadLine(line)) break;
-    std::string s = line.ToUTF8();
+    std::string s;
+    if (!ReadCellLine(s)) break;
     if (IsSylkControlLine(s)) break;
     if (s[0] == 'E') {
       SetPos(at);

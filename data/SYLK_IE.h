@@ -17,6 +17,8 @@ class SYLK_IE : public IE {
   bool WriteQuoted(const nexa::VString& text);
   bool WriteCellValue(IE_Field& column, nexa::sLONG row);
   static nexa::VString UnescapeText(const nexa::VString& text);
+  // The next line, with the lines a quoted text of a cell holds; false at the input's end.
+  bool ReadCellLine(std::string& out);
   uint8_t GetLineEndCode() const;
 };
 

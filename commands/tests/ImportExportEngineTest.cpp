@@ -432,6 +432,50 @@ TEST_F(SheetFormatsTest, SYLKWritesCellsByRowAndColumn) {
   EXPECT_EQ(ImportIntoCopy("one.slk", "SYLK"), "x;y|5|0\n");
 }
 
+// A CR in a text is written as an escape, a LF as it is (as gnumeric writes it), and a text whose
+// closing quotation mark is on a later line is read over its line ends: every line end comes back.
+TEST_F(SheetFormatsTest, SYLKLineEndsInsideTextsComeBackExactly) {
+  struct Case {
+    const char* expression;
+    std::string text;
+  } cases[] = {
+      {"\"a\"+Character(10)+\"b\"", "a\nb"},
+      {"\"c\"+Character(13)+Character(10)+\"d\"", "c\r\nd"},
+      {"\"e\"+Character(13)+\"f\"", "e\rf"},
+      {"\"g\"+Character(10)", "g\n"},
+      {"\"say \"+Character(34)+\"h\"+Character(34)+\" now\"+Character(10)+\"C;X2;K1\"", "say \"h\" now\nC;X2;K1"},
+  };
+  for (const char* platform : {"win", "unix"}) {
+    ASSERT_EQ(db.Run("All records([Person])\rDelete selection([Person])"), 0);
+    int age = 0;
+    for (const Case& c : cases)
+      ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=" + std::string(c.expression) + "\r[Person]age:=" +
+                       std::to_string(++age) + "\rSave record([Person])"),
+                0);
+    db.SetText("vOut", Settings("SYLK", "1", std::string("platform=\"") + platform + "\"",
+                                "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"));
+    ASSERT_EQ(db.Run("All records([Person])\rOrder by([Person];[Person]age;>)\rExport data(\"lines.slk\";vOut)"), 0);
+    const std::string file = ReadIEEngineFile(folder / "lines.slk");
+    const std::string end = std::string(platform) == "win" ? "\r\n" : "\n";
+    const std::string escape = std::string("\x1B ") + (std::string(platform) == "win" ? ":" : "=");
+    EXPECT_NE(file.find("C;Y2;X1;K\"c" + escape + "\nd\"" + end), std::string::npos) << file;
+    std::string rows;
+    age = 0;
+    for (const Case& c : cases) rows += c.text + "|" + std::to_string(++age) + "|0\n";
+    double ok = 0;
+    EXPECT_EQ(ImportIntoCopy("lines.slk", "SYLK", &ok), rows) << platform;
+    EXPECT_EQ(ok, 1);
+  }
+  // As ssconvert (gnumeric 1.12) writes a sheet whose texts hold line ends: as they are.
+  WriteIEEngineFile(folder / "gnumeric.slk",
+                    "ID;PGnumeric;N;E\r\nP;PGeneral\r\nP;ESans;M200\r\nF;P0;SM1;C1\r\nF;P0;SM1;C2\r\nF;P0;SM1;Y1;X1\r\n"
+                    "F;P0;SM1;X2\r\nF;P0;SM1;Y2;X1\r\nF;P0;SM1;X2\r\nF;P0;SM1;Y3;X1\r\nF;P0;SM1;X2\r\n"
+                    "F;P0;SM1;Y4;X1\r\nF;P0;SM1;X2\r\nB;Y4;X2;D0 0 3 1\r\nO;A100 0.001000;L;V0\r\n"
+                    "C;Y1;X1;K\"a\nb\"\r\nC;X2;K1\r\nC;Y2;X1;K\"c\r\nd\"\r\nC;X2;K2\r\nC;Y3;X1;K\"e\rf\"\r\nC;X2;K3\r\n"
+                    "C;Y4;X1;K\"g;;h\"\r\nC;X2;K4\r\nE\r\n");
+  EXPECT_EQ(ImportIntoCopy("gnumeric.slk", "SYLK"), "a\nb|1|0\nc\r\nd|2|0\ne\rf|3|0\ng;h|4|0\n");
+}
+
 TEST_F(SheetFormatsTest, SYLKRowsThatSkipANumberGiveAnEmptyRecord) {
   WriteIEEngineFile(folder / "gap.slk", "ID;PX\r\nC;Y1;X1;K\"a\"\r\nC;X2;K1\r\nC;Y3;X1;K\"c\"\r\nC;X2;K3\r\nE\r\n");
   EXPECT_EQ(ImportIntoCopy("gap.slk", "SYLK"), "|0|0\na|1|0\nc|3|0\n");
