@@ -14,10 +14,15 @@
 #include "app/QzLegacyPrinting.h"
 #include "app/VQzEngineDelegate.h"
 #include "app/VXmlKeyboardMapping.h"
+#include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/intl/VIntlConverterData.h"
+#include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/intl/VKeyboardManager.h"
+#include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
 #include "legacy/toolbox/strings/VString.h"
@@ -216,6 +221,42 @@ void AddIntlTableResources(VResourceChain& chain, const std::string& tableFolder
   if (tables->CountTypes() > 0) chain.AddResourceFile(tables.Get());
 }
 
+namespace {
+
+// The set of each Mac code page of the script table, by the name others know it by.
+nexa::CharSet CharSetOfMacCodePage(oldbox::sLONG codePage) {
+  switch (codePage) {
+    case 932: return nexa::VTC_SHIFT_JIS;
+    case 10002: return nexa::VTC_MAC_CHINESE_TRAD;
+    case 10003: return nexa::VTC_MAC_KOREAN;
+    case 10004: return nexa::VTC_MAC_ARABIC;
+    case 10005: return nexa::VTC_MAC_HEBREW;
+    case 10006: return nexa::VTC_MAC_GREEK;
+    case 10007: return nexa::VTC_MAC_CYRILLIC;
+    case 10008: return nexa::VTC_MAC_CHINESE_SIMP;
+    case 10010: return nexa::VTC_MAC_ROMANIAN;
+    case 10021: return nexa::VTC_MAC_THAI;
+    case 10029: return nexa::VTC_MAC_CENTRAL_EUROPE;
+    case 10079: return nexa::VTC_MAC_ICELANDIC;
+    case 10081: return nexa::VTC_MAC_TURKISH;
+    case 10082: return nexa::VTC_MAC_CROATIAN;
+    default: return nexa::VTC_MAC_ROMAN;
+  }
+}
+
+}  // namespace
+
+void InstallSystemMacCharSet() {
+  const oldbox::VIntlMgr* settings = oldbox::GetDefaultIntlMgr();
+  const oldbox::VIntlConverterData* data = settings ? settings->GetConverterData() : nullptr;
+  // Tables of the older sorted layout are the toolbox's own: the set stays as it was.
+  if (!data || data->GetTablesFlag() == 0) return;
+  oldbox::sLONG macCodePage = 0, ansiCodePage = 0;
+  if (!oldbox::GetScriptCodePagesOfScript(data->GetScript(), &macCodePage, &ansiCodePage, nullptr)) return;
+  InstallMacCharSetTables(CharSetOfMacCodePage(macCodePage ? macCodePage : ansiCodePage), data->GetMacToUni(),
+                          data->GetUniToMac());
+}
+
 bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::string& tableFolderGiven) {
   oldbox::VRuntimeFormatters formatters;
   formatters.fRealToPString = ToolboxFormatReal;
@@ -267,6 +308,7 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
   GetEngineDelegate()->SetConverterTableFolder(tableFolder);
   const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, GetEngineDelegate(), 0);
   if (failed == 0) {
+    InstallSystemMacCharSet();
     InstallLegacyPrinting();
     oldbox::VFileStreamCutter::SetSegmentLocator(LocateArchiveSegment);
     return true;

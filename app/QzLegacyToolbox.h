@@ -32,3 +32,7 @@ void AddIntlTableResources(VResourceChain& chain, const std::string& tableFolder
 // is given.
 bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::string& tableFolder = "");
 void StopProgramLegacyToolbox();
+// The legacy set that the program's text (resources, legacy values, plug-ins) is read in: the
+// Mac set of the script of the toolbox's language, the system's unless the keyboard mapping
+// forces another, read through the toolbox's own tables of that script. Called by the start.
+void InstallSystemMacCharSet();

@@ -7,15 +7,10 @@ using namespace nexa;
 
 namespace {
 
-// One converter to the legacy set per thread, remade when start-up changes the set.
+// The converter into the legacy set that start-up chose, kept for the thread's last call.
 VFromUnicodeConverter* LegacyConverter() {
-  thread_local CharSet cachedSet = VTC_UNKNOWN;
   thread_local VRefPtr<VFromUnicodeConverter> converter;
-  const CharSet set = GetMacCharSet();
-  if (!converter || set != cachedSet) {
-    converter = VRefPtr<VFromUnicodeConverter>::Adopt(VTextConverters::Get()->RetainFromUnicodeConverter(set));
-    cachedSet = set;
-  }
+  converter = VRefPtr<VFromUnicodeConverter>::Adopt(RetainMacFromUnicodeConverter());
   return converter && converter->IsValid() ? converter.Get() : nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VDragContext.h"
 #include "app/QzLegacyPrinting.h"
 #include "app/QzLegacyToolbox.h"
@@ -30,6 +31,7 @@
 #include "legacy/toolbox/intl/VConverterTableFile.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
+#include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
@@ -126,6 +128,52 @@ TEST(ProgramLegacyToolbox, TheControlPartsIconsComeFromTheToolboxsFile) {
     EXPECT_EQ(win32::GetPixel(dc, 0, 3), win32::RGB(255, 0, 0)) << "out of the mask";
   }
   StopProgramLegacyToolbox();
+}
+
+// The program reads legacy text in the Mac set of the system's script, through the toolbox's own
+// tables: every byte reads the same in both, Mac Roman's 0xC3 too.
+TEST(ProgramLegacyToolbox, TheLegacySetIsTheMacSetOfTheSystemsScript) {
+  const char* before = getenv("LC_ALL");
+  const std::string saved = before ? before : "";
+  struct Case {
+    const char* locale;
+    nexa::CharSet set;
+    std::vector<uint8_t> bytes;
+    const char16_t* text;
+  } cases[] = {
+      {"is_IS.UTF-8", nexa::VTC_MAC_ICELANDIC, {0xA0, 0xDC, 0xDD, 0xDE, 0xDF, 0xE0}, u"\u00DD\u00D0\u00F0\u00DE\u00FE\u00FD"},
+      {"hr_HR.UTF-8", nexa::VTC_MAC_CROATIAN, {0xA9, 0xF0}, u"\u0160\u0111"},
+      {"he_IL.UTF-8", nexa::VTC_MAC_HEBREW, {0xF9, 0xEC}, u"\u05E9\u05DC"},
+      {"en_US.UTF-8", nexa::VTC_MAC_ROMAN, {0xDD, 0xC3}, u"\u203A\u00B2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LC_ALL", c.locale, 1);
+    // The tables the build wrote beside the program.
+    ASSERT_TRUE(StartProgramLegacyToolbox(std::string(QZ_SOURCE_DIR) + "app/Resources", QZ_BINARY_DIR "/bin/IntlTables"));
+    EXPECT_EQ(GetMacCharSet(), c.set);
+    nexa::VString text;
+    ASSERT_TRUE(MacStringToVString(c.bytes.data(), nexa::sLONG(c.bytes.size()), text));
+    EXPECT_EQ(text.ToU16(), c.text);
+    std::string back;
+    ASSERT_TRUE(VStringToMacBytes(text, back));
+    EXPECT_EQ(back, std::string(c.bytes.begin(), c.bytes.end()));
+    const oldbox::VIntlMgr* settings = oldbox::GetDefaultIntlMgr();
+    ASSERT_NE(settings, nullptr);
+    for (int b = 1; b < 256; ++b) {
+      const uint8_t byte = uint8_t(b);
+      nexa::VString one;
+      ASSERT_TRUE(MacStringToVString(&byte, 1, one));
+      ASSERT_EQ(one.GetLength(), 1);
+      EXPECT_EQ(one[0], settings->MacCharToUni(byte)) << b;
+    }
+    StopProgramLegacyToolbox();
+  }
+  if (before)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  SetMacCharSet(nexa::VTC_MAC_ROMAN);
 }
 
 TEST(ProgramLegacyToolbox, WithoutItsResourceFileTheToolboxStillStarts) {

@@ -69,6 +69,32 @@ TEST(ConversionCommands, TextToBytesAndBack) {
   }
 }
 
+// The Mac sets of every script by their usual names: each text's bytes in the set, read back.
+TEST(ConversionCommands, MacSetsOfTheScriptsByName) {
+  CommandTextRunner runner;
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* hex;  // the bytes as BLOB to text in charset reads them in ISO-8859-1
+  } cases[] = {
+      {"x-mac-icelandic", "Ýð", "\xA0\xDD"},     {"x-mac-croatian", "Šđ", "\xA9\xF0"},
+      {"x-mac-romanian", "Șț", "\xAF\xDF"},      {"x-mac-arabic", "ال", "\xC7\xE4"},
+      {"x-mac-hebrew", "של", "\xF9\xEC"},       {"x-mac-thai", "ไท", "\xE4\xB7"},
+      {"x-mac-chinesetrad", "中", "\xA4\xA4"}, {"x-mac-chinesesimp", "中", "\xD6\xD0"},
+      {"x-mac-korean", "한", "\xC7\xD1"},
+  };
+  for (const Case& c : cases) {
+    std::string script = std::string("Text to BLOB in charset(\"") + c.text + "\";\"" + c.name +
+                         "\";vB)\rvR:=BLOB to text in charset(vB;\"" + c.name +
+                         "\")\rvL:=BLOB to text in charset(vB;\"ISO-8859-1\")";
+    ASSERT_EQ(runner.Run(script), 0) << c.name;
+    EXPECT_EQ(runner.Text("vR"), c.text) << c.name;
+    std::string latin1;
+    for (const char* b = c.hex; *b; ++b) latin1 += char(0xC0 | (uint8_t(*b) >> 6)), latin1 += char(0x80 | (uint8_t(*b) & 0x3F));
+    EXPECT_EQ(runner.Text("vL"), latin1) << c.name;
+  }
+}
+
 TEST(ConversionCommands, UnknownSetsAndTheMemoryPseudoSetAreRefused) {
   CommandTextRunner runner;
   for (const char* name : {"no-such-set", "com.qz.memory_address"}) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/base/QzApplicationFlags.h"
 #include "platform/fundus/VMemory.h"
@@ -22,6 +24,102 @@ struct Converters {
 
 std::mutex gLock;
 Converters gConverters;
+
+uint16_t TableWord(const uint8_t* at) { return uint16_t(at[0] << 8 | at[1]); }
+
+// The tables of one script as the legacy toolbox reads them: a 12-byte header (bytes per
+// character, 1 or 2, at offset 8 of the UTF-16 to Mac table), then for one byte per character
+// 256 units and 65536 bytes; for two, 256 lead flags, 256 trail flags and 65536 units, and
+// 65536 codes. Every 16-bit value big-endian.
+struct MacTables {
+  bool twoBytes = false;
+  std::vector<uint8_t> toUni, fromUni;
+
+  bool IsLead(uint8_t byte) const { return twoBytes && toUni[12 + byte] != 0; }
+  nexa::UniChar Unit(uint16_t code) const { return TableWord(toUni.data() + 12 + (twoBytes ? 512 : 0) + 2 * code); }
+  // 0 for a unit the set lacks (but U+0000).
+  uint16_t Code(nexa::UniChar unit) const {
+    return twoBytes ? TableWord(fromUni.data() + 12 + 2 * unit) : fromUni[12 + unit];
+  }
+};
+
+class VMacTablesToUnicode final : public nexa::VToUnicodeConverter {
+ public:
+  VMacTablesToUnicode(nexa::CharSet charSet, std::shared_ptr<const MacTables> tables)
+      : fCharSet(charSet), fTables(std::move(tables)) {}
+  bool IsValid() const override { return true; }
+  sLONG GetCharSize() const override { return fTables->twoBytes ? 0 : 1; }
+  nexa::CharSet GetCharSet() const override { return fCharSet; }
+  bool Convert(const void* source, nexa::VSize sourceBytes, nexa::VSize* outConsumedBytes, nexa::UniChar* dest,
+               nexa::VIndex destMaxChars, nexa::VIndex* outProducedChars, sLONG* outSubstitutions) override {
+    const auto* bytes = static_cast<const uint8_t*>(source);
+    nexa::VSize at = 0;
+    nexa::VIndex produced = 0;
+    while (at < sourceBytes && (destMaxChars < 0 || produced < destMaxChars)) {
+      uint16_t code = bytes[at];
+      nexa::VSize length = 1;
+      // ASCII passes unchanged in a set of two-byte characters; a lead byte takes the next one.
+      if (fTables->IsLead(bytes[at]) && bytes[at] >= 0x80) {
+        if (at + 1 >= sourceBytes && outConsumedBytes) break;
+        if (at + 1 < sourceBytes) code = uint16_t(bytes[at] << 8 | bytes[at + 1]), length = 2;
+      }
+      const nexa::UniChar unit = fTables->twoBytes && code < 0x80 ? nexa::UniChar(code) : fTables->Unit(code);
+      if (dest) dest[produced] = unit;
+      ++produced;
+      at += length;
+    }
+    if (outConsumedBytes) *outConsumedBytes = at;
+    if (outProducedChars) *outProducedChars = produced;
+    if (outSubstitutions) *outSubstitutions = 0;
+    return true;
+  }
+
+ private:
+  nexa::CharSet fCharSet;
+  std::shared_ptr<const MacTables> fTables;
+};
+
+class VMacTablesFromUnicode final : public nexa::VFromUnicodeConverter {
+ public:
+  VMacTablesFromUnicode(nexa::CharSet charSet, std::shared_ptr<const MacTables> tables)
+      : fCharSet(charSet), fTables(std::move(tables)) {}
+  bool IsValid() const override { return true; }
+  sLONG GetCharSize() const override { return fTables->twoBytes ? 0 : 1; }
+  nexa::CharSet GetCharSet() const override { return fCharSet; }
+  bool Convert(const nexa::UniChar* source, nexa::VIndex count, nexa::VIndex* outConsumedChars, void* dest,
+               nexa::VSize destMaxBytes, nexa::VSize* outProducedBytes, sLONG* outSubstitutions) override {
+    auto* bytes = static_cast<uint8_t*>(dest);
+    nexa::VIndex at = 0;
+    nexa::VSize produced = 0;
+    sLONG substitutions = 0;
+    for (; at < count; ++at) {
+      const nexa::UniChar unit = source[at];
+      uint16_t code = unit;
+      // The line and paragraph separators end a line as a return does.
+      if (unit == 0x2028 || unit == 0x2029) {
+        code = 0x0D;
+      } else if (!fTables->twoBytes || unit >= 0x80) {
+        code = fTables->Code(unit);
+        if (code == 0 && unit != 0) code = '?', ++substitutions;
+      }
+      const nexa::VSize length = code > 0xFF ? 2 : 1;
+      if (produced + length > destMaxBytes) break;
+      if (bytes) {
+        if (length == 2) bytes[produced] = uint8_t(code >> 8);
+        bytes[produced + length - 1] = uint8_t(code);
+      }
+      produced += length;
+    }
+    if (outConsumedChars) *outConsumedChars = at;
+    if (outProducedBytes) *outProducedBytes = produced;
+    if (outSubstitutions) *outSubstitutions = substitutions;
+    return true;
+  }
+
+ private:
+  nexa::CharSet fCharSet;
+  std::shared_ptr<const MacTables> fTables;
+};
 
 // The converters of the current set, made on first use.
 Converters Current() {
@@ -46,6 +144,27 @@ void SetMacCharSet(nexa::CharSet charSet) {
 nexa::CharSet GetMacCharSet() {
   std::lock_guard<std::mutex> lock(gLock);
   return gConverters.charSet;
+}
+
+bool InstallMacCharSetTables(nexa::CharSet charSet, const uint8_t* macToUni, const uint8_t* uniToMac) {
+  if (!macToUni || !uniToMac) return false;
+  const uint16_t width = TableWord(uniToMac + 8);
+  if (width != 1 && width != 2) return false;
+  auto tables = std::make_shared<MacTables>();
+  tables->twoBytes = width == 2;
+  tables->toUni.assign(macToUni, macToUni + (width == 2 ? 12 + 512 + 2 * 65536 : 12 + 2 * 256));
+  tables->fromUni.assign(uniToMac, uniToMac + (width == 2 ? 12 + 2 * 65536 : 12 + 65536));
+  std::lock_guard<std::mutex> lock(gLock);
+  gConverters.charSet = charSet;
+  gConverters.toUnicode = VRefPtr<nexa::VToUnicodeConverter>::Adopt(new VMacTablesToUnicode(charSet, tables));
+  gConverters.fromUnicode = VRefPtr<nexa::VFromUnicodeConverter>::Adopt(new VMacTablesFromUnicode(charSet, tables));
+  return true;
+}
+
+nexa::VFromUnicodeConverter* RetainMacFromUnicodeConverter() {
+  Converters c = Current();
+  if (c.fromUnicode) c.fromUnicode->Retain();
+  return c.fromUnicode.Get();
 }
 
 bool MacStringToVString(const void* bytes, sLONG count, VString& out) {

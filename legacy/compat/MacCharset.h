@@ -11,6 +11,13 @@
 // its script's set).
 void SetMacCharSet(nexa::CharSet charSet);
 nexa::CharSet GetMacCharSet();
+// The set of the system's script read through the legacy toolbox's tables of that script (the
+// Mac to UTF-16 and UTF-16 to Mac tables of its table file, copied), so that a byte reads the
+// same in the toolbox and everywhere else; the set is named for the converters of others.
+// False, and nothing changed, for tables of no known layout.
+bool InstallMacCharSetTables(nexa::CharSet charSet, const uint8_t* macToUni, const uint8_t* uniToMac);
+// The converter into the legacy set; the caller releases it.
+nexa::VFromUnicodeConverter* RetainMacFromUnicodeConverter();
 
 // False when the bytes cannot be converted.
 bool MacStringToVString(const void* bytes, nexa::sLONG count, nexa::VString& out);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/fundus/VMacCodePages.h"
 #include "platform/fundus/VMemory.h"
 
 namespace nexa {
@@ -23,8 +24,8 @@ struct CharSetInfo {
   const char* aliases;   // further names, '|' separated; ICU's own aliases are known as well
 };
 
-// ICU lacks the other Mac sets (Arabic, Hebrew, Icelandic, Croatian, Romanian, Thai, the CJK
-// Mac sets); they are not offered rather than approximated.
+// The Mac sets that ICU lacks are read from Apple's mappings (kTableSets); their ICU name is
+// their own name, which ICU does not know.
 const CharSetInfo kCharSets[] = {
     {VTC_UTF_16_BIGENDIAN, "UTF-16BE", "UTF-16BE", 1013, 2, "UTF-16|UTF16|UCS-2|ISO-10646-UCS-2|unicodeFFFE"},
     {VTC_UTF_16_SMALLENDIAN, "UTF-16LE", "UTF-16LE", 1014, 2, "UTF16LE|UCS-2LE|unicode"},
@@ -80,7 +81,33 @@ const CharSetInfo kCharSets[] = {
     {VTC_IBM_437, "IBM437", "IBM437", 2011, 1, "cp437"},
     {VTC_IBM_850, "IBM850", "IBM850", 2009, 1, "cp850"},
     {VTC_IBM_866, "IBM866", "IBM866", 2086, 1, "cp866"},
+    {VTC_MAC_ARABIC, "x-mac-arabic", "x-mac-arabic", 0, 1, "MacArabic"},
+    {VTC_MAC_HEBREW, "x-mac-hebrew", "x-mac-hebrew", 0, 1, "MacHebrew"},
+    {VTC_MAC_THAI, "x-mac-thai", "x-mac-thai", 0, 1, "MacThai"},
+    {VTC_MAC_ICELANDIC, "x-mac-icelandic", "x-mac-icelandic", 0, 1, "MacIcelandic|x-mac-iceland"},
+    {VTC_MAC_CROATIAN, "x-mac-croatian", "x-mac-croatian", 0, 1, "MacCroatian"},
+    {VTC_MAC_ROMANIAN, "x-mac-romanian", "x-mac-romanian", 0, 1, "MacRomanian"},
+    {VTC_MAC_CHINESE_TRAD, "x-mac-chinesetrad", "x-mac-chinesetrad", 0, 0, "MacChineseTrad"},
+    {VTC_MAC_CHINESE_SIMP, "x-mac-chinesesimp", "x-mac-chinesesimp", 0, 0, "MacChineseSimp"},
+    {VTC_MAC_KOREAN, "x-mac-korean", "x-mac-korean", 0, 0, "MacKorean"},
 };
+
+struct TableSet {
+  CharSet charSet;
+  sLONG codePage;
+};
+
+const TableSet kTableSets[] = {
+    {VTC_MAC_ARABIC, 10004},    {VTC_MAC_HEBREW, 10005},       {VTC_MAC_THAI, 10021},
+    {VTC_MAC_ICELANDIC, 10079}, {VTC_MAC_CROATIAN, 10082},     {VTC_MAC_ROMANIAN, 10010},
+    {VTC_MAC_CHINESE_TRAD, 10002}, {VTC_MAC_CHINESE_SIMP, 10008}, {VTC_MAC_KOREAN, 10003},
+};
+
+const VMacCodePageTable* FindTable(CharSet charSet) {
+  for (const TableSet& set : kTableSets)
+    if (set.charSet == charSet) return VMacCodePageTable::Get(set.codePage);
+  return nullptr;
+}
 
 const CharSetInfo* FindInfo(CharSet charSet) {
   if (charSet == VTC_DEFAULT_TEXT) charSet = VTC_UTF_8;
@@ -377,6 +404,92 @@ class VICUFromUnicodeConverter final : public VFromUnicodeConverter {
   std::vector<char> fBytes;
 };
 
+// --- Mac sets from Apple's mappings ---------------------------------------------------------
+
+class VTableToUnicodeConverter final : public VToUnicodeConverter {
+ public:
+  VTableToUnicodeConverter(CharSet charSet, const VMacCodePageTable& table) : fCharSet(charSet), fTable(table) {}
+  bool IsValid() const override { return true; }
+  sLONG GetCharSize() const override { return fTable.GetBytesPerChar() == 1 ? 1 : 0; }
+  CharSet GetCharSet() const override { return fCharSet; }
+
+  bool Convert(const void* source, VSize sourceBytes, VSize* outConsumedBytes, UniChar* dest, VIndex destMaxChars,
+               VIndex* outProducedChars, sLONG* outSubstitutions) override {
+    const auto* bytes = static_cast<const uBYTE*>(source);
+    if (!bytes && sourceBytes) return false;
+    VSize at = 0;
+    VIndex produced = 0;
+    sLONG substitutions = 0;
+    while (at < sourceBytes && (destMaxChars < 0 || produced < destMaxChars)) {
+      uWORD code = bytes[at];
+      VSize length = 1;
+      if (fTable.GetBytesPerChar() == 2 && fTable.IsLeadByte(bytes[at])) {
+        // A lead byte cut at the end is left for the next block when the caller asks.
+        if (at + 1 >= sourceBytes && outConsumedBytes) break;
+        if (at + 1 < sourceBytes) code = uWORD(bytes[at] << 8 | bytes[at + 1]), length = 2;
+      }
+      UniChar unit = 0;
+      if (!fTable.Decode(code, unit)) unit = 0xFFFD, ++substitutions;
+      if (dest) dest[produced] = unit;
+      ++produced;
+      at += length;
+    }
+    if (outConsumedBytes) *outConsumedBytes = at;
+    if (outProducedChars) *outProducedChars = produced;
+    if (outSubstitutions) *outSubstitutions = substitutions;
+    return true;
+  }
+
+ private:
+  CharSet fCharSet;
+  const VMacCodePageTable& fTable;
+};
+
+class VTableFromUnicodeConverter final : public VFromUnicodeConverter {
+ public:
+  VTableFromUnicodeConverter(CharSet charSet, const VMacCodePageTable& table) : fCharSet(charSet), fTable(table) {}
+  bool IsValid() const override { return true; }
+  sLONG GetCharSize() const override { return fTable.GetBytesPerChar() == 1 ? 1 : 0; }
+  CharSet GetCharSet() const override { return fCharSet; }
+
+  bool Convert(const UniChar* source, VIndex count, VIndex* outConsumedChars, void* dest, VSize destMaxBytes,
+               VSize* outProducedBytes, sLONG* outSubstitutions) override {
+    if (count < 0 || (!source && count)) return false;
+    if (outConsumedChars && count > 0 && source[count - 1] >= 0xD800 && source[count - 1] <= 0xDBFF) --count;
+    auto* bytes = static_cast<uBYTE*>(dest);
+    VIndex at = 0;
+    VSize produced = 0;
+    sLONG substitutions = 0;
+    while (at < count) {
+      uWORD code = '?';
+      VIndex units = 1;
+      if (!fTable.Encode(source[at], code)) {
+        code = '?', ++substitutions;
+        // A character beyond the first plane is one '?', not two.
+        if (source[at] >= 0xD800 && source[at] <= 0xDBFF && at + 1 < count && source[at + 1] >= 0xDC00 &&
+            source[at + 1] <= 0xDFFF)
+          units = 2;
+      }
+      const VSize length = code > 0xFF ? 2 : 1;
+      if (produced + length > destMaxBytes) break;
+      if (bytes) {
+        if (length == 2) bytes[produced] = uBYTE(code >> 8);
+        bytes[produced + length - 1] = uBYTE(code);
+      }
+      produced += length;
+      at += units;
+    }
+    if (outConsumedChars) *outConsumedChars = at;
+    if (outProducedBytes) *outProducedBytes = produced;
+    if (outSubstitutions) *outSubstitutions = substitutions;
+    return true;
+  }
+
+ private:
+  CharSet fCharSet;
+  const VMacCodePageTable& fTable;
+};
+
 // A new converter for a known set whose ICU converter opens; null otherwise.
 template <class Converter>
 Converter* NewConverter(CharSet charSet) {
@@ -590,10 +703,12 @@ sLONG VTextConverters::GetMIBEnumFromCharSet(CharSet charSet) const {
 bool VTextConverters::IsKnownCharSet(CharSet charSet) const { return FindInfo(charSet) != nullptr; }
 
 VToUnicodeConverter* VTextConverters::RetainToUnicodeConverter(CharSet charSet) const {
+  if (const VMacCodePageTable* table = FindTable(charSet)) return new VTableToUnicodeConverter(charSet, *table);
   return NewConverter<VICUToUnicodeConverter>(charSet);
 }
 
 VFromUnicodeConverter* VTextConverters::RetainFromUnicodeConverter(CharSet charSet) const {
+  if (const VMacCodePageTable* table = FindTable(charSet)) return new VTableFromUnicodeConverter(charSet, *table);
   return NewConverter<VICUFromUnicodeConverter>(charSet);
 }
 

@@ -69,6 +69,17 @@ enum CharSet : sLONG {
   VTC_IBM_437 = 1052,
   VTC_IBM_850 = 1053,
   VTC_IBM_866 = 1054,
+
+  // The Mac sets that ICU lacks, from Apple's mappings (VMacCodePages).
+  VTC_MAC_ARABIC = 1060,
+  VTC_MAC_HEBREW = 1061,
+  VTC_MAC_THAI = 1062,
+  VTC_MAC_ICELANDIC = 1063,
+  VTC_MAC_CROATIAN = 1064,
+  VTC_MAC_ROMANIAN = 1065,
+  VTC_MAC_CHINESE_TRAD = 1066,
+  VTC_MAC_CHINESE_SIMP = 1067,
+  VTC_MAC_KOREAN = 1068,
 };
 
 // Converters never fail on content: a character the target set cannot hold is written as '?'

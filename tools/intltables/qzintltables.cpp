@@ -1,20 +1,20 @@
 // Writes the international settings' tables that the host serves: each script's 'UCVT' table
 // file with its report of the units that do not convert back, the case tables and the
-// character-set tables; and checks a folder of them against ICU.
+// character-set tables; and checks a folder of them against the code pages' converters.
 //
 //   qzintltables FOLDER           writes the tables into FOLDER
-//   qzintltables --check FOLDER   checks every table file and report there against ICU
-#include <unicode/ucnv.h>
-
+//   qzintltables --check FOLDER   checks every table file and report there
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/intl/VCodePageConverter.h"
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -87,30 +87,26 @@ int WriteTables(const std::string& folder) {
 
 uWORD CheckWord(const uBYTE* at) { return uWORD((at[0] << 8) | at[1]); }
 
-// What ICU makes of one unit, and of its bytes back.
-struct IcuRoundTrip {
+// What the code page's converter makes of one unit, and of its bytes back.
+struct RoundTrip {
   sLONG bytes = 0;
   sLONG code = 0;
   UniChar back = 0;
 };
 
-IcuRoundTrip AskIcu(UConverter* converter, UniChar unit) {
-  IcuRoundTrip trip;
+RoundTrip AskConverter(VCodePageConverter& converter, UniChar unit) {
+  RoundTrip trip;
   char bytes[8];
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_reset(converter);
-  trip.bytes = ucnv_fromUChars(converter, bytes, 8, reinterpret_cast<const UChar*>(&unit), 1, &status);
-  if (U_FAILURE(status) || trip.bytes <= 0 || trip.bytes > 2) return IcuRoundTrip{};
+  trip.bytes = converter.FromUnit(unit, bytes);
+  if (trip.bytes <= 0 || trip.bytes > 2) return RoundTrip{};
   trip.code = trip.bytes == 2 ? (uBYTE(bytes[0]) << 8) | uBYTE(bytes[1]) : uBYTE(bytes[0]);
-  UChar back[8];
-  status = U_ZERO_ERROR;
-  ucnv_reset(converter);
-  if (ucnv_toUChars(converter, back, 8, bytes, trip.bytes, &status) >= 1 && U_SUCCESS(status)) trip.back = back[0];
+  UniChar back[8];
+  if (converter.ToUnits(bytes, trip.bytes, back, 8) >= 1) trip.back = back[0];
   return trip;
 }
 
-// Every reversible entry is what ICU converts, and every line of the report is a unit that ICU
-// converts to those bytes and back to another unit.
+// Every reversible entry is what the code page's converter (ICU's, or Apple's mapping) converts,
+// and every line of the report is a unit that it converts to those bytes and back to another.
 int CheckScript(const std::string& folder, sLONG script) {
   std::vector<uBYTE> bytes;
   if (!ReadFile(ScriptFileName(folder, script, ".ucvt"), bytes)) return 0;
@@ -124,50 +120,43 @@ int CheckScript(const std::string& folder, sLONG script) {
   int faults = 0;
   for (bool macSide : {true, false}) {
     sLONG codePage = macSide ? (mac ? mac : ansi) : ansi;
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(GetCodePageConverterName(codePage), &status);
-    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) return 1;
+    VCodePageConverter converter(codePage);
+    if (!converter.IsValid()) return 1;
     const std::vector<uBYTE>& toUni = macSide ? tables.fMacToUni : tables.fAnsiToUni;
     bool twoBytes = CheckWord(toUni.data() + 8) == 2;
     const uBYTE* entries = toUni.data() + 12 + (twoBytes ? 512 : 0);
     for (sLONG code = 1; code < (twoBytes ? 65536 : 256); ++code) {
       UniChar unit = CheckWord(entries + 2 * code);
       if (unit == 0 || unit == 0x00B2 || unit == 0x00BD || unit == 0x20AC || unit == 0xF8FF || unit == 0x00A5) continue;
-      if (AskIcu(converter, unit).code != code) {
-        std::fprintf(stderr, "script %d: 0x%04X converts back from 0x%04X, ICU disagrees\n", int(script), unsigned(unit),
-                     unsigned(code));
+      UniChar read = 0;
+      if (converter.ReadsCodeAs(uWORD(code), read) && read == unit) continue;
+      if (AskConverter(converter, unit).code != code) {
+        std::fprintf(stderr, "script %d: 0x%04X converts back from 0x%04X, its converter disagrees\n", int(script),
+                     unsigned(unit), unsigned(code));
         ++faults;
       }
     }
-    ucnv_close(converter);
   }
   std::vector<uBYTE> reportBytes;
   ReadFile(ScriptFileName(folder, script, "-report.txt"), reportBytes);
   std::istringstream report(std::string(reportBytes.begin(), reportBytes.end()));
   std::string line;
-  UConverter* converter = nullptr;
+  std::unique_ptr<VCodePageConverter> converter;
   while (std::getline(report, line)) {
     if (line.rfind("MAC ", 0) == 0 || line.rfind("WIN ", 0) == 0) {
-      if (converter) ucnv_close(converter);
-      UErrorCode status = U_ZERO_ERROR;
-      sLONG codePage = line[0] == 'M' ? (mac ? mac : ansi) : ansi;
-      converter = ucnv_open(GetCodePageConverterName(codePage), &status);
-      ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-      ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+      converter = std::make_unique<VCodePageConverter>(line[0] == 'M' ? (mac ? mac : ansi) : ansi);
       continue;
     }
     unsigned unit = 0, code = 0, back = 0;
     if (!converter || std::sscanf(line.c_str(), "no reversible :0x%X -> 0x%X -> 0x%X", &unit, &code, &back) != 3) continue;
-    IcuRoundTrip trip = AskIcu(converter, UniChar(unit));
+    RoundTrip trip = AskConverter(*converter, UniChar(unit));
     unsigned icuCode = trip.bytes == 1 ? unsigned(sLONG(sBYTE(trip.code))) & 0xFFFF : unsigned(trip.code);
     if (icuCode != code || trip.back != back || trip.back == unit) {
-      std::fprintf(stderr, "script %d: report line \"%s\" is not what ICU does\n", int(script), line.c_str());
+      std::fprintf(stderr, "script %d: report line \"%s\" is not what its converter does\n", int(script),
+                   line.c_str());
       ++faults;
     }
   }
-  if (converter) ucnv_close(converter);
   return faults;
 }
 
@@ -187,7 +176,7 @@ int CheckTables(const std::string& folder) {
     std::fprintf(stderr, "qzintltables: only %d table files in %s\n", checked, folder.c_str());
     ++faults;
   }
-  std::printf("qzintltables: %d scripts checked against ICU, %d faults\n", checked, faults);
+  std::printf("qzintltables: %d scripts checked against their code pages, %d faults\n", checked, faults);
   return faults == 0 ? 0 : 1;
 }
 

@@ -1,14 +1,15 @@
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 
-#include <unicode/ucnv.h>
 #include <unicode/uloc.h>
 
 #include <algorithm>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "legacy/toolbox/intl/VCodePageConverter.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -28,10 +29,9 @@ constexpr CodePageName kCodePageConverters[] = {
     {1253, "windows-1253"},   {1254, "windows-1254"},   {1255, "windows-1255"},   {1256, "windows-1256"},
     {1258, "windows-1258"},   {10000, "macos-0_2-10.2"}, {10006, "macos-6_2-10.4"}, {10007, "macos-7_3-10.2"},
     {10029, "macos-29-10.2"}, {10081, "macos-35-10.2"},
-    // ICU has no converter of these Mac code pages: the nearest set of the same script.
-    {10002, "windows-950"},   {10003, "windows-949"},   {10004, "windows-1256"},  {10005, "windows-1255"},
-    {10008, "windows-936"},   {10010, "macos-0_2-10.2"}, {10021, "windows-874"},  {10079, "macos-0_2-10.2"},
-    {10082, "macos-0_2-10.2"},
+    // The Ukrainian set is the Cyrillic one since its euro came. ICU has no converter of the
+    // other Mac code pages: Apple's mappings serve them (VCodePageConverter).
+    {10017, "macos-7_3-10.2"},
 };
 
 void BuilderPutWord(uBYTE* at, uWORD value) {
@@ -67,29 +67,10 @@ void BuilderReportIrreversible(VString* report, UniChar unit, const char* bytes,
   BuilderReport(report, "\r\n", -1);
 }
 
-// What the code page gives one unit; 0 bytes when it has none.
-sLONG BuilderFromUnit(UConverter* converter, UniChar unit, char* bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_reset(converter);
-  int32_t count = ucnv_fromUChars(converter, bytes, 8, reinterpret_cast<const UChar*>(&unit), 1, &status);
-  return U_SUCCESS(status) ? count : 0;
-}
-
-// The first unit the bytes convert back to; false when they do not convert.
-bool BuilderToUnit(UConverter* converter, const char* bytes, sLONG count, UniChar* outUnit) {
-  UErrorCode status = U_ZERO_ERROR;
-  UChar units[8];
-  ucnv_reset(converter);
-  int32_t produced = ucnv_toUChars(converter, units, 8, bytes, count, &status);
-  if (U_FAILURE(status) || produced < 1) return false;
-  *outUnit = units[0];
-  return true;
-}
-
-// The side's code page and its converter (stopping at what does not convert); null when the
-// language has no script or the code page no converter.
-UConverter* OpenBuilderConverter(sLONG language, sLONG* ioMacCodePage, sLONG* ioAnsiCodePage, sWORD macSide,
-                                 sLONG* outCodePage) {
+// The side's code page and its converter; null when the language has no script or the code
+// page no converter.
+std::unique_ptr<VCodePageConverter> OpenBuilderConverter(sLONG language, sLONG* ioMacCodePage, sLONG* ioAnsiCodePage,
+                                                         sWORD macSide, sLONG* outCodePage) {
   sLONG scriptMac = 0, scriptAnsi = 0;
   if (!GetScriptCodePages(language, &scriptMac, &scriptAnsi, nullptr)) return nullptr;
   if (*ioMacCodePage == -1) *ioMacCodePage = scriptMac;
@@ -97,13 +78,8 @@ UConverter* OpenBuilderConverter(sLONG language, sLONG* ioMacCodePage, sLONG* io
   // A script without a Mac code page of its own shares its Windows one.
   if (*ioMacCodePage == 0) *ioMacCodePage = *ioAnsiCodePage;
   *outCodePage = macSide ? *ioMacCodePage : *ioAnsiCodePage;
-  const char* name = GetCodePageConverterName(*outCodePage);
-  if (!name) return nullptr;
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open(name, &status);
-  if (U_FAILURE(status)) return nullptr;
-  ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  auto converter = std::make_unique<VCodePageConverter>(*outCodePage);
+  if (!converter->IsValid()) return nullptr;
   return converter;
 }
 
@@ -117,15 +93,15 @@ struct UnitProbe {
   bool reversible = false;
 };
 
-UnitProbe BuilderProbeUnit(UConverter* converter, UniChar unit, bool strict, VString* report) {
+UnitProbe BuilderProbeUnit(VCodePageConverter& converter, UniChar unit, bool strict, VString* report) {
   UnitProbe probe;
-  probe.count = BuilderFromUnit(converter, unit, probe.bytes);
+  probe.count = converter.FromUnit(unit, probe.bytes);
   probe.mappable = probe.count > 0;
-  UniChar back = 0;
-  if (probe.mappable && BuilderToUnit(converter, probe.bytes, probe.count, &back)) {
-    probe.reversible = back == unit;
+  UniChar back[8];
+  if (probe.mappable && converter.ToUnits(probe.bytes, probe.count, back, 8) >= 1) {
+    probe.reversible = back[0] == unit;
     if (!probe.reversible) {
-      BuilderReportIrreversible(report, unit, probe.bytes, probe.count, back);
+      BuilderReportIrreversible(report, unit, probe.bytes, probe.count, back[0]);
       if (strict) probe.mappable = false;
     }
   }
@@ -170,9 +146,10 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
   *outUniToBytes = nullptr;
   *outBytesToUni = nullptr;
   sLONG codePage = 0;
-  UConverter* converter = OpenBuilderConverter(language, &macCodePage, &ansiCodePage, macSide, &codePage);
+  std::unique_ptr<VCodePageConverter> converter =
+      OpenBuilderConverter(language, &macCodePage, &ansiCodePage, macSide, &codePage);
   if (!converter) return;
-  sWORD bytesPerChar = ucnv_getMaxCharSize(converter) >= 2 ? 2 : 1;
+  sWORD bytesPerChar = sWORD(converter->GetMaxCharSize());
   bool isMac = codePage == macCodePage && macSide;
   sLONG uniSize = 12 + (bytesPerChar == 2 ? 65536 * 2 : 65536);
   sLONG byteSize = 12 + (bytesPerChar == 2 ? 512 + 65536 * 2 : 256 * 2);
@@ -181,7 +158,6 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
   if (!uniToBytes || !bytesToUni) {
     vuzorere::DisposeHandle(uniToBytes);
     vuzorere::DisposeHandle(bytesToUni);
-    ucnv_close(converter);
     return;
   }
   vuzorere::HLock(uniToBytes);
@@ -205,7 +181,7 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
       bytes[0] = char(codePage == macCodePage && macSide ? 0xDB : 0x80);
       mappable = true;
     } else {
-      UnitProbe probe = BuilderProbeUnit(converter, unit, strict, report);
+      UnitProbe probe = BuilderProbeUnit(*converter, unit, strict, report);
       std::memcpy(bytes, probe.bytes, sizeof bytes);
       n = probe.count;
       mappable = probe.mappable;
@@ -262,11 +238,23 @@ void BuildConverterTables(sLONG language, VHandle* outUniToBytes, VHandle* outBy
       }
     }
   }
+  // Apple's mappings read some codes as a unit that another code writes (the punctuation of both
+  // directions of the bidirectional sets, the first unit of a sequence): they read so here too.
+  if (converter->IsMacMapping()) {
+    const sLONG codes = bytesPerChar == 2 ? 65536 : 256;
+    uBYTE* entries = toUni + 12 + (bytesPerChar == 2 ? 512 : 0);
+    for (sLONG code = 1; code < codes; ++code) {
+      UniChar unit = 0;
+      if (entries[2 * code] || entries[2 * code + 1] || !converter->ReadsCodeAs(uWORD(code), unit)) continue;
+      BuilderPutWord(entries + 2 * code, unit);
+      ++toUniCount;
+      if (code > 0xFF) toUni[12 + (code >> 8)] = toUni[12 + 256 + (code & 0xFF)] = 1;
+    }
+  }
   BuilderPutWord(toBytes + 10, toBytesCount);
   BuilderPutWord(toUni + 10, toUniCount);
   vuzorere::HUnlock(uniToBytes);
   vuzorere::HUnlock(bytesToUni);
-  ucnv_close(converter);
   *outUniToBytes = uniToBytes;
   *outBytesToUni = bytesToUni;
 }
@@ -283,11 +271,12 @@ void BuildSortedConverterTables(sLONG language, VHandle* outRangeTable, VHandle*
       U_FAILURE(localeStatus))
     return;
   sLONG codePage = 0;
-  UConverter* converter = OpenBuilderConverter(language, &macCodePage, &ansiCodePage, macSide, &codePage);
+  std::unique_ptr<VCodePageConverter> converter =
+      OpenBuilderConverter(language, &macCodePage, &ansiCodePage, macSide, &codePage);
   if (!converter) return;
   const bool isMac = codePage == macCodePage && macSide;
   BuilderReport(report, isMac ? "MAC \r\n" : "WIN \r\n", -1);
-  const sLONG charLength = ucnv_getMaxCharSize(converter) >= 2 ? 2 : 1;
+  const sLONG charLength = converter->GetMaxCharSize();
   const sLONG width = (charLength + 1) & ~1;
   // Range table: character length, range count, then each range of consecutive mappable units.
   std::vector<uBYTE> ranges(4, 0);
@@ -308,7 +297,7 @@ void BuildSortedConverterTables(sLONG language, VHandle* outRangeTable, VHandle*
   std::vector<SortedEntry> entries;
   for (sLONG u = 0; u <= 0xFFFF; ++u) {
     auto unit = UniChar(u);
-    UnitProbe probe = BuilderProbeUnit(converter, unit, strict, report);
+    UnitProbe probe = BuilderProbeUnit(*converter, unit, strict, report);
     if (!probe.mappable || probe.count > charLength) {
       closeRange();
       continue;
@@ -327,7 +316,6 @@ void BuildSortedConverterTables(sLONG language, VHandle* outRangeTable, VHandle*
     }
   }
   closeRange();
-  ucnv_close(converter);
   // Sized once: grown after its first word, the block GCC bounds-checks the later words against
   // is the 2-byte one it first had.
   std::vector<uBYTE> sorted(charLength == 1 ? 2 + 2 * 256 : 4 + entries.size() * size_t(2 + width), 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Builds the conversion tables of a script's code pages, from ICU's converters, with a report
-// of the units that do not convert back.
+// Builds the conversion tables of a script's code pages, from ICU's converters and Apple's Mac
+// mappings, with a report of the units that do not convert back.
 #include "legacy/toolbox/core/OldTypes.h"
 
 namespace oldbox {
@@ -10,8 +10,8 @@ class VString;
 // The euro sign's byte in a Mac code page, 0 for none.
 uBYTE GetMacEuroByte(sLONG codePage);
 
-// The ICU converter that stands for a Windows or Mac code page (the nearest one where ICU has
-// no Mac converter); null for none.
+// The ICU converter of a Windows or Mac code page; null for none (the Mac sets that ICU lacks
+// are Apple's mappings, VCodePageConverter).
 const char* GetCodePageConverterName(sLONG codePage);
 
 // The tables of one side (the Mac code page when macSide is nonzero) of the language's script,

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/intl/VCodePageConverter.h"
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 #include "legacy/toolbox/intl/VIntlConverterData.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -757,6 +759,8 @@ sLONG CodePageToUnits(const uBYTE* bytes, sLONG count, sLONG codePage, UniChar* 
     if (!defaults || !GetScriptCodePages(defaults->GetLanguage(), &macCodePage, &codePage, nullptr) || codePage == 0)
       codePage = 1252;
   }
+  VCodePageConverter mapping(codePage);
+  if (mapping.IsMacMapping()) return std::max(sLONG(0), mapping.ToUnits(reinterpret_cast<const char*>(bytes), count, units, count));
   char name[24];
   const char* converterName = GetCodePageConverterName(codePage);
   if (!converterName) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ToolboxTestSupport.h"
+#include "legacy/toolbox/intl/VCodePageConverter.h"
 #include "legacy/toolbox/intl/VConverterTableBuilder.h"
 #include "legacy/toolbox/intl/VConverterTableFile.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -91,7 +92,7 @@ TEST_F(VConverterTablesTest, JapaneseYenIsItsTwoBytes) {
   EXPECT_EQ(none.toUni, nullptr);
 }
 
-TEST_F(VConverterTablesTest, EveryReversibleUnitOfEveryScriptIsWhatICUMakesOfIt) {
+TEST_F(VConverterTablesTest, EveryReversibleUnitOfEveryScriptIsWhatItsCodePageMakesOfIt) {
   for (sLONG script = 0; script < kScriptCount; ++script) {
     VConverterTables tables;
     if (!BuildScriptTables(script, tables)) {
@@ -103,18 +104,19 @@ TEST_F(VConverterTablesTest, EveryReversibleUnitOfEveryScriptIsWhatICUMakesOfIt)
     for (bool macSide : {true, false}) {
       const std::vector<uBYTE>& toUni = macSide ? tables.fMacToUni : tables.fAnsiToUni;
       sLONG codePage = macSide ? (mac ? mac : ansi) : ansi;
-      UErrorCode status = U_ZERO_ERROR;
-      UConverter* converter = ucnv_open(GetCodePageConverterName(codePage), &status);
-      ASSERT_TRUE(U_SUCCESS(status)) << codePage;
+      VCodePageConverter converter(codePage);
+      ASSERT_TRUE(converter.IsValid()) << codePage;
       bool twoBytes = TableWord(toUni.data() + 8) == 2;
       sLONG codes = twoBytes ? 65536 : 256;
       const uBYTE* entries = toUni.data() + 12 + (twoBytes ? 512 : 0);
       for (sLONG code = 1; code < codes; ++code) {
         UniChar unit = TableWord(entries + 2 * code);
         if (unit == 0) continue;
-        char bytes[4];
-        UErrorCode s = U_ZERO_ERROR;
-        int32_t n = ucnv_fromUChars(converter, bytes, 4, reinterpret_cast<const UChar*>(&unit), 1, &s);
+        char bytes[8];
+        UniChar read = 0;
+        // Apple's mappings read some codes as a unit that another code writes.
+        if (converter.ReadsCodeAs(uWORD(code), read) && read == unit) continue;
+        sLONG n = converter.FromUnit(unit, bytes);
         sLONG icuCode = n == 2 ? (uBYTE(bytes[0]) << 8) | uBYTE(bytes[1]) : uBYTE(bytes[0]);
         // The corrections give their own bytes to a few units.
         bool corrected = unit == 0x00B2 || unit == 0x00BD || unit == 0x20AC || unit == 0xF8FF || unit == 0x00A5;
@@ -122,7 +124,6 @@ TEST_F(VConverterTablesTest, EveryReversibleUnitOfEveryScriptIsWhatICUMakesOfIt)
           EXPECT_EQ(icuCode, code) << "script " << script << " unit " << int(unit);
         }
       }
-      ucnv_close(converter);
     }
   }
 }

@@ -62,6 +62,47 @@ TEST(VTextConverters, MacRomanBothWays) {
   EXPECT_EQ(Encode(text, VTC_MAC_ROMAN), all);
 }
 
+// The Mac sets ICU has no converter for, by their usual names, with characters that no
+// stand-in set of their script reads the same.
+TEST(VTextConverters, MacSetsOfEveryScriptByNameBothWays) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    std::vector<char> bytes;
+  };
+  const Case cases[] = {
+      {"x-mac-icelandic", u"\u00DD\u00D0\u00F0\u00DE\u00FE\u00FD", CharBytes({0xA0, 0xDC, 0xDD, 0xDE, 0xDF, 0xE0})},
+      {"x-mac-croatian", u"\u0160\u0111\u010C\u0107\u017D", CharBytes({0xA9, 0xF0, 0xC8, 0xE6, 0xAE})},
+      {"x-mac-romanian", u"\u0102\u0218\u0103\u0219\u021A", CharBytes({0xAE, 0xAF, 0xBE, 0xBF, 0xDE})},
+      {"x-mac-arabic", u"\u0627\u0644 \u0661", CharBytes({0xC7, 0xE4, ' ', 0xB1})},
+      {"x-mac-hebrew", u"\u05E9\u05DC\u05D5\u05DD", CharBytes({0xF9, 0xEC, 0xE5, 0xED})},
+      {"x-mac-thai", u"\u0E44\u0E17\u0E22", CharBytes({0xE4, 0xB7, 0xC2})},
+      {"x-mac-chinesetrad", u"\u4E2D\u6587", CharBytes({0xA4, 0xA4, 0xA4, 0xE5})},
+      {"x-mac-chinesesimp", u"\u4E2D\u6587", CharBytes({0xD6, 0xD0, 0xCE, 0xC4})},
+      {"x-mac-korean", u"\uD55C\uAE00", CharBytes({0xC7, 0xD1, 0xB1, 0xDB})},
+  };
+  VTextConverters* converters = VTextConverters::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharSet set = converters->GetCharSetFromName(VString(c.name));
+    ASSERT_NE(set, VTC_UNKNOWN);
+    VString name;
+    EXPECT_TRUE(converters->GetNameFromCharSet(set, name));
+    EXPECT_EQ(name.ToUTF8(), c.name);
+    sLONG substitutions = -1;
+    EXPECT_EQ(Encode(VString(c.text), set, &substitutions), c.bytes);
+    EXPECT_EQ(substitutions, 0);
+    EXPECT_EQ(Decode(c.bytes, set).ToU16(), c.text);
+  }
+  // Both directions of the Arabic set's punctuation read as ASCII, which is written as itself.
+  EXPECT_EQ(Decode(CharBytes({0x28, 0xA8}), VTC_MAC_ARABIC).ToU16(), u"((");
+  EXPECT_EQ(Encode(VString(u"(\u0416"), VTC_MAC_ARABIC), CharBytes({0x28, '?'}));
+  // A byte the Thai set has no character for reads as the replacement character.
+  sLONG substitutions = 0;
+  EXPECT_EQ(Decode(CharBytes({0xFC}), VTC_MAC_THAI, &substitutions).ToU16(), u"\uFFFD");
+  EXPECT_EQ(substitutions, 1);
+}
+
 TEST(VTextConverters, LayoutOfTheUnicodeSetsAndTheWindowsAndIsoSets) {
   struct Case {
     CharSet charSet;

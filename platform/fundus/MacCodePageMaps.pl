@@ -1,0 +1,67 @@
+#!/usr/bin/perl
+# Writes the Mac character sets that ICU has no converter for, as C++ tables, from the Apple
+# mappings that Perl's Encode carries (Debian's perl). Each set lists its characters in
+# ascending code: the code (a byte, or lead * 256 + trail), the unit it reads as, and 1 when
+# the mapping gives several units (the first is kept; the unit is written as another code).
+#
+#   perl MacCodePageMaps.pl OUTPUT
+use strict;
+use warnings;
+use Encode qw(decode);
+
+my @sets = (
+  [10002, 'MacChineseTrad', 2], [10003, 'MacKorean', 2], [10004, 'MacArabic', 1],
+  [10005, 'MacHebrew', 1], [10008, 'MacChineseSimp', 2], [10010, 'MacRomanian', 1],
+  [10021, 'MacThai', 1], [10079, 'MacIcelandic', 1], [10082, 'MacCroatian', 1],
+);
+
+my $out = shift @ARGV or die "usage: MacCodePageMaps.pl OUTPUT\n";
+
+# The units of a whole byte sequence; none when the set has no character there.
+sub units_of {
+  my ($set, $bytes) = @_;
+  my $input = $bytes;
+  my $text = decode($set, $input, Encode::FB_QUIET);
+  return () if length($input) || !length($text) || index($text, "\x{FFFD}") >= 0;
+  return map { ord } split //, $text;
+}
+
+my $body = '';
+my @index;
+for my $entry (@sets) {
+  my ($page, $name, $width) = @$entry;
+  Encode::find_encoding($name) or die "Encode has no $name\n";
+  my @rows;
+  my @leads;
+  for my $b (0 .. 255) {
+    my @u = units_of($name, chr($b));
+    # Apple's tables give the left-to-right ASCII punctuation of the bidirectional sets only
+    # with a direction mark, which Encode leaves out: they read as themselves.
+    @u = ($b) if !@u && $b < 0x80;
+    push @leads, $b if !@u && $width == 2;
+    push @rows, [$b, $u[0], @u > 1 ? 1 : 0] if @u;
+  }
+  for my $lead (@leads) {
+    for my $trail (0x40 .. 0xFF) {
+      my @u = units_of($name, chr($lead) . chr($trail));
+      push @rows, [$lead * 256 + $trail, $u[0], @u > 1 ? 1 : 0] if @u;
+    }
+  }
+  die "$name: no characters\n" unless @rows;
+  $body .= "const VMacCodePageEntry kMacCodePage$page\[\] = {\n";
+  my $line = '';
+  for my $r (@rows) {
+    my $item = sprintf('{0x%X,0x%X,%d},', @$r);
+    if (length($line) + length($item) > 100) { $body .= "$line\n"; $line = ''; }
+    $line .= $item;
+  }
+  $body .= "$line\n};\n";
+  push @index, sprintf('{%d, %d, kMacCodePage%d, %d},', $page, $width, $page, scalar @rows);
+}
+
+open(my $fh, '>', "$out.tmp") or die "$out.tmp: $!\n";
+print $fh "// Made by MacCodePageMaps.pl from Perl's Encode; not to be edited.\n";
+print $fh $body;
+print $fh "const VMacCodePage kMacCodePages[] = {\n", join("\n", @index), "\n};\n";
+close($fh) or die "$out.tmp: $!\n";
+rename("$out.tmp", $out) or die "$out: $!\n";

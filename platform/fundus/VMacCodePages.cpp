@@ -1,0 +1,57 @@
+#include "platform/fundus/VMacCodePages.h"
+
+#include <mutex>
+
+namespace nexa {
+
+namespace {
+
+#include "MacCodePageMaps.inc"
+
+constexpr UniChar kMacNoUnit = 0xFFFF;
+
+}  // namespace
+
+VMacCodePageTable::VMacCodePageTable(const VMacCodePage& page)
+    : fCodePage(page.codePage), fBytesPerChar(page.bytesPerChar) {
+  const size_t codes = fBytesPerChar == 2 ? 65536 : 256;
+  fUnits = std::make_unique<UniChar[]>(codes);
+  fCodes = std::make_unique<sLONG[]>(65536);
+  for (size_t i = 0; i < codes; ++i) fUnits[i] = kMacNoUnit;
+  for (size_t i = 0; i < 65536; ++i) fCodes[i] = -1;
+  for (sLONG i = 0; i < page.count; ++i) {
+    const VMacCodePageEntry& entry = page.entries[i];
+    fUnits[entry.code] = entry.unit;
+    if (entry.code > 0xFF) fLead[entry.code >> 8] = 1;
+    // Where several codes read as one unit (the two directions of the bidirectional sets'
+    // punctuation), the lowest writes it: ASCII stays ASCII.
+    if (!entry.partial && fCodes[entry.unit] < 0) fCodes[entry.unit] = entry.code;
+  }
+}
+
+const VMacCodePageTable* VMacCodePageTable::Get(sLONG codePage) {
+  constexpr size_t kCount = sizeof kMacCodePages / sizeof kMacCodePages[0];
+  static std::once_flag once[kCount];
+  static std::unique_ptr<VMacCodePageTable> tables[kCount];
+  for (size_t i = 0; i < kCount; ++i) {
+    if (kMacCodePages[i].codePage != codePage) continue;
+    std::call_once(once[i], [i] { tables[i].reset(new VMacCodePageTable(kMacCodePages[i])); });
+    return tables[i].get();
+  }
+  return nullptr;
+}
+
+bool VMacCodePageTable::Decode(uWORD code, UniChar& outUnit) const {
+  if (fBytesPerChar == 1 && code > 0xFF) return false;
+  outUnit = fUnits[code];
+  return outUnit != kMacNoUnit;
+}
+
+bool VMacCodePageTable::Encode(UniChar unit, uWORD& outCode) const {
+  sLONG code = fCodes[unit];
+  if (code < 0) return false;
+  outCode = uWORD(code);
+  return true;
+}
+
+}  // namespace nexa
