@@ -244,6 +244,21 @@ nexa::CharSet CharSetOfMacCodePage(oldbox::sLONG codePage) {
   }
 }
 
+// One more file of the toolbox's chain. A missing one leaves its resources out in silence (the
+// program runs without the legacy editors' pieces it holds); one that is there but cannot be
+// read is said, with what is lost.
+void AddToolboxResourceFile(VResourceChain& chain, const std::string& path) {
+  nexa::sWORD ref = -1;
+  if (OpenResourceFileOfFile(path, true, ref) == 0) {
+    chain.AddResourceFile(ref, true);
+    return;
+  }
+  std::error_code error;
+  if (std::filesystem::exists(path, error))
+    std::cerr << "qzdeskrun: the resource file " << path
+              << " is damaged or cannot be read; the legacy editors go without its resources\n";
+}
+
 }  // namespace
 
 void InstallSystemMacCharSet() {
@@ -277,8 +292,7 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
   // The toolbox reads its own resources through the delegate's file, over a chain that holds
   // the toolbox's resource file (a missing one leaves the chain empty: every lookup fails).
   auto chain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
-  nexa::sWORD ref = -1;
-  if (OpenResourceFileOfFile(resourcesFolder + "/Toolbox.rsrc", true, ref) == 0) chain->AddResourceFile(ref, true);
+  AddToolboxResourceFile(*chain, resourcesFolder + "/Toolbox.rsrc");
   // The build's table generator writes the script table files and the case and character-set
   // tables beside the program.
   std::string tableFolder = tableFolderGiven;
@@ -292,14 +306,11 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
   {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && OpenResourceFileOfFile((program.parent_path() / "PropertyList.rsrc").string(), true, ref) == 0)
-      chain->AddResourceFile(ref, true);
+    if (!error) AddToolboxResourceFile(*chain, (program.parent_path() / "PropertyList.rsrc").string());
     // The import and export dialogs' page maps, compiled there too.
-    if (!error && OpenResourceFileOfFile((program.parent_path() / "ImportExport.rsrc").string(), true, ref) == 0)
-      chain->AddResourceFile(ref, true);
+    if (!error) AddToolboxResourceFile(*chain, (program.parent_path() / "ImportExport.rsrc").string());
     // The form editor's key tables, compiled there too.
-    if (!error && OpenResourceFileOfFile((program.parent_path() / "FormEditor.rsrc").string(), true, ref) == 0)
-      chain->AddResourceFile(ref, true);
+    if (!error) AddToolboxResourceFile(*chain, (program.parent_path() / "FormEditor.rsrc").string());
   }
   // A delegate installed before keeps its own file: this one is not needed then.
   auto* file = new VQzResourceFile(chain.Get());

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,23 @@ TEST(ProgramLegacyToolbox, TheControlPartsIconsComeFromTheToolboxsFile) {
   StopProgramLegacyToolbox();
 }
 
+// A resource file of the toolbox that is there but cut short is said, and the toolbox starts
+// without it.
+TEST(ProgramLegacyToolbox, ADamagedToolboxResourceFileIsSaid) {
+  std::string pattern = ::testing::TempDir() + "qzdamagedXXXXXX";
+  const std::string folder = mkdtemp(pattern.data());
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "app/Resources/Toolbox.rsrc", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(folder + "/Toolbox.rsrc", std::ios::binary) << whole.substr(0, whole.size() / 3);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(StartProgramLegacyToolbox(folder));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(folder + "/Toolbox.rsrc is damaged or cannot be read"), std::string::npos) << said;
+  EXPECT_EQ(ResolvedRef(":9000,2"), "");
+  StopProgramLegacyToolbox();
+  std::filesystem::remove_all(folder);
+}
+
 // The program reads legacy text in the Mac set of the system's script, through the toolbox's own
 // tables: every byte reads the same in both, Mac Roman's 0xC3 too.
 TEST(ProgramLegacyToolbox, TheLegacySetIsTheMacSetOfTheSystemsScript) {
@@ -177,7 +195,9 @@ TEST(ProgramLegacyToolbox, TheLegacySetIsTheMacSetOfTheSystemsScript) {
 }
 
 TEST(ProgramLegacyToolbox, WithoutItsResourceFileTheToolboxStillStarts) {
+  ::testing::internal::CaptureStderr();
   ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Toolbox.rsrc"), std::string::npos) << "a missing file is no fault";
   EXPECT_EQ(ResolvedRef(":9000,2"), "");
   EXPECT_EQ(ResolvedRef("plain"), "plain");
   oldbox::VStr<255> name;

@@ -182,10 +182,24 @@ int CheckTables(const std::string& folder) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: qzintltables FOLDER           writes the tables into FOLDER\n"
+    "       qzintltables --check FOLDER   checks every table file and report there\n"
+    "       qzintltables --help | --version\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("qzintltables %s\n", QZ_VERSION_TEXT);
+    return 0;
+  }
   bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-  if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: qzintltables [--check] FOLDER\n");
+  // Any other option is a mistyped one, not a folder to write into.
+  if ((argc != 2 && !check) || (argc == 2 && argv[1][0] == '-')) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   VMemoryMgr_Mac memory;

@@ -19,8 +19,8 @@ using namespace oldbox;
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* out = stderr) {
+  std::fprintf(out,
                "usage: qzfolderarchive pack [options] ARCHIVE FOLDER-OR-FILE...\n"
                "         --compression 0|1|2   none, method 1 (fast), method 0 (compact; the default)\n"
                "         --no-checksums        no digests of the data section's blocks\n"
@@ -31,7 +31,8 @@ void Usage() {
                "         --type XXXX --creator XXXX  Mac type and creator of the segments\n"
                "       qzfolderarchive list ARCHIVE\n"
                "       qzfolderarchive check ARCHIVE\n"
-               "       qzfolderarchive unpack [--no-separate-resources] [--grant-everyone] ARCHIVE DESTINATION\n");
+               "       qzfolderarchive unpack [--no-separate-resources] [--grant-everyone] ARCHIVE DESTINATION\n"
+               "       qzfolderarchive --help | --version\n");
 }
 
 std::string Absolute(const std::string& path) {
@@ -211,6 +212,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h") {
+    Usage(stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("qzfolderarchive %s\n", QZ_VERSION_TEXT);
+    return 0;
+  }
   if (command != "pack" && command != "list" && command != "check" && command != "unpack") {
     Usage();
     return 2;

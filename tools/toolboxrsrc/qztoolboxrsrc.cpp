@@ -200,9 +200,21 @@ Bytes ContentsOf(const nlohmann::json& entry, const std::string& folder) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: qztoolboxrsrc SOURCE.json OUT.rsrc   writes the resources SOURCE.json lists into OUT.rsrc\n"
+    "       qztoolboxrsrc --help | --version\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "qztoolboxrsrc " << QZ_VERSION_TEXT << "\n";
+    return 0;
+  }
   if (argc != 3) {
-    std::cerr << "usage: qztoolboxrsrc SOURCE.json OUT.rsrc\n";
+    std::cerr << kUsage;
     return 2;
   }
   try {

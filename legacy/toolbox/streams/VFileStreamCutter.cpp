@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -230,6 +231,13 @@ sWORD VFileStreamCutter::OpenReading() {
     return status;
   }
   fState = 1;
+  if (fSegmentNumber == 1) {
+    fFirstSegmentSize = fSegmentStream->GetSize8();
+    std::string name = CutterFullPath(*fSegmentFile);
+    name.erase(0, name.rfind('/') + 1);
+    for (char& c : name) c = char(std::tolower(uBYTE(c)));
+    fFirstSegmentNumbered = name.find(".part001") != std::string::npos;
+  }
   if (fNamer) {
     VText path;
     fSegmentFile->GetFullPath(path);
@@ -242,6 +250,8 @@ sWORD VFileStreamCutter::OpenReading() {
 }
 
 sWORD VFileStreamCutter::NextSegmentForReading() {
+  const sLONG8 endedSize = fSegmentStream->GetSize8();
+  const uLONG ended = fSegmentNumber;
   fSegmentStream->CloseReading();
   fSegmentStream.reset();
   if (fOwnsSegmentFile) delete fSegmentFile;
@@ -253,6 +263,10 @@ sWORD VFileStreamCutter::NextSegmentForReading() {
   fSegmentFile = new VFile(path, 0, 0, 0);
   fOwnsSegmentFile = true;
   if (!fSegmentFile->Exists()) {
+    // A segment shorter than the first, or the only one of an archive never split, was the last:
+    // the data ended early, no segment is missing.
+    if ((fFirstSegmentSize >= 0 && endedSize < fFirstSegmentSize) || (ended == 1 && !fFirstSegmentNumbered))
+      return kStreamEndOfData;
     VSegmentLocator locator;
     if (!fNoSegmentDialog) {
       std::lock_guard<std::mutex> lock(gCutterLocatorLock);

@@ -82,6 +82,10 @@ class VFileStreamCutter : public VStream {
   VText fFirstSegmentPath;
   VSegmentNamer fNamer;
   bool fNoSegmentDialog = false;
+  // What reading learnt of the first segment: its size (every segment but the last has it) and
+  // whether its name carries a segment number (the archive was split); -1 before.
+  sLONG8 fFirstSegmentSize = -1;
+  bool fFirstSegmentNumbered = false;
 };
 
 }  // namespace oldbox

@@ -247,6 +247,38 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
     EXPECT_EQ(count, 988);
     EXPECT_EQ(back.substr(0, 988), data.substr(0, 988));
   }
+  // The last segment cut short: the data ended (200), no segment is missing, none is asked for.
+  rename((folder / "Y.part002.arc").c_str(), (folder / "X.part002.arc").c_str());
+  WriteToolboxTestFile(folder / "X.part002.arc", mine);
+  truncate((folder / "X.PART001.arc").c_str(), 1000);
+  truncate((folder / "X.part003.arc").c_str(), 300);
+  {
+    VFile first(Utf8ToPathText(folder / "X.PART001.arc"));
+    VFileStreamCutter reader(&first, 0);
+    ASSERT_EQ(reader.OpenReading(), kStreamOK);
+    std::string back(2500, '\0');
+    sLONG count = 2500;
+    EXPECT_EQ(reader.GetData(back.data(), &count), kStreamEndOfData);
+    EXPECT_EQ(count, 988 + 988 + 288);
+  }
+  // So is an archive never split whose one segment is cut short.
+  {
+    VFile single(Utf8ToPathText(folder / "S.arc"));
+    VFileStreamCutter cutter(&single, 1000);
+    ASSERT_EQ(cutter.OpenWriting(), kStreamOK);
+    cutter.PutData(data.data(), 500);
+    cutter.CloseWriting(true);
+  }
+  truncate((folder / "S.arc").c_str(), 200);
+  {
+    VFile single(Utf8ToPathText(folder / "S.arc"));
+    VFileStreamCutter reader(&single, 0);
+    ASSERT_EQ(reader.OpenReading(), kStreamOK);
+    std::string back(500, '\0');
+    sLONG count = 500;
+    EXPECT_EQ(reader.GetData(back.data(), &count), kStreamEndOfData);
+    EXPECT_EQ(count, 188);
+  }
 }
 
 TEST_F(VArchiveStreamsTest, ASegmentFilledExactlyAndAPassThatResumes) {
@@ -687,12 +719,12 @@ TEST_F(VArchiveStreamsTest, ACutArchiveKeepsWhatCameBeforeAndNoHalfFile) {
   writer.SetCompression(0, false);
   writer.SetSegmentSize(20000);
   ASSERT_EQ(writer.Write(), kStreamOK);
-  // The last segment goes missing and the one before it is cut short.
+  // The last segment goes missing and the one before it is cut short: the data ended.
   unlink((folder / "cut.part004.arc").c_str());
   truncate((folder / "cut.part003.arc").c_str(), 5000);
   VFileFolderUnStream reader;
   const sWORD status = ArchiveExtract(folder / "cut.part001.arc", folder / "dest", reader);
-  EXPECT_TRUE(status == kStreamNoMedium || status == kStreamBadFormat) << status;
+  EXPECT_EQ(status, kStreamEndOfData);
   EXPECT_EQ(ReadToolboxTestFile(folder / "dest/1-small.txt"), "small");
   EXPECT_EQ(access((folder / "dest/2-large.bin").c_str(), F_OK), -1);
 }

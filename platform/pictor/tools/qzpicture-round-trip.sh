@@ -1,9 +1,11 @@
 #!/bin/sh
 # Runs qzpicture as a user would: a picture through every encoder, a thumbnail, an SVG, a
-# printed page read back by pdftoppm, and a damaged file. Prints "round trip done" at the end.
+# printed page read back by pdftoppm, a QuickDraw picture converted and printed, and a damaged
+# file. Prints "round trip done" at the end.
 set -eu
 qzpicture=$1
 data=$2
+pixels=$3  # scripts/png_pixels.py
 rm -rf round-trip && mkdir round-trip && cd round-trip
 
 expect() {  # expect PATTERN COMMAND...: the command's output must hold the pattern
@@ -29,6 +31,17 @@ expect "1 page of 400 x 300 points" "$qzpicture" print scene.pic scene.pdf
 if command -v pdftoppm >/dev/null; then
   pdftoppm -png -r 72 -singlefile scene.pdf page
   expect ".png 400 x 300" "$qzpicture" info page.png
+fi
+# A QuickDraw picture, red on its left half and blue on its right, drawn as the program draws it.
+expect ".pict 30 x 20" "$qzpicture" info "$data/halves.pct"
+expect ".png 30 x 20" "$qzpicture" convert "$data/halves.pct" halves.png
+colours=$(python3 "$pixels" halves.png 5,10 25,10 | tr '\n' ' ')
+[ "$colours" = "#FF0000 #0000FF " ] || { echo "the QuickDraw picture converted as: $colours"; exit 1; }
+expect "1 page of 30 x 20 points" "$qzpicture" print "$data/halves.pct" halves.pdf
+if command -v pdftoppm >/dev/null; then
+  pdftoppm -png -r 72 -singlefile halves.pdf halves-page
+  colours=$(python3 "$pixels" halves-page.png 5,10 25,10 | tr '\n' ' ')
+  [ "$colours" = "#FF0000 #0000FF " ] || { echo "the QuickDraw picture printed as: $colours"; exit 1; }
 fi
 head -c 200 "$data/scene.png" > broken.png
 if "$qzpicture" info broken.png > broken.out 2>&1; then echo "a damaged file was read"; exit 1; fi

@@ -4,12 +4,14 @@
 //                                              re-encodes IN by OUT's extension (".pic": the
 //                                              program's own form), optionally as a thumbnail
 //   qzpicture print IN OUT.pdf                 draws IN on a PDF page of its size
-// Fonts are the repository's pinned ones, as in headless runs.
+// Fonts are the repository's pinned ones, as in headless runs; QuickDraw pictures draw through the
+// bridge the program installs.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/PictorErrors.h"
@@ -106,17 +108,35 @@ int Print(const char* in, const char* out) {
   return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: qzpicture info FILE                 codec, size and encodings of a picture file\n"
+    "       qzpicture convert IN OUT [--thumbnail WxH] [--mode N] [--quality Q]\n"
+    "                                           re-encodes IN by OUT's extension (\".pic\": the\n"
+    "                                           program's own form), optionally as a thumbnail\n"
+    "       qzpicture print IN OUT.pdf          draws IN on a PDF page of its size\n"
+    "       qzpicture --help | --version\n";
+
 int Run(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "info")) return Info(argv[2]);
   if (argc >= 2 && !std::strcmp(argv[1], "convert")) return Convert(argc, argv);
   if (argc >= 4 && !std::strcmp(argv[1], "print")) return Print(argv[2], argv[3]);
-  return Fail("usage: qzpicture info FILE | convert IN OUT [--thumbnail WxH] [--mode N] [--quality Q] | print IN OUT.pdf");
+  std::fputs(kUsage, stderr);
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+    std::printf("qzpicture %s\n", QZ_VERSION_TEXT);
+    return 0;
+  }
   PictorSetup(PictorGetBuiltInFontConfigFile());
+  InstallPictureQDBridge();
   const int rc = Run(argc, argv);
   PictorShutdown();
   return rc;

@@ -66,7 +66,7 @@ truncate -s $(( $(stat -c %s "$last") / 2 )) "$last"
 if "$tool" unpack "$work/out/tree.part001.arc" "$work/cut" 2>"$work/cut.err"; then
   echo "a cut archive unpacked without an error"; exit 1
 fi
-grep -E "status (208|220)" "$work/cut.err"
+grep "status 200: the data ended early" "$work/cut.err"
 # Every file that came out equals its original (one process for them all, not one each).
 count=$(python3 - "$work/cut" "$work/tree" <<'PY'
 import os, sys
