@@ -248,19 +248,20 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
     EXPECT_EQ(back.substr(0, 988), data.substr(0, 988));
   }
   // The last segment cut short: the data ended (200), no segment is missing, none is asked for.
-  rename((folder / "Y.part002.arc").c_str(), (folder / "X.part002.arc").c_str());
-  WriteToolboxTestFile(folder / "X.part002.arc", mine);
-  truncate((folder / "X.PART001.arc").c_str(), 1000);
-  truncate((folder / "X.part003.arc").c_str(), 300);
-  {
-    VFile first(Utf8ToPathText(folder / "X.PART001.arc"));
+  // The status of reading `wanted` bytes from the first segment, and how many came.
+  auto readCut = [&](const char* name, sLONG wanted, sLONG* outCount) {
+    VFile first(Utf8ToPathText(folder / name));
     VFileStreamCutter reader(&first, 0);
-    ASSERT_EQ(reader.OpenReading(), kStreamOK);
-    std::string back(2500, '\0');
-    sLONG count = 2500;
-    EXPECT_EQ(reader.GetData(back.data(), &count), kStreamEndOfData);
-    EXPECT_EQ(count, 988 + 988 + 288);
-  }
+    if (reader.OpenReading() != kStreamOK) return sWORD(-1);
+    std::string back(size_t(wanted), '\0');
+    *outCount = wanted;
+    return reader.GetData(back.data(), outCount);
+  };
+  WriteToolboxTestFile(folder / "X.part002.arc", mine);
+  truncate((folder / "X.part003.arc").c_str(), 300);
+  sLONG count = 0;
+  EXPECT_EQ(readCut("X.PART001.arc", 2500, &count), kStreamEndOfData);
+  EXPECT_EQ(count, 988 + 988 + 288);
   // So is an archive never split whose one segment is cut short.
   {
     VFile single(Utf8ToPathText(folder / "S.arc"));
@@ -270,15 +271,8 @@ TEST_F(VArchiveStreamsTest, SegmentsSplitTheBytesAndReadBackInOrder) {
     cutter.CloseWriting(true);
   }
   truncate((folder / "S.arc").c_str(), 200);
-  {
-    VFile single(Utf8ToPathText(folder / "S.arc"));
-    VFileStreamCutter reader(&single, 0);
-    ASSERT_EQ(reader.OpenReading(), kStreamOK);
-    std::string back(500, '\0');
-    sLONG count = 500;
-    EXPECT_EQ(reader.GetData(back.data(), &count), kStreamEndOfData);
-    EXPECT_EQ(count, 188);
-  }
+  EXPECT_EQ(readCut("S.arc", 500, &count), kStreamEndOfData);
+  EXPECT_EQ(count, 188);
 }
 
 TEST_F(VArchiveStreamsTest, ASegmentFilledExactlyAndAPassThatResumes) {
