@@ -121,7 +121,8 @@ void DrawControlText(VGraphicContext* context, const VString& text, const VRect&
   const GReal ux = scaled && sx > 0 ? sx : 1, uy = scaled && sy > 0 ? sy : 1;
   GReal top = d.top / uy, bottom = d.bottom / uy;
   const bool oneLine = (flags & (kTextComputedCentring | kTextSingleLine)) != 0;
-  uLONG mode = oneLine || !wordBreak ? nexa::TLM_DONT_WRAP : nexa::TLM_NORMAL;
+  // Lines break between words, as GDI's boxes break them: a longer word runs past the edge.
+  uLONG mode = oneLine || !wordBreak ? nexa::TLM_DONT_WRAP : nexa::TLM_WORDS_ONLY;
   if (flags & (kTextEndEllipsis | kTextWordEllipsis)) mode |= nexa::TLM_TRUNCATE_END;
   if (flags & kTextPathEllipsis) mode |= nexa::TLM_TRUNCATE_MIDDLE;
   nexa::AlignStyle vAlign = verticalAlign == 2 ? nexa::AL_BOTTOM : nexa::AL_TOP;

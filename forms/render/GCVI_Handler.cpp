@@ -559,8 +559,9 @@ void GCVI_Handler::DrawText(VGraphicContext* context, const VIObj& obj, const VS
                             sLONG horizontalAlign, bool wrap) {
   if (text.IsEmpty() || rect.IsEmpty()) return;
   ApplyFont(context, obj);
+  // Between words only, as GDI's boxes break: "Thm" on a narrow button stays whole.
   context->DrawTextBox(text, nexa::AlignStyle(horizontalAlign), nexa::AL_CENTER, rect,
-                       wrap ? nexa::TLM_NORMAL : nexa::TLM_DONT_WRAP);
+                       wrap ? nexa::TLM_WORDS_ONLY : nexa::TLM_DONT_WRAP);
 }
 
 bool GCVI_Handler::GetGridCellRect(const VRect& rect, sLONG cell, sLONG columns, sLONG rows, VRect& out) {

@@ -57,7 +57,9 @@ void VFormObject_StaticText::Draw(nexa::VGraphicContext* context, sLONG) {
   if (angle == 0 || angle == 180) {
     painter->ApplyFont(context, obj);
     const nexa::AlignStyle vertical = LabelVerticalAlign(context, obj, fTitle, bounds);
-    context->DrawTextBox(fTitle, nexa::AlignStyle(HorizontalAlign(r->font.justification)), vertical, bounds);
+    // Lines break between words, as GDI's boxes break them: a word longer than the box runs past it.
+    context->DrawTextBox(fTitle, nexa::AlignStyle(HorizontalAlign(r->font.justification)), vertical, bounds,
+                         nexa::TLM_WORDS_ONLY);
   } else {
     // A quarter turn: the text runs along the box's height.
     painter->ApplyFont(context, obj);

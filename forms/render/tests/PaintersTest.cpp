@@ -165,6 +165,41 @@ TEST(ControlTextTest, CentredLabelInkStaysInItsLine) {
   EXPECT_LT(bottom, 40);
 }
 
+// Labels wrap between words as GDI's boxes do: a word wider than its box stays on one line and
+// runs past the edge, never broken in two ("Th" over "m").
+TEST(ControlTextTest, AWordWiderThanItsBoxStaysWhole) {
+  struct Case {
+    const char* text;
+    GReal width;
+    bool button;  // a push button's title, else a word-breaking label
+  } cases[] = {{"Thm", 26, true}, {"Definition", 40, true}, {"Across", 20, false}, {"Definition", 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 80));
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->FillRect(VRect(0, 0, 120, 80));
+    gc->SetTextColor(VColor(0, 0, 0));
+    if (c.button) {
+      VIObj obj;
+      obj.SetKind(kDrawPushButton, true);
+      obj.SetBounds(VRect(10, 0, c.width, 80));
+      obj.title = VString(c.text);
+      GCVI_Handler painter;
+      painter.DrawControl(gc.Get(), obj);
+    } else {
+      DrawControlText(gc.Get(), VString(c.text), VRect(10, 0, c.width, 80), 0, 1, 0, 0, nullptr, true);
+    }
+    gc->Flush();
+    int top = 80, bottom = -1;
+    for (int y = 2; y < 78; ++y)
+      for (int x = 12; x < 118; ++x)
+        if (surface->GetPixelColor(x, y).GetRed() < 100) top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(bottom, 0) << "no ink";
+    EXPECT_LT(bottom - top, 16) << "the word was broken over two lines";
+  }
+}
+
 TEST(ControlTextTest, ItalicLabelsMeasureWiderOnRequest) {
   VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(50, 50));
   GCVI_Handler painter;

@@ -1363,6 +1363,16 @@ TEST_F(FormControls, LabelsAndGroupBoxesShowTheValuesTheyNameAsTheyChange) {
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->GetObjectType(), 1);
   EXPECT_EQ(title("tCount"), "Count: 3, name: Ada");
+  {
+    // Its lines break between words only, as GDI's boxes break them ("Acr" over "oss" never).
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(320, 240));
+    auto target = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    auto recorder = VRefPtr<VRecordingGraphicContext>::Adopt(new VRecordingGraphicContext(target.Get()));
+    count->Draw(recorder.Get(), 0);
+    const std::string log = recorder->GetLog();
+    EXPECT_NE(log.find("DrawTextBox \"Count: 3, name: Ada\""), std::string::npos) << log;
+    EXPECT_NE(log.find(" " + std::to_string(TLM_WORDS_ONLY) + "\n"), std::string::npos) << log;
+  }
   ASSERT_TRUE(count->GetReferenceText().has_value());
   // A "<" without a later ">" is plain text.
   EXPECT_EQ(title("tPlain"), "a < b");
