@@ -17,6 +17,8 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
+#include "forms/saisierec.h"
+#include "forms/VFormContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -909,6 +911,15 @@ CQR_BuilderPlugin* FrontEditor() {
   return record ? CQR_BuilderPlugin::FindReportArea(GetDialogLong(record, VString("Lon_reportArea"))) : nullptr;
 }
 
+// Whether the dialog in front has an object named for the area's reference: it is the dialog's
+// own variable, which no field shows.
+bool FrontDialogShowsTheAreaReference() {
+  DialQzRec* record = GetWindowDialogRecord(VWindowMgr::Get()->GetFrontWindow());
+  saisierec* controller = record ? record->GetController() : nullptr;
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  return !form || form->FindObjectRecordByName(VString("Lon_reportArea")) != nullptr;
+}
+
 }  // namespace
 
 TEST_F(QuickReportEditorDialogs, CancelInTheFormattingDialogGivesTheReportBack) {
@@ -920,8 +931,10 @@ TEST_F(QuickReportEditorDialogs, CancelInTheFormattingDialogGivesTheReportBack) 
   };
   bool boldWhileOpen = false, second = true;
   Click(80, 43);
+  bool shown = true;
   actions.push_back([&] {
     boldWhileOpen = bold();
+    shown = FrontDialogShowsTheAreaReference();
     second = ShowAutoFormatDialog(*area);
   });
   Click(170, 103);
@@ -929,6 +942,7 @@ TEST_F(QuickReportEditorDialogs, CancelInTheFormattingDialogGivesTheReportBack) 
   EXPECT_FALSE(ShowAutoFormatDialog(*area));
   EXPECT_TRUE(boldWhileOpen) << "the button's method made the titles bold";
   EXPECT_FALSE(second) << "one formatting dialog on an area at a time";
+  EXPECT_FALSE(shown) << "the area's reference is no field of the dialog";
   EXPECT_FALSE(bold()) << "Cancel: the titles plain again";
   Begin();
   Click(80, 43);
@@ -954,6 +968,7 @@ TEST_F(QuickReportEditorDialogs, DoneKeepsTheDesignAndPrintingFromTheEditorLeave
   actions.push_back([&] {
     CQR_BuilderPlugin* editor = FrontEditor();
     ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(FrontDialogShowsTheAreaReference()) << "the area's reference is no field of the dialog";
     editor->InsertColumn(0, VString("[Sale]region"));
     std::string none;
     opened = NewQuickReportDialog(table, &none, &reason);
