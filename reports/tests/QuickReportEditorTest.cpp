@@ -973,11 +973,24 @@ TEST_F(QuickReportEditorDialogs, DoneKeepsTheDesignAndPrintingFromTheEditorLeave
     std::string none;
     opened = NewQuickReportDialog(table, &none, &reason);
   });
+  // Its window keeps the dialog's size: its objects would not follow another.
+  VRect content, resized;
+  actions.push_back([&] {
+    VWindow window = VWindowMgr::Get()->GetFrontWindow();
+    content = window.GetContentRect();
+    VRect bounds = window.GetBounds();
+    bounds.SetWidth(bounds.GetWidth() + 120);
+    bounds.SetHeight(bounds.GetHeight() + 90);
+    window.SetBounds(bounds);
+  });
+  actions.push_back([&] { resized = VWindowMgr::Get()->GetFrontWindow().GetContentRect(); });
   Click(127, 311);
   done();
   std::string design;
   ASSERT_TRUE(NewQuickReportDialog(table, &design, nullptr));
   EXPECT_FALSE(opened) << "one editor at a time";
+  EXPECT_EQ(resized.GetWidth(), content.GetWidth());
+  EXPECT_EQ(resized.GetHeight(), content.GetHeight());
   EXPECT_EQ(reason.ToUTF8(), "The quick report editor is open already.");
   CQR_BuilderPlugin read(nullptr, CQR_BuilderPlugin::Options());
   ASSERT_TRUE(ReadStoredReport(read.GetDocument(), design, nullptr));
