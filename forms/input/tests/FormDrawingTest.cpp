@@ -470,8 +470,10 @@ TEST_F(FormDrawing, OneLineObjectsCutTheirTextAndASizeWithoutANameApplies) {
   const long note = LineWith(lines, "DrawTextBox \"a note long enough to wrap\"");
   ASSERT_GE(phone, 0) << log;
   ASSERT_GE(note, 0) << log;
-  EXPECT_EQ(lines[size_t(phone)].back(), '0' + TLM_DONT_WRAP) << lines[size_t(phone)];
-  EXPECT_EQ(lines[size_t(note)].back(), '0' + TLM_NORMAL) << lines[size_t(note)];
+  // The text box's layout mode ends its line.
+  const auto mode = [&](long line) { return std::stoul(lines[size_t(line)].substr(lines[size_t(line)].rfind(' ') + 1)); };
+  EXPECT_EQ(mode(phone), uLONG(TLM_DONT_WRAP)) << lines[size_t(phone)];
+  EXPECT_EQ(mode(note), uLONG(TLM_WORDS_ONLY)) << "it wraps between words: " << lines[size_t(note)];
   // The font set last before each sized text is 18 points.
   for (const char* text : {"\"Big\"", "\"Sized\"", "\"Press\""}) {
     const long at = LineWith(lines, text);
