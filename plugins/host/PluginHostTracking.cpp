@@ -1,13 +1,16 @@
 #include "plugins/host/PluginHostTracking.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "app/base/VWindowStack.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
@@ -212,6 +215,18 @@ void KeepMinimumSize(VWindow& window, sLONG minWidth, sLONG minHeight) {
                          std::max<GReal>(bounds.GetHeight(), minHeight)));
 }
 
+// The shown windows of the current process (its forms' and its own) but the one given, hidden;
+// in the order they opened.
+std::vector<VWindow> HideOtherWindowsOfProcess(WindowID kept) {
+  std::vector<VWindow> hidden;
+  for (const VWindowStack::Entry& entry : VWindowStack::OfProcess(CurrentProcessNumber()).GetEntries()) {
+    VWindow window = entry.window;
+    if (!window.IsNull() && window.GetNativeWindow() != kept && window.IsVisible()) hidden.push_back(window);
+  }
+  for (VWindow& window : hidden) window.Hide();
+  return hidden;
+}
+
 // A window of its own for the plug-in's area, run until the user closes it. The loop waits for
 // the window server between events: an idle session costs nothing.
 void AreaSession(QzHostCallBlock& b) {
@@ -229,6 +244,9 @@ void AreaSession(QzHostCallBlock& b) {
   }
   IWindowServer* server = GetWindowServer();
   const sLONG minWidth = std::max<sLONG>(b.param1, 1), minHeight = std::max<sLONG>(b.param2, 1);
+  // The window holds the user until it closes: the process's other windows (the form the area
+  // was opened from) are hidden meanwhile, so that nothing clicked there acts once it is gone.
+  const std::vector<VWindow> hidden = HideOtherWindowsOfProcess(WindowID(reference));
   VApplication::RunModalLoop([&] {
     if (GetWindowServer() != server) return true;
     VWindow window = VWindow::FindByNativeWindow(WindowID(reference));
@@ -236,6 +254,13 @@ void AreaSession(QzHostCallBlock& b) {
     KeepMinimumSize(window, minWidth, minHeight);
     return false;
   });
+  if (GetWindowServer() != server) return;
+  // In their order, so that the one on top before is on top again.
+  for (VWindow window : hidden) {
+    if (window.IsNull()) continue;
+    window.Show();
+    window.Raise();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #   the field as the area loses the focus, then cancelled: the record keeps its chart, in memory
 #   as stored, and is not modified; a drawing too big for a picture cancelled with Escape is not
 #   asked about.
+# - session.events: the chart opened in a window of its own from the form's area hides the form
+#   until it closes (a click there would have acted once it closed); the form then takes clicks.
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
 #   picture as picture objects and as a picture chart's series pictures; a line whose middle
@@ -36,6 +38,7 @@ noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 menus_expected='menus: accepted 1, notes 1'
 cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 0
 too big, cancelled: accepted 0, 1 in memory'
+session_expected='session: accepted 1, notes 1'
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0, line 0, many 0'
 
 run() {  # MODE FOLDER
@@ -55,6 +58,10 @@ run() {  # MODE FOLDER
   (cd "$work" && play_events "$1" "$2" cancel.events "$cancel_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
   # Cancelled with the area emptied: white where the chart stood.
   expect_pixels "$2" cancelling 450,300=#FFFFFF
+  printf session >"$work/case.txt"
+  rm -rf "$work/ChartUse.QZD"*
+  (cd "$work" && play_events "$1" "$2" session.events "$session_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  expect_snapshots "$2" session
   printf menus >"$work/case.txt"
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
