@@ -20,7 +20,8 @@
 #   the first item changing the chart's type ("New Graph..." without a selection), Rebuild from
 #   Source asking first; two quick clicks with a click on a button between them are no double
 #   click, a double click opens the options; the keypad's + and - zoom (key names of the script),
-#   and the mouse moved over a column (move) shows its tip.
+#   and the mouse moved over a column (move) shows its tip; the graph creation and chart type
+#   dialogs show their types' pictures whole and their labels on one line.
 #   chartuse_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -40,6 +41,8 @@ cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 
 too big, cancelled: accepted 0, 1 in memory'
 session_expected='session: accepted 1, notes 1'
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0, line 0, many 0'
+
+dark='r < 100 and g < 100 and b < 100'
 
 run() {  # MODE FOLDER
   cp "$sample/../../fuzz/regressions/chart_document/xy-graph-in-the-deep-layout.QCT" "$work/xy-deep.QCT"
@@ -66,7 +69,23 @@ run() {  # MODE FOLDER
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
   rm -f "$work/case.txt"
-  expect_snapshots "$2" unselected newgraph graphmenu tips charttype nodouble actual zoomedin zoomedout
+  expect_snapshots "$2" unselected newgraph creation graphmenu tips charttype nodouble actual zoomedin zoomedout
+  # The chart types' pictures show their whole graphs: the pie's slices, and no graph cut off at a
+  # picture's bottom edge.
+  has_pixel "$2" charttype 10 31 50 51 'r > 150 and g < 80 and b < 80' || { echo "the $1 run: no pie in its picture"; exit 1; }
+  for top in 9 31 53 75 97 119 141; do
+    has_pixel "$2" charttype 11 $((top + 18)) 49 $((top + 19)) "$dark" && { echo "the $1 run: the picture at $top is cut"; exit 1; }
+  done
+  # Its labels on one line: "3D column", "3D surface" and "3D triangle" end above their buttons'
+  # bottom rows, "Style 1" and "Style 8" start below their top rows.
+  for box in "318 32 397 50" "188 54 267 72" "318 54 397 72"; do
+    read -r x0 y0 x1 y1 <<<"$box"
+    has_pixel "$2" creation "$x0" $((y1 - 3)) "$x1" "$y1" "$dark" && { echo "the $1 run: a label at $x0,$y0 wraps"; exit 1; }
+  done
+  for box in "26 84 72 102" "481 84 527 102"; do
+    read -r x0 y0 x1 y1 <<<"$box"
+    has_pixel "$2" creation "$x0" "$y0" "$x1" $((y0 + 3)) "$dark" && { echo "the $1 run: a label at $x0,$y0 wraps"; exit 1; }
+  done
   # Without a selection the Graph menu's items but the first are grey ("New Graph..."); with the
   # column chart selected they are black, Tips among them, and the first changes its type.
   has_pixel "$2" newgraph 15 133 120 147 'r < 100' && { echo "the $1 run: Tips enabled without a graph"; exit 1; }

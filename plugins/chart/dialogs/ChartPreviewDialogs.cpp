@@ -90,7 +90,11 @@ void DrawPreview(const int16_t* rect, QzAreaEvent* event, Draw&& draw) {
 // The chart type of each picture "vPict1" ... of the dialog under way (0 none).
 std::array<int, 12> gPictureTypes{};
 
-// A small graph of the picture's type on magenta, which the host shows as the dialog's colour.
+// A graph of the picture's type on magenta, which the host shows as the dialog's colour. Laid
+// out at a size its axes, labels and legend fit in and shrunk into the picture: at the picture's
+// own size only a corner of it showed.
+constexpr int16_t kTypePictureScale = 4;
+
 void DrawTypePicture(size_t n, const int16_t* rect, QzAreaEvent* event) {
   DrawPreview(rect, event, [n](vuzorere::QDPort& port, const vuzorere::QDRect& area) {
     port.RGBForeColor({0xFFFF, 0, 0xFFFF});
@@ -98,9 +102,21 @@ void DrawTypePicture(size_t n, const int16_t* rect, QzAreaEvent* event) {
     const int type = n < gPictureTypes.size() ? gPictureTypes[n] : 0;
     const int16_t width = int16_t(std::max(1, area.Width() - 2)), height = int16_t(std::max(1, area.Height() - 2));
     auto sample = type ? NewGraph(type, DataArray::Strings({"1", "2", "3"}), DataArray::Strings({"A", "B"}),
-                                  {DataArray::Reals({3, 5, 4}), DataArray::Reals({2, 4, 6})}, width, height)
+                                  {DataArray::Reals({3, 5, 4}), DataArray::Reals({2, 4, 6})},
+                                  int16_t(width * kTypePictureScale), int16_t(height * kTypePictureScale))
                        : nullptr;
-    if (sample) DrawGraph(port, *sample, int16_t(area.left + 1), int16_t(area.top + 1));
+    if (!sample) return;
+    // The type shows in its plot: a legend would take half the picture.
+    sample->rec[graph::kLegend] = 0;
+    LayoutGraph(*sample);
+    const vuzorere::QDRect whole{0, 0, int16_t(height * kTypePictureScale), int16_t(width * kTypePictureScale)};
+    vuzorere::QDPort full;
+    full.OpenPicture(whole);
+    full.ClipRect(whole);
+    DrawGraph(full, *sample, 0, 0);
+    if (auto picture = full.ClosePicture())
+      port.DrawPicture(*picture, vuzorere::QDRect{int16_t(area.top + 1), int16_t(area.left + 1),
+                                                  int16_t(area.top + 1 + height), int16_t(area.left + 1 + width)});
   });
 }
 
