@@ -33,9 +33,14 @@ TYPING = {
     "Loose": "$v:=Declared\nALERT(Shout($v))\n",
     "Pointers": "$q:=1\n$p:=->$q\n$pp:=->$p\nALERT(String($pp->->))\n",
     "Exclaim": "$0:=$1+\"!\"\n",
+    # A value of a kind known here given to a command that takes another: the command refuses it.
+    "Measured": "Declare real($1)\n$0:=Length($1)\n",
+    "Shouted": "$x:=2\nALERT(Uppercase($x))\n",
+    "Mixed": "$0:=$1*2+Length($1)\n",
 }
 # A database method runs interpreted: what it gives a compiled method is refused at its call.
-STARTUP = "ALERT(String(Twice(21)))\nALERT(Exclaim(1))\n"
+# Each call giving a text is refused, whatever the other calls give.
+STARTUP = "ALERT(String(Twice(21)))\nALERT(Exclaim(1))\nALERT(Twice(\"a\"))\n"
 
 
 def check_typing(qzbuild, qzdeskrun, work):
@@ -54,7 +59,7 @@ def check_typing(qzbuild, qzdeskrun, work):
         return [f"qzbuild failed: {stderr}"]
     code, stdout, stderr = run_program([qzdeskrun, "--design", "--compile", structure], work, timeout=600)
     problems = []
-    if code != 0 or not re.search(r"0 errors, 5 warnings, 3 of 10 methods compiled$", stdout.strip()):
+    if code != 0 or not re.search(r"0 errors, 9 warnings, 6 of 13 methods compiled$", stdout.strip()):
         problems.append(f"the typing compilation exited {code} and printed {stdout!r}")
     for line in ["qzdeskrun: Kinds, line 2: warning: Typing: $x holds a number and is given a text: "
                  "the method runs interpreted.",
@@ -65,6 +70,14 @@ def check_typing(qzbuild, qzdeskrun, work):
                  "the method runs interpreted.",
                  "qzdeskrun: onStartup, line 2: warning: Typing: parameter 1 of Exclaim takes a text and is given a "
                  "number: the compiled method refuses it.",
+                 "qzdeskrun: onStartup, line 3: warning: Typing: parameter 1 of Twice takes a number and is given a "
+                 "text: the compiled method refuses it.",
+                 "qzdeskrun: Measured, line 2: warning: Typing: parameter 1 of Length takes a text and is given a "
+                 "number ($1): the command refuses it.",
+                 "qzdeskrun: Shouted, line 2: warning: Typing: parameter 1 of Uppercase takes a text and is given a "
+                 "number ($x): the command refuses it.",
+                 "qzdeskrun: Mixed, line 1: warning: Typing: parameter 1 of Length takes a text and is given a "
+                 "number ($1): the command refuses it.",
                  "qzdeskrun: Loose, line 2: note: runs interpreted: a parameter of Shout given a value of no known kind",
                  "qzdeskrun: Pointers: note: runs interpreted: a pointer to p, a pointer or a longint"]:
         if line not in stderr.splitlines():

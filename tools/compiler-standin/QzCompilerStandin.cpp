@@ -521,6 +521,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     if (!changed) break;
   }
   std::vector<qzstandin::GeneratedMethod> generated(count);
+  std::vector<std::vector<std::pair<int32_t, std::string>>> refusedValues(count);
   std::vector<std::string> why(count);
   std::vector<qzstandin::GeneratedMethodInfo> infos;
   qzstandin::StandinTextPool texts;
@@ -559,12 +560,14 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     // before a callee listed after it was known to give one is tried again then (once for each
     // such callee).
     std::vector<bool> givesText(count, false), givesValue(count, false);
+    refusedValues.assign(count, {});
     for (bool changed = true; changed;) {
       changed = false;
       bool learned = false;
       for (size_t i = 0; i < count; ++i) {
         if (!infos[i].generated) continue;
         generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals, &fFields);
+        refusedValues[i] = generated[i].refusedValues;
         if (!generated[i].ok) {
           why[i] = generated[i].why;
           infos[i].generated = false;
@@ -702,6 +705,10 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     else
       ReportNote(fMethods[i], line, "runs interpreted: " + reason);
   }
+  // A value of a known kind given to a command that refuses it, whether the method runs compiled or not.
+  for (size_t i = 0; i < count; ++i)
+    for (const auto& [line, what] : refusedValues[i])
+      Report(fMethods[i], line, "Typing: " + what + ": the command refuses it.", false);
   // A constant given to a compiled method's parameter of another kind is refused at that call when
   // it runs, whatever runs the caller: told with the caller's line, once where its own reason says so.
   std::vector<qzstandin::GeneratedMethodInfo> compiled = infos;

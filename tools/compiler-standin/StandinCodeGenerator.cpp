@@ -617,6 +617,18 @@ std::string GenTokenText(const StandinToken& t) {
   if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return std::string();
   return StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 5), t.bytes[4]));
 }
+// The names the typing's reports give the commands of values; another is "the command" of its line.
+std::string GenCommandName(int number) {
+  static const std::map<int, const char*> names = {
+      {8, "Integer part"}, {9, "Fractional part"}, {11, "Num"}, {12, "Substring"}, {13, "Uppercase"},
+      {14, "Lowercase"}, {15, "Position"}, {16, "Length"}, {17, "Sine"}, {18, "Cosine"}, {19, "Tangent"},
+      {20, "Arctangent"}, {21, "Exponential"}, {22, "Natural log"}, {41, "Alert"}, {90, "Character"},
+      {91, "Character code"}, {94, "Round"}, {95, "Truncate"}, {98, "Modulo"}, {99, "Absolute value"},
+      {231, "Insert text"}, {232, "Delete text"}, {233, "Replace text"}, {234, "Overwrite text"},
+      {539, "Square root"}};
+  const auto found = names.find(number);
+  return found == names.end() ? "the command" : found->second;
+}
 const GenCommand* GenFindCommand(int number) {
   for (const GenCommand& known : kGenCommands)
     if (known.number == number) return &known;
@@ -722,6 +734,21 @@ class MethodGenerator {
     if (fWhy.empty()) fWhy = why;
     return false;
   }
+  // A value whose kind the typing knows given to a command's parameter of numbers or of texts that
+  // takes none of it: the command refuses it (59) as interpreted, a fault of the typing told with
+  // the line. `first` is the value's first token, named when it is a variable alone.
+  void NoteKindRefused(int command, size_t position, char takes, const GenValue& value, size_t first, size_t end) {
+    if (Typing() || (takes != 'n' && takes != 't')) return;
+    const bool number = value.type == GenType::kNumber, text = value.type == GenType::kText;
+    if ((!number && !text && value.type != GenType::kBoolean) || (takes == 'n' ? number : text)) return;
+    std::string named;
+    if (end == first + 1 && (KindAt(first) == kGenLocalVariable || KindAt(first) == kGenParameter))
+      named = " (" + (KindAt(first) == kGenLocalVariable ? "$" + LocalName(*At(first))
+                                                         : "$" + std::to_string(int16_t(GenWord(At(first)->bytes + 2)))) + ")";
+    fRefusedValues.emplace_back(int32_t(fLine - fLines.data()) + 1,
+                                "parameter " + std::to_string(position) + " of " + GenCommandName(command) + " takes " +
+                                    GenKindName(takes) + " and is given " + GenTypeName(value.type) + named);
+  }
   // Token access on the current line.
   const StandinToken* At(size_t i) const { return i < fLine->size() ? &(*fLine)[i] : nullptr; }
   uint8_t KindAt(size_t i) const { return i < fLine->size() ? (*fLine)[i].kind : uint8_t(kGenEndOfLine); }
@@ -824,6 +851,7 @@ class MethodGenerator {
     fStatementValues.push_back(name);
     return name;
   }
+  std::vector<std::pair<int32_t, std::string>> fRefusedValues;  // by line, as GeneratedMethod::refusedValues
   bool fWholeCells = false;  // a local of no fixed kind read as its cell, an array it holds too
   bool ValueParameter(int n) const { return fValueParameters.count(n) != 0; }
   bool Table(const StandinToken& t, int32_t* table);
@@ -1398,12 +1426,6 @@ bool MethodGenerator::FindParameterEvidence() {
     fJoinedTextParameters.erase(n);
     fBooleanParameters.erase(n);
   }
-  // A parameter the calls give text and number constants holds values of no fixed kind, as the
-  // interpreter's does, unless declared: its uses' evidence of numbers would have the runtime refuse
-  // the texts at the calls (one given texts only is refused so, the compiled rule).
-  const uint32_t texts = fSelf < fMethods.size() ? fMethods[fSelf].givenTexts & fMethods[fSelf].givenNumbers : 0;
-  for (int n = 1; n <= fParameterCount && n <= 32; ++n)
-    if ((texts >> (n - 1) & 1u) && !declared.count(n) && !TextParameter(n)) fNumericParameters.erase(n);
   fParameterKinds.clear();
   fValueParameters.clear();
   for (int n = 1; n <= fParameterCount; ++n) {
@@ -3678,8 +3700,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     if (KindAt(i) != kGenOpen) return Fail("Length without its text");
     ++i;
     GenValue text;
+    const size_t first = i;
     if (!Expression(i, text)) return false;
     if (KindAt(i) != kGenClose) return Fail("Length of more than a text");
+    NoteKindRefused(command, 1, 't', text, first, i);
     ++i;
     if (text.type == GenType::kText) {
       *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
@@ -3961,9 +3985,11 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       } else {
         // A local alone is handed over as its cell, as the interpreter hands a command its variable.
         fWholeCells = KindAt(i) == kGenLocalVariable && (KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose);
+        const size_t first = i;
         const bool read = Expression(i, value);
         fWholeCells = false;
         if (!read) return false;
+        if (args.size() < given.size()) NoteKindRefused(command, args.size() + 1, given[args.size()], value, first, i);
       }
       args.push_back(value);
       tables.push_back(table);
@@ -4451,7 +4477,9 @@ GeneratedMethod MethodGenerator::Run() {
     return result;
   }
   for (size_t n = 0; n < fLines.size(); ++n) {
-    if (!Statement(n)) {
+    const bool generated = Statement(n);
+    result.refusedValues = fRefusedValues;
+    if (!generated) {
       result.why = "line " + std::to_string(n + 1) + ": " + fWhy;
       return result;
     }
@@ -4789,14 +4817,7 @@ void StandinCountGiven(const std::vector<StandinLine>& lines, std::vector<Genera
       if (line[k].kind != kGenMethod) continue;
       auto callee = CalleeOf(line[k], methods);
       if (callee == methods.end()) continue;
-      // The parameters (1 to 32) the call gives a text constant alone, and a number constant.
-      const int32_t given = ForEachCallArgument(line, k, [&](int position, size_t first, size_t end) {
-        if (end != first + 1 || position > 32 || line[first].kind != kGenConstant) return;
-        const uint8_t constant = line[first].bytes[2];
-        if (constant == 0) callee->givenTexts |= 1u << (position - 1);
-        if (constant == kGenRealConstant || constant == kGenLongintConstant)
-          callee->givenNumbers |= 1u << (position - 1);
-      });
+      const int32_t given = ForEachCallArgument(line, k, [](int, size_t, size_t) {});
       if (callee->fewestGiven < 0 || given < callee->fewestGiven) callee->fewestGiven = given;
     }
   }

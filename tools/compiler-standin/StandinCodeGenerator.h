@@ -64,8 +64,6 @@ struct GeneratedMethodInfo {
   std::string parameterKinds;  // generated: by parameter, 'n' a number, 't' a text, 'T' a text only, 'b' a boolean,
                                // 'v' any value or 'p' a pointer it dereferences
   int32_t fewestGiven = -1;    // the fewest parameters a call of it in the project's methods gives (-1: no call)
-  uint32_t givenTexts = 0;     // bit n-1: a call of it gives parameter n a text constant alone
-  uint32_t givenNumbers = 0;   // bit n-1: a call of it gives parameter n a number constant alone
 };
 // Whether a parameter kind is a text: 't' declared one (any value given becomes a text) or 'T' one
 // by its use (a text is all it takes).
@@ -117,6 +115,9 @@ struct GeneratedMethod {
   bool returnsText = false;
   bool mayGiveNone = false;  // a number result not given on every way
   std::set<std::string> globalsUsed;  // keys of the globals the code reads or writes
+  // Values of a kind the typing knows given to a command that takes another (the command refuses
+  // them when the line runs, as interpreted), each with its line, as far as the code was generated.
+  std::vector<std::pair<int32_t, std::string>> refusedValues;
 };
 
 constexpr const char* kGeneratedEntryName = "qz_method_entry";
