@@ -263,6 +263,32 @@ bool WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double ind
   return Raises(frame, code, checking);
 }
 
+// A byte of a BLOB, the element the interpreter reads of one: a longint (compiled code reads it as
+// a real); outside the BLOB, 53 and 0.
+bool ReadBlobByte(CompiledProcessFrame* frame, const ValueCell* blob, double index, ValueCell* out, bool checking) {
+  ClearValueCell(out);
+  out->type = VT_REAL;
+  out->u.real = 0;
+  const sLONG at = RoundRealToLong(index);
+  if (at < 0 || nexa::uLONG(at) >= blob->u.blob.size || !blob->u.blob.block) return Raises(frame, kErrOutOfRange, checking);
+  out->u.real = reinterpret_cast<const uint8_t*>(*blob->u.blob.block)[at];
+  return false;
+}
+
+// A byte of a BLOB given a value as the interpreter's element assignment gives it: 54 for what is
+// no number, 53 outside the BLOB.
+bool WriteBlobByte(CompiledProcessFrame* frame, ValueCell* blob, double index, const ValueCell* value, bool checking) {
+  sLONG byte;
+  if (!ValueCellToLong(value, &byte, false)) {
+    RaiseCompiledLanguageError(frame, kLangErrWrongKind);
+    return true;
+  }
+  const sLONG at = RoundRealToLong(index);
+  if (at < 0 || nexa::uLONG(at) >= blob->u.blob.size || !blob->u.blob.block) return Raises(frame, kErrOutOfRange, checking);
+  reinterpret_cast<uint8_t*>(*blob->u.blob.block)[at] = uint8_t(byte);
+  return false;
+}
+
 // The element kind an array command makes: reals, longints, booleans, or texts.
 uint8_t ElementOfArrayCommand(sLONG command) {
   return command == kArrayCommandReal      ? VT_REAL
@@ -784,6 +810,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       std::memset(&borrowed, 0, sizeof borrowed);
       borrowed.type = VT_UNDEFINED;
       NamedVariable(context, holder, scope, pstring(1)).Read(&borrowed, nullptr);
+      if (borrowed.type == VT_BLOB)
+        return ReadBlobByte(frame, &borrowed, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0) ? 1 : 0;
       if (!IsArrayValueType(borrowed.type)) {
         ClearValueCell(cell(3));
         cell(3)->type = VT_UNDEFINED;
@@ -802,6 +830,12 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       std::memset(&current, 0, sizeof current);
       current.type = VT_UNDEFINED;
       variable.Read(&current, nullptr);
+      // A BLOB's byte changes in the block it holds (borrowed), then given back as an array is.
+      if (current.type == VT_BLOB) {
+        if (WriteBlobByte(frame, &current, *static_cast<double*>(operands[2]), cell(3), longAt(4) != 0)) return 1;
+        variable.Store(&current, 0);
+        break;
+      }
       // Of what is no array the variable takes the value whole, then the error is raised, as the
       // interpreter's line routes it after the line; a value that does not convert raises its own.
       if (!IsArrayValueType(current.type)) {
