@@ -299,7 +299,12 @@ ACatchExpression::~ACatchExpression() {
   if (fExpression) fExpression->Release();
 }
 
-void ACatchExpression::GetKindName(VString& out) const { TraceDescItem(kReasonList, kReasonCatchItem, out); }
+// The expression follows, as a catch of another kind names what it catches: "Catch: " alone says
+// nothing of which of several conditions stopped the process.
+void ACatchExpression::GetKindName(VString& out) const {
+  TraceDescItem(kReasonList, kReasonCatchItem, out);
+  out.AppendString(fSource);
+}
 
 bool CatchValueHolds(const ValueCell& value) {
   switch (value.type) {

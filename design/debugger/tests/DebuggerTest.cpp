@@ -563,6 +563,9 @@ TEST_F(Debugger, ExpressionAndVariableCatches) {
   Manager().AddCatch(NewCatchDescFromText(VString("vA=2")));
   EXPECT_EQ(Run("Outer"), 0);
   EXPECT_EQ(Stops(), "Inner:3 ") << "true only while vA is 2";
+  // The reason names the expression, as it names a catch's command, method or variable.
+  ASSERT_EQ(fWindow.stops.size(), 1u);
+  EXPECT_NE(fWindow.stops[0].reason.find("vA=2"), std::string::npos) << fWindow.stops[0].reason;
   Manager().RemoveAllCatches();
   fWindow.stops.clear();
   Manager().AddCatch(NewCatchDescFromText(VString("vB")));
