@@ -222,9 +222,6 @@ void QzDebugScript::Apply(VQzDatabase* database) {
     auto descriptor = method ? nexa::VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(database, identifier))
                              : nexa::VRefPtr<VCodeDescriptor>::Adopt(new VDatabaseMethodDesc(
                                    database, identifier, VString(wanted.method.c_str()), nexa::sWORD(kind)));
-    if (method && RunsCompiled(database, identifier))
-      std::cout << "break " << wanted.method << " " << wanted.line << ": " << wanted.method
-                << " runs compiled, the debugger does not stop in it\n" << std::flush;
     sLONG number = manager->AddBreakPoint(descriptor.Get(), sLONG(wanted.line), true);
     if (number == 0) {
       // Already there (a list stored by an earlier run): its condition and skips are set anew.
@@ -239,6 +236,16 @@ void QzDebugScript::Apply(VQzDatabase* database) {
     VString condition(wanted.condition.c_str());
     manager->SetBreakPointCondition(number, condition);
     manager->SetBreakPointSkipCount(number, nexa::sWORD(wanted.skip));
+  }
+  // Each break point on a method that runs compiled is told, the script's and those a list stored
+  // by an earlier run holds alike.
+  for (const std::unique_ptr<ABreakDesc>& stored : manager->GetBreakPoints()) {
+    const auto* method = dynamic_cast<const VProjectMethodDesc*>(stored->GetCodeDescriptor());
+    if (!method || !RunsCompiled(database, method->GetIdentifier())) continue;
+    VString name;
+    method->GetName(name, 0);
+    std::cout << "break " << name.ToUTF8() << " " << stored->GetLine() << ": " << name.ToUTF8()
+              << " runs compiled, the debugger does not stop in it\n" << std::flush;
   }
   for (const std::string& text : fCatches) {
     std::unique_ptr<ACatchDesc> made = NewCatchDescFromText(VString(text.c_str()));
