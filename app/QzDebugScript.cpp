@@ -276,7 +276,8 @@ void QzDebugScript::RunModalLoop(VDebugStop& stop) {
       for (sLONG level = 1; level <= stop.CountLevels(); ++level) {
         VString levelName;
         stop.GetLevelMethodName(level, levelName);
-        std::cout << " " << levelName.ToUTF8() << ":" << stop.GetLevelLine(level);
+        std::cout << " " << levelName.ToUTF8() << ":" << stop.GetLevelLine(level)
+                  << (stop.IsLevelCompiled(level) ? "(compiled)" : "");
       }
       std::cout << "\n" << std::flush;
     } else if (step.command == "watch") {

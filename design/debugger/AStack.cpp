@@ -1,6 +1,10 @@
 #include "design/debugger/AStack.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "language/interpreter/calcblock.h"
+#include "legacy/compat/MacCharset.h"
 
 namespace {
 
@@ -13,6 +17,17 @@ nexa::sLONG8 StackSpaceOfCell(const ValueCell& cell) {
 }
 
 }  // namespace
+
+void GetFrameMethodName(const AStackFrame& frame, nexa::VString& out) {
+  out.Clear();
+  if (frame.descriptor) {
+    frame.descriptor->GetName(out, 1);
+  } else if (frame.compiledMethod) {
+    nexa::sWORD length;
+    std::memcpy(&length, frame.compiledMethod + 4, sizeof length);
+    if (!MacStringToVString(frame.compiledMethod + 6, std::clamp<nexa::sWORD>(length, 0, 255), out)) out.Clear();
+  }
+}
 
 nexa::sLONG8 AStack::ComputeStackSpace() const {
   nexa::sLONG8 total = 0;

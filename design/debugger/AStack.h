@@ -17,9 +17,15 @@ struct AStackFrame {
   VCodeDescriptor* descriptor = nullptr;
   nexa::sLONG level = 0;
   nexa::sLONG line = 0;
+  // A level running compiled code (no state, no descriptor): the method record its code keeps
+  // (method number, 16-bit name length, the name), its line in `line`; else null.
+  const uint8_t* compiledMethod = nullptr;
   // The chain's change count after its push: unique within the chain.
   nexa::uLONG serial = 0;
 };
+
+// The name of the method a frame runs: its descriptor's, or a compiled level's from its record.
+void GetFrameMethodName(const AStackFrame& frame, nexa::VString& out);
 
 class AStack : public nexa::VRefCountable {
  public:
@@ -36,6 +42,7 @@ class AStack : public nexa::VRefCountable {
     frame.descriptor = descriptor;
     frame.level = level;
     frame.line = 0;
+    frame.compiledMethod = nullptr;
     frame.serial = ++fChangeCount;
   }
   void Pop() {

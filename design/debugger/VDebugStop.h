@@ -59,6 +59,8 @@ class VDebugStop {
   nexa::sLONG CountLevels() const;
   void GetLevelMethodName(nexa::sLONG level, nexa::VString& out) const;
   nexa::sLONG GetLevelLine(nexa::sLONG level) const;
+  // A level of a method running compiled: the debugger stops in none of its lines.
+  bool IsLevelCompiled(nexa::sLONG level) const;
   bool IsEnded() const { return fEnded; }
 
   void StepInto();

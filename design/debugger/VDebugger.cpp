@@ -193,12 +193,17 @@ sLONG VDebugStop::CountLevels() const { return fContext.GetCallChain()->GetCount
 void VDebugStop::GetLevelMethodName(sLONG level, VString& out) const {
   out.Clear();
   AStackFrame* frame = fContext.GetCallChain()->GetFrame(level - 1);
-  if (frame && frame->descriptor) frame->descriptor->GetName(out, 1);
+  if (frame) GetFrameMethodName(*frame, out);
+}
+
+bool VDebugStop::IsLevelCompiled(sLONG level) const {
+  AStackFrame* frame = fContext.GetCallChain()->GetFrame(level - 1);
+  return frame && frame->compiledMethod;
 }
 
 sLONG VDebugStop::GetLevelLine(sLONG level) const {
   AStackFrame* frame = fContext.GetCallChain()->GetFrame(level - 1);
-  return frame && frame->state ? frame->state->currentLine : 0;
+  return frame && frame->state ? frame->state->currentLine : frame && frame->compiledMethod ? frame->line : 0;
 }
 
 void VDebugStop::StepInto() {

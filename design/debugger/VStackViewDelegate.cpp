@@ -49,7 +49,8 @@ void VStackViewDelegate::Fill() {
   for (sLONG level = chain->GetCount() - 1; level >= 0; --level) {
     AStackFrame* frame = chain->GetFrame(level);
     VString name;
-    if (frame->descriptor) frame->descriptor->GetName(name, 1);
+    GetFrameMethodName(*frame, name);
+    if (frame->compiledMethod) name.AppendCString(" (compiled)");
     WatchRowDescription row;
     row.label = &name;
     row.flags = kLevelRowFlags;

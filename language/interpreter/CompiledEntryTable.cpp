@@ -9,6 +9,7 @@
 #include "design/VMethodInfo.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VCriticalSection.h"
@@ -229,7 +230,13 @@ void InterpretedMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count,
     else
       cells[size_t(i)].type = VT_UNDEFINED;
   }
+  // The calling compiled method is a level of the call chain while the callee runs, when its code
+  // keeps its method record.
+  auto* interpreted = caller ? dynamic_cast<VDBLanguageContext_interpreted*>(caller->GetInterpretedContext()) : nullptr;
+  const bool recorded = frame->currentMethod && (frame->rangeChecking || (frame->header && (frame->header->flags & kHeaderRecordsMethodFlag)));
+  if (interpreted && recorded) interpreted->EnterCompiledCall(frame->currentMethod, frame->currentLine);
   VDBLanguageContext::CallProjectMethod(caller, method, count, cells.data(), nullptr, nullptr, 0, 0);
+  if (interpreted && recorded) interpreted->LeaveCompiledCall();
   method->Release();
   for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
   if (result) {

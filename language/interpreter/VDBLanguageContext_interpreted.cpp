@@ -734,7 +734,12 @@ void VDBLanguageContext_interpreted::LetGoOfSiteCode(MethodCallSite& site) {
   if (!site.retired.empty()) site.retired.clear();
 }
 
-void VDBLanguageContext_interpreted::EnterCompiledCall() { fCallChain->Push(nullptr, nullptr, nullptr); }
+void VDBLanguageContext_interpreted::EnterCompiledCall(const uint8_t* method, sLONG line) {
+  fCallChain->Push(nullptr, nullptr, nullptr);
+  AStackFrame* top = fCallChain->GetTop();
+  top->compiledMethod = method;
+  top->line = line;
+}
 
 void VDBLanguageContext_interpreted::LeaveCompiledCall() {
   AStackFrame* top = fCallChain->GetTop();

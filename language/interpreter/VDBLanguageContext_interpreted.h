@@ -92,8 +92,10 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
   AStack* GetCallChain() const { return fCallChain.Get(); }
   // A frame without code for a compiled method that runs texts as code: the formulas it runs
   // make their locals in its table (made at their first use), not in the interpreted caller's.
-  // Leaving closes only such a frame.
-  void EnterCompiledCall();
+  // Leaving closes only such a frame. So does a compiled method calling one that runs
+  // interpreted, named by the method record its code keeps and at its line, so that the call
+  // chain shows the level.
+  void EnterCompiledCall(const uint8_t* method = nullptr, nexa::sLONG line = 0);
   void LeaveCompiledCall();
   VDebugContext* GetDebugContext() const { return fDebugContext.Get(); }
   // The level number of the top frame, 0 when no method runs.
