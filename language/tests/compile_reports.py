@@ -9,7 +9,9 @@ A method the compiler leaves interpreted is named with why on the standard error
 parameter given values of two kinds, or a method called given a parameter of another kind than it
 takes, as a warning of the typing with its method and line, the others as notes; the summary
 counts the warnings. So is a constant that a call in any method gives a compiled method's
-parameter of a kind it refuses, with the caller's line.
+parameter of a kind it refuses, with the caller's line (each such call, whatever the others give),
+an element of an array given a value of another kind, naming the array, and a value of a kind
+known there given to a command that takes another.
 
     compile_reports.py QZBUILD QZDESKRUN WORK_FOLDER
 """
@@ -37,6 +39,7 @@ TYPING = {
     "Measured": "Declare real($1)\n$0:=Length($1)\n",
     "Shouted": "$x:=2\nALERT(Uppercase($x))\n",
     "Mixed": "$0:=$1*2+Length($1)\n",
+    "Elements": "Real array($a;2)\n$a{1}:=\"x\"\n",
 }
 # A database method runs interpreted: what it gives a compiled method is refused at its call.
 # Each call giving a text is refused, whatever the other calls give.
@@ -59,7 +62,7 @@ def check_typing(qzbuild, qzdeskrun, work):
         return [f"qzbuild failed: {stderr}"]
     code, stdout, stderr = run_program([qzdeskrun, "--design", "--compile", structure], work, timeout=600)
     problems = []
-    if code != 0 or not re.search(r"0 errors, 9 warnings, 6 of 13 methods compiled$", stdout.strip()):
+    if code != 0 or not re.search(r"0 errors, 10 warnings, 6 of 14 methods compiled$", stdout.strip()):
         problems.append(f"the typing compilation exited {code} and printed {stdout!r}")
     for line in ["qzdeskrun: Kinds, line 2: warning: Typing: $x holds a number and is given a text: "
                  "the method runs interpreted.",
@@ -78,6 +81,8 @@ def check_typing(qzbuild, qzdeskrun, work):
                  "number ($x): the command refuses it.",
                  "qzdeskrun: Mixed, line 1: warning: Typing: parameter 1 of Length takes a text and is given a "
                  "number ($1): the command refuses it.",
+                 "qzdeskrun: Elements, line 2: warning: Typing: an element of $a given a value of another kind (a "
+                 "text, the array's elements are numbers): the method runs interpreted.",
                  "qzdeskrun: Loose, line 2: note: runs interpreted: a parameter of Shout given a value of no known kind",
                  "qzdeskrun: Pointers: note: runs interpreted: a pointer to p, a pointer or a longint"]:
         if line not in stderr.splitlines():

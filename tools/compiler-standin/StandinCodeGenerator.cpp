@@ -1105,6 +1105,7 @@ class MethodGenerator {
   bool ArrayStatement(int command);
   bool ElementOperand(size_t& i, const GenLocal& array, GenValue& out);
   bool ElementAssignment(const GenLocal& array);
+  bool ElementKindRefused(const GenLocal& array, const GenValue& value);
   bool RowElementOperand(size_t& i, const GenLocal& array, const GenValue& row, GenValue& out);
   // From the brace after an array: the index, the assignment, the value, the end of the line.
   bool ElementIndexThenValue(size_t& i, const GenLocal& array, GenValue& index, GenValue& value) {
@@ -3081,6 +3082,14 @@ bool MethodGenerator::RowElementOperand(size_t& i, const GenLocal& array, const 
   return true;
 }
 
+// The typing's fault of an element of the line's array given a value its elements are not, named.
+bool MethodGenerator::ElementKindRefused(const GenLocal& array, const GenValue& value) {
+  const GenType element = GenElementOf(array.type);
+  const char* elements = element == GenType::kText ? "texts" : element == GenType::kBoolean ? "booleans" : "numbers";
+  return Fail("an element of $" + LocalName((*fLine)[0]) + " given a value of another kind (" + GenTypeName(value.type) +
+              ", the array's elements are " + elements + ")");
+}
+
 // $a{index}:=value, or $a{row}{column}:=value for an array with rows.
 bool MethodGenerator::ElementAssignment(const GenLocal& array) {
   size_t i = 1;
@@ -3099,7 +3108,7 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
     if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array in no assignment");
     ++i;
     if (!Expression(i, value) || !ExpectEnd(i)) return false;
-    if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
+    if (value.type != GenElementOf(array.type)) return ElementKindRefused(array, value);
     Emit("{");
     ++fIndent;
     const std::string cell = CellOf(value);
@@ -3128,7 +3137,7 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
     EmitRaising("qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")");
     return true;
   }
-  if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
+  if (value.type != GenElementOf(array.type)) return ElementKindRefused(array, value);
   if (value.type == GenType::kText) {
     EmitRaising("qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")");
   } else if (value.type == GenType::kBoolean) {
