@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -341,7 +342,42 @@ void WriteMonitorSeeds(const fs::path& root) {
 
 }  // namespace
 
+// A client's login as it comes before any session: its connection bag (request 13), a process
+// login under the Designer's name (14) and the message connection (15).
+void WriteServerRequestSeeds(const fs::path& root) {
+  QzSeedFolder seeds(root, "server_requests");
+  const auto stream = [](const std::function<void(VPtrStream&)>& write) {
+    VPtrStream out;
+    out.OpenWriting();
+    write(out);
+    out.CloseWriting();
+    return QzStreamContents(out);
+  };
+  const QzSeedBytes login = stream([](VPtrStream& out) {
+    VValueBag bag;
+    bag.SetString(VString("task_name"), VString("Shop client"));
+    bag.SetString(VString("user_name"), VString("Designer"));
+    bag.SetString(VString("machine_name"), VString("desk"));
+    bag.SetLong(VString("client_version"), 1);
+    bag.WriteToStream(&out);
+  });
+  const QzSeedBytes process = stream([](VPtrStream& out) {
+    out.PutString(VString("Shop client"));
+    out.PutString(VString("Designer"));
+    out.PutString(VString("n=Designer,r=0,c=1,p=AAAA"));
+    out.PutValue(VUUID(true));
+  });
+  const QzSeedBytes message = stream([](VPtrStream& out) { out.PutValue(VUUID(true)); });
+  QzSeedBytes all = PeerSeedFrame(sWORD(kQzRequest_OpenClientConnection), login, false);
+  seeds.Add(all);
+  AppendPeerSeedBytes(all, PeerSeedFrame(sWORD(kQzRequest_OpenProcessConnection), process, false));
+  seeds.Add(all);
+  AppendPeerSeedBytes(all, PeerSeedFrame(sWORD(kQzRequest_OpenMessageConnection), message, false));
+  seeds.Add(all);
+}
+
 void QzFuzzWritePeerSeeds(const fs::path& root) {
+  WriteServerRequestSeeds(root);
   WriteMonitorSeeds(root);
   WriteDataToolsSeeds(root);
   WriteDataTableSeeds(root);

@@ -16,7 +16,7 @@
 #include "database/OpenHostDatabase.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
-#include "fuzz/FuzzScratch.h"
+#include "fuzz/FuzzDatabase.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/fundus/VTask.h"
 #include "resources/CPseudoResManager.h"
@@ -40,27 +40,11 @@ VQzDatabase_application_impl* OpenedDatabase() {
     auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
     texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources");
     VQzLocalizationManager::SetApplicationManager(texts.Get());
-    const fs::path scratch = QzFuzzScratchPath("loaded-menus");
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch / "sources", ec);
-    std::ofstream(scratch / "sources" / "structure.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base name=\"Menus\">\n"
-           "  <table name=\"T\"><field name=\"f\" type=\"8\"/></table>\n</base>\n";
-    const std::string structure = (scratch / "Menus.QZB").string();
-    std::vector<std::string> problems;
-    if (!BuildStructure((scratch / "sources").string(), structure, problems)) std::abort();
-    auto parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
-    parameters->fStructureFile = VString(structure.c_str());
-    parameters->fDataFile = VString((scratch / "Menus.QZD").string().c_str());
-    parameters->fCreateDataFile = true;
-    VRefPtr<VQzDatabase_application_impl> opened = OpenHostDatabase(parameters.Get(), false);
-    if (!opened || !opened->GetMenuList()) std::abort();
-    // Kept open, but not as the program's current database: the test build replays the other
-    // targets in the same program.
-    SetDatabaseOpen(false);
-    VQzDatabase::SetCurrentDatabase(nullptr);
-    return opened.Forget();
+    VQzDatabase_application_impl* opened = QzFuzzOpenDatabase(
+        "loaded-menus", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<base name=\"Menus\">\n"
+                        "  <table name=\"T\"><field name=\"f\" type=\"8\"/></table>\n</base>\n");
+    if (!opened->GetMenuList()) std::abort();
+    return opened;
   }();
   return database;
 }
