@@ -35,6 +35,7 @@
 #include "runtime/DateTimeText.h"
 #include "runtime/NumberText.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
 #include "runtime/QzStringLists.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/YieldHook.h"
@@ -872,6 +873,9 @@ void IE::ReportImportExportError(int kind, nexa::VError toolboxError, const VStr
   VString detail = text ? *text : VString();
   if (item > 0) {
     ReportListErrorWithDetail(block, code, 441, item, detail);
+  } else if (kind == kIEError_Described) {
+    // The text is the error's own: its description, as an error method and the error stack read it.
+    ReportError(block, new VErrorQz_generic(code, VString(), detail, VString()), false);
   } else {
     ReportErrorWithAction(block, code, detail);
   }

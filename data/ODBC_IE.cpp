@@ -135,11 +135,11 @@ bool ODBC_IE_Settings::ExportNamedTable(VDBLanguageContext* context, const VStri
   return true;
 }
 
-bool ODBC_IE_Settings::ImportNamedTable(VDBLanguageContext* context, const VString& name) {
+bool ODBC_IE_Settings::ImportNamedTable(VDBLanguageContext* context, const VString& name, bool analyse) {
   DeleteImportColumns();
   CreateEngineForTable(context, name);
   if (IE* engine = GetEngine()) {
-    engine->AnalyseImportFile();
+    if (analyse) engine->AnalyseImportFile();
     return true;
   }
   IE reporter(context, this);
@@ -265,6 +265,19 @@ sWORD CODBC_IE::AnalyseImportFile() {
   return 0;
 }
 
+namespace {
+
+// What is said of a table the data source does not have: which source, which table.
+VString MissingODBCTableText(VODBCConnection* connection, const VString& table) {
+  VString source;
+  if (connection) connection->GetDataSourceName(source);
+  VString text("The data source \"");
+  text.AppendString(source).AppendCString("\" has no table \"").AppendString(table).AppendCString("\".");
+  return text;
+}
+
+}  // namespace
+
 bool CODBC_IE::WriteHeader() {
   fHasEntries = false;
   if (!fExportTable || fExportTable->SetTable(fTableName) != 0) {
@@ -273,8 +286,7 @@ bool CODBC_IE::WriteHeader() {
   }
   if (!fColumnsList || fColumnsList->GetColumnCount() <= 0) {
     // The catalog knows no such table: nothing would say why the rows cannot go in.
-    VString text("The data source has no table ");
-    text.AppendString(fTableName);
+    VString text = MissingODBCTableText(fODBCSettings->GetConnection(), fTableName);
     ReportImportExportError(kIEError_Described, 255, &text);
     fODBCFailed = true;
     return false;
@@ -405,8 +417,10 @@ bool CODBC_IE::Import() {
 namespace {
 
 // The engine the entry operation works with: by the login dialog (no name), on the process's
-// connection (an empty name), or on the named table.
-bool PrepareODBCEngine(ODBC_IE_Settings& settings, VDBLanguageContext* context, const VString* table) {
+// connection (an empty name), or on the named table, analysed unless the settings will analyse
+// it again (its driver's diagnostics would be said twice).
+bool PrepareODBCEngine(ODBC_IE_Settings& settings, VDBLanguageContext* context, const VString* table,
+                       bool analyse = true) {
   settings.SetLanguageContext(context);
   const bool import = settings.IsImport();
   if (!table) {
@@ -415,7 +429,7 @@ bool PrepareODBCEngine(ODBC_IE_Settings& settings, VDBLanguageContext* context, 
     import ? settings.PrepareImport(context, true) : settings.PrepareExport(context, true);
   } else {
     settings.Connect(true);
-    import ? settings.ImportNamedTable(context, *table) : settings.ExportNamedTable(context, *table);
+    import ? settings.ImportNamedTable(context, *table, analyse) : settings.ExportNamedTable(context, *table);
     settings.fTableName = *table;
   }
   // Without a data source (every login cancelled) there is nothing to run: a failure, not an
@@ -443,7 +457,7 @@ bool RunsCompiledCode(VDBLanguageContext* context) {
 bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show,
                 ODBCDialogRunner dialog) {
   ODBC_IE_Settings settings(true);
-  if (!PrepareODBCEngine(settings, context, table)) return false;
+  if (!PrepareODBCEngine(settings, context, table, !(bag && CommandNamesTable(table)))) return false;
   bool ok = true;
   if (bag) {
     ok = false;

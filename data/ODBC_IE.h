@@ -37,7 +37,7 @@ class ODBC_IE_Settings : public IE_Settings {
   nexa::sWORD PrepareImport(VDBLanguageContext* context, bool useCurrent);
   nexa::sWORD PrepareExport(VDBLanguageContext* context, bool useCurrent);
   void CreateEngineForTable(VDBLanguageContext* context, const nexa::VString& name);
-  bool ImportNamedTable(VDBLanguageContext* context, const nexa::VString& name);
+  bool ImportNamedTable(VDBLanguageContext* context, const nexa::VString& name, bool analyse = true);
   bool ExportNamedTable(VDBLanguageContext* context, const nexa::VString& name);
   bool CreateEngine(VDBLanguageContext* context) override { return PrepareExport(context, false) == 0; }
   // Applies the elements to the columns the source table gave, in step; never adds a column.

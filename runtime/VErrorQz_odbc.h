@@ -11,6 +11,7 @@ class VErrorQz_odbc : public nexa::VErrorBase {
 
   void GetErrorDescription(nexa::VString& out) const override;
   void GetActionDescription(nexa::VString& out) const override;
+  const nexa::VString& GetMessage() const { return fMessage; }
 
  private:
   nexa::VString fMessage;

@@ -270,14 +270,32 @@ TEST_F(ImportExportODBCTest, TheCommandsTableWinsOverTheSettingsTableName) {
   EXPECT_EQ(SQLiteRows(source.Database(), "SELECT count(*) FROM A"), "1");
   std::string texts = JoinedArray(db, "aErrTexts");
   EXPECT_EQ(JoinedArray(db, "aErrCodes"), "255,9920") << texts;
+  EXPECT_NE(texts.find("The data source \"qztest\" has no table \"Zzz\"."), std::string::npos) << texts;
   EXPECT_EQ(texts.find("STR#"), std::string::npos) << texts;
   // Importing it: the driver's own words, never a language error's text for its native code.
   EXPECT_EQ(Run("Import ODBC(\"Zzz\";vIn)\rvOK:=OK\rSQL logout"), 9920) << JoinedArray(db, "aErrTexts") << JoinedArray(db, "aErrCodes") << JoinedArray(db, "aErrComponents");
   EXPECT_EQ(db.Number("vOK"), 0);
   texts = JoinedArray(db, "aErrTexts");
   EXPECT_NE(texts.find("no such table"), std::string::npos) << texts << JoinedArray(db, "aErrCodes");
+  // Said once: the table the command names is analysed once, with the settings.
+  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "9900,9920") << texts;
   EXPECT_EQ(texts.find("parenthesis"), std::string::npos) << texts;
   EXPECT_EQ(texts.find("STR#"), std::string::npos) << texts;
+}
+
+}  // namespace
+
+namespace {
+
+// A source that cannot be connected is named, with the driver manager's words on it, in the
+// error the login raises (the one shown).
+TEST_F(ImportExportODBCTest, ALoginThatFailsNamesTheSourceAndTheDriverManagersWords) {
+  EXPECT_EQ(db.Run("On error call(\"OnErr\")\rSQL login(\"nosuchdsn\";\"\";\"\")\rvOK:=OK"), 9921);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  const std::string texts = JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "9900,9921") << texts;
+  const std::string shown = texts.substr(texts.rfind(',') + 1);
+  EXPECT_NE(shown.find("data source \"nosuchdsn\": Data source name not found"), std::string::npos) << texts;
 }
 
 }  // namespace

@@ -144,7 +144,10 @@ bool ODBCCommands::Connect(const VString& source, const VString& user, const VSt
     result = fConnection->Connect(source, user, password);
   }
   if (result != 0) {
-    ReportODBCCommandError(kODBCErrConnection, fConnection.get());
+    // A connection string is named by its source or driver alone: it may hold the password.
+    VString named = source;
+    if (source.FindRawString(VString("=")) > 0) fConnection->GetDataSourceName(named);
+    ReportODBCCommandError(kODBCErrConnection, fConnection.get(), named.IsEmpty() ? nullptr : &named);
     return false;
   }
   sWORD mode = 0;

@@ -28,4 +28,5 @@ enum : nexa::sLONG {
 
 // The connection's diagnostics (when given) onto the error stack and its error flag set, then
 // the command error with its message from string list 49.
-void ReportODBCCommandError(nexa::sLONG number, VODBCConnection* connection);
+// A source that could not be connected is named in the error, with its last diagnostic.
+void ReportODBCCommandError(nexa::sLONG number, VODBCConnection* connection, const nexa::VString* source = nullptr);

@@ -64,7 +64,14 @@ bool ODBCDialogSource::FillSourceTables(VQzDialog* dialog) {
   }
   array.SetSelectedElement(selected);
   if (!wanted.IsEmpty() && selected == 1) {
-    ShowAlert(VString("This table does not exist on the data source anymore"), 0);
+    // Which table and which source: a user who typed neither cannot tell otherwise.
+    VString text("This table does not exist on the data source anymore");
+    VString source;
+    if (VODBCConnection* connection = fODBC->HasConnection() ? fODBC->GetConnection() : nullptr)
+      connection->GetDataSourceName(source);
+    text.AppendCString(" (table \"").AppendString(wanted).AppendCString("\", data source \"").AppendString(source);
+    text.AppendCString("\")");
+    ShowAlert(text, 0);
     return false;
   }
   return true;

@@ -40,8 +40,7 @@ run() {  # MODE FOLDER
   # import's booleans that are no dates, are all the run may show.
   [ "$(cat "$work/$2.out")" = "A table with this name already exists.
 Runtime error:
-  The import or export could not be done.
-  2 dates could not be read and were imported empty, the first \"false\" in record 1, field born" ] ||
+  The import or export could not be done. (2 dates could not be read and were imported empty, the first \"false\" in record 1, field born)" ] ||
     { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
   expect_snapshots "$2" import fixedformat windows decimal unix custom bound selectone selecttwo widened rebound boundagain heldrebound delimiters query orderby sorted options exportfields encoding paddings \
     scoreformat formats odbcsource odbcfields xmloptions xmlfields textoptions modetabs formmode takenname newtable replace xmlimport

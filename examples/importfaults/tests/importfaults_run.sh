@@ -2,7 +2,8 @@
 # The import faults sample: built (its form's text that the form's character set cannot keep named
 # by a warning), its files written here (a Latin-1 file, dates that are no dates, a first
 # line of 70,000 characters in an LF file, an LF file read with the Windows line end, a DIF file
-# cut in its last record, names holding line ends in a SYLK file written by gnumeric), then imported by the sample as a user would; the fixed-length file it
+# cut in its last record, names holding line ends in a SYLK file written by gnumeric, an ODBC
+# source of SQLite), then imported by the sample as a user would; the fixed-length file it
 # writes is read by Python as UTF-8 of the widths it asked for.
 #   importfaults_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -28,6 +29,9 @@ open(w + '/lines.csv', 'wb').write(b'"a\nb",1,\r\n"c\r\nd",2,\r\n"e\rf",3,\r\n')
 PY
 # The sheet gnumeric writes of names holding line ends.
 ssconvert "$work/lines.csv" "$work/gnumeric.slk" 2>/dev/null || { echo "ssconvert (gnumeric) is needed"; exit 1; }
+# The ODBC source "faults", an SQLite file of its own.
+use_sqlite_odbc "$work" "$work/odbc.ini"
+printf '[faults]\nDriver=QzSQLite3\nDatabase=%s\n' "$work/faults.db" >"$work/odbc.ini"
 said=$("$qzdeskrun" --display=headless "$work/ImportFaults.QZB" --data "$work/ImportFaults.QZD" 2>"$work/err") ||
   { echo "the run failed:"; cat "$work/err"; exit 1; }
 echo "$said"

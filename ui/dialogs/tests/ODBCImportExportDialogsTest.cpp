@@ -88,6 +88,20 @@ TEST_F(ODBCImportExportDialogs, TheSourcesTablesAreOfferedAndTheChosenOneIsWritt
   EXPECT_EQ(db->Number("vTwice"), 2);
 }
 
+// A table the command names that the source lacks is said with its name and the source's.
+TEST_F(ODBCImportExportDialogs, ATableTheSourceLacksIsNamedWithItsSource) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  ASSERT_EQ(db->Run("SQL login(\"qztest\";\"\";\"\")\nExport ODBC(\"nosuch\")\nvOK:=OK\nSQL logout"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  bool said = false;
+  for (const auto& request : responder.GetRequests())
+    if (request.form == "attention")
+      said = request.Text("mess0").ToUTF8() ==
+             "This table does not exist on the data source anymore (table \"nosuch\", data source \"qztest\")";
+  EXPECT_TRUE(said);
+}
+
 // The menus' ODBC import and export ask for a login first: refused, no dialog shows.
 TEST_F(ODBCImportExportDialogs, ACancelledLoginShowsNoDialog) {
   VQzScriptedDialogResponder responder;
