@@ -1076,11 +1076,11 @@ bool IE::StoreImportRecord(sLONG n) {
     if (item->NamesField()) {
       VDBBaseContext* base = fContext->GetBaseContext();
       VDBTableContext* target = base ? base->GetTableContextByNumber(item->GetTableNumber(), true) : nullptr;
-      if (target) {
-        nexa::VRefPtr<VDataSource_field> field = nexa::VRefPtr<VDataSource_field>::Adopt(
-            new VDataSource_field(target, item->GetFieldNumber(), kDataSourceConvert));
-        field->SetValue(&copy, kDataSourceConvert | 1);
-      }
+      // Straight into the new record, converted to the field's kind, as a field's data source
+      // would write it: one made for each value was a tenth of an import.
+      if (target) target->LoadPositionedRecord();
+      if (VDBRecord* record = target ? target->GetCurrentRecord() : nullptr)
+        record->SetFieldValue(item->GetFieldNumber(), &copy, kDataSourceConvert | 1);
     } else if (!item->GetName().IsEmpty()) {
       nexa::VRefPtr<VDataSource_variable> variable = nexa::VRefPtr<VDataSource_variable>::Adopt(
           new VDataSource_variable(fContext, 1, item->GetName(), kDataSourceConvert));

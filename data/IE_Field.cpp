@@ -10,6 +10,7 @@
 #include "data/IE_Settings.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VDataSource_field.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -242,9 +243,15 @@ bool IE_Field::IsBooleanText(const VString& text, bool value) const {
     if (semicolon == std::string::npos) return false;
     return text.ToUTF8() == (value ? format.substr(0, semicolon) : format.substr(semicolon + 1));
   }
+  // The words are looked up once a column: each value of an import asked the string lists twice.
+  if (!fBooleanWordsKnown) {
+    fBooleanWords[0] = IEBooleanWord(false);
+    fBooleanWords[1] = IEBooleanWord(true);
+    fBooleanWordsKnown = true;
+  }
   return text.EqualToString(VString(value ? "TRUE" : "FALSE"), false) ||
          text.EqualToString(VString(value ? "VRAI" : "FAUX"), false) ||
-         text.EqualToString(VString(value ? "1" : "0"), false) || text.EqualToString(IEBooleanWord(value), false);
+         text.EqualToString(VString(value ? "1" : "0"), false) || text.EqualToString(fBooleanWords[value ? 1 : 0], false);
 }
 
 void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString& out, sLONG row, bool asAlpha,
@@ -485,12 +492,17 @@ void IE_CritField::LoadValue(sLONG row) {
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   VDBTableContext* table = base ? base->GetTableContextByNumber(fItem->GetTableNumber(), true) : nullptr;
   if (!table) return;
-  nexa::VRefPtr<VDataSource_field> source =
-      nexa::VRefPtr<VDataSource_field>::Adopt(new VDataSource_field(table, fItem->GetFieldNumber(), kDataSourceConvert));
+  // The loaded record's value goes straight into the column: a data source made for each value,
+  // and the copy of the value it kept, were a fifth of an export.
+  table->LoadPositionedRecord();
+  VDBRecord* record = table->GetCurrentRecord();
+  if (!record) return;
   ValueCell value = UndefinedIECell();
-  if (source->GetValue(&value) != 0) return;
-  ValueCell copy = UndefinedIECell();
-  if (CopyValueCell(&value, &copy)) TakeValueAt(row, &copy);
+  if (record->GetFieldValue(fItem->GetFieldNumber(), 0, &value) != 0) {
+    ClearValueCell(&value);
+    return;
+  }
+  TakeValueAt(row, &value);
 }
 
 void IE_VarField::LoadValue(sLONG row) {

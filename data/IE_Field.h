@@ -117,6 +117,9 @@ class IE_Field : public nexa::VObject {
   uint8_t fKind = VT_UNDEFINED;
   nexa::sWORD fWidth = 0;
   nexa::VString fDisplayFormat;
+  // The language's words for false and true, found on first use.
+  mutable nexa::VString fBooleanWords[2];
+  mutable bool fBooleanWordsKnown = false;
   nexa::VString fTitle;
   nexa::sWORD fFormatNumber = 0;
   std::vector<ValueCell> fRows;
