@@ -9,6 +9,7 @@
 #include "reports/VQzPrintManager.h"
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
 #include "reports/quick_report/editor/CQR_BuilderXView.h"
+#include "reports/quick_report/editor/CQR_VFrameTextEdit.h"
 #include "reports/quick_report/editor/VQz_Package.h"
 #include "reports/quick_report/editor/CQR_BLVColumnArray.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
@@ -391,6 +392,11 @@ void CQR_BuilderPlugin::EndTextEdit() {
   if (CQR_BuilderView* view = GetCurrentView()) view->EndTextEdit();
 }
 
+bool CQR_BuilderPlugin::IsEditingText() const {
+  CQR_BuilderView* view = GetCurrentView();
+  return view && view->IsEditingText();
+}
+
 sLONG CQR_BuilderPlugin::TakeDropTarget() {
   CQR_BuilderView* view = GetCurrentView();
   return view ? view->TakeDropTarget() : 0;
@@ -519,6 +525,7 @@ void CQR_BuilderPlugin::HandleAreaEvent(QzAreaEventBlock& block) {
     // that the moves and the release of the button carry on.
     const sLONG x = event.whereH - block.rect[1], y = event.whereV - block.rect[0];
     fAreaResize.reset();
+    if ((event.modifiers & (QZ_AREA_MOD_RIGHT_BUTTON | QZ_AREA_MOD_CONTROL)) && view->EditorContextClick(x, y)) return;
     if (StartAreaResize(x, y)) return;
     oldbox::VClic click(x, y, false, (event.modifiers & QZ_AREA_MOD_DOUBLE_CLICK) ? 2 : 1);
     view->MouseDown(click);
@@ -528,12 +535,19 @@ void CQR_BuilderPlugin::HandleAreaEvent(QzAreaEventBlock& block) {
     fResizeX = x, fResizeY = y;
     if (event.what == QZ_AREA_MOUSE_UP) fAreaResize.reset();
   } else if (event.what == QZ_AREA_KEY || event.what == 5) {
-    // Typing goes to the cell being edited; other keys stay the form's (tab and enter were
-    // taken before: they end the edit).
-    oldbox::VKeyEventRecord key{};
-    key.fWhat = sWORD(event.what);
-    key.fMessage = sLONG(event.message);
-    if (!view->EditKey(key)) event.message = QZ_AREA_NOT_HANDLED;
+    // Typing goes to the cell being edited, as the characters typed; other keys stay the form's
+    // (tab, enter and return were taken before: they end the edit). A function key types nothing.
+    const sWORD modifiers = sWORD(event.modifiers & (QZ_AREA_MOD_COMMAND | QZ_AREA_MOD_SHIFT | QZ_AREA_MOD_OPTION));
+    if ((event.message & QZ_AREA_KEY_FUNCTION) || event.message < 0 || event.message > 0xFFFF ||
+        !view->EditKey(UniChar(event.message), modifiers))
+      event.message = QZ_AREA_NOT_HANDLED;
+  } else if (event.what >= QZ_AREA_UNDO && event.what <= QZ_AREA_SELECT_ALL) {
+    // The form's edit commands (its menu's, its shortcuts') are the cell's while one is edited.
+    if (!view->EditCommand(CQR_VFrameTextEdit::kUndo + (event.what - QZ_AREA_UNDO))) event.message = QZ_AREA_NOT_HANDLED;
+  } else if (event.what == QZ_AREA_DESELECTED) {
+    // The focus leaves the area (to another object, or the entry is accepted): the cell's edit is
+    // kept, as a field's is.
+    view->EndTextEdit();
   } else if (event.what == QZ_AREA_IDLE) {
     view->Idle(false);
   }

@@ -138,6 +138,7 @@ class CQR_BuilderPlugin {
   void ShowViewForKind(nexa::sLONG kind);
   // Ends cell editing in the current view.
   void EndTextEdit();
+  bool IsEditingText() const;
   // The drop position noted by the last drag of a field over the current view (0 for none).
   nexa::sLONG TakeDropTarget();
   // A field dropped on the current view where the last drag noted: a new column or the

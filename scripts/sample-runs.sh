@@ -287,3 +287,21 @@ expect_idle() {  # PID WHAT
   fi
   echo "idle run used $used ticks in 5 seconds"
 }
+
+# Whether the X clipboard comes to hold TEXT, read by xclip while the program PID runs (it copied
+# and waits, the clipboard its own), up to 30 s; PID is ended then. What it last held is in
+# $x_clipboard.
+x_clipboard=
+x_clipboard_holds() {  # PID TEXT
+  local pid=$1 text=$2
+  x_clipboard=
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    x_clipboard=$(timeout 2 xclip -selection clipboard -o 2>/dev/null || true)
+    [ "$x_clipboard" = "$text" ] && break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  [ "$x_clipboard" = "$text" ]
+}

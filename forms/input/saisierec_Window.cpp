@@ -182,8 +182,11 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
   if (!AcceptsEvents(false) || !IsEntryEnabled()) return false;
   if (HandleHelpKey(event)) return true;
   // An object in the middle of an entry of its own (a list box cell) keeps the keys that end it.
-  if (VFormObject* focus = ObjectOf(GetCurrentObject()); focus && focus->KeepsKey(sLONG(event->GetKeyCode())))
-    return focus->HandleKeyDown(FormKeyOf(event));
+  // Escape it does not take is the form's all the same.
+  if (VFormObject* focus = ObjectOf(GetCurrentObject()); focus && focus->KeepsKey(sLONG(event->GetKeyCode()))) {
+    const bool handled = focus->HandleKeyDown(FormKeyOf(event));
+    if (handled || event->GetKeyCode() != kKeyEscape) return handled;
+  }
   if (HandleShortcutKey(event)) return true;
   const uLONG key = event->GetKeyCode();
   const uLONG modifiers = event->GetModifiers() & kKeyModifiers;

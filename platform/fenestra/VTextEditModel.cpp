@@ -246,6 +246,19 @@ bool VTextEditModel::Redo(sLONG& selStart, sLONG& selEnd) {
   return true;
 }
 
+void VTextEditModel::JoinStepsSince(size_t mark) {
+  if (fDone != fHistory.size() || mark + 1 >= fDone) return;
+  for (size_t i = mark + 1; i < fDone; ++i)
+    if (!fHistory[i].removed.IsEmpty() || !fHistory[i].inserted.IsEmpty()) return;
+  Step& first = fHistory[mark];
+  const Step& last = fHistory[fDone - 1];
+  first.stylesAfter = last.stylesAfter;
+  first.refsAfter = last.refsAfter;
+  first.parasAfter = last.parasAfter;
+  fHistory.resize(mark + 1);
+  fDone = fHistory.size();
+}
+
 void VTextEditModel::ResetUndoRedo() {
   fHistory.clear();
   fDone = 0;

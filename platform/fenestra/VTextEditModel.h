@@ -63,6 +63,11 @@ class VTextEditModel {
   bool Undo(sLONG& selStart, sLONG& selEnd);
   bool Redo(sLONG& selStart, sLONG& selEnd);
   void ResetUndoRedo();
+  // The steps made since the history stood at `mark` (an earlier GetUndoMark) become one, when
+  // only the first of them changed the text and the others restyled it: an undo then takes back
+  // a styled insertion whole.
+  size_t GetUndoMark() const { return fDone; }
+  void JoinStepsSince(size_t mark);
   // The next typing starts a new undo step.
   void BreakTyping() { fTyping = false; }
   // Grows with every change of the text or its styles.

@@ -69,6 +69,45 @@ CQR_BuilderPlugin* OpenArea(QzHandle& package, AreaCall& area) {
   return VQz_Package::FindArea(area.Reference());
 }
 
+// An area opened with columns of these titles, 80 pixels wide: its list view, laid out.
+CQR_BuilderListView* OpenAreaWithColumns(QzHandle& package, AreaCall& area, const std::vector<const char*>& titles) {
+  CQR_BuilderPlugin* editor = OpenArea(package, area);
+  if (!editor) return nullptr;
+  for (const char* title : titles) {
+    CQR_Column column;
+    column.title = VString(title);
+    column.width = 80;
+    editor->GetDocument().GetColumns().push_back(column);
+  }
+  editor->GetListView()->Refresh();
+  return editor->GetListView();
+}
+
+// A press on a cell of the area's list view, as the host sends it.
+void PressCell(QzHandle& package, AreaCall& area, CQR_BuilderListView* view, sLONG column, sLONG line) {
+  sLONG rect[4];
+  view->GetGrid().CellRect(column, line, rect);
+  area.event = QzAreaEvent{};
+  area.event.what = QZ_AREA_MOUSE_DOWN;
+  area.event.whereH = int16_t(area.rect[1] + rect[0] + 5);
+  area.event.whereV = int16_t(area.rect[0] + view->GetRulerHeight() + rect[1] + 5);
+  QzAreaEventBlock block = area.Block();
+  int32_t result = 0;
+  QuickReportPluginEntry(1, &block, &package, &result);
+}
+
+// A key as the host sends it: what the area answered.
+int64_t SendKey(QzHandle& package, AreaCall& area, char16_t character, uint16_t modifiers = 0) {
+  area.event = QzAreaEvent{};
+  area.event.what = QZ_AREA_KEY;
+  area.event.message = character;
+  area.event.modifiers = modifiers;
+  QzAreaEventBlock block = area.Block();
+  int32_t result = 0;
+  QuickReportPluginEntry(1, &block, &package, &result);
+  return area.event.message;
+}
+
 // An editor frame of an area on no table, with columns titled as given.
 std::unique_ptr<CQR_BuilderPlugin> NewEditor(const std::vector<const char*>& titles, sLONG kind = 0) {
   AreaCall area;
@@ -353,37 +392,16 @@ TEST(QuickReportEditor, AFormsAreaEditsACellsTextInPlace) {
   QzHandle package = nullptr;
   int32_t result = 0;
   AreaCall area;
-  CQR_BuilderPlugin* editor = OpenArea(package, area);
-  ASSERT_NE(editor, nullptr);
-  auto& columns = editor->GetDocument().GetColumns();
-  for (const char* title : {"Name", "Note"}) {
-    CQR_Column column;
-    column.title = VString(title);
-    column.width = 80;
-    columns.push_back(column);
-  }
+  CQR_BuilderListView* view = OpenAreaWithColumns(package, area, {"Name", "Note"});
+  ASSERT_NE(view, nullptr);
+  auto& columns = view->GetDocument().GetColumns();
   columns[0].data = VString("[People]Name");
-  CQR_BuilderListView* view = editor->GetListView();
   view->Refresh();
-  const auto press = [&](sLONG column, sLONG line) {
-    sLONG rect[4];
-    view->GetGrid().CellRect(column, line, rect);
-    area.event = QzAreaEvent{};
-    area.event.what = QZ_AREA_MOUSE_DOWN;
-    area.event.whereH = int16_t(area.rect[1] + rect[0] + 5);
-    area.event.whereV = int16_t(area.rect[0] + view->GetRulerHeight() + rect[1] + 5);
-    QzAreaEventBlock block = area.Block();
-    QuickReportPluginEntry(1, &block, &package, &result);
-  };
+  const auto press = [&](sLONG column, sLONG line) { PressCell(package, area, view, column, line); };
   const auto type = [&](const std::string& keys) {
-    for (char key : keys) {
-      area.event = QzAreaEvent{};
-      area.event.what = QZ_AREA_KEY;
-      area.event.message = uint8_t(key);
-      QzAreaEventBlock block = area.Block();
-      QuickReportPluginEntry(1, &block, &package, &result);
-    }
-    return area.event.message;
+    int64_t answer = 0;
+    for (char key : keys) answer = SendKey(package, area, char16_t(uint8_t(key)));
+    return answer;
   };
   const auto typed = [&] {
     VString text;
@@ -442,6 +460,143 @@ TEST(QuickReportEditor, AFormsAreaEditsACellsTextInPlace) {
   QuickReportPluginEntry(-2, nullptr, &package, &result);
 }
 
+// The keys a form hands a cell edited in its area (UTF-16 characters, the control codes, Ctrl as
+// the command modifier) and the ways the edit ends: what the title keeps, and whether the cell is
+// still edited. Keys the edit takes are never the form's.
+TEST(QuickReportEditor, ACellEditedInAnAreaKeepsWhatItsKeysMade) {
+  constexpr uint16_t kCtrl = QZ_AREA_MOD_COMMAND | QZ_AREA_MOD_CONTROL, kShift = QZ_AREA_MOD_SHIFT;
+  // A key, or (what) one of the form's edit commands.
+  struct Key {
+    char16_t character;
+    uint16_t modifiers = 0;
+    uint16_t what = 0;
+  };
+  // 0 for no end; QZ_AREA_DESELECTED for the focus leaving the area.
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    uint16_t ending;
+    const char* title;
+    bool editing;
+  };
+  const auto text = [](std::u16string_view typed) {
+    std::vector<Key> keys;
+    for (char16_t c : typed) keys.push_back({c});
+    return keys;
+  };
+  const auto join = [](std::vector<Key> a, const std::vector<Key>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Key> copyToEnd = {{u'a', kCtrl}, {u'c', kCtrl}, {4}};
+  const Case cases[] = {
+      {"beyond the Mac set, then enter", join(text(u"Zo\u00EB\u20AC\u03A9\u65E5"), {{3}}), 0,
+       "Zo\u00EB\u20AC\u03A9\u65E5", false},
+      {"low bytes of tab and enter are characters", text(u"\u0109\u0103"), 0, "Name", true},
+      {"return stores", join(text(u"ab"), {{13}}), 0, "ab", false},
+      {"the focus leaving stores", text(u"ab"), QZ_AREA_DESELECTED, "ab", false},
+      {"escape drops the cell's edit only", join(text(u"ab"), {{27}}), 0, "Name", false},
+      {"select all, copy, paste twice", join(copyToEnd, {{u'v', kCtrl}, {u'v', kCtrl}}), QZ_AREA_DESELECTED,
+       "NameNameName", false},
+      {"undo takes the last paste back", join(copyToEnd, {{u'v', kCtrl}, {u'v', kCtrl}, {u'z', kCtrl}}),
+       QZ_AREA_DESELECTED, "NameName", false},
+      {"redo puts it again", join(copyToEnd, {{u'v', kCtrl}, {u'z', kCtrl}, {u'z', kCtrl | kShift}}),
+       QZ_AREA_DESELECTED, "NameName", false},
+      {"shift types capitals", {{u'Q', kShift}}, QZ_AREA_DESELECTED, "Q", false},
+      {"copied and pasted beyond the Mac set",
+       join(text(u"\u65E5\u00EB"), {{u'a', kCtrl}, {u'c', kCtrl}, {4}, {u'v', kCtrl}}), QZ_AREA_DESELECTED,
+       "\u65E5\u00EB\u65E5\u00EB", false},
+      {"the form's edit commands",
+       {{0, 0, QZ_AREA_SELECT_ALL}, {0, 0, QZ_AREA_COPY}, {4}, {0, 0, QZ_AREA_PASTE}, {0, 0, QZ_AREA_PASTE},
+        {0, 0, QZ_AREA_UNDO}},
+       QZ_AREA_DESELECTED, "NameName", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QzHandle package = nullptr;
+    int32_t result = 0;
+    AreaCall area;
+    CQR_BuilderListView* view = OpenAreaWithColumns(package, area, {"Name"});
+    ASSERT_NE(view, nullptr);
+    auto& columns = view->GetDocument().GetColumns();
+    PressCell(package, area, view, 1, 1);
+    PressCell(package, area, view, 1, 1);
+    ASSERT_TRUE(view->IsEditingText());
+    for (const Key& key : c.keys) {
+      if (key.what) Send(package, area, key.what);
+      const int64_t answer = key.what ? area.event.message : SendKey(package, area, key.character, key.modifiers);
+      EXPECT_NE(answer, QZ_AREA_NOT_HANDLED) << int(key.character) << " " << key.what;
+    }
+    if (c.ending) Send(package, area, c.ending);
+    EXPECT_EQ(view->IsEditingText(), c.editing);
+    EXPECT_EQ(columns[0].title.ToUTF8(), VString(c.title).ToUTF8());
+    Send(package, area, QZ_AREA_CLOSE);
+    QuickReportPluginEntry(-2, nullptr, &package, &result);
+  }
+}
+
+// The cell edited in an area shows its text chosen (the highlight behind it), then its caret
+// after End, in the editor's size: the text as tall as the other cells' of its line.
+TEST(QuickReportEditor, ACellEditedInAnAreaShowsItsSelectionAndCaret) {
+  QzHandle package = nullptr;
+  int32_t result = 0;
+  AreaCall area;
+  CQR_BuilderListView* view = OpenAreaWithColumns(package, area, {"Name", "Name"});
+  ASSERT_NE(view, nullptr);
+  constexpr int32_t kWidth = 300, kHeight = 120;
+  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+  const auto draw = [&] {
+    QzAreaOffscreen offscreen{pixels.data(), kWidth, kWidth, kHeight};
+    area.event = QzAreaEvent{};
+    area.event.what = QZ_AREA_UPDATE;
+    area.event.picture = &offscreen;
+    QzAreaEventBlock update = area.Block();
+    QuickReportPluginEntry(1, &update, &package, &result);
+  };
+  sLONG cells[2][4];
+  view->GetGrid().CellRect(1, 1, cells[0]);
+  view->GetGrid().CellRect(2, 1, cells[1]);
+  const sLONG ruler = view->GetRulerHeight();
+  // The rows a cell has ink on, and the longest run of ink down one of its columns.
+  struct Ink {
+    sLONG top = -1, bottom = -1, run = 0;
+    bool highlight = false;
+  };
+  const auto ink = [&](const sLONG cell[4]) {
+    Ink out;
+    for (sLONG x = cell[0] + 2; x < cell[0] + cell[2] - 1 && x < kWidth; ++x) {
+      sLONG run = 0;
+      for (sLONG y = cell[1] + ruler + 1; y < cell[1] + ruler + cell[3] && y < kHeight; ++y) {
+        const uint32_t p = pixels[size_t(y) * kWidth + size_t(x)];
+        const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+        out.highlight = out.highlight || b - r > 40;
+        run = r < 100 ? run + 1 : 0;
+        out.run = std::max(out.run, run);
+        if (r < 100) {
+          if (out.top < 0 || y < out.top) out.top = y;
+          out.bottom = std::max(out.bottom, y);
+        }
+      }
+    }
+    return out;
+  };
+  PressCell(package, area, view, 1, 1);
+  PressCell(package, area, view, 1, 1);
+  ASSERT_TRUE(view->IsEditingText());
+  draw();
+  const Ink chosen = ink(cells[0]), other = ink(cells[1]);
+  EXPECT_TRUE(chosen.highlight) << "the text is chosen";
+  EXPECT_FALSE(other.highlight);
+  EXPECT_EQ(chosen.bottom - chosen.top, other.bottom - other.top) << "the same text as tall as the next cell's";
+  SendKey(package, area, 4);
+  draw();
+  const Ink caret = ink(cells[0]);
+  EXPECT_FALSE(caret.highlight) << "nothing chosen after End";
+  EXPECT_GT(caret.run, other.run) << "the caret, a line's height, taller than any letter";
+  Send(package, area, QZ_AREA_CLOSE);
+  QuickReportPluginEntry(-2, nullptr, &package, &result);
+}
+
 // A cross table edits its two titles in place, and only those: a second click on the reference
 // of the values across the top chooses it again and edits nothing.
 TEST(QuickReportEditor, ACrossTableEditsItsTitlesInPlace) {
@@ -461,19 +616,11 @@ TEST(QuickReportEditor, ACrossTableEditsItsTitlesInPlace) {
     press(index);
     EXPECT_EQ(view->IsEditingText(), index == 2) << index;
   }
-  for (char key : std::string("Sales")) {
-    oldbox::VKeyEventRecord record{};
-    record.fWhat = 3;
-    record.fMessage = uint8_t(key);
-    EXPECT_TRUE(view->EditKey(record));
-  }
+  for (char key : std::string("Sales")) EXPECT_TRUE(view->EditKey(UniChar(key), 0));
   editor->EndTextEdit();
   EXPECT_FALSE(view->IsEditingText());
   EXPECT_EQ(view->GetCellText(2).ToUTF8(), "Sales");
-  oldbox::VKeyEventRecord record{};
-  record.fWhat = 3;
-  record.fMessage = 'x';
-  EXPECT_FALSE(view->EditKey(record)) << "nothing edited";
+  EXPECT_FALSE(view->EditKey(u'x', 0)) << "nothing edited";
 }
 
 TEST(QuickReportEditor, ListGridHitsAndFieldDrops) {

@@ -54,14 +54,6 @@ rm -f "$work/Texts.QZD"*
 "$qzdeskrun" --x11 --events "$sample/tests/clipboard.events" "$work/Texts.QZB" --data "$work/Texts.QZD" \
   >"$work/clip.out" 2>"$work/clip.err" &
 pid=$!
-clip=
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  clip=$(timeout 2 xclip -selection clipboard -o 2>/dev/null || true)
-  [ "$clip" = "Hello there" ] && break
-  sleep 0.1
-done
-kill -KILL "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-[ "$clip" = "Hello there" ] || { echo "the X clipboard held \"$clip\", not the copied text"; cat "$work/clip.err"; exit 1; }
+x_clipboard_holds "$pid" "Hello there" ||
+  { echo "the X clipboard held \"$x_clipboard\", not the copied text"; cat "$work/clip.err"; exit 1; }
 echo "x11 clipboard read by xclip"

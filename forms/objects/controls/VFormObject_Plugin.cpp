@@ -703,7 +703,9 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
 bool VFormObject_Plugin::KeepsKey(sLONG key) const {
   // An editor's area takes Tab, Return, Escape and the shortcuts as any other key.
   if (fInProcess) return fInitialised;
-  return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter);
+  // Escape is offered to an area of the host's block first: it may end an entry of its own (a
+  // cell edited in place); one it does not take cancels the form's entry as ever.
+  return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter || (fBlockArea && key == kKeyEscape));
 }
 
 bool VFormObject_Plugin::DoComposition(const VString& text, sLONG caret) {

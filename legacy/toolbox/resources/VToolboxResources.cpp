@@ -252,6 +252,11 @@ void OpenToolboxResources() {
   const std::vector<uBYTE> docked = MakeTextMenu({{"Hide", 31}, {"Tool bars...", 33}});
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9000, nullptr, floating.data(), sLONG(floating.size()));
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9001, nullptr, docked.data(), sLONG(docked.size()));
+  // The pop-up menu of a text frame editing in place (a report's cell): its commands 5401 to 5406
+  // are the frame's.
+  const std::vector<uBYTE> editing = MakeTextMenu(
+      {{"Undo", 5401}, {"Cut", 5402}, {"Copy", 5403}, {"Paste", 5404}, {"Clear", 5405}, {"Select All", 5406}});
+  gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 540, nullptr, editing.data(), sLONG(editing.size()));
   AddMarkIcons(*gToolboxFile);
   AddProgramIcons(*gToolboxFile);
   const std::vector<uBYTE> dragCursor = MakeDragCursor();

@@ -491,7 +491,7 @@ void CTxtWinHost::RefreshCaret() {
 
 bool CTxtWinHost::DrawInto(HDC dc, const RECT& bounds, const RECT* update) {
   // Devices here are never mirrored: the bounds are drawn as given.
-  if (services) services->TxDraw(DVASPECT_CONTENT, dc, &bounds, update, window ? TXTVIEW_ACTIVE : TXTVIEW_INACTIVE);
+  if (services) services->TxDraw(DVASPECT_CONTENT, dc, &bounds, update, window || drawnActive ? TXTVIEW_ACTIVE : TXTVIEW_INACTIVE);
   return true;
 }
 

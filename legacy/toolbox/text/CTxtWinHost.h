@@ -98,6 +98,8 @@ class CTxtWinHost final : public ITextHost, public ITextEditControl {
   bool HitTest(const RECT* rect, POINT point);
   void RefreshCaret();
   bool DrawInto(HDC dc, const RECT& bounds, const RECT* update);
+  // Drawn as the view that has the keys (its caret and selection), windowless as it may be.
+  void SetDrawnActive(bool flag) { drawnActive = flag; }
   void DrawSunkenBorder(HWND window, HDC dc);
   IMyDropTarget* GetDropTarget() const { return dropTarget; }
   ITextServices* GetServices() const { return services; }
@@ -130,6 +132,7 @@ class CTxtWinHost final : public ITextHost, public ITextEditControl {
   TextHostNotifyProc notify = nullptr;
   int refCount = 0;
   HWND window = nullptr;
+  bool drawnActive = false;
   HWND dialogWindow = nullptr;
   ITextServices* services = nullptr;
   DWORD style = 0;

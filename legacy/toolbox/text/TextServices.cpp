@@ -468,6 +468,7 @@ class CTextServicesImpl final : public ITextServices {
       Changed();
       return;
     }
+    const size_t mark = fModel.GetUndoMark();
     Replace(start, end, text, false);
     const sLONG at = std::clamp<sLONG>(start, 0, fModel.GetLength());
     if (fRich) {
@@ -493,6 +494,7 @@ class CTextServicesImpl final : public ITextServices {
       std::sort(refs.begin(), refs.end(), [](const auto& x, const auto& y) { return x.begin < y.begin; });
       fModel.SetReferences(refs);
     }
+    fModel.JoinStepsSince(mark);
     Changed();
   }
   // RTF read into [start, end); RTF that does not read goes in as its text, so nothing is lost.
@@ -1160,7 +1162,10 @@ void CTextServicesImpl::Paste() {
   if (!scrap) return;
   const nexa::ScrapKind kind = nexa::VScrapKindManager::Get()->GetCode(VString("text/rtf"));
   std::vector<uint8_t> rtf;
-  if (fRich && scrap->GetData(kind, rtf) && !rtf.empty()) {
+  // Only RTF is taken as RTF: a program may answer any type it is asked for with its plain text
+  // (xclip does), which the text below reads as what it is.
+  static constexpr char kRTFStart[] = "{\\rtf";
+  if (fRich && scrap->GetData(kind, rtf) && rtf.size() >= 5 && std::equal(kRTFStart, kRTFStart + 5, rtf.begin())) {
     const sLONG a = Sorted(true), b = Sorted(false);
     const sLONG before = fModel.GetLength();
     while (!rtf.empty() && rtf.back() == 0) rtf.pop_back();

@@ -47,8 +47,26 @@ std::map<void*, HWND>& ParentWindows() {
   return windows;
 }
 
-// The toolbox's character code of a key: the control codes of the navigation keys, Ctrl with a
-// letter its control character, else the character in the Mac set (its Unicode kept aside).
+// The toolbox's character code of a typed character: Ctrl with a letter its control character,
+// else the character in the Mac set (its Unicode kept aside for the engine, which types that).
+uBYTE CharacterCode(UniChar c, bool control, UniChar& unicode) {
+  unicode = 0;
+  if (control && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return uBYTE(c & 0x1F);
+  if (c < 0x20 || c == 127) return uBYTE(c);
+  unicode = c;
+  if (c < 0x80) return uBYTE(c);
+  if (VIntlMgr* intl = GetDefaultIntlMgr()) {
+    const UniChar* from = &c;
+    uBYTE mac = '?';
+    uBYTE* to = &mac;
+    intl->UniCharToMac(&from, &to);
+    return mac;
+  }
+  return '?';
+}
+
+// The toolbox's character code of a key: the control codes of the navigation keys, else that of
+// its character.
 uBYTE ToolboxCode(const VKeySwitch& key, UniChar& unicode) {
   unicode = 0;
   switch (key.GetKeyCode()) {
@@ -68,22 +86,10 @@ uBYTE ToolboxCode(const VKeySwitch& key, UniChar& unicode) {
     case kKeyForwardDelete: return 127;
     default: break;
   }
-  const UniChar c = key.GetCharacter();
   // A plug-in area's key carries Ctrl in modifiers the toolbox's key drops; the tracker of the
   // event holds them.
   const bool control = key.IsCommand() || VMouseTracker::Get().IsControlDown();
-  if (control && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return uBYTE(c & 0x1F);
-  if (c == 8 || c == 13 || c == 9 || c == 127) return uBYTE(c);
-  unicode = c;
-  if (c < 0x80) return uBYTE(c);
-  if (VIntlMgr* intl = GetDefaultIntlMgr()) {
-    const UniChar* from = &c;
-    uBYTE mac = '?';
-    uBYTE* to = &mac;
-    intl->UniCharToMac(&from, &to);
-    return mac;
-  }
-  return '?';
+  return CharacterCode(key.GetCharacter(), control, unicode);
 }
 
 COLORREF FromToolboxColor(uLONG redGreen, uLONG blue) {
@@ -220,9 +226,15 @@ bool VFrameTextEdit::MouseUp(VClic& click) {
   return true;
 }
 
-sLONG VFrameTextEdit::HandleKeyRecord(const VKeyEventRecord& record) {
+sLONG VFrameTextEdit::HandleKeyRecord(const VKeyEventRecord& record, UniChar unicode) {
   if (!fEngine) return 0;
+  // Ctrl with a letter is an edit command: its control code would also be a navigation key's
+  // (Ctrl+A is Home's 1).
+  if ((record.fModifiers & 0x100) && EditShortcut(uBYTE(record.fMessage & 0xFF), (record.fModifiers & 0x200) != 0))
+    return 0;
+  fEngine->replayCharacter = unicode;
   fEngine->HandleKey(record);
+  fEngine->replayCharacter = 0;
   ShowChanges();
   const uBYTE code = uBYTE(record.fMessage & 0xFF);
   switch (code) {
@@ -237,17 +249,48 @@ sLONG VFrameTextEdit::KeyDown(VKeySwitch& key) {
   VKeyEventRecord r{};
   r.fWhat = 3;
   r.fMessage = ToolboxCode(key, unicode);
-  r.fModifiers = sWORD((key.IsShift() ? 0x200 : 0) | (key.IsCommand() ? 0x100 : 0) | (key.IsOption() ? 0x800 : 0));
-  if (fEngine) fEngine->replayCharacter = unicode;
-  const sLONG result = HandleKeyRecord(r);
-  if (fEngine) fEngine->replayCharacter = 0;
-  return result;
+  const bool control = key.IsCommand() || VMouseTracker::Get().IsControlDown();
+  r.fModifiers = sWORD((key.IsShift() ? 0x200 : 0) | (control ? 0x100 : 0) | (key.IsOption() ? 0x800 : 0));
+  return HandleKeyRecord(r, unicode);
+}
+
+sLONG VFrameTextEdit::HandleCharacter(UniChar character, sWORD modifiers) {
+  VKeyEventRecord r{};
+  r.fWhat = 3;
+  r.fModifiers = modifiers;
+  UniChar unicode = 0;
+  r.fMessage = CharacterCode(character, (modifiers & 0x100) != 0, unicode);
+  return HandleKeyRecord(r, unicode);
+}
+
+bool VFrameTextEdit::EditShortcut(uBYTE code, bool shift) {
+  switch (code) {
+    case 1: SelectAll(); break;
+    case 3: Copy(); break;
+    case 22: Paste(); break;
+    case 24: Cut(); break;
+    case 26:
+      if (shift) Redo();
+      else Undo();
+      break;
+    case 25: Redo(); break;
+    default: return false;
+  }
+  ShowChanges();
+  return true;
 }
 
 void VFrameTextEdit::LoseFocus(VFrame* next) {
   VFrame::LoseFocus(next);
   if (fSavedTransparent) SetProperty(0x40, true);
   if (fEngine) fEngine->SetFocused(false);
+}
+
+void VFrameTextEdit::SetEngineFocused(bool flag) {
+  if (!fEngine) return;
+  if (fEngine->host) fEngine->host->SetDrawnActive(flag);
+  fEngine->Send(flag ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  ShowChanges();
 }
 
 void VFrameTextEdit::TakeFocus() {

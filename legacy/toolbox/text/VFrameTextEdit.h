@@ -65,6 +65,10 @@ class VFrameTextEdit : public VFrame {
   void TakeFocus() override;
   void Idle(bool mouseDown) override;
   void SetHidden(bool flag) override;
+  // A frame drawn into a window that is not its own (a plug-in area's) cannot take the window
+  // server's focus: its engine is told it has, or no longer has, the keys, so that it shows its
+  // caret and its selection while it takes them.
+  void SetEngineFocused(bool flag);
   // Drags of the toolbox (and the host's, which arrive as such) offering text reach the engine's
   // window as drags of text and RTF: its drop target offers them to the owner, else inserts.
   // None while the engine takes no drops or is read-only.
@@ -72,8 +76,13 @@ class VFrameTextEdit : public VFrame {
   void DragTrack(VDragger& dragger, sLONG x, sLONG y, sLONG phase, VObject* info) override;
   void Drop(VDragger& dragger, sLONG x, sLONG y, VObject* info) override;
 
-  // The key as the engine replays it (the toolbox's record of it).
-  sLONG HandleKeyRecord(const VKeyEventRecord& record);
+  // The key as the engine replays it (the toolbox's record of it, its character code in the Mac
+  // set); unicode, when given, is the character typed, which the engine types instead.
+  sLONG HandleKeyRecord(const VKeyEventRecord& record, UniChar unicode = 0);
+  // A key given by its UTF-16 character (or one of the toolbox's control codes: the arrows 28 to
+  // 31, Home 1, End 4, backspace 8, delete 127...) and the toolbox's modifiers (0x100 the
+  // command key, Ctrl here, 0x200 shift, 0x800 option).
+  sLONG HandleCharacter(UniChar character, sWORD modifiers);
 
   // ---- Text.
   virtual sLONG GetText(std::u16string& out, sLONG from = 0, sLONG to = -1);
@@ -173,6 +182,8 @@ class VFrameTextEdit : public VFrame {
 
  private:
   win32::RECT EngineRect() const;
+  // Ctrl+A, C, V, X, Z, Y (their control codes; shift with Z redoes): false for another code.
+  bool EditShortcut(uBYTE code, bool shift);
   void ShowChanges();
   sLONG GetStyleFlag(sWORD& flag, sLONG scope, int which);
   void SetStyleFlag(bool flag, sLONG scope, int which);

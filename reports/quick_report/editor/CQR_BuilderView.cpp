@@ -5,6 +5,7 @@
 
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/views/VClic.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
 #include "reports/quick_report/editor/CQR_AutoFormatDelegate.h"
@@ -88,7 +89,8 @@ void CQR_BuilderView::ShowTextEditor(sLONG column, sLONG line, const sLONG rect[
   PlaceTextEditor(rect);
   fTextEdit->SetTextFromString(text);
   if (!fontName.IsEmpty()) fTextEdit->SetFontName(fontName.ToUTF8().c_str(), 0);
-  if (size > 0) fTextEdit->SetFontSize(double(CQR_VFrameTextEdit::PointsToPixels(size)), 0);
+  // The cell's size as pixels of the screen, which the engine takes in points of the screen.
+  if (size > 0) fTextEdit->SetFontSize(CQR_VFrameTextEdit::PixelsToPoints(CQR_VFrameTextEdit::PointsToPixels(size)), 0);
   fTextEdit->SetBold((style & 1) != 0, 0);
   fTextEdit->SetItalic((style & 2) != 0, 0);
   fTextEdit->SetUnderline((style & 4) != 0, 0);
@@ -97,6 +99,8 @@ void CQR_BuilderView::ShowTextEditor(sLONG column, sLONG line, const sLONG rect[
   fTextEdit->SetHidden(false);
   fEditedColumn = column, fEditedLine = line;
   fTextEdit->RequestFocus();
+  // The view is drawn in its area, which has the keys while a cell is edited.
+  fTextEdit->SetEngineFocused(true);
   Invalidate(1);
 }
 
@@ -109,9 +113,34 @@ bool CQR_BuilderView::PlaceTextEditor(const sLONG rect[4]) {
   return true;
 }
 
-bool CQR_BuilderView::EditKey(const oldbox::VKeyEventRecord& key) {
+bool CQR_BuilderView::EditKey(UniChar character, sWORD modifiers) {
   if (!IsEditingText()) return false;
-  fTextEdit->HandleKeyRecord(key);
+  if (character == 27) CancelTextEdit();
+  else fTextEdit->HandleCharacter(character, modifiers);
+  Invalidate(1);
+  return true;
+}
+
+bool CQR_BuilderView::EditCommand(sLONG command) {
+  if (!IsEditingText()) return false;
+  fTextEdit->Notify(nullptr, command, nullptr);
+  Invalidate(1);
+  return true;
+}
+
+void CQR_BuilderView::CancelTextEdit() { CQR_BuilderView::EndTextEdit(); }
+
+bool CQR_BuilderView::EditorContextClick(sLONG x, sLONG y) {
+  if (!IsEditingText()) return false;
+  sLONG scrollX = 0, scrollY = 0;
+  GetScrollPosition(scrollX, scrollY);
+  x += scrollX, y += scrollY;
+  if (x < fTextEdit->GetX() || y < fTextEdit->GetY() || x >= fTextEdit->GetX() + fTextEdit->GetWidth() ||
+      y >= fTextEdit->GetY() + fTextEdit->GetHeight())
+    return false;
+  oldbox::VClic click(x - fTextEdit->GetX(), y - fTextEdit->GetY());
+  click.fRightButton = true;
+  fTextEdit->ContextClick(click);
   Invalidate(1);
   return true;
 }
@@ -185,6 +214,7 @@ void CQR_BuilderView::UpdateCommands() {}
 void CQR_BuilderView::EndTextEdit() {
   if (IsEditingText()) {
     if (fTextEdit->IsFocused()) fTextEdit->LoseFocus(nullptr);
+    fTextEdit->SetEngineFocused(false);
     fTextEdit->SetProperty(kQrvEditing, false);
     fTextEdit->SetHidden(true);
     Invalidate(1);

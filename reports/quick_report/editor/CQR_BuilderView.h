@@ -75,8 +75,16 @@ class CQR_BuilderView : public oldbox::VScrolledView {
   nexa::sLONG GetEditedColumn() const { return fEditedColumn; }
   nexa::sLONG GetEditedLine() const { return fEditedLine; }
   CQR_VFrameTextEdit* GetTextEditor() const { return fTextEdit; }
-  // A key typed while a cell is edited goes to its text; false when none is edited.
-  bool EditKey(const oldbox::VKeyEventRecord& key);
+  // A key typed while a cell is edited goes to its text (its UTF-16 character or control code,
+  // the toolbox's modifiers); Escape drops the cell's edit. False when none is edited.
+  bool EditKey(nexa::UniChar character, nexa::sWORD modifiers);
+  // One of the editor's edit commands (CQR_VFrameTextEdit::kUndo ...) on the cell being edited;
+  // false when none is edited.
+  bool EditCommand(nexa::sLONG command);
+  // Hides the editor, its text not stored: the cell keeps the text it had.
+  void CancelTextEdit();
+  // A right click at that point of the view: the editor's own menu when it is over the editor.
+  bool EditorContextClick(nexa::sLONG x, nexa::sLONG y);
 
   CQR_BuilderPlugin* GetPlugin() const { return fPlugin; }
   CQR_Document& GetDocument() const;

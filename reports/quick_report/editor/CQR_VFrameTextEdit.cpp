@@ -5,6 +5,8 @@
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "legacy/toolbox/intl/VIntlMgr.h"
+#include "legacy/toolbox/menus/VTextMenu.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "reports/quick_report/editor/CQR_BuilderView.h"
 
@@ -14,6 +16,13 @@ namespace {
 
 // Right-to-left reading, for a system that reads so.
 constexpr uLONG kQrtRightToLeft = 256;
+// The editor's pop-up menu in the toolbox's resources.
+constexpr sWORD kMenuId = 540;
+
+sLONG ScreenDpi() {
+  const sLONG dpi = oldbox::GetScreenResolution();
+  return dpi > 0 ? dpi : 72;
+}
 
 }  // namespace
 
@@ -24,9 +33,33 @@ CQR_VFrameTextEdit::CQR_VFrameTextEdit(CQR_BuilderView* view, uLONG options, sLO
     SetProperty(kQrtRightToLeft, true);
 }
 
-bool CQR_VFrameTextEdit::ContextClick(oldbox::VClic&) {
+bool CQR_VFrameTextEdit::ContextClick(oldbox::VClic& click) {
   // The click is the editor's: the view's own menu does not show over the text being typed.
+  oldbox::VTextMenu menu(this, nullptr, 0, oldbox::GetToolboxResources(), kMenuId);
+  sLONG x = 0, y = 0;
+  GetScreenPosition(x, y);
+  menu.PopUp(x + click.GetX(), y + click.GetY(), false);
   return true;
+}
+
+oldbox::VCommand* CQR_VFrameTextEdit::FindCommand(sLONG number) {
+  if (number < kUndo || number > kSelectAll) return oldbox::VFrameTextEdit::FindCommand(number);
+  for (const auto& command : fCommands)
+    if (command->GetID() == number) return command.get();
+  fCommands.push_back(std::make_unique<oldbox::VCommand>(number));
+  return fCommands.back().get();
+}
+
+intptr_t CQR_VFrameTextEdit::Notify(oldbox::VFrame* sender, sLONG message, void* data) {
+  switch (message) {
+    case kUndo: Undo(); return 1;
+    case kCut: Cut(); return 1;
+    case kCopy: Copy(); return 1;
+    case kPaste: Paste(); return 1;
+    case kClear: Clear(); return 1;
+    case kSelectAll: SelectAll(); return 1;
+    default: return oldbox::VFrameTextEdit::Notify(sender, message, data);
+  }
 }
 
 void CQR_VFrameTextEdit::GetTextAsString(VString& out) {
@@ -39,7 +72,6 @@ void CQR_VFrameTextEdit::SetTextFromString(const VString& text) {
   SetText(std::u16string(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength())));
 }
 
-sLONG CQR_VFrameTextEdit::PointsToPixels(sLONG size) {
-  const sLONG dpi = oldbox::GetScreenResolution();
-  return size * (dpi > 0 ? dpi : 72) / 72;
-}
+sLONG CQR_VFrameTextEdit::PointsToPixels(sLONG size) { return size * ScreenDpi() / 72; }
+
+double CQR_VFrameTextEdit::PixelsToPoints(sLONG pixels) { return pixels * 72.0 / ScreenDpi(); }

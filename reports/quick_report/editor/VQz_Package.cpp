@@ -183,9 +183,10 @@ void DAvoziDorazePackage::Deinit() {
 CQR_BuilderPlugin* DAvoziDorazePackage::DispatchToArea(CQR_BuilderPlugin* frame, QzAreaEventBlock* block) {
   const QzAreaEvent& event = *block->event;
   if (event.what == QZ_AREA_KEY || event.what == 5) {
-    const int64_t key = event.message & 0xFF;
-    // Tab and enter end the cell being edited and stay with the editor.
-    if (key == 9 || key == 3) {
+    // Tab and enter end the cell being edited and stay with the editor, return too while a cell
+    // is edited (the whole message: a character such as U+0109 has a tab's low byte).
+    const int64_t key = event.message;
+    if (key == 9 || key == 3 || (key == 13 && frame->IsEditingText())) {
       frame->EndTextEdit();
       return frame;
     }
