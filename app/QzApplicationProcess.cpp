@@ -446,6 +446,8 @@ sLONG StartWithoutDatabaseProcess(QzDatabaseFiles* outChosen) {
   return CreateLanguageProcess(entry, VString("Application process"), -1, 0, kProcessStack, outChosen, true);
 }
 
+bool IsQuitBegun() { return gQuitBegun; }
+
 sLONG StartQuitProcess() { return CreateLanguageProcess(QuitProcessEntry, VString("Quit process"), -1, 0, kProcessStack, nullptr, true); }
 
 void CloseHostDatabase() {

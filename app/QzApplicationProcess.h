@@ -51,5 +51,7 @@ nexa::sLONG StartQuitProcess();
 // Closes the host database: the program-wide references are cleared and the object released,
 // which runs its close sequence.
 void CloseHostDatabase();
+// The application's quit has begun (its quit process runs).
+bool IsQuitBegun();
 // The host database opened by the application process; null when none is open.
 VQzDatabase_application_impl* GetHostDatabase();

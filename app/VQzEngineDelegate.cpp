@@ -4,7 +4,9 @@
 #include <iterator>
 #include <vector>
 
+#include "app/QzApplicationProcess.h"
 #include "app/QzLegacyToolbox.h"
+#include "app/QzWebServerRun.h"
 #include "app/base/VQzEvent.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VQzWindowManager.h"
@@ -90,6 +92,8 @@ void VQzEngineDelegate::Yield() { YieldToScheduler(); }
 
 oldbox::sLONG VQzEngineDelegate::GetCurrentProcess() { return CurrentProcessNumber(); }
 bool VQzEngineDelegate::ProcessExists(oldbox::sLONG process) { return ::ProcessExists(process); }
+
+bool VQzEngineDelegate::IsQuitOrdered() { return IsStopSignalled() || IsQuitBegun(); }
 
 bool VQzEngineDelegate::IsFormulaTextAllowed(const oldbox::VString& text) {
   nexa::VString formula, kept, why;

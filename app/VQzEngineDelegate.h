@@ -41,6 +41,7 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   oldbox::sLONG GetCurrentProcess() override;
   // Asks the runtime: a task whose process has ended counts as stopped.
   bool ProcessExists(oldbox::sLONG process) override;
+  bool IsQuitOrdered() override;
   bool GetIndexedString(oldbox::sLONG listId, oldbox::sLONG index, oldbox::VString& out) override;
   // The check of formulas typed by users: legacy code runs no other text.
   bool IsFormulaTextAllowed(const oldbox::VString& text) override;

@@ -182,10 +182,9 @@ bool saisierec::HandleKeyDown(VKeyEvent* event) {
   if (!AcceptsEvents(false) || !IsEntryEnabled()) return false;
   if (HandleHelpKey(event)) return true;
   // An object in the middle of an entry of its own (a list box cell) keeps the keys that end it.
-  // Escape it does not take is the form's all the same.
   if (VFormObject* focus = ObjectOf(GetCurrentObject()); focus && focus->KeepsKey(sLONG(event->GetKeyCode()))) {
     const bool handled = focus->HandleKeyDown(FormKeyOf(event));
-    if (handled || event->GetKeyCode() != kKeyEscape) return handled;
+    if (handled || !focus->GivesBackKey(sLONG(event->GetKeyCode()))) return handled;
   }
   if (HandleShortcutKey(event)) return true;
   const uLONG key = event->GetKeyCode();

@@ -145,6 +145,9 @@ class VFormObject : public nexa::VObject {
   // The key goes to the object before the form's own keys (accept, cancel, the default button,
   // moving the focus): an entry of the object's own is open that the key ends or moves.
   virtual bool KeepsKey(nexa::sLONG) const { return false; }
+  // A key it keeps that it did not take is the form's after all (Escape that ends no entry of the
+  // object's own cancels the form's).
+  virtual bool GivesBackKey(nexa::sLONG) const { return false; }
   virtual void DoWindowActivated(bool, bool) {}
   virtual bool CanLoseFocus(bool) { return true; }
   // An entry of the object's own still open (a list box cell) is written back before the form

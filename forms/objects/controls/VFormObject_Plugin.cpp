@@ -708,6 +708,8 @@ bool VFormObject_Plugin::KeepsKey(sLONG key) const {
   return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter || (fBlockArea && key == kKeyEscape));
 }
 
+bool VFormObject_Plugin::GivesBackKey(sLONG key) const { return fBlockArea && key == kKeyEscape; }
+
 bool VFormObject_Plugin::DoComposition(const VString& text, sLONG caret) {
   if (!fInitialised || fBlockArea) return false;
   const std::string utf8 = text.ToUTF8();

@@ -64,6 +64,7 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool KeyDown(const VFormKeyEvent& event) override;
   // A focused area that takes the keys has Return and Enter before the form's buttons.
   bool KeepsKey(nexa::sLONG key) const override;
+  bool GivesBackKey(nexa::sLONG key) const override;
   // What an input method composes while the area has the focus (text empty: the composition
   // ends); false when the area shows none.
   bool DoComposition(const nexa::VString& text, nexa::sLONG caret);

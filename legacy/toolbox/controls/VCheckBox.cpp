@@ -82,7 +82,9 @@ bool VCheckRadioButton::MouseDown(VClic&) {
       show(inside ? pressed : current);
     }
     tracker.Pass();
-  } while (tracker.IsButtonDown());
+  } while (tracker.IsButtonDown() && !tracker.QuitOrdered());
+  // Ended by the quit: released outside, nothing changed.
+  if (tracker.QuitOrdered()) inside = false;
   if (inside) show(next);
   fTrackState = kNoTrackState;
   if (inside && next != current) {

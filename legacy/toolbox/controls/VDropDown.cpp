@@ -33,6 +33,7 @@ constexpr sLONG kDropDownItem = 66;
 VDropDown::VDropDown(VView* parent, sLONG command) : VListControl(parent, command) {}
 
 VDropDown::~VDropDown() {
+  *fAlive = false;
   delete fDropWindow;
   fDropWindow = nullptr;
   delete fEditor;
@@ -64,7 +65,9 @@ void VDropDown::Draw(VPainter& painter) {
 }
 
 bool VDropDown::MouseDown(VClic& click) {
-  if (fHidden || !fActive || !fShown || !fCommand) return true;
+  // A press that reaches the control while its list is open (its window's events go on while the
+  // list's loop runs) opens no second list inside the first.
+  if (fHidden || !fActive || !fShown || !fCommand || fListOpen) return true;
   fValidated = false;
   if (!fFocused) RequestFocus();
   if (!fFocused) return true;
@@ -148,7 +151,7 @@ void VDropDown::Close() {
 bool VDropDown::AcceptsScrapType(uLONG type) { return fEditor && fEditor->AcceptsScrapType(type); }
 uLONG VDropDown::GetEditState() { return fEditor ? fEditor->GetEditState() : 0; }
 
-void VDropDown::OpenList(VClic&) {
+bool VDropDown::OpenList(VClic&) {
   sLONG x = 0, y = 0;
   GetScreenPosition(x, y);
   const sLONG screenWidth = VSystem::GetScreenRight() + 1, screenHeight = VSystem::GetScreenBottom() + 1;
@@ -165,14 +168,27 @@ void VDropDown::OpenList(VClic&) {
   fListOpen = true;
   fClosedByOutside = fValidated = false;
   VMouseTracker& tracker = VMouseTracker::Get();
-  bool buttonDown = tracker.IsButtonDown();
+  // Down as the display says, or pressed since last asked (a quick click), or as the events
+  // handled say (the display may not have a script's press).
+  const auto held = [&tracker] { return tracker.IsButtonDown() || tracker.StillDown(); };
+  bool buttonDown = held();
+  // The press that opened the list, still held: its release over the list chooses there.
+  bool openingPress = buttonDown;
+  const std::shared_ptr<bool> alive = fAlive;
   // The loop gives the host its turn each round (keys reach this control then).
   while (fListOpen) {
     ++fPumpDepth;
     tracker.Pass();
+    if (!*alive) return false;
     --fPumpDepth;
+    // The quit ends the list as Escape does.
+    if (tracker.QuitOrdered()) {
+      fListOpen = false;
+      fClosedByOutside = true;
+      break;
+    }
     if (!fListOpen) break;
-    const bool down = tracker.IsButtonDown();
+    const bool down = held();
     if (down != buttonDown) {
       sLONG mx = 0, my = 0;
       tracker.GetMouse(mx, my);
@@ -180,11 +196,14 @@ void VDropDown::OpenList(VClic&) {
       if (down && !inside) {
         fListOpen = false;
         fClosedByOutside = true;
-      } else if (down) {
+      } else if (down || (openingPress && inside)) {
+        // A press in the list, or the opening press dragged into it and released there.
         VClic press(mx - left, my - top);
         fDropWindow->DispatchClick(press);
+        if (!*alive) return false;
       }
-      buttonDown = tracker.IsButtonDown();
+      if (!down) openingPress = false;
+      buttonDown = held();
     }
   }
   DestroyList();
@@ -192,6 +211,7 @@ void VDropDown::OpenList(VClic&) {
   fDropWindow = nullptr;
   window->Close();
   delete window;
+  return true;
 }
 
 // ---- Text drop-downs
@@ -432,7 +452,7 @@ void VTextDropDown::DropList(VClic& click) {
     list->SetSelectedIndex(index);
     before = list->GetSelectedIndex();
   }
-  OpenList(click);
+  if (!OpenList(click)) return;
   if (fValidateAfterList) {
     Validate();
     fValidateAfterList = false;

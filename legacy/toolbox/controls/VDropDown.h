@@ -3,6 +3,8 @@
 // itself and runs it in a modal loop until a choice is made, the list is left or Escape is
 // pressed. The text drop-down's command holds the field's text and the list of choices; an
 // editable one is a combo box whose typed text is validated as an edit box's.
+#include <memory>
+
 #include "legacy/toolbox/controls/VDropDownList.h"
 
 namespace oldbox {
@@ -36,7 +38,9 @@ class VDropDown : public VListControl {
   virtual void DrawValue(VPainter& painter, const VRect& rect) { (void)painter, (void)rect; }
   void GetArrowRect(VRect& rect) const;
   void GetEditRect(VRect& rect) const;
-  virtual void OpenList(VClic& click);
+  // Runs the open list until it closes: false when the control itself went meanwhile (its window
+  // closed under the list), which nothing may touch then.
+  virtual bool OpenList(VClic& click);
   virtual void CreateList(VWindow& window) = 0;
   virtual void DestroyList() = 0;
   virtual void DropList(VClic& click) = 0;
@@ -57,6 +61,8 @@ class VDropDown : public VListControl {
   bool fClosedByOutside = false;
   bool fValidated = false;
   uBYTE fPumpDepth = 0;
+  // False once the control is destroyed: the list's loop, which lets the host run, learns so.
+  std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };
 
 class VTextDropDown : public VDropDown {

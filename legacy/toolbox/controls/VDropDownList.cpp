@@ -94,7 +94,11 @@ void VTextDropDownList::SelectRow(sLONG row) {
 bool VTextDropDownList::MouseDown(VClic& click) {
   VMouseTracker& tracker = VMouseTracker::Get();
   uLONG lastScroll = 0;
-  while (tracker.IsButtonDown()) {
+  // The row pressed is chosen at once: a quick click's release may come before the first pass.
+  if (click.GetX() >= fOriginX && click.GetX() <= fOriginX + fWidth && click.GetY() >= fOriginY &&
+      click.GetY() < fOriginY + fHeight)
+    MouseMove(click);
+  while (tracker.IsButtonDown() && !tracker.QuitOrdered()) {
     const uLONG now = tracker.GetTicks();
     sLONG x = 0, y = 0;
     VFrame::GetMousePosition(x, y);
@@ -205,6 +209,7 @@ VDropWindow::VDropWindow(VFrame* dropDown) : VWindow(dropDown, 7, false, false, 
 
 void VDropWindow::LoseFocus(VFrame*) { ActivateAll(false); }
 void VDropWindow::TakeFocus() { ActivateAll(true); }
+sLONG VDropWindow::KeyDown(VKeySwitch& key) { return fDropDown ? fDropDown->KeyDown(key) : 1; }
 
 void VDropWindow::Close() {
   VView::Close();

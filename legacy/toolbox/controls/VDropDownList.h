@@ -59,6 +59,9 @@ class VDropWindow : public VWindow {
   void LoseFocus(VFrame* newFocus) override;
   void TakeFocus() override;
   void Close() override;
+  // The open list's window has the keyboard: its keys are its drop-down's (the arrows, Return,
+  // Escape, typing ahead).
+  sLONG KeyDown(VKeySwitch& key) override;
 
  private:
   VFrame* fDropDown;

@@ -303,7 +303,9 @@ bool VPushButton::TrackPress(VClic&) {
       }
     }
     tracker.Pass();
-  } while (tracker.IsButtonDown());
+  } while (tracker.IsButtonDown() && !tracker.QuitOrdered());
+  // Ended by the quit: released outside, nothing done.
+  if (tracker.QuitOrdered()) inside = false;
   if (fCommand) ShowState(saved);
   fHot = false;
   return fAutoRepeat ? false : inside;
@@ -324,7 +326,8 @@ bool VPushButton::TrackToggle(VClic&) {
       ShowState(inside ? -100 : 0);
     }
     tracker.Pass();
-  } while (tracker.IsButtonDown());
+  } while (tracker.IsButtonDown() && !tracker.QuitOrdered());
+  if (tracker.QuitOrdered()) inside = false;
   fPressedWhileOn = false;
   // The parent learns of the new value from the click's report; the other controls and menus of
   // the command are told of it here, or they would go on showing the old value.
@@ -350,7 +353,7 @@ bool VPushButton::TrackGroup(VClic&) {
   VPushButton* hit = nullptr;
   fHot = true;
   sLONG lastX = -32768, lastY = -32768;
-  while (tracker.IsButtonDown()) {
+  while (tracker.IsButtonDown() && !tracker.QuitOrdered()) {
     sLONG x = 0, y = 0;
     GetMousePosition(x, y);
     x += fX, y += fY;
@@ -367,6 +370,7 @@ bool VPushButton::TrackGroup(VClic&) {
     }
     tracker.Pass();
   }
+  if (tracker.QuitOrdered()) hit = nullptr;
   if (hit) {
     VLong chosen(hit->GetCommandID());
     fGroupCommand->SetValue(nullptr, &chosen, false, 1);

@@ -217,7 +217,7 @@ void VDragger::TrackMouse(bool fast) {
   BeginDrag(info);
   DrawFeedback(false);
   bool control = fStartClick.fCommand, alt = fStartClick.fOption, shift = fStartClick.fShift;
-  while (tracker.IsButtonDown()) {
+  while (tracker.IsButtonDown() && !tracker.QuitOrdered()) {
     sLONG mx = 0, my = 0;
     tracker.GetMouse(mx, my);
     bool keyChanged = false;
@@ -235,6 +235,8 @@ void VDragger::TrackMouse(bool fast) {
   sLONG mx = 0, my = 0;
   tracker.GetMouse(mx, my);
   if (mx != fMouseX || my != fMouseY) Step(mx, my, info, fast);
+  // Ended by the quit: dropped nowhere.
+  if (tracker.QuitOrdered()) fTarget = nullptr;
   DrawFeedback(true);
   EndDrag(fTarget, info);
   if (fTarget) {

@@ -99,6 +99,9 @@ class IEngineDelegate {
   virtual bool IsFormulaTextAllowed(const VString& /*text*/) { return false; }
   // Whether the process still runs; a host that cannot tell answers true.
   virtual bool ProcessExists(sLONG /*process*/) { return true; }
+  // The application quits (asked to, or stopped by a signal): the toolbox's modal loops
+  // (a list dropped down, a held button, a drag) end at once then, as if cancelled.
+  virtual bool IsQuitOrdered() { return false; }
   virtual void ActivateWindow(void* /*legacyWindow*/) {}
   // The localized item of a string list / the text of a localization key; false, with the
   // string untouched, when there is none.

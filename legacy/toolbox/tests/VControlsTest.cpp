@@ -65,15 +65,25 @@ class ControlTracker : public VMouseTracker {
     sLONG x, y;
     uLONG ticks;
     std::function<void()> action = nullptr;
+    // The application quits from this step on.
+    bool quit = false;
+    // Down for the first look only, as a quick click whose release came with its press.
+    bool once = false;
   };
   explicit ControlTracker(std::vector<Step> steps) : fSteps(std::move(steps)) { Install(this); }
   ~ControlTracker() override { Install(nullptr); }
-  bool IsButtonDown() override { return Current().down; }
+  bool IsButtonDown() override {
+    if (!Current().once) return Current().down;
+    const bool first = fLookedAt != fAt;
+    fLookedAt = fAt;
+    return Current().down && first;
+  }
   void GetMouse(sLONG& x, sLONG& y) override {
     x = Current().x;
     y = Current().y;
   }
   uLONG GetTicks() override { return Current().ticks; }
+  bool QuitOrdered() override { return Current().quit; }
   void Pass() override {
     ++fAt;
     if (fAt < fSteps.size() && fSteps[fAt].action) fSteps[fAt].action();
@@ -82,7 +92,7 @@ class ControlTracker : public VMouseTracker {
  private:
   const Step& Current() const { return fSteps[std::min(fAt, fSteps.size() - 1)]; }
   std::vector<Step> fSteps;
-  size_t fAt = 0;
+  size_t fAt = 0, fLookedAt = size_t(-1);
 };
 
 // The window's commands, and what reaches it from its controls; a refusal can be asked for.
@@ -135,6 +145,18 @@ class ControlsTest : public ToolboxTest {
   static bool Press(VFrame& frame) {
     VClic click(5, 5);
     return frame.MouseDown(click);
+  }
+  // A focused drop-down of command `number` choosing among Oslo, Paris and Quito, on Paris.
+  VTextDropDown* CityDropDown(sLONG number, VCommand*& city) {
+    city = Command(number, "City");
+    auto* choices = new VArrayString;
+    for (const char* name : {"Oslo", "Paris", "Quito"}) choices->AppendString(Text(name), false);
+    city->SetValueList(choices, false);
+    city->SetStringValue(nullptr, Text("Paris"), 0);
+    auto* drop = Place(new VTextDropDown(fWindow), 10, 10, 120, 20);
+    drop->SetCommand(number);
+    EXPECT_TRUE(drop->RequestFocus());
+    return drop;
   }
 
   nexa::VHeadlessWindowServer fServer{800, 600};
@@ -600,14 +622,9 @@ TEST_F(ControlsTest, TypingBThenRWithinFifteenTicksSearchesBr) {
 }
 
 TEST_F(ControlsTest, EscapeClosesTheListAndLeavesTheValue) {
-  VCommand* city = Command(42, "City");
-  auto* choices = new VArrayString;
-  for (const char* name : {"Oslo", "Paris", "Quito"}) choices->AppendString(Text(name), false);
-  city->SetValueList(choices, false);
-  city->SetStringValue(nullptr, Text("Paris"), 0);
-  auto* drop = Place(new VTextDropDown(fWindow), 10, 10, 120, 20);
-  drop->SetCommand(42);
-  ASSERT_TRUE(drop->RequestFocus());
+  VCommand* city = nullptr;
+  VTextDropDown* drop = CityDropDown(42, city);
+  auto* choices = city->GetValueList();
   // While the list is open: Down moves to Quito, then Escape.
   VKeySwitch down(0, kKeyDown, false, false, false), escape(0, kKeyEscape, false, false, false);
   ControlTracker tracker({{false, 0, 0, 0},
@@ -620,6 +637,65 @@ TEST_F(ControlsTest, EscapeClosesTheListAndLeavesTheValue) {
   city->GetValueText(value);
   EXPECT_EQ(Ansi(value), "Paris");
   EXPECT_EQ(choices->GetSelectedIndex(), 2);
+  EXPECT_TRUE(fHandler().fReports.empty());
+}
+
+// The press on the control dropped, held and released over the list's first row, chooses it;
+// a quick click on a row (its release before the list's first pass) chooses it too.
+TEST_F(ControlsTest, APressReleasedOverTheListOrAQuickClickInItChoosesTheRow) {
+  for (const bool dragged : {true, false}) {
+    SCOPED_TRACE(dragged ? "dragged" : "clicked");
+    const sLONG number = dragged ? 42 : 43;
+    VCommand* city = nullptr;
+    VTextDropDown* drop = CityDropDown(number, city);
+    // The list opens below the control, 2 pixels in: its first row 2 pixels under it.
+    const ControlTracker::Step onRow = At(*drop, 20, 20 + 2 + 5, dragged);
+    std::vector<ControlTracker::Step> steps;
+    if (dragged) {
+      steps = {At(*drop, 5, 5, true), onRow, {false, onRow.x, onRow.y, 0}};
+    } else {
+      // Up since the opening click, then pressed on the row and up again before the list looks.
+      steps = {At(*drop, 5, 5, false), {true, onRow.x, onRow.y, 0, nullptr, false, true}, {false, onRow.x, onRow.y, 0}};
+    }
+    ControlTracker tracker(steps);
+    Press(*drop);
+    EXPECT_FALSE(drop->IsListOpen());
+    EXPECT_FALSE(drop->WasClosedByOutside());
+    VStr<255> value;
+    city->GetValueText(value);
+    EXPECT_EQ(Ansi(value), "Oslo");
+    ASSERT_FALSE(fHandler().fReports.empty());
+    EXPECT_EQ(fHandler().fReports.back().first, number) << "the choice is reported";
+    fHandler().fReports.clear();
+    drop->LoseFocus(nullptr);
+  }
+}
+
+// While the list is open its window has the keyboard: Down and Return there choose; and the
+// application's quit ends the open list as Escape does, the value left as it was.
+TEST_F(ControlsTest, TheOpenListsWindowTakesTheKeysAndTheQuitClosesIt) {
+  VCommand* city = nullptr;
+  VTextDropDown* drop = CityDropDown(42, city);
+  VKeySwitch down(0, kKeyDown, false, false, false), enter(13, kKeyReturn, false, false, false);
+  {
+    ControlTracker tracker({{false, 0, 0, 0},
+                            {false, 0, 0, 1, [&] { drop->GetDropWindow()->KeyDown(down); }},
+                            {false, 0, 0, 2, [&] { drop->GetDropWindow()->KeyDown(enter); }}});
+    Press(*drop);
+  }
+  VStr<255> value;
+  city->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "Quito");
+  EXPECT_FALSE(drop->IsListOpen());
+  fHandler().fReports.clear();
+  {
+    ControlTracker tracker({{false, 0, 0, 0}, {false, 0, 0, 1, nullptr, true}});
+    Press(*drop);
+  }
+  EXPECT_FALSE(drop->IsListOpen());
+  EXPECT_TRUE(drop->WasClosedByOutside());
+  city->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "Quito");
   EXPECT_TRUE(fHandler().fReports.empty());
 }
 

@@ -321,7 +321,7 @@ void VCellSelectionDragger::AutoScroll(sLONG dx, sLONG dy) {
   if (wait <= 0) return;
   VMouseTracker& tracker = VMouseTracker::Get();
   const uLONG start = tracker.GetTicks();
-  while (tracker.IsButtonDown() && tracker.GetTicks() - start < uLONG(wait)) tracker.Pass();
+  while (tracker.IsButtonDown() && !tracker.QuitOrdered() && tracker.GetTicks() - start < uLONG(wait)) tracker.Pass();
 }
 
 void VCellView::TrackSelection(VCellScrolledView* view, VClic& click, bool accelerated) {

@@ -1,5 +1,6 @@
 #include "legacy/toolbox/views/VMouseTracker.h"
 
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "platform/fenestra/VApplication.h"
@@ -45,9 +46,14 @@ VMouseTracker& VMouseTracker::Get() {
 
 void VMouseTracker::Install(VMouseTracker* tracker) { InstalledTracker() = tracker; }
 
+bool VMouseTracker::QuitOrdered() {
+  IEngineDelegate* delegate = VEngine::GetEngineDelegate();
+  return delegate && delegate->IsQuitOrdered();
+}
+
 bool VMouseTracker::StaysDownFor(uLONG ticks) {
   const uLONG start = GetTicks();
-  while (StillDown()) {
+  while (StillDown() && !QuitOrdered()) {
     if (GetTicks() - start >= ticks) return true;
     PassWaiting();
   }

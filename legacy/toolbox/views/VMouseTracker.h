@@ -25,6 +25,9 @@ class VMouseTracker {
   // One pass of a wait on the person: as Pass, and what the program does while it waits for
   // events runs too (an event script plays its next action then: a hold is made of waits).
   virtual void PassWaiting() { Pass(); }
+  // The application quits (the engine's delegate says): every modal loop of the toolbox ends
+  // then, whatever the button and the keys do.
+  virtual bool QuitOrdered();
   // Waits while the button stays down, at most that many ticks: true when it is still down then.
   bool StaysDownFor(uLONG ticks);
 

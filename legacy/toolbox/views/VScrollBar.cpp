@@ -237,7 +237,7 @@ bool VScrollBar::MouseDown(VClic& click) {
   // leaves it where the pointer let go.
   bool last = false;
   while (!last) {
-    last = !tracker.IsButtonDown();
+    last = !tracker.IsButtonDown() || tracker.QuitOrdered();
     if (last && part != 5) break;
     sLONG mx = 0, my = 0;
     GetMousePosition(mx, my);

@@ -577,7 +577,7 @@ void VWindow::TrackSizeBox(sLONG startX, sLONG startY) {
   VMouseTracker& tracker = VMouseTracker::Get();
   const sLONG width = fWidth, height = fHeight;
   sLONG mx = startX, my = startY;
-  while (tracker.IsButtonDown()) {
+  while (tracker.IsButtonDown() && !tracker.QuitOrdered()) {
     tracker.GetMouse(mx, my);
     tracker.Pass();
   }
@@ -595,7 +595,7 @@ void VWindow::DragWindow(VWindow* window) {
   sLONG startX = 0, startY = 0;
   tracker.GetMouse(startX, startY);
   sLONG mx = startX, my = startY;
-  while (tracker.IsButtonDown()) {
+  while (tracker.IsButtonDown() && !tracker.QuitOrdered()) {
     tracker.Pass();
     tracker.GetMouse(mx, my);
   }

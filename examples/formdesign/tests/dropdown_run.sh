@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The property list's drop-downs in the form editor (qzdeskrun --design --form-editor), headless and
+# under X11: the form's Size Based On takes the entry chosen by two clicks and by a press dragged
+# to the entry (the cell shows it), Access Group the group chosen by two clicks, and the run,
+# stopped by SIGTERM while the list is dropped down, quits at once.
+#   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder dropdown)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+run() {  # MODE FOLDER
+  rm -rf "$work/$1.QZB" "$work/$1.QZD"*
+  "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  play_events "$1" "$2" dropdown.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" --design --form-editor "[Customers]Input"
+  # The list form the run starts on differs between the displays (as in formeditor_run.sh).
+  rm -f "$work/$2/Customers.png"
+  expect_snapshots "$2" fixed clicked refixed dragged group
+  # The value cell of Size Based On: another text once chosen, another again when chosen back
+  # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
+  # drag as by clicks.
+  local cell=(140 108 260 125)
+  same_box "$2" fixed clicked "${cell[@]}" && { echo "the $1 run's clicks chose nothing"; exit 1; }
+  same_box "$2" clicked refixed "${cell[@]}" && { echo "the $1 run's clicks did not choose Fixed Size back"; exit 1; }
+  same_box "$2" clicked dragged "${cell[@]}" || { echo "the $1 run's drag did not choose Automatic Size"; exit 1; }
+  # Access Group, two rows up: Everybody no more.
+  same_box "$2" fixed group 140 72 260 89 && { echo "the $1 run's clicks chose no access group"; exit 1; }
+  # Stopped while the list is dropped down: it quits, saying so, within the stop's own time.
+  rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-open" && mkdir -p "$work/$2-open"
+  "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/dropopen.events" --snapshots "$work/$2-open" "$work/$1.QZB" \
+    --data "$work/$1.QZD" --design --form-editor "[Customers]Input" >"$work/$2-open.out" 2>"$work/$2-open.err" &
+  pid=$!
+  for _ in $(seq 1 600); do [ -s "$work/$2-open/open.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  [ -s "$work/$2-open/open.png" ] || { echo "the $1 run did not drop the list down"; cat "$work/$2-open.err"; exit 1; }
+  kill -TERM "$pid"
+  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "SIGTERM did not end the $1 run in its drop-down"; exit 1; fi
+  wait "$pid" || true
+  pid=
+  grep -q "SIGTERM received: the application quits" "$work/$2-open.err" ||
+    { echo "the $1 run did not say why it quit"; cat "$work/$2-open.err"; exit 1; }
+  rm -rf "$work/$2-open"
+}
+
+play_headless_and_x11
