@@ -55,19 +55,26 @@ QZ_FUZZ_TARGET(discovery) {
   const bool toClient = (data[0] & 0x80) != 0;
   const sLONG port = toClient ? peers.client->GetLocalPort() : peers.server->GetLocalPort();
   // Room for the longest datagram the length byte gives, and for a record's size exactly.
+  size_t sent = 0;
   for (size_t at = 1; at < size;) {
     size_t length = data[at++];
     if (length == 255) length = 96;
     length = std::min(length, size - at);
     SendDiscoveryDatagram(peers.sender, port, data + at, length);
+    ++sent;
     at += length;
   }
-  if (toClient) {
-    std::vector<VServerInfo> servers;
-    peers.client->ReadDiscoveryReplies(servers);
-    for (const VServerInfo& info : servers) info.GetPublishedName().ToUTF8();
-  } else {
-    peers.server->AnswerDiscoveryQueries();
+  // A read round ends at an empty datagram as at the end of the queue, and each round reads one
+  // at least: as many rounds as datagrams, so that none is left for the next input (whose
+  // coverage would then depend on this one).
+  for (size_t round = 0; round <= sent; ++round) {
+    if (toClient) {
+      std::vector<VServerInfo> servers;
+      peers.client->ReadDiscoveryReplies(servers);
+      for (const VServerInfo& info : servers) info.GetPublishedName().ToUTF8();
+    } else {
+      peers.server->AnswerDiscoveryQueries();
+    }
   }
   // The server's answers go back to the sender: read away, so that they never pile up.
   char answer[512];
