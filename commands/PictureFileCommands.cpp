@@ -1,6 +1,7 @@
 // Pictures converted between picture values, files, BLOBs and the codecs, compared, and picture
-// documents through QuickTime's codecs and as QuickDraw picture (PICT) files. QuickTime is not on
-// this platform: its commands raise -9955, and its exporter list is the single type "PICT".
+// documents through QuickTime's codecs and as QuickDraw picture (PICT) files. QuickTime here is
+// the picture codecs' stand-in for it, started by these commands when no database has; without
+// it the exporter list is the single type "PICT".
 #include <vector>
 
 #include "commands/CommandHandlers.h"
@@ -38,7 +39,7 @@ constexpr sLONG kPictureFileReadMessage = 98;
 constexpr sLONG kPictureFileWriteMessage = 99;
 constexpr size_t kPictFileHeaderSize = 512;
 
-bool PictureFileQuickTimeAvailable() { return GetQuickTimeVersion() > 0; }
+bool PictureFileQuickTimeAvailable() { return StartQuickTimeSession(); }
 
 void PictureFileRaise(const CommandCall& call, sLONG message, sWORD code) {
   ReportIndexedLanguageError(call.block, message, code);
@@ -175,13 +176,16 @@ void Command_359(CommandCall& call, sLONG) {
   settings.codecType = PictureFileDocumentCodec(codec);
   settings.quality = quality;
   const nexa::VError error = file ? CompressPictureFile(*file, *file, settings) : nexa::VE_FILE_NOT_FOUND;
-  if (error != nexa::VE_OK) PictureFileRaise(call, kPictureFileCompressMessage, FileErrorCode(error));
+  // QuickTime's answer is the legacy last error, a Mac code reported as it is.
+  const bool legacy = error >= -32768 && error <= 32767;
+  if (error != nexa::VE_OK) PictureFileRaise(call, kPictureFileCompressMessage, legacy ? sWORD(error) : FileErrorCode(error));
 }
 
 // Picture exporter list(codes{; names}): QuickTime's graphics exporters, or the single "PICT".
 void Command_681(CommandCall& call, sLONG) {
   std::vector<VString> codes, names;
-  if (const auto exporters = NewQuickTimeComponentList(kQTExporterType)) {
+  const auto exporters = PictureFileQuickTimeAvailable() ? NewQuickTimeComponentList(kQTExporterType) : nullptr;
+  if (exporters) {
     for (const auto& entry : *exporters) {
       codes.push_back(VString().FromOsType(entry->GetComponentSubType()));
       names.push_back(entry->GetName());

@@ -4,6 +4,7 @@
 #include "runtime/IQzLanguageErrorContext.h"
 #include "runtime/QzErrorCodeTexts.h"
 #include "runtime/QzStringLists.h"
+#include "runtime/VErrorLocalizer.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -53,7 +54,7 @@ void VSyntaxErrorQz::GetErrorDescription(VString& out) const {
         out.AppendCString(" The variable \"").AppendString(fUndefinedVariable).AppendCString("\" was never given a value.");
       return;
     }
-    GetIndexedStringOrRef(35, code - 1000, out);
+    GetErrorCodeListText(code, out);
     VString table;
     const QzErrorPathHooks& hooks = GetErrorPathHooks();
     if (fTable != 0 && hooks.tableName && hooks.tableName(fTable, table)) {

@@ -1,17 +1,20 @@
-// Picture documents and QuickTime's commands as methods see them on a system without QuickTime:
-// the compressions raise -9955, the exporter list is "PICT", and a picture written to a
+// Picture documents and QuickTime's commands as methods see them: the compressions and the
+// exporter list go through the picture codecs' stand-in for QuickTime, and a picture written to a
 // document is a PICT file (512-byte header, then the picture's PICT).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "commands/tests/LegacyToolboxProbe.h"
 #include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "database/VDatabaseServices.h"
+#include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fundus/VTextJoin.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -64,31 +67,83 @@ class PictureFileCommands : public SharedDatabaseTest {
     EXPECT_EQ(bytes.substr(512), std::string(pict.begin(), pict.end()));
   }
 
+  void StorePNG(const char* name, nexa::sLONG width, nexa::sLONG height, bool dot = false) {
+    nexa::VRefPtr<nexa::VGraphicContext> gc =
+        nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(width, height));
+    gc->SetFillColor(nexa::VColor(255, 255, 255));
+    gc->FillRect(nexa::VRect(0, 0, width, height));
+    if (dot) {
+      gc->SetFillColor(nexa::VColor(0, 0, 255));
+      gc->FillRect(nexa::VRect(3, 2, 1, 1));
+    }
+    gc->Flush();
+    nexa::VRefPtr<nexa::VPictureData> bitmap =
+        nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+    std::vector<nexa::uBYTE> png;
+    ASSERT_EQ(nexa::VPictureCodecFactoryRef()->Encode(nexa::VPicture(bitmap.Get()), nexa::VString(nexa::sCodec_png), png),
+              nexa::VE_OK);
+    nexa::VPicture stored;
+    stored.FromData(png.data(), png.size());
+    PutPictureOnClipboard(stored);
+    ASSERT_EQ(Run(std::string("Get picture from clipboard(") + name + ")"), 0);
+    ClearClipboard();
+  }
   static std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
   fs::path Path(const std::string& name) { return fs::path(sRunner->Folder()) / name; }
 };
 
 }  // namespace
 
-TEST_F(PictureFileCommands, QuickTimesCommandsRaiseItsAbsence) {
-  StorePict("vPict", Pict(94));
+// No database here asks for QuickTime's pictures: the commands compress through the picture
+// codecs' stand-in for QuickTime all the same, a picture and a picture document into one JPEG
+// image each; what it cannot compress is refused and left as it was.
+TEST_F(PictureFileCommands, QuickTimesCommandsCompressThroughItsStandIn) {
+  // As the program runs: a bitmap has its PICT form, and the toolbox's files are there.
+  InstallPictureQDBridge();
+  StLegacyToolboxProbe toolbox(nullptr);
+  ASSERT_TRUE(toolbox.IsReady());
+  StorePNG("vPict", 8, 6);
   const fs::path path = Path("qt.pict");
   ASSERT_EQ(Run("vD:=Create document(" + Quoted(path) + ")\rWrite picture document(vD;vPict)\rClose document(vD)"),
             0);
+  const auto bytes = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The compressed image opcode of a QuickDraw picture.
+  const std::string compressedImage("\x82\x00", 2);
+  const std::string written = bytes();
+  ASSERT_EQ(written.find(compressedImage, 512), std::string::npos);
   const std::string open = "vD:=Open document(" + Quoted(path) + ")\r";
   const struct {
     std::string call;
-  } cases[] = {
-      {"Compress picture(vPict;\"jpeg\";512)"},
-      {open + "Compress picture document(vD;\"JPEG\";1000)\rClose document(vD)"},
-      {open + "Read picture document(vD;\"\";0;vRead)\rClose document(vD)"},
-      {open + "Read picture document(vD;\"rle \";512;vRead)\rClose document(vD)"},
+    int error;
+  } refused[] = {
+      {"Declare picture(vNone)\rCompress picture(vNone;\"jpeg\";512)", -9955},
+      {"vCopy:=vPict\rCompress picture(vCopy;\"cvid\";512)", -9955},  // a codec it has not
+      {open + "Compress picture document(vD;\"cvid\";1000)\rClose document(vD)", -50},
   };
-  for (const auto& c : cases) EXPECT_EQ(Run(c.call), -9955) << c.call;
-  // The picture and the document are as they were.
-  ASSERT_EQ(Run("vSize:=Picture size(vPict)"), 0);
-  EXPECT_EQ(Number("vSize"), 94);
-  EXPECT_EQ(fs::file_size(path), 606u);
+  for (const auto& c : refused) EXPECT_EQ(Run(c.call), c.error) << c.call;
+  EXPECT_EQ(bytes(), written);
+
+  ASSERT_EQ(Run("vCopy:=vPict\rCompress picture(vCopy;\"JPEG\";512)\rPicture properties(vCopy;vW;vH)"), 0);
+  EXPECT_EQ(Number("vW"), 8);
+  EXPECT_EQ(Number("vH"), 6);
+  // Read compressing its PICT, the document left as it is; then compressed in place, and read.
+  const auto read = [&](const std::string& codec) {
+    ASSERT_EQ(Run(open + "Read picture document(vD;\"" + codec + "\";512;vRead)\rClose document(vD)\r"
+                  "Picture properties(vRead;vW;vH)"),
+              0) << codec;
+    EXPECT_EQ(Number("vW"), 8) << codec;
+    EXPECT_EQ(Number("vH"), 6) << codec;
+  };
+  read("jpeg");
+  EXPECT_EQ(bytes(), written);
+  ASSERT_EQ(Run(open + "Compress picture document(vD;\"JPEG\";1000)\rClose document(vD)"), 0);
+  const std::string compressed = bytes();
+  EXPECT_EQ(compressed.substr(0, 512), std::string(512, '\0'));
+  EXPECT_NE(compressed.find(compressedImage, 512), std::string::npos);
+  read("");
 }
 
 TEST_F(PictureFileCommands, APictureWrittenToADocumentIsAPictFile) {
@@ -129,43 +184,25 @@ TEST_F(PictureFileCommands, APictureReadFromAPictFileIsWrittenWithOneHeader) {
   ExpectPictFile(path, pict);
 }
 
-TEST_F(PictureFileCommands, TheExporterListWithoutQuickTimeIsPict) {
+// The stand-in's exporters, by code and name, whether or not a database asked for QuickTime.
+TEST_F(PictureFileCommands, TheExporterListIsTheStandInsExporters) {
   ASSERT_EQ(Run("Text array(aCodes;3)\rText array(aNames;0)\rPicture exporter list(aCodes;aNames)\r"
-                "vCodes:=Size of array(aCodes)\rvNames:=Size of array(aNames)\rvCode:=aCodes{1}\rvName:=aNames{1}\r"
-                "Text array(aAlone;0)\rPicture exporter list(aAlone)\rvAlone:=aAlone{1}"),
+                "vCodes:=\"\"\rFor ($i;1;Size of array(aCodes))\rvCodes:=vCodes+\" \"+aCodes{$i}\rEnd for\r"
+                "vNames:=Size of array(aNames)\rvJpeg:=Find in array(aCodes;\"JPEG\")\rvName:=aNames{vJpeg}\r"
+                "Text array(aAlone;0)\rPicture exporter list(aAlone)\rvAlone:=Size of array(aAlone)"),
             0);
-  EXPECT_EQ(Number("vCodes"), 1);
-  EXPECT_EQ(Number("vNames"), 1);
-  EXPECT_EQ(Text("vCode"), "PICT");
-  EXPECT_EQ(Text("vName"), "PICT");
-  EXPECT_EQ(Text("vAlone"), "PICT");
+  const std::string codes = Text("vCodes");
+  EXPECT_TRUE(codes == " PNGf JPEG GIFf BMPf PICT" || codes == " PNGf JPEG BMPf PICT") << codes;
+  const double count = double(std::count(codes.begin(), codes.end(), ' '));
+  EXPECT_EQ(Number("vNames"), count);
+  EXPECT_EQ(Number("vAlone"), count);
+  EXPECT_FALSE(Text("vName").empty());
 }
 
 namespace {
 
 class PictureCodecCommands : public PictureFileCommands {
  protected:
-  void StorePNG(const char* name, nexa::sLONG width, nexa::sLONG height, bool dot = false) {
-    nexa::VRefPtr<nexa::VGraphicContext> gc =
-        nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::CreateBitmapGraphicContext(width, height));
-    gc->SetFillColor(nexa::VColor(255, 255, 255));
-    gc->FillRect(nexa::VRect(0, 0, width, height));
-    if (dot) {
-      gc->SetFillColor(nexa::VColor(0, 0, 255));
-      gc->FillRect(nexa::VRect(3, 2, 1, 1));
-    }
-    gc->Flush();
-    nexa::VRefPtr<nexa::VPictureData> bitmap =
-        nexa::VRefPtr<nexa::VPictureData>::Adopt(nexa::VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
-    std::vector<nexa::uBYTE> png;
-    ASSERT_EQ(nexa::VPictureCodecFactoryRef()->Encode(nexa::VPicture(bitmap.Get()), nexa::VString(nexa::sCodec_png), png),
-              nexa::VE_OK);
-    nexa::VPicture stored;
-    stored.FromData(png.data(), png.size());
-    PutPictureOnClipboard(stored);
-    ASSERT_EQ(Run(std::string("Get picture from clipboard(") + name + ")"), 0);
-    ClearClipboard();
-  }
   // The pixels of a picture variable, through its PNG encoding.
   nexa::VDrawSurface* Pixels(const char* name) {
     EXPECT_EQ(Run(nexa::JoinText({"Picture to BLOB(", name, ";vPixelsBlob;\".png\")"})), 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "legacy/compat/VPictureCodec_Quicktime.h"
+#include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/files/VPath.h"
 #include "platform/fundus/VFile.h"
@@ -34,6 +35,9 @@ T QTSpatialLegacyField(const void* record, size_t offset) {
 }
 
 bool QTSpatialAvailable() { return GetQuickTimeVersion() > 0; }
+
+// The file conversions go through the legacy toolbox's files, whose paths live in its memory.
+bool QTSpatialFilesAvailable() { return QTSpatialAvailable() && oldbox::IsLegacyToolboxStarted(); }
 
 // The legacy toolbox's path text of a file.
 oldbox::VText LegacyPathOf(const nexa::VFile& file) {
@@ -136,14 +140,14 @@ VError CompressPictureData(const nexa::VPictureData* picture, nexa::VPictureData
 
 VError CompressPictureFile(const nexa::VFile& source, const nexa::VFile& destination,
                            const QTSpatialSettingsRecord& settings) {
-  if (!QTSpatialAvailable()) return kQuickTimeNotAvailableForData;
+  if (!QTSpatialFilesAvailable()) return kQuickTimeNotAvailableForData;
   oldbox::VFile legacySource(LegacyPathOf(source)), legacyDestination(LegacyPathOf(destination));
   QTSpatialSettingsRecord params = settings;
   return VError(nexa::sWORD(oldbox::QTConvertPictureFile(legacySource, legacyDestination, params, false)));
 }
 
 VError ConvertPictureFileToJpeg(const nexa::VFile& source, const nexa::VFile& destination, sLONG quality) {
-  if (!QTSpatialAvailable()) return kQuickTimeNotAvailableForData;
+  if (!QTSpatialFilesAvailable()) return kQuickTimeNotAvailableForData;
   oldbox::VFile legacySource(LegacyPathOf(source)), legacyDestination(LegacyPathOf(destination));
   return VError(nexa::sWORD(oldbox::QTExportPictureFileAsJPEG(legacySource, legacyDestination,
                                                                 QuantizeSpatialQuality(quality), false)));

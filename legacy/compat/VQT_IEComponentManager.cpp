@@ -16,6 +16,7 @@ using nexa::VString;
 namespace {
 
 sLONG gQuickTimeState = -1;
+bool gQuickTimeCodecsRegistered = false;
 VQT_IEComponentManager* gQuickTimeImporters = nullptr;
 VQT_IEComponentManager* gQuickTimeExporters = nullptr;
 
@@ -360,6 +361,9 @@ bool StartQuickTime() {
 }
 
 void StopQuickTime() {
+  // Its codecs go with it: they read through the catalogues freed here.
+  if (gQuickTimeCodecsRegistered) UnregisterQuickTimeCodecs();
+  gQuickTimeCodecsRegistered = false;
   delete gQuickTimeExporters;
   gQuickTimeExporters = nullptr;
   delete gQuickTimeImporters;
@@ -371,17 +375,20 @@ void StopQuickTime() {
   gQuickTimeState = -1;
 }
 
-bool EnableQuickTimeSupport() {
-  if (gQuickTimeState <= 0 && StartQuickTime() && gQuickTimeState > 0) {
-    RegisterQuickTimeCodecs();
-    oldbox::QTStartup();
-  }
+bool StartQuickTimeSession() {
+  if (gQuickTimeState <= 0 && StartQuickTime() && gQuickTimeState > 0) oldbox::QTStartup();
   return gQuickTimeState > 0;
+}
+
+bool EnableQuickTimeSupport() {
+  if (!StartQuickTimeSession()) return false;
+  if (!gQuickTimeCodecsRegistered) RegisterQuickTimeCodecs();
+  gQuickTimeCodecsRegistered = true;
+  return true;
 }
 
 void DisableQuickTimeSupport() {
   if (gQuickTimeState <= 0) return;
-  UnregisterQuickTimeCodecs();
   StopQuickTime();
   oldbox::QTShutdown();
 }

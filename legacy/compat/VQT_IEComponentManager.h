@@ -131,7 +131,10 @@ using VQT_IEComponentInfoList = std::vector<std::unique_ptr<VQT_IEComponentInfo>
 
 // The session. Enable starts QuickTime when it has not been tried yet and registers its picture
 // codecs; Disable undoes that while QuickTime runs. Answers whether QuickTime is available.
+// StartQuickTimeSession starts it without the codecs, for the commands that compress through it
+// whether or not a database asked for its pictures.
 bool EnableQuickTimeSupport();
+bool StartQuickTimeSession();
 void DisableQuickTimeSupport();
 bool StartQuickTime();
 void StopQuickTime();

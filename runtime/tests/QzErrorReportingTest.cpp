@@ -345,7 +345,7 @@ TEST_F(ErrorPathTest, ReportersBuildTheirTextsFromTheStringLists) {
   } cases[] = {
       {[] { ReportFileError(kBlock, 3, -43, VString("/tmp/a.txt")); }, "The file /tmp/a.txt was not found. (File: /tmp/a.txt)",
        "Cannot open the document."},
-      {[] { ReportIndexedError(kBlock, 99, -36); }, "An input/output error occurred.", "STR# 91,99"},
+      {[] { ReportIndexedError(kBlock, 999, -36); }, "An input/output error occurred.", "STR# 91,999"},
       {[] { ReportErrorWithPath(kBlock, -43, VString("/tmp/b.txt")); }, "The file /tmp/b.txt was not found.", ""},
       {[] { ReportTableFieldError(kBlock, 3, -36, 4, 2); },
        "An input/output error occurred. (Table Invoices, field 2)", "Cannot open the document."},
@@ -378,6 +378,11 @@ TEST_F(ErrorPathTest, SyntaxErrorsNameTheirTableAndWhatWasExpected) {
   auto tableError = nexa::VRefPtr<VSyntaxErrorQz>::Adopt(new VSyntaxErrorQz(1007, 4, VString(), -1));
   tableError->GetErrorDescription(text);
   EXPECT_EQ(text.ToUTF8(), "Field not in table Invoices.");
+  // The ODBC commands' codes have theirs in list 49, as everywhere else.
+  manager->SetIndexedString(49, 21, VString("The transfer failed."));
+  auto odbc = nexa::VRefPtr<VSyntaxErrorQz>::Adopt(new VSyntaxErrorQz(9920, 0, VString(), -1));
+  odbc->GetErrorDescription(text);
+  EXPECT_EQ(text.ToUTF8(), "The transfer failed.");
   auto expected = nexa::VRefPtr<VSyntaxErrorQz>::Adopt(new VSyntaxErrorQz(12, VString(), -1, {1, 0, 2}));
   expected->GetErrorDescription(text);
   EXPECT_EQ(text.ToUTF8(), "Expected a number or  or a text.");

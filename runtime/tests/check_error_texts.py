@@ -30,7 +30,9 @@ REPORTERS = {
 # Constants that name language error codes wherever they are used (some reach a reporter through a
 # variable): their name's start and the folder that defines them.
 ERROR_CONSTANTS = [('kCmdErr', ''), ('kSelectionErr_', 'database'), ('kSetErr_', 'database'),
-                   ('kUserFormErr', 'design'), ('kErr', 'commands'), ('kErr', 'resources')]
+                   ('kUserFormErr', 'design'), ('kErr', 'commands'), ('kErr', 'resources'),
+                   ('kPictureFileErr', 'commands'), ('kDocErr', 'commands'), ('kChannelErr', 'commands'),
+                   ('kHTTPErr_', ''), ('kODBCErr', '')]
 # The reporters whose action is an item of a string list: the position of the item's index, and
 # the list (a number, or the position of the argument that gives it).
 ACTIONS = {
@@ -101,6 +103,81 @@ def local_values(text, offset, name):
     return [int(v) for v in re.findall(pattern, body)]
 
 
+SIGNATURE = re.compile(r'^(?:[\w:<>*&,]+\s+)*?[\w:<>*&]*?\b(\w+)\s*\(', re.M)
+
+
+def enclosing_function(text, offset):
+    """The name and parameter names of the function whose body holds `offset`: functions are
+    defined from the line's start, their bodies indented."""
+    for m in reversed(list(SIGNATURE.finditer(text, 0, offset))):
+        if text[m.start()] in ' \t}/#':
+            continue
+        args = arguments(text, m.end() - 1)
+        if args is None:
+            return None
+        params = []
+        for a in args:
+            a = a.split('=')[0].strip()
+            name = re.search(r'(\w+)\s*(?:\[\])?$', a)
+            params.append(name.group(1) if name else '')
+        return m.group(1), params
+    return None
+
+
+def wrappers(files, reporters, actions):
+    """The reporters with the functions that hand a parameter of theirs on as a reporter's code
+    or action (a module's own error function), to any depth, and the files where each wrapper is
+    the function of its name: its own, and where a header declares it the files that define no
+    function of that name themselves (a short name such as Report is many files' own)."""
+    scope = {}
+
+    def applies(name, path):
+        return name not in scope or path in scope[name]
+
+    def scope_of(name, path):
+        files_of = {path}
+        if any(p.endswith('.h') and re.search(r'\b' + name + r'\s*\(', t) for p, t in files.items()):
+            own = re.compile(r'^[^\s/#}][^;]*?\b' + name + r'\s*\(', re.M)
+            files_of |= {p for p, t in files.items() if p.endswith('.h') or not own.search(t)}
+        return files_of
+
+    while True:
+        found = False
+        call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, set(reporters) | set(actions))) + r')\(')
+        for path, text in files.items():
+            for m in call.finditer(text):
+                if not applies(m.group(1), path):
+                    continue
+                args = arguments(text, m.end() - 1)
+                if not args:
+                    continue
+                outer = None
+                for table, position in ((reporters, lambda v: v), (actions, lambda v: v[0])):
+                    if m.group(1) not in table or len(args) <= position(table[m.group(1)]):
+                        continue
+                    argument = args[position(table[m.group(1)])]
+                    if not NAME.match(argument):
+                        continue
+                    outer = outer or enclosing_function(text, m.start()) or ('', [])
+                    name, params = outer
+                    if not name or argument not in params or name in table:
+                        continue
+                    if table is reporters:
+                        table[name] = params.index(argument)
+                    else:
+                        list_id = table[m.group(1)][1]
+                        if isinstance(list_id, str):
+                            passed = args[int(list_id[3:])]
+                            if passed not in params:
+                                continue
+                            list_id = 'arg%d' % params.index(passed)
+                        table[name] = (params.index(argument), list_id)
+                    scope[name] = scope_of(name, path)
+                    found = True
+        if not found:
+            return reporters, actions, applies
+
+
 def main(root, resources):
     files = dict(sources(root))
     constants = collections.defaultdict(dict)  # name -> {file: value}
@@ -108,9 +185,10 @@ def main(root, resources):
         for m in CONSTANT.finditer(text):
             constants[m.group(1)][path] = int(m.group(2))
 
+    reporters, actions_of, applies = wrappers(files, dict(REPORTERS), dict(ACTIONS))
     # One pass a file for all the reporters' calls (a pass per reporter took most of the run).
-    reporter_call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, REPORTERS)) + r')\(')
-    action_call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, ACTIONS)) + r')\(')
+    reporter_call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, reporters)) + r')\(')
+    action_call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, actions_of)) + r')\(')
     line_starts = {path: [m.end() for m in re.finditer('\n', text)] for path, text in files.items()}
 
     def line_of(path, offset):
@@ -119,7 +197,9 @@ def main(root, resources):
     raised = collections.defaultdict(set)  # code -> places
     for path, text in files.items():
         for m in reporter_call.finditer(text):
-            index = REPORTERS[m.group(1)]
+            if not applies(m.group(1), path):
+                continue
+            index = reporters[m.group(1)]
             args = arguments(text, m.end() - 1)
             if not args or len(args) <= index:
                 continue
@@ -144,7 +224,9 @@ def main(root, resources):
     actions = collections.defaultdict(set)  # (list, index) -> places
     for path, text in files.items():
         for m in action_call.finditer(text):
-            index, list_id = ACTIONS[m.group(1)]
+            if not applies(m.group(1), path):
+                continue
+            index, list_id = actions_of[m.group(1)]
             args = arguments(text, m.end() - 1)
             if not args or len(args) <= index:
                 continue
@@ -189,6 +271,9 @@ def main(root, resources):
     def text_of(code):
         if code_texts.get(code):
             return code_texts[code]
+        # As the error localizer looks: the ODBC commands' codes in list 49, 9900 its first.
+        if 9900 <= code <= 9999:
+            return lists[49].get(code - 9899, '')
         if code > 999:
             return lists[35].get(code - 1000, '')
         return lists[29].get(code, '')
