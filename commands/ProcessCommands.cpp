@@ -13,6 +13,7 @@
 #include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
 #include "language/interpreter/CommandParameters.h"
+#include "database/IQzRemoteEngine.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/LanguageProcessStart.h"
@@ -21,7 +22,10 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/VDataSource.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "network/protocol/QzTransport.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VStream.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
@@ -307,9 +311,24 @@ void Command_343(CommandCall& call, sLONG) {
   SetLongResult(call, count);
 }
 
-// Count users: the users connected to the server this program is a client of; a program that
-// is not a client is its only user.
-void Command_342(CommandCall& call, sLONG) { SetLongResult(call, 1); }
+// Count users: the users connected to the server this program is a client of, as the server
+// counts them; a program that is not a client is its only user. A server that does not answer
+// raises its refusal, or the lost connection.
+void Command_342(CommandCall& call, sLONG) {
+  IQzRemoteEngine* server = GetCallServer(call);
+  if (!server) {
+    SetLongResult(call, 1);
+    return;
+  }
+  sLONG users = 0;
+  nexa::sWORD status = 0;
+  if (server->Request(kQzRequest_ClientCount, nullptr, [&](nexa::VStream* in) { users = in->GetLong(); }, &status) !=
+      nexa::VE_OK) {
+    RaiseCallError(status != 0 ? status : kQzStatus_ConnectionBroken, call);
+    return;
+  }
+  SetLongResult(call, users);
+}
 
 // Set process variables (and its newer name): process; then pairs (its variable, value here).
 void Command_370(CommandCall& call, sLONG) { TransferProcessVariables(call, true); }

@@ -21,7 +21,10 @@
 #include "commands/CommandLengthLimits.h"
 #include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
+#include "commands/DocumentParameters.h"
 #include "database/VQzDatabase.h"
+#include "design/deploy/ResourceFolderNotifications.h"
+#include "network/protocol/QzTransport.h"
 #include "security/VSecurityManager.h"
 #include "platform/fenestra/VTrayObject.h"
 #include "platform/storex/DBQzCacheWatch.h"
@@ -301,9 +304,17 @@ void Command_1047(CommandCall& call, sLONG) {
   if (GetCallDatabase(call)) SetOKVariable(call, open && open());
 }
 
-// Synchronize resources: a client's resource folder follows its server's; a local database has
-// nothing to follow.
-void Command_1052(CommandCall&, sLONG) {}
+// Synchronize resources(optional boolean, unused): a client's copy of its server's Resources
+// folder brought up to date now; a local database has nothing to follow. A failure raises its
+// code: a file's, else the lost connection.
+void Command_1052(CommandCall& call, sLONG) {
+  VQzDatabase* database = GetCallDatabase(call);
+  if (database && database->GetHostDatabase()) database = database->GetHostDatabase();
+  VResourceFolderClient* client = database ? VResourceFolderClient::Get(database) : nullptr;
+  if (!client) return;
+  if (const nexa::VError error = client->Synchronize(); error != nexa::VE_OK)
+    RaiseCallError(FileErrorCode(error, kQzStatus_ConnectionBroken), call);
+}
 
 // Cache report(optional BLOB; optional star): the engine's cache report, or with the star the
 // compatibility layer's report of its live blocks, written to the logs folder and read back.

@@ -229,10 +229,7 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
     fNextAttempt = std::chrono::steady_clock::now();
     return true;
   };
-  hooks.announceUpdated = [this] {
-    if (ResourceFolderSignal* updated = GetResourceFolderSignal(fDatabase, VString("res_folder_updated")))
-      updated->Trigger(fDatabase, VRefPtr<VValueBag>::Adopt(new VValueBag()));
-  };
+  hooks.announceUpdated = [this] { AnnounceUpdated(); };
   hooks.sendChange = [this](bool) {
     VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kModified, VString());
     sWORD status = 0;
@@ -340,6 +337,33 @@ void VResourceFolderClient::Step(sLONG waitMs) {
   AdvanceUpdate();
   fManager->Idle();
   fStepping = false;
+}
+
+void VResourceFolderClient::AnnounceUpdated() {
+  if (ResourceFolderSignal* updated = GetResourceFolderSignal(fDatabase, VString("res_folder_updated")))
+    updated->Trigger(fDatabase, VRefPtr<VValueBag>::Adopt(new VValueBag()));
+}
+
+VError VResourceFolderClient::Synchronize() {
+  if (fStepping) {
+    fManager->OnForceSync();
+    return VE_OK;
+  }
+  fStepping = true;
+  ++fUpdates;
+  VResourceFolderUpdateTask task;
+  // One failure ends it: the caller is told, and the loop's next notice tries anew.
+  ResourceFolderUpdateRetry once = fRetry;
+  once.failures = 1;
+  fLastResult = RunResourceFolderUpdate(
+      task,
+      [this] {
+        FolderSyncRun run;
+        return SyncFolderWithServer(fConnection.get(), fConnection->GetProcessConnection(), fLocal, 40, &run);
+      },
+      [] { return false; }, [this] { AnnounceUpdated(); }, once);
+  fStepping = false;
+  return fLastResult;
 }
 
 void VResourceFolderClient::AdvanceUpdate() {

@@ -184,6 +184,11 @@ class VResourceFolderClient {
   void StepFromRunLoop(nexa::sLONG intervalMs);
   // Whether an update is under way (waiting for its next attempt, or for the server).
   bool IsUpdating() const { return fAttempts != nullptr; }
+  // The copy brought up to date now, whatever the policy, in the task that made the client (the
+  // main thread's, where the language processes run): waiting for the server while its cache is
+  // not ready, announced as an update is; the run's error. Within a Step, whose update holds the
+  // connection, the update is forced for that Step to make, and the answer is VE_OK.
+  nexa::VError Synchronize();
   void SetRetry(const ResourceFolderUpdateRetry& retry) { fRetry = retry; }
   struct Ticker;
   // How many updates ran, and the last one's result.
@@ -198,6 +203,7 @@ class VResourceFolderClient {
   int fUpdates = 0;
   nexa::VError fLastResult = nexa::VE_OK;
   void AdvanceUpdate();
+  void AnnounceUpdated();
   // Ordered: no more Steps posted, the posting thread joined, a Step under way in another task
   // waited for.
   void StopTicker();

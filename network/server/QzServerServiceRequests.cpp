@@ -438,9 +438,10 @@ bool IsAdministratorSession(const VQzClientSession& session) {
 bool DispatchServerInfoRequest(VQzRequestReply& request, VQzClientSession& session) {
   switch (request.GetRequestID()) {
     case kQzRequest_ClientCount: {
+      // The users: a client program's connections (its processes, its Resources loop) are one.
       VQzServer* server = request.GetServer();
       request.SetReplyStatus(0);
-      request.GetReplyStream()->PutLong(server ? server->GetClientCount() : 0);
+      request.GetReplyStream()->PutLong(server ? server->GetClientProgramCount() : 0);
       return true;
     }
     case kQzRequest_ProcessCount: CountProcesses(request); return true;
