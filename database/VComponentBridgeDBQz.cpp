@@ -14,6 +14,7 @@
 #include "language/values/ValueConversions.h"
 #include "language/values/VLanguageParameterList.h"
 #include "language/values/ValueCellJSON.h"
+#include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressIndicator.h"
@@ -114,19 +115,20 @@ bool VComponentBridgeDBQz::RunRESTAuthentication(VDBLanguageContext* context, co
     const nexa::sWORD status = database->RunDatabaseMethod(context, kBridgeRESTAuthenticationMethod, 3, cells.GetCells());
     return status == 0 && cells.GetBoolean(0);
   }
-  VSecurityManager* security = database->GetSecurityManager();
-  if (restGroup != 0 && security) {
-    const sLONG id = security->FindUserByNameAndPassword(user, password, nullptr);
+  if (restGroup != 0) {
+    VSecurityManager* security = database->GetSecurityManager();
+    const sLONG id = security ? security->FindUserByNameAndPassword(user, password, nullptr, passwordOption) : 0;
     return id != 0 && security->IsUserInGroup(restGroup, id);
   }
-  return false;
+  // Nothing asks for a login: REST is open to whoever reaches it.
+  return true;
 }
 
 bool VComponentBridgeDBQz::AuthenticateRESTUser(const VString& user, const VString& password, const VString&,
                                                 const VString&, bool passwordIsDigest) {
   RESTProcessRunner runner = gRESTProcessRunner;
   bool accepted = false;
-  // No REST access group is configured here: the method alone decides.
+  // No REST access group is configured here: the method decides, or everybody is let in.
   const bool ran = runner && runner(std::string(), [&](VDBLanguageContext* context) {
     accepted = RunRESTAuthentication(context, user, password, passwordIsDigest, 0);
   });

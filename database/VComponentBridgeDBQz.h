@@ -49,12 +49,12 @@ class VComponentBridgeDBQz final : public nexa::IDBQz_GraphicsIntf, public nexa:
   // "<NOT AVAILABLE>"; the security manager's error when it cannot read them.
   static nexa::VError GetSchemaAccessGroups(VSecurityManager* security, nexa::sLONG schema, SchemaGroups& out);
 
-  // In the language process: the REST authentication method when the database has one (its
-  // answer), else membership of the REST group. With neither, nobody is let in: an interface
-  // nobody configured stays closed.
   // In the main task: the usable project methods offered through REST, with their tables, in
   // list order. 0, or 1 when they could not be collected.
   static nexa::sLONG8 CollectPublicMethods(VQzDatabase* database, std::vector<nexa::PublicQzMethodInfo>& list);
+  // In the language process: the REST authentication method when the database has one (its
+  // answer), else, with a REST group, a user of that name and password (a digest with the option)
+  // in it; with neither, everybody is let in.
   static bool RunRESTAuthentication(VDBLanguageContext* context, const nexa::VString& user,
                                     const nexa::VString& password, bool passwordOption, nexa::sLONG restGroup);
   // In the language process: the project method with the JSON parameters (the selection's first

@@ -707,7 +707,8 @@ sLONG VSecurityManager::FindUserID(sLONG kind, const VString& name) {
 
 bool VSecurityManager::UserNameExists(const VString& name) { return !name.IsEmpty() && GetUserIDByName(name) != 0; }
 
-sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VString& password, sLONG* status) {
+sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VString& password, sLONG* status,
+                                                  bool alreadyHashed) {
   sLONG ignored = 0;
   sLONG& s = status ? *status : ignored;
   s = 1;
@@ -721,7 +722,7 @@ sLONG VSecurityManager::FindUserByNameAndPassword(const VString& name, const VSt
     DeriveScramKeys(password.ToUTF8(), salt, iterations);
     return 0;
   }
-  if (!CheckUserPassword(id, password, false)) {
+  if (!CheckUserPassword(id, password, alreadyHashed)) {
     s = 2;
     return 0;
   }

@@ -125,9 +125,10 @@ class VSecurityManager : public nexa::VRefCountable {
   // user, the designer unless the settings name another. 0 when there is none.
   nexa::sLONG FindUserID(nexa::sLONG kind, const nexa::VString& name);
   bool UserNameExists(const nexa::VString& name);
-  // The id of the user of that name whose password it is; 0 with status 1 (unknown name) or 2
-  // (wrong password).
-  nexa::sLONG FindUserByNameAndPassword(const nexa::VString& name, const nexa::VString& password, nexa::sLONG* status);
+  // The id of the user of that name whose password it is (`alreadyHashed` as CheckUserPassword
+  // takes it); 0 with status 1 (unknown name) or 2 (wrong password).
+  nexa::sLONG FindUserByNameAndPassword(const nexa::VString& name, const nexa::VString& password, nexa::sLONG* status,
+                                        bool alreadyHashed = false);
   nexa::sLONG FindUserByNameAndDigest(const nexa::VString& name, const nexa::VString& digest, nexa::sLONG* status);
   // The user becomes the current user of the language processes, its last use and use count
   // stamped on a local writable structure; false for an unknown user.

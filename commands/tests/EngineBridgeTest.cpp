@@ -76,15 +76,17 @@ TEST(EngineBridgeTest, TheEngineManagerReachesTheBridgeItWasGiven) {
   nexa::RegisterDBQzApplicationIntf(nullptr);
 }
 
-TEST(EngineBridgeTest, ARESTUserIsLetInOnlyByWhatTheApplicationConfigured) {
+TEST(EngineBridgeTest, ARESTUserIsCheckedByTheRESTGroupWhenOneIsSetElseLetIn) {
   DatabaseCommandRunner db(kRestStructure);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   VSecurityManager* security = db.Database()->GetSecurityManager();
   const nexa::sLONG user = security->AddUser(VString("Rita"), VString("pw"), VString("Rest"));
   const nexa::sLONG group = security->CreateGroup(true, VString("REST users"));
   ASSERT_NE(user, 0);
-  // Neither a method nor a group: refused, rather than everybody let in.
-  EXPECT_FALSE(VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, 0));
+  // Neither a method nor a group: nothing asks for a login, and everybody is let in.
+  for (const char* name : {"Rita", "nobody"})
+    EXPECT_TRUE(VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString(name), VString("no"), false, 0))
+        << name;
   EXPECT_FALSE(
       VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, group));
   security->AddUserToGroups(user, {group});
@@ -92,6 +94,9 @@ TEST(EngineBridgeTest, ARESTUserIsLetInOnlyByWhatTheApplicationConfigured) {
       VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, group));
   EXPECT_FALSE(
       VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("no"), false, group));
+  // With the option the text is a digest, which the password itself is not.
+  EXPECT_FALSE(
+      VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), true, group));
 }
 
 TEST(EngineBridgeTest, TheRESTAuthenticationMethodAnswersWhenThereIsOne) {
