@@ -120,15 +120,15 @@ bool VComponentBridgeDBQz::RunRESTAuthentication(VDBLanguageContext* context, co
     const sLONG id = security ? security->FindUserByNameAndPassword(user, password, nullptr, passwordOption) : 0;
     return id != 0 && security->IsUserInGroup(restGroup, id);
   }
-  // Nothing asks for a login: REST is open to whoever reaches it.
-  return true;
+  // Neither a method nor a group chooses who may log in: nobody is let in unchecked.
+  return false;
 }
 
 bool VComponentBridgeDBQz::AuthenticateRESTUser(const VString& user, const VString& password, const VString&,
                                                 const VString&, bool passwordIsDigest) {
   RESTProcessRunner runner = gRESTProcessRunner;
   bool accepted = false;
-  // No REST access group is configured here: the method decides, or everybody is let in.
+  // No REST access group is configured here: the method decides, else nobody is let in.
   const bool ran = runner && runner(std::string(), [&](VDBLanguageContext* context) {
     accepted = RunRESTAuthentication(context, user, password, passwordIsDigest, 0);
   });

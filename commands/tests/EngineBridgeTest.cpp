@@ -76,16 +76,16 @@ TEST(EngineBridgeTest, TheEngineManagerReachesTheBridgeItWasGiven) {
   nexa::RegisterDBQzApplicationIntf(nullptr);
 }
 
-TEST(EngineBridgeTest, ARESTUserIsCheckedByTheRESTGroupWhenOneIsSetElseLetIn) {
+TEST(EngineBridgeTest, ARESTUserIsCheckedByTheRESTGroupWhenOneIsSetElseRefused) {
   DatabaseCommandRunner db(kRestStructure);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   VSecurityManager* security = db.Database()->GetSecurityManager();
   const nexa::sLONG user = security->AddUser(VString("Rita"), VString("pw"), VString("Rest"));
   const nexa::sLONG group = security->CreateGroup(true, VString("REST users"));
   ASSERT_NE(user, 0);
-  // Neither a method nor a group: nothing asks for a login, and everybody is let in.
+  // Neither a method nor a group: refused, rather than everybody let in unchecked.
   for (const char* name : {"Rita", "nobody"})
-    EXPECT_TRUE(VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString(name), VString("no"), false, 0))
+    EXPECT_FALSE(VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString(name), VString("pw"), false, 0))
         << name;
   EXPECT_FALSE(
       VComponentBridgeDBQz::RunRESTAuthentication(db.LanguageContext(), VString("Rita"), VString("pw"), false, group));
