@@ -99,7 +99,11 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--fuzz") return Fuzz(argv[2], argv[0], argv + 3, argc - 3);
   if (const char* engineTarget = std::getenv(kEngineTargetVariable); engineTarget && *engineTarget)
     return Fuzz(engineTarget, argv[0], argv + 1, argc - 1);
-  const fs::path root = fs::path(QZ_SOURCE_DIR) / "fuzz";
+  // The folders may be given, for a test of the replay itself on corpora of its own.
+  const char* givenRoot = std::getenv("QZ_FUZZ_SOURCE_ROOT");
+  const char* givenCorpora = std::getenv("QZ_FUZZ_CORPUS_ROOT");
+  const fs::path root = givenRoot && *givenRoot ? fs::path(givenRoot) : fs::path(QZ_SOURCE_DIR) / "fuzz";
+  const fs::path corpora = givenCorpora && *givenCorpora ? fs::path(givenCorpora) : fs::path(QZ_FUZZ_CORPUS_DIR);
   std::vector<std::string> names;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
@@ -122,14 +126,22 @@ int main(int argc, char** argv) {
     if (target.setup) target.setup();
     std::vector<fs::path> inputs = files;
     // A seed corpus is stored packed; the build unpacks what the replay takes of it.
-    const fs::path corpus = fs::path(QZ_FUZZ_CORPUS_DIR) / name / "replay";
-    if (inputs.empty() && fs::exists(root / "corpus" / (name + ".tar.zst")) && !fs::is_directory(corpus)) {
+    const fs::path corpus = corpora / name / "replay";
+    const bool stored = inputs.empty();
+    // A target whose archive went missing would replay what an older build unpacked, or nothing.
+    if (stored && !fs::exists(root / "corpus" / (name + ".tar.zst"))) {
+      std::fprintf(stderr, "%s: its seed corpus %s is missing\n", name.c_str(),
+                   (root / "corpus" / (name + ".tar.zst")).string().c_str());
+      ++failures;
+      continue;
+    }
+    if (stored && !fs::is_directory(corpus)) {
       std::fprintf(stderr, "%s: the corpus is not unpacked into %s (build the target qz_fuzz_corpora)\n",
                    name.c_str(), corpus.string().c_str());
       ++failures;
       continue;
     }
-    if (inputs.empty())
+    if (stored)
       for (const fs::path& folder : {root / "regressions" / name, corpus}) {
         if (!fs::is_directory(folder)) continue;
         std::vector<fs::path> found;
@@ -138,6 +150,11 @@ int main(int argc, char** argv) {
         std::sort(found.begin(), found.end());
         inputs.insert(inputs.end(), found.begin(), found.end());
       }
+    if (stored && inputs.empty()) {
+      std::fprintf(stderr, "%s: its seed corpus holds no input to replay\n", name.c_str());
+      ++failures;
+      continue;
+    }
     for (const fs::path& file : inputs) RunOne(name, target, file);
     std::printf("%s: %zu inputs\n", name.c_str(), inputs.size());
   }

@@ -21,4 +21,8 @@ for count in 1 2 4 15 "$total" $((total + 3)); do
     unset seen
   done
 done
+# A run number or count that is not a whole number is refused, never taken for an empty slice.
+for bad in "abc 3" "3 x" "-1 3" ""; do
+  if bash "$rotation" $bad <"$names" >/dev/null 2>&1; then echo "fuzz-rotation $bad was taken"; exit 1; fi
+done
 echo "every target within its turn"
