@@ -742,11 +742,16 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
   StStatementFinalize finalize(rows);
   const int rnColumn = int(std::find(columns.begin(), columns.end(), "rn") - columns.begin());
   VError stop = VE_OK;
+  sqlite3_stmt* one = fData->PrepareUncached("SELECT " + list + " FROM " + name + " WHERE rn = ?1", err);
+  StStatementFinalize finalizeOne(one);
+  // A page that fails its checksum is read as it lies: the records on it SQLite can still read
+  // are kept, not the whole page lost.
+  DBQzSalvageDamagedPages salvage;
   DBQzWalkReadableRecords(
       rows, rnColumn, kLongestSkip,
-      [&](sLONG8 number) {
+      [&](sLONG8 number, sqlite3_stmt* row) {
         sqlite3_reset(insert);
-        for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(rows, int(i)));
+        for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(row, int(i)));
         if (sqlite3_step(insert) != SQLITE_DONE) {
           VString text(name.c_str());
           text.AppendCString(": record ").AppendLong8(number).AppendCString(" could not be written");
@@ -761,7 +766,8 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
         text.AppendCString(": the records after ").AppendLong8(after).AppendCString(" up to ").AppendLong8(upTo);
         text.AppendCString(" cannot be read");
         return !(stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"));
-      });
+      },
+      one);
   return stop;
 }
 

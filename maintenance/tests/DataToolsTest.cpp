@@ -581,3 +581,80 @@ TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+sLONG8 ReadVarint(const unsigned char* p, int& length) {
+  sLONG8 value = 0;
+  for (length = 1; length <= 9; ++length, ++p) {
+    if (length == 9) return (value << 8) | *p;
+    value = (value << 7) | (*p & 0x7F);
+    if (!(*p & 0x80)) return value;
+  }
+  return value;
+}
+
+}  // namespace
+
+// Bytes overwritten in the middle of a leaf page of the table: the records whose cells (or cell
+// pointers) were hit are lost, every other one is recovered as it was, those of that page and
+// those after it alike.
+TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageRecoversEveryRecordItDidNotHit) {
+  constexpr size_t kPage = 4096, kFrom = 200, kLength = 600;
+  std::string file = ReadFile(fData);
+  // A leaf page of the records' table well inside it.
+  size_t page = 0;
+  for (size_t at = kPage * 30; at + kPage <= file.size() && !page; at += kPage) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data() + at);
+    const int cells = (bytes[3] << 8) | bytes[4];
+    int length = 0;
+    const size_t first = size_t((bytes[8 + 0] << 8) | bytes[8 + 1]);
+    ReadVarint(bytes + first, length);
+    if (bytes[0] == 0x0D && cells > 20 && ReadVarint(bytes + first + size_t(length), length) > 1000) page = at;
+  }
+  ASSERT_NE(page, 0u);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data() + page);
+  const int cells = (bytes[3] << 8) | bytes[4];
+  auto hit = [&](size_t from, size_t to) { return from < kFrom + kLength && to > kFrom; };
+  std::set<sLONG8> lost;
+  for (int i = 0; i < cells; ++i) {
+    const size_t at = size_t((bytes[8 + 2 * i] << 8) | bytes[9 + 2 * i]);
+    int sizeLength = 0, rowidLength = 0;
+    const sLONG8 payload = ReadVarint(bytes + at, sizeLength);
+    const sLONG8 rowid = ReadVarint(bytes + at + size_t(sizeLength), rowidLength);
+    if (hit(8 + 2 * size_t(i), 10 + 2 * size_t(i)) || hit(at, at + size_t(sizeLength + rowidLength + payload)))
+      lost.insert(rowid);
+  }
+  ASSERT_FALSE(lost.empty());
+  {
+    std::fstream out(fData, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(std::streamoff(page + kFrom));
+    std::string junk(kLength, '\0');
+    uint32_t seed = 173;
+    for (char& c : junk) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+    out.write(junk.data(), std::streamsize(junk.size()));
+  }
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::set<sLONG8> kept;
+  storex_test::EachRow(db, "SELECT rn, f1, f2 FROM t1", [&](sqlite3_stmt* s) {
+    const sLONG8 rn = sqlite3_column_int64(s, 0);
+    const void* name = sqlite3_column_text16(s, 1);
+    const std::string expected = "item " + std::to_string(rn);
+    const auto* utf8 = sqlite3_column_text(s, 1);
+    if (name && utf8 && expected == reinterpret_cast<const char*>(utf8) && sqlite3_column_int64(s, 2) == rn % 500)
+      kept.insert(rn);
+  });
+  sqlite3_close(db);
+  std::vector<sLONG8> missing;
+  for (sLONG8 rn = 1; rn <= kRecords; ++rn)
+    if (!lost.count(rn) && !kept.count(rn)) missing.push_back(rn);
+  sLONG8 before = 0, recovered = 0, skipped = 0;
+  CompactDataTools::GetLastRepairCounts(before, recovered, skipped);
+  EXPECT_EQ(before, kRecords);
+  EXPECT_EQ(recovered, kRecords - sLONG8(lost.size()));
+  EXPECT_TRUE(missing.empty()) << missing.size() << " intact records not recovered, the first " << missing.front()
+                               << "; " << lost.size() << " hit, from " << *lost.begin() << " to " << *lost.rbegin();
+}

@@ -67,7 +67,7 @@ bool CountReadableRecords(DBQzConnection& file, const std::string& table, sLONG8
   sLONG8 count = 0;
   const bool ended = DBQzWalkReadableRecords(
       rows, rnColumn, kLongestSkip,
-      [&](sLONG8 number) { return ++count % kProgressEvery != 0 || !progress || progress(ShareOf(number, highest)); },
+      [&](sLONG8 number, sqlite3_stmt*) { return ++count % kProgressEvery != 0 || !progress || progress(ShareOf(number, highest)); },
       nullptr);
   outCount = count;
   return ended;
@@ -84,9 +84,10 @@ VRefPtr<CDBQzTable> TableFitting(const CDBQzBase& base, const DBQzDataTable& fou
 }  // namespace
 
 bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSkip,
-                             const std::function<bool(sLONG8)>& onRecord,
-                             const std::function<bool(sLONG8, sLONG8)>& onGap) {
-  sLONG8 last = 0, skip = 1;
+                             const std::function<bool(sLONG8, sqlite3_stmt*)>& onRecord,
+                             const std::function<bool(sLONG8, sLONG8)>& onGap, sqlite3_stmt* byNumber) {
+  constexpr sLONG8 kStepByStep = 1 << 14;
+  sLONG8 last = 0, skip = 1, failures = 0;
   for (;;) {
     sqlite3_reset(rows);
     sqlite3_bind_int64(rows, 1, last);
@@ -98,14 +99,34 @@ bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSki
       if (number <= last) continue;
       last = number;
       skip = 1;
-      if (!onRecord(last)) return false;
+      failures = 0;
+      if (!onRecord(last, rows)) return false;
     }
     if (rc == SQLITE_DONE) return true;
+    // A read from a bound can fail on a damaged record it passes by while the next one is sound:
+    // that one is looked for alone.
+    if (byNumber && last < std::numeric_limits<sLONG8>::max()) {
+      sqlite3_reset(byNumber);
+      sqlite3_bind_int64(byNumber, 1, last + 1);
+      if (sqlite3_step(byNumber) == SQLITE_ROW) {
+        last += 1;
+        skip = 1;
+        failures = 0;
+        const bool goOn = onRecord(last, byNumber);
+        sqlite3_reset(byNumber);
+        if (!goOn) return false;
+        continue;
+      }
+      sqlite3_reset(byNumber);
+    }
     // No record lies past the largest number.
     if (last > std::numeric_limits<sLONG8>::max() - skip) return true;
     if (onGap && !onGap(last, last + skip)) return false;
     last += skip;
-    skip *= 2;
+    // Numbers are most often dense: the read goes past a damaged record one number at a time,
+    // losing that one only, and leaps growing steps only once it has failed as many times as a
+    // page may hold records.
+    if (++failures >= kStepByStep) skip *= 2;
     if (skip > longestSkip) return true;
   }
 }

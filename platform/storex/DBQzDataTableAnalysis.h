@@ -29,10 +29,14 @@ bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, st
 // parameter, ordered by number; the number in column `rnColumn`) over every record that can be read,
 // so that a damaged page costs only the records on it: `onRecord(number)` for each, in rising
 // order and once (a number at or below one already met is passed over), `onGap(after,
-// upTo)` for a stretch that cannot be read, passed by steps that double up to `longestSkip` numbers.
+// upTo)` for a stretch that cannot be read, passed one number at a time (as many times as a page
+// holds records), then by steps that double up to `longestSkip` numbers.
+// `onRecord` reads the record from the statement it is given: `rows`, or `byNumber` (the same
+// columns, of the record whose number is bound to its first parameter), which reads the record
+// after a failed read alone before the stretch is passed over.
 // Either answering false ends the walk with false; true once no record is left.
 bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSkip,
-                             const std::function<bool(sLONG8)>& onRecord,
-                             const std::function<bool(sLONG8, sLONG8)>& onGap);
+                             const std::function<bool(sLONG8, sqlite3_stmt*)>& onRecord,
+                             const std::function<bool(sLONG8, sLONG8)>& onGap, sqlite3_stmt* byNumber = nullptr);
 
 }  // namespace nexa

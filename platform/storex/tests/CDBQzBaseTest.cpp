@@ -1374,7 +1374,7 @@ TEST(DBQzWalkReadableRecords, NumbersOutOfOrderFromADamagedTableDoNotTurnTheWalk
   // The bound on deliveries only keeps a walk that turns back from running for ever.
   const bool ended = DBQzWalkReadableRecords(
       rows, 0, 1 << 20,
-      [&](sLONG8 number) {
+      [&](sLONG8 number, sqlite3_stmt*) {
         records.push_back(number);
         return records.size() < 100;
       },
@@ -1386,7 +1386,7 @@ TEST(DBQzWalkReadableRecords, NumbersOutOfOrderFromADamagedTableDoNotTurnTheWalk
   sqlite3_close(db);
   EXPECT_TRUE(ended);
   EXPECT_EQ(records, (std::vector<sLONG8>{5, 9}));
-  EXPECT_EQ(gaps, (std::vector<std::pair<sLONG8, sLONG8>>{{5, 6}, {6, 8}}));
+  EXPECT_EQ(gaps, (std::vector<std::pair<sLONG8, sLONG8>>{{5, 6}, {6, 7}}));
 }
 
 // Data table and column names give back their numbers only when written as the engine writes
