@@ -6,6 +6,8 @@
 #include <cstring>
 #include <atomic>
 #include <bit>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +187,38 @@ void XMLArgumentToCell(const SOAPReceivedArgument* received, uint8_t declaredTyp
   StringToTextCell(xml, cell);
 }
 
+// The first item of a number array that is no number of the array's kind, or one the kind cannot
+// hold: the call is refused with a fault naming it, as the method would add up zeros or the
+// nearest longint without a word. An empty (nil) item keeps its place as 0.
+bool FindBadNumberItem(const SOAPReceivedArgument& received, uint8_t arrayType, size_t& outIndex) {
+  const uint8_t element = ElementTypeOf(arrayType);
+  if (element != VT_INTEGER && element != VT_LONGINT && element != VT_LONG8 && element != VT_REAL) return false;
+  for (size_t i = 0; i < received.items.size(); ++i) {
+    std::string text = received.items[i].ToUTF8();
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) continue;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    char* end = nullptr;
+    errno = 0;
+    bool sound;
+    if (element == VT_REAL) {
+      const double value = std::strtod(text.c_str(), &end);
+      sound = std::isfinite(value) || text == "INF" || text == "-INF" || text == "NaN";
+      if (text == "INF" || text == "-INF" || text == "NaN") end = text.data() + text.size();
+    } else {
+      const long long value = std::strtoll(text.c_str(), &end, 10);
+      const long long lowest = element == VT_INTEGER ? -32768 : element == VT_LONGINT ? -2147483647LL - 1 : LLONG_MIN;
+      const long long highest = element == VT_INTEGER ? 32767 : element == VT_LONGINT ? 2147483647LL : LLONG_MAX;
+      sound = errno == 0 && value >= lowest && value <= highest;
+    }
+    if (!sound || end != text.data() + text.size()) {
+      outIndex = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Binds the received arguments to the parameters and process variables the cell declares, runs
 // the method and leaves its result in `result`. A 16-bit error: -43 when the method cannot run.
 nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, ValueCell& result) {
@@ -227,6 +261,19 @@ nexa::sWORD RunSOAPMethod(VDBLanguageContext* context, SOAP_Handlers& call, Valu
     source->SetValue(&target, 0);
     ClearValueCell(&target);
   };
+  for (const SOAPReceivedArgument& received : call.fArguments) {
+    const VProcInfoArgument* declared = cell.FindInputArgumentByName(received.name);
+    size_t bad = 0;
+    if (!declared || !IsArrayValueType(declared->fValueType) || !FindBadNumberItem(received, declared->fValueType, bad))
+      continue;
+    VString text("The item ");
+    text.AppendLong(sLONG(bad)).AppendCString(" of \"").AppendString(received.name).AppendCString("\" is not a number its array can hold: \"");
+    text.AppendString(received.items[bad - 1]).AppendCString("\".");
+    call.fFaultCode = SOAPFaultCode(kSOAPFault_Client, call.fVersion);
+    call.fFaultString = text;
+    method->Release();
+    return 0;
+  }
   const size_t rounds = std::max<size_t>(size_t(count), call.fArguments.size());
   for (size_t i = 1; i <= rounds; ++i) {
     if (i <= call.fArguments.size()) {
@@ -673,6 +720,9 @@ bool SOAPArgumentToCell(const SOAPReceivedArgument* received, uint8_t declaredTy
     return true;
   }
   cell->type = VT_UNDEFINED;
+  // Received texts are Unicode: a legacy text array would keep none of their characters past its
+  // character set (a character past U+FFFF became "??").
+  if (declaredType == VT_ARRAY_TEXT || declaredType == VT_ARRAY_STRING) declaredType = VT_ARRAY_UNITEXT;
   if (NewArrayCell(cell, declaredType, 0, 0) != 0) {
     ClearValueCell(cell);
     return false;

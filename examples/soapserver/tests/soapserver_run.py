@@ -151,6 +151,22 @@ def run(port):
                                              '<enc:Array id="a1" enc:arrayType="xsd:int[3]"><i>7</i><i>8</i>'
                                              '<i>9</i></enc:Array>'))
     expect("a SOAP-encoded array referred to", True, '<Quaz_arg0 xsi:type="xsd:int">24</Quaz_arg0>' in apart)
+    # Text items keep every character, those past U+FFFF too, and their places: a nil item is an
+    # empty text where it was sent (zeep sends none for None, the document item being optional).
+    expect("text items past U+FFFF", {"Quaz_arg0": "\U0001D11Ex|", "count": 1},
+           fields(lambda: first.service.soap_join({"item": ["\U0001D11Ex"]})))
+    rpc_texts = post_soap(port, "/qzsoap", ENVELOPE % ('<m:soap_join xmlns:m="urn:t"><texts enc:arrayType="xsd:string[3]">'
+                                                 '<item>\U0001D11Ex</item><item xsi:nil="true"/><item>z</item>'
+                                                 '</texts></m:soap_join>'))
+    expect("text items past U+FFFF and a nil one, RPC", True,
+           '<Quaz_arg0 xsi:type="xsd:string">\U0001D11Ex||z|</Quaz_arg0>' in rpc_texts)
+    # A number item that is not one, or that its kind cannot hold, is the call's fault, as a
+    # scalar's is.
+    for what, items in (("not a number", "<item>5</item><item>abc</item>"),
+                        ("past the longint's range", "<item>2147483647</item><item>1</item><item>2147483648</item>")):
+        bad = post_soap(port, "/qzsoap", ENVELOPE % ('<m:soap_sum xmlns:m="urn:t"><nums enc:arrayType="xsd:int[2]">'
+                                               + items + '</nums></m:soap_sum>'))
+        expect("an array item " + what + " is a fault", True, "Fault>" in bad and "Quaz_arg0" not in bad)
     # Outputs go as declared, whatever kind of value the method left in them.
     expect("outputs as declared", {"when": datetime.time(1, 2, 3), "half": 8, "echo": "5"},
            fields(lambda: first.service.soap_when("hello")))
