@@ -247,7 +247,7 @@ void AreaSession(QzHostCallBlock& b) {
   // The window holds the user until it closes: the process's other windows (the form the area
   // was opened from) are hidden meanwhile, so that nothing clicked there acts once it is gone.
   const std::vector<VWindow> hidden = HideOtherWindowsOfProcess(WindowID(reference));
-  VApplication::RunModalLoop([&] {
+  const bool closed = VApplication::RunModalWhileSomeoneActs([&] {
     if (GetWindowServer() != server) return true;
     VWindow window = VWindow::FindByNativeWindow(WindowID(reference));
     if (window.IsNull()) return true;
@@ -255,6 +255,10 @@ void AreaSession(QzHostCallBlock& b) {
     return false;
   });
   if (GetWindowServer() != server) return;
+  // Nobody is left to close it (an event script ended with it open): it closes as the user would.
+  if (!closed) {
+    if (VWindow window = VWindow::FindByNativeWindow(WindowID(reference)); !window.IsNull()) window.Close();
+  }
   // In their order, so that the one on top before is on top again.
   for (VWindow window : hidden) {
     if (window.IsNull()) continue;

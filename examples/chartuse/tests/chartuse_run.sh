@@ -12,6 +12,8 @@
 #   asked about.
 # - session.events: the chart opened in a window of its own from the form's area hides the form
 #   until it closes (a click there would have acted once it closed); the form then takes clicks.
+# - session-end.events: a script ending while that window is open ends the run: the window closes
+#   as nobody is left to close it, then the form, not accepted.
 # - charts.events: an XY chart of five points x 5..9 by y 42..50, its axes from 0, every point
 #   inside the plot (pixel probes at their centres); a PNG read from a file and a chart's own
 #   picture as picture objects and as a picture chart's series pictures; a line whose middle
@@ -40,6 +42,7 @@ menus_expected='menus: accepted 1, notes 1'
 cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 0
 too big, cancelled: accepted 0, 1 in memory'
 session_expected='session: accepted 1, notes 1'
+session_end_expected='session: accepted 0, notes 0'
 charts_expected='xy 0 (x 0 to 10, y 0 to 50), leaf 0, box 0, series 1 0, series 2 0, line 0, many 0'
 
 dark='r < 100 and g < 100 and b < 100'
@@ -65,6 +68,8 @@ run() {  # MODE FOLDER
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" session.events "$session_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
   expect_snapshots "$2" session
+  rm -rf "$work/ChartUse.QZD"*
+  (cd "$work" && play_events "$1" "$2" session-end.events "$session_end_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
   printf menus >"$work/case.txt"
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")

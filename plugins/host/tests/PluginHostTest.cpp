@@ -598,9 +598,13 @@ TEST_F(PluginHost, AnAreaSessionWindowKeepsItsMinimumSize) {
   std::vector<nexa::VRect> seen;
   size_t step = 0;
   struct IdleHookRemoved {
-    ~IdleHookRemoved() { nexa::VApplication::SetIdleHook(nullptr); }
+    ~IdleHookRemoved() {
+      nexa::VApplication::SetIdleHook(nullptr);
+      nexa::VApplication::SetUserPresence(nullptr);
+    }
   } removed;
   // Played between the session's turns, as a person would.
+  nexa::VApplication::SetUserPresence([] { return true; });
   nexa::VApplication::SetIdleHook([&]() -> nexa::sLONG {
     const nexa::VWindow front = nexa::VWindowMgr::Get()->GetFrontWindow();
     if (front.IsNull() || step > std::size(cases)) return 0;
@@ -615,6 +619,38 @@ TEST_F(PluginHost, AnAreaSessionWindowKeepsItsMinimumSize) {
   ASSERT_EQ(seen.size(), std::size(cases));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].kept) << i;
   EXPECT_TRUE(nexa::VWindowMgr::Get()->GetFrontWindow().IsNull());  // closed with the session
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
+}
+
+// With nobody left to close it (an event script that ended), the session's window closes as the
+// user would and the session ends.
+TEST_F(PluginHost, AnAreaSessionWithNobodyLeftEnds) {
+  ASSERT_NE(LoadChartPlugin(), nullptr);
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  QzHostCallBlock block{};
+  const std::array<uint8_t, 256> name = PascalString("QzChart"), title = PascalString("Sketch");
+  std::memcpy(block.name, name.data(), name[0] + 1);
+  std::memcpy(block.variableArea, title.data(), title[0] + 1);
+  block.long1 = 60, block.long2 = 40, block.long3 = 700, block.long4 = 520;
+  bool present = true, opened = false;
+  struct PresenceRemoved {
+    ~PresenceRemoved() {
+      nexa::VApplication::SetIdleHook(nullptr);
+      nexa::VApplication::SetUserPresence(nullptr);
+    }
+  } removed;
+  // The person leaves once the window is open.
+  nexa::VApplication::SetUserPresence([&] { return present; });
+  nexa::VApplication::SetIdleHook([&]() -> nexa::sLONG {
+    if (!nexa::VWindowMgr::Get()->GetFrontWindow().IsNull()) opened = true, present = false;
+    return 0;
+  });
+  EXPECT_TRUE(DispatchTrackingSelector(QZ_HOST_AREA_SESSION, &block));
+  EXPECT_EQ(block.error, 0);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(nexa::VWindowMgr::Get()->GetFrontWindow().IsNull());
   nexa::VWindowMgr::Get()->CloseAll();
   nexa::SetWindowServer(nullptr);
 }
