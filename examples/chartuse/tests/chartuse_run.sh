@@ -24,6 +24,8 @@
 #   click, a double click opens the options; the keypad's + and - zoom (key names of the script),
 #   and the mouse moved over a column (move) shows its tip; the graph creation and chart type
 #   dialogs show their types' pictures whole and their labels on one line.
+# - deeptype.events: the chart type dialog of a 3D column chart of one series names the 3D types;
+#   the surface, which needs more series, is refused with its text and the chart keeps its type.
 #   chartuse_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -39,6 +41,8 @@ xy in the deep layout: 1004 The document is damaged: a graph'"'"'s record does n
 noise: 17 Not a chart document or a picture, or no such file format. 0 objects'
 
 menus_expected='menus: accepted 1, notes 1'
+deeptype_expected='The values do not hold categories x series values, or there are too few series.
+deep type: accepted 1, type 100'
 cancel_expected='cancelled: kept 1, accepted 0, 1 in memory, 1 stored, modified 0
 too big, cancelled: accepted 0, 1 in memory'
 session_expected='session: accepted 1, notes 1'
@@ -73,6 +77,12 @@ run() {  # MODE FOLDER
   printf menus >"$work/case.txt"
   rm -rf "$work/ChartUse.QZD"*
   (cd "$work" && play_events "$1" "$2" menus.events "$menus_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  printf deeptype >"$work/case.txt"
+  rm -rf "$work/ChartUse.QZD"*
+  (cd "$work" && play_events "$1" "$2" deeptype.events "$deeptype_expected" "$work/ChartUse.QZB" "$work/ChartUse.QZD")
+  expect_snapshots "$2" deeptype deeprefused
+  # The first button reads "3D column": its label runs on past where "Column" alone ends.
+  has_pixel "$2" deeptype 124 14 138 24 "$dark" || { echo "the $1 run: the first type is not named 3D column"; exit 1; }
   rm -f "$work/case.txt"
   expect_snapshots "$2" unselected newgraph creation graphmenu tips charttype nodouble actual zoomedin zoomedout
   # The chart types' pictures show their whole graphs: the pie's slices, and no graph cut off at a

@@ -151,7 +151,11 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
     if (type == o->graph->Type()) return kOk;
     if (o->graph->IsFlat() && area.document->rec[doc::kPrefAlert] && AskConfirmation(1) != 1) return kCancelled;
     EndUndo(area.edit);
-    if (int16_t e = ChangeGraphType(area, *o->graph, type)) return e;
+    // A type the data does not suit (a 3D surface of one series) is told, not silently kept.
+    if (int16_t e = ChangeGraphType(area, *o->graph, type)) {
+      ShowErrorAlert(e);
+      return e;
+    }
     MarkModified(*o);
     RefreshGraphObject(*o);
     return kOk;

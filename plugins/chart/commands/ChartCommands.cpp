@@ -768,6 +768,10 @@ void Initialise(void* params, QzHandle* data) {
   g->host = init ? init->hostCallback : nullptr;
   g->hostUnicode = init && init->size >= int32_t(sizeof(QzInitBlock)) ? init->entryPoint : nullptr;
   SetDialogHostCall(CallHost);
+  SetDialogUnicodeHostCall([](int16_t selector, QzHostCallBlockUni* block) -> int32_t {
+    const ChartGlobals* globals = Globals();
+    return globals && globals->hostUnicode ? globals->hostUnicode(selector, block) : -1;
+  });
   SetLabelNumberFormatter(HostFormatNumber);
   g->callDepth = 0;
   int16_t version = 0;

@@ -14,6 +14,7 @@
 #include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartTracking.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartProcedures.h"
@@ -228,7 +229,10 @@ int16_t RunGraphTypeItem(ChartArea& area, int menu, int item) {
   if ((menu == 13 && (item < 1 || item > 8)) || (menu == 14 && (item < 1 || item > 6))) return kNoCommand;
   if (type == o->graph->Type()) return kOk;
   EndUndo(area.edit);
-  if (int16_t e = ChangeGraphType(area, *o->graph, type)) return e;
+  if (int16_t e = ChangeGraphType(area, *o->graph, type)) {
+    ShowErrorAlert(e);
+    return e;
+  }
   Modified(area);
   return kOk;
 }

@@ -12,6 +12,7 @@ namespace qzchart {
 namespace {
 
 DialogHostCall gCall = nullptr;
+QzHostEntryPointProc gUnicodeCall = nullptr;
 
 constexpr size_t kNameLimit = 31, kTextLimit = 255;
 
@@ -49,6 +50,7 @@ bool ProcessIsDying() {
 }  // namespace
 
 void SetDialogHostCall(DialogHostCall call) { gCall = call; }
+void SetDialogUnicodeHostCall(QzHostEntryPointProc call) { gUnicodeCall = call; }
 
 int32_t NewDialogRecord() {
   QzHostCallBlock b{};
@@ -195,6 +197,25 @@ void SetDialogObjectVisible(int32_t dialog, const std::string& name, bool visibl
   QzHostCallBlock b = CallBlock(dialog, name);
   b.flag = visible;
   Call(232, b);
+}
+
+void SetDialogObjectTitle(int32_t dialog, const std::string& name, const std::string& title) {
+  if (!gUnicodeCall) return;
+  // The Unicode block is large: not on the stack.
+  auto* u = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
+  if (!u) return;
+  auto put = [](uint16_t* to, const std::string& macRoman, size_t limit) {
+    const std::u16string units = UTF16OfText(TextOfMacRoman(macRoman.substr(0, limit)));
+    const size_t n = std::min<size_t>(units.size(), 255);
+    std::copy(units.begin(), units.begin() + std::ptrdiff_t(n), to);
+    to[n] = 0;
+  };
+  put(u->string, name, kNameLimit);
+  put(u->name, title, kTextLimit);
+  u->legacy.long1 = dialog;
+  u->legacy.flag = 1;  // by the object's name
+  gUnicodeCall(-340, u);
+  std::free(u);
 }
 
 void SetDialogObjectEnterable(int32_t dialog, const std::string& name, bool enterable) {

@@ -14,6 +14,8 @@ namespace qzchart {
 // The plug-in's route to its host (set once the host callback is known).
 using DialogHostCall = int16_t (*)(int16_t selector, QzHostCallBlock& block);
 void SetDialogHostCall(DialogHostCall call);
+// Its services of the Unicode block (none: what needs them is not done).
+void SetDialogUnicodeHostCall(QzHostEntryPointProc call);
 
 int32_t NewDialogRecord();
 // kind 5: an option dialog with its title; 1: the plain windows of the about, save-changes and
@@ -48,6 +50,8 @@ bool GetDropInfo(int32_t dialog, bool& sameDialog, std::string& target, std::str
 
 void SetDialogButtonEnabled(int32_t dialog, const std::string& name, bool enabled);
 void SetDialogObjectVisible(int32_t dialog, const std::string& name, bool visible);
+// The title an object (a button's) shows, by its object name.
+void SetDialogObjectTitle(int32_t dialog, const std::string& name, const std::string& title);
 void SetDialogObjectEnterable(int32_t dialog, const std::string& name, bool enterable);
 // The smallest value the object accepts; none clears it.
 void SetDialogEntryMin(int32_t dialog, const std::string& name, std::optional<double> minimum);

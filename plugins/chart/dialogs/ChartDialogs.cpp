@@ -924,6 +924,13 @@ bool RunChartTypeDialog(bool flat, int& type) {
   const int32_t d = dialog.Id();
   BeginDialogUpdate(d);
   if (!flat) SetDialogObjectVisible(d, "type7", false);
+  // Each button named by its type in the graph's kind (menu 14555's items).
+  const std::vector<std::string>& names = ChartMenuItems(14555);
+  for (int n = 1; n <= 7; ++n) {
+    const int t = flat && n == 3 ? 4 : types[n - 1];
+    const size_t item = t >= 1 && t <= 8 ? size_t(t) : t >= 100 && t <= 105 ? size_t(t - 91) : 0;
+    if (item >= 1 && item <= names.size()) SetDialogObjectTitle(d, "type" + std::to_string(n), names[item - 1]);
+  }
   if (current) SetDialogLong(d, "type" + std::to_string(current), 1);
   EndDialogUpdate(d);
   int chosen = current;

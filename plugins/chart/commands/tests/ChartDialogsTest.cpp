@@ -1065,6 +1065,70 @@ TEST_F(ChartDialogs, ChartTypeOfAGraphsKind) {
   EXPECT_EQ(graph->Type(), 100);
 }
 
+// The host's Unicode services: the titles objects were given (340, by object name).
+struct TitleRecorder {
+  static inline std::map<std::string, std::string> titles;
+  static int32_t Entry(int16_t selector, QzHostCallBlockUni* block) {
+    if (selector != -340 || !block->legacy.flag) return 0;
+    auto text = [](const uint16_t* units) {
+      std::string out;
+      for (; *units; ++units) out += char(*units);
+      return out;
+    };
+    titles[text(block->string)] = text(block->name);
+    return 0;
+  }
+};
+
+// Each type's button reads its type in the graph's kind; a type the data cannot show is told
+// and the graph keeps its own.
+TEST_F(ChartDialogs, ChartTypeButtonsNameTheirKindsTypesAndARefusedTypeIsTold) {
+  Globals()->hostUnicode = &TitleRecorder::Entry;
+  area = NewArea();
+  Array categories(std::vector<std::string>{"Q1", "Q2", "Q3"});
+  Array names(std::vector<std::string>{"Sales"});
+  Array values(std::vector<double>{12, 30, 21});
+  Call c;
+  c.L(area).I(100).I(2).Y(&categories.a).Y(&names.a).Y(&values.a).ResultL();
+  Run(27, c);
+  const int32_t id = c.Long(6);
+  ASSERT_NE(id, -32000);
+  Call select;
+  select.L(area).L(id).I(1);
+  ASSERT_EQ(Code(75, select), 0);
+  graph = Graph(area, id);
+  TitleRecorder::titles.clear();
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["type4"] = 1;
+                   return std::string("type4");
+                 },
+                 Accept};
+  Menu(4001);
+  const std::map<std::string, std::string> deep = {{"type1", "3D column"},  {"type2", "3D area"},
+                                                   {"type3", "3D line"},    {"type4", "3D surface"},
+                                                   {"type5", "3D triangle"}, {"type6", "3D spike"}};
+  EXPECT_EQ(TitleRecorder::titles, deep);
+  EXPECT_EQ(graph->Type(), 100);
+  ASSERT_EQ(forms.alerts.size(), 1u);
+  EXPECT_EQ(forms.alerts[0], ChartString(14521, 29));
+  // So is the 3D type menu's surface item.
+  Call surface;
+  surface.L(area).L(13004);
+  EXPECT_EQ(Code(19, surface), 29);
+  EXPECT_EQ(graph->Type(), 100);
+  EXPECT_EQ(forms.alerts.size(), 2u);
+  // A flat graph's buttons read the flat types; line stands for both of its types.
+  SelectedGraph();
+  TitleRecorder::titles.clear();
+  forms.steps = {[](FakeForms&) { return std::string("bCancel"); }};
+  Menu(4001);
+  const std::map<std::string, std::string> flat = {{"type1", "Column"}, {"type2", "Pie"},   {"type3", "Line"},
+                                                   {"type4", "Area"},   {"type5", "XY"},    {"type6", "Polar"},
+                                                   {"type7", "Picture"}};
+  EXPECT_EQ(TitleRecorder::titles, flat);
+  Globals()->hostUnicode = nullptr;
+}
+
 }  // namespace
 
 namespace {
