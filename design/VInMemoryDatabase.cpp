@@ -176,9 +176,16 @@ const IPluginCommandTable* VInMemoryDatabase::GetPluginCommandTable() const {
   return fPluginCommands.empty() ? nullptr : this;
 }
 
-sLONG VInMemoryDatabase::AddPluginCommand(sLONG plugin, sLONG command, const VString& name) {
-  fPluginCommands.push_back({plugin, command, name});
+sLONG VInMemoryDatabase::AddPluginCommand(sLONG plugin, sLONG command, const VString& name,
+                                          std::optional<std::vector<uint8_t>> parameterKinds) {
+  fPluginCommands.push_back({plugin, command, name, std::move(parameterKinds)});
   return sLONG(fPluginCommands.size());
+}
+
+bool VInMemoryDatabase::GetParameterKinds(sLONG index, std::vector<uint8_t>& kinds) const {
+  if (index < 1 || size_t(index) > fPluginCommands.size() || !fPluginCommands[size_t(index - 1)].parameterKinds) return false;
+  kinds = *fPluginCommands[size_t(index - 1)].parameterKinds;
+  return true;
 }
 
 bool VInMemoryDatabase::GetCommand(sLONG index, VString& outName, sLONG& outPlugin, sLONG& outCommand) const {

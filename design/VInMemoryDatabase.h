@@ -3,6 +3,7 @@
 // commands and a virtual structure. The structure builder fills one from its definition files
 // before it writes the structure; tests build theirs by hand.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "database/IQzDatabase.h"
@@ -70,7 +71,9 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
   // The project methods' names, in the order they were added.
   std::vector<nexa::VString> GetMethodNames() const;
   // Adds a command to the global plug-in command table and returns its index.
-  nexa::sLONG AddPluginCommand(nexa::sLONG plugin, nexa::sLONG command, const nexa::VString& name);
+  // With the kinds of its parameters when they are known (the build's check of its calls).
+  nexa::sLONG AddPluginCommand(nexa::sLONG plugin, nexa::sLONG command, const nexa::VString& name,
+                               std::optional<std::vector<uint8_t>> parameterKinds = std::nullopt);
   void SetVirtualTableName(nexa::sLONG table, const nexa::VString& name);
   // An empty name hides the field.
   void SetVirtualFieldName(nexa::sLONG table, nexa::sLONG field, const nexa::VString& name);
@@ -90,6 +93,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
                   nexa::sLONG& outCommand) const override;
   nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const override;
   nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const override;
+  bool GetParameterKinds(nexa::sLONG index, std::vector<uint8_t>& kinds) const override;
 
   // IVirtualStructure
   nexa::sLONG GetTableNumberByVirtualName(const nexa::VString& name) const override;
@@ -102,6 +106,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
     nexa::sLONG plugin;
     nexa::sLONG command;
     nexa::VString name;
+    std::optional<std::vector<uint8_t>> parameterKinds;
   };
   struct VirtualTable {
     nexa::sLONG table = 0;

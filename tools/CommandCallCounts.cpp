@@ -1,5 +1,6 @@
 #include "tools/CommandCallCounts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -8,7 +9,10 @@
 #include "design/CParser.h"
 #include "language/interpreter/SyntaxState.h"
 #include "language/interpreter/TokenLine.h"
+#include "database/IQzDatabase.h"
+#include "language/interpreter/TokenCodeChecks.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "plugins/host/IPluginCommandTable.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -86,6 +90,115 @@ const char* LiteralKindText(uint8_t type) {
     case kTokenTime: return "a time";
     default: return "a number";
   }
+}
+
+// Whether a plug-in parameter of this kind (the parameter areas' kinds) may take the parameter:
+// numbers and times take no text or date literal, texts no number, dates only a date literal;
+// values (10, 15) take any, references and handles no literal.
+bool PluginKindTakesParameter(uint8_t kind, const CommandCallCounts::Parameter& p) {
+  using P = CommandCallCounts::Parameter;
+  if (p.form == P::kOther) return true;
+  if (p.form == P::kOperator) return false;
+  const bool text = p.type == kTokenString || p.type == kTokenDeclaredString;
+  switch (kind) {
+    case 1: case 2: case 3: case 12: case 13: case 14: case 17: return !text && p.type != kTokenDate;
+    case 4: case 5: case 21: return text;
+    case 6: return p.type == kTokenDate;
+    case 10: case 15: return true;
+    default: return false;
+  }
+}
+
+// The parameters of the call whose name is token i: false when no parenthesis follows it.
+bool GatherParameters(const CParser& parser, sLONG i, sLONG& given, std::vector<CommandCallCounts::Parameter>& parameters) {
+  using Parameter = CommandCallCounts::Parameter;
+  const sLONG count = parser.GetTokenCount();
+  given = 0;
+  parameters.clear();
+  if (i + 1 >= count || parser.GetToken(i + 1)->fRecord[0] != kTokenOpenParenthesis) return false;
+  int depth = 0;
+  bool any = false;
+  std::vector<const std::vector<uint8_t>*> part;  // the tokens of the parameter at hand
+  auto endPart = [&] {
+    Parameter p;
+    // A literal, a signed number, or one operator standing alone.
+    const bool signedNumber = part.size() == 2 && (*part[0])[0] == kTokenOperator && (*part[0])[2] == 1 &&
+                              (*part[1])[0] == kTokenConstant && (*part[1])[2] != kTokenString &&
+                              (*part[1])[2] != kTokenDate;
+    if ((part.size() == 1 && (*part[0])[0] == kTokenConstant) || signedNumber) {
+      p.form = Parameter::kLiteral;
+      p.type = (*part.back())[2];
+    } else if (part.size() == 1 && (*part[0])[0] == kTokenOperator) {
+      p.form = Parameter::kOperator;
+      p.type = (*part[0])[2];
+    }
+    parameters.push_back(p);
+    part.clear();
+  };
+  for (sLONG k = i + 1; k < count; ++k) {
+    const std::vector<uint8_t>& record = parser.GetToken(k)->fRecord;
+    const uint8_t kind = record[0];
+    if (kind == kTokenOpenParenthesis || kind == kTokenOpenBrace || kind == kTokenOpenIndex) {
+      if (depth++ == 0) continue;
+    } else if (kind == kTokenCloseParenthesis || kind == kTokenCloseBrace || kind == kTokenCloseIndex) {
+      if (--depth == 0) break;
+    } else if (kind == kTokenSeparator && depth == 1) {
+      ++given;
+      endPart();
+      continue;
+    }
+    if (depth >= 1 && kind != kTokenComment) {
+      any = true;
+      part.push_back(&record);
+    }
+  }
+  if (any || given > 0) {
+    ++given;
+    endPart();
+  }
+  return true;
+}
+
+// A call of a plug-in command: at most the parameters it declares (fewer are given as undefined
+// values), each literal of a kind its parameter takes.
+bool CheckPluginCall(const CParser& parser, sLONG i, nexa::VString& message) {
+  IQzDatabase* database = parser.GetDatabase();
+  const IPluginCommandTable* table = database ? database->GetPluginCommandTable() : nullptr;
+  if (!table) return true;
+  const std::vector<uint8_t>& token = parser.GetToken(i)->fRecord;
+  if (token.size() < 3) return true;
+  sLONG plugin = 0, command = 0, index = 0;
+  if (ReadCodedPluginReference(token.data() + 2, &plugin, &command)) {
+    index = table->FindPluginCommand(plugin, command);
+  } else {
+    // Plug-in command names are plain ASCII words.
+    index = table->FindPluginCommandByName(nexa::VString(std::string(reinterpret_cast<const char*>(token.data() + 3),
+                                                                     std::min<size_t>(token[2], token.size() - 3)).c_str()));
+  }
+  std::vector<uint8_t> kinds;
+  nexa::VString name;
+  if (index <= 0 || !table->GetParameterKinds(index, kinds) || !table->GetCommand(index, name, plugin, command)) return true;
+  sLONG given = 0;
+  std::vector<CommandCallCounts::Parameter> parameters;
+  if (!GatherParameters(parser, i, given, parameters)) return true;
+  const sLONG declared = sLONG(kinds.size());
+  if (given > declared) {
+    const std::string taken = declared == 0   ? std::string("no parameters")
+                              : declared == 1 ? std::string("at most 1 parameter")
+                                              : "at most " + std::to_string(declared) + " parameters";
+    message = nexa::VString(("\"" + name.ToUTF8() + "\" takes " + taken + ", not " + std::to_string(given) + ".").c_str());
+    return false;
+  }
+  for (size_t n = 0; n < parameters.size(); ++n) {
+    if (PluginKindTakesParameter(kinds[n], parameters[n])) continue;
+    const std::string what = parameters[n].form == CommandCallCounts::Parameter::kOperator
+                                 ? std::string("an operator")
+                                 : std::string(LiteralKindText(parameters[n].type));
+    message = nexa::VString(("\"" + name.ToUTF8() + "\" does not take " + what + " as parameter " + std::to_string(n + 1) +
+                             ".").c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -174,6 +287,10 @@ bool CommandCallCounts::Check(const CParser& parser, nexa::VString& message) {
   const sLONG count = parser.GetTokenCount();
   for (sLONG i = 0; i < count; ++i) {
     const std::vector<uint8_t>& token = parser.GetToken(i)->fRecord;
+    if (!token.empty() && token[0] == kTokenPluginCommand) {
+      if (!CheckPluginCall(parser, i, message)) return false;
+      continue;
+    }
     if (token.size() < 4 || token[0] != kTokenCommand) continue;
     const sLONG command = sLONG(token[2]) | (sLONG(token[3]) << 8);
     const uint8_t* syntax = VLegacyLanguage::Get().GetCommandSyntax(command);
@@ -182,51 +299,8 @@ bool CommandCallCounts::Check(const CParser& parser, nexa::VString& message) {
     // list's own depth (none for an empty pair).
     sLONG given = 0;
     std::vector<Parameter> parameters;
-    if (i + 1 < count && parser.GetToken(i + 1)->fRecord[0] == kTokenOpenParenthesis) {
-      int depth = 0;
-      bool any = false;
-      std::vector<const std::vector<uint8_t>*> part;  // the tokens of the parameter at hand
-      auto endPart = [&] {
-        Parameter p;
-        // A literal, a signed number, or one operator standing alone.
-        const bool signedNumber = part.size() == 2 && (*part[0])[0] == kTokenOperator && (*part[0])[2] == 1 &&
-                                  (*part[1])[0] == kTokenConstant && (*part[1])[2] != kTokenString &&
-                                  (*part[1])[2] != kTokenDate;
-        if ((part.size() == 1 && (*part[0])[0] == kTokenConstant) || signedNumber) {
-          p.form = Parameter::kLiteral;
-          p.type = (*part.back())[2];
-        } else if (part.size() == 1 && (*part[0])[0] == kTokenOperator) {
-          p.form = Parameter::kOperator;
-          p.type = (*part[0])[2];
-        }
-        parameters.push_back(p);
-        part.clear();
-      };
-      for (sLONG k = i + 1; k < count; ++k) {
-        const std::vector<uint8_t>& record = parser.GetToken(k)->fRecord;
-        const uint8_t kind = record[0];
-        if (kind == kTokenOpenParenthesis || kind == kTokenOpenBrace || kind == kTokenOpenIndex) {
-          if (depth++ == 0) continue;
-        } else if (kind == kTokenCloseParenthesis || kind == kTokenCloseBrace || kind == kTokenCloseIndex) {
-          if (--depth == 0) break;
-        } else if (kind == kTokenSeparator && depth == 1) {
-          ++given;
-          endPart();
-          continue;
-        }
-        if (depth >= 1 && kind != kTokenComment) {
-          any = true;
-          part.push_back(&record);
-        }
-      }
-      if (any || given > 0) {
-        ++given;
-        endPart();
-      }
-    } else {
-      // A command written without parentheses takes its parameters only when it takes none.
-      continue;
-    }
+    // A command written without parentheses takes its parameters only when it takes none.
+    if (!GatherParameters(parser, i, given, parameters)) continue;
     const Counts counts = CountsOf(syntax);
     nexa::VString name;
     if (counts.Takes(given)) {

@@ -210,7 +210,7 @@ void DescribeStructure(const CDBQzBase& base, const std::vector<MethodSource>& m
   // The commands of the plug-ins the program will load, known by name to the parser.
   std::vector<std::string> manifestProblems;
   for (const DescribedPluginCommand& command : DescribeConfiguredPluginCommands(&manifestProblems))
-    out.AddPluginCommand(command.pluginID, command.number, command.name);
+    out.AddPluginCommand(command.pluginID, command.number, command.name, command.parameterKinds);
   for (const std::string& problem : manifestProblems)
     std::cerr << "qzbuild: plug-in manifest " << problem << "; the methods do not know its commands\n";
 }

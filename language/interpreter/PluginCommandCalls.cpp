@@ -280,6 +280,13 @@ void CallPluginCommand(const uint8_t* nameToken, calculLink& link, ValueCell* re
     areas.push_back(AreaOf(*p, kind));
     parameters.push_back(std::move(p));
   }
+  // More parameters than the command declares: the command is not called, as a language
+  // command given one too many is not.
+  if (listOpen) {
+    for (auto& q : parameters) ClearValueCell(&q->value), ClearValueCell(&q->cell);
+    RaiseExpressionError(link, kLangErrEndExpected);
+    return;
+  }
   PluginParameter resultArea;
   resultArea.value.type = VT_UNDEFINED;
   resultArea.cell.type = VT_UNDEFINED;

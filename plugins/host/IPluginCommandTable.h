@@ -1,6 +1,9 @@
 #pragma once
 // The global table of plug-in commands: every command of every loaded plug-in, numbered from 1
 // in load order, with the plug-in's identifier and the command's number inside its plug-in.
+#include <cstdint>
+#include <vector>
+
 #include "platform/fundus/VString.h"
 
 class IPluginCommandTable {
@@ -15,6 +18,9 @@ class IPluginCommandTable {
   virtual nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const = 0;
   // The global index of a plug-in's command; 0 when that plug-in has no such command.
   virtual nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const = 0;
+  // The kinds of the parameters command `index` declares, in order, as the interpreter fills
+  // their areas (IPluginCommandHost::GetParameterKind); false when the table does not know them.
+  virtual bool GetParameterKinds(nexa::sLONG, std::vector<uint8_t>&) const { return false; }
   // Whether command `index` is an area command that takes the interface's area event block
   // (VQzPluginArea drives it) rather than the form's area command parameters.
   virtual bool SpeaksAreaEventBlock(nexa::sLONG) const { return false; }

@@ -151,6 +151,29 @@ VString PluginCommandNameOfSyntax(const VString& syntaxText) {
   return out;
 }
 
+std::vector<uint8_t> PluginParameterKindsOfSyntax(const VString& syntaxText) {
+  std::string syntax;
+  VStringToMacBytes(syntaxText, syntax, 255);
+  uint8_t name[32] = {0};
+  std::vector<uint8_t> kinds;
+  if (SyntaxName(syntax, name) == std::string::npos) return kinds;
+  for (size_t at = syntax.find('&'); at != std::string::npos; at = syntax.find('&', at + 1)) {
+    const uint8_t code = ParameterCode(at + 1 < syntax.size() ? syntax[at + 1] : '\0');
+    if (code != 0 && sLONG(kinds.size()) < kMaxPluginParameters)
+      kinds.push_back(VPluginCallParameters::InterpreterKindOfParameter(code));
+  }
+  return kinds;
+}
+
+bool VQzPluginHost::GetParameterKinds(sLONG index, std::vector<uint8_t>& kinds) const {
+  const PluginCommandEntry* e = GetEntry(index);
+  if (!e) return false;
+  kinds.clear();
+  for (sLONG n = 0; n < e->parameterCount; ++n)
+    kinds.push_back(VPluginCallParameters::InterpreterKindOfParameter(e->parameterTypes[size_t(n)]));
+  return true;
+}
+
 std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands(std::vector<std::string>* problems) {
   std::vector<DescribedPluginCommand> out;
   auto describe = [&out](const VQzPluginManifest& manifest) {
@@ -158,7 +181,8 @@ std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands(std::vector
       VString syntax;
       sLONG theme = 0;
       manifest.GetCommand(n, syntax, theme);
-      if (!syntax.IsEmpty()) out.push_back({manifest.GetID(), n, PluginCommandNameOfSyntax(syntax)});
+      if (!syntax.IsEmpty())
+        out.push_back({manifest.GetID(), n, PluginCommandNameOfSyntax(syntax), PluginParameterKindsOfSyntax(syntax)});
     }
   };
   for (const auto& manifest : DescribeBuiltInPlugins()) describe(*manifest);

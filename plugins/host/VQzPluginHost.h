@@ -68,6 +68,7 @@ class VQzPluginHost : public IPluginCommandHost, public IPluginCommandTable {
                   nexa::sLONG& outCommand) const override;
   nexa::sLONG FindPluginCommandByName(const nexa::VString& name) const override;
   nexa::sLONG FindPluginCommand(nexa::sLONG plugin, nexa::sLONG command) const override;
+  bool GetParameterKinds(nexa::sLONG index, std::vector<uint8_t>& kinds) const override;
   bool SpeaksAreaEventBlock(nexa::sLONG index) const override;
   nexa::sLONG GetAreaDesignMode(nexa::sLONG index) const override;
 
@@ -100,6 +101,9 @@ bool RunPluginApplicationCommand(nexa::uLONG code, nexa::sLONG argument);
 // The command name that a syntax registers (what comes before "(" or ":", cut as the table cuts
 // it).
 nexa::VString PluginCommandNameOfSyntax(const nexa::VString& syntax);
+// The kinds of the parameters a syntax declares, as the interpreter fills their areas (letters the
+// host does not know are left out, as when the command is registered).
+std::vector<uint8_t> PluginParameterKindsOfSyntax(const nexa::VString& syntax);
 
 // The commands of the plug-ins in the program's and the configured plug-in folders, read from
 // their manifests (no code is loaded): for the method parser of the structure builder. Each
@@ -108,6 +112,7 @@ struct DescribedPluginCommand {
   nexa::sLONG pluginID;
   nexa::sLONG number;
   nexa::VString name;
+  std::vector<uint8_t> parameterKinds;  // as IPluginCommandTable::GetParameterKinds
 };
 std::vector<DescribedPluginCommand> DescribeConfiguredPluginCommands(std::vector<std::string>* problems = nullptr);
 

@@ -124,4 +124,30 @@ run() {  # MODE FOLDER
   expect_pixels "$2" charts 560,403=#FFFFFF 520,403=#FFFFFF
 }
 
+# A plug-in command given more parameters than it declares, or a literal of a kind it does not
+# take, is refused by the build as a language command is; one that gets past the build (a
+# formula run) stops on a runtime error naming the method and the line, the command not called.
+mkdir -p "$work/calls/database-methods"
+cp "$sample/structure.xml" "$work/calls/"
+printf 'Declare longint($a)\nChartSetGraphType($a;1;2;4)\nChartSetGraphType($a;"abc";2)\nChartSetGraphType($a;1;2)\n' \
+  >"$work/calls/database-methods/onStartup.txt"
+if "$qzbuild" "$work/calls" "$work/Calls.QZB" >"$work/calls.out" 2>&1; then
+  echo "the build took a plug-in call of too many parameters"; exit 1
+fi
+calls_expected='qzbuild: '"$work"'/calls/database-methods/onStartup.txt:2: "ChartSetGraphType" takes at most 3 parameters, not 4.
+  ChartSetGraphType($a;1;2;4)
+qzbuild: '"$work"'/calls/database-methods/onStartup.txt:3: "ChartSetGraphType" does not take a text as parameter 2.
+  ChartSetGraphType($a;"abc";2)'
+[ "$(grep -A1 '^qzbuild: .*onStartup.txt:[0-9]' "$work/calls.out")" = "$calls_expected" ] ||
+  { echo "the build of the plug-in calls said:"; cat "$work/calls.out"; exit 1; }
+rm -rf "$work/calls" "$work/calls.out"
+printf toomany >"$work/case.txt"
+if (cd "$work" && "$qzdeskrun" --display=headless "$work/ChartUse.QZB" --data "$work/ChartUse.QZD" >"$work/toomany.out" 2>&1); then
+  echo "a plug-in call of too many parameters ran on"; cat "$work/toomany.out"; exit 1
+fi
+grep -q -x 'Runtime error in method "onStartup", line 25:' "$work/toomany.out" &&
+  grep -q -x '  There are too many parameters.' "$work/toomany.out" && ! grep -q 'ran on' "$work/toomany.out" ||
+  { echo "a plug-in call of too many parameters said:"; cat "$work/toomany.out"; exit 1; }
+rm -rf "$work/case.txt" "$work/toomany.out" "$work/ChartUse.QZD"*
+
 play_headless_and_x11
