@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -399,9 +400,18 @@ void VQzApplication::DoRun() {
         break;
       }
       if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
-      RunLanguageProcesses([this] {
-        // A failed event script has nobody left to act: the run ends rather than wait for ever.
-        const bool quit = IsQuitRequested() || IsStopSignalled() || fDisplay.ScriptFailed();
+      std::optional<std::chrono::steady_clock::time_point> failedAt;
+      RunLanguageProcesses([this, &failedAt] {
+        // A failed event script has nobody left to act: the processes end as they do when
+        // nobody answers (a dialog takes its default, a form closes), unwinding what they hold;
+        // one still running a while after is left, and the run ends rather than wait for ever.
+        bool failed = false;
+        if (fDisplay.ScriptFailed()) {
+          const auto now = std::chrono::steady_clock::now();
+          if (!failedAt) failedAt = now;
+          failed = now - *failedAt > std::chrono::seconds(10);
+        }
+        const bool quit = IsQuitRequested() || IsStopSignalled() || failed;
         CheckScheduledBackup(VQzDatabase::GetCurrentDatabase(), quit);
         if (auto step = GetMonitorWindowService().step; step && !quit) step();
         return quit;

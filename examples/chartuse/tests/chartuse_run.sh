@@ -149,5 +149,23 @@ grep -q -x 'Runtime error in method "onStartup", line 25:' "$work/toomany.out" &
   grep -q -x '  There are too many parameters.' "$work/toomany.out" && ! grep -q 'ran on' "$work/toomany.out" ||
   { echo "a plug-in call of too many parameters said:"; cat "$work/toomany.out"; exit 1; }
 rm -rf "$work/case.txt" "$work/toomany.out" "$work/ChartUse.QZD"*
+# A PNG file opened in an area is imported as a picture object.
+printf openpng >"$work/case.txt"
+cp "$sample/Resources/leaf.png" "$work/leaf.png"
+(cd "$work" && "$qzdeskrun" --display=headless "$work/ChartUse.QZB" --data "$work/ChartUse.QZD" >"$work/openpng.out" 2>&1) ||
+  { echo "the run opening a PNG failed:"; cat "$work/openpng.out"; exit 1; }
+grep -q -x 'png: 0, 1 object' "$work/openpng.out" || { echo "opening a PNG said:"; cat "$work/openpng.out"; exit 1; }
+rm -rf "$work/case.txt" "$work/openpng.out" "$work/leaf.png" "$work/ChartUse.QZD"*
+# A script failing on a damaged data file while the runtime error dialog shows ends the run as
+# a run without a person at it does: the dialog takes its default and the process unwinds.
+head -c 8192 /dev/zero | tr '\0' 'Q' >"$work/Damaged.QZD"
+status=0
+(cd "$work" && "$qzdeskrun" --display=headless --events "$sample/tests/damaged.events" "$work/ChartUse.QZB" \
+  --data "$work/Damaged.QZD" >"$work/damaged.out" 2>&1) || status=$?
+if [ "$status" != 1 ] || ! grep -q 'damaged.events:4: the front window is "Runtime error", not "Sketch"' "$work/damaged.out" ||
+  grep -q 'LeakSanitizer' "$work/damaged.out"; then
+  echo "the run on a damaged data file ended with $status:"; cat "$work/damaged.out"; exit 1
+fi
+rm -rf "$work/Damaged.QZD"* "$work/damaged.out"
 
 play_headless_and_x11

@@ -96,8 +96,9 @@ DataArray ColumnFromArray(const QzArray& a) {
 
 // --- the commands --------------------------------------------------------------------------
 
-// A chart document read into the area, or a picture file added as a picture object (onto a new
-// document unless keep). Nothing changes when the file is neither.
+// A chart document read into the area, or a picture file (the old picture file behind its
+// 512-byte header, or an image such as a PNG) added as a picture object (onto a new document
+// unless keep). Nothing changes when the file is neither.
 int16_t OpenPath(ChartArea& area, const std::string& path, bool keep) {
   auto d = std::make_unique<ChartDocument>();
   Bytes bytes;
@@ -107,7 +108,13 @@ int16_t OpenPath(ChartArea& area, const std::string& path, bool keep) {
     if (int16_t pe = ReadPictFile(path, bytes)) return pe;
     // Only a picture the drawing can show becomes an object: other bytes are no document.
     vuzorere::QDPicture picture;
-    if (bytes.empty() || !picture.Parse(bytes.data(), bytes.size())) return kErrNoTag;
+    if (bytes.empty() || !picture.Parse(bytes.data(), bytes.size())) {
+      Bytes file;
+      if (int16_t fe = ReadWholeFile(path, file)) return fe;
+      int16_t pictureError = 0;
+      bytes = vuzorere::QDPicture::IsPicture(file.data(), file.size()) ? Bytes() : PlayablePictureBytes(file, pictureError);
+      if (pictureError || bytes.empty()) return kErrNoTag;
+    }
     if (!keep) area.document = ChartDocument::New();
     AddPictureObject(area, bytes);
     return kOk;

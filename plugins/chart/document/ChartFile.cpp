@@ -1206,7 +1206,6 @@ int16_t WriteFileAtomically(const std::string& path, const Bytes& bytes) {
   return 0;
 }
 
-namespace {
 int16_t ReadWholeFile(const std::string& path, Bytes& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return -43;
@@ -1218,7 +1217,6 @@ int16_t ReadWholeFile(const std::string& path, Bytes& out) {
   if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) return -36;
   return 0;
 }
-}  // namespace
 
 int16_t SaveChartFile(const ChartDocument& document, const std::string& path) {
   return WriteFileAtomically(path, WriteChartStream(document));

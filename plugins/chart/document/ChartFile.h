@@ -60,6 +60,8 @@ int16_t OpenChartFile(const std::string& path, ChartDocument& document);
 // Picture files: 512 zero bytes, then the picture with its size word and frame big-endian.
 int16_t WritePictFile(const Bytes& picture, const std::string& path);
 int16_t ReadPictFile(const std::string& path, Bytes& picture);
+// The file's bytes, all of them; the file system's code when it cannot be read.
+int16_t ReadWholeFile(const std::string& path, Bytes& out);
 // Writes bytes to a file through a temporary name.
 int16_t WriteFileAtomically(const std::string& path, const Bytes& bytes);
 

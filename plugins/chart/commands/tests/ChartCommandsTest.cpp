@@ -348,6 +348,19 @@ TEST_F(ChartCommands, DocumentsComeBackByteForByte) {
   Call openPicture;
   openPicture.L(pictures).S((folder / "chart.pict").string()).I(0);
   EXPECT_EQ(Code(2, openPicture), 0);
+  // So does a PNG file: imported as a picture object of its size, added to what the area holds
+  // when asked.
+  Call png;
+  png.L(area).S((folder / "chart.png").string()).S("PNGf").I(0);
+  ASSERT_EQ(Code(3, png), 0);
+  const int32_t images = NewArea();
+  for (int16_t add : {0, 1}) {
+    Call openPng;
+    openPng.L(images).S((folder / "chart.png").string()).I(add);
+    EXPECT_EQ(Code(2, openPng), 0) << add;
+  }
+  ASSERT_EQ(FindArea(images)->document->objects.size(), 2u);
+  EXPECT_EQ(FindArea(images)->document->objects[0]->Kind(), kPicture);
   std::string noise(5000, '\0');
   uint32_t state = 5000;
   for (char& c : noise) c = char((state = state * 1103515245u + 12345u) >> 24);
