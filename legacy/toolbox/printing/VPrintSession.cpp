@@ -333,7 +333,8 @@ void VPrintSession::Synchronize() {
           fSetup.paperCode = mode->dmPaperSize;
           sLONG width = 0, height = 0;
           // A custom paper keeps its sides as the settings give them, turned or not.
-          GetSettingsPaper(*mode, landscape && fSetup.paperCode > 0 && fSetup.paperCode <= 68, width, height);
+          const bool coded = fSetup.paperCode > 0 && fSetup.paperCode <= 68;
+          GetSettingsPaper(*mode, landscape && coded, width, height);
           fSetup.scale = (mode->dmFields & DM_SCALE) && mode->dmScale > 0 ? mode->dmScale : 100;
           fSetup.paperWidth = PaperToPageUnits(width, fSetup.scale);
           fSetup.paperHeight = PaperToPageUnits(height, fSetup.scale);
@@ -344,8 +345,11 @@ void VPrintSession::Synchronize() {
           const sLONG printableHeight = PixelsToHundredths(GetDeviceCaps(info, VERTRES), ry);
           fSetup.printerMarginLeft = PixelsToHundredths(GetDeviceCaps(info, PHYSICALOFFSETX), rx);
           fSetup.printerMarginTop = PixelsToHundredths(GetDeviceCaps(info, PHYSICALOFFSETY), ry);
-          fSetup.printerMarginRight = width - fSetup.printerMarginLeft - printableWidth;
-          fSetup.printerMarginBottom = height - fSetup.printerMarginTop - printableHeight;
+          // The printer turns a custom paper in landscape all the same: its strips are measured on
+          // the sides it prints, or the right one would be the difference of the two sides.
+          const bool turned = landscape && !coded;
+          fSetup.printerMarginRight = (turned ? height : width) - fSetup.printerMarginLeft - printableWidth;
+          fSetup.printerMarginBottom = (turned ? width : height) - fSetup.printerMarginTop - printableHeight;
           // Less than a device pixel is the paper's size rounded to whole pixels, not a strip the
           // printer cannot reach: A4 at 600 dpi would otherwise never match a stored page setup.
           if (fSetup.printerMarginRight > 0 && sLONG8(fSetup.printerMarginRight) * rx < 2540)

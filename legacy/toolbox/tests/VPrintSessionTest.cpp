@@ -409,6 +409,18 @@ TEST_F(PrintSessionTest, ThePrinterSettingsMakeThePageSetup) {
   ASSERT_NE(reference, nullptr);
   EXPECT_EQ(win32::GetDeviceCaps(reference, win32::HORZRES), 4800);
   EXPECT_EQ(win32::GetDeviceCaps(reference, win32::LOGPIXELSX), 600);
+  // Turned to landscape, a custom paper keeps its sides; the printer reaches every edge of it.
+  a = adopt([](win32::DEVMODEA& m) {
+    m.dmOrientation = win32::DMORIENT_LANDSCAPE;
+    m.dmPaperWidth = 2032;
+    m.dmPaperLength = 3032;
+  });
+  EXPECT_EQ(a.paperWidth, 20320);
+  EXPECT_EQ(a.paperHeight, 30320);
+  sLONG margins[4] = {-1, -1, -1, -1};
+  s.GetPrinterMargins(&margins[0], &margins[1], &margins[2], &margins[3]);
+  for (sLONG margin : margins) EXPECT_EQ(margin, 0);
+  adopt([](win32::DEVMODEA& m) { m.dmOrientation = win32::DMORIENT_PORTRAIT; });
 
   s.SetPaperSource(0);
   s.SetPaperSource(16);
