@@ -238,6 +238,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
   if (cl.maintenancePage != 0 && !cl.maintenance) return fail("--page chooses the maintenance center's page: it needs --maintenance");
   // A client runs its copy of the served structure's methods; the data stay on the server.
   if (!cl.connectAddress.empty() && files.size() > 1) return fail("--connect takes the data of the server: give no data file");
+  if ((!cl.connectAddress.empty() || cl.connectDialog) && !cl.dataPath.empty())
+    return fail("--data names a data file to open here: a client works on the data of its server");
   if (!cl.buildSource.empty() && files.empty()) return fail("--build needs the structure file to build");
   if (!files.empty()) cl.structurePath = files[0];
   if (files.size() == 2) {
@@ -253,7 +255,8 @@ std::string QzCommandLine::Usage() {
          "be a folder that qzbuild --build-application wrote (its structure, data file and server).\n"
          "\n"
          "Options:\n"
-         "  --data FILE   the data file to open (default: beside the structure, same name)\n"
+         "  --data FILE   the data file to open (default: beside the structure, same name);\n"
+         "                not on a client, whose data are the server's\n"
          "  --build SOURCE  build STRUCTURE from the source folder SOURCE first, as qzbuild\n"
          "                does, then open it\n"
          "  -s            run as a service, in the foreground, under a service manager\n"

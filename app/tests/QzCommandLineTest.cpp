@@ -125,6 +125,9 @@ TEST(QzCommandLine, ClientAndServerOptions) {
       // makes no sense.
       {{"--connect", "host", "a.QZB"}, Action::Run, "host", "", "", -1, true, 1800},
       {{"--connect", "host", "a.QZB", "a.QZD"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--connect", "host", "a.QZB", "--data", "a.QZD"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--data=a.QZD", "--server", "host"}, Action::Error, "", "", "", -1, true, 1800},
+      {{"--connect-dialog", "a.QZB", "--data", "a.QZD"}, Action::Error, "", "", "", -1, true, 1800},
       {{"--connect"}, Action::Error, "", "", "", -1, true, 1800},
       {{"a.QZB", "--port", "0", "--no-tls", "--idle-timeout", "5"}, Action::Run, "", "", "", 0, false, 5},
       {{"a.QZB", "--port=19813"}, Action::Run, "", "", "", 19813, true, 1800},
