@@ -25,6 +25,11 @@ bool OpenBuiltFolderArgument(QzCommandLine& cl, const char* program) {
     gBuiltFolder = std::filesystem::path(folder.folder);
     if (gBuiltFolder.filename().empty()) gBuiltFolder = gBuiltFolder.parent_path();
   }
+  // A client folder's data are its server's: a data file named for it would be left aside.
+  if (!folder.serverPath.empty() && cl.connectAddress.empty() && !cl.dataPath.empty()) {
+    std::cerr << program << ": --data names a data file to open here: a client works on the data of its server\n";
+    return false;
+  }
   cl.structurePath = folder.structureFile;
   std::error_code ec;
   if (cl.dataPath.empty()) {

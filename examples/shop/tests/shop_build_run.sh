@@ -35,6 +35,11 @@ done
 grep -q 'server_path="^127.0.0.1:19813"' "$work/out/Shop Client/Database/EnginedServer.Qzlink" ||
   fail "the client's link file:" "$work/out/Shop Client/Database/EnginedServer.Qzlink"
 grep -q "<CodeDesc>NO_ERR</CodeDesc>" "$work/out/BuildApplicationLog.xml" || fail "the log:" "$work/out/BuildApplicationLog.xml"
+# A client's data are its server's: a data file named for it is refused before it connects.
+if "$qzdeskrun" "$work/out/Shop Client" --data "$work/Client.QZD" >/dev/null 2>"$work/client-data.err"; then
+  fail "the client took a data file of its own" "$work/client-data.err"
+fi
+grep -q "a client works on the data of its server" "$work/client-data.err" || fail "the client's refusal:" "$work/client-data.err"
 
 # Elsewhere, with nothing of the build machine's: no sources, an empty home.
 mkdir -p "$work/elsewhere" "$work/home"
