@@ -8,6 +8,7 @@
 
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/pictor/VPicture.h"
@@ -19,7 +20,10 @@
 #include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "resources/VResourceChain.h"
+#include "database/VQzDatabase.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -353,6 +357,139 @@ int32_t OpenForm(IQzPluginDialogService& service, const QzHostCallBlock& b) {
   return opened;
 }
 
+// The dialog record's variable of that name, through the record's language context: null for a
+// record the service does not know or an empty name.
+nexa::VRefPtr<VDataSource_variable> DialogVariable(IQzPluginDialogService& service, const QzHostCallBlock& b) {
+  VDBLanguageContext* context = service.GetContext(b.long1);
+  const VString name = NameOf(b);
+  if (!context || name.IsEmpty()) return {};
+  return nexa::VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(context, kScopeProcess, name, 0));
+}
+
+// An array variable made anew, empty, of that kind (whatever it held before).
+void DeclareTypedArray(IQzPluginDialogService& service, QzHostCallBlock& b, uint8_t arrayType) {
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  if (!v) {
+    b.error = kErrRefused;
+    return;
+  }
+  VDataSource_array fresh(v.Get());
+  if (fresh.EnsureArrayKind(arrayType, 0) != 0) {
+    b.error = kErrRefused;
+    return;
+  }
+  fresh.DeleteElements(1, fresh.GetCount());
+  fresh.SetSelectedElement(0);
+  fresh.Commit();
+  service.Redraw(b.long1, NameOf(b));
+}
+
+// An element of an array of that kind set (an index inside 1..count) or appended (any other);
+// an array of another kind is left alone.
+void SetTypedElement(IQzPluginDialogService& service, QzHostCallBlock& b, uint8_t arrayType, ValueCell& value) {
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  if (!v) {
+    b.error = kErrRefused;
+    return;
+  }
+  // A variable that does not exist yet becomes an array of that kind; any other stays as it is.
+  const uint8_t type = v->GetValueType(nullptr);
+  VDataSource_array array(v.Get());
+  if (type == VT_UNDEFINED ? array.EnsureArrayKind(arrayType, 0) != 0 : type != arrayType) return;
+  if (b.long2 >= 1 && b.long2 <= array.GetCount()) array.SetElementCell(b.long2, &value, 0);
+  else array.AppendValueCell(&value);
+  array.Commit();
+  service.Redraw(b.long1, NameOf(b));
+}
+
+// The element as a cell the caller clears; VT_UNDEFINED outside 0..count or for no array.
+void ReadElement(IQzPluginDialogService& service, const QzHostCallBlock& b, ValueCell& out) {
+  out.type = VT_UNDEFINED;
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  if (!v || !IsArrayValueType(v->GetValueType(nullptr))) return;
+  VDataSource_array array(v.Get());
+  bool owned = false;
+  ValueCell element{};
+  if (array.GetElementCell(b.long2, &element, &owned) != 0) return;
+  if (owned) out = element;
+  else CopyValueCell(&element, &out);
+}
+
+bool IsNumberArray(uint8_t type) {
+  return type == VT_ARRAY_REAL || type == VT_ARRAY_INTEGER || type == VT_ARRAY_LONGINT;
+}
+
+// 398: the first element from the position on that equals the number; -1 when none.
+void FindNumber(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  const int32_t from = std::max<int32_t>(b.long2, 1);
+  b.long2 = -1;
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  if (!v || !IsNumberArray(v->GetValueType(nullptr))) return;
+  VDataSource_array array(v.Get());
+  for (int32_t i = from; i <= array.GetCount(); ++i) {
+    double element = 0;
+    if (array.GetRealElement(i, &element) == 0 && element == double(b.longValue)) {
+      b.long2 = i;
+      return;
+    }
+  }
+}
+
+// 607 and 609 take a picture the host handed out; a null one changes nothing, and the host
+// follows no other address.
+const nexa::VPicture* GivenPicture(QzHostCallBlock& b) {
+  if (!b.handle) return nullptr;
+  if (!IsHandedOutPicture(b.handle)) {
+    b.error = kErrRefused;
+    return nullptr;
+  }
+  return static_cast<const nexa::VPicture*>(b.handle);
+}
+
+// 247: the array as picture array of the pictures of the library by their numbers; a number the
+// library has no picture for gives an empty element.
+void FillPicturesFromLibrary(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  const auto* numbers = static_cast<const int16_t*>(b.handle);
+  if (b.long2 > 0 && !numbers) {
+    b.error = kErrRefused;
+    return;
+  }
+  DeclareTypedArray(service, b, VT_ARRAY_PICTURE);
+  if (b.error != 0 || b.long2 <= 0) return;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VQzPictureManager* manager = database ? database->GetPictureLibrary() : nullptr;
+  VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  VDataSource_array array(v.Get());
+  for (int32_t i = 0; i < b.long2; ++i) {
+    nexa::VPicture picture;
+    if (library) library->CopyPicture(numbers[i], picture);
+    ValueCell cell{};
+    cell.type = VT_PICTURE;
+    cell.u.picture = &picture;  // copied into the element
+    array.AppendValueCell(&cell);
+  }
+  array.Commit();
+  service.Redraw(b.long1, NameOf(b));
+}
+
+// 204 and 447: the flag the variable's record keeps, the negation of the "enabled" byte.
+void ReadVariableFlag(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  b.flag = v && v->GetValueType(nullptr) != VT_UNDEFINED && !v->GetVariableFlag() ? 1 : 0;
+}
+
+void WriteVariableFlag(IQzPluginDialogService& service, const QzHostCallBlock& b) {
+  nexa::VRefPtr<VDataSource_variable> v = DialogVariable(service, b);
+  if (v && v->GetValueType(nullptr) != VT_UNDEFINED && v->GetVariableFlag() == (b.flag != 0))
+    v->SetVariableFlag(b.flag == 0);
+}
+
+bool IsTypedDialogSelector(int16_t s) {
+  static constexpr int16_t kSelectors[] = {327, 328, 338, 339, 398, 447, 587, 588, 589, 590, 594, 607, 609};
+  return std::find(std::begin(kSelectors), std::end(kSelectors), s) != std::end(kSelectors);
+}
+
 }  // namespace
 
 IQzPluginDialogService* GetPluginDialogService() { return gService; }
@@ -366,7 +503,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   const bool dialogRange =
       (s >= 200 && s <= 252) || s == 261 || s == 262 || s == 336 || s == 337 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
-  if (!dialogRange && s != QZ_HOST_FILE_DIALOG) return false;
+  if (!dialogRange && s != QZ_HOST_FILE_DIALOG && !IsTypedDialogSelector(s)) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
     // No dialogs: a step ends cancelled, so that a plug-in's loop ends.
@@ -386,7 +523,68 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 202:
     case 336: d.Close(id); return true;
     case 203: RunStep(d, b); return true;
-    case 204: d.SetEnabled(id, NameOf(b), b.flag != 0); return true;
+    case 204:
+      WriteVariableFlag(d, b);
+      d.SetEnabled(id, NameOf(b), b.flag != 0);
+      return true;
+    case 447: ReadVariableFlag(d, b); return true;
+    case 236: d.GetLong(id, NameOf(b)); return true;
+    case 338:
+      if (auto v = DialogVariable(d, b)) v->SetTime(b.longValue), d.Redraw(id, NameOf(b));
+      else b.error = kErrRefused;
+      return true;
+    case 339: {
+      sLONG seconds = 0;
+      if (auto v = DialogVariable(d, b)) v->GetTime(&seconds);
+      else b.error = kErrRefused;
+      b.longValue = seconds;
+      return true;
+    }
+    case 245: DeclareTypedArray(d, b, VT_ARRAY_PICTURE); return true;
+    case 327: DeclareTypedArray(d, b, VT_ARRAY_REAL); return true;
+    case 587: DeclareTypedArray(d, b, VT_ARRAY_DATE); return true;
+    case 589: DeclareTypedArray(d, b, VT_ARRAY_BOOLEAN); return true;
+    case 328: {
+      ValueCell cell{};
+      cell.type = VT_REAL;
+      cell.u.real = RealOf(b);
+      SetTypedElement(d, b, VT_ARRAY_REAL, cell);
+      return true;
+    }
+    case 588: {
+      ValueCell cell{};
+      cell.type = VT_DATE;
+      std::memcpy(&cell.u.date, b.date, sizeof cell.u.date);
+      SetTypedElement(d, b, VT_ARRAY_DATE, cell);
+      return true;
+    }
+    case 590: {
+      ValueCell cell{};
+      cell.type = VT_BOOLEAN;
+      cell.u.boolean = b.variableFlag ? 1 : 0;
+      SetTypedElement(d, b, VT_ARRAY_BOOLEAN, cell);
+      return true;
+    }
+    case 594: {
+      ValueCell element{};
+      ReadElement(d, b, element);
+      b.long3 = element.type == VT_BOOLEAN && element.u.boolean ? 1 : 0;
+      ClearValueCell(&element);
+      return true;
+    }
+    case 398: FindNumber(d, b); return true;
+    case 607:
+      if (const nexa::VPicture* picture = GivenPicture(b)) d.SetPicture(id, NameOf(b), *picture);
+      return true;
+    case 609:
+      if (const nexa::VPicture* picture = GivenPicture(b)) {
+        ValueCell cell{};
+        cell.type = VT_PICTURE;
+        cell.u.picture = const_cast<nexa::VPicture*>(picture);  // copied into the element
+        SetTypedElement(d, b, VT_ARRAY_PICTURE, cell);
+      }
+      return true;
+    case 247: FillPicturesFromLibrary(d, b); return true;
     case 206: SetVariableValue(d, b, false); return true;
     case 207: b.longValue = d.GetLong(id, NameOf(b)); return true;
     case 208: d.SetLong(id, NameOf(b), b.longValue); return true;

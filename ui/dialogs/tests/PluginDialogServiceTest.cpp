@@ -29,6 +29,7 @@
 #include "platform/winlook/XWinSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/PluginHostToolboxServices.h"
 #include "ui/dialogs/PluginDialogService.h"
 
 using namespace nexa;
@@ -574,4 +575,148 @@ TEST_F(PluginDialogs, TheProgramsEndClosesTheDialogsLeftOpen) {
   EXPECT_EQ(service.GetWindowReference(dialog), 0);
   service.SetLong(dialog, VString("vCount"), 3);
   EXPECT_EQ(service.GetLong(dialog, VString("vCount")), 0) << "the record went too";
+}
+
+// Arrays of every kind a plug-in declares and fills in a record's variables, times, the
+// variable's flag, number searches and pictures, each as the plug-in calls it; an unknown record
+// answers an error and changes nothing.
+TEST_F(PluginDialogs, TypedArraysTimesFlagsAndPicturesOfARecordsVariables) {
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  const int32_t record = service.NewRecord();
+  ASSERT_NE(record, 0);
+  VDBLanguageContext* context = service.GetContext(record);
+  auto call = [](int16_t selector, int32_t dialog, const char* variable, const std::function<void(QzHostCallBlock&)>& fill) {
+    QzHostCallBlock b{};
+    b.long1 = dialog;
+    b.name[0] = uint8_t(std::strlen(variable));
+    std::memcpy(b.name + 1, variable, b.name[0]);
+    if (fill) fill(b);
+    PluginHostCallback(int16_t(-selector), &b);
+    return b;
+  };
+  auto at = [](int32_t index, const std::function<void(QzHostCallBlock&)>& value) {
+    return [=](QzHostCallBlock& b) {
+      b.long2 = index;
+      value(b);
+    };
+  };
+  auto real = [](double v) { return [v](QzHostCallBlock& b) { std::memcpy(b.real, &v, sizeof v); }; };
+  auto date = [](int16_t day) { return [day](QzHostCallBlock& b) { QzDate d{day, 3, 2024}; std::memcpy(b.date, &d, sizeof d); }; };
+  auto boolean = [](bool v) { return [v](QzHostCallBlock& b) { b.variableFlag = v; }; };
+  // The array as text: its type, then its elements as the language writes them.
+  auto shown = [context](const char* variable) {
+    auto v = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(context, 1, VString(variable), 0));
+    VDataSource_array array(v.Get());
+    std::string out = std::to_string(v->GetValueType(nullptr)) + ":";
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      ValueCell cell{};
+      bool owned = false;
+      array.GetElementCell(i, &cell, &owned);
+      char text[40] = "?";
+      if (cell.type == VT_REAL) std::snprintf(text, sizeof text, "%g", cell.u.real);
+      if (cell.type == VT_DATE) std::snprintf(text, sizeof text, "%d/%d/%d", cell.u.date.day, cell.u.date.month, cell.u.date.year);
+      if (cell.type == VT_BOOLEAN) std::snprintf(text, sizeof text, "%s", cell.u.boolean ? "yes" : "no");
+      if (owned) ClearValueCell(&cell);
+      out += std::string(" ") + text;
+    }
+    return out;
+  };
+  // A kind already there goes: the declaration is the plug-in's.
+  service.ClearArray(record, VString("aReals"), true);
+  service.SetArrayText(record, VString("aReals"), 0, VString("text"));
+  struct Case {
+    int16_t selector;
+    const char* variable;
+    std::function<void(QzHostCallBlock&)> fill;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {327, "aReals", nullptr, "14:"},
+      {328, "aReals", at(0, real(1.5)), "14: 1.5"},
+      {328, "aReals", at(0, real(2.5)), "14: 1.5 2.5"},
+      {328, "aReals", at(1, real(-4)), "14: -4 2.5"},
+      {328, "aReals", at(7, real(8)), "14: -4 2.5 8"},
+      {587, "aDates", nullptr, "17:"},
+      {588, "aDates", at(0, date(9)), "17: 9/3/2024"},
+      {588, "aDates", at(1, date(12)), "17: 12/3/2024"},
+      {589, "aFlags", nullptr, "22:"},
+      {590, "aFlags", at(0, boolean(true)), "22: yes"},
+      {590, "aFlags", at(0, boolean(false)), "22: yes no"},
+      {590, "aFlags", at(1, boolean(false)), "22: no no"},
+      {245, "aAlbum", nullptr, "19:"},
+      // A real into an array of booleans is no element of it.
+      {328, "aFlags", at(0, real(1)), "22: no no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.selector) + " " + c.after);
+    EXPECT_EQ(call(c.selector, record, c.variable, c.fill).error, 0);
+    EXPECT_EQ(shown(c.variable), c.after);
+  }
+  // Booleans read back 1 or 0, and 0 outside the array or for another kind.
+  call(590, record, "aFlags", at(2, boolean(true)));
+  for (const auto& [variable, index, expected] : std::vector<std::tuple<const char*, int32_t, int32_t>>{
+           {"aFlags", 2, 1}, {"aFlags", 1, 0}, {"aFlags", 3, 0}, {"aFlags", -1, 0}, {"aReals", 1, 0}})
+    EXPECT_EQ(call(594, record, variable, at(index, [](QzHostCallBlock& b) { b.long3 = 7; })).long3, expected)
+        << variable << index;
+  // Numbers are found from a position on in arrays of numbers only.
+  service.ClearArray(record, VString("aNumbers"), false);
+  for (int32_t n : {5, 8, 5}) service.SetArrayLong(record, VString("aNumbers"), 0, n);
+  auto find = [&](const char* variable, int32_t from, int32_t number) {
+    return call(398, record, variable, at(from, [number](QzHostCallBlock& b) { b.longValue = number; })).long2;
+  };
+  EXPECT_EQ(find("aNumbers", 1, 5), 1);
+  EXPECT_EQ(find("aNumbers", 2, 5), 3);
+  EXPECT_EQ(find("aNumbers", 0, 8), 2);
+  EXPECT_EQ(find("aNumbers", 4, 5), -1);
+  EXPECT_EQ(find("aReals", 1, 8), 3);
+  EXPECT_EQ(find("aDates", 1, 9), -1);
+  // Times in seconds.
+  EXPECT_EQ(call(338, record, "vWhen", [](QzHostCallBlock& b) { b.longValue = 3723; }).error, 0);
+  EXPECT_EQ(call(339, record, "vWhen", nullptr).longValue, 3723);
+  EXPECT_EQ(shown("vWhen"), "11:");
+  // The variable's flag reads back the negation of what 204 gave; none for no variable.
+  EXPECT_EQ(call(447, record, "vWhen", nullptr).flag, 1);
+  call(204, record, "vWhen", [](QzHostCallBlock& b) { b.flag = 0; });
+  EXPECT_EQ(call(447, record, "vWhen", nullptr).flag, 0);
+  call(204, record, "vWhen", [](QzHostCallBlock& b) { b.flag = 1; });
+  EXPECT_EQ(call(447, record, "vWhen", nullptr).flag, 1);
+  EXPECT_EQ(call(447, record, "vNobody", [](QzHostCallBlock& b) { b.flag = 1; }).flag, 0);
+  // 236 reads and keeps nothing.
+  service.SetLong(record, VString("vCount"), 4);
+  const QzHostCallBlock read = call(236, record, "vCount", [](QzHostCallBlock& b) { b.longValue = 99; });
+  EXPECT_EQ(read.error, 0);
+  EXPECT_EQ(read.longValue, 99);
+  // Pictures: one the host handed out, none for a null one, an error for any other address.
+  VPicture* given = HandOutPicture(new VPicture);
+  const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  given->FromPtr(png, sizeof png);
+  int notAPicture = 0;
+  const auto handle = [](void* h) { return [h](QzHostCallBlock& b) { b.handle = h; }; };
+  EXPECT_EQ(call(609, record, "aAlbum", at(0, handle(given))).error, 0);
+  EXPECT_EQ(call(609, record, "aAlbum", at(0, handle(nullptr))).error, 0);
+  EXPECT_EQ(call(609, record, "aAlbum", at(0, handle(&notAPicture))).error, -1);
+  EXPECT_EQ(service.GetArraySize(record, VString("aAlbum")), 1);
+  EXPECT_EQ(call(607, record, "vPhoto", handle(&notAPicture)).error, -1);
+  EXPECT_EQ(call(607, record, "vPhoto", handle(nullptr)).error, 0);
+  EXPECT_EQ(shown("vPhoto"), "5:");
+  EXPECT_EQ(call(607, record, "vPhoto", handle(given)).error, 0);
+  EXPECT_EQ(shown("vPhoto"), "10:");
+  auto dispose = std::make_unique<QzHostCallBlockUni>();
+  dispose->objects[0] = given;
+  PluginEntryPoint(-620, dispose.get());
+  // The picture library's pictures by number: as many elements as numbers, in a new array.
+  const int16_t numbers[] = {1, 2, 3};
+  EXPECT_EQ(call(247, record, "aAlbum", at(3, handle(const_cast<int16_t*>(numbers)))).error, 0);
+  EXPECT_EQ(service.GetArraySize(record, VString("aAlbum")), 3);
+  EXPECT_EQ(call(247, record, "aAlbum", at(2, handle(nullptr))).error, -1);
+  EXPECT_EQ(service.GetArraySize(record, VString("aAlbum")), 3);
+  // A record the service does not know: an error, nothing made.
+  for (int16_t selector : {327, 328, 587, 588, 589, 590, 245, 338, 339, 247}) {
+    SCOPED_TRACE(selector);
+    EXPECT_EQ(call(selector, record + 1000, "aOther", at(1, handle(nullptr))).error, -1);
+  }
+  for (int16_t selector : {594, 398, 447, 236}) EXPECT_EQ(call(selector, record + 1000, "aOther", nullptr).error, 0);
+  EXPECT_EQ(call(398, record + 1000, "aOther", at(1, [](QzHostCallBlock&) {})).long2, -1);
+  service.Close(record);
+  SetPluginDialogService(previous);
 }
