@@ -22,7 +22,7 @@ using nexa::VString;
 
 namespace {
 
-constexpr int16_t kFlNoMemory = -108, kFlFileNotFound = -43, kFlCannotOpen = -38, kFlReadError = -36;
+constexpr int16_t kFlRefused = -1, kFlNoMemory = -108, kFlFileNotFound = -43, kFlCannotOpen = -38, kFlReadError = -36;
 constexpr size_t kFlDigestChunk = 32768;
 
 // The path of a call: the Unicode text on the Unicode path when it has one, else the counted
@@ -124,6 +124,24 @@ bool DispatchFileSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni*
       // The standard folder of the kind, made when asked and missing; empty when there is none.
       if (!unicode) b.handle = nullptr;
       FlAnswerPath(b, unicode, GetStandardFolder(b.long1, b.long2 != 0, VQzDatabase::GetCurrentDatabase()));
+      return true;
+    }
+    case 335: {
+      // The program's executable, in the payload only: no counted string holds a path for sure.
+      if (!unicode) {
+        b.error = kFlRefused;
+        return true;
+      }
+      std::error_code ec;
+      FlAnswerPath(b, unicode, std::filesystem::read_symlink("/proc/self/exe", ec));
+      return true;
+    }
+    case 427: {
+      // The language's folder kinds under 'GQZF', else the program's own folder.
+      constexpr int32_t kLanguageKinds = 0x47515A46;  // 'GQZF'
+      FlAnswerPath(b, unicode,
+                   b.long3 == kLanguageKinds ? GetStandardFolder(b.long1, b.long2 == 1, VQzDatabase::GetCurrentDatabase())
+                                             : GetProcessFolder(nexa::OsType(0x45584543)));  // 'EXEC'
       return true;
     }
     case 115: {

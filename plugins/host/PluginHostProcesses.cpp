@@ -18,6 +18,8 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
+#include "platform/vuzorere/MacMemory.h"
+#include "legacy/toolbox/system/VLayerUtilities.h"
 #include "app/base/VQzEvent.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostRecords.h"
@@ -249,6 +251,12 @@ void StartPluginProcess(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni*
   b.long1 = number;
 }
 
+namespace {
+// The pointer a plug-in keeps with the host (183, 184), never followed by it.
+void* gKeptPointer = nullptr;
+constexpr vuzorere::Size kPrintRecordSize = 120;
+}  // namespace
+
 bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock* calc) {
   QzHostCallBlock& b = *block;
   switch (s) {
@@ -263,6 +271,32 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 112:
     case 145: UsersAndGroups(s, b); return true;
     case 423: b.error = -1; return true;
+    case 93: YieldToSchedulerIfDue(); return true;
+    case 122: YieldToScheduler(); return true;
+    case 95: {
+      // The slots of the process table and the processes alive in them.
+      const sLONG highest = GetHighestProcessNumber();
+      sLONG living = 0;
+      for (sLONG n = 1; n <= highest; ++n) living += ProcessExists(n) ? 1 : 0;
+      b.long1 = int16_t(highest + 1);
+      b.long2 = int16_t(living);
+      return true;
+    }
+    case 567: b.long1 = int16_t(GetEventCaptureProcess()); return true;
+    case 323: b.flag = 1; return true;
+    // No module instance handle and no spell-checker COM bridge on this system: none.
+    case 432: b.long1 = 0; return true;
+    case 565: b.long3 = 0; return true;
+    case 183: gKeptPointer = b.handle; return true;
+    case 184: b.handle = gKeptPointer; return true;
+    case 694: b.handle = vuzorere::NewHandleClear(kPrintRecordSize); return true;
+    case 695: {
+      auto record = static_cast<oldbox::VHandle>(b.handle);
+      oldbox::DisposePrintHandle(&record);
+      b.handle = nullptr;
+      return true;
+    }
+    case 696: return true;
     case 414: b.flag = MustCurrentProcessStop() ? 1 : 0; return true;
     case 87:
     case 88:

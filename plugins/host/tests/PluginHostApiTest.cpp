@@ -42,6 +42,8 @@
 #include "language/interpreter/calcblock.h"
 #include "lists/VTree.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFormulas.h"
@@ -1987,6 +1989,102 @@ TEST_F(PluginHostApi, PopupMenusCheckTheirBlock) {
   shown.handle = &bad;
   PluginHostCallback(-QZ_HOST_POPUP_MENU, &shown);
   EXPECT_EQ(shown.error, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The scheduler's and the program's small services as the plug-in calls them through its entry,
+// then those whose answers the plug-in's command does not carry back, block by block.
+TEST_F(PluginHostApi, SmallServicesOfTheSchedulerAndTheProgram) {
+  struct Through {
+    int selector, along;
+    int64_t expected;
+  };
+  for (const Through& c : std::vector<Through>{{95, 0, GetHighestProcessNumber() + 1},
+                                                {567, 5, GetEventCaptureProcess()},
+                                                {432, 77, 0}}) {
+    SCOPED_TRACE(c.selector);
+    EXPECT_EQ(Call(c.selector, 0, 0, 0, c.along), 0);
+    EXPECT_EQ(int64_t(db->Number("vLong")), c.expected);
+  }
+  // The yields are the scheduler's own (none has processes to run here).
+  EXPECT_EQ(Call(122, 0), 0);
+  EXPECT_EQ(Call(93, 0), 0);
+
+  struct Case {
+    int16_t selector;
+    std::function<void(QzHostCallBlock&)> fill;
+    std::function<void(const QzHostCallBlock&)> check;
+  };
+  int marker = 0;
+  const std::vector<Case> cases = {
+      {323, nullptr, [](const QzHostCallBlock& b) { EXPECT_EQ(b.flag, 1); }},
+      {565, [](QzHostCallBlock& b) { b.long3 = 9; }, [](const QzHostCallBlock& b) { EXPECT_EQ(b.long3, 0); }},
+      {95, [](QzHostCallBlock& b) { b.long2 = -5; },
+       [](const QzHostCallBlock& b) {
+         EXPECT_GE(b.long2, 0);
+         EXPECT_LE(b.long2, b.long1);
+       }},
+      {183, [&marker](QzHostCallBlock& b) { b.handle = &marker; }, nullptr},
+      {184, nullptr, [&marker](const QzHostCallBlock& b) { EXPECT_EQ(b.handle, &marker); }},
+      {695, nullptr, [](const QzHostCallBlock& b) { EXPECT_EQ(b.handle, nullptr); }},
+      {696, [&marker](QzHostCallBlock& b) { b.handle = &marker; },
+       [&marker](const QzHostCallBlock& b) { EXPECT_EQ(b.handle, &marker); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    QzHostCallBlock b{};
+    if (c.fill) c.fill(b);
+    PluginHostCallback(int16_t(-c.selector), &b);
+    EXPECT_EQ(b.error, 0);
+    if (c.check) c.check(b);
+  }
+  // A print record of 120 zeroed bytes, the plug-in's until it gives it back.
+  QzHostCallBlock print{};
+  PluginHostCallback(-694, &print);
+  auto record = static_cast<vuzorere::Handle>(print.handle);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(vuzorere::GetHandleSize(record), 120);
+  EXPECT_TRUE(std::all_of(*record, *record + 120, [](char c) { return c == 0; }));
+  PluginHostCallback(-695, &print);
+  EXPECT_EQ(print.handle, nullptr);
+  EXPECT_EQ(print.error, 0);
+}
+
+// The executable and the folders by language kind, in the payload on the Unicode path; the
+// executable's path only there.
+TEST_F(PluginHostApi, TheExecutableAndTheFoldersByLanguageKind) {
+  auto payload = [](QzHostCallBlockUni& u) {
+    std::string out = VString(std::u16string_view(reinterpret_cast<char16_t*>(u.text.units), size_t(u.text.length))).ToUTF8();
+    std::free(u.text.units);
+    u.text = QzUniText{};
+    return out;
+  };
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  EXPECT_EQ(UnicodeHostCall(*db, 335, *uni), 0);
+  EXPECT_EQ(payload(*uni), std::filesystem::read_symlink("/proc/self/exe").string());
+  QzHostCallBlock legacy{};
+  legacy.name[0] = 3;
+  EXPECT_EQ(HostCall(*db, 335, legacy), -1);
+  EXPECT_EQ(legacy.name[0], 3);
+  constexpr int32_t kLanguageKinds = 0x47515A46;  // 'GQZF'
+  uni->legacy.long1 = 9;
+  uni->legacy.long2 = 1;
+  uni->legacy.long3 = kLanguageKinds;
+  EXPECT_EQ(UnicodeHostCall(*db, 427, *uni), 0);
+  EXPECT_EQ(payload(*uni), GetStandardFolder(9, true, db->Database()).string());
+  uni->legacy.long3 = 0;
+  EXPECT_EQ(UnicodeHostCall(*db, 427, *uni), 0);
+  EXPECT_EQ(payload(*uni), std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+  // A kind without a folder: an empty path.
+  QzHostCallBlock none{};
+  none.long1 = 12345;
+  none.long3 = kLanguageKinds;
+  none.name[0] = 3;
+  EXPECT_EQ(HostCall(*db, 427, none), 0);
+  EXPECT_EQ(none.name[0], 0);
 }
 
 }  // namespace
