@@ -128,6 +128,10 @@ class IQzPluginDialogService {
   }
   // The window closes; the record and its variables stay until Close.
   virtual void EndModeless(int32_t /*dialog*/) {}
+  // The same, the window staying open: its events are no longer the caller's.
+  virtual void EndModelessKeepingWindow(int32_t /*dialog*/) {}
+  // The focus to the object showing the variable of that name; nothing once the dialog ended.
+  virtual void GotoObject(int32_t /*dialog*/, const nexa::VString& /*name*/) {}
 
   // Alerts, confirmations (true when accepted), the formula editor (true when validated) and the
   // file dialogs (true when confirmed with a path).

@@ -485,8 +485,8 @@ void WriteVariableFlag(IQzPluginDialogService& service, const QzHostCallBlock& b
     v->SetVariableFlag(b.flag == 0);
 }
 
-bool IsTypedDialogSelector(int16_t s) {
-  static constexpr int16_t kSelectors[] = {327, 328, 338, 339, 398, 447, 587, 588, 589, 590, 594, 607, 609};
+bool IsDialogSelectorOutsideTheRange(int16_t s) {
+  static constexpr int16_t kSelectors[] = {327, 328, 330, 338, 339, 398, 416, 447, 448, 587, 588, 589, 590, 594, 607, 609};
   return std::find(std::begin(kSelectors), std::end(kSelectors), s) != std::end(kSelectors);
 }
 
@@ -503,7 +503,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   const bool dialogRange =
       (s >= 200 && s <= 252) || s == 261 || s == 262 || s == 336 || s == 337 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
-  if (!dialogRange && s != QZ_HOST_FILE_DIALOG && !IsTypedDialogSelector(s)) return false;
+  if (!dialogRange && s != QZ_HOST_FILE_DIALOG && !IsDialogSelectorOutsideTheRange(s)) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
     // No dialogs: a step ends cancelled, so that a plug-in's loop ends.
@@ -660,6 +660,9 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
       return true;
     }
     case 359: d.EndModeless(id); return true;
+    case 448: d.EndModelessKeepingWindow(id); return true;
+    case 416: d.GotoObject(id, NameOf(b)); return true;
+    case 330: d.SetObjectsText(id, NameOf(b), true, TextOf(b)); return true;
     case 385: TakeModelessEvent(d, b); return true;
     case 397: d.ResizeWindow(id, b.long2, b.long3); return true;
     case 553: b.error = SortContextArrays(d.GetContext(id), b); return true;

@@ -294,6 +294,18 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (PluginDialog* d = Find(id)) d->CloseForm();
   }
 
+  void EndModelessKeepingWindow(int32_t id) override {
+    PluginDialog* d = Find(id);
+    if (!d || !d->dialog) return;
+    d->modeless = nullptr;
+    d->heard.clear();
+    d->dialog->SetModelessEventHook(nullptr);
+  }
+
+  void GotoObject(int32_t id, const VString& name) override {
+    WithForm(id, [=](VQzDialog& d) { d.GotoObject(name); });
+  }
+
   bool RunStep(int32_t id, const EventHandler& handler, VString& hit, bool& cancelled) override {
     hit.Clear();
     cancelled = true;

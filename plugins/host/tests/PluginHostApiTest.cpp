@@ -2088,3 +2088,20 @@ TEST_F(PluginHostApi, TheExecutableAndTheFoldersByLanguageKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The legacy block's title goes to the objects named alike, as the Unicode block's does.
+TEST_F(PluginHostApi, ATitleOfTheObjectsByTheirNameThroughTheLegacyBlock) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  QzHostCallBlock b = NamedBlock("bTitle@");
+  b.variableArea[0] = 5;
+  std::memcpy(b.variableArea + 1, "Total", 5);
+  PluginHostCallback(-330, &b);
+  EXPECT_EQ(b.error, 0);
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"title bTitle@ by name: Total"}));
+  SetPluginDialogService(previous);
+}
+
+}  // namespace

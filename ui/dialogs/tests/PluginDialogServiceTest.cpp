@@ -720,3 +720,40 @@ TEST_F(PluginDialogs, TypedArraysTimesFlagsAndPicturesOfARecordsVariables) {
   service.Close(record);
   SetPluginDialogService(previous);
 }
+
+// A modeless use ended by the plug-in keeps the window open and its events to itself; the focus
+// moves to the object the plug-in names.
+TEST_F(PluginDialogs, AFormLeftOpenKeepsItsWindowOnceItsCallerStopsHearingIt) {
+  present = true;
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  auto call = [](int16_t selector, int32_t dialog, const char* name) {
+    QzHostCallBlock b{};
+    b.long1 = dialog;
+    b.name[0] = uint8_t(std::strlen(name));
+    std::memcpy(b.name + 1, name, b.name[0]);
+    PluginHostCallback(int16_t(-selector), &b);
+    return b.error;
+  };
+  const int32_t dialog = service.OpenForm(0, VString("xp_Confirm"), VString("Sure?"), kZeroRect, 0);
+  ASSERT_NE(dialog, 0);
+  int heard = 0;
+  ASSERT_TRUE(service.BeginModeless(dialog, [&heard](void*) { ++heard; }));
+  EXPECT_EQ(call(448, dialog, ""), 0);
+  EXPECT_NE(service.GetWindowReference(dialog), 0);
+  server.InjectClick(Front(), (188 + 273) / 2, (72 + 94) / 2);  // bCancel
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(heard, 0) << "the form ran its button alone";
+  service.Close(dialog);
+  // The focus on the entry of vCatVal: its text is the one being typed.
+  const int32_t record = service.NewRecord();
+  service.SetLong(record, VString("vCatVal"), 25);
+  const int32_t options = service.OpenForm(record, VString("ct_3DColumnOptions"), VString(), kZeroRect, 5);
+  ASSERT_NE(options, 0);
+  EXPECT_EQ(call(416, options, "vCatVal"), 0);
+  EXPECT_EQ(service.GetEditingText(options).ToUTF8(), "25");
+  service.Close(options);
+  EXPECT_EQ(call(416, options, "vCatVal"), 0) << "a dialog that is gone: nothing";
+  EXPECT_EQ(call(448, options, ""), 0);
+  SetPluginDialogService(previous);
+}
