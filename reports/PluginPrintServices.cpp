@@ -22,6 +22,7 @@
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
 #include "runtime/LanguageContextServices.h"
+#include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
 
@@ -95,6 +96,16 @@ int32_t PpsOpenSession(int32_t* outHolder) {
 }
 
 // Pages are pictures of at most this many bytes (a chart page holds a few thousand operations).
+int32_t PpsClaimIfFree() {
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (manager->GetOwner() != 0 && !manager->IsOwnedByCurrentProcess()) return std::abs(int32_t(manager->GetOwner()));
+  // Reserved with no page begun, as a session is between its opening and its first page; outside
+  // any process under the number the manager keeps for that.
+  const nexa::sLONG process = CurrentProcessNumber();
+  if (!manager->IsOwnedByCurrentProcess()) manager->SetOwner(nexa::sWORD(-(process > 0 ? process : 32767)));
+  return 0;
+}
+
 constexpr size_t kPpsMaxPageBytes = size_t(64) << 20;
 
 int16_t PpsPrintPage(const void* data, size_t size) {
@@ -134,7 +145,7 @@ int16_t PpsPrintPage(const void* data, size_t size) {
 const HostPrintServices kPpsServices = {PpsCurrentRecord,   PpsPageSize,       PpsNewSettingsBlock,
                                         PpsInstallSettingsBlock, PpsSwapSettingsBlock, PpsCurrentPrinter,
                                         PpsSelectPrinter,   PpsReleaseSession, PpsOpenSession,
-                                        PpsPrintPage};
+                                        PpsPrintPage,       PpsClaimIfFree};
 
 // --- the quick report builder ----------------------------------------------------------------
 

@@ -66,6 +66,13 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
   QzHostCallBlock& b = *block;
   const HostPrintServices* p = gHpServices;
   switch (selector) {
+    case 120:
+      if (!p || !p->claimIfFree) {
+        b.error = -1;
+        return true;
+      }
+      b.long1 = p->claimIfFree();
+      return true;
     case 130: {
       const int32_t first = b.long1, second = b.long2;
       b.handle = nullptr;

@@ -32,6 +32,9 @@ struct HostPrintServices {
   // page's corner; the print error is the answer (-50 for bytes that are no such picture, -1
   // when the calling process holds no session). A page that fails is closed all the same.
   int16_t (*printPage)(const void* picture, size_t size) = nullptr;
+  // The session taken by the calling process only when no other process holds it: 0 then (held
+  // already or taken now), else the holder's process number.
+  int32_t (*claimIfFree)() = nullptr;
 };
 // Null forgets them.
 void SetHostPrintServices(const HostPrintServices* services);

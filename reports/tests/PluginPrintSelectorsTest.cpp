@@ -17,6 +17,7 @@
 #include "reports/CQR_DocumentStore.h"
 #include "reports/PluginPrintServices.h"
 #include "reports/VQzPrintManager.h"
+#include "runtime/QzProcessAPI.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "database/VQzDatabase.h"
@@ -469,3 +470,22 @@ TEST_F(PluginPrinting, TheHostsResourceFilesByReference) {
 }
 
 }  // namespace
+
+// The session is claimed only when free: another process's stays its own and is named.
+TEST_F(PluginPrinting, TheSessionIsClaimedOnlyWhenNoOtherProcessHoldsIt) {
+  ASSERT_FALSE(manager->IsOwnedByCurrentProcess());
+  QzHostCallBlock in{};
+  in.long1 = 99;
+  QzHostCallBlock out = Call(120, in);
+  EXPECT_EQ(out.error, 0);
+  EXPECT_EQ(out.long1, 0);
+  EXPECT_TRUE(manager->IsOwnedByCurrentProcess());
+  EXPECT_EQ(Call(120, in).long1, 0) << "held already";
+  Call(105);
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+  const nexa::sWORD other = nexa::sWORD(CurrentProcessNumber() + 5);
+  manager->SetOwner(nexa::sWORD(-other));
+  EXPECT_EQ(Call(120, in).long1, other);
+  EXPECT_EQ(manager->GetOwner(), -other);
+  manager->SetOwner(0);
+}
