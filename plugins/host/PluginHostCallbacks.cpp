@@ -409,6 +409,16 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       b->error = SortContextArrays(context, *b);
       return;
     }
+    case 410:
+      // A value cell the host filled for the plug-in, emptied: only through the Unicode block's
+      // object slot, as the legacy block's 32-bit field holds no address here.
+      if (!unicode) {
+        b->error = kErrRefused;
+        return;
+      }
+      if (auto* cell = static_cast<ValueCell*>(static_cast<QzHostCallBlockUni*>(unicode->block)->objects[1]))
+        ClearValueCell(cell);
+      return;
     case 508:
       legacy.selector = 117;
       Dispatch(legacy, unicode);

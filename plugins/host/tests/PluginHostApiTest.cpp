@@ -43,6 +43,7 @@
 #include "lists/VTree.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "language/values/ValueCell.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginHostFields.h"
@@ -2102,6 +2103,29 @@ TEST_F(PluginHostApi, ATitleOfTheObjectsByTheirNameThroughTheLegacyBlock) {
   EXPECT_EQ(b.error, 0);
   EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"title bTitle@ by name: Total"}));
   SetPluginDialogService(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A value cell the host filled is emptied through the Unicode block's object slot; the legacy
+// block has no field that holds its address.
+TEST_F(PluginHostApi, AValueCellGivenToThePluginIsFreed) {
+  ValueCell cell{};
+  StringToTextCell(VString("a text the host gave"), &cell);
+  ASSERT_NE(cell.type, VT_UNDEFINED);
+  auto u = std::make_unique<QzHostCallBlockUni>();
+  u->objects[1] = &cell;
+  PluginEntryPoint(-410, u.get());
+  EXPECT_EQ(u->legacy.error, 0);
+  EXPECT_EQ(cell.type, VT_UNDEFINED);
+  u->objects[1] = nullptr;
+  PluginEntryPoint(-410, u.get());
+  EXPECT_EQ(u->legacy.error, 0);
+  QzHostCallBlock legacy{};
+  PluginHostCallback(-410, &legacy);
+  EXPECT_EQ(legacy.error, -1);
 }
 
 }  // namespace
