@@ -1,7 +1,7 @@
 # The layer check (QZ_CHECK_LAYERS): every library of the program, linked alone as a shared object
 # with --no-undefined against the shared objects of its declared dependencies only, so that a call
 # into a library it does not declare (one above it, or one below that it forgot) fails the link
-# with the symbol's name. The layers themselves are the table of README.md's Layout section, read
+# with the symbol's name. The layers themselves are the table of docs/development/architecture.md, read
 # here: a library may declare only libraries of lower layers. scripts/check-layers builds it in a
 # small tree of its own (no sanitizers, -O0, no debug information).
 #
@@ -22,7 +22,7 @@ endfunction()
 
 # OUT: the libraries of the Layout table, lowest first.
 function(qz_layers_table OUT)
-  set(_readme ${PROJECT_SOURCE_DIR}/README.md)
+  set(_readme ${PROJECT_SOURCE_DIR}/docs/development/architecture.md)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_readme})
   # Rows of the layer table: | layer | `folder/` | `qz_name` | ...
   file(STRINGS ${_readme} _rows REGEX "^\\| *[0-9]+ *\\| *`[^`]*` *\\| *`qz_[a-z0-9_]+` *\\|")
@@ -45,7 +45,7 @@ function(qz_layers_table OUT)
     string(REGEX REPLACE "^([0-9]+):(.*)" "\\1" _rank "${_entry}")
     string(REGEX REPLACE "^([0-9]+):(.*)" "\\2" _lib "${_entry}")
     if(_rank STREQUAL _last)
-      message(FATAL_ERROR "README.md's layer table gives layer ${_rank} twice (${_lib}): each library has a layer of its own")
+      message(FATAL_ERROR "docs/development/architecture.md's layer table gives layer ${_rank} twice (${_lib}): each library has a layer of its own")
     endif()
     set(_last ${_rank})
     list(APPEND _libs ${_lib})
@@ -75,13 +75,13 @@ function(qz_layers)
   foreach(_lib ${_libs})
     list(FIND _order ${_lib} _rank)
     if(_rank LESS 0)
-      string(APPEND _problems "\n  ${_lib} has no layer in README.md's Layout table")
+      string(APPEND _problems "\n  ${_lib} has no layer in docs/development/architecture.md's layer table")
     endif()
     set(_rank_${_lib} ${_rank})
   endforeach()
   foreach(_lib ${_order})
     if(NOT _lib IN_LIST _libs)
-      string(APPEND _problems "\n  README.md's Layout table names ${_lib}, which is no library of the build")
+      string(APPEND _problems "\n  docs/development/architecture.md's layer table names ${_lib}, which is no library of the build")
     endif()
   endforeach()
   if(_problems)
@@ -111,7 +111,7 @@ function(qz_layers)
   endforeach()
   if(_problems)
     message(FATAL_ERROR "The libraries break their layers:${_problems}\n"
-      "A library uses only those below it in README.md's layer table: turn the call around (an "
+      "A library uses only those below it in docs/development/architecture.md's layer table: turn the call around (an "
       "interface of the lower library that the upper one installs at start-up) or move the code; "
       "move a library in the table only where its layer was wrong.")
   endif()

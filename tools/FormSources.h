@@ -5,8 +5,8 @@
 // the object's "method" text, the form method the file NAME.txt or the form's "method" text.
 // qzbuild turns each into a layout document and stores it through the layout model's own writer
 // as a resource 'FOQZ', its methods as code resources, and registers it in the form lists of the
-// structure. A structure's forms are written back to the same files. The format is told in the
-// README.
+// structure. A structure's forms are written back to the same files. The format is told in
+// docs/source-folder.md.
 #include <filesystem>
 #include <string>
 #include <vector>

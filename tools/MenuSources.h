@@ -4,7 +4,7 @@
 // process that owns the bar, or in a new one), or a standard action, and may open a submenu of
 // its own items. qzbuild stores each bar as the structure's stored bars (the bar list and one bar
 // resource each); a structure's bars are written back to the same files. The format is told in
-// the README.
+// docs/source-folder.md.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -19,7 +19,7 @@ instead of building again: the interpreted and the compiled run of a file share 
 A build that failed and left nothing keeps what qzbuild printed there, and a later run of that case
 compares those messages instead of running qzbuild again.
 
-The file format is described in the README ("Language tests").
+The file format is described in docs/development/tests.md ("Language tests").
 """
 import hashlib
 import json
