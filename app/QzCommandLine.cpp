@@ -348,10 +348,11 @@ std::string QzCommandLine::ServerUsage() {
          "  --help        print this help and exit\n";
 }
 
-std::string QzCommandLine::VersionText() {
+std::string QzCommandLine::VersionText(const char* program) {
   // Appended in place: GCC 12 takes the moved temporary of `string + const char*` here for an
   // overrun (-Warray-bounds) when the unit it is batched in inlines it.
-  std::string text = "qzdeskrun ";
+  std::string text = program;
+  text += ' ';
   text += QZ_VERSION_TEXT;
   text += '\n';
   return text;

@@ -78,7 +78,7 @@ struct QzCommandLine {
   static std::string Usage();
   // qzserver's: every option the server takes.
   static std::string ServerUsage();
-  static std::string VersionText();
+  static std::string VersionText(const char* program = "qzdeskrun");  // "PROGRAM 0.1.0\n"
   static std::string ProgramVersion();  // the version alone, "0.1.0"
 };
 

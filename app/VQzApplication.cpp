@@ -580,7 +580,7 @@ int QzServerStart(int argc, char** argv) {
       std::cout << QzCommandLine::ServerUsage();
       return 0;
     case QzCommandLine::Action::Version:
-      std::cout << QzCommandLine::VersionText();
+      std::cout << QzCommandLine::VersionText("qzserver");
       return 0;
     case QzCommandLine::Action::Error:
       std::cerr << "qzserver: " << cl.error << "\n";

@@ -56,6 +56,17 @@ bool MoveTree(const fs::path& from, const fs::path& to) {
   return true;
 }
 
+constexpr const char* kUsage =
+    "Usage: qzupdater --wait PID --client FOLDER --new FOLDER [-- PROGRAM ARGUMENTS...]\n"
+    "Finishes a client's automatic update once the client has quit: waits for the process PID to\n"
+    "end, swaps the new client FOLDER in for the client's FOLDER in one rename, moves the old one\n"
+    "into $TrashQz beside it, and starts PROGRAM with its ARGUMENTS again.\n"
+    "  --wait PID     the client's process, waited for (at most 60 seconds)\n"
+    "  --client FOLDER  the client's folder, replaced\n"
+    "  --new FOLDER   the expanded new client\n"
+    "  --version      print the version and exit\n"
+    "  --help         print this help and exit\n";
+
 int Fail(const std::string& text) {
   std::cerr << "qzupdater: " << text << "\n";
   return 1;
@@ -69,6 +80,14 @@ int main(int argc, char** argv) {
   std::vector<char*> restart;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "qzupdater " QZ_VERSION_TEXT "\n";
+      return 0;
+    }
     if (a == "--wait" && i + 1 < argc) {
       wait = pid_t(std::atol(argv[++i]));
     } else if (a == "--client" && i + 1 < argc) {

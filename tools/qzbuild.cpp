@@ -82,7 +82,34 @@ int BuildApplicationFolders(const std::string& source, const std::string& out, c
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "Usage: qzbuild SOURCE_FOLDER STRUCTURE_FILE\n"
+    "Builds a structure file from structure.xml, methods/, database-methods/, forms/, menus/,\n"
+    "choicelists/ and resources/.\n"
+    "       qzbuild --write-forms STRUCTURE_FILE FOLDER\n"
+    "Writes the forms of a structure file into FOLDER as forms/ and tables/TABLE/forms/ sources.\n"
+    "       qzbuild --write-menus STRUCTURE_FILE FOLDER\n"
+    "Writes the menu bars of a structure file into FOLDER as menus/ sources.\n"
+    "       qzbuild --write-choicelists STRUCTURE_FILE FOLDER\n"
+    "Writes the choice lists of a structure file into FOLDER as choicelists/ sources.\n"
+    "       qzbuild --form-pictures STRUCTURE_FILE FOLDER\n"
+    "Draws page 1 of every form of a structure file into FOLDER as TABLE.FORM.png (FORM.png for\n"
+    "project forms), as the form editor shows it.\n"
+    "       qzbuild --build-application SOURCE_FOLDER OUT_FOLDER\n"
+    "Builds the application of SOURCE_FOLDER into the folders its buildApp.xml names (NAME,\n"
+    "NAME Client, NAME Server) under OUT_FOLDER, logged in OUT_FOLDER/BuildApplicationLog.xml.\n"
+    "       qzbuild --help | --version\n"
+    "Prints this help, or the version, and exits.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "qzbuild " QZ_VERSION_TEXT "\n";
+    return 0;
+  }
   InstallOleToolsPlugin();  // the program's own plug-in: its commands compile everywhere
   bool writeForms = argc == 4 && std::string(argv[1]) == "--write-forms";
   bool writeMenus = argc == 4 && std::string(argv[1]) == "--write-menus";
@@ -90,21 +117,7 @@ int main(int argc, char** argv) {
   bool formPictures = argc == 4 && std::string(argv[1]) == "--form-pictures";
   bool buildApplication = argc == 4 && std::string(argv[1]) == "--build-application";
   if (argc != 3 && !writeForms && !writeMenus && !writeChoiceLists && !formPictures && !buildApplication) {
-    std::cerr << "Usage: qzbuild SOURCE_FOLDER STRUCTURE_FILE\n"
-                 "Builds a structure file from structure.xml, methods/, database-methods/, forms/, menus/,\n"
-                 "choicelists/ and resources/.\n"
-                 "       qzbuild --write-forms STRUCTURE_FILE FOLDER\n"
-                 "Writes the forms of a structure file into FOLDER as forms/ and tables/TABLE/forms/ sources.\n"
-                 "       qzbuild --write-menus STRUCTURE_FILE FOLDER\n"
-                 "Writes the menu bars of a structure file into FOLDER as menus/ sources.\n"
-                 "       qzbuild --write-choicelists STRUCTURE_FILE FOLDER\n"
-                 "Writes the choice lists of a structure file into FOLDER as choicelists/ sources.\n"
-                 "       qzbuild --form-pictures STRUCTURE_FILE FOLDER\n"
-                 "Draws page 1 of every form of a structure file into FOLDER as TABLE.FORM.png (FORM.png for\n"
-                 "project forms), as the form editor shows it.\n"
-                 "       qzbuild --build-application SOURCE_FOLDER OUT_FOLDER\n"
-                 "Builds the application of SOURCE_FOLDER into the folders its buildApp.xml names (NAME,\n"
-                 "NAME Client, NAME Server) under OUT_FOLDER, logged in OUT_FOLDER/BuildApplicationLog.xml.\n";
+    std::cerr << kUsage;
     return 2;
   }
   // The parser reads the language from the program's resources, beside it.

@@ -39,10 +39,30 @@ int DrawDocument(const char* path, const char* percent, const char* png) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kUsage =
+    "Usage: qzchart-ops FILE\n"
+    "Lists the drawing operations of a picture file the chart plug-in exported (a 512-byte header,\n"
+    "then the recorded picture), one line an operation.\n"
+    "       qzchart-ops --document FILE.QCT PERCENT OUT.png\n"
+    "Draws the chart document FILE.QCT at PERCENT of its size as its area shows it, lists its\n"
+    "operations and writes its image to OUT.png.\n"
+    "       qzchart-ops --help | --version\n"
+    "Prints this help, or the version, and exits.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("qzchart-ops " QZ_VERSION_TEXT "\n", stdout);
+    return 0;
+  }
   if (argc == 5 && std::strcmp(argv[1], "--document") == 0) return DrawDocument(argv[2], argv[3], argv[4]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: qzchart-ops FILE | qzchart-ops --document FILE.QCT PERCENT OUT.png\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   qzchart::Bytes bytes;
