@@ -35,6 +35,18 @@ PictorState& State() {
   return *state;
 }
 
+// The pinned fonts' configuration installed beside the program (fonts/fonts.conf), else that of
+// the source tree it was built from: an installed program needs no checkout.
+std::string BuiltInFontsConf() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path beside = exe.parent_path() / "fonts" / "fonts.conf";
+    if (std::filesystem::exists(beside, ec)) return beside.string();
+  }
+  return PictorBuiltInFontsConfPath();
+}
+
 void SetUpLocked(PictorState& s) {
 #if defined(QZ_SANITIZE)
   {
@@ -88,7 +100,7 @@ bool PictorListsFontFamily(const char* family) {
   // layer of its own that was never set up, and lists through it.
   const char* configuration = std::getenv("FONTCONFIG_FILE");
   std::error_code ec;
-  if (!configuration || !std::filesystem::equivalent(configuration, PictorBuiltInFontsConfPath(), ec)) return true;
+  if (!configuration || !std::filesystem::equivalent(configuration, BuiltInFontsConf(), ec)) return true;
   const std::string name = family ? family : "";
   return name.rfind("DejaVu", 0) == 0 || name.rfind("Liberation", 0) == 0;
 }
@@ -126,9 +138,9 @@ void PictorShutdown() {
 }
 
 VString PictorGetBuiltInFontConfigFile() {
-  const char* path = PictorBuiltInFontsConfPath();
+  const std::string path = BuiltInFontsConf();
   struct stat st;
-  if (::stat(path, &st) == 0) return VString(path);
+  if (!path.empty() && ::stat(path.c_str(), &st) == 0) return VString(path.c_str());
   return VString();
 }
 
