@@ -81,6 +81,44 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The body as its Content-Encoding names it, expanded whole: gzip, or deflate in zlib's form or
+// raw. False when the stream is cut short (an expansion that stops before the stream's end is a
+// partial answer), damaged, or would pass `limit` bytes (then `tooLarge`).
+bool ExpandBody(const std::string& coding, std::string& body, size_t limit, bool& tooLarge) {
+  tooLarge = false;
+  const bool gzip = coding == "gzip" || coding == "x-gzip";
+  // An answer without a body (to HEAD, a 204 or a 304) names the coding its body would have.
+  if ((!gzip && coding != "deflate") || body.empty()) return true;
+  const int windowBits[2] = {gzip ? 15 + 16 : 15, -15};
+  for (int attempt = 0; attempt < (gzip ? 1 : 2); ++attempt) {
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits[attempt]) != Z_OK) return false;
+    std::string out;
+    stream.next_in = reinterpret_cast<Bytef*>(body.data());
+    stream.avail_in = uInt(body.size());
+    int rc = Z_OK;
+    char buffer[16384];
+    while (rc == Z_OK) {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      rc = inflate(&stream, Z_NO_FLUSH);
+      out.append(buffer, sizeof buffer - stream.avail_out);
+      if (out.size() > limit) {
+        tooLarge = true;
+        rc = Z_MEM_ERROR;
+      }
+      if (rc == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) rc = Z_BUF_ERROR;  // cut short
+    }
+    inflateEnd(&stream);
+    if (tooLarge) return false;
+    if (rc == Z_STREAM_END) {
+      body.swap(out);
+      return true;
+    }
+  }
+  return false;
+}
+
 sWORD ErrorFromCurl(CURLcode code) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -765,6 +803,8 @@ sWORD VQzHTTPClient::SendRequest() {
   // A compressed answer is expanded whether or not the request asked for one (some servers
   // compress unasked); only option 6 offers compression to the server.
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  // ... by the client itself, which tells a stream cut short: curl's expansion ends in silence.
+  curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyCertificates ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyCertificates ? 2L : 0L);
   std::string certificates;
@@ -855,6 +895,21 @@ sWORD VQzHTTPClient::SendRequest() {
     fLastError = errorText[0] ? errorText : curl_easy_strerror(code);
     Close();
     return ErrorFromCurl(code);
+  }
+  std::string coding;
+  fResponseHeader.GetField("Content-Encoding", coding);
+  coding = Lower(coding);
+  coding.erase(0, coding.find_first_not_of(" \t"));
+  coding.erase(coding.find_last_not_of(" \t") + 1);
+  bool expandedTooLarge = false;
+  if (!ExpandBody(coding, exchange.body, size_t(gMaxAnswerSize), expandedTooLarge)) {
+    Close();
+    if (expandedTooLarge) {
+      fLastError = "The answer is larger than " + std::to_string(gMaxAnswerSize) + " bytes.";
+      return kHTTPErr_AnswerTooLarge;
+    }
+    fLastError = "The answer's compressed body is cut short or damaged: it cannot be expanded.";
+    return ErrorFromCurl(CURLE_BAD_CONTENT_ENCODING);
   }
   fResponseBody.swap(exchange.body);
   std::string connection;

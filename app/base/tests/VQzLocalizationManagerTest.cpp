@@ -124,6 +124,12 @@ TEST(ShippedResources, TheErrorTextsAreThere) {
   EXPECT_TRUE(manager->LocalizeKey(VString("ERR_QZRT_-108"), text));
   EXPECT_EQ(text.ToUTF8(), "Not enough memory.");
   EXPECT_TRUE(manager->LocalizeKey(VString("ERR_PLUG_2"), text));
+  // The HTTP client's errors of an answer that arrived in part.
+  for (const char* key : {"ERR_QZRT_-10018", "ERR_QZRT_-10061"}) {
+    text.Clear();
+    EXPECT_TRUE(manager->LocalizeKey(VString(key), text)) << key;
+    EXPECT_NE(text.ToUTF8().find("answer"), std::string::npos) << key << ": " << text.ToUTF8();
+  }
 }
 
 TEST(ShippedResources, TheMissingEntryFallbackNamesListAndIndex) {

@@ -63,6 +63,10 @@ class Service(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"only this")
             self.wfile.flush()
             self.close_connection = True
+        elif self.path == "/cutgzip":
+            # A gzip stream without its last 12 bytes, sent whole as far as its length says.
+            packed = gzip.compress(("".join("%04d\n" % i for i in range(1003)) + "end").encode())[:-12]
+            self.answer(200, "text/plain", packed, [("Content-Encoding", "gzip")])
         elif self.path == "/badgzip":
             self.answer(200, "text/plain", b"this is no gzip stream", [("Content-Encoding", "gzip")])
         elif self.path == "/landed":
