@@ -235,6 +235,14 @@ bool IsBodyType(uint8_t type) {
   return IsTextValueType(type) || type == VT_PICTURE || type == VT_BLOB || type == VT_OBJECT;
 }
 
+void ClearHTTPResponseBody(const CommandCall& call, sLONG n);
+
+// An answer refused for its kind leaves none of an earlier one in the variable either.
+void RefuseHTTPResponseBody(const CommandCall& call, sLONG n) {
+  ClearHTTPResponseBody(call, n);
+  RaiseCallError(kCmdErrWrongKind, call);
+}
+
 void StoreHTTPResponseBody(const CommandCall& call, VQzHTTPClient* client, sLONG n) {
   const std::string& body = client->GetResponseBody();
   std::string contentType, mediaType;
@@ -248,8 +256,9 @@ void StoreHTTPResponseBody(const CommandCall& call, VQzHTTPClient* client, sLONG
   };
   uint8_t type = GetParameterType(call, n);
   if (IsTextValueType(type)) {
-    if (!body.empty() && kind != 2) {
-      RaiseCallError(kCmdErrWrongKind, call);
+    // An answer that names no Content-Type is read as text, as a text is what was asked for.
+    if (!body.empty() && kind != 2 && !mediaType.empty()) {
+      RefuseHTTPResponseBody(call, n);
       return;
     }
     VString text;
@@ -257,7 +266,7 @@ void StoreHTTPResponseBody(const CommandCall& call, VQzHTTPClient* client, sLONG
     SetTextParameter(call, n, text);
   } else if (type == VT_OBJECT) {
     if (kind != 2) {
-      RaiseCallError(kCmdErrWrongKind, call);
+      RefuseHTTPResponseBody(call, n);
       return;
     }
     VString text;
@@ -272,7 +281,7 @@ void StoreHTTPResponseBody(const CommandCall& call, VQzHTTPClient* client, sLONG
     if (source) RaiseCommandError(call.block, source->SetJSONValue(json, VT_OBJECT), VT_OBJECT, true);
   } else if (type == VT_PICTURE) {
     if (!body.empty() && kind != 3) {
-      RaiseCallError(kCmdErrWrongKind, call);
+      RefuseHTTPResponseBody(call, n);
       return;
     }
     nexa::VPicture picture;

@@ -63,6 +63,13 @@ class Service(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"only this")
             self.wfile.flush()
             self.close_connection = True
+        elif self.path in ("/nolocation", "/untyped"):
+            # Answers without a Content-Type: a redirection that names no address, a plain page.
+            body = b"moved, no address" if self.path == "/nolocation" else b"plain words"
+            self.send_response(302 if self.path == "/nolocation" else 200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
         elif self.path == "/cutgzip":
             # A gzip stream without its last 12 bytes, sent whole as far as its length says.
             packed = gzip.compress(("".join("%04d\n" % i for i in range(1003)) + "end").encode())[:-12]
