@@ -30,6 +30,7 @@
 #include "database/VQzDatabase.h"
 #include "design/deploy/FolderSync.h"
 #include "design/deploy/ResourceFolderNotifications.h"
+#include "commands/ResourceSynchronizer.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
@@ -818,6 +819,10 @@ bool AttachRemoteEngine(VQzDatabase* database) {
     std::cerr << "qzdeskrun: the Resources folder's changes: " << error << "\n";
   // The policy "ask" puts its question in a window of its own.
   if (gResourceLoop) InstallResourceUpdateQuestion(*gResourceLoop);
+  SetResourceSynchronizer([](VQzDatabase* base) -> VError {
+    VResourceFolderClient* folder = VResourceFolderClient::Get(base);
+    return folder ? folder->Synchronize() : VE_OK;
+  });
   // The structure's resources are read on the server, through a store with a link of its own.
   CPseudoResManager* manager = database->GetPseudoResourceManager();
   if (!manager || !link) return true;

@@ -22,8 +22,8 @@
 #include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
+#include "commands/ResourceSynchronizer.h"
 #include "database/VQzDatabase.h"
-#include "design/deploy/ResourceFolderNotifications.h"
 #include "network/protocol/QzTransport.h"
 #include "security/VSecurityManager.h"
 #include "platform/fenestra/VTrayObject.h"
@@ -307,12 +307,17 @@ void Command_1047(CommandCall& call, sLONG) {
 // Synchronize resources(optional boolean, unused): a client's copy of its server's Resources
 // folder brought up to date now; a local database has nothing to follow. A failure raises its
 // code: a file's, else the lost connection.
+namespace {
+ResourceSynchronizer gResourceSynchronizer = nullptr;
+}  // namespace
+
+void SetResourceSynchronizer(ResourceSynchronizer synchronizer) { gResourceSynchronizer = synchronizer; }
+
 void Command_1052(CommandCall& call, sLONG) {
   VQzDatabase* database = GetCallDatabase(call);
   if (database && database->GetHostDatabase()) database = database->GetHostDatabase();
-  VResourceFolderClient* client = database ? VResourceFolderClient::Get(database) : nullptr;
-  if (!client) return;
-  if (const nexa::VError error = client->Synchronize(); error != nexa::VE_OK)
+  if (!database || !gResourceSynchronizer) return;
+  if (const nexa::VError error = gResourceSynchronizer(database); error != nexa::VE_OK)
     RaiseCallError(FileErrorCode(error, kQzStatus_ConnectionBroken), call);
 }
 
