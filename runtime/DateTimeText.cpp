@@ -40,8 +40,8 @@ bool ReadFixedDigits(const UniChar* p, sLONG count, sLONG& out) {
 }
 
 // Reads up to `count` runs of digits of any script, skipping what lies between them. Returns
-// how many were found.
-sLONG ReadNumbers(const VString& text, sLONG count, sLONG8* out) {
+// how many were found; `digits` (when given) receives each run's length.
+sLONG ReadNumbers(const VString& text, sLONG count, sLONG8* out, sLONG* digits = nullptr) {
   const UniChar* p = text.GetCPointer();
   sLONG n = text.GetLength();
   sLONG found = 0;
@@ -50,8 +50,10 @@ sLONG ReadNumbers(const VString& text, sLONG count, sLONG8* out) {
     while (i < n && u_charDigitValue(p[i]) < 0) ++i;
     if (i >= n) break;
     sLONG8 value = 0;
+    sLONG start = i;
     for (int32_t d; i < n && (d = u_charDigitValue(p[i])) >= 0; ++i)
       if (value < kNumberCeiling) value = value * 10 + d;
+    if (digits) digits[found] = i - start;
     out[found++] = value;
   }
   return found;
@@ -126,8 +128,8 @@ void FormatNumericDate(sLONG year, sLONG month, sLONG day, sLONG format, VString
   VString yearText;
   if ((format == 0 || format == 4) && year >= base + pivot && year <= base + pivot + 99)
     yearText = VString::Printf("%02d", year % 100);
-  else
-    yearText = VString::Printf("%d", year);
+  else  // four digits at least, so that no year outside the window is read back into it
+    yearText = VString::Printf("%04d", year);
   JoinInDateOrder(intl->GetDateOrder(), VString::Printf("%02d", day), VString::Printf("%02d", month), yearText,
                   separator, out);
 }
@@ -202,18 +204,22 @@ DateReading ReadDateString(const VString& text, DateRecord& outDate) {
   if (ParseDateTimeText(text, outDate, seconds)) return DateReading::kDate;
   outDate = DateRecord{};
   sLONG8 numbers[3];
-  if (ReadNumbers(text, 3, numbers) < 3) return DateReading::kNone;
+  sLONG digits[3];
+  if (ReadNumbers(text, 3, numbers, digits) < 3) return DateReading::kNone;
   DatePartPlaces places = PlacesInDateOrder(VIntlMgr::GetCurrentMgr()->GetDateOrder());
   sLONG8 day = numbers[places.day], month = numbers[places.month], year = numbers[places.year];
+  sLONG yearDigits = digits[places.year];
   // A first part of three digits or more can only be a year: "1990-03-01" reads year first
   // whatever the system order (it would otherwise become month 1990).
-  if (places.year != 0 && numbers[0] >= 100) {
+  if (places.year != 0 && (numbers[0] >= 100 || digits[0] >= 3)) {
     year = numbers[0];
+    yearDigits = digits[0];
     month = numbers[1];
     day = numbers[2];
   }
   if (day == 0 && month == 0 && year == 0) return DateReading::kDate;
-  if (year < 100) {
+  // Only a year of one or two digits is placed in the century window: "0050" is the year 50.
+  if (year < 100 && yearDigits <= 2) {
     sLONG base, pivot;
     GetCenturyWindow(base, pivot);
     year += base + (year < pivot ? 100 : 0);

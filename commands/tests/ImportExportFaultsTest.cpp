@@ -181,6 +181,26 @@ TEST_F(ImportExportFaults, FixedLengthDefaultWidthsHoldDatesAndLongints) {
   EXPECT_EQ(CopyRows(), "|-2147483647|1900-1-1\n");
 }
 
+// A year of one or two digits would be read into the century window: years outside it are
+// written whole, in every text format.
+TEST_F(ImportExportFaults, YearsBelowAHundredComeBackInEveryTextFormat) {
+  StorePerson("\"a\"", "1", "Add to date(!2000-01-02!;-1999;0;0)");  // 1 January of year 1 is the empty date
+  StorePerson("\"b\"", "2", "Add to date(!2000-02-03!;-1998;0;0)");
+  StorePerson("\"c\"", "3", "Add to date(!2000-01-01!;-1980;0;0)");
+  StorePerson("\"d\"", "4", "Add to date(!2000-01-01!;-1950;0;0)");
+  StorePerson("\"e\"", "5", "!1850-12-31!");
+  StorePerson("\"f\"", "6", "!1950-06-30!");
+  for (const char* format : {"text", "fixed-text", "DIFF", "SYLK"}) {
+    const bool fixed = std::string(format) == "fixed-text";
+    out = Settings(format, "1", "encoding=\"UTF-8\"", fixed ? kFixedOut : "");
+    in = Settings(format, "2", "encoding=\"UTF-8\" import_mode=\"replace\"", fixed ? kFixedIn : "");
+    ASSERT_EQ(Export("years.txt", out), 1) << format << errorText;
+    ASSERT_EQ(Import("years.txt", in), 1) << format << errorText;
+    EXPECT_EQ(CopyRows(), "a|1|1-1-2\nb|2|2-2-3\nc|3|20-1-1\nd|4|50-1-1\ne|5|1850-12-31\nf|6|1950-6-30\n")
+        << format << "\n" << ReadFaultsFile(folder / "years.txt");
+  }
+}
+
 // A lone CR or LF of a value would end the record early or be dropped: masked as in delimited text.
 TEST_F(ImportExportFaults, FixedLengthLineEndsInsideValuesAreMasked) {
   StorePerson("\"a\"+Character(13)+\"b\"+Character(10)+\"c\"", "1");

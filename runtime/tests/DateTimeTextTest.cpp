@@ -152,6 +152,20 @@ TEST_F(DateTimeText, DatesAreWrittenInTheNumberedFormats) {
   for (sLONG format : {1, 2, 3}) EXPECT_NE(FormatDateText(date, format).find("10"), std::string::npos) << format;
 }
 
+TEST_F(DateTimeText, YearsOutsideTheCenturyWindowReadBackAsWritten) {
+  for (nexa::sWORD year : {1, 2, 20, 50, 99, 100, 999, 1850, 1929, 2030, 9999}) {
+    for (sLONG format : {0, 4, 7, 15}) {
+      DateRecord written{3, 1, year}, read{};
+      ParseDateString(VString(FormatDateText(written, format).c_str()), read);
+      EXPECT_EQ(Date(read), Date(written)) << FormatDateText(written, format);
+    }
+  }
+  EXPECT_EQ(FormatDateText(DateRecord{1, 1, 50}, 0), "01/01/0050");
+  DateRecord date;
+  ParseDateString(VString("0020-03-01"), date);
+  EXPECT_EQ(Date(date), "1/3/20");
+}
+
 TEST_F(DateTimeText, TheEmptyDateHasItsOwnTexts) {
   struct Case {
     sLONG format;
