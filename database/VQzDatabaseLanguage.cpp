@@ -180,6 +180,7 @@ sWORD VQzDatabase::CallErrorHandler(VDBLanguageContext* context, sWORD code) {
   VString handler;
   context->GetErrorHandlerName(handler);
   if (handler.IsEmpty()) return 0;
+  context->CountHandledError();
   VString methodName;
   sLONG line = 0;
   context->GetCurrentMethodInfo(methodName, 0, &line);

@@ -294,6 +294,11 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   std::unique_ptr<VPrintingFormContext> printing = LoadFormToPrint(database, context, table, form, outError);
   if (!printing) return false;
 
+  // An error in a form's or object's method stops the print, even one its error method handled.
+  const sLONG handledBefore = context ? context->GetHandledErrorCount() : 0;
+  const auto methodFailed = [&] {
+    return GetPendingLanguageErrorCode() != 0 || (context && context->GetHandledErrorCount() != handledBefore);
+  };
   // 1-3: the process prints; an earlier document of its own is closed first.
   if (totals && !totals->AreLevelsSet()) totals->SetPageBreakLevel(0);
   QzProcessPrintState& state = manager->CurrentProcessState();
@@ -380,6 +385,7 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
       if (totals) totals->AddRecordToTotals(context);
       const bool ranOut = printing->PrintDetail(page, true);
       page.LeaveRecord();
+      if (methodFailed()) page.Interrupt();
       if (ranOut && i + 1 < count && !page.IsInterrupted()) EjectPage(page);
       if (breaks && accumulating && !totals->GetLevelSums().empty()) {
         totals->AddRecordToLevelSums(context, first ? 1 : std::min(level, levels + 1));
@@ -420,10 +426,12 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   }
 
   // 12: the document is closed, whatever happened; the run's figures are dropped.
+  if (methodFailed()) page.Interrupt();
   const bool interrupted = GetPrintInterruptFlag();
   const bool lastPageReached = page.IsLastPageReached();
-  // A method's cancel drops the document as its user's would.
-  if (TakeFormPrintingCancel()) manager->SetPrintError(kPrintAbortError);
+  // A method's cancel drops the document as its user's would; so does a method's error, which
+  // leaves no document that looks whole.
+  if (TakeFormPrintingCancel() || (interrupted && methodFailed())) manager->SetPrintError(kPrintAbortError);
   if (totals) {
     totals->ClearLevelSums();
     totals->ClearTotals();
@@ -570,7 +578,11 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
       // The form method sees the area about to print and may move its markers.
       state.fReportPrinting = true;
       printing->SetPrintOffset(sWORD(page.pageFrame.GetLeft()), sWORD(page.position + page.pageFrame.GetTop() - from));
+      const sLONG handledBefore = context ? context->GetHandledErrorCount() : 0;
       if (IsFormEventWanted(printing->GetFormDefinition(), kPfrEventDetail)) printing->CallFormMethod(kPfrEventDetail);
+      // An error of the method, even one its error method handled, stops the job.
+      const bool methodFailed =
+          GetPendingLanguageErrorCode() != 0 || (context && context->GetHandledErrorCount() != handledBefore);
       HideCurrentProcessDebugger();
       if (index >= 0) readMarkers();
       state.fReportPrinting = false;
@@ -580,7 +592,7 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
         // The method left its area out: the page and the job go on without it.
         SetPrintInterruptFlag(false);
         cancelled = true;
-      } else if (GetPendingLanguageErrorCode() != 0) {
+      } else if (methodFailed) {
         ready = false;
       } else if (height > 0 && page.position > 0 && page.position + height > page.usableHeight) {
         page.EndPage();

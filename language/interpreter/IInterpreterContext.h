@@ -52,6 +52,8 @@ class IInterpreterContext {
   virtual bool GetErrorHandlerFlag() = 0;
   virtual void SetErrorHandlerFlag(bool installed) = 0;
   virtual void GetErrorHandlerName(nexa::VString& out) = 0;
+  // Told each time the error method is called for an error.
+  virtual void CountHandledError() {}
   // The errors of the current task kept as the process's last errors; the language error code
   // of the last of them. The task's errors are flushed.
   virtual nexa::sWORD CollectLastErrors() = 0;

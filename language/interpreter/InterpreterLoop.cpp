@@ -403,6 +403,7 @@ sWORD CallErrorHandler(InterpreterState& state, sWORD code) {
   context->GetErrorHandlerName(name);
   if (name.IsEmpty()) return code;
   context->SetErrorHandlerFlag(false);
+  context->CountHandledError();
   if (!context->HasProjectMethod(name)) {
     // An error method that does not exist handles nothing: the error is shown as without one,
     // with a word on the missing method.

@@ -203,6 +203,9 @@ class VDBInterpreterContext : public IInterpreterContext, public IQzLanguageErro
     out.Clear();
     if (fContext) fContext->GetErrorHandlerName(out);
   }
+  void CountHandledError() override {
+    if (fContext) fContext->CountHandledError();
+  }
   sWORD CollectLastErrors() override { return fContext ? fContext->CollectLastErrors() : 0; }
   IQzLanguageErrorContext* GetErrorContext() override { return fContext ? this : nullptr; }
   bool IsAborting() override { return fContext && fContext->IsAborting(); }

@@ -294,6 +294,8 @@ bool VDBLanguageContext::GetErrorHandlerFlag() { return GetDatabaseContext()->fE
 void VDBLanguageContext::SetErrorHandlerFlag(bool installed) { GetDatabaseContext()->fErrorHandlerInstalled = installed; }
 void VDBLanguageContext::GetErrorHandlerName(VString& out) { out = GetDatabaseContext()->fErrorHandlerName; }
 void VDBLanguageContext::SetErrorHandlerName(const VString& name) { GetDatabaseContext()->fErrorHandlerName = name; }
+sLONG VDBLanguageContext::GetHandledErrorCount() { return GetDatabaseContext()->fHandledErrors; }
+void VDBLanguageContext::CountHandledError() { ++GetDatabaseContext()->fHandledErrors; }
 sWORD VDBLanguageContext::GetDefaultTable() { return GetDatabaseContext()->fDefaultTable; }
 void VDBLanguageContext::SetDefaultTable(sWORD table) { GetDatabaseContext()->fDefaultTable = table; }
 bool VDBLanguageContext::GetProcessOption() { return GetDatabaseContext()->fProcessOption; }

@@ -144,6 +144,10 @@ class VDBLanguageContext : public nexa::VRefCountable {
   void SetErrorHandlerFlag(bool installed);
   void GetErrorHandlerName(nexa::VString& out);
   void SetErrorHandlerName(const nexa::VString& name);
+  // How many errors the error method was called for: a caller that must stop at an error its
+  // code raised, even one the method handled, compares the count before and after.
+  nexa::sLONG GetHandledErrorCount();
+  void CountHandledError();
   nexa::sWORD GetDefaultTable();
   void SetDefaultTable(nexa::sWORD table);
   bool GetProcessOption();
@@ -307,6 +311,7 @@ class VDBLanguageContext : public nexa::VRefCountable {
   std::vector<nexa::VRefPtr<VDBLanguageContext>> fDatabaseContexts;  // main context only
   nexa::VString fErrorHandlerName;
   bool fErrorHandlerInstalled = false;
+  nexa::sLONG fHandledErrors = 0;
   nexa::VRefPtr<nexa::VErrorContext> fLastErrors;
   bool fAborting = false;
   bool fAbortForGood = false;

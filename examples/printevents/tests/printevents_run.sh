@@ -13,5 +13,7 @@ echo "exit $status"
 for f in people areas; do
   echo "$f.pdf: $(pdftotext "$work/$f.pdf" - | grep -c 'Person [0-9]') names"
 done
-[ ! -e "$work/cancelled.pdf" ] && echo "cancelled.pdf: not written"
+for f in cancelled shown; do
+  [ ! -e "$work/$f.pdf" ] && echo "$f.pdf: not written"
+done
 echo "print events sample done"
