@@ -149,12 +149,13 @@ grep -q -x 'Runtime error in method "onStartup", line 25:' "$work/toomany.out" &
   grep -q -x '  There are too many parameters.' "$work/toomany.out" && ! grep -q 'ran on' "$work/toomany.out" ||
   { echo "a plug-in call of too many parameters said:"; cat "$work/toomany.out"; exit 1; }
 rm -rf "$work/case.txt" "$work/toomany.out" "$work/ChartUse.QZD"*
-# A PNG file opened in an area is imported as a picture object.
+# A PNG file opened in an area is imported as a picture object; a field of a table that does
+# not exist is refused with a text saying so.
 printf openpng >"$work/case.txt"
 cp "$sample/Resources/leaf.png" "$work/leaf.png"
 (cd "$work" && "$qzdeskrun" --display=headless "$work/ChartUse.QZB" --data "$work/ChartUse.QZD" >"$work/openpng.out" 2>&1) ||
   { echo "the run opening a PNG failed:"; cat "$work/openpng.out"; exit 1; }
-grep -q -x 'png: 0, 1 object' "$work/openpng.out" || { echo "opening a PNG said:"; cat "$work/openpng.out"; exit 1; }
+grep -q -x 'png: 0, 1 object' "$work/openpng.out" && grep -q -x 'no field: 4001 The table does not exist.' "$work/openpng.out" || { echo "opening a PNG said:"; cat "$work/openpng.out"; exit 1; }
 rm -rf "$work/case.txt" "$work/openpng.out" "$work/leaf.png" "$work/ChartUse.QZD"*
 # A script failing on a damaged data file while the runtime error dialog shows ends the run as
 # a run without a person at it does: the dialog takes its default and the process unwinds.

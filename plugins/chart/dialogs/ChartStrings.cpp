@@ -168,6 +168,9 @@ std::string ChartMessageText(int code) {
       {-50, "A parameter or a stored block is wrong."},
       {-48, "The file could not be replaced."},
       {-43, "No such file."},
+      // The host's answers for a table or field number it does not have.
+      {4001, "The table does not exist."},
+      {4003, "The field does not exist in the table."},
       {-36, "The file could not be read or written."},
       {-1, "The drawing could not be made, or printed (the host has no printing)."},
       {1000, "The document is damaged: it asks for a read of no length."},
