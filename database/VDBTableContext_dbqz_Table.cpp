@@ -10,6 +10,7 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext_dbqz.h"
 #include "database/VNamedSet.h"
+#include "network/protocol/QzEngineRequests.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -65,7 +66,17 @@ bool VDBTableContext_dbqz::SaveEngineRecord(CDBQzRecord* record) {
   if (!record) return false;
   VDBRecord_dbqz* holder = GetCurrentEngineRecordObject();
   bool subtables = holder && holder->GetEngineRecord() == record && holder->HasModifiedSubtables();
-  if (record->IsReadOnly() || (!record->IsNew() && !record->IsModified() && !subtables)) return true;
+  if (!record->IsNew() && !record->IsModified() && !subtables) return true;
+  // A read-only record (loaded so, or held by another process) is not written: the changes made
+  // to it are lost, which the caller must hear rather than a success, as a client's does.
+  if (record->IsReadOnly()) {
+    const bool held = GetLockInfo(nullptr, nullptr, nullptr, nullptr, nullptr) == 1;
+    if (nexa::VTask* task = nexa::VTask::GetCurrent())
+      task->PushRetainedError(held ? new VErrorQz_generic(kQzEngineStatus_Locked)
+                                   : new VErrorQz_generic(kQzEngineStatus_SaveFailed, VString(),
+                                                          VString("it was loaded read-only"), VString()));
+    return false;
+  }
 
   VError err;
   nexa::CDBQzBaseContext* engine = GetEngineContext();

@@ -58,7 +58,7 @@ TEST_F(ProcessRecordsTest, ARecordHeldByOneProcessLoadsReadOnlyInAnother) {
   bool loadedInA = false, doneInB = false;
   sLONG status = -1, process = -1;
   VString processName, hostName;
-  bool readOnlyInB = false, writableInA = false;
+  bool readOnlyInB = false, writableInA = false, lockedError = false;
   sLONG a = Start("holder", [&](VDBBaseContext* base) {
     VDBTableContext* person = base->GetTableContextByNumber(1, true);
     ASSERT_TRUE(person->GotoRecordNumber(people[0], 0));
@@ -72,14 +72,17 @@ TEST_F(ProcessRecordsTest, ARecordHeldByOneProcessLoadsReadOnlyInAnother) {
     EXPECT_TRUE(person->GotoRecordNumber(people[0], 0));
     readOnlyInB = person->IsCurrentRecordReadOnly();
     status = person->GetLockInfo(&process, nullptr, nullptr, &hostName, &processName);
-    // A read-only record is never written: the save has nothing to do.
+    // A read-only record is never written: the save of its changes says it wrote nothing.
     person->GetCurrentRecord()->SetFieldText(kName, VString("lost"));
-    EXPECT_TRUE(person->SaveCurrentRecord(0));
+    EXPECT_FALSE(person->SaveCurrentRecord(0));
+    lockedError = !TaskErrors().empty();
+    nexa::VTask::GetCurrent()->FlushErrors();
     doneInB = true;
   });
   RunAll();
   EXPECT_TRUE(writableInA);
   EXPECT_TRUE(readOnlyInB);
+  EXPECT_TRUE(lockedError);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(process, a);
   EXPECT_EQ(processName.ToUTF8(), "holder");

@@ -121,6 +121,20 @@ TEST_F(RecordWriteTest, EngineSaveErrorsComeWithTheirLanguageErrors) {
   }
 }
 
+TEST_F(RecordWriteTest, AChangedRecordLoadedReadOnlyIsNotSavedAndSaysSo) {
+  ASSERT_TRUE(person->GotoRecordNumber(people[0], kLoad_ReadOnly));
+  ASSERT_TRUE(person->IsCurrentRecordReadOnly());
+  const sLONG before = Stored(1, people[0])->GetFieldValue(kAge)->GetInteger();
+  // Nothing to write: nothing lost.
+  EXPECT_TRUE(person->SaveCurrentRecord(0));
+  EXPECT_TRUE(TaskErrors().empty());
+  SetAge(person, before + 7);
+  EXPECT_FALSE(person->SaveCurrentRecord(0));
+  EXPECT_EQ(TaskErrors().size(), 1u);
+  EXPECT_EQ(Stored(1, people[0])->GetFieldValue(kAge)->GetInteger(), before);
+  nexa::VTask::GetCurrent()->FlushErrors();
+}
+
 TEST_F(RecordWriteTest, SavingWithRelatedOneRecordsSavesTheirContextsUnlessHeld) {
   VRefPtr<CDBQzTable> teams = engine->RetainTable(4);
   sLONG team = storex_test::AddRecord(*teams, base->GetEngineContext(), {Int(7), Str("reds")});
