@@ -16,6 +16,7 @@
 #include "app/QzDesignMode.h"
 #include "app/QzPluginFormFocus.h"
 #include "app/QzWebServerRun.h"
+#include "commands/PluginWebServerServices.h"
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerRun.h"
 #include "app/base/QzApplicationFlags.h"
@@ -330,6 +331,7 @@ void InstallDatabaseServices() {
   InstallPluginFormFocus();
   SetPluginTableFormsMaker(MakePluginTableForms);  // a plug-in's new table shows with its forms
   InstallPluginPrintServices();
+  InstallPluginWebServerServices();
   InstallOleToolsPlugin();
   InstallQuickReportPlugin();  // report areas of forms get the quick report editor
   InstallBackupServices();

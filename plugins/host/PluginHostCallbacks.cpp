@@ -47,6 +47,7 @@
 #include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/PluginHostVariables.h"
 #include "plugins/host/PluginHostVirtualStructure.h"
+#include "plugins/host/PluginHostWebServer.h"
 #include "plugins/host/ToolboxVariableReference.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "app/base/taskuser.h"
@@ -447,6 +448,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchStructureMenuSelector(s, b, u, legacy.calc)) return;
       if (DispatchTrackingSelector(s, b)) return;
       if (DispatchMenuBarSelector(s, b)) return;
+      if (DispatchWebServerSelector(s, *b)) return;
       if (!DispatchDataService(s, b, u, legacy.calc)) b->error = kErrRefused;
       return;
     }
