@@ -263,7 +263,12 @@ bool PoSetNumberedOption(const CommandCall& call, sLONG option) {
       VQzPrintManager::Get()->SetDocumentNameOption(name);
       return true;
     }
-    case 14: PoState().fOption14 = nexa::uBYTE(GetLongParameter(call, 2)); return true;
+    case 14: {
+      const sLONG value = GetLongParameter(call, 2);
+      if (value < 0 || value > 255) return false;  // kept as a byte: wrapping would read back another number
+      PoState().fOption14 = nexa::uBYTE(value);
+      return true;
+    }
     case 200: {
       VString name;
       return GetTextParameter(call, 2, name) && third && PoSetDriverOption(call, name, 3);

@@ -149,6 +149,20 @@ TEST_F(PrintCommands, APaperIsChosenByANameThePrinterListsAndReadBackByNameOrSiz
   }
 }
 
+// Option 14 keeps a byte: a value outside 0..255 is refused and the kept one stays.
+TEST_F(PrintCommands, OptionFourteenTakesAByteAndRefusesOtherValues) {
+  const struct {
+    const char* value;
+    double ok, kept;
+  } bytes[] = {{"0", 1, 0}, {"255", 1, 255}, {"44", 1, 44}, {"300", 0, 44}, {"-5", 0, 44}, {"256", 0, 44}};
+  for (const auto& c : bytes) {
+    ASSERT_EQ(db->Run(std::string("Set print option(14;") + c.value + ")\rvOK:=OK\rGet print option(14;vKept)"), 0)
+        << c.value;
+    EXPECT_EQ(db->Number("vOK"), c.ok) << c.value;
+    EXPECT_EQ(db->Number("vKept"), c.kept) << c.value;
+  }
+}
+
 TEST_F(PrintCommands, PaperAndPrinterListsAndTheSingleSource) {
   ASSERT_EQ(db->Run("Text array($names;0)\rLongint array($w;0)\rLongint array($h;0)\r"
                     "Paper list(1;$names;$w;$h)\rvOK:=OK\rvCount:=Size of array($names)\r"
