@@ -349,7 +349,13 @@ bool VQzApplication::Init() {
 void VQzApplication::DoRun() {
   if (fCommandLine.structurePath.empty()) {
     QzDatabaseFiles chosen;
-    if (!fCommandLine.userMode || StartWithoutDatabaseProcess(&chosen) < 0) {
+    if (!fCommandLine.userMode) {
+      // A wrong command line, as its usage says: the structure is required without --user-mode.
+      std::cerr << "qzdeskrun: no structure file given; nothing to open (qzdeskrun --help gives the usage).\n";
+      SetExitStatus(2);
+      return;
+    }
+    if (StartWithoutDatabaseProcess(&chosen) < 0) {
       std::cout << "qzdeskrun: no structure file given; nothing to open.\n";
       return;
     }
