@@ -211,7 +211,7 @@ bool IE_Settings::CreateEngineForFormat(VDBLanguageContext* context, const VStri
   return fEngine != nullptr;
 }
 
-bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path, bool report) {
+bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path, bool report, bool analyse) {
   struct stat info;
   std::string file = path.ToUTF8();
   if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -233,7 +233,7 @@ bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path
   }
   fFormat = uint8_t(fEngine->GetFormatCode());
   AttachColumns();
-  fEngine->AnalyseImportFile();
+  if (analyse) fEngine->AnalyseImportFile();
   return true;
 }
 

@@ -61,7 +61,9 @@ class IE_Settings : public nexa::VObject {
   // Engine.
   bool CreateEngineForFormat(VDBLanguageContext* context, const nexa::VString& path, int format);
   // False, after the error when report is set, for a missing file or one no engine reads.
-  bool SetImportFile(VDBLanguageContext* context, const nexa::VString& path, bool report);
+  // analyse: the engine builds the columns at once; a caller that changes the settings and
+  // analyses again after asks none, or a refusal of the file would be raised twice.
+  bool SetImportFile(VDBLanguageContext* context, const nexa::VString& path, bool report, bool analyse = true);
   // The engine that reads the settings' file, by its extension then by trying the formats;
   // null when none does. keepText: a text file stays delimited text when that is the format.
   IE* DetectImportFormat(VDBLanguageContext* context, bool keepText);

@@ -162,7 +162,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     ioPath.Clear();
     return false;
   }
-  if (!settings.SetImportFile(context, VString(path), true)) {
+  if (!settings.SetImportFile(context, VString(path), true, bag == nullptr)) {
     ioPath.Clear();
     return false;
   }
@@ -208,6 +208,10 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
       settings.BindImportColumnsToTableFields(context);
     }
   } else {
+    if (settings.GetEngine()->HasErrorBeenRaised()) {
+      ioPath.Clear();
+      return false;
+    }
     settings.BindImportColumnsToTableFields(context);
   }
   if (settings.GetTableNumber() <= 0 && !settings.fCreateTable) {

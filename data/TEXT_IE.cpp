@@ -58,6 +58,13 @@ void MaskTextOccurrences(std::u16string& text, const std::string& delimiter) {
   }
 }
 
+// A delimiter's bytes in decimal, as the settings document writes them (a CR LF is "13 10").
+VString DelimiterCodes(const std::string& delimiter) {
+  IE_Settings::Bytes4 bytes{0, 0, 0, 0};
+  for (size_t i = 0; i < delimiter.size() && i < 3; ++i) bytes[i] = uint8_t(delimiter[i]);
+  return DelimiterCodesText(bytes);
+}
+
 }  // namespace
 
 // --- delimited text --------------------------------------------------------------------------
@@ -267,16 +274,26 @@ sWORD TEXT_IE::AnalyseImportFile() {
     bool ok = ScanToDelimiter(&start, &length, &units, &end, std::numeric_limits<sLONG>::max(), std::string(), record);
     // No record delimiter up to the file's end where lines end otherwise: the settings name a
     // delimiter the file does not use, and its lines would be taken for one record.
-    bool otherLineEnds = false;
+    std::string lineEnd;
     if (!ok) {
       SetPos(fMarkStart);
       nexa::uLONG code = 0;
       int width = 0;
-      while (!otherLineEnds && ReadCharUnit(&code, &width)) otherLineEnds = code == '\r' || code == '\n';
+      while (lineEnd.empty() && ReadCharUnit(&code, &width)) {
+        if (code == '\n') lineEnd = "\n";
+        if (code == '\r') lineEnd = ReadCharUnit(&code, &width) && code == '\n' ? "\r\n" : "\r";
+      }
     }
-    if ((ok && end == 2) || otherLineEnds) {
-      VString path = fSettings->GetFilePath();
-      ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+    if ((ok && end == 2) || !lineEnd.empty()) {
+      // The reason goes with the file's name: which delimiter was looked for, and what the file's
+      // lines end with instead.
+      VString detail = fSettings->GetFilePath();
+      if (!lineEnd.empty()) {
+        detail.AppendCString(": the record delimiter ").AppendString(DelimiterCodes(record));
+        detail.AppendCString(" is not in the file, whose lines end with ");
+        detail.AppendString(DelimiterCodes(lineEnd));
+      }
+      ReportImportExportError(kIEError_NoRecordEnd, 255, &detail);
       return 0;
     }
   }

@@ -267,6 +267,48 @@ TEST_F(ImportExportFaults, ARecordDelimiterTheFileNeverHoldsIsAnError) {
   }
 }
 
+// The refusal of a file whose lines end otherwise than the record delimiter says which delimiter
+// was looked for and what the lines end with, once: the import command analysed the file twice
+// and raised the error each time. Also by the process's record delimiter, without settings.
+TEST_F(ImportExportFaults, ARecordDelimiterTheFileNeverHoldsIsRefusedOnceWithItsReason) {
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1\rLast error stack(aCodes;aParts;aTexts)\r"
+                                 "For ($i;1;Size of array(aTexts))\rvText:=vText+aTexts{$i}+\"/\"\rEnd for"));
+  struct Case {
+    const char* bytes;
+    const char* settings;  // the settings document's attributes and inner elements
+    const char* record;    // without settings, the process's record delimiter
+    const char* reason;
+  } cases[] = {
+      {"a\nb\n", "platform='custom'><text_settings delimiter_record='13'/>", "",
+       "the record delimiter 13 is not in the file, whose lines end with 10"},
+      {"a\r\nb\r\n", "platform='custom'><text_settings delimiter_record='124'/>", "",
+       "the record delimiter 124 is not in the file, whose lines end with 13 10"},
+      {"a\rb\r", "platform='unix'><text_settings delimiter_record='10'/>", "",
+       "the record delimiter 10 is not in the file, whose lines end with 13"},
+      {"a\nb\n", "platform='mac' import_mode='create'>", "",
+       "the record delimiter 13 is not in the file, whose lines end with 10"},
+      {"a\rb\r", "", "10", "the record delimiter 10 is not in the file, whose lines end with 13"},
+      {"a\nb\n", "", "124", "the record delimiter 124 is not in the file, whose lines end with 10"},
+  };
+  for (const Case& c : cases) {
+    WriteFaultsFile(folder / "ends.txt", c.bytes);
+    std::string run = "vErrors:=0\rvText:=\"\"\rOn error call(\"Catch\")\r";
+    if (*c.record) {
+      run += std::string("RECdelimit:=") + c.record + "\rIMPORT TEXT([Copy];\"ends.txt\")\rvOK:=OK\rRECdelimit:=13\r";
+    } else {
+      run += std::string("vSettings:=\"<?xml version='1.0' encoding='UTF-8'?><settings-import-export format='text' table_no='2' encoding='UTF-8' ") +
+             c.settings + "</settings-import-export>\"\rImport data(\"ends.txt\";vSettings)\rvOK:=OK\r";
+    }
+    ASSERT_EQ(db.Run(run + "On error call(\"\")"), 0) << db.ParseErrors();
+    EXPECT_EQ(db.Number("vOK"), 0) << c.settings << c.record;
+    EXPECT_EQ(db.Number("vErrors"), 1) << c.settings << c.record;
+    EXPECT_EQ(CopyRows(), "") << c.settings << c.record;
+    const std::string text = db.Text("vText");
+    EXPECT_NE(text.find("ends.txt"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << c.settings << c.record << " " << text;
+  }
+}
+
 // Bytes that are not of the file's character set become U+FFFD, and the import says how many and
 // where the first was; the other fields are whole.
 TEST_F(ImportExportFaults, InvalidBytesBecomeReplacementCharactersAndAreReported) {
