@@ -45,8 +45,9 @@ DBF_IE::Column DBF_IE::ColumnOf(const IE_Field& column) {
     case VT_LONG8: return {'F', 20, 0};
     case VT_DATE: return {'D', 8, 0};
     case VT_BOOLEAN: return {'L', 1, 0};
-    case VT_INTEGER:
-    case VT_LONGINT: return {'N', 10, 0};
+    case VT_INTEGER: return {'N', 10, 0};
+    // A longint's sign and ten digits: -2147483648 would not fit ten characters.
+    case VT_LONGINT: return {'N', 11, 0};
     case VT_STRING:
     case VT_FIXED_STRING:
     case VT_TEXT:

@@ -494,12 +494,15 @@ TEST_F(SheetFormatsTest, DBaseHeaderRecordsAndValues) {
   ASSERT_EQ(db.Run("Export data(\"two.dbf\";vOut)\rvOK:=OK"), 0);
   EXPECT_EQ(db.Number("vOK"), 1);
   const std::string two = ReadIEEngineFile(folder / "two.dbf");
-  ASSERT_EQ(two.size(), 97u + 3 * 31 + 1);
+  // A longint's column holds its sign and ten digits.
+  ASSERT_EQ(two.size(), 97u + 3 * 32 + 1);
   EXPECT_EQ(two[0], 3);
-  EXPECT_EQ(two.substr(4, 8), std::string("\x03\x00\x00\x00\x61\x00\x1F\x00", 8));
+  EXPECT_EQ(two.substr(4, 8), std::string("\x03\x00\x00\x00\x61\x00\x20\x00", 8));
   EXPECT_EQ(two.substr(32, 12), std::string("name\0\0\0\0\0\0\0C", 12));
   EXPECT_EQ(two[32 + 16], 20);
-  EXPECT_EQ(two.substr(97, 31), " n1                           1");
+  EXPECT_EQ(two.substr(64, 12), std::string("age\0\0\0\0\0\0\0\0N", 12));
+  EXPECT_EQ(two[64 + 16], 11);
+  EXPECT_EQ(two.substr(97, 32), " n1                            1");
   EXPECT_EQ(two.back(), '\x1A');
 
   db.SetText("vOut", Settings("DBF", "1", ""));
@@ -510,11 +513,39 @@ TEST_F(SheetFormatsTest, DBaseHeaderRecordsAndValues) {
 }
 
 TEST_F(SheetFormatsTest, ADBaseNumberTooWideIsStarsAndAnError) {
-  ExportNameAndAge("DBF", "wide.dbf", "\"w\"", -2147483647);
-  EXPECT_EQ(exportError, 255);
+  ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"w\"\r[Person]score:=1e20\rSave record([Person])\r"
+                   "All records([Person])"),
+            0);
+  db.SetText("vOut", Settings("DBF", "1", "", "<field table_no=\"1\" field_no=\"3\"/>"));
+  EXPECT_EQ(db.Run("Export data(\"wide.dbf\";vOut)\rvOK:=OK"), 255);
   EXPECT_EQ(db.Number("vOK"), 0);
   const std::string bytes = ReadIEEngineFile(folder / "wide.dbf");
-  EXPECT_NE(bytes.find("**********"), std::string::npos);
+  EXPECT_NE(bytes.find("****************"), std::string::npos);
+}
+
+// Every longint fits its column, the smallest one's sign too, byte for byte, and reads back as
+// written, here and in dbfread.
+TEST_F(SheetFormatsTest, EveryLongintFitsItsDBaseColumn) {
+  for (const char* age : {"-2147483647-1", "2147483647", "-1"})
+    ASSERT_EQ(db.Run(std::string("Create record([Person])\r[Person]name:=\"") + age + "\"\r[Person]age:=" + age +
+                     "\rSave record([Person])"),
+              0);
+  ASSERT_EQ(db.Run("All records([Person])\rOrder by([Person];[Person]age;>)"), 0);
+  db.SetText("vOut", Settings("DBF", "1", "",
+                              "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"));
+  ASSERT_EQ(db.Run("Export data(\"long.dbf\";vOut)\rvOK:=OK"), 0);
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const std::string bytes = ReadIEEngineFile(folder / "long.dbf");
+  ASSERT_EQ(bytes.size(), 97u + 3 * 32 + 1);
+  EXPECT_EQ(bytes.substr(97, 3 * 32),
+            std::string(" -2147483647-1       -2147483648") + " -1                           -1" +
+                " 2147483647           2147483647");
+  EXPECT_EQ(ImportIntoCopy("long.dbf", "DBF"), "-2147483647-1|-2147483648|0\n-1|-1|0\n2147483647|2147483647|0\n");
+  if (RunIEPeer("/usr/bin/python3 -c 'import dbfread' 2>&1") == "") {
+    EXPECT_EQ(RunIEPeer("/usr/bin/python3 -c \"import dbfread; print([r['age'] for r in dbfread.DBF('" +
+                        folder.string() + "/long.dbf')])\""),
+              "[-2147483648, -1, 2147483647]\n");
+  }
 }
 
 TEST_F(SheetFormatsTest, TruncatedFilesKeepTheRecordsBeforeAndRaiseTheError) {
