@@ -27,11 +27,14 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzDefinitions.h"
+#include "platform/storex/DBQzErrors.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/QzLanguageHooks.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VMemory.h"
 #include "platform/fundus/VProgressManager.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/NumberText.h"
 #include "runtime/QzErrorReporting.h"
@@ -1190,6 +1193,14 @@ bool IE::ResumeIndexes(nexa::CDBQzTable& engineTable) {
   return engineTable.ResumeIndexMaintenance(engine) == nexa::VE_OK;
 }
 
+// Whether the last error is the data file's refusal to be written (full, or failing to write),
+// rather than a refusal of the record itself.
+static bool LastErrorIsWriteFailure() {
+  nexa::VErrorContext* errors = nexa::VTask::GetCurrent()->GetErrorContext(false);
+  const nexa::VError last = errors ? errors->GetLastError() : nexa::VE_OK;
+  return nexa::IsDBError(last, nexa::kDBErr_DiskFull) || nexa::IsDBError(last, nexa::kDBErr_Internal);
+}
+
 bool IE::Import() {
   PrepareCharSet();
   fErrorRaised = false;
@@ -1231,15 +1242,25 @@ bool IE::Import() {
                        !base->IsInTransaction();
   bool inGroup = false;
   sLONG groupSelection = 0;
+  sLONG groupFirst = 0;
+  // A data file that cannot be written (a full disk) fails every record after as well: the run
+  // stops at the first failure, saying where, instead of trying each buffer in turn.
+  bool writeFailed = false;
+  auto stopOnWriteFailure = [&](sLONG first, sLONG kept) {
+    failed = writeFailed = true;
+    VString text("The records of ");
+    text.AppendString(fSettings->GetFilePath()).AppendCString(" could not be written into the data file from record ");
+    text.AppendLong(first + 1).AppendCString(" on: the import stopped there, keeping the ");
+    text.AppendLong(kept).AppendCString(kept == 1 ? " record imported before" : " records imported before");
+    ReportImportExportError(kIEError_Described, 255, &text);
+  };
   // The records of a buffer whose commit failed are not in the file: they leave the selection too.
   auto endGroup = [&] {
     inGroup = false;
     if (base->ValidateTransaction()) return;
-    failed = true;
     if (base->IsInTransaction()) base->CancelTransaction();
     table->ReduceSelection(groupSelection);
-    VString path = fSettings->GetFilePath();
-    ReportImportExportError(kIEError_Create, 255, &path);
+    stopOnWriteFailure(groupFirst, groupSelection);
   };
   for (sLONG n = 0;;) {
     const auto pastBuffer = [&] { return n >= sLONG8(fBufferStart) + fRowsBuffered; };
@@ -1251,16 +1272,21 @@ bool IE::Import() {
     }
     if (grouped && !inGroup) {
       groupSelection = table->GetSelectionCount();
+      groupFirst = n;
       inGroup = base->StartTransaction();
     }
     // A record the database refuses is left out; the run goes on and fails.
-    if (fSettings->fImportMode != 2 && !StoreImportRecord(n)) failed = true;
+    if (fSettings->fImportMode != 2 && !StoreImportRecord(n)) {
+      failed = true;
+      if (!inGroup && LastErrorIsWriteFailure()) stopOnWriteFailure(n, table->GetSelectionCount());
+    }
     if (GetPendingLanguageErrorCode() != 0) {
       failed = true;
       SetPendingLanguageErrorCode(0);
     }
     ++n;
     if (inGroup && pastBuffer()) endGroup();
+    if (writeFailed) break;
     if (!inGroup) YieldToOtherProcesses();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }

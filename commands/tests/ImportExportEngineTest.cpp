@@ -19,6 +19,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/storex/tests/StorexTestSupport.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/YieldHook.h"
 
@@ -1208,6 +1209,52 @@ TEST(ImportExportTriggers, EachImportedRecordFiresTheTriggerAndARefusalFailsThat
   EXPECT_EQ(db.Number("vSelected"), 4);
   EXPECT_EQ(db.Number("vThree"), 0);
   EXPECT_EQ(db.Text("vFive"), "e");
+}
+
+// A data file that cannot grow (a full disk: here, a file size limit) stops the import at its first
+// failed write, with one error that says where and OK=0: each record, or each buffer of records,
+// was tried and failed in turn. What was written before stays, as after a cancel: record by record
+// (a trigger on new records) the records before; a buffer at a time, the buffers committed.
+TEST(ImportExportTriggers, AFullDiskStopsTheImportAtItsFirstFailedWrite) {
+  DatabaseCommandRunner db(kIEAuditedStructure, {{"tables/Entry/trigger.txt", kIEEntryTrigger}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1\rLast error stack(aCodes;aParts;aTexts)\r"
+                                 "For ($i;1;Size of array(aTexts))\rvText:=vText+aTexts{$i}+\"/\"\rEnd for"));
+  std::string bytes;
+  for (int i = 10; i < 1010; ++i) bytes += std::to_string(i) + "\tN" + std::to_string(i) + "\r\n";
+  WriteIEEngineFile(fs::path(db.Folder()) / "many.txt", bytes);
+  for (const char* name : {"Entry", "Plain"}) {
+    SCOPED_TRACE(name);
+    const std::string table = std::string(name) == "Entry" ? "1" : "2";
+    db.SetText("vIn", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" table_no=\"" +
+                          table + "\"/>");
+    // A first run to be kept whole.
+    ASSERT_EQ(db.Run("vFired:=0\rImport data(\"many.txt\";vIn)\rvOK:=OK"), 0);
+    ASSERT_EQ(db.Number("vOK"), 1);
+    // No file grows past the data file's size now: the log of the next writes cannot.
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(db.Folder()) / "Test.QZD", ec);
+    ASSERT_FALSE(ec);
+    {
+      storex_test::StFileSizeLimit limit{rlim_t(size)};
+      ASSERT_TRUE(limit.IsApplied());
+      db.Run("vErrors:=0\rvText:=\"\"\rOn error call(\"Catch\")\rImport data(\"many.txt\";vIn)\rvOK:=OK\r"
+             "On error call(\"\")\rvCount:=Records in table([" + std::string(name) + "])");
+    }
+    const std::string text = db.Text("vText");
+    EXPECT_EQ(db.Number("vOK"), 0);
+    EXPECT_EQ(db.Number("vErrors"), 1) << text;
+    // The error of the file's records, once, after the database's own.
+    size_t at = text.find("The records of ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.find("many.txt could not be written into the data file from record ", at), std::string::npos) << text;
+    EXPECT_EQ(text.find("The records of ", at + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("many.txt)"), std::string::npos) << text;
+    // The first run whole, and of the second only what the error says it kept.
+    const size_t kept = text.find("keeping the ", at);
+    ASSERT_NE(kept, std::string::npos) << text;
+    EXPECT_EQ(db.Number("vCount"), 1000 + std::atoi(text.c_str() + kept + 12)) << text;
+  }
 }
 
 // A cancel keeps what was stored before it, every record whole: record by record (a trigger on
