@@ -14,6 +14,7 @@
 
 #include "app/QzCommandLine.h"
 #include "app/QzDesignMode.h"
+#include "app/QzPluginAppServices.h"
 #include "app/QzPluginFormFocus.h"
 #include "app/QzWebServerRun.h"
 #include "commands/PluginWebServerServices.h"
@@ -332,6 +333,7 @@ void InstallDatabaseServices() {
   SetPluginTableFormsMaker(MakePluginTableForms);  // a plug-in's new table shows with its forms
   InstallPluginPrintServices();
   InstallPluginWebServerServices();
+  InstallPluginAppServices();
   InstallOleToolsPlugin();
   InstallQuickReportPlugin();  // report areas of forms get the quick report editor
   InstallBackupServices();

@@ -252,7 +252,8 @@ bool DispatchRecordSelector(int16_t s, QzHostCallBlock* block, const QzHostCallB
     case 8:
     case 26:
     case 27:
-    case 73: {
+    case 73:
+    case 96: {
       if (s == 27 && !b.handle) {
         b.error = kRecRefused;
         return true;
@@ -276,6 +277,14 @@ bool DispatchRecordSelector(int16_t s, QzHostCallBlock* block, const QzHostCallB
         case 26: RecRecordToBlock(b, table); break;
         case 27: b.error = RecRecordFromBlock(b, table); break;
         case 73: b.error = RecWithLanguageError([&] { b.param3 = table->GetLoadedRecordNumber(); }); break;
+        case 96:
+          // The record alone in the selection.
+          if (b.param3 < 0) b.error = kRecOutsideSelection;
+          else
+            b.error = RecWithLanguageError([&] {
+              if (table->GotoRecordNumber(b.param3, 0)) table->SelectCurrentRecordOnly();
+            });
+          break;
         default: break;
       }
       return true;

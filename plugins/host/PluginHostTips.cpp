@@ -1,5 +1,6 @@
 #include "plugins/host/PluginHostTips.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -11,6 +12,7 @@ using nexa::VString;
 namespace {
 
 constexpr size_t kKeptTips = 32;
+std::atomic<bool> gTipsEnabled{true};
 
 struct TipRecord {
   std::mutex lock;
@@ -32,6 +34,7 @@ bool IsRectangle(const std::array<int32_t, 4>& r) {
 
 int16_t ShowPluginTip(const VString& text, const std::array<int32_t, 4>& rect) {
   if (text.IsEmpty() || !IsRectangle(rect)) return -1;
+  if (!gTipsEnabled) return 0;
   PluginTip tip;
   tip.text = text.GetLength() > kPluginTipMaxLength ? text.GetSubString(1, kPluginTipMaxLength) : text;
   tip.rect = rect;
@@ -50,6 +53,9 @@ int16_t ShowPluginTip(const VString& text, const std::array<int32_t, 4>& rect) {
   if (record.tips.size() > kKeptTips) record.tips.pop_front();
   return 0;
 }
+
+void SetPluginTipsEnabled(bool enabled) { gTipsEnabled = enabled; }
+bool ArePluginTipsEnabled() { return gTipsEnabled; }
 
 std::vector<PluginTip> GetShownPluginTips() {
   TipRecord& record = Record();

@@ -21,6 +21,9 @@ constexpr int32_t kPluginTipMaxLength = 81;
 
 // Shows a tip; 0, or -1 when the text is empty or the rectangle is not one.
 int16_t ShowPluginTip(const nexa::VString& text, const std::array<int32_t, 4>& rect);
+// While disabled (257), a tip asked for is not shown and the ask answers 0.
+void SetPluginTipsEnabled(bool enabled);
+bool ArePluginTipsEnabled();
 // The tips shown, oldest first (the last few only).
 std::vector<PluginTip> GetShownPluginTips();
 void ClearShownPluginTips();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/base/LanguageProcessTable.h"
+#include "app/base/taskuser.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
@@ -2126,6 +2127,50 @@ TEST_F(PluginHostApi, AValueCellGivenToThePluginIsFreed) {
   QzHostCallBlock legacy{};
   PluginHostCallback(-410, &legacy);
   EXPECT_EQ(legacy.error, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Going to a record by its number leaves it alone in the selection; a negative number is no
+// record, a bad table no table.
+TEST_F(PluginHostApi, GoingToARecordByItsNumber) {
+  EXPECT_EQ(Call(96, 1, 0, -1), 4002);
+  EXPECT_EQ(Items()->GetSelectionCount(), 3);
+  EXPECT_EQ(Call(96, 0, 0, 1), 4001);
+  EXPECT_EQ(Call(96, 1, 0, 2), 0);
+  EXPECT_EQ(Items()->GetSelectionCount(), 1);
+  EXPECT_EQ(Items()->GetLoadedRecordNumber(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The calling process's progress windows: a plug-in passing 0 hides them, another value shows
+// them again.
+TEST_F(PluginHostApi, TheProgressOfTheCallingProcess) {
+  taskuser* record = GetCurrentTaskUser();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(Call(57, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(record->IsProgressHidden());
+  EXPECT_EQ(Call(57, 0, 0, 0, 1), 0);
+  EXPECT_FALSE(record->IsProgressHidden());
+}
+
+// A process by its place in the table: its name and state; a place outside it writes nothing.
+TEST_F(PluginHostApi, AProcessByItsPlace) {
+  for (int32_t place : {0, -1, GetHighestProcessNumber() + 1}) {
+    QzHostCallBlock b{};
+    b.long1 = place;
+    b.string[0] = 1;
+    b.long2 = 77;
+    PluginHostCallback(-94, &b);
+    EXPECT_EQ(b.error, 0);
+    EXPECT_EQ(b.string[0], 1);
+    EXPECT_EQ(b.long2, 77);
+  }
 }
 
 }  // namespace

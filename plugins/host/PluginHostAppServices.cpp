@@ -1,0 +1,257 @@
+#include "plugins/host/PluginHostAppServices.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "app/base/taskuser.h"
+#include "language/interpreter/calcblock.h"
+#include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "platform/fundus/VExtended80.h"
+#include "platform/fundus/VTask.h"
+#include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/PluginHostTips.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzLegacyGlobals.h"
+#include "runtime/VQzScheduler.h"
+
+extern char** environ;
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kAsRefused = -1;
+
+const HostApplicationServices* gAsServices = nullptr;
+bool gAsDialogWindowFlag = false;
+std::string gAsOpener = "xdg-open";
+
+// The keyboard mappings handed out by 598: only those are given back to the delegate by 599.
+std::mutex gAsMappingsLock;
+std::set<void*> gAsMappings;
+
+// 94: the process at a place of the table (1 to the count of slots).
+void AsProcessAtPosition(QzHostCallBlock& b) {
+  VQzScheduler* scheduler = VQzScheduler::Get();
+  const processinfo* record = scheduler && b.long1 >= 1 ? scheduler->GetRecord(b.long1) : nullptr;
+  if (!record) return;
+  VString name;
+  if (nexa::VTask* task = ProcessTask(b.long1)) task->GetName(name);
+  VStringToMacString(name, b.string, QZ_HOST_STRING_SIZE);
+  b.long2 = GetProcessState(b.long1);
+  b.long3 = record->totalTicks;
+  b.long4 = record->recentTicks;
+}
+
+// 156, 157: a handle of reals into a new handle of the other width; the old one stays the
+// plug-in's.
+void AsConvertReals(QzHostCallBlock& b, bool toExtended) {
+  auto source = static_cast<vuzorere::Handle>(b.handle);
+  if (!source) return;
+  const vuzorere::Size size = vuzorere::GetHandleSize(source);
+  if (vuzorere::MemError() != vuzorere::noErr) {
+    b.error = vuzorere::MemError();
+    return;
+  }
+  const size_t from = toExtended ? 8 : nexa::kExtended80Size, to = toExtended ? nexa::kExtended80Size : 8;
+  const size_t count = size_t(size) / from;
+  vuzorere::Handle converted = vuzorere::NewHandle(vuzorere::Size(count * to));
+  if (!converted) {
+    b.error = vuzorere::MemError();
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    auto* in = reinterpret_cast<const nexa::uBYTE*>(*source) + i * from;
+    auto* out = reinterpret_cast<nexa::uBYTE*>(*converted) + i * to;
+    if (toExtended) {
+      double value;
+      std::memcpy(&value, in, sizeof value);
+      nexa::DoubleToExtended80(value, out);
+    } else {
+      const double value = nexa::Extended80ToDouble(in);
+      std::memcpy(out, &value, sizeof value);
+    }
+  }
+  b.handle = converted;
+}
+
+// 434: the legacy memory manager by code; the handles are checked by the manager itself.
+void AsHandleOperation(QzHostCallBlock& b) {
+  auto handle = static_cast<vuzorere::Handle>(b.handle);
+  auto known = [&b, handle] {
+    if (handle && (vuzorere::GetHandleSize(handle), vuzorere::MemError() == vuzorere::noErr)) return true;
+    b.error = handle ? vuzorere::MemError() : int16_t(vuzorere::nilHandleErr);
+    return false;
+  };
+  switch (b.long1) {
+    case 1:
+    case 9:
+      b.handle = b.long2 >= 0 ? vuzorere::NewHandle(b.long2) : nullptr;
+      if (!b.handle) b.error = b.long2 >= 0 ? vuzorere::MemError() : int16_t(-50);
+      return;
+    case 2:
+      if (known()) {
+        vuzorere::DisposeHandle(handle);
+        b.handle = nullptr;
+      }
+      return;
+    case 3:
+      if (!known()) return;
+      if (b.long2 < 0) {
+        b.error = -50;
+        return;
+      }
+      vuzorere::SetHandleSize(handle, b.long2);
+      b.error = vuzorere::MemError();
+      return;
+    case 4:
+      if (known()) b.long2 = int32_t(vuzorere::GetHandleSize(handle));
+      return;
+    case 5:
+      // The block's address does not fit the 32-bit field: the plug-in reaches the block
+      // through its handle.
+      b.long3 = 0;
+      b.error = kAsRefused;
+      return;
+    case 6:
+      if (known()) vuzorere::HUnlock(handle);
+      return;
+    case 7:
+      if (known()) b.long2 = uint8_t(vuzorere::HGetState(handle));
+      return;
+    case 8:
+      if (known()) vuzorere::HSetState(handle, int8_t(b.long2));
+      return;
+    default: b.error = kAsRefused; return;
+  }
+}
+
+// 264: the text of a legacy handle, or the Unicode block's text.
+bool AsDocumentText(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode, VString& text) {
+  text.Clear();
+  if (unicode && unicode->text.units && unicode->text.length > 0) {
+    for (int32_t i = 0; i < unicode->text.length; ++i) text.AppendUniChar(unicode->text.units[i]);
+    return true;
+  }
+  auto handle = static_cast<vuzorere::Handle>(b.handle);
+  if (!handle) return false;
+  const vuzorere::Size size = vuzorere::GetHandleSize(handle);
+  if (vuzorere::MemError() != vuzorere::noErr) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(*handle);
+  vuzorere::Size length = 0;
+  while (length < size && bytes[length]) ++length;
+  MacStringToVString(bytes, sLONG(length), text);
+  return true;
+}
+
+// The text goes to the opener as its one argument: no shell ever sees it.
+int16_t AsOpenDocument(const VString& text) {
+  if (text.IsEmpty()) return kAsRefused;
+  std::string argument = text.ToUTF8();
+  if (argument.find('\0') != std::string::npos) return kAsRefused;
+  char* argv[] = {gAsOpener.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  if (::posix_spawnp(&child, gAsOpener.c_str(), nullptr, nullptr, argv, environ) != 0) return kAsRefused;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kAsRefused;
+}
+
+}  // namespace
+
+void SetHostApplicationServices(const HostApplicationServices* services) { gAsServices = services; }
+bool GetPluginDialogWindowFlag() { return gAsDialogWindowFlag; }
+void ResetPluginDialogWindowFlag() { gAsDialogWindowFlag = false; }
+void SetPluginDocumentOpener(const char* program) { gAsOpener = program && *program ? program : "xdg-open"; }
+
+bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUni* unicode, calcblock* calc) {
+  (void)calc;
+  switch (s) {
+    case 57:
+      if (taskuser* record = GetCurrentTaskUser()) record->SetProgressHidden(b.long1 == 0);
+      return true;
+    case 94: AsProcessAtPosition(b); return true;
+    case 134: gAsDialogWindowFlag = true; return true;
+    case 136:
+      if (!gAsServices || !gAsServices->isQuitRequested || !gAsServices->requestQuit) {
+        b.error = kAsRefused;
+        return true;
+      }
+      if (!gAsServices->isQuitRequested()) {
+        gAsServices->requestQuit();
+        SetPendingLanguageErrorCode(2000);
+      }
+      return true;
+    case 156:
+    case 157: AsConvertReals(b, s == 156); return true;
+    case 178:
+      // No design toolbar runs with the program's windows.
+      b.long1 = 0;
+      b.long2 = 0;
+      return true;
+    case 179: return true;
+    case 220:
+      if (gAsServices && gAsServices->executeMethodDialog) gAsServices->executeMethodDialog();
+      else b.error = kAsRefused;
+      return true;
+    case 257: SetPluginTipsEnabled(b.long1 != 0); return true;
+    case 264: {
+      VString text;
+      if (!AsDocumentText(b, unicode, text)) {
+        b.error = kAsRefused;
+        return true;
+      }
+      b.error = AsOpenDocument(text);
+      return true;
+    }
+    case 433:
+      // The host keeps no record a plug-in may address, nor its number.
+      if (b.flag) {
+        b.handle = nullptr;
+        b.long1 = 0;
+        b.long2 = b.long3 = b.long4 = 0;
+      }
+      return true;
+    case 434: AsHandleOperation(b); return true;
+    case 550: {
+      const taskuser* record = GetCurrentTaskUser();
+      const bool restricted = record && record->HasRestrictedCalls();
+      b.long1 = gAsServices && gAsServices->isUserModeActive && gAsServices->isUserModeActive(restricted) ? 1 : 0;
+      return true;
+    }
+    case 598: {
+      oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
+      b.handle = delegate ? delegate->GetKeyboardMapping() : nullptr;
+      if (b.handle) {
+        std::lock_guard<std::mutex> hold(gAsMappingsLock);
+        gAsMappings.insert(b.handle);
+      }
+      return true;
+    }
+    case 599: {
+      {
+        std::lock_guard<std::mutex> hold(gAsMappingsLock);
+        if (!b.handle || gAsMappings.erase(b.handle) == 0) {
+          b.error = b.handle ? kAsRefused : 0;
+          return true;
+        }
+      }
+      if (oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate())
+        delegate->ReleaseKeyboardMapping(static_cast<oldbox::VHandle>(b.handle));
+      else
+        oldbox::DisposeKeyboardSettingsRecord(static_cast<oldbox::VHandle>(b.handle));
+      b.handle = nullptr;
+      return true;
+    }
+    default: return false;
+  }
+}
