@@ -74,6 +74,8 @@ class IQzPluginDialogService {
   virtual VFormContext* GetFormContext(int32_t /*dialog*/) { return nullptr; }
   // The text being typed in the dialog's current object; empty when nothing is being typed.
   virtual nexa::VString GetEditingText(int32_t /*dialog*/) { return nexa::VString(); }
+  // The characters from start to end selected in that text; nothing when nothing is being typed.
+  virtual void SelectEditingRange(int32_t /*dialog*/, int32_t /*start*/, int32_t /*end*/) {}
   // A variable of the record takes a copy of the value, converted to its kind.
   virtual void SetValue(int32_t /*dialog*/, const nexa::VString& /*name*/, const ValueCell& /*value*/) {}
   // A picture variable, and element index (from 1) of a picture array; an element that does not
@@ -84,6 +86,9 @@ class IQzPluginDialogService {
   virtual void SetEnterable(int32_t dialog, const nexa::VString& name, bool enterable) = 0;
   // The smallest value the object accepts; none when hasMinimum is false.
   virtual void SetEntryMinimum(int32_t dialog, const nexa::VString& name, bool hasMinimum, double minimum) = 0;
+  // The largest; none when hasMaximum is false.
+  virtual void SetEntryMaximum(int32_t /*dialog*/, const nexa::VString& /*name*/, bool /*hasMaximum*/,
+                               double /*maximum*/) {}
   virtual void Redraw(int32_t dialog, const nexa::VString& name) = 0;
   virtual int32_t GetPage(int32_t dialog) = 0;
   // Redrawing held while the count is above 0; the outermost end redraws.

@@ -24,6 +24,8 @@
 #include "resources/VQzPictureManager.h"
 #include "resources/VResourceChain.h"
 #include "database/VQzDatabase.h"
+#include "forms/VFormContext.h"
+#include "forms/records/VFormRecords.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -492,6 +494,31 @@ bool IsDialogSelectorOutsideTheRange(int16_t s) {
 
 }  // namespace
 
+namespace {
+
+VFormRecord* FormDefinitionOf(IQzPluginDialogService& d, int32_t id) {
+  VFormContext* form = id ? d.GetFormContext(id) : nullptr;
+  return form ? form->GetFormDefinition() : nullptr;
+}
+
+// 396: the limits a resizable form keeps, 16-bit each; a fixed form is not held to any; no form,
+// no limits at all.
+void SizeLimits(IQzPluginDialogService& d, QzHostCallBlock& b) {
+  const VFormRecord* form = FormDefinitionOf(d, b.long1);
+  b.long1 = b.long2 = b.long3 = b.long4 = 0;
+  if (!form) return;
+  if (!form->resizable) {
+    b.long2 = b.long4 = 32000;
+    return;
+  }
+  b.long1 = form->minWidth;
+  b.long2 = form->maxWidth;
+  b.long3 = form->minHeight;
+  b.long4 = form->maxHeight;
+}
+
+}  // namespace
+
 IQzPluginDialogService* GetPluginDialogService() { return gService; }
 
 IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) {
@@ -502,7 +529,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   const bool dialogRange =
-      (s >= 200 && s <= 252) || s == 261 || s == 262 || s == 336 || s == 337 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
+      (s >= 200 && s <= 253) || (s >= 394 && s <= 396) || s == 428 || s == 261 || s == 262 || s == 336 || s == 337 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
   if (!dialogRange && s != QZ_HOST_FILE_DIALOG && !IsDialogSelectorOutsideTheRange(s)) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
@@ -676,6 +703,13 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 250: b.longValue = d.Confirm(TextOf(b)) ? 1 : 2; return true;
     case 251: d.SetEnterable(id, NameOf(b), b.flag != 0); return true;
     case 252: d.SetEntryMinimum(id, NameOf(b), b.flag != 0, RealOf(b)); return true;
+    case 253: d.SetEntryMaximum(id, NameOf(b), b.flag != 0, RealOf(b)); return true;
+    case 394:
+    case 395:
+      if (VFormRecord* form = FormDefinitionOf(d, id)) (s == 394 ? form->fixedWidth : form->fixedHeight) = b.long2 == 0 ? 1 : 0;
+      return true;
+    case 396: SizeLimits(d, b); return true;
+    case 428: d.SelectEditingRange(id, b.long2, b.long3); return true;
     case QZ_HOST_FILE_DIALOG: ChooseFile(d, b); return true;
     default: b.error = kErrRefused; return true;
   }

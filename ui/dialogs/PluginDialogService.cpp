@@ -100,6 +100,7 @@ struct PluginDialog final : IQzDialogDelegate {
   VQzDialog* dialog = nullptr;
   std::vector<std::function<void(VQzDialog&)>> waiting;
   std::map<std::u16string, double> minimums;
+  std::map<std::u16string, double> maximums;
   std::map<std::u16string, QzDialogAreaProc> areas;
   // A legacy dialog's external areas, by area object name.
   std::map<std::u16string, IQzPluginDialogService::LegacyAreaProc> legacyAreas;
@@ -488,15 +489,23 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     return controller ? controller->GetFormContext() : nullptr;
   }
 
-  // The current object's text while it is being typed in.
-  VString GetEditingText(int32_t id) override {
-    VString text;
+  // The current object while its text is being typed in.
+  VFormObject_TextEdit* EditingObject(int32_t id) {
     PluginDialog* d = Find(id);
     saisierec* controller = d && d->dialog ? d->dialog->GetFormController() : nullptr;
     VObjectRecord* current = controller ? controller->GetCurrentObject() : nullptr;
     auto* edit = dynamic_cast<VFormObject_TextEdit*>(current ? GetRecordFormObject(current) : nullptr);
-    if (edit && edit->IsEditing()) edit->GetText(text, false);
+    return edit && edit->IsEditing() ? edit : nullptr;
+  }
+
+  VString GetEditingText(int32_t id) override {
+    VString text;
+    if (VFormObject_TextEdit* edit = EditingObject(id)) edit->GetText(text, false);
     return text;
+  }
+
+  void SelectEditingRange(int32_t id, int32_t start, int32_t end) override {
+    if (VFormObject_TextEdit* edit = EditingObject(id)) edit->SetSelection(start, end);
   }
 
   void SetEnabled(int32_t id, const VString& name, bool enabled) override {
@@ -542,6 +551,13 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (!d) return;
     if (hasMinimum) d->minimums[Key(name)] = minimum;
     else d->minimums.erase(Key(name));
+  }
+
+  void SetEntryMaximum(int32_t id, const VString& name, bool hasMaximum, double maximum) override {
+    PluginDialog* d = Find(id);
+    if (!d) return;
+    if (hasMaximum) d->maximums[Key(name)] = maximum;
+    else d->maximums.erase(Key(name));
   }
 
   void Redraw(int32_t id, const VString& name) override {
@@ -766,8 +782,11 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     const QzDialogAnswer answer = RunHeadlessDialog(request);
     for (const auto& [name, value] : answer.values) {
       const VString variable(name.c_str());
+      const double number = std::strtod(value.ToUTF8().c_str(), nullptr);
       auto minimum = d.minimums.find(Key(variable));
-      if (minimum != d.minimums.end() && std::strtod(value.ToUTF8().c_str(), nullptr) < minimum->second) continue;
+      if (minimum != d.minimums.end() && number < minimum->second) continue;
+      auto maximum = d.maximums.find(Key(variable));
+      if (maximum != d.maximums.end() && number > maximum->second) continue;
       VRefPtr<VDataSource_variable> v = Variable(d.context, variable);
       if (IsArrayType(v->GetValueType(nullptr))) {
         VDataSource_array array(v.Get());

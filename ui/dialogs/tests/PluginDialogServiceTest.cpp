@@ -9,6 +9,7 @@
 #include <string>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +25,11 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
+#include "forms/VFormContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winlook/XWinSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
@@ -577,6 +582,18 @@ TEST_F(PluginDialogs, TheProgramsEndClosesTheDialogsLeftOpen) {
   EXPECT_EQ(service.GetLong(dialog, VString("vCount")), 0) << "the record went too";
 }
 
+// A host selector on a dialog, the object or variable name in string 1.
+QzHostCallBlock DialogCall(int16_t selector, int32_t dialog, const char* name,
+                           const std::function<void(QzHostCallBlock&)>& fill = nullptr) {
+  QzHostCallBlock b{};
+  b.long1 = dialog;
+  b.name[0] = uint8_t(std::strlen(name));
+  std::memcpy(b.name + 1, name, b.name[0]);
+  if (fill) fill(b);
+  PluginHostCallback(int16_t(-selector), &b);
+  return b;
+}
+
 // Arrays of every kind a plug-in declares and fills in a record's variables, times, the
 // variable's flag, number searches and pictures, each as the plug-in calls it; an unknown record
 // answers an error and changes nothing.
@@ -585,15 +602,7 @@ TEST_F(PluginDialogs, TypedArraysTimesFlagsAndPicturesOfARecordsVariables) {
   const int32_t record = service.NewRecord();
   ASSERT_NE(record, 0);
   VDBLanguageContext* context = service.GetContext(record);
-  auto call = [](int16_t selector, int32_t dialog, const char* variable, const std::function<void(QzHostCallBlock&)>& fill) {
-    QzHostCallBlock b{};
-    b.long1 = dialog;
-    b.name[0] = uint8_t(std::strlen(variable));
-    std::memcpy(b.name + 1, variable, b.name[0]);
-    if (fill) fill(b);
-    PluginHostCallback(int16_t(-selector), &b);
-    return b;
-  };
+  const auto call = DialogCall;
   auto at = [](int32_t index, const std::function<void(QzHostCallBlock&)>& value) {
     return [=](QzHostCallBlock& b) {
       b.long2 = index;
@@ -757,3 +766,83 @@ TEST_F(PluginDialogs, AFormLeftOpenKeepsItsWindowOnceItsCallerStopsHearingIt) {
   EXPECT_EQ(call(448, options, ""), 0);
   SetPluginDialogService(previous);
 }
+
+namespace {
+
+// The entry's upper bound refuses a value above it, as the lower bound one below it.
+TEST_F(PluginDialogs, AValueAboveTheEntryMaximumIsRefused) {
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  responder.Push(Answer("vCatVal", {{"vCatVal", VString("50")}}));
+  responder.Push(Answer("vCatVal", {{"vCatVal", VString("35")}}));
+  const int32_t dialog = service.OpenForm(service.NewRecord(), VString("ct_3DColumnOptions"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  service.SetLong(dialog, VString("vCatVal"), 30);
+  EXPECT_EQ(DialogCall(253, dialog, "vCatVal", [](QzHostCallBlock& b) {
+              b.flag = 1;
+              const double maximum = 40;
+              std::memcpy(b.real, &maximum, sizeof maximum);
+            }).error,
+            0);
+  VString hit;
+  bool cancelled = false;
+  service.RunStep(dialog, nullptr, hit, cancelled);
+  EXPECT_EQ(service.GetLong(dialog, VString("vCatVal")), 30);
+  service.RunStep(dialog, nullptr, hit, cancelled);
+  EXPECT_EQ(service.GetLong(dialog, VString("vCatVal")), 35);
+  service.Close(dialog);
+  SetPluginDialogService(previous);
+}
+
+// The form's resizing by direction, its size limits, and a range selected in the text typed.
+TEST_F(PluginDialogs, TheFormsResizingAndTheSelectionOfTheTextTyped) {
+  present = true;
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  const int32_t record = service.NewRecord();
+  service.SetLong(record, VString("vCatVal"), 2512);
+  const int32_t dialog = service.OpenForm(record, VString("ct_3DColumnOptions"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  VFormRecord* form = service.GetFormContext(dialog)->GetFormDefinition();
+  ASSERT_NE(form, nullptr);
+  form->resizable = 1;
+  form->minWidth = 120;
+  form->maxHeight = 900;
+  const QzHostCallBlock limits = DialogCall(396, dialog, "");
+  EXPECT_EQ(std::vector<int32_t>({limits.long1, limits.long2, limits.long3, limits.long4}),
+            std::vector<int32_t>({120, form->maxWidth, form->minHeight, 900}));
+  form->resizable = 0;
+  const QzHostCallBlock fixed = DialogCall(396, dialog, "");
+  EXPECT_EQ(std::vector<int32_t>({fixed.long1, fixed.long2, fixed.long3, fixed.long4}),
+            std::vector<int32_t>({0, 32000, 0, 32000}));
+  const QzHostCallBlock none = DialogCall(396, 0, "", [](QzHostCallBlock& b) { b.long2 = b.long3 = 7; });
+  EXPECT_EQ(none.long1 | none.long2 | none.long3 | none.long4, 0);
+  form->fixedWidth = form->fixedHeight = 0;
+  DialogCall(394, dialog, "", [](QzHostCallBlock& b) { b.long2 = 0; });
+  EXPECT_EQ(form->fixedWidth, 1);
+  EXPECT_EQ(form->fixedHeight, 0);
+  DialogCall(395, dialog, "", [](QzHostCallBlock& b) { b.long2 = 0; });
+  DialogCall(394, dialog, "", [](QzHostCallBlock& b) { b.long2 = 1; });
+  EXPECT_EQ(form->fixedWidth, 0);
+  EXPECT_EQ(form->fixedHeight, 1);
+  // The text typed in vCatVal, its second and third characters selected.
+  DialogCall(416, dialog, "vCatVal");
+  ASSERT_EQ(service.GetEditingText(dialog).ToUTF8(), "2512");
+  EXPECT_EQ(DialogCall(428, dialog, "", [](QzHostCallBlock& b) {
+              b.long2 = 1;
+              b.long3 = 3;
+            }).error,
+            0);
+  saisierec* controller = service.GetFormContext(dialog)->GetInputController();
+  auto* edit = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(controller->GetCurrentObject()));
+  ASSERT_NE(edit, nullptr);
+  nexa::sLONG start = 0, end = 0;
+  edit->GetSelection(&start, &end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 3);
+  service.Close(dialog);
+  EXPECT_EQ(DialogCall(428, dialog, "").error, 0) << "a dialog that is gone: nothing";
+  SetPluginDialogService(previous);
+}
+
+}  // namespace
