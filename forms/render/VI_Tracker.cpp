@@ -325,16 +325,6 @@ void VI_Tracker_RadioImage::MouseDown(VI_Point) {
   fObj.value = fSavedValue == 0 ? 1 : 0;
 }
 
-void VI_Tracker_RadioImage::MouseEnter(VI_Point) {
-  fObj.trackState = kTrackPressed;
-  Redraw();
-}
-
-void VI_Tracker_RadioImage::MouseExit(VI_Point) {
-  fObj.trackState = kTrackPressedOutside;
-  Redraw();
-}
-
 void VI_Tracker_RadioImage::MouseUp(VI_Point point) {
   fObj.trackState = kTrackRest;
   const bool hit = Inside(point);

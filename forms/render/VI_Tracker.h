@@ -133,17 +133,13 @@ class VI_Tracker_BoolObj : public VI_Tracker_RadioCheck {
   nexa::sLONG fPressedPart = 0;
 };
 
-// Radio pictures: the toggled look shows from the press; kept when released inside.
-class VI_Tracker_RadioImage : public VI_Tracker {
+// Radio pictures: the toggled look shows from the press; kept when released inside. The mouse
+// entering and leaving shows as on a check box.
+class VI_Tracker_RadioImage : public VI_Tracker_RadioCheck {
  public:
-  using VI_Tracker::VI_Tracker;
+  using VI_Tracker_RadioCheck::VI_Tracker_RadioCheck;
   void MouseDown(VI_Point point) override;
-  void MouseEnter(VI_Point point) override;
-  void MouseExit(VI_Point point) override;
   void MouseUp(VI_Point point) override;
-
- private:
-  nexa::sWORD fSavedValue = 0;
 };
 
 // Picture buttons: the frame shown moves on while the mouse is in (and, with the options, while
