@@ -37,34 +37,45 @@ class VScalarInMem : public VValueSingle {
   T* fData;
 };
 
-class VBoolInMem : public VScalarInMem<uBYTE> {
+// The boolean and the numbers: every reading and writing, which differ by the datum's type
+// alone. `Own` is the class owning its datum that Clone makes.
+template <class T, class Own, sLONG Kind>
+class VScalarValueInMem : public VScalarInMem<T> {
  public:
-  VBoolInMem(uBYTE* address, bool clear) : VScalarInMem(address, clear) {}
+  VScalarValueInMem(T* address, bool clear) : VScalarInMem<T>(address, clear) {}
   VValue* Clone() const override;
-  sLONG GetValueKind() const override { return kValueBoolean; }
-  bool GetBoolean(sLONG = -1) const override { return *fData != 0; }
-  sWORD GetWord(sLONG = -1) const override { return *fData; }
-  sLONG GetLong(sLONG = -1) const override { return *fData; }
-  sLONG8 GetLong8(sLONG = -1) const override { return *fData; }
-  sLONG GetTime(sLONG = -1) const override { return *fData; }
-  double GetReal(sLONG = -1) const override { return *fData; }
-  void GetBigLong(VValue& target, sLONG = -1) const override { target.FromBoolean(*fData != 0); }
+  bool IsNumeric() const override { return Kind != kValueBoolean; }
+  sLONG GetValueKind() const override { return Kind; }
+  // A real's NaN counts as true.
+  bool GetBoolean(sLONG = -1) const override { return *this->fData != 0; }
+  sWORD GetWord(sLONG = -1) const override;
+  sLONG GetLong(sLONG = -1) const override;
+  sLONG8 GetLong8(sLONG = -1) const override;
+  sLONG GetTime(sLONG index = -1) const override { return VScalarValueInMem::GetLong(index); }
+  double GetReal(sLONG = -1) const override { return double(*this->fData); }
+  void GetBigLong(VValue& target, sLONG index = -1) const override { VScalarValueInMem::GetValue(target, index); }
   void GetString(VString& target, const VValue* format = nullptr, sLONG = -1) const override;
-  void GetValue(VValue& target, sLONG = -1) const override { target.FromBoolean(*fData != 0); }
-  // Stores the byte as given.
-  void FromBoolean(bool value, sLONG = -1) override { Store(value); }
-  void FromByte(uBYTE value) { Store(value); }
-  void FromWord(sWORD value, sLONG = -1) override { Store(value != 0); }
-  void FromLong(sLONG value, sLONG = -1) override { Store(value != 0); }
-  void FromLong8(sLONG8 value, sLONG = -1) override { Store(value != 0); }
-  void FromTime(sLONG value, sLONG = -1) override { Store(value != 0); }
-  void FromReal(double value, sLONG = -1) override { Store(value != 0.0); }
+  void GetValue(VValue& target, sLONG = -1) const override;
+  void FromBoolean(bool value, sLONG = -1) override;
+  void FromWord(sWORD value, sLONG = -1) override;
+  void FromLong(sLONG value, sLONG = -1) override;
+  void FromLong8(sLONG8 value, sLONG = -1) override;
+  void FromTime(sLONG value, sLONG index = -1) override { VScalarValueInMem::FromLong(value, index); }
+  void FromReal(double value, sLONG = -1) override;
   void FromBigLong(const VValue& value, sLONG = -1) override;
   void FromString(const VString& text, sLONG = -1) override;
   void FromValue(const VValue& value, sLONG = -1) override;
   sLONG CompareTo(const VValue& other, bool flag, sLONG = -1) const override;
   sLONG ReadFromStream(VStream* stream, uLONG tag) override;
   sLONG WriteToStream(VStream* stream, uLONG tag) override;
+};
+
+class VBoolean;
+class VBoolInMem : public VScalarValueInMem<uBYTE, VBoolean, kValueBoolean> {
+ public:
+  VBoolInMem(uBYTE* address, bool clear) : VScalarValueInMem(address, clear) {}
+  // Stores the byte as given.
+  void FromByte(uBYTE value) { Store(value); }
 };
 
 class VBoolean : public VBoolInMem {
@@ -75,33 +86,10 @@ class VBoolean : public VBoolInMem {
   uBYTE fOwn;
 };
 
-class VWordInMem : public VScalarInMem<sWORD> {
+class VWord;
+class VWordInMem : public VScalarValueInMem<sWORD, VWord, kValueWord> {
  public:
-  VWordInMem(sWORD* address, bool clear) : VScalarInMem(address, clear) {}
-  VValue* Clone() const override;
-  bool IsNumeric() const override { return true; }
-  sLONG GetValueKind() const override { return kValueWord; }
-  bool GetBoolean(sLONG = -1) const override { return *fData != 0; }
-  sWORD GetWord(sLONG = -1) const override { return *fData; }
-  sLONG GetLong(sLONG = -1) const override { return *fData; }
-  sLONG8 GetLong8(sLONG = -1) const override { return *fData; }
-  sLONG GetTime(sLONG = -1) const override { return *fData; }
-  double GetReal(sLONG = -1) const override { return *fData; }
-  void GetBigLong(VValue& target, sLONG = -1) const override { target.FromWord(*fData); }
-  void GetString(VString& target, const VValue* format = nullptr, sLONG = -1) const override;
-  void GetValue(VValue& target, sLONG = -1) const override { target.FromWord(*fData); }
-  void FromBoolean(bool value, sLONG = -1) override { Store(sWORD(uBYTE(value))); }
-  void FromWord(sWORD value, sLONG = -1) override { Store(value); }
-  void FromLong(sLONG value, sLONG = -1) override { Store(sWORD(value)); }
-  void FromLong8(sLONG8 value, sLONG = -1) override { Store(sWORD(value)); }
-  void FromTime(sLONG value, sLONG = -1) override { Store(sWORD(value)); }
-  void FromReal(double value, sLONG = -1) override;
-  void FromBigLong(const VValue& value, sLONG = -1) override;
-  void FromString(const VString& text, sLONG = -1) override;
-  void FromValue(const VValue& value, sLONG = -1) override;
-  sLONG CompareTo(const VValue& other, bool flag, sLONG = -1) const override;
-  sLONG ReadFromStream(VStream* stream, uLONG tag) override;
-  sLONG WriteToStream(VStream* stream, uLONG tag) override;
+  VWordInMem(sWORD* address, bool clear) : VScalarValueInMem(address, clear) {}
 };
 
 class VWord : public VWordInMem {
@@ -112,33 +100,10 @@ class VWord : public VWordInMem {
   sWORD fOwn;
 };
 
-class VLongInMem : public VScalarInMem<sLONG> {
+class VLong;
+class VLongInMem : public VScalarValueInMem<sLONG, VLong, kValueLong> {
  public:
-  VLongInMem(sLONG* address, bool clear) : VScalarInMem(address, clear) {}
-  VValue* Clone() const override;
-  bool IsNumeric() const override { return true; }
-  sLONG GetValueKind() const override { return kValueLong; }
-  bool GetBoolean(sLONG = -1) const override { return *fData != 0; }
-  sWORD GetWord(sLONG = -1) const override { return sWORD(*fData); }
-  sLONG GetLong(sLONG = -1) const override { return *fData; }
-  sLONG8 GetLong8(sLONG = -1) const override { return *fData; }
-  sLONG GetTime(sLONG = -1) const override { return *fData; }
-  double GetReal(sLONG = -1) const override { return *fData; }
-  void GetBigLong(VValue& target, sLONG = -1) const override { target.FromLong(*fData); }
-  void GetString(VString& target, const VValue* format = nullptr, sLONG = -1) const override;
-  void GetValue(VValue& target, sLONG = -1) const override { target.FromLong(*fData); }
-  void FromBoolean(bool value, sLONG = -1) override { Store(uBYTE(value)); }
-  void FromWord(sWORD value, sLONG = -1) override { Store(value); }
-  void FromLong(sLONG value, sLONG = -1) override { Store(value); }
-  void FromLong8(sLONG8 value, sLONG = -1) override { Store(sLONG(value)); }
-  void FromTime(sLONG value, sLONG = -1) override { Store(value); }
-  void FromReal(double value, sLONG = -1) override;
-  void FromBigLong(const VValue& value, sLONG = -1) override;
-  void FromString(const VString& text, sLONG = -1) override;
-  void FromValue(const VValue& value, sLONG = -1) override;
-  sLONG CompareTo(const VValue& other, bool flag, sLONG = -1) const override;
-  sLONG ReadFromStream(VStream* stream, uLONG tag) override;
-  sLONG WriteToStream(VStream* stream, uLONG tag) override;
+  VLongInMem(sLONG* address, bool clear) : VScalarValueInMem(address, clear) {}
 };
 
 class VLong : public VLongInMem {
@@ -149,33 +114,10 @@ class VLong : public VLongInMem {
   sLONG fOwn;
 };
 
-class VLong8InMem : public VScalarInMem<sLONG8> {
+class VLong8;
+class VLong8InMem : public VScalarValueInMem<sLONG8, VLong8, kValueLong8> {
  public:
-  VLong8InMem(sLONG8* address, bool clear) : VScalarInMem(address, clear) {}
-  VValue* Clone() const override;
-  bool IsNumeric() const override { return true; }
-  sLONG GetValueKind() const override { return kValueLong8; }
-  bool GetBoolean(sLONG = -1) const override { return *fData != 0; }
-  sWORD GetWord(sLONG = -1) const override { return sWORD(*fData); }
-  sLONG GetLong(sLONG = -1) const override { return sLONG(*fData); }
-  sLONG8 GetLong8(sLONG = -1) const override { return *fData; }
-  sLONG GetTime(sLONG = -1) const override { return sLONG(*fData); }
-  double GetReal(sLONG = -1) const override { return double(*fData); }
-  void GetBigLong(VValue& target, sLONG = -1) const override { target.FromLong8(*fData); }
-  void GetString(VString& target, const VValue* format = nullptr, sLONG = -1) const override;
-  void GetValue(VValue& target, sLONG = -1) const override { target.FromLong8(*fData); }
-  void FromBoolean(bool value, sLONG = -1) override { Store(uBYTE(value)); }
-  void FromWord(sWORD value, sLONG = -1) override { Store(value); }
-  void FromLong(sLONG value, sLONG = -1) override { Store(value); }
-  void FromLong8(sLONG8 value, sLONG = -1) override { Store(value); }
-  void FromTime(sLONG value, sLONG = -1) override { Store(value); }
-  void FromReal(double value, sLONG = -1) override;
-  void FromBigLong(const VValue& value, sLONG = -1) override;
-  void FromString(const VString& text, sLONG = -1) override;
-  void FromValue(const VValue& value, sLONG = -1) override;
-  sLONG CompareTo(const VValue& other, bool flag, sLONG = -1) const override;
-  sLONG ReadFromStream(VStream* stream, uLONG tag) override;
-  sLONG WriteToStream(VStream* stream, uLONG tag) override;
+  VLong8InMem(sLONG8* address, bool clear) : VScalarValueInMem(address, clear) {}
 };
 
 class VLong8 : public VLong8InMem {
@@ -186,34 +128,10 @@ class VLong8 : public VLong8InMem {
   sLONG8 fOwn;
 };
 
-class VRealInMem : public VScalarInMem<double> {
+class VReal;
+class VRealInMem : public VScalarValueInMem<double, VReal, kValueReal> {
  public:
-  VRealInMem(double* address, bool clear) : VScalarInMem(address, clear) {}
-  VValue* Clone() const override;
-  bool IsNumeric() const override { return true; }
-  sLONG GetValueKind() const override { return kValueReal; }
-  // A NaN counts as true.
-  bool GetBoolean(sLONG = -1) const override { return !(*fData == 0.0); }
-  sWORD GetWord(sLONG = -1) const override;
-  sLONG GetLong(sLONG = -1) const override;
-  sLONG8 GetLong8(sLONG = -1) const override;
-  sLONG GetTime(sLONG index = -1) const override { return GetLong(index); }
-  double GetReal(sLONG = -1) const override { return *fData; }
-  void GetBigLong(VValue& target, sLONG = -1) const override { target.FromReal(*fData); }
-  void GetString(VString& target, const VValue* format = nullptr, sLONG = -1) const override;
-  void GetValue(VValue& target, sLONG = -1) const override { target.FromReal(*fData); }
-  void FromBoolean(bool value, sLONG = -1) override { Store(uBYTE(value)); }
-  void FromWord(sWORD value, sLONG = -1) override { Store(value); }
-  void FromLong(sLONG value, sLONG = -1) override { Store(value); }
-  void FromLong8(sLONG8 value, sLONG = -1) override { Store(double(value)); }
-  void FromTime(sLONG value, sLONG = -1) override { Store(value); }
-  void FromReal(double value, sLONG = -1) override { Store(value); }
-  void FromBigLong(const VValue& value, sLONG = -1) override;
-  void FromString(const VString& text, sLONG = -1) override;
-  void FromValue(const VValue& value, sLONG = -1) override;
-  sLONG CompareTo(const VValue& other, bool flag, sLONG = -1) const override;
-  sLONG ReadFromStream(VStream* stream, uLONG tag) override;
-  sLONG WriteToStream(VStream* stream, uLONG tag) override;
+  VRealInMem(double* address, bool clear) : VScalarValueInMem(address, clear) {}
 };
 
 class VReal : public VRealInMem {
@@ -223,6 +141,13 @@ class VReal : public VRealInMem {
  private:
   double fOwn;
 };
+
+// The members are made once, in the library.
+extern template class VScalarValueInMem<uBYTE, VBoolean, kValueBoolean>;
+extern template class VScalarValueInMem<sWORD, VWord, kValueWord>;
+extern template class VScalarValueInMem<sLONG, VLong, kValueLong>;
+extern template class VScalarValueInMem<sLONG8, VLong8, kValueLong8>;
+extern template class VScalarValueInMem<double, VReal, kValueReal>;
 
 // Truncation toward zero into a width; a real outside the width (or a NaN) gives 0 rather than
 // the undefined result of a plain cast.
