@@ -263,6 +263,27 @@ void VString::AppendPString(const uBYTE* text, sLONG charSet) {
 
 void VString::AppendChar(uBYTE byte, sLONG charSet) { FromChar(byte, charSet == kCharSetOwn ? GetCharSet() : charSet); }
 
+void VString::ToByteSet(const void* data, sLONG length, sLONG charSet, uBYTE*& out, uBYTE* end,
+                        VIntlMgr* converter) const {
+  if (IsUnicode()) {
+    const auto* units = static_cast<const UniChar*>(data);
+    if (!converter) converter = GetConverter();
+    if (!converter) return;
+    if (charSet == kCharSetMac) {
+      converter->UniToMac(&units, &out, end, length);
+    } else {
+      converter->UniToAnsi(&units, &out, end, length);
+    }
+    return;
+  }
+  const auto* bytes = static_cast<const uBYTE*>(data);
+  if (charSet == kCharSetMac) {
+    ConvertAnsiToMac(&bytes, &out, end, length);
+  } else {
+    ConvertMacToAnsi(&bytes, &out, end, length);
+  }
+}
+
 void VString::ToPString(uBYTE* buffer, sLONG maximum, sLONG charSet) const {
   if (charSet == kCharSetOwn) charSet = GetCharSet();
   buffer[0] = 0;
@@ -278,22 +299,8 @@ void VString::ToPString(uBYTE* buffer, sLONG maximum, sLONG charSet) const {
     sLONG count = length < maximum ? length : maximum;
     std::memcpy(out, data, size_t(count));
     out += count;
-  } else if (IsUnicode()) {
-    const auto* units = static_cast<const UniChar*>(data);
-    if (VIntlMgr* converter = GetConverter()) {
-      if (charSet == kCharSetMac) {
-        converter->UniToMac(&units, &out, end, length);
-      } else {
-        converter->UniToAnsi(&units, &out, end, length);
-      }
-    }
   } else {
-    const auto* bytes = static_cast<const uBYTE*>(data);
-    if (charSet == kCharSetMac) {
-      ConvertAnsiToMac(&bytes, &out, end, length);
-    } else {
-      ConvertMacToAnsi(&bytes, &out, end, length);
-    }
+    ToByteSet(data, length, charSet, out, end, nullptr);
   }
   UnlockData();
   buffer[0] = uBYTE(out - buffer - 1);
@@ -335,23 +342,8 @@ void VString::ToCString(char* buffer, sLONG capacity, sLONG charSet, VIntlMgr* c
     sLONG count = length < capacity - 1 ? length : capacity - 1;
     std::memcpy(out, data, size_t(count));
     out += count;
-  } else if (IsUnicode()) {
-    const auto* units = static_cast<const UniChar*>(data);
-    if (!converter) converter = GetConverter();
-    if (converter) {
-      if (charSet == kCharSetMac) {
-        converter->UniToMac(&units, &out, end, length);
-      } else {
-        converter->UniToAnsi(&units, &out, end, length);
-      }
-    }
   } else {
-    const auto* bytes = static_cast<const uBYTE*>(data);
-    if (charSet == kCharSetMac) {
-      ConvertAnsiToMac(&bytes, &out, end, length);
-    } else {
-      ConvertMacToAnsi(&bytes, &out, end, length);
-    }
+    ToByteSet(data, length, charSet, out, end, converter);
   }
   UnlockData();
   *out = 0;
@@ -665,32 +657,28 @@ void VString::ReplaceAll(const VString& pattern, const VString& replacement, sLO
   }
 }
 
-void VString::ToUpperCase(bool flag) {
-  VIntlMgr* converter = GetConverter();
-  if (!converter) return;
-  if (IsUnicode()) {
-    sLONG length = GetLength();
-    converter->ToUpperCase(static_cast<UniChar*>(LockData()), length, flag);
-    UnlockData();
-    return;
-  }
-  VText copy(*this);
-  copy.ToUpperCase(flag);
-  SetEmpty(false);
-  CopyCharsFrom(copy);
-}
+void VString::ToUpperCase(bool flag) { ChangeCase(true, flag); }
 
-void VString::ToLowerCase(bool flag) {
+void VString::ToLowerCase(bool flag) { ChangeCase(false, flag); }
+
+void VString::ChangeCase(bool upper, bool flag) {
   VIntlMgr* converter = GetConverter();
   if (!converter) return;
   if (IsUnicode()) {
     sLONG length = GetLength();
-    converter->ToLowerCase(static_cast<UniChar*>(LockData()), length, flag);
+    UniChar* text = static_cast<UniChar*>(LockData());
+    if (upper)
+      converter->ToUpperCase(text, length, flag);
+    else
+      converter->ToLowerCase(text, length, flag);
     UnlockData();
     return;
   }
   VText copy(*this);
-  copy.ToLowerCase(flag);
+  if (upper)
+    copy.ToUpperCase(flag);
+  else
+    copy.ToLowerCase(flag);
   SetEmpty(false);
   CopyCharsFrom(copy);
 }

@@ -221,6 +221,11 @@ class VString : public VValueSingle {
   sLONG fMaxLength = 0;
 
  private:
+  void ChangeCase(bool upper, bool flag);
+  // The length characters at data written in another 8-bit set from out on, up to end; out
+  // ends after them. The converter is the string's own when null.
+  void ToByteSet(const void* data, sLONG length, sLONG charSet, uBYTE*& out, uBYTE* end, VIntlMgr* converter) const;
+
   mutable VIntlMgr* fConverter = nullptr;
 };
 

@@ -17,14 +17,7 @@ IMyDropTarget::~IMyDropTarget() {
 }
 
 HRESULT IMyDropTarget::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return QueryOneInterface(static_cast<IDropTarget*>(this), IID_IDropTarget, iid, out);
 }
 
 uint32_t IMyDropTarget::Release() {

@@ -71,14 +71,7 @@ void VTextDataObject::SetFromScrapData(const std::vector<uint8_t>* rtf, const st
 }
 
 HRESULT VTextDataObject::QueryInterface(const GUID& iid, void** out) {
-  if (!out) return E_INVALIDARG;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IDataObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return QueryOneInterface(static_cast<IDataObject*>(this), IID_IUnknown, iid, out);
 }
 
 uint32_t VTextDataObject::Release() {

@@ -143,14 +143,7 @@ class CServicesDropTarget final : public IDropTarget {
  public:
   explicit CServicesDropTarget(CTextServicesImpl* owner) : fOwner(owner) {}
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-      *out = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOneInterface(static_cast<IDropTarget*>(this), IID_IDropTarget, iid, out);
   }
   uint32_t AddRef() override { return ++fRef; }
   uint32_t Release() override {
@@ -175,14 +168,7 @@ class CTextServicesImpl final : public ITextServices {
   explicit CTextServicesImpl(ITextHost* host) : fHost(host) { RefreshProperties(); }
 
   HRESULT QueryInterface(const GUID& iid, void** out) override {
-    if (!out) return E_INVALIDARG;
-    if (iid == IID_IUnknown || iid == IID_ITextServices) {
-      *out = static_cast<ITextServices*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOneInterface(static_cast<ITextServices*>(this), IID_ITextServices, iid, out);
   }
   uint32_t AddRef() override { return ++fRef; }
   uint32_t Release() override {

@@ -39,6 +39,20 @@ extern const GUID IID_ITextServices;
 extern const GUID IID_ITextEditControl;
 extern const GUID IID_IDropTarget;
 
+// QueryInterface of an object that is one interface besides IUnknown: the object, with one more
+// reference; E_NOINTERFACE for any other.
+template <class I>
+HRESULT QueryOneInterface(I* self, const GUID& own, const GUID& iid, void** out) {
+  if (!out) return win32::E_INVALIDARG;
+  if (iid == IID_IUnknown || iid == own) {
+    *out = self;
+    self->AddRef();
+    return win32::S_OK;
+  }
+  *out = nullptr;
+  return win32::E_NOINTERFACE;
+}
+
 class ITextHost : public IUnknown {
  public:
   virtual HDC TxGetDC() = 0;

@@ -115,6 +115,18 @@ VCellRow* VCellView::GetRowRecord(sLONG row) const {
   return fRows && row >= 1 ? static_cast<VCellRow*>(fRows->GetAt(row)) : nullptr;
 }
 
+VCellColumn* VCellView::GetOrCreateColRecord(sLONG column) {
+  VCellColumn* record = GetColRecord(column);
+  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  return record;
+}
+
+VCellRow* VCellView::GetOrCreateRowRecord(sLONG row) {
+  VCellRow* record = GetRowRecord(row);
+  if (!record) SetRowRecord(record = new VCellRow(-1), row);
+  return record;
+}
+
 void VCellView::SetColRecord(VCellColumn* record, sLONG column) {
   if (fColumns && column >= 1) fColumns->SetAt(record, column);
   SizesChanged(true);
@@ -697,8 +709,7 @@ VCell* VCellView::GetCell(sLONG column, sLONG row) const {
 
 VCell* VCellView::GetOrCreateCell(sLONG column, sLONG row) {
   if (VCell* cell = GetCell(column, row)) return cell;
-  VCellColumn* record = GetColRecord(column);
-  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  VCellColumn* record = GetOrCreateColRecord(column);
   VCell* cell = DoCreateVCell();
   record->SetCellAt(cell, row, fRows->GetCapacity());
   cell->Attach(this, column, row);
@@ -718,8 +729,7 @@ VCell* VCellView::SetCellObject(sLONG column, sLONG row, VCell* cell, bool dispo
       old->Detach(this, column, row);
     }
   }
-  VCellColumn* record = GetColRecord(column);
-  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  VCellColumn* record = GetOrCreateColRecord(column);
   record->SetCellAt(cell, row, fRows->GetCapacity());
   if (cell) cell->Attach(this, column, row);
   return old;
@@ -759,6 +769,22 @@ VFrame* VCellView::GetCellFrame(sLONG column, sLONG row, VView* view) {
   return cell ? cell->GetFrameIn(view) : nullptr;
 }
 
+
+namespace {
+// The frame a cell had in the view, replaced: closed and freed, or hidden and taken out of the
+// view when the caller keeps it.
+void ReleaseFrame(VFrame* previous, VView* view, bool disposeOld) {
+  if (!previous) return;
+  if (disposeOld) {
+    previous->Close();
+    delete previous;
+  } else if (previous->GetParent() == view) {
+    previous->SetVisible(false);
+    previous->SetParent(nullptr);
+  }
+}
+}  // namespace
+
 void VCellView::SetCellFrame(VView* view, sLONG column, sLONG row, VFrame* frame, bool disposeOld, sLONG redraw) {
   if (!view) return;
   VFrame* previous = nullptr;
@@ -777,14 +803,7 @@ void VCellView::SetCellFrame(VView* view, sLONG column, sLONG row, VFrame* frame
     if (!cell) return;
     previous = cell->GetFrameIn(view);
   }
-  if (!previous) return;
-  if (disposeOld) {
-    previous->Close();
-    delete previous;
-  } else if (previous->GetParent() == view) {
-    previous->SetVisible(false);
-    previous->SetParent(nullptr);
-  }
+  ReleaseFrame(previous, view, disposeOld);
 }
 
 void VCellView::SetCellFrameInPanes(sLONG column, sLONG row, VFrame* frame, bool activePaneOnly, bool disposeOld,
@@ -824,8 +843,7 @@ VCell* VCellView::GetRowHeaderCell(sLONG row) const {
 
 VCell* VCellView::GetOrCreateColHeaderCell(sLONG column) {
   if (VCell* cell = GetColHeaderCell(column)) return cell;
-  VCellColumn* record = GetColRecord(column);
-  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  VCellColumn* record = GetOrCreateColRecord(column);
   VCell* cell = DoCreateColHeaderVCell();
   record->SetHeaderCell(cell);
   cell->Attach(this, column, -1);
@@ -834,8 +852,7 @@ VCell* VCellView::GetOrCreateColHeaderCell(sLONG column) {
 
 VCell* VCellView::GetOrCreateColFooterCell(sLONG column) {
   if (VCell* cell = GetColFooterCell(column)) return cell;
-  VCellColumn* record = GetColRecord(column);
-  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  VCellColumn* record = GetOrCreateColRecord(column);
   VCell* cell = DoCreateColFooterVCell();
   record->SetFooterCell(cell);
   cell->Attach(this, column, -2);
@@ -844,8 +861,7 @@ VCell* VCellView::GetOrCreateColFooterCell(sLONG column) {
 
 VCell* VCellView::GetOrCreateRowHeaderCell(sLONG row) {
   if (VCell* cell = GetRowHeaderCell(row)) return cell;
-  VCellRow* record = GetRowRecord(row);
-  if (!record) SetRowRecord(record = new VCellRow(-1), row);
+  VCellRow* record = GetOrCreateRowRecord(row);
   VCell* cell = DoCreateRowHeaderVCell();
   record->SetHeaderCell(cell);
   cell->Attach(this, -1, row);
@@ -870,14 +886,7 @@ void VCellView::SetSideFrame(VView* view, VCell* cell, VFrame* frame, bool dispo
     frame->SetPosition(place.GetLeft(), place.GetTop(), 1);
     frame->SetSize(place.GetWidth(), place.GetHeight(), 1);
   }
-  if (!previous) return;
-  if (disposeOld) {
-    previous->Close();
-    delete previous;
-  } else if (previous->GetParent() == view) {
-    previous->SetVisible(false);
-    previous->SetParent(nullptr);
-  }
+  ReleaseFrame(previous, view, disposeOld);
 }
 
 void VCellView::SetColHeaderFrame(VView* view, sLONG column, VFrame* frame, bool disposeOld) {

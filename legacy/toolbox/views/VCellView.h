@@ -134,6 +134,9 @@ class VCellView : public VPaneSplitter {
 
   VCellColumn* GetColRecord(sLONG column) const;
   VCellRow* GetRowRecord(sLONG row) const;
+  // The record, made empty when missing.
+  VCellColumn* GetOrCreateColRecord(sLONG column);
+  VCellRow* GetOrCreateRowRecord(sLONG row);
   void SetColRecord(VCellColumn* record, sLONG column);
   void SetRowRecord(VCellRow* record, sLONG row);
   VCellColumn* TakeColRecord(sLONG column);
