@@ -16,6 +16,7 @@
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
+#include "platform/fundus/UTF8Append.h"
 
 // Defined in the unit the build generates with the checkout's fonts folder.
 extern const char* PictorBuiltInFontsConfPath();
@@ -181,21 +182,7 @@ void PictorToUTF8(const VString& text, PictorUTF8Text& out) {
     } else if (c == 0) {
       c = 0x20;  // Pango stops at a zero byte
     }
-    if (c < 0x80) {
-      out.utf8 += char(c);
-    } else if (c < 0x800) {
-      out.utf8 += char(0xC0 | (c >> 6));
-      out.utf8 += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out.utf8 += char(0xE0 | (c >> 12));
-      out.utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      out.utf8 += char(0x80 | (c & 0x3F));
-    } else {
-      out.utf8 += char(0xF0 | (c >> 18));
-      out.utf8 += char(0x80 | ((c >> 12) & 0x3F));
-      out.utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      out.utf8 += char(0x80 | (c & 0x3F));
-    }
+    AppendUTF8(out.utf8, c);
   }
   out.byteOffsets.push_back(int(out.utf8.size()));
 }
