@@ -111,12 +111,7 @@ ABreakDesc* ABreakManager::FindBreakPoint(sLONG number) const {
   return nullptr;
 }
 
-void ABreakManager::RemoveBreakPoint(sLONG number) {
-  auto it = std::find_if(fBreaks.begin(), fBreaks.end(), [&](const auto& d) { return d->GetNumber() == number; });
-  if (it == fBreaks.end()) return;
-  const AMethodIdentity method = IdentityOf(*(*it)->GetCodeDescriptor());
-  const sLONG line = (*it)->GetLine();
-  fBreaks.erase(it);
+void ABreakManager::BreakPointsRemoved(const AMethodIdentity& method, sLONG line) {
   // The method keeps its place among those with break points while it has one.
   if (std::none_of(fBreaks.begin(), fBreaks.end(),
                    [&](const auto& d) { return IdentityOf(*d->GetCodeDescriptor()) == method; }))
@@ -126,16 +121,20 @@ void ABreakManager::RemoveBreakPoint(sLONG number) {
   NotifyBreakListChanged();
 }
 
+void ABreakManager::RemoveBreakPoint(sLONG number) {
+  auto it = std::find_if(fBreaks.begin(), fBreaks.end(), [&](const auto& d) { return d->GetNumber() == number; });
+  if (it == fBreaks.end()) return;
+  const AMethodIdentity method = IdentityOf(*(*it)->GetCodeDescriptor());
+  const sLONG line = (*it)->GetLine();
+  fBreaks.erase(it);
+  BreakPointsRemoved(method, line);
+}
+
 void ABreakManager::RemoveBreakPointsAtLine(VCodeDescriptor* descriptor, sLONG line) {
   if (!descriptor || !MethodExists(*descriptor)) return;
   const AMethodIdentity method = IdentityOf(*descriptor);
   std::erase_if(fBreaks, [&](const auto& d) { return d->GetLine() == line && IdentityOf(*d->GetCodeDescriptor()) == method; });
-  if (std::none_of(fBreaks.begin(), fBreaks.end(),
-                   [&](const auto& d) { return IdentityOf(*d->GetCodeDescriptor()) == method; }))
-    fMethodsWithBreaks.erase(method);
-  ClearLineMarker(method, line);
-  SaveBreakPoints();
-  NotifyBreakListChanged();
+  BreakPointsRemoved(method, line);
 }
 
 void ABreakManager::RemoveAllBreakPoints() {

@@ -110,6 +110,9 @@ class ABreakManager {
   nexa::sLONG GetStatementsLastMinute() const { return fStatementsLastMinute; }
 
  private:
+  // After break points of a method's line were taken out of the list: the marker, the saved list
+  // and the listeners follow.
+  void BreakPointsRemoved(const AMethodIdentity& method, nexa::sLONG line);
   struct CodeEntry {
     AMethodIdentity method;
     nexa::sLONG count = 0;
