@@ -286,18 +286,41 @@ void Command_1190(CommandCall& call, sLONG) {
   WriteTexts(call, 2, single, texts);
 }
 
+namespace {
+
+// The database whose methods a call writes, and the paths and the texts of its parameters 1 and
+// 2, as many of each; null when the call cannot go on, the error raised. A component's methods
+// are not the host's to change, and running code compiled from the methods' text cannot follow
+// a change.
+VQzDatabase* ReadPathsToWrite(CommandCall& call, bool& single, std::vector<VString>& paths, std::vector<VString>& texts) {
+  VQzDatabase* database = TargetDatabase(call, 2);
+  if (!database) return nullptr;
+  if (database->IsComponent()) {
+    RaisePathError(call, kErrComponentDatabase, nullptr);
+    return nullptr;
+  }
+  if (database->IsCompiledMode()) {
+    RaisePathError(call, kErrCompiledDatabase, nullptr);
+    return nullptr;
+  }
+  single = IsTextValueType(GetParameterType(call, 1));
+  if (!ReadTexts(call, 1, single, paths) || !ReadTexts(call, 2, single, texts)) return nullptr;
+  if (paths.size() != texts.size()) {
+    RaiseCallError(kErrArraySizes, call);
+    return nullptr;
+  }
+  return database;
+}
+
+}  // namespace
+
 // 1194: the text of one path, or of each path of an array, imported; every path is resolved
 // before any text is written.
 void Command_1194(CommandCall& call, sLONG) {
-  VQzDatabase* database = TargetDatabase(call, 2);
-  if (!database) return;
-  if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
-  // The running code is compiled from the methods' text: it cannot follow a change.
-  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
-  const bool single = IsTextValueType(GetParameterType(call, 1));
+  bool single = false;
   std::vector<VString> paths, texts;
-  if (!ReadTexts(call, 1, single, paths) || !ReadTexts(call, 2, single, texts)) return;
-  if (paths.size() != texts.size()) return RaiseCallError(kErrArraySizes, call);
+  VQzDatabase* database = ReadPathsToWrite(call, single, paths, texts);
+  if (!database) return;
   std::vector<VMethodPath> resolvedPaths(paths.size());
   std::vector<VResolvedCode> codes(paths.size());
   std::vector<bool> resolved(paths.size());
@@ -506,14 +529,10 @@ void Command_1189(CommandCall& call, sLONG) {
 // 1193: the comment of one path, or of each path of an array, written. With arrays every comment
 // is taken for writing before any is written.
 void Command_1193(CommandCall& call, sLONG) {
-  VQzDatabase* database = TargetDatabase(call, 2);
-  if (!database) return;
-  if (database->IsComponent()) return RaisePathError(call, kErrComponentDatabase, nullptr);
-  if (database->IsCompiledMode()) return RaisePathError(call, kErrCompiledDatabase, nullptr);
-  const bool single = IsTextValueType(GetParameterType(call, 1));
+  bool single = false;
   std::vector<VString> paths, texts;
-  if (!ReadTexts(call, 1, single, paths) || !ReadTexts(call, 2, single, texts)) return;
-  if (paths.size() != texts.size()) return RaiseCallError(kErrArraySizes, call);
+  VQzDatabase* database = ReadPathsToWrite(call, single, paths, texts);
+  if (!database) return;
   std::vector<nexa::VRefPtr<VComment>> comments(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     VMethodPath path;
