@@ -130,11 +130,53 @@ VError VDataFileMaintenance::Connect(const std::string& dataPath, bool exclusive
       return MakeDBError(kDBErr_FileInUse);
     }
   }
+  if (fOwnsBase && !exclusive) {
+    if (VError err = BringUpToStructure(dataPath); err != VE_OK) return err;
+  }
   fData = std::make_unique<DBQzConnection>();
   VError err = fData->Open(dataPath, exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
   if (err != VE_OK) return err;
   fData->InstallFunctions(&fBase->GetCollator());
   return VE_OK;
+}
+
+// The program brings a data file up to its structure (a field or an index added since it was last
+// written) as it opens it for writing. A check that took the file as it stands would report what
+// the structure added as missing: the same is done here first, or the check refused, saying why.
+// (A compaction or a repair brings its new file up instead, and leaves the old one as it was.)
+VError VDataFileMaintenance::BringUpToStructure(const std::string& dataPath) {
+  std::vector<std::string> lag;
+  {
+    DBQzConnection probe;
+    if (probe.Open(dataPath, SQLITE_OPEN_READONLY) != VE_OK) return VE_OK;  // the checks tell the damage
+    // Another structure's, damaged, or with fields the program refuses: the checks say so.
+    if (fBase->CheckDataFileOwner(probe) != VE_OK) return VE_OK;
+    lag = fBase->FindDataSchemaLag(probe);
+  }
+  if (lag.empty()) return VE_OK;
+  VError err = VE_OK;
+  // Changed only where the program would change it: nobody else has the file open.
+  const int lockFD = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (lockFD < 0 || ::flock(lockFD, LOCK_EX | LOCK_NB) != 0) err = MakeDBError(kDBErr_FileInUse);
+  if (err == VE_OK && ::access(dataPath.c_str(), W_OK) != 0) err = MakeDBError(kDBErr_DataNotWritable);
+  if (err == VE_OK) {
+    DBQzConnection writer;
+    err = writer.Open(dataPath, SQLITE_OPEN_READWRITE);
+    if (err == VE_OK && sqlite3_db_readonly(writer.Get(), "main") == 1) err = MakeDBError(kDBErr_DataNotWritable);
+    if (err == VE_OK) {
+      writer.InstallFunctions(&fBase->GetCollator());
+      err = fBase->BringDataUpToStructure(writer);
+    }
+    writer.Close();
+    RemoveIdleWriteAheadFiles(dataPath, lockFD);
+  }
+  if (lockFD >= 0) ::close(lockFD);
+  if (err == VE_OK) return VE_OK;
+  std::string text = std::string("the data file is behind its structure and cannot be brought up to it (") +
+                     GetDBErrorText(ErrorCode(err)) + "):";
+  for (size_t i = 0; i < lag.size(); ++i) text += (i ? ", " : " ") + lag[i];
+  if (VError stop = Report(kProblemStructure, kCheckMissingColumn, kLevelError, V(text), "Structure")) return stop;
+  return err;
 }
 
 void VDataFileMaintenance::Close() {
@@ -659,6 +701,20 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
     RemoveCopy(target);
     return EndStep(stop);
   }
+  // The copy takes what the structure added since the file was written, as an open would.
+  if (fBase->CheckDataFileOwner(*fData) == VE_OK) {
+    DBQzConnection writer;
+    err = writer.Open(target, SQLITE_OPEN_READWRITE);
+    if (err == VE_OK) {
+      writer.InstallFunctions(&fBase->GetCollator());
+      err = fBase->BringDataUpToStructure(writer);
+    }
+    writer.Close();
+    if (err != VE_OK) {
+      RemoveCopy(target);
+      return EndStep(err);
+    }
+  }
   // The copy is answered only once it holds what the file holds, table by table.
   DBQzConnection copy;
   err = copy.Open(target, SQLITE_OPEN_READONLY);
@@ -937,6 +993,8 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   }
   if (err == VE_OK) err = DropOrphanSubrecords(out);
   if (err == VE_OK) err = RaiseSequences(out);
+  // Tables and columns the structure added since the file was written; the indexes come next.
+  if (err == VE_OK && fBase->CheckDataFileOwner(*fData) == VE_OK) err = fBase->BringDataUpToStructure(out, false);
   if (err == VE_OK) err = BuildIndexes(out);
   if (err == VE_OK) {
     // What the repair lost, counted: each cause is listed above, the sum here.

@@ -88,6 +88,7 @@ class VDataFileMaintenance {
  private:
   VDataFileMaintenance() = default;
   nexa::VError Connect(const std::string& dataPath, bool exclusive);
+  nexa::VError BringUpToStructure(const std::string& dataPath);
   // `typeText` may name the table as "{TableName}".
   nexa::VError Report(nexa::sLONG type, nexa::sLONG number, nexa::sLONG level, const nexa::VString& text,
                       const char* typeText, const nexa::VString& tableName = nexa::VString());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,6 +259,71 @@ TEST_F(DataToolsTest, CompactionKeepsEveryRecordAndIndex) {
   const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
   EXPECT_NE(log.find("<move from=\"" + fData + "\" to=\"" + archive + "/Shop.QZD\">\n</move>"), std::string::npos) << log;
   EXPECT_NE(log.find("<move from=\"" + archive + "/_Shop.QZD\" to=\"" + fData + "\">\n</move>"), std::string::npos);
+}
+
+// The structure built again with a field and an index more, as a rebuild keeping the tables'
+// and fields' identities gives it, the data file not opened since.
+void AddFieldAndIndex(const std::string& structure) {
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, true, err);
+  ASSERT_EQ(err, VE_OK);
+  DBQzFieldDefinition field;
+  field.name = VString("note");
+  field.kind = DB_STRING;
+  field.limitingLength = 30;
+  ASSERT_EQ(base->RetainTable(1)->AddField(field, nullptr), VE_OK);
+  DBQzIndexDefinition index;
+  index.name = VString("Item_price");
+  index.fields = {{1, 3}};
+  ASSERT_EQ(base->CreateIndex(index, nullptr), VE_OK);
+  base->Close();
+}
+
+TEST_F(DataToolsTest, EachToolBringsAFileUpToItsStructureChangedSinceAsAnOpenDoes) {
+  for (sLONG options : {-1, 0, sLONG(CompactDataTools::kOptionRepair)}) {
+    SCOPED_TRACE(options);
+    TearDown();
+    SetUp();
+    AddFieldAndIndex(fStructure);
+    if (options < 0) {
+      VerifyDataTools tool(fStructure, fData);
+      tool.SetVerifyAll(true);
+      EXPECT_EQ(tool.Execute(nullptr), VE_OK) << ReadFile(tool.GetLogPath());
+    } else {
+      std::string data = fData, archive = fRoot.string();
+      ASSERT_EQ(CompactDataFile(fStructure, data, &archive, options, VString(), nullptr), VE_OK);
+    }
+    const std::string after = Digest(fData);
+    EXPECT_EQ(CountMatches(after, "index "), 3u) << after;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    size_t columns = 0;
+    storex_test::EachRow(db, "SELECT name FROM pragma_table_info('t1') WHERE name = 'f5'", [&](sqlite3_stmt*) { ++columns; });
+    sqlite3_close(db);
+    EXPECT_EQ(columns, 1u);
+    VerifyDataTools again(fStructure, fData);
+    again.SetVerifyAll(true);
+    EXPECT_EQ(again.Execute(nullptr), VE_OK) << ReadFile(again.GetLogPath());
+    EXPECT_EQ(OpenAndCount(), kRecords);
+  }
+}
+
+TEST_F(DataToolsTest, AVerifyThatCannotBringAFileUpToItsStructureSaysWhyAndChangesNothing) {
+  AddFieldAndIndex(fStructure);
+  const std::string before = Digest(fData);
+  // Another program reads the file: it may not be changed under it.
+  int reader = ::open(fData.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+  VerifyDataTools tool(fStructure, fData);
+  tool.SetVerifyAll(true);
+  EXPECT_EQ(tool.Execute(nullptr), MakeDBError(kDBErr_FileInUse));
+  ::close(reader);
+  EXPECT_EQ(Digest(fData), before);
+  const std::string log = ReadFile(tool.GetLogPath());
+  EXPECT_NE(log.find("the data file is behind its structure and cannot be brought up to it (the data file is used by "
+                     "another process): the column of field note of table Item to add, index Item_price to add"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("success=\"false\""), std::string::npos);
 }
 
 void DataToolsKillAt(const char* step) {

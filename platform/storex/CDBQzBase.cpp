@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/storex/CDBQzBaseContext.h"
@@ -1269,14 +1270,35 @@ VError CDBQzBase::SyncIndexes(DBQzConnection& connection) {
     if (!wanted.count(name) && (err = connection.Exec("DROP INDEX IF EXISTS " + name)) != VE_OK) return err;
   for (const auto& [name, sql] : wanted)
     if (!existing.count(name) && (err = connection.Exec(sql)) != VE_OK) return err;
-  return VE_OK;
+  // The indexes the file was given, kept in it: one missing later was lost, not added since.
+  std::string names;
+  for (const auto& [name, sql] : wanted) names += (names.empty() ? "" : " ") + name;
+  stmt = connection.Prepare("INSERT INTO qz_meta(key, value) VALUES('indexes', ?1)"
+                            " ON CONFLICT(key) DO UPDATE SET value = excluded.value WHERE value IS NOT excluded.value",
+                            err);
+  if (!stmt) return err;
+  StStatementReset reset(stmt);
+  BindString(stmt, 1, names);
+  return StepDone(stmt);
 }
 
-VError CDBQzBase::SyncDataSchema(DBQzConnection& connection) {
+std::optional<std::set<std::string>> CDBQzBase::ReadDataIndexNames(DBQzConnection& connection) {
+  VError err;
+  sqlite3_stmt* stmt = connection.PrepareUncached("SELECT value FROM qz_meta WHERE key = 'indexes'", err);
+  if (!stmt) return std::nullopt;
+  StStatementFinalize finalize(stmt);
+  if (sqlite3_step(stmt) != SQLITE_ROW) return std::nullopt;
+  std::set<std::string> names;
+  std::istringstream in(ColumnString(stmt, 0));
+  for (std::string name; in >> name;) names.insert(name);
+  return names;
+}
+
+VError CDBQzBase::SyncDataSchema(DBQzConnection& connection, bool withIndexes) {
   VError err = connection.Exec(kDataSchema);
   for (const auto& t : fTables)
     if (err == VE_OK && t && !t->fDeleted) err = SyncTableSchema(connection, *t);
-  if (err == VE_OK) err = SyncIndexes(connection);
+  if (err == VE_OK && withIndexes) err = SyncIndexes(connection);
   return err;
 }
 
@@ -1370,15 +1392,7 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
     DBQzConnection probe;
     VError err = probe.Open(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (err != VE_OK) return MakeDBError(kDBErr_DamagedDataFile);
-    sqlite3_stmt* stmt = probe.Prepare("SELECT value FROM qz_meta WHERE key = 'structure_uuid'", err);
-    if (!stmt) return MakeDBError(kDBErr_DamagedDataFile);
-    StStatementReset reset(stmt);
-    if (sqlite3_step(stmt) != SQLITE_ROW) return MakeDBError(kDBErr_DamagedDataFile);
-    DBQzUUID owner;
-    if (!DBQzUUID::FromText(ColumnString(stmt, 0), owner)) return MakeDBError(kDBErr_DamagedDataFile);
-    if (owner != fUUID) return MakeDBError(kDBErr_WrongStructure);
-    fDataOpenProblem = FindFieldMapDifference(probe);
-    return fDataOpenProblem.empty() ? VE_OK : MakeDBError(kDBErr_FieldsDoNotMatch);
+    return CheckDataFileOwner(probe, &fDataOpenProblem);
   };
   fDataOpenProblem.clear();
   VError err = check(FileURLOf(path) + "?immutable=1");
@@ -1415,6 +1429,87 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
   fDataLockFD = fd;
   fDataMode = writable ? 2 : 1;
   return VE_OK;
+}
+
+VError CDBQzBase::CheckDataFileOwner(DBQzConnection& connection, std::string* outProblem) const {
+  VError err;
+  sqlite3_stmt* stmt = connection.Prepare("SELECT value FROM qz_meta WHERE key = 'structure_uuid'", err);
+  if (!stmt) return MakeDBError(kDBErr_DamagedDataFile);
+  DBQzUUID owner;
+  {
+    StStatementReset reset(stmt);
+    if (sqlite3_step(stmt) != SQLITE_ROW) return MakeDBError(kDBErr_DamagedDataFile);
+    if (!DBQzUUID::FromText(ColumnString(stmt, 0), owner)) return MakeDBError(kDBErr_DamagedDataFile);
+  }
+  if (owner != fUUID) return MakeDBError(kDBErr_WrongStructure);
+  std::string problem = FindFieldMapDifference(connection);
+  if (outProblem) *outProblem = problem;
+  return problem.empty() ? VE_OK : MakeDBError(kDBErr_FieldsDoNotMatch);
+}
+
+std::vector<std::string> CDBQzBase::FindDataSchemaLag(DBQzConnection& connection) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  std::vector<std::string> lag;
+  VError err;
+  auto names = [&](const std::string& sql, const std::string& bound) {
+    std::set<std::string> found;
+    sqlite3_stmt* stmt = connection.PrepareUncached(sql, err);
+    if (!stmt) return found;
+    StStatementFinalize finalize(stmt);
+    if (!bound.empty()) BindString(stmt, 1, bound);
+    while (sqlite3_step(stmt) == SQLITE_ROW) found.insert(ColumnString(stmt, 0));
+    return found;
+  };
+  // Tables and fields the file recorded, and the indexes it was given: missing now, they were
+  // lost; a file that recorded none yet takes all.
+  std::set<std::pair<sLONG, sLONG>> recorded;
+  const bool hasRecord = !names("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1", "qz_fieldmap").empty();
+  if (hasRecord) {
+    sqlite3_stmt* stmt = connection.PrepareUncached("SELECT tbl, fld FROM qz_fieldmap", err);
+    StStatementFinalize finalize(stmt);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+      recorded.emplace(sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1));
+  }
+  auto isNew = [&](sLONG t, sLONG f) { return !hasRecord || !recorded.count({t, f}); };
+  for (const auto& t : fTables) {
+    if (!t || t->fDeleted) continue;
+    const std::string tableText = "table " + t->fName.ToUTF8();
+    const std::set<std::string> columns = names("SELECT name FROM pragma_table_info(?1)", DataTableName(t->fNumber));
+    if (columns.empty()) {
+      if (isNew(t->fNumber, 0)) lag.push_back(tableText + " to add");
+      continue;
+    }
+    for (const auto& f : t->fFields)
+      if (f && !columns.count(DataColumnName(f->fNumber)) && isNew(t->fNumber, f->fNumber))
+        lag.push_back("the column of field " + f->fDef.name.ToUTF8() + " of " + tableText + " to add");
+  }
+  const std::map<std::string, std::string> wanted = WantedIndexes();
+  const std::set<std::string> existing =
+      names("SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB 'ix_*'", std::string());
+  const std::optional<std::set<std::string>> given = ReadDataIndexNames(connection);
+  auto indexText = [&](const std::string& sqlName) {
+    for (const auto& index : fIndexes)
+      if (index->GetSQLName() == sqlName) return "index " + index->GetName().ToUTF8();
+    for (const auto& t : fTables) {
+      if (!t) continue;
+      for (const auto& f : t->fFields)
+        if (f && "ix_u" + f->fDef.uuid.ToText() == sqlName)
+          return "the unique index of field " + f->fDef.name.ToUTF8() + " of table " + t->fName.ToUTF8();
+    }
+    return "index " + sqlName;
+  };
+  for (const auto& [name, sql] : wanted)
+    if (!existing.count(name) && (!given || !given->count(name))) lag.push_back(indexText(name) + " to add");
+  return lag;
+}
+
+VError CDBQzBase::BringDataUpToStructure(DBQzConnection& connection, bool withIndexes) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  StTransaction txn(connection, false);
+  VError err = txn.GetError();
+  if (err == VE_OK) err = SyncDataSchema(connection, withIndexes);
+  if (err == VE_OK) err = txn.Commit();
+  return err;
 }
 
 std::string CDBQzBase::GetDataOpenProblem() const {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -116,6 +117,17 @@ class CDBQzBase : public VRefCountable {
   VError OpenDataFile(const std::string& path, bool writable);
   // What the last OpenDataFile refused, naming the table and field; empty after an open.
   std::string GetDataOpenProblem() const;
+  // For a data file opened apart from the base (a maintenance tool's): whether it belongs to this
+  // structure (kDBErr_WrongStructure, kDBErr_DamagedDataFile) and its fields are the structure's
+  // (kDBErr_FieldsDoNotMatch, `outProblem` naming the field), as OpenDataFile checks.
+  VError CheckDataFileOwner(DBQzConnection& connection, std::string* outProblem = nullptr) const;
+  // What the structure added since that file was last written (a table, a field's column, an
+  // index), which opening it for writing adds, one line each; empty when there is none. What the
+  // file had and lost is not counted: that is damage.
+  std::vector<std::string> FindDataSchemaLag(DBQzConnection& connection);
+  // Brings the file's tables, columns and (`withIndexes`) indexes up to this structure as that
+  // open does, in one transaction (a savepoint of one already open).
+  VError BringDataUpToStructure(DBQzConnection& connection, bool withIndexes = true);
   VError CloseDataFile();
   bool HasDataFile() const { return fDataMode != 0; }
   std::string GetDataPath() const;
@@ -268,7 +280,9 @@ class CDBQzBase : public VRefCountable {
   VError BumpStructureStamp();
   VError StoreField(const CDBQzField& field);
   VError StoreIndex(const CDBQzIndex& index, sLONG position);
-  VError SyncDataSchema(DBQzConnection& connection);
+  VError SyncDataSchema(DBQzConnection& connection, bool withIndexes = true);
+  // The indexes the data file was last given (SyncIndexes keeps them); none for a file of before.
+  static std::optional<std::set<std::string>> ReadDataIndexNames(DBQzConnection& connection);
   VError SyncTableSchema(DBQzConnection& connection, const CDBQzTable& table);
   // The change-stamp triggers of the table, made or dropped as its property says.
   VError SyncRecordStamps(DBQzConnection& connection, const CDBQzTable& table);

@@ -55,6 +55,45 @@ quiet=$("$qzdeskrun" --headless --maintenance "$app/Stock.QZB" --data "$app/Cent
 grep -qx "qzdeskrun: the maintenance center could not be opened" "$work/quiet.err" || {
   echo "the center failed otherwise than by not opening:"; echo "$quiet"; cat "$work/quiet.err"; exit 1; }
 
+# The structure built again with a field and an index more (qzbuild keeps the identities of what
+# was there), on a data file written before: each tool takes the file up to the structure as an
+# open does, and the file verifies clean after it. Once, in the headless test.
+changed_structure() {
+  local source=$work/changed-source changed=$work/changed tool
+  rm -rf "$source" "$changed" && cp -r "$sample" "$source" && mkdir -p "$changed"
+  "$qzbuild" "$source" "$changed/Stock.QZB" >/dev/null
+  "$qzdeskrun" --headless "$changed/Stock.QZB" --data "$changed/Stock.QZD" >"$work/changed.out" 2>&1 ||
+    { echo "the stock could not be stored:"; cat "$work/changed.out"; exit 1; }
+  cp "$changed/Stock.QZD" "$work/written-before.QZD"
+  sed -i 's|<field name="price" type="6"/>|&\n    <field name="note" type="10" limiting_length="40"/>|;s|</base>|  <index name="item_quantity"><field_ref name="quantity"><table_ref name="Item"/></field_ref></index>\n</base>|' \
+    "$source/structure.xml"
+  "$qzbuild" "$source" "$changed/Stock.QZB" >/dev/null
+  for tool in verify compact repair; do
+    rm -rf "$changed"/Compact* "$changed"/Repair* "$changed/Logs"
+    cp "$work/written-before.QZD" "$changed/Stock.QZD"
+    case $tool in
+      verify) play_events headless changed nodata.events "The data file was verified: nothing is damaged.
+The program quits now." "$changed/Stock.QZB" "$changed/Stock.QZD" --maintenance --page 2 ;;
+      compact) play_events headless changed compactcheck.events "The file was compacted; the previous one is kept in $changed/Compact DATE.
+The data file was verified: nothing is damaged.
+The program quits now." "$changed/Stock.QZB" "$changed/Stock.QZD" --maintenance --page 4 ;;
+      repair) play_events headless changed repaircheck.events "The file was repaired; the damaged one is kept in $changed/Repair DATE.
+The data file was verified: nothing is damaged.
+The program quits now." "$changed/Stock.QZB" "$changed/Stock.QZD" --maintenance --page 8 ;;
+    esac
+    python3 -S - "$changed/Stock.QZD" "$tool" <<'CHECK'
+import sqlite3, sys
+db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
+columns = [row[1] for row in db.execute("PRAGMA table_info(t1)")]
+indexes = db.execute("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name GLOB 'ix_*'").fetchone()[0]
+items = db.execute("SELECT count(*) FROM t1").fetchone()[0]
+if "f4" not in columns or indexes != 2 or items != 600:
+    sys.exit(f"after the {sys.argv[2]}: columns {columns}, {indexes} indexes, {items} items")
+CHECK
+  done
+}
+[ "${QZ_X11_TESTS:-0}" = 1 ] || changed_structure
+
 play_headless_and_x11
 x11_was_played || exit 0
 for name in information backup restore rolledback; do
