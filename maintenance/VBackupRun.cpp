@@ -1,6 +1,7 @@
 #include "maintenance/VBackupRun.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,6 +118,23 @@ void KeepStrayAside(const std::string& aside) {
   std::rename(aside.c_str(), (aside + MakeTimestampSuffix() + "journal").c_str());
 }
 
+// Why nothing more could be written to the destination, once a write there failed: it cannot be
+// written, or its volume has less room than the data take (the file and its write-ahead log, which
+// the copy holds too). Empty when neither holds.
+std::string DestinationProblem(const std::string& destination, const std::string& dataPath) {
+  if (::access(destination.c_str(), W_OK) != 0) return "The destination folder cannot be written : " + destination;
+  struct statvfs volume{};
+  if (::statvfs(destination.c_str(), &volume) != 0) return std::string();
+  sLONG8 data = 0;
+  for (const char* suffix : {"", "-wal"}) {
+    struct stat st{};
+    if (::stat((dataPath + suffix).c_str(), &st) == 0) data += sLONG8(st.st_size);
+  }
+  if (sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize) < data)
+    return "The volume of the destination folder is full : " + destination;
+  return std::string();
+}
+
 // `missingJournal`: the journal whose file was not found, when that failed the run.
 std::string Status(sWORD status, const std::string& destination, const std::string& missingJournal) {
   switch (status) {
@@ -209,6 +227,8 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   std::string aside = journalPath.empty() ? std::string() : journalPath + ".backup.tmp";
   sWORD status = kBackupOK;
   std::string missingJournal;
+  // What the destination could not take, told after the status's own line.
+  std::string problem;
   std::error_code ec;
 
   sLONG refused = 0;
@@ -241,7 +261,10 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       missingJournal = journalPath;
       gFailureLasting = true;
     } else if (begun != VE_OK) {
-      status = kBackupCannotLock;
+      // The copy of the data is written in the destination: a destination that takes nothing
+      // more fails the writing of the backup, not the lock of the database.
+      problem = DestinationProblem(destination, dataPath);
+      status = problem.empty() ? kBackupCannotLock : kBackupFailed;
     } else if (!nextJournal.empty()) {
       // A data file without journal until now begins one at the chosen path (never over a file).
       if (journalPath.empty() && !fs::exists(fs::symlink_status(nextJournal, ec))) DBQzCreateJournal(engine, nextJournal);
@@ -261,6 +284,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     if (err == VE_OK) err = writer.Proceed();
     if (err != VE_OK) {
       status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupJournalFailed;
+      if (status == kBackupJournalFailed) problem = DestinationProblem(destination, dataPath);
       // Kept beside the journal under a dated name: its operations are in no archive.
       std::rename(aside.c_str(), (journalPath + MakeTimestampSuffix() + "journal").c_str());
       result.journalArchive.clear();
@@ -306,6 +330,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     if (err == VE_OK) err = writer.Proceed();
     if (err != VE_OK) {
       status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupFailed;
+      if (status == kBackupFailed) problem = DestinationProblem(destination, dataPath);
       result.archive.clear();
     }
   }
@@ -333,7 +358,8 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       journal->LogFullBackup(result.archive, result.deletedArchives, result.journalArchive, result.deletedJournals,
                              result.attachments, start, start, end);
     else
-      journal->LogFullBackupAborted(Status(status, destination, missingJournal), start, start, end);
+      journal->LogFullBackupAborted(Status(status, destination, missingJournal) + (problem.empty() ? "" : " " + problem),
+                                    start, start, end);
   }
   if (outResult) *outResult = result;
   gStatus = status;

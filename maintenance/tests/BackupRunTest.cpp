@@ -26,6 +26,7 @@
 #include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VJournalBrowser.h"
 #include "maintenance/center/VRollback.h"
+#include "maintenance/tests/SmallVolume.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -251,6 +252,50 @@ TEST_F(BackupRunTest, ADestinationThatCannotBeMadeFails) {
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("*** Full Backup aborted\r\nError reported : Destination folder can not be created : "), std::string::npos);
   EXPECT_FALSE(IsBackupFailureLasting());  // the folder may be mended before the retry
+}
+
+// A destination that takes no more (read-only, or its volume full) fails the backup with the
+// cause named, and the last backup stays whole: that is not the database refusing a lock.
+TEST_F(BackupRunTest, ADestinationThatCannotTakeTheBackupSaysWhyAndKeepsTheLastOne) {
+  struct Case {
+    const char* what;
+    bool readOnly;
+    const char* line;
+  } cases[] = {
+      {"read-only", true, "Error during Backup. The destination folder cannot be written : "},
+      {"full", false, "Error during Backup. The volume of the destination folder is full : "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StSmallVolume volume(fSettings.destinationFolder, "size=2m", 0);
+    if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+    Fill(1, 10);
+    VBackupRunResult first;
+    ASSERT_EQ(Backup(&first), kBackupOK);
+    std::ifstream in(first.archive, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(fSettings.destinationFolder)) files.push_back(entry.path().string());
+    if (c.readOnly)
+      ASSERT_TRUE(volume.MakeReadOnly());
+    else
+      Fill(11, 400, 8000);  // more than the volume holds
+    EXPECT_EQ(Backup(), kBackupFailed);
+    EXPECT_EQ(GetBackupStatus(), kBackupFailed);
+    EXPECT_NE(JournalText().find(std::string("Error reported : ") + c.line + fSettings.destinationFolder),
+              std::string::npos) << JournalText();
+    std::ifstream again(first.archive, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(fSettings.destinationFolder)) after.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, files);
+    // The data go on being journaled: the next backup, once there is room, has every change.
+    EXPECT_FALSE(IsBackupFailureLasting());
+  }
 }
 
 // The journal's file deleted under the running data file: the backup journal says which file is

@@ -19,6 +19,7 @@
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VDataFileMaintenance.h"
 #include "maintenance/VerifyDataTools.h"
+#include "maintenance/tests/SmallVolume.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -494,24 +495,6 @@ TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
   }
 }
 
-
-// A small file system of its own at a folder, for a full or a read-only volume; the run is skipped
-// where none may be mounted.
-class StSmallVolume {
- public:
-  StSmallVolume(const fs::path& folder, const char* options, unsigned long flags) : fFolder(folder) {
-    fs::create_directories(folder);
-    fMounted = ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0;
-  }
-  ~StSmallVolume() {
-    if (fMounted) ::umount2(fFolder.c_str(), MNT_DETACH);
-  }
-  bool IsMounted() const { return fMounted; }
-
- private:
-  fs::path fFolder;
-  bool fMounted = false;
-};
 
 // A compaction that cannot make its folder or write its copy says why in its log, and the data
 // file stays as it was: a full volume is not a damaged data file.
