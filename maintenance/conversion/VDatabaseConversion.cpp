@@ -107,9 +107,11 @@ bool CheckConvertibleStructure(const VLegacyResourceFile& file, sLONG* outMajor,
   return true;
 }
 
-void MakeUniqueFolder(std::string& folder) {
+bool MakeUniqueFolder(std::string& folder, std::string* outWhy) {
   std::error_code ec;
-  if (fs::exists(folder, ec)) {
+  // "Previous version/" taken became "Previous version/ 1", a folder inside it.
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (fs::exists(fs::symlink_status(folder, ec))) {
     for (int n = 1;; ++n) {
       const std::string candidate = folder + " " + std::to_string(n);
       if (!fs::exists(candidate, ec)) {
@@ -119,6 +121,9 @@ void MakeUniqueFolder(std::string& folder) {
     }
   }
   fs::create_directories(folder, ec);
+  if (!ec && fs::is_directory(folder, ec)) return true;
+  if (outWhy) *outWhy = ec ? ec.message() : "a file of that name is in the way";
+  return false;
 }
 
 std::string FindLegacyDataFile(const VLegacyResourceFile& structure, const std::string& structurePath) {

@@ -39,7 +39,8 @@ bool CheckConvertibleStructure(const VLegacyResourceFile& file, nexa::sLONG* out
 // the major version when that is below 10 or missing.
 nexa::sLONG LegacyMinorVersion(const std::vector<nexa::uBYTE>& main, nexa::sLONG major);
 // A folder that exists becomes "name 1", "name 2"... the first free one; then it is made.
-void MakeUniqueFolder(std::string& folder);
+// False, with the reason in `outWhy`, when it cannot be. A final separator changes nothing.
+bool MakeUniqueFolder(std::string& folder, std::string* outWhy = nullptr);
 // The structure's legacy data file as its resources name it; empty when none.
 std::string FindLegacyDataFile(const VLegacyResourceFile& structure, const std::string& structurePath);
 // The catalog description of the structure, converting nothing; null when it cannot be read.

@@ -1,6 +1,7 @@
 #include "maintenance/legacydata/LegacyDataImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -280,6 +281,12 @@ VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
     return err;
   }
   LegacyQzDataReader reader(&data);
+  // Damage in a segment file after the first is told as that file's: it is the one to mend.
+  const auto inSegment = [&]() -> std::string {
+    const sLONG k = reader.GetLastSegment();
+    if (k < 1 || size_t(k) >= data.GetSegmentFiles().size()) return std::string();
+    return "its segment file " + data.GetSegmentFiles()[size_t(k)].GetPosixPathUTF8();
+  };
   err = reader.OpenSegmentReaders();
   for (sLONG t = 1; err == VE_OK && t <= data.CountTables(); ++t) {
     err = reader.ReadAddressTable(t);
@@ -287,13 +294,22 @@ VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
     for (sLONG s = 0; err == VE_OK && s < slots; ++s) {
       LegacyQzRecordBody body;
       err = reader.ReadRecord(t, s, nullptr, body);
-      if (err != VE_OK) {
+      if (err == VE_OK) continue;
+      const std::string where = inSegment();
+      if (!where.empty())
+        said(where + (err == kLegacyReadPastEnd ? " was cut short: record " : " is damaged: record ") +
+             std::to_string(s + 1) + " of table " + std::to_string(t) +
+             (err == kLegacyReadPastEnd ? " lies past its end." : " cannot be read (error " + std::to_string(ErrorCode(err)) + ")."));
+      else
         said("record " + std::to_string(s + 1) + " of table " + std::to_string(t) +
              (err == kLegacyReadPastEnd ? " lies past the end of its segment (a segment was cut short)."
                                         : " cannot be read (error " + std::to_string(ErrorCode(err)) + ")."));
-      }
     }
-    if (err != VE_OK && outProblem.IsEmpty())
+    const std::string where = err != VE_OK && outProblem.IsEmpty() ? inSegment() : std::string();
+    if (!where.empty())
+      said(where + (err == kLegacyReadPastEnd ? " was cut short: " : " is damaged: ") + "the records of table " +
+           std::to_string(t) + " cannot be found (error " + std::to_string(ErrorCode(err)) + ").");
+    else if (err != VE_OK && outProblem.IsEmpty())
       said("the records of table " + std::to_string(t) + " cannot be found (error " + std::to_string(ErrorCode(err)) +
            (err == kLegacyReadPastEnd ? ": a segment was cut short)." : ")."));
   }
@@ -301,6 +317,34 @@ VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
     said("its segments cannot be read (error " + std::to_string(ErrorCode(err)) + ").");
   data.Release();
   return err;
+}
+
+std::vector<std::string> DescribeOrphanSegments(const VFilePath& file, const std::vector<VFilePath>& segments) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> said;
+  const fs::path main(file.GetPosixPathUTF8());
+  const std::string prefix = main.filename().string() + "_";
+  std::error_code ec;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+  };
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(main.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + 4 || lower(name.substr(0, prefix.size())) != lower(prefix) ||
+        lower(name.substr(name.size() - 4)) != ".seg" || !it->is_regular_file(ec))
+      continue;
+    bool listed = false;
+    for (const VFilePath& segment : segments)
+      listed |= fs::equivalent(it->path(), fs::path(segment.GetPosixPathUTF8()), ec);
+    if (!listed) names.push_back(it->path().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    said.push_back("The segment file " + name + " lies beside the previous data file " + main.string() +
+                   ", whose segment list does not name it: nothing of it was converted, and it stays where it is.");
+  return said;
 }
 
 void SetSequenceNumbersFromLegacyData(LegacyQzData& data, CDBQzBase* base) {

@@ -2,6 +2,7 @@
 // The import of a legacy data file into the open database: every record of every table, slot by
 // slot, through the engine, with the log "DataConversion_Log.log" in the folder "Logs" beside
 // the structure file, and each table's sequence number carried over.
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VFilePath.h"
@@ -56,6 +57,10 @@ nexa::VError ImportLegacyDataFile(const nexa::VFilePath& file, bool setSequences
 // be read, before a conversion moves or makes anything; otherwise outProblem names the file and
 // what is wrong with it.
 nexa::VError CheckLegacyDataFile(const nexa::VFilePath& file, nexa::VString& outProblem);
+// The files beside a previous data file named as its segments are ("Data.dat_3.seg") that its
+// segment list (`segments`, the main file first) does not hold, each as a sentence naming it:
+// nothing reads them.
+std::vector<std::string> DescribeOrphanSegments(const nexa::VFilePath& file, const std::vector<nexa::VFilePath>& segments);
 // Makes the database opening import the legacy files that a conversion listed.
 void InstallLegacyDataServices();
 // The same on a given base (the database opening, tools and tests).

@@ -135,7 +135,7 @@ VError LegacyQzDataReader::ReadAddressTable(sLONG table) {
     return LegacyDataError(kLegacyBadAddressTable);
   if (length == 0) return VE_OK;
   const uLONG address = fData->GetFirstLevelAddress(table);
-  const sLONG segment = LegacySegmentIndex(address);
+  const sLONG segment = fLastSegment = LegacySegmentIndex(address);
   if (size_t(segment) >= fReaders.size() || !fReaders[size_t(segment)]->IsValid())
     return LegacyDataError(kLegacyBadAddressTable);
   AFastRead& reader = *fReaders[size_t(segment)];
@@ -156,7 +156,7 @@ VError LegacyQzDataReader::ReadSecondLevel(sLONG table, sLONG slot, VImportLog* 
   AFastRead* reader = nullptr;
   if (block < fFirstLevelCount) {
     const uLONG address = fFirstLevel[size_t(block)];
-    const sLONG segment = LegacySegmentIndex(address);
+    const sLONG segment = fLastSegment = LegacySegmentIndex(address);
     if (size_t(segment) < fReaders.size() && fReaders[size_t(segment)]->IsValid()) {
       reader = fReaders[size_t(segment)].get();
       reader->SetPos(LegacySegmentOffset(address));
@@ -193,7 +193,7 @@ VError LegacyQzDataReader::ReadRecord(sLONG table, sLONG slot, VImportLog* log, 
   if (index >= fSecondLevelCount) return LegacyDataError(kLegacyBadAddressTable);
   const uLONG address = LegacyLoadU32(fSecondLevel.data() + index * 8);
   if (sLONG(address) <= 0) return VE_OK;
-  const sLONG segment = LegacySegmentIndex(address);
+  const sLONG segment = fLastSegment = LegacySegmentIndex(address);
   // A record in a segment that was not opened: the slot is skipped like an unreadable one.
   if (size_t(segment) >= fReaders.size() || !fReaders[size_t(segment)]->IsValid()) return kLegacySegmentOutOfRange;
   AFastRead& reader = *fReaders[size_t(segment)];

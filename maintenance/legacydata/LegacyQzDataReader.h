@@ -34,6 +34,8 @@ class LegacyQzDataReader {
   nexa::VError ReadRecord(nexa::sLONG table, nexa::sLONG slot, VImportLog* log, LegacyQzRecordBody& out);
 
   LegacyQzData* GetData() const { return fData; }
+  // The segment the last read went to (0 the main file), -1 before any: where a failure lies.
+  nexa::sLONG GetLastSegment() const { return fLastSegment; }
   // Once every record was read: each segment file after the first that holds bytes past the
   // last of its data read (beyond the 64-byte step records are placed on), as a sentence naming
   // the file and their count. No record refers to them and nothing converts them.
@@ -50,6 +52,7 @@ class LegacyQzDataReader {
   std::vector<nexa::uBYTE> fSecondLevel;
   nexa::sLONG fSecondLevelCount = 0;
   nexa::sLONG fSecondLevelBlock = -1;
+  nexa::sLONG fLastSegment = -1;
 };
 
 // The XOR of the body's 16-bit words in the record's order; an odd last byte stays out.

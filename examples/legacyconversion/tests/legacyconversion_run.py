@@ -73,6 +73,13 @@ def overwrite_start(path):
         f.write(hashlib.sha256(b'noise').digest() * 2)
 
 
+def converting(folder, qzdeskrun, events, display, env, snapshots=None):
+    return subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
+                           snapshots or os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')],
+                          env=dict(env, QZ_LEGACY_EXAMPLE_DIR=folder), capture_output=True, text=True,
+                          timeout=600, cwd=folder)
+
+
 def damaged_runs(pristine, qzdeskrun, events, display, env):
     """Previous files damaged in several ways: each conversion is refused before anything is moved
     or made, every file stays as it was, and the error names the file and what is wrong."""
@@ -81,7 +88,7 @@ def damaged_runs(pristine, qzdeskrun, events, display, env):
              ('the data file cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 200000),
               'it was cut short'),
              ('the second segment cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat_2.seg'), 200000),
-              'a segment was cut short'),
+              r'its segment file .*Data.dat_2.seg was cut short: record [0-9]+ of table [0-9]+ lies past its end'),
              ('the data file overwritten at its start', lambda f: overwrite_start(os.path.join(f, 'Data.dat')),
               r'neither the previous format nor the current one \(its start is damaged\)'),
              ('the data file emptied', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 0),
@@ -92,10 +99,7 @@ def damaged_runs(pristine, qzdeskrun, events, display, env):
         shutil.copytree(pristine, folder)
         damage(folder)
         before = tree(folder)
-        run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
-                              os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')],
-                             env=dict(env, QZ_LEGACY_EXAMPLE_DIR=folder), capture_output=True, text=True,
-                             timeout=600, cwd=folder)
+        run = converting(folder, qzdeskrun, events, display, env)
         after = tree(folder)
         shutil.rmtree(folder, ignore_errors=True)
         if run.returncode == 0:
@@ -111,6 +115,63 @@ def damaged_runs(pristine, qzdeskrun, events, display, env):
     return True
 
 
+def read_only_run(pristine, qzdeskrun, events, display, env):
+    """The previous files in a folder that cannot be written: refused before anything is made,
+    naming the folder and why. Skipped where no file system can be mounted."""
+    folder = pristine + ' read-only'
+    os.makedirs(folder, exist_ok=True)
+    if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=16m', 'tmpfs', folder], capture_output=True).returncode != 0:
+        print('read-only folder: skipped, no file system can be mounted here')
+        os.rmdir(folder)
+        return True
+    try:
+        for name in os.listdir(pristine):
+            (shutil.copytree if os.path.isdir(os.path.join(pristine, name)) else shutil.copy2)(
+                os.path.join(pristine, name), os.path.join(folder, name))
+        subprocess.run(['mount', '-o', 'remount,ro', folder], check=True)
+        before = tree(folder)
+        run = converting(folder, qzdeskrun, events, display, env, snapshots=pristine + ' read-only snapshots')
+        after = tree(folder)
+    finally:
+        subprocess.run(['umount', '-l', folder])
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(pristine + ' read-only snapshots', ignore_errors=True)
+    said = r'The previous database .*Shop.4DB cannot be converted: its folder .* cannot be written \(Read-only file system\)\. Nothing was converted\.'
+    if run.returncode == 0 or after != before or not re.search(said, run.stdout) or not re.search(said, run.stderr):
+        print('read-only folder: not refused with its cause', run.returncode, run.stdout, run.stderr)
+        return False
+    return True
+
+
+def leftovers_run(pristine, qzdeskrun, events, display, env, expected):
+    """A "Previous version" folder of an earlier conversion, and a segment file that the data file
+    does not list: the previous files go into "Previous version 1" and the earlier folder keeps
+    what it held; the stray segment is said and stays where it is."""
+    folder = pristine + ' leftovers'
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(pristine, folder)
+    earlier = os.path.join(folder, 'Previous version')
+    os.makedirs(earlier)
+    with open(os.path.join(earlier, 'notes.txt'), 'w') as f:
+        f.write('kept')
+    shutil.copy2(os.path.join(folder, 'Data.dat_2.seg'), os.path.join(folder, 'Data.dat_3.seg'))
+    run = converting(folder, qzdeskrun, events, display, env)
+    got = figures(folder) if run.returncode == 0 else None
+    moved = sorted(os.listdir(earlier + ' 1')) if os.path.isdir(earlier + ' 1') else None
+    kept = sorted(os.listdir(earlier))
+    stray = os.path.exists(os.path.join(folder, 'Data.dat_3.seg'))
+    shutil.rmtree(folder, ignore_errors=True)
+    if run.returncode != 0 or got != expected or moved != ['Data.dat', 'Data.dat_2.seg', 'Shop.4DB'] or \
+            kept != ['notes.txt'] or not stray:
+        print('leftovers: the previous files went elsewhere', got, moved, kept, stray, run.stdout, run.stderr)
+        return False
+    said = r'The segment file .*Data.dat_3.seg lies beside the previous data file .*Data.dat, whose segment list does not name it'
+    if not re.search(said, run.stderr):
+        print('leftovers: the stray segment is not said', run.stderr)
+        return False
+    return True
+
+
 def appended_run(pristine, qzdeskrun, events, display, env, expected):
     """Bytes appended to a segment, which no record refers to: the records are converted, and the
     log and standard error say how many bytes of which file were not."""
@@ -119,10 +180,7 @@ def appended_run(pristine, qzdeskrun, events, display, env, expected):
     shutil.copytree(pristine, folder)
     with open(os.path.join(folder, 'Data.dat_2.seg'), 'ab') as f:
         f.write(b'\xA5' * 1000)
-    run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
-                          os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')],
-                         env=dict(env, QZ_LEGACY_EXAMPLE_DIR=folder), capture_output=True, text=True,
-                         timeout=600, cwd=folder)
+    run = converting(folder, qzdeskrun, events, display, env)
     try:
         with open(os.path.join(folder, 'Logs', 'DataConversion_Log.log'), encoding='utf-8') as f:
             log = f.read()
@@ -163,7 +221,9 @@ def main():
     shutil.rmtree(pristine, ignore_errors=True)
     shutil.copytree(folder, pristine)
     damaged = damaged_runs(pristine, qzdeskrun, events, display, env) and \
-        appended_run(pristine, qzdeskrun, events, display, env, expected)
+        appended_run(pristine, qzdeskrun, events, display, env, expected) and \
+        read_only_run(pristine, qzdeskrun, events, display, env) and \
+        leftovers_run(pristine, qzdeskrun, events, display, env, expected)
     shutil.rmtree(pristine, ignore_errors=True)
     if not damaged:
         return 1

@@ -171,6 +171,19 @@ TEST(LegacyConversion, WorkingFoldersNeverReuseAName) {
   MakeUniqueFolder(folder);
   EXPECT_EQ(folder, dir.File("Previous version 2"));
   EXPECT_TRUE(fs::is_directory(folder));
+  // Named with a final separator, as a folder's parent path is, the folder is the same one.
+  folder = dir.File("Previous version") + "/";
+  EXPECT_TRUE(MakeUniqueFolder(folder));
+  EXPECT_EQ(folder, dir.File("Previous version 3"));
+  // In the way of a folder: a file of that name is passed over; a folder that cannot be made says why.
+  std::ofstream(dir.File("Leftover")) << "x";
+  folder = dir.File("Leftover");
+  EXPECT_TRUE(MakeUniqueFolder(folder));
+  EXPECT_EQ(folder, dir.File("Leftover 1"));
+  folder = dir.File("Leftover") + "/inside";
+  std::string why;
+  EXPECT_FALSE(MakeUniqueFolder(folder, &why));
+  EXPECT_FALSE(why.empty());
 }
 
 // The structure converted beside its previous files, which move into the working folder, and the

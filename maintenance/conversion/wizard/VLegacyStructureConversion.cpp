@@ -1,5 +1,9 @@
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <filesystem>
 #include <system_error>
@@ -82,20 +86,30 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   // or leaves every file as it was.
   // A data file of neither format (empty, or damaged where its format shows) is refused too: taken
   // for one of the current format, it left a converted structure that cannot be opened.
+  auto refuse = [](VString problem) {
+    std::cerr << "qzdeskrun: " << problem.ToUTF8() << " Nothing was converted.\n";
+    problem.AppendCString(" Nothing was converted.");
+    ShowAlert(problem, 0);
+    return false;
+  };
   const VFilePath& data = wizard.GetDataFile();
   if (!data.IsEmpty() && !wizard.GetNewDataFileFlag() && fs::exists(data.GetPosixPathUTF8(), ec) &&
       !IsCurrentDataFile(data)) {
     VString problem;
-    if (CheckLegacyDataFile(data, problem) != VE_OK) {
-      std::cerr << "qzdeskrun: " << problem.ToUTF8() << " Nothing was converted.\n";
-      problem.AppendCString(" Nothing was converted.");
-      ShowAlert(problem, 0);
-      return false;
-    }
+    if (CheckLegacyDataFile(data, problem) != VE_OK) return refuse(problem);
+    std::vector<VFilePath> segments;
+    wizard.GetSegmentFiles(segments);
+    for (const std::string& note : DescribeOrphanSegments(data, segments)) std::cerr << "qzdeskrun: " << note << "\n";
   }
+  // The converted files take the previous ones' places, which move into a folder beside them.
+  const std::string cannot = "The previous database " + structurePath + " cannot be converted: ";
+  if (::access(structureFolder.c_str(), W_OK) != 0)
+    return refuse(VString((cannot + "its folder " + structureFolder.string() + " cannot be written (" +
+                           std::strerror(errno) + ").").c_str()));
   std::string working = wizard.GetFolderPath().GetParent().GetPosixPathUTF8();
   if (working.empty()) return false;
-  MakeUniqueFolder(working);
+  if (std::string why; !MakeUniqueFolder(working, &why))
+    return refuse(VString((cannot + "the folder " + working + " for its previous files cannot be made (" + why + ").").c_str()));
   const std::string catalog = wizard.GetCatalogFile().IsEmpty() ? std::string() : wizard.GetCatalogFile().GetPosixPathUTF8();
   std::string converted;
   // The conversion is an activity of the program, which the user can stop.
