@@ -617,6 +617,7 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
     } else {
       height = 0;
       page.ReportPrintError();
+      page.DropPage();
       manager->AbortPrinting();
     }
   }

@@ -52,6 +52,7 @@ const char* kPcAreasMethod =
     "  If (vShift#0)\r    Move marker(0;vShift;1)\r  End if\r"
     "  If (vBreak=1)\r    Page break\r  End if\r"
     "  If (vCancel=1)\r    CANCEL\r  End if\r"
+    "  If (vFail=1)\r    vFailed:=vFailed+vNeverGiven\r  End if\r"
     "  vMarker:=Marker position(0)\r  vFooterMarker:=Marker position(100)\r"
     "End if";
 
@@ -97,6 +98,7 @@ class PrintCommands : public FormSessionTest {
     db->SetNumber("vMove", 0);
     db->SetNumber("vShift", 0);
     db->SetNumber("vCancel", 0);
+    db->SetNumber("vFail", 0);
   }
   void TearDown() override {
     manager->AbortPrinting();
@@ -789,4 +791,21 @@ TEST_F(PrintCommands, APrintErrorIsReportedOnceADocument) {
     EXPECT_EQ(db->Responder().GetRequests().size(), before + 1);
     manager->SetPrintError(0);
   }
+}
+
+// An error in the form method drops the job's document while the area's page is still drawn on:
+// the job ends with nothing written, and closing it after the error is harmless.
+TEST_F(PrintCommands, AFormMethodsErrorInAJobDropsTheDocumentAndTheJobStillCloses) {
+  const std::string path = Destination("failed.pdf");
+  ASSERT_TRUE(db->Define("Catch", "vError:=Error"));
+  db->SetNumber("vOK", -1);
+  db->Run("On error call(\"Catch\")\rOpen print job\rvHeader:=Print form([Person];\"Areas\";200)\r"
+          "vFail:=1\rvRow:=Print form([Person];\"Areas\";0)\rvRowOK:=OK\rvFail:=0\rClose print job\rvOK:=OK\r"
+          "On error call(\"\")");
+  EXPECT_EQ(db->Number("vError"), 15);
+  EXPECT_EQ(db->Number("vRowOK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(manager->IsJobOpen());
+  EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
 }

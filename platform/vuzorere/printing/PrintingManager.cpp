@@ -341,6 +341,10 @@ std::string PrPageFilePath(const std::string& path, sLONG page) {
 }
 
 PrPort::~PrPort() {
+  // A stream surface writes into this port's buffers until it is finished, and a drawing context
+  // still open on it keeps it beyond the port: it is finished here, while the buffers exist.
+  for (VDrawSurface* surface : {page, document})
+    if (surface && surface->GetCairoSurface()) cairo_surface_finish(surface->GetCairoSurface());
   if (page && page != document) page->Release();
   if (document) document->Release();
 }

@@ -187,6 +187,28 @@ TEST_F(PrintingBackEnd, AnAbortedDocumentWritesNothingAndTheErrorSticks) {
   EXPECT_EQ(PrGetCurrentPort(), nullptr);
 }
 
+// A drawing context still open on the page when its document is dropped outlives the port: its
+// end writes nothing anywhere, in the formats made as one stream as in those made a page a file.
+TEST_F(PrintingBackEnd, ADroppedDocumentsPageOutlivesItsPortHarmlessly) {
+  for (const PrOutputFormat format : {PrOutputFormat::kPDF, PrOutputFormat::kPS, PrOutputFormat::kSVG}) {
+    const std::string path = (folder / "dropped").string();
+    PrSetNextOutput(path, format);
+    PrPort* port = PrOpenDoc(record);
+    ASSERT_NE(port, nullptr);
+    PrOpenPage(port);
+    ASSERT_NE(PrGetPrinterSurface(), nullptr);
+    cairo_t* drawing = cairo_create(PrGetPrinterSurface()->GetCairoSurface());
+    cairo_rectangle(drawing, 0, 0, 100, 100);
+    cairo_fill(drawing);
+    PrDisposePort(port);
+    cairo_rectangle(drawing, 10, 10, 50, 50);
+    cairo_fill(drawing);
+    cairo_destroy(drawing);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(PrGetCurrentPort(), nullptr);
+  }
+}
+
 TEST_F(PrintingBackEnd, EveryOutputFormatWritesItsFiles) {
   struct Case {
     PrOutputFormat format;
