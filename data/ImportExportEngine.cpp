@@ -7,6 +7,7 @@
 
 #include "data/IE_Settings.h"
 #include "data/ODBC_IE.h"
+#include "data/TEXT_IE.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -179,6 +180,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
          settings.GetFormat() == kIE_XML)) {
       settings.DeleteImportColumns();
       settings.CreateEngineForFormat(context, VString(path), settings.GetFormat());
+      if (auto* fixed = dynamic_cast<FxTEXT_IE*>(settings.GetEngine())) fixed->SetFormatNamed(named);
       if (!settings.GetEngine() || settings.GetEngine()->OpenImportFile() != 0) {
         // The file is not of the format the settings name: said, not a silent OK=0.
         if (IE* engine = settings.GetEngine()) {

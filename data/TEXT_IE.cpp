@@ -548,11 +548,12 @@ sWORD FxTEXT_IE::OpenImportFile() {
       answer = kIE_NotThisFormat;
       break;
     }
-    // Control characters are no part of fixed-length text, but for a field delimiter that is set.
+    // Control characters are no part of fixed-length text, but for a field delimiter that is set,
+    // or values' own in a file the settings say is fixed-length.
     const std::string field = GetFieldDelimiter();
     const sLONG8 next = GetPos();
     SetPos(lineStart);
-    for (sLONG k = 0; k < lineUnits; ++k) {
+    for (sLONG k = 0; k < lineUnits && !fFormatNamed; ++k) {
       nexa::uLONG unit = 0;
       int unitWidth = 0;
       if (!ReadCharUnit(&unit, &unitWidth)) break;

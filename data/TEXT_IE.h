@@ -53,6 +53,9 @@ class FxTEXT_IE : public TEXT_IE {
   // The text in the width's units, padded; a text that does not fit is cut when mayCut, else
   // written as stars, and false.
   bool WritePaddedText(const nexa::VString& text, nexa::sLONG width, uint8_t padByte, bool mayCut = true);
+  // The settings name this format for the file: a control character (a tab in a text) is then
+  // a value's, as the export wrote it, not a sign that the file is of another format.
+  void SetFormatNamed(bool named) { fFormatNamed = named; }
 
  protected:
   bool WriteColumnTitle(const nexa::VString& text, nexa::sLONG width) override;
@@ -61,4 +64,5 @@ class FxTEXT_IE : public TEXT_IE {
 
  private:
   nexa::sLONG fReferenceLineLength = 0;
+  bool fFormatNamed = false;
 };

@@ -473,4 +473,22 @@ TEST_F(ImportExportFaults, TheSettingsFormatWinsOverTheFileExtension) {
   }
 }
 
+// A tab or another control character of a text is the value's own in a file the settings say is
+// fixed-length: it comes back as written. It made the file "not fixed-length text".
+TEST_F(ImportExportFaults, FixedLengthTextsHoldingControlCharactersComeBack) {
+  StorePerson("\"a\"+Character(9)+\"b\"", "1");
+  StorePerson("\"plain\"", "2");
+  StorePerson("\"c\"+Character(1)+\"d\"", "3");
+  const std::string columns = "<field table_no=\"1\" field_no=\"1\" fixed_size=\"12\"/>"
+                              "<field table_no=\"1\" field_no=\"2\" fixed_size=\"11\"/>";
+  const std::string columnsIn = "<field table_no=\"2\" field_no=\"1\" fixed_size=\"12\"/>"
+                                "<field table_no=\"2\" field_no=\"2\" fixed_size=\"11\"/>";
+  ASSERT_EQ(Export("fixed.txt", Settings("fixed-text", "1", "encoding=\"UTF-8\"", columns)), 1) << errorText;
+  EXPECT_EQ(ReadFaultsFile(folder / "fixed.txt"),
+            "a\tb         1          \r\nplain       2          \r\nc\x01" "d         3          \r\n");
+  EXPECT_EQ(Import("fixed.txt", Settings("fixed-text", "2", "encoding=\"UTF-8\" import_mode=\"replace\"", columnsIn)), 1)
+      << errorText;
+  EXPECT_EQ(CopyRows(), "a\tb|1|0-0-0\nplain|2|0-0-0\nc\x01" "d|3|0-0-0\n");
+}
+
 }  // namespace
