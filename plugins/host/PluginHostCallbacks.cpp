@@ -21,6 +21,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostAppServices.h"
+#include "plugins/host/PluginHostServerExchange.h"
 #include "plugins/host/PluginHostArraySort.h"
 #include "plugins/host/PluginHostCharsets.h"
 #include "plugins/host/PluginHostClipboard.h"
@@ -429,6 +430,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       auto* u = unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr;
       if (u && DispatchToolboxServiceSelector(s, *u, legacy.calc)) return;
       if (DispatchAppServiceSelector(s, *b, u, legacy.calc)) return;
+      if (DispatchServerExchangeSelector(s, *b, u, legacy.calc)) return;
       if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
       if (DispatchAreaSelector(s, b, legacy.calc)) return;
       if (DispatchFieldSelector(s, b, legacy.calc, u)) return;

@@ -198,3 +198,20 @@ TEST(PluginAppServices, KeyboardMappingsGivenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside a client of a server there is no server to ask: refused, and no handle made.
+TEST(PluginServerExchange, OutsideAClientNothingIsSent) {
+  for (int16_t selector : {100, 102, 103}) {
+    SCOPED_TRACE(selector);
+    QzHostCallBlock b{};
+    b.name[0] = 1;
+    b.name[1] = 'a';
+    PluginHostCallback(int16_t(-selector), &b);
+    EXPECT_EQ(b.error, -1);
+    EXPECT_EQ(b.handle, nullptr);
+  }
+}
+
+}  // namespace
