@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
@@ -32,6 +33,7 @@ constexpr int16_t kAsRefused = -1;
 
 const HostApplicationServices* gAsServices = nullptr;
 bool gAsDialogWindowFlag = false;
+int32_t gAsUpdateCount = 0;
 std::string gAsOpener = "xdg-open";
 
 // The keyboard mappings handed out by 598: only those are given back to the delegate by 599.
@@ -166,11 +168,24 @@ int16_t AsOpenDocument(const VString& text) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kAsRefused;
 }
 
+// 135: -1 counts a general update; a process's place marks each of its windows for update.
+void AsUpdateProcessWindows(const QzHostCallBlock& b) {
+  if (b.long1 == -1) {
+    ++gAsUpdateCount;
+    return;
+  }
+  if (b.long1 < 1) return;
+  VQzWindowManager& manager = VQzWindowManager::Get();
+  for (QzWindowRef window : manager.GetWindowsOfProcess(b.long1))
+    if (VQzWindowState* state = manager.FindWindowState(window)) state->needsUpdate = true;
+}
+
 }  // namespace
 
 void SetHostApplicationServices(const HostApplicationServices* services) { gAsServices = services; }
 bool GetPluginDialogWindowFlag() { return gAsDialogWindowFlag; }
 void ResetPluginDialogWindowFlag() { gAsDialogWindowFlag = false; }
+int32_t GetPluginUpdateCount() { return gAsUpdateCount; }
 void SetPluginDocumentOpener(const char* program) { gAsOpener = program && *program ? program : "xdg-open"; }
 
 bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUni* unicode, calcblock* calc) {
@@ -181,6 +196,7 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       return true;
     case 94: AsProcessAtPosition(b); return true;
     case 134: gAsDialogWindowFlag = true; return true;
+    case 135: AsUpdateProcessWindows(b); return true;
     case 136:
       if (!gAsServices || !gAsServices->isQuitRequested || !gAsServices->requestQuit) {
         b.error = kAsRefused;

@@ -23,6 +23,8 @@ void SetHostApplicationServices(const HostApplicationServices* services);
 // The flag a plug-in raises for the dialog-window code (134); only kept.
 bool GetPluginDialogWindowFlag();
 void ResetPluginDialogWindowFlag();
+// The general updates plug-ins asked for (135 with -1).
+int32_t GetPluginUpdateCount();
 
 // The program that opens a document or an address for the desktop (264): "xdg-open" found on the
 // path unless set otherwise; it is run with the text as its one argument, never through a shell.

@@ -13,6 +13,7 @@
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VString.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/StandardFolder.h"
@@ -113,6 +114,19 @@ void FlOpenResourceFile(QzHostCallBlock& b, const VString& path) {
   if (container) b.param1 = int16_t(manager->GetStoreNumber(container));
 }
 
+// 346: a new resource file; one already there is not taken.
+void FlCreateResourceFile(QzHostCallBlock& b, const VString& path) {
+  b.param1 = -1;
+  b.param2 = -1;
+  VQzDatabase* db = VQzDatabase::GetCurrentDatabase();
+  CPseudoResManager* manager = db ? db->GetPseudoResourceManager() : nullptr;
+  std::error_code ec;
+  if (!manager || path.IsEmpty() || std::filesystem::exists(std::filesystem::path(path.ToUTF8()), ec)) return;
+  if (CPseudoResFile::CreateFile(path.ToUTF8(), true) != 0) return;
+  if (CPseudoResContainer* container = manager->OpenFileContainer(path.ToUTF8()))
+    b.param1 = int16_t(manager->GetStoreNumber(container));
+}
+
 }  // namespace
 
 bool DispatchFileSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock*) {
@@ -120,6 +134,7 @@ bool DispatchFileSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni*
   switch (s) {
     case 606: b.error = FlDigestOfFile(b, FlPathOf(b, unicode)); return true;
     case 342: FlOpenResourceFile(b, FlPathOf(b, unicode)); return true;
+    case 346: FlCreateResourceFile(b, FlPathOf(b, unicode)); return true;
     case 551: {
       // The standard folder of the kind, made when asked and missing; empty when there is none.
       if (!unicode) b.handle = nullptr;

@@ -112,6 +112,36 @@ void ResResourceInformation(QzHostCallBlock& b, QzHostCallBlockUni* unicode) {
   PluginAnswerName(b, unicode, name);
 }
 
+// 343: the container closed, its changes written, and forgotten; the database's own main
+// container is the database's to close.
+void ResCloseContainer(const QzHostCallBlock& b) {
+  CPseudoResContainer* container = b.param1 > 0 ? GetPseudoResContainerAt(b.param1) : nullptr;
+  CPseudoResManager* manager = ResManager();
+  if (!container || (manager && container == manager->GetMainContainer())) return;
+  nexa::VRefPtr<CPseudoResContainer> keep(container);
+  container->Close(true);
+  if (manager) manager->RemoveContainer(container);
+}
+
+// 417: the modification stamp of a resource, of the numbered container or of the first holding
+// it; type and id where the path keeps them, the stamp too.
+void ResStamp(QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
+  const OsType type = OsType(uint32_t(unicode ? b.long1 : b.longValue));
+  const sLONG id = unicode ? b.long2 : b.shortValue;
+  int32_t& answer = unicode ? b.long3 : b.long1;
+  answer = 0;
+  nexa::sLONG8 stamp = 0;
+  CPseudoResContainer* container = b.param1 != 0 ? GetPseudoResContainerAt(b.param1) : nullptr;
+  CPseudoResManager* manager = ResManager();
+  const nexa::sWORD error = container ? container->GetResourceStamp(type, id, stamp)
+                                      : manager ? manager->GetResourceStamp(type, id, stamp) : kResNotFound;
+  if (error != 0 || stamp <= 0) {
+    b.error = kResNotFound;
+    return;
+  }
+  answer = int32_t(std::min<nexa::sLONG8>(stamp, INT32_MAX));
+}
+
 }  // namespace
 
 CPseudoResContainer* PluginResourceContainer(int32_t number) {
@@ -125,6 +155,8 @@ bool DispatchResourceSelector(int16_t s, QzHostCallBlock* block, const QzHostCal
   switch (s) {
     case 310: ResAddResource(b, unicode); return true;
     case 311: ResRemoveResource(b, unicode); return true;
+    case 343: ResCloseContainer(b); return true;
+    case 417: ResStamp(b, unicode); return true;
     case 318: ResResourceInformation(b, const_cast<QzHostCallBlockUni*>(unicode)); return true;
     case 439: return true;
     case 312:

@@ -14,6 +14,8 @@
 
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/taskuser.h"
+#include "app/base/VQzWindowManager.h"
+#include "plugins/host/PluginHostAppServices.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
@@ -2171,6 +2173,90 @@ TEST_F(PluginHostApi, AProcessByItsPlace) {
     EXPECT_EQ(b.string[0], 1);
     EXPECT_EQ(b.long2, 77);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A resource file made for the plug-in, once: a file already there is not taken; closed by its
+// number it is gone from the places, the database's own container stays.
+TEST_F(PluginHostApi, AResourceFileMadeAndClosed) {
+  CPseudoResManager* manager = db->Database()->GetPseudoResourceManager();
+  ASSERT_NE(manager, nullptr);
+  const std::string path = (fFolder / "made.rsr").string();
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  const VString text(path.c_str());
+  std::vector<uint16_t> units(size_t(text.GetLength()));
+  for (sLONG i = 0; i < text.GetLength(); ++i) units[size_t(i)] = text[i];
+  uni->text.units = units.data();
+  uni->text.length = int32_t(units.size());
+  PluginEntryPoint(-346, uni.get());
+  const int16_t made = uni->legacy.param1;
+  ASSERT_GT(made, 0);
+  EXPECT_EQ(uni->legacy.param2, -1);
+  ASSERT_NE(GetPseudoResContainerAt(made), nullptr);
+  PluginEntryPoint(-346, uni.get());
+  EXPECT_EQ(uni->legacy.param1, -1);
+  uni->text = QzUniText{};
+  QzHostCallBlock close{};
+  close.param1 = made;
+  PluginHostCallback(-343, &close);
+  EXPECT_EQ(close.error, 0);
+  EXPECT_EQ(GetPseudoResContainerAt(made), nullptr);
+  CPseudoResContainer* main = manager->GetMainContainer();
+  ASSERT_NE(main, nullptr);
+  close.param1 = int16_t(manager->GetStoreNumber(main));
+  PluginHostCallback(-343, &close);
+  EXPECT_EQ(GetPseudoResContainerAt(close.param1), main);
+}
+
+// The stamp of a resource, from the container that holds it: on the legacy path the type and id
+// at 304 and 308 and the stamp at 272, on the Unicode path in the longs.
+TEST_F(PluginHostApi, TheStampOfAResource) {
+  CPseudoResManager* manager = db->Database()->GetPseudoResourceManager();
+  CPseudoResContainer* main = manager ? manager->GetMainContainer() : nullptr;
+  ASSERT_NE(main, nullptr);
+  const nexa::OsType type = nexa::MakeOsType('P', 'L', 'U', 'G');
+  nexa::sLONG8 stamp = 0;
+  ASSERT_EQ(main->WriteResourceData("abc", 3, type, 128, nullptr, &stamp, false), 0);
+  QzHostCallBlock legacy{};
+  legacy.longValue = int32_t(type);
+  legacy.shortValue = 128;
+  PluginHostCallback(-417, &legacy);
+  EXPECT_EQ(legacy.error, 0);
+  EXPECT_GT(legacy.long1, 0);
+  auto uni = std::make_unique<QzHostCallBlockUni>();
+  uni->legacy.long1 = int32_t(type);
+  uni->legacy.long2 = 128;
+  PluginEntryPoint(-417, uni.get());
+  EXPECT_EQ(uni->legacy.error, 0);
+  EXPECT_EQ(uni->legacy.long3, legacy.long1);
+  legacy.shortValue = 129;
+  legacy.long1 = 9;
+  PluginHostCallback(-417, &legacy);
+  EXPECT_EQ(legacy.error, -5);
+  EXPECT_EQ(legacy.long1, 0);
+}
+
+// Windows of a process marked for update; -1 counts a general update.
+TEST_F(PluginHostApi, AProcessesWindowsMarkedForUpdate) {
+  const int32_t before = GetPluginUpdateCount();
+  QzHostCallBlock all{};
+  all.long1 = -1;
+  PluginHostCallback(-135, &all);
+  EXPECT_EQ(GetPluginUpdateCount(), before + 1);
+  const nexa::sLONG process = 3;
+  VQzWindowManager& manager = VQzWindowManager::Get();
+  const QzWindowRef mine = manager.NewWindow(process, 8, QzRect{0, 0, 10, 10});
+  const QzWindowRef other = manager.NewWindow(process + 100, 8, QzRect{0, 0, 10, 10});
+  QzHostCallBlock one{};
+  one.long1 = process;
+  PluginHostCallback(-135, &one);
+  EXPECT_TRUE(manager.FindWindowState(mine)->needsUpdate);
+  EXPECT_FALSE(manager.FindWindowState(other)->needsUpdate);
+  manager.DisposeWindow(mine);
+  manager.DisposeWindow(other);
 }
 
 }  // namespace
