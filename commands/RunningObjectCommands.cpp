@@ -1,6 +1,8 @@
 // The objects of the form a method runs in: the object whose method runs, the one with the
 // entry focus, one named; their names and pointers to their variables, and project methods run
 // in a subform's context.
+#include <vector>
+
 #include "commands/CommandHandlers.h"
 #include "language/interpreter/CommandParameters.h"
 #include "database/VQzDatabase.h"
@@ -17,6 +19,9 @@ using nexa::sLONG;
 using nexa::VString;
 
 namespace {
+
+// The result goes into its variable as the value the method returned, of whatever kind.
+constexpr uint8_t kAnyValueType = 12;
 
 enum : sLONG {
   kRunningObject = 0,
@@ -107,8 +112,16 @@ void DoExecuteMethodInSubform(CommandCall& call, sLONG) {
     SetOKVariable(call, false);
     return;
   }
+  // The method's parameters follow the result (or `*`, for none); cell 0 takes the result.
+  const bool hasResult = call.parameterCount >= 3 && !IsStarParameter(call, 3);
+  const sLONG count = call.parameterCount > 3 ? call.parameterCount - 3 : 0;
+  std::vector<ValueCell> cells(size_t(count + 1));
+  for (ValueCell& cell : cells) cell.type = VT_UNDEFINED;
+  for (sLONG i = 1; i <= count; ++i) CopyParameterValue(call, i + 3, &cells[size_t(i)]);
   language->PushFormEvent(inner, nullptr, 0);
-  const nexa::sWORD status = inner->GetDatabase()->RunProjectMethodByName(language, method, -1, nullptr);
+  const nexa::sWORD status = inner->GetDatabase()->RunProjectMethodByName(language, method, count, cells.data());
   language->PopFormEvent();
+  if (status == 0 && hasResult && cells[0].type != VT_UNDEFINED) SetParameterValue(call, 3, &cells[0], kAnyValueType);
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
   SetOKVariable(call, status == 0);
 }

@@ -1,7 +1,8 @@
 // Page subforms at work: a project form shown in an object of a dialog, its objects typed into and
 // clicked through the dialog's window, their events reaching the methods in their order, the
 // container object hearing what the subform's form posts and the change of its variable, and the
-// forms a method asks a subform to show, checked at once and shown at the next update.
+// forms a method asks a subform to show, checked at once and shown at the next update; a project
+// method run in a subform's form, with its parameters and its result.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -74,6 +75,17 @@ const std::map<std::string, std::string> kSubformsFiles = {
         {"class": "subform", "name": "In", "rect": [10, 10, 190, 310], "detailForm": "Other"}]}]})j"},
     {"forms/Other.json", R"j({"name": "Other", "width": 300, "height": 110, "pages": [{"objects": [
         {"class": "variable", "name": "vNote", "rect": [10, 80, 30, 290], "variable": "vNote", "type": "text"}]}]})j"},
+    // A button whose method runs a project method in the subform, with parameters, with and
+    // without a result.
+    {"forms/Host.json", R"j({"name": "Host", "width": 340, "height": 220, "pages": [{"objects": [
+        {"class": "subform", "name": "Part", "rect": [50, 20, 160, 320], "detailForm": "Part", "variable": "vPartData"},
+        {"class": "button", "name": "bRun", "rect": [172, 240, 194, 320], "variable": "bRun", "title": "Run",
+         "events": ["clicked"]}]}]})j"},
+    {"forms/Host.bRun.txt",
+     "Execute method in subform(\"Part\";\"Times\";vProduct;6;7)\rvRunOK:=OK\r"
+     "Execute method in subform(\"Part\";\"Times\";*;5;1)\rvStarOK:=OK\r"
+     "Execute method in subform(\"Nowhere\";\"Times\";vNone;2;3)\rvNowhereOK:=OK\r"},
+    {"methods/Times.txt", "vSeen:=vSeen+String($1)+\" \"\r$0:=$1*$2\r"},
 };
 
 class Subforms : public FormSessionTest {
@@ -267,3 +279,16 @@ TEST_F(Subforms, AnObjectTwoSubformsDeepIsFoundAgainFromItsDrag) {
 }
 
 }  // namespace
+
+TEST_F(Subforms, AMethodRunInTheSubformTakesTheParametersAndGivesItsResult) {
+  actions.push_back([&] { server.InjectClick(Front(), 280, 183); });
+  actions.push_back([&] { present = false; });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rvSeen:=\"\"\rvProduct:=0\rvNone:=-1\rForm dialog(\"Host\")"), 0);
+  EXPECT_EQ(db->Number("vProduct"), 42);
+  EXPECT_EQ(db->Text("vSeen"), "6 5 ");
+  EXPECT_EQ(db->Number("vRunOK"), 1);
+  EXPECT_EQ(db->Number("vStarOK"), 1);
+  // No subform of that name: nothing runs, the result is left alone.
+  EXPECT_EQ(db->Number("vNowhereOK"), 0);
+  EXPECT_EQ(db->Number("vNone"), -1);
+}
