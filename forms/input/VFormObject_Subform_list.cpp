@@ -59,11 +59,7 @@ void VFormObject_Subform_list::Draw(VGraphicContext* gc, sLONG mode) {
   GetWindowBounds(bounds);
   if (sousrec* list = PlaceList()) list->DrawList(gc, bounds, mode != 0, gc->IsPrintingContext());
   gc->SaveContext();
-  gc->SetLineColor(VColor(128, 128, 128));
-  gc->SetLineWidth(1);
-  VRect frame = bounds;
-  frame.Inset(0.5, 0.5);
-  gc->FrameRect(frame);
+  DrawPlainFrame(gc, bounds);
   gc->RestoreContext();
 }
 

@@ -18,6 +18,8 @@
 #include "language/values/ValueConversions.h"
 #include "platform/fenestra/IDropable.h"
 #include "platform/fundus/VJSONValue.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
@@ -238,6 +240,14 @@ void VFormObject::DrawBorderFrame(nexa::VGraphicContext* context) const {
   obj.SetKind(kDrawFrame, true);
   obj.borderStyle = GetBorderStyle();
   obj.Draw(context);
+}
+
+void VFormObject::DrawPlainFrame(nexa::VGraphicContext* context, const VRect& bounds) {
+  context->SetLineColor(nexa::VColor(128, 128, 128));
+  context->SetLineWidth(1);
+  VRect frame = bounds;
+  frame.Inset(0.5, 0.5);
+  context->FrameRect(frame);
 }
 
 bool VFormObject::HitTest(const VFormPoint& point, sLONG mode) const {

@@ -370,6 +370,9 @@ class VFormObject : public nexa::VObject {
   void CopyStateFrom(const VFormObject& other);
   // The frame of the object's border style around its window bounds; nothing for style 0.
   void DrawBorderFrame(nexa::VGraphicContext* context) const;
+  // A gray line of one pixel just inside the bounds: the plain frame of the objects that draw
+  // their own content.
+  static void DrawPlainFrame(nexa::VGraphicContext* context, const nexa::VRect& bounds);
   VDataSource* fDataSource = nullptr;  // retained; never null after construction
   nexa::VString fTitle;
   bool fDisabled = false;

@@ -12,13 +12,7 @@
 #include "platform/pictor/VPictureDrawSettings.h"
 #include "platform/pictor/VPolygon.h"
 
-using nexa::GReal;
-using nexa::sLONG;
-using nexa::uLONG;
-using nexa::VColor;
-using nexa::VGraphicContext;
-using nexa::VRect;
-using nexa::VString;
+using namespace nexa;
 
 namespace {
 

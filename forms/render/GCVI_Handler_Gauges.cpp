@@ -20,13 +20,7 @@
 #include "platform/pictor/VPolygon.h"
 #include "platform/pictor/VRegion.h"
 
-using nexa::GReal;
-using nexa::sLONG;
-using nexa::uLONG;
-using nexa::VColor;
-using nexa::VGraphicContext;
-using nexa::VRect;
-using nexa::VString;
+using namespace nexa;
 
 namespace {
 

@@ -16,17 +16,7 @@
 #include "platform/winlook/XWinNativeDC.h"
 #include "platform/winlook/XWinSystem.h"
 
-using nexa::GReal;
-using nexa::sLONG;
-using nexa::uLONG;
-using nexa::VColor;
-using nexa::VGraphicContext;
-using nexa::VRect;
-using nexa::VString;
-using nexa::XWinNativeDC;
-using nexa::XWinRect;
-using nexa::XWinSystem;
-using nexa::XWinUxTheme;
+using namespace nexa;
 
 namespace {
 

@@ -42,11 +42,7 @@ void VFormObject_MonitorGraph::Draw(VGraphicContext* gc, sLONG) {
     };
     for (size_t i = 1; i < fValues.size(); ++i) gc->DrawLine(at(i - 1), at(i));
   }
-  gc->SetLineColor(VColor(128, 128, 128));
-  gc->SetLineWidth(1);
-  VRect frame = bounds;
-  frame.Inset(0.5, 0.5);
-  gc->FrameRect(frame);
+  DrawPlainFrame(gc, bounds);
   gc->RestoreContext();
 }
 

@@ -338,11 +338,7 @@ void VFormObject_WebView::Draw(VGraphicContext* gc, sLONG) {
   if (!fLive) DrawNoEngine(gc, bounds);
   gc->RestoreClip();
   if (GetBorderStyle() != 0) {
-    gc->SetLineColor(VColor(128, 128, 128));
-    gc->SetLineWidth(1);
-    VRect frame = bounds;
-    frame.Inset(0.5, 0.5);
-    gc->FrameRect(frame);
+    DrawPlainFrame(gc, bounds);
   }
   gc->RestoreContext();
 }
