@@ -99,6 +99,27 @@ std::vector<std::string> LanguageFolders(const std::string& code) {
 
 }  // namespace
 
+VError VQzLocalizationManager::ReplaceTexts(const std::string& folder, bool keepWithoutFolder) {
+  auto indexed = std::move(fIndexed);
+  auto keyed = std::move(fKeyed);
+  auto groups = std::move(fGroups);
+  auto files = std::move(fFiles);
+  fIndexed.clear();
+  fKeyed.clear();
+  fGroups.clear();
+  fFiles.clear();
+  // The load takes the resources folder anew: not the member itself.
+  const std::string resources = fResourcesFolder;
+  const VError err = LoadLocalizationFolder(resources, folder);
+  if (err == nexa::VE_FILE_NOT_FOUND || (keepWithoutFolder && err == nexa::VE_FOLDER_NOT_FOUND)) {
+    fIndexed = std::move(indexed);
+    fKeyed = std::move(keyed);
+    fGroups = std::move(groups);
+    fFiles = std::move(files);
+  }
+  return err;
+}
+
 void VQzLocalizationManager::SetLanguage(const std::string& code) {
   if (code.empty()) return;
   fLanguage = code;
@@ -106,22 +127,7 @@ void VQzLocalizationManager::SetLanguage(const std::string& code) {
   for (const std::string& folder : LanguageFolders(code)) {
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::path(fResourcesFolder) / (folder + ".lproj"), ec)) continue;
-    auto indexed = std::move(fIndexed);
-    auto keyed = std::move(fKeyed);
-    auto groups = std::move(fGroups);
-    auto files = std::move(fFiles);
-    fIndexed.clear();
-    fKeyed.clear();
-    fGroups.clear();
-    fFiles.clear();
-    std::string resources = fResourcesFolder;
-    if (LoadLocalizationFolder(resources, folder) == nexa::VE_FILE_NOT_FOUND) {
-      // A language folder without texts keeps the texts held.
-      fIndexed = std::move(indexed);
-      fKeyed = std::move(keyed);
-      fGroups = std::move(groups);
-      fFiles = std::move(files);
-    }
+    ReplaceTexts(folder, false);
     fLanguage = code;
     return;
   }
@@ -145,23 +151,8 @@ std::string VQzLocalizationManager::FindLocalizedFile(const std::string& relativ
 bool VQzLocalizationManager::SetCurrentDialect(nexa::DialectCode dialect) {
   const std::string folder = FindLocalizationFolderOfDialect(fResourcesFolder, dialect);
   if (folder.empty()) return false;
-  auto indexed = std::move(fIndexed);
-  auto keyed = std::move(fKeyed);
-  auto groups = std::move(fGroups);
-  auto files = std::move(fFiles);
-  fIndexed.clear();
-  fKeyed.clear();
-  fGroups.clear();
-  fFiles.clear();
-  const std::string resources = fResourcesFolder;
-  const VError err = LoadLocalizationFolder(resources, folder);
-  if (err == nexa::VE_FILE_NOT_FOUND || err == nexa::VE_FOLDER_NOT_FOUND) {
-    fIndexed = std::move(indexed);
-    fKeyed = std::move(keyed);
-    fGroups = std::move(groups);
-    fFiles = std::move(files);
-    return false;
-  }
+  const VError err = ReplaceTexts(folder, true);
+  if (err == nexa::VE_FILE_NOT_FOUND || err == nexa::VE_FOLDER_NOT_FOUND) return false;
   fDialect = dialect;
   return true;
 }

@@ -105,6 +105,9 @@ class VQzLocalizationManager : public nexa::VRefCountable {
   ~VQzLocalizationManager() override = default;
 
  private:
+  // Loads a language folder's texts in place of those held, which stay when the folder has no
+  // texts (and, with keepWithoutFolder, when there is no such folder); the load's error.
+  nexa::VError ReplaceTexts(const std::string& folder, bool keepWithoutFolder);
   void LoadGroup(const nexa::VXLIFFElement& container);
 
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
