@@ -43,6 +43,14 @@ bool MatchesTypes(const VFilePath& path, const std::vector<std::string>& types) 
   return std::find(types.begin(), types.end(), Lower(text.substr(dot + 1))) != types.end();
 }
 
+// Runs the dialog with its buttons OK and Cancel, Cancel the default; whether OK ended it.
+bool AnsweredOK(QzDialogRequest& request, QzDialogAnswer& answer) {
+  request.choices = {"ok", "cancel"};
+  request.defaultChoice = "cancel";
+  answer = RunHeadlessDialog(request);
+  return !answer.cancelled && answer.hit == "ok";
+}
+
 }  // namespace
 
 bool ShowFileDialog(const VFilePath& startFolder, const VString& defaultName, const VString& fileTypes,
@@ -61,10 +69,8 @@ bool ShowFileDialog(const VFilePath& startFolder, const VString& defaultName, co
                    {"types", fileTypes},
                    {"prompt", prompt},
                    {"kind", VString(options & kFileDialogSave ? "save" : "open")}};
-  request.choices = {"ok", "cancel"};
-  request.defaultChoice = "cancel";
-  QzDialogAnswer answer = RunHeadlessDialog(request);
-  if (answer.cancelled || answer.hit != "ok") return false;
+  QzDialogAnswer answer;
+  if (!AnsweredOK(request, answer)) return false;
   for (const auto& [name, value] : answer.values) {
     // Only full paths: a chosen document never lies relative to where the process happens to be.
     if (name != "path" || value.IsEmpty() || value.ToUTF8()[0] != '/') continue;
@@ -86,10 +92,8 @@ bool ShowFolderDialog(const VFilePath& startFolder, const VString& prompt, VFile
   QzDialogRequest request;
   request.form = "folder_dialog";
   request.texts = {{"folder", startFolder.GetPath()}, {"prompt", prompt}};
-  request.choices = {"ok", "cancel"};
-  request.defaultChoice = "cancel";
-  QzDialogAnswer answer = RunHeadlessDialog(request);
-  if (answer.cancelled || answer.hit != "ok") return false;
+  QzDialogAnswer answer;
+  if (!AnsweredOK(request, answer)) return false;
   for (const auto& [name, value] : answer.values) {
     if (name != "path" || value.IsEmpty() || value.ToUTF8()[0] != '/') continue;
     outFolder = VFilePath(value).ToFolder();
