@@ -80,6 +80,12 @@ void RefuseRange(const CommandCall& call) {
   SetOKVariable(call, false);
 }
 
+// Whether a range the BLOB can have was given; refused when not.
+bool RangeAccepted(const CommandCall& call, bool accepted) {
+  if (!accepted) RefuseRange(call);
+  return accepted;
+}
+
 sLONG ReadInteger(CommandCall& call, int width) {
   bool big = WantsBigEndian(OptionalCode(call, 2, 0));
   if (GetPendingLanguageErrorCode() != 0) return 0;
@@ -205,11 +211,7 @@ void Command_555(CommandCall& call, sLONG) {
   sLONG givenLength = call.parameterCount >= 4 ? GetLongParameter(call, 4) : 0;
   if (GetPendingLanguageErrorCode() != 0 || format < 0 || format > 6) return;
   VDataSource_blob_link blob(call, 1);
-  if (!blob.EnsureBlob(false)) return;
-  if (offset < 0) {
-    RefuseRange(call);
-    return;
-  }
+  if (!blob.EnsureBlob(false) || !RangeAccepted(call, offset >= 0)) return;
   Handle block = blob.GetBlobHandle();
   const auto* data = block ? reinterpret_cast<const uint8_t*>(*block) : nullptr;
   sLONG size = sLONG(GetHandleSizeOrZero(block));
@@ -295,11 +297,7 @@ void Command_533(CommandCall& call, sLONG) {
   sLONG offset = hasOffset ? GetLongParameter(call, 3) : 0;
   if (GetPendingLanguageErrorCode() != 0) return;
   VDataSource_blob_link blob(call, 1);
-  if (!blob.EnsureBlob(false)) return;
-  if (offset < 0) {
-    RefuseRange(call);
-    return;
-  }
+  if (!blob.EnsureBlob(false) || !RangeAccepted(call, offset >= 0)) return;
   Handle block = blob.GetBlobHandle();
   sLONG size = sLONG(GetHandleSizeOrZero(block));
   bool ok = false;
@@ -360,11 +358,7 @@ void Command_559(CommandCall& call, sLONG) {
   uint8_t filler = uint8_t(OptionalCode(call, 4, 0));
   if (GetPendingLanguageErrorCode() != 0) return;
   VDataSource_blob_link blob(call, 1);
-  if (!blob.EnsureBlob(false)) return;
-  if (offset < 0 || length < 0) {
-    RefuseRange(call);
-    return;
-  }
+  if (!blob.EnsureBlob(false) || !RangeAccepted(call, offset >= 0 && length >= 0)) return;
   sWORD err = blob.InsertAt(offset, length);
   if (err == 0) err = blob.FillAt(offset, filler, length);
   SetOKVariable(call, RaiseCommandError(call.block, err, VT_BLOB, true, kBlobWriteMessage));

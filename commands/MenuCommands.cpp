@@ -435,49 +435,63 @@ void DoGetMenuItemModifiers(CommandCall& call, sLONG) {
   SetLongResult(call, flags);
 }
 
-void DoGetMenuItemProperty(CommandCall& call, sLONG) {
+namespace {
+
+// The item of parameter 5, the name of its property in parameter 3 and the type of the value in
+// parameter 4.
+struct ItemProperty {
   VString name;
-  GetTextParameter(call, 3, name);
   VRefPtr<VTreeMenu> menu;
-  VTreeMenuItem* item = TargetItem(call, 5, menu);
-  if (!item || GetPendingLanguageErrorCode() != 0) return;
-  const uint8_t type = GetParameterType(call, 4);
-  if (IsTextValueType(type)) {
+  VTreeMenuItem* item = nullptr;
+  uint8_t type = 0;
+};
+
+// False when a parameter raised an error.
+bool ReadItemProperty(CommandCall& call, ItemProperty& out) {
+  GetTextParameter(call, 3, out.name);
+  out.item = TargetItem(call, 5, out.menu);
+  if (!out.item || GetPendingLanguageErrorCode() != 0) return false;
+  out.type = GetParameterType(call, 4);
+  return true;
+}
+
+}  // namespace
+
+void DoGetMenuItemProperty(CommandCall& call, sLONG) {
+  ItemProperty target;
+  if (!ReadItemProperty(call, target)) return;
+  if (IsTextValueType(target.type)) {
     nexa::VString value;
-    item->GetProperties().GetString(name, value);
+    target.item->GetProperties().GetString(target.name, value);
     SetTextParameter(call, 4, value);
-  } else if (type == VT_BOOLEAN) {
+  } else if (target.type == VT_BOOLEAN) {
     sLONG value = 0;
-    item->GetProperties().GetLong(name, value);
+    target.item->GetProperties().GetLong(target.name, value);
     SetBooleanParameter(call, 4, value != 0);
-  } else if (type == VT_REAL) {
+  } else if (target.type == VT_REAL) {
     double value = 0;
-    item->GetProperties().GetReal(name, value);
+    target.item->GetProperties().GetReal(target.name, value);
     SetRealParameter(call, 4, value);
   } else {
     sLONG value = 0;
-    item->GetProperties().GetLong(name, value);
+    target.item->GetProperties().GetLong(target.name, value);
     SetLongParameter(call, 4, value);
   }
 }
 
 void DoSetMenuItemProperty(CommandCall& call, sLONG) {
-  VString name;
-  GetTextParameter(call, 3, name);
-  VRefPtr<VTreeMenu> menu;
-  VTreeMenuItem* item = TargetItem(call, 5, menu);
-  if (!item || GetPendingLanguageErrorCode() != 0) return;
-  const uint8_t type = GetParameterType(call, 4);
-  if (IsTextValueType(type)) {
+  ItemProperty target;
+  if (!ReadItemProperty(call, target)) return;
+  if (IsTextValueType(target.type)) {
     VString value;
     GetTextParameter(call, 4, value);
-    item->SetAttribute(name, value);
-  } else if (type == VT_BOOLEAN) {
-    item->SetAttribute(name, nexa::VLong(GetBooleanParameter(call, 4) ? 1 : 0));
-  } else if (type == VT_REAL) {
-    item->SetAttribute(name, nexa::VReal(GetRealParameter(call, 4)));
+    target.item->SetAttribute(target.name, value);
+  } else if (target.type == VT_BOOLEAN) {
+    target.item->SetAttribute(target.name, nexa::VLong(GetBooleanParameter(call, 4) ? 1 : 0));
+  } else if (target.type == VT_REAL) {
+    target.item->SetAttribute(target.name, nexa::VReal(GetRealParameter(call, 4)));
   } else {
-    item->SetAttribute(name, nexa::VLong(GetLongParameter(call, 4)));
+    target.item->SetAttribute(target.name, nexa::VLong(GetLongParameter(call, 4)));
   }
   MenusChanged();
 }
