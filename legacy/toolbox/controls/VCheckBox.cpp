@@ -104,14 +104,7 @@ void VCheckRadioButton::CopyFrom(VView* newParent, const VControl& source, VPain
   }
 }
 
-void VCheckRadioButton::EnsureCommandValue() {
-  if (!fCommand) return;
-  VValue* value = fCommand->GetValue();
-  if (value && value->GetValueKind() == kValueLong) return;
-  auto* converted = new VLong(0);
-  if (value) converted->FromValue(*value);
-  fCommand->SetValue(this, converted, true, 1);
-}
+void VCheckRadioButton::EnsureCommandValue() { EnsureLongCommandValue(); }
 
 VControl* VCheckBox::Clone(VView* newParent, VPainter* painter) {
   auto* copy = new VCheckBox(newParent, painter, nullptr, 0, 0);

@@ -116,6 +116,15 @@ void VControl::EnsureCommandValue() {
   if (fCommand && !fCommand->GetValue()) fCommand->SetLongValue(nullptr, 0, 1);
 }
 
+void VControl::EnsureLongCommandValue() {
+  if (!fCommand) return;
+  VValue* value = fCommand->GetValue();
+  if (value && value->GetValueKind() == kValueLong) return;
+  auto* converted = new VLong(0);
+  if (value) converted->FromValue(*value);
+  fCommand->SetValue(this, converted, true, 1);
+}
+
 void VControl::GetCommandValue(VString& target) {
   EnsureCommandValue();
   if (fCommand)

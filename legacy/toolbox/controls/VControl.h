@@ -45,6 +45,8 @@ class VControl : public VView {
   virtual void SetActive(bool flag, sLONG mode);
 
  protected:
+  // The command's value made a 32-bit integer, converted from the one it had.
+  void EnsureLongCommandValue();
   // Draws the control at once through the painter (the begin and end hooks around Draw).
   void DrawNow(VPainter& painter);
   // Tracking loops: the pointer in the control's coordinates is inside it.

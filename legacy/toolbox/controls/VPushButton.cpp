@@ -40,6 +40,16 @@ VPushButton::VPushButton(VView* parent, VPainter* painter, VResourceFile* file, 
   if (file && number != 0) ReadResource(painter, file, number, command);
 }
 
+void VPushButton::TakeTitle(const VString& title, VPainter* painter, sLONG& width, sLONG& height) {
+  if (title.GetLength() == 0) return;
+  SetTitle(title);
+  if (!painter) return;
+  // Measured in font kind 2 whatever the second font says.
+  painter->SetThemeFont(2);
+  width += sLONG(painter->GetStringWidth(title)) + 16;
+  height = std::max<sLONG>(height, painter->GetLineHeight() + 4);
+}
+
 VPushButton::VPushButton(VView* parent, VPainter* painter, VIcon* icon, const VString& title, sLONG command)
     : VControl(parent, command), fIcon(icon), fOwnsIcons(icon != nullptr), fHoverLook(HoverLookByDefault()) {
   sLONG width = 0, height = 0;
@@ -47,14 +57,7 @@ VPushButton::VPushButton(VView* parent, VPainter* painter, VIcon* icon, const VS
     width = icon->GetWidth() + 4;
     height = icon->GetHeight() + 4;
   }
-  if (title.GetLength() > 0) {
-    SetTitle(title);
-    if (painter) {
-      painter->SetThemeFont(2);
-      width += sLONG(painter->GetStringWidth(title)) + 16;
-      height = std::max<sLONG>(height, painter->GetLineHeight() + 4);
-    }
-  }
+  TakeTitle(title, painter, width, height);
   SetPosition(0, 0, 0);
   SetSize(width ? width : 16, height ? height : 16, 0);
 }
@@ -108,15 +111,7 @@ void VPushButton::ReadResource(VPainter* painter, VResourceFile* file, sWORD num
   }
   VStr<255> title;
   record.Title(title, 20, 32);
-  if (title.GetLength() > 0) {
-    SetTitle(title);
-    if (painter) {
-      // Measured in font kind 2 whatever the second font says.
-      painter->SetThemeFont(2);
-      width += sLONG(painter->GetStringWidth(title)) + 16;
-      height = std::max<sLONG>(height, painter->GetLineHeight() + 4);
-    }
-  }
+  TakeTitle(title, painter, width, height);
   width = std::max(width, record.Long(12));
   height = std::max(height, record.Long(16));
   SetPosition(record.Long(4), record.Long(8), 1);
@@ -266,14 +261,7 @@ void VPushButton::CopyFrom(VView* newParent, const VControl& source, VPainter* p
   fOwnsIcons = false;
 }
 
-void VPushButton::EnsureCommandValue() {
-  if (!fCommand) return;
-  VValue* value = fCommand->GetValue();
-  if (value && value->GetValueKind() == kValueLong) return;
-  auto* converted = new VLong(0);
-  if (value) converted->FromValue(*value);
-  fCommand->SetValue(this, converted, true, 1);
-}
+void VPushButton::EnsureCommandValue() { EnsureLongCommandValue(); }
 
 void VPushButton::ShowState(sLONG value) {
   if (fCommand && fCommand->GetValue()) fCommand->GetValue()->FromLong(value);

@@ -71,6 +71,11 @@ class VPushButton : public VControl {
   VIcon* fIconOn = nullptr;
   VIcon* fIconMixed = nullptr;
   VIcon* fIconDisabled = nullptr;
+
+ private:
+  // A title not empty becomes the button's, widening it (and heightening it to a line) when a
+  // painter measures it.
+  void TakeTitle(const VString& title, VPainter* painter, sLONG& width, sLONG& height);
 };
 
 class VSwitchButton : public VPushButton {

@@ -9,6 +9,7 @@
 
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -16,7 +17,9 @@
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VTextJoin.h"
+#include "platform/winsys/VX11WindowServer.h"
 
 using namespace oldbox;
 
@@ -174,3 +177,26 @@ StHostBlockCompression::StHostBlockCompression() : fBefore(VEngine::GetCallbackE
 
 StHostBlockCompression::~StHostBlockCompression() { VEngine::SetCallbackEntry(fBefore); }
 
+X11ToolboxTest::~X11ToolboxTest() = default;
+
+void X11ToolboxTest::SetUp() {
+  ToolboxTest::SetUp();
+  const char* enabled = std::getenv("QZ_X11_TESTS");
+  if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
+  std::string problem;
+  fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_TRUE(fDisplay) << problem;
+  nexa::SetWindowServer(fDisplay.get());
+  CreateLookHandlers();
+}
+
+void X11ToolboxTest::TearDown() {
+  if (fDisplay) {
+    CloseOwnWindows();
+    nexa::VWindowMgr::Get()->CloseAll();
+    nexa::SetWindowServer(nullptr);
+    fDisplay.reset();
+    DeleteLookHandlers();
+  }
+  ToolboxTest::TearDown();
+}

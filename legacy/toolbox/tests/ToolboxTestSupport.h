@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,10 @@ class FakeResourceFile : private FakeResourceBlock, public oldbox::VMemResFile {
   void Put(oldbox::uLONG type, oldbox::sWORD number, const std::string& data);
 };
 
+namespace nexa {
+class VX11WindowServer;
+}
+
 class ToolboxTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -50,6 +55,19 @@ class GraphicsToolboxTest : public ToolboxTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+};
+
+// A toolbox test on the private X server (QZ_X11_TESTS=1; skipped without it), with the looks'
+// handlers for its length.
+class X11ToolboxTest : public ToolboxTest {
+ protected:
+  ~X11ToolboxTest() override;
+  void SetUp() override;
+  void TearDown() override;
+  // What the test made on the server, closed before the windows and the server go.
+  virtual void CloseOwnWindows() {}
+
+  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
 };
 
 // A window server installed for the length of a scope; the previous one comes back however the

@@ -927,27 +927,8 @@ nexa::VDrawSurface* PlayGrid(nexa::IWindowServer& server, const std::function<bo
   return nexa::VDrawSurface::CreateCopy(*host.GetBackSurface());
 }
 
-class X11GridTest : public ToolboxTest {
+class X11GridTest : public X11ToolboxTest {
  protected:
-  void SetUp() override {
-    ToolboxTest::SetUp();
-    const char* enabled = std::getenv("QZ_X11_TESTS");
-    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
-    std::string problem;
-    fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
-    ASSERT_TRUE(fDisplay) << problem;
-    nexa::SetWindowServer(fDisplay.get());
-    CreateLookHandlers();
-  }
-  void TearDown() override {
-    if (fDisplay) {
-      nexa::VWindowMgr::Get()->CloseAll();
-      nexa::SetWindowServer(nullptr);
-      fDisplay.reset();
-      DeleteLookHandlers();
-    }
-    ToolboxTest::TearDown();
-  }
   bool PumpUntil(const std::function<bool()>& done, int milliseconds = 4000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {
@@ -957,7 +938,6 @@ class X11GridTest : public ToolboxTest {
     }
     return true;
   }
-  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
 };
 
 }  // namespace

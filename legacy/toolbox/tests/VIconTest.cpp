@@ -216,24 +216,23 @@ TEST_F(IconTest, PixelMapsBecomeDibsWithTheirColours) {
   rgb.pixelSize = 32;
   rgb.componentCount = 3;
   rgb.componentSize = 8;
-  dib = painter.DibFromMacPixMap(rgb);
-  ASSERT_NE(dib, nullptr);
-  EXPECT_EQ(PixelOf(dib, 0, 0), kRed);
-  EXPECT_EQ(PixelOf(dib, 1, 0), kBlue);
-  EXPECT_EQ(PixelOf(dib, 2, 0), RGB(10, 20, 30));
-  win32::DeleteObject(dib);
+  // Red, blue and (10, 20, 30), however the row is stored.
+  auto expectThreePixels = [&](const char* stored) {
+    win32::HBITMAP three = painter.DibFromMacPixMap(rgb);
+    ASSERT_NE(three, nullptr) << stored;
+    EXPECT_EQ(PixelOf(three, 0, 0), kRed) << stored;
+    EXPECT_EQ(PixelOf(three, 1, 0), kBlue) << stored;
+    EXPECT_EQ(PixelOf(three, 2, 0), RGB(10, 20, 30)) << stored;
+    win32::DeleteObject(three);
+  };
+  expectThreePixels("direct");
   // Planes packed behind a one-byte length: red 255 0 10, green 0 0 20, blue 0 255 30.
   const uBYTE planes[] = {10, 8, 255, 0, 10, 0, 0, 20, 0, 255, 30};
   rgb.bits = planes;
   rgb.size = sizeof planes;
   rgb.packType = 4;
   rgb.rowBytes = 0x8000 | 12;
-  dib = painter.DibFromMacPixMap(rgb);
-  ASSERT_NE(dib, nullptr);
-  EXPECT_EQ(PixelOf(dib, 0, 0), kRed);
-  EXPECT_EQ(PixelOf(dib, 1, 0), kBlue);
-  EXPECT_EQ(PixelOf(dib, 2, 0), RGB(10, 20, 30));
-  win32::DeleteObject(dib);
+  expectThreePixels("planes");
   // A packed row longer than the bytes leaves the row as it was, read no further.
   rgb.size = 5;
   dib = painter.DibFromMacPixMap(rgb);

@@ -1426,28 +1426,9 @@ TEST_F(HostedWindowTest, TextDraggedToTheOtherFrameIsDroppedThere) {
 
 namespace {
 
-class X11HostedTest : public ToolboxTest {
+class X11HostedTest : public X11ToolboxTest {
  protected:
-  void SetUp() override {
-    ToolboxTest::SetUp();
-    const char* enabled = std::getenv("QZ_X11_TESTS");
-    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
-    std::string problem;
-    fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
-    ASSERT_TRUE(fDisplay) << problem;
-    nexa::SetWindowServer(fDisplay.get());
-    CreateLookHandlers();
-  }
-  void TearDown() override {
-    if (fDisplay) {
-      delete fWindow;
-      nexa::VWindowMgr::Get()->CloseAll();
-      nexa::SetWindowServer(nullptr);
-      fDisplay.reset();
-      DeleteLookHandlers();
-    }
-    ToolboxTest::TearDown();
-  }
+  void CloseOwnWindows() override { delete fWindow; }
   // Events in until the condition holds or the time runs out.
   bool PumpUntil(const std::function<bool()>& done, int milliseconds = 3000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -1461,7 +1442,6 @@ class X11HostedTest : public ToolboxTest {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
   VWindow* fWindow = nullptr;
 };
 

@@ -1459,16 +1459,8 @@ sLONG NativeTextEdit::HandleKey(const VKeyEventRecord& event) {
     if (VIntlMgr* intl = GetDefaultIntlMgr()) converted = intl->MacCharToUni(code);
   }
   IEngineDelegate* delegate = VEngine::GetEngineDelegate();
-  void* native = nullptr;
   VNativeMessage first, second;
-  uBYTE flag = 0;
-  if (delegate) delegate->GetCurrentNativeEvent(&native, &first, &second, &flag);
-  // Only the messages our control window posted are replayed; an event that came another way
-  // carries the toolbox's record alone.
-  if (native && (!controlWindow || uint32_t(first.fWindow) != win32::GetWindowId(controlWindow))) {
-    delegate->ReleaseNativeEvent(native);
-    native = nullptr;
-  }
+  void* native = OwnNativeEvent(delegate, first, second);
   const bool keyDown = native && (first.fMessage == sLONG(WM_KEYDOWN) || first.fMessage == sLONG(WM_SYSKEYDOWN));
   const bool charMessage = native && (second.fMessage == sLONG(WM_CHAR) || second.fMessage == sLONG(WM_SYSCHAR));
   if (native && (keyDown || charMessage)) {
@@ -1510,17 +1502,24 @@ sLONG NativeTextEdit::HandleKey(const VKeyEventRecord& event) {
   return 0;
 }
 
-sLONG NativeTextEdit::HandleMouse(const VKeyEventRecord& event) {
-  if (event.fWhat != 1 && event.fWhat != 2) return event.fWhat;
-  IEngineDelegate* delegate = VEngine::GetEngineDelegate();
+void* NativeTextEdit::OwnNativeEvent(IEngineDelegate* delegate, VNativeMessage& first, VNativeMessage& second) const {
   void* native = nullptr;
-  VNativeMessage first, second;
   uBYTE flag = 0;
   if (delegate) delegate->GetCurrentNativeEvent(&native, &first, &second, &flag);
+  // Only the messages our control window posted are replayed; an event that came another way
+  // carries the toolbox's record alone.
   if (native && (!controlWindow || uint32_t(first.fWindow) != win32::GetWindowId(controlWindow))) {
     delegate->ReleaseNativeEvent(native);
     native = nullptr;
   }
+  return native;
+}
+
+sLONG NativeTextEdit::HandleMouse(const VKeyEventRecord& event) {
+  if (event.fWhat != 1 && event.fWhat != 2) return event.fWhat;
+  IEngineDelegate* delegate = VEngine::GetEngineDelegate();
+  VNativeMessage first, second;
+  void* native = OwnNativeEvent(delegate, first, second);
   bool sent = false;
   if (native) {
     for (const VNativeMessage* m : {&first, &second}) {

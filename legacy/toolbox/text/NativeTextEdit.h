@@ -13,9 +13,11 @@
 
 namespace oldbox {
 
+class IEngineDelegate;
 class VFrameTextEdit;
 class VPoint;
 class VString;
+struct VNativeMessage;
 
 struct NativeTextEditSettings {
   uLONG style = 0;
@@ -239,6 +241,9 @@ class NativeTextEdit : public VObject {
   uBYTE replayClickCount = 1;
 
  private:
+  // The native event being handled, when our control window posted it (to be released by the
+  // caller through the delegate); null otherwise.
+  void* OwnNativeEvent(IEngineDelegate* delegate, VNativeMessage& first, VNativeMessage& second) const;
   void CreateControlWindow(const win32::RECT& rect, sLONG a, sLONG b);
   void UpdateWindowRegion(bool force);
   bool PostToHost(const win32::MSG& message);

@@ -122,15 +122,19 @@ bool VView::DispatchClick(VClic& click) {
   return VFrame::DispatchClick(click);
 }
 
-void VView::DispatchWheel(VClic& click) {
+bool VView::DispatchWheelToChild(VClic& click) {
   for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
     VFrame* child = *it;
     if (!child->IsVisible() || !child->ContainsInParent(click.GetX(), click.GetY())) continue;
     click.Offset(-child->GetX(), -child->GetY());
     child->DispatchWheel(click);
-    return;
+    return true;
   }
-  MouseWheel(click);
+  return false;
+}
+
+void VView::DispatchWheel(VClic& click) {
+  if (!DispatchWheelToChild(click)) MouseWheel(click);
 }
 
 void VView::SetHidden(bool flag) {

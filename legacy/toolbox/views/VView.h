@@ -40,6 +40,8 @@ class VView : public VFrame {
   const std::vector<VFrame*>& GetChildren() const { return fChildren; }
 
  protected:
+  // To the topmost visible child under the wheel, in its coordinates; whether there was one.
+  bool DispatchWheelToChild(VClic& click);
   // Draws the visible children, each at its place and in the look its parent draws with.
   void UpdateChildren(VPainter& painter, sWORD look);
   // The children after the frame, visible, subtracted from the region (window coordinates).

@@ -376,15 +376,7 @@ bool VWindow::DispatchClick(VClic& click) {
   return VView::DispatchClick(click);
 }
 
-void VWindow::DispatchWheel(VClic& click) {
-  for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
-    VFrame* child = *it;
-    if (!child->IsVisible() || !child->ContainsInParent(click.GetX(), click.GetY())) continue;
-    click.Offset(-child->GetX(), -child->GetY());
-    child->DispatchWheel(click);
-    return;
-  }
-}
+void VWindow::DispatchWheel(VClic& click) { DispatchWheelToChild(click); }
 
 void VWindow::TrackMouseOver(VClic& click) {
   // The button is asked last: asking takes a press that came and went since the last question.
