@@ -114,18 +114,24 @@ struct TestFrame : IFFClientFrame {
   }
 };
 
-}  // namespace
-
-TEST(IFFFile, WrittenFileMatchesItsLayoutAndReadsBothByteOrders) {
-  MemoryFile out;
-  IFFGroupContext top, form;
-  ASSERT_EQ(IFFOpenWrite(out.file, &top, kIFFSizeUnknown), 0);
+// The sample's group written into the file's top group, up to its end: a chunk of a word and a
+// long, written a value at a time, and an odd chunk written whole.
+void WriteSampleForm(IFFGroupContext& top, IFFGroupContext& form) {
   ASSERT_EQ(IFFStartWriteGroup(&top, kIFF_FORM, kIFFSizeUnknown, IFFTag('T', 'E', 'S', 'T'), &form), 0);
   ASSERT_EQ(IFFPutChunkHeader(&form, IFFTag('N', 'u', 'm', 's'), kIFFSizeUnknown), 0);
   ASSERT_EQ(IFFWriteWord(&form, 0x1234), 0);
   ASSERT_EQ(IFFWriteLong(&form, sLONG(0x89ABCDEF)), 0);
   ASSERT_EQ(IFFPutChunkEnd(&form), 0);
   ASSERT_EQ(IFFPutChunk(&form, IFFTag('O', 'd', 'd', ' '), 5, "abcde"), 0);
+}
+
+}  // namespace
+
+TEST(IFFFile, WrittenFileMatchesItsLayoutAndReadsBothByteOrders) {
+  MemoryFile out;
+  IFFGroupContext top, form;
+  ASSERT_EQ(IFFOpenWrite(out.file, &top, kIFFSizeUnknown), 0);
+  ASSERT_NO_FATAL_FAILURE(WriteSampleForm(top, form));
   ASSERT_EQ(form.position % 2, 0) << "the next chunk starts at an even offset";
   ASSERT_EQ(IFFEndWriteGroup(&form), 0);
   Bytes written = out.Close();
@@ -147,12 +153,7 @@ TEST(IFFFile, WriterInTheOtherOrderGivesTheCanonicalFile) {
   IFFGroupContext top, form;
   ASSERT_EQ(IFFOpenWrite(out.file, &top, kIFFSizeUnknown), 0);
   IFFSetOtherByteOrder(&top);
-  ASSERT_EQ(IFFStartWriteGroup(&top, kIFF_FORM, kIFFSizeUnknown, IFFTag('T', 'E', 'S', 'T'), &form), 0);
-  ASSERT_EQ(IFFPutChunkHeader(&form, IFFTag('N', 'u', 'm', 's'), kIFFSizeUnknown), 0);
-  ASSERT_EQ(IFFWriteWord(&form, 0x1234), 0);
-  ASSERT_EQ(IFFWriteLong(&form, sLONG(0x89ABCDEF)), 0);
-  ASSERT_EQ(IFFPutChunkEnd(&form), 0);
-  ASSERT_EQ(IFFPutChunk(&form, IFFTag('O', 'd', 'd', ' '), 5, "abcde"), 0);
+  ASSERT_NO_FATAL_FAILURE(WriteSampleForm(top, form));
   ASSERT_EQ(IFFEndWriteGroup(&form), 0);
   EXPECT_EQ(out.Close(), SampleFile(true));
 }
