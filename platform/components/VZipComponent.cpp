@@ -19,6 +19,16 @@ constexpr size_t kBlockSize = 64 * 1024;
 // zlib counts its input in 32-bit units; larger inputs go in slices.
 constexpr sLONG8 kMaxSlice = 1 << 30;
 
+// Once the stream has used up its input: the next slice of what is left.
+void FeedSlice(z_stream& stream, const Bytef*& next, sLONG8& left) {
+  if (stream.avail_in != 0 || left <= 0) return;
+  sLONG8 slice = std::min(left, kMaxSlice);
+  stream.next_in = const_cast<Bytef*>(next);
+  stream.avail_in = uInt(slice);
+  next += slice;
+  left -= slice;
+}
+
 class VZipComponent final : public CZipComponent {
  public:
   VError CompressMemory(const void* bytes, sLONG8 size, sLONG level, VStream* out) override {
@@ -47,13 +57,7 @@ class VZipComponent final : public CZipComponent {
     VError err = VE_OK;
     int status = Z_OK;
     while (err == VE_OK && status != Z_STREAM_END) {
-      if (stream.avail_in == 0 && left > 0) {
-        sLONG8 slice = std::min(left, kMaxSlice);
-        stream.next_in = const_cast<Bytef*>(next);
-        stream.avail_in = uInt(slice);
-        next += slice;
-        left -= slice;
-      }
+      FeedSlice(stream, next, left);
       stream.next_out = block.data();
       stream.avail_out = uInt(block.size());
       status = deflate(&stream, left > 0 || stream.avail_in > 0 ? Z_NO_FLUSH : Z_FINISH);
@@ -84,13 +88,7 @@ class VZipComponent final : public CZipComponent {
     VError err = VE_OK;
     bool inMember = true;
     while (err == VE_OK) {
-      if (stream.avail_in == 0 && left > 0) {
-        sLONG8 slice = std::min(left, kMaxSlice);
-        stream.next_in = const_cast<Bytef*>(next);
-        stream.avail_in = uInt(slice);
-        next += slice;
-        left -= slice;
-      }
+      FeedSlice(stream, next, left);
       if (!inMember) {
         if (stream.avail_in == 0) break;  // every member read
         if (inflateReset(&stream) != Z_OK) {

@@ -242,16 +242,20 @@ void VCairoGraphicContext::EndPaint() {
   cairo_new_path(fCairo);
 }
 
-void VCairoGraphicContext::FillPath() {
-  if (fRole == kComputing) {
-    cairo_new_path(fCairo);
-    return;
-  }
+void VCairoGraphicContext::BeginPaintWithPath() {
   cairo_path_t* path = cairo_copy_path(fCairo);
   cairo_new_path(fCairo);
   BeginPaint();
   cairo_append_path(fCairo, path);
   cairo_path_destroy(path);
+}
+
+void VCairoGraphicContext::FillPath() {
+  if (fRole == kComputing) {
+    cairo_new_path(fCairo);
+    return;
+  }
+  BeginPaintWithPath();
   cairo_set_fill_rule(fCairo, fState.fillRule == FILLRULE_EVENODD ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_pattern_t* pattern = fState.fillPattern ? fState.fillPattern->CreateCairoPattern(fState.fillColor) : nullptr;
   if (fState.fillPattern && fState.fillPattern->GetPatternStyle() == PAT_FILL_EMPTY && !pattern) {
@@ -296,11 +300,7 @@ void VCairoGraphicContext::StrokePath() {
     cairo_new_path(fCairo);
     return;
   }
-  cairo_path_t* path = cairo_copy_path(fCairo);
-  cairo_new_path(fCairo);
-  BeginPaint();
-  cairo_append_path(fCairo, path);
-  cairo_path_destroy(path);
+  BeginPaintWithPath();
   ApplyStroke();
   cairo_stroke(fCairo);
   EndPaint();

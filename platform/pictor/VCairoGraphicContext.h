@@ -123,6 +123,8 @@ class VCairoGraphicContext : public VGraphicContext {
   void FillPath();
   void StrokePath();
   void BeginPaint();
+  // BeginPaint, with the path built so far set aside meanwhile and put back after it.
+  void BeginPaintWithPath();
   void EndPaint();
   void ApplyStroke();
   void ShowLayout(VTextLayout* layout, const VPoint& topLeft, const VRect* clip);
