@@ -302,19 +302,25 @@ bool ASOAPWizardDelegate::GenerateProxyMethod(const SOAPProxyRequest& request, s
   text += ProxyCommand(778) + "(" + Quoted(request.fMethodURL) + ";" + action + ";" + Quoted(request.fOperationName) +
           ";" + Quoted(request.fNamespace) + ";" + ProxyCallMode(mode) + ")\r\r";
 
-  if (outCount) text += "If(OK=1)\r";
-  if (document) {
-    text += ProxyCall(604, {"$blob"}) + ProxyCall(293, {"16", "$resRoot"}) + ProxyCall(293, {"16", "$resSubElem"});
-    text += ProxyCall(779, {"$blob", Quoted("XMLOut"), "*"}) + "$resRoot:=" + ProxyCall(720, {"$blob"});
+  // Each result row (i among all rows, j among the results) and the variable it is read into: the
+  // method's result for the first one when it has one and it is no array.
+  auto forEachResult = [&](auto read) {
     for (size_t i = 0, j = 0; i < n; ++i) {
       const SOAPProxyRow& row = request.fRows[i];
       if (!isOut(row)) continue;
       ++j;
       const std::string variable = prefix + "ret" + std::to_string(j);
-      const std::string target = isArray(row) ? variable : (hasResultRow && i == firstOut ? "$0" : variable);
+      read(i, j, row, isArray(row) ? variable : (hasResultRow && i == firstOut ? "$0" : variable));
+    }
+  };
+  if (outCount) text += "If(OK=1)\r";
+  if (document) {
+    text += ProxyCall(604, {"$blob"}) + ProxyCall(293, {"16", "$resRoot"}) + ProxyCall(293, {"16", "$resSubElem"});
+    text += ProxyCall(779, {"$blob", Quoted("XMLOut"), "*"}) + "$resRoot:=" + ProxyCall(720, {"$blob"});
+    forEachResult([&](size_t, size_t j, const SOAPProxyRow& row, const std::string& target) {
       text += DocumentResultText(row.fName, target, isArray(row) ? ProxyDeclaration(ArrayItemType(row.fType)) : 0,
                                  "$resItem" + std::to_string(j));
-    }
+    });
     text += ProxyCall(722, {"$resRoot"}) + "\n";
   } else {
     for (const SOAPProxyRow& row : request.fRows)
@@ -322,18 +328,13 @@ bool ASOAPWizardDelegate::GenerateProxyMethod(const SOAPProxyRequest& request, s
         text += ProxyCall(284, {"$resText"});
         break;
       }
-    for (size_t i = 0, j = 0; i < n; ++i) {
-      const SOAPProxyRow& row = request.fRows[i];
-      if (!isOut(row)) continue;
-      ++j;
-      const std::string variable = prefix + "ret" + std::to_string(j);
-      const std::string target = isArray(row) ? variable : (hasResultRow && i == firstOut ? "$0" : variable);
+    forEachResult([&](size_t i, size_t, const SOAPProxyRow& row, const std::string& target) {
       // A base64Binary result is read as its text, whatever type the answer names, and decoded.
       const bool binary = ProxyEqual(row.fType, "base64Binary");
       text += ProxyCommand(779) + "(" + (binary ? "$resText" : target) + ";" + Quoted(row.fName);
       text += i == n - 1 ? ";*) // the last result frees the answer\r" : ")\r";
       if (binary) text += ProxyCall(896, {"$resText", target});
-    }
+    });
   }
   if (outCount) text += "End if\r";
   if (document) text += "\n" + ProxyCall(722, {"$root"}) + "\n";
