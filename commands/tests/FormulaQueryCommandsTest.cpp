@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/ExpressionParameter.h"
+#include "commands/tests/MethodAnswers.h"
 #include "commands/tests/RecordFixtures.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -40,11 +41,7 @@ class FormulaQueryCommandsTest : public ::testing::Test {
     for (double total : {2.0, 4.0, 9.0}) ASSERT_TRUE(AddNumericRecord(db, kInvoice, {{kTotal, total}}));
     db.Table(kInvoice)->SelectAllRecords(0);
   }
-  double Run(const std::string& text) {
-    double error = db.Run(text);
-    EXPECT_NE(error, -1) << db.ParseErrors();
-    return error;
-  }
+  double Run(const std::string& text) { return RunMethod(db, text); }
   nexa::sLONG Selected() { return db.Table(kInvoice)->GetSelectionCount(); }
   VQuerySettings& Settings() { return db.BaseContext()->GetDefaultQuerySettings(); }
   // [Invoice] as the entry of a table named in the line (field 0), or of one of its fields.

@@ -9,6 +9,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/taskuser.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/MethodAnswers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
@@ -53,11 +54,7 @@ class RecordCommands : public ::testing::Test {
   }
   void SetName(const char* name) { Person()->GetCurrentRecord()->SetFieldText(kRecordName, VString(name)); }
   // Runs the method and answers the error it raised (0 for none).
-  double Run(const std::string& text) {
-    double error = db.Run(text);
-    EXPECT_NE(error, -1) << text << ": " << db.ParseErrors();
-    return error;
-  }
+  double Run(const std::string& text) { return RunMethod(db, text); }
   void AddPeople(const std::vector<const char*>& names) {
     for (const char* name : names) {
       ASSERT_EQ(Run("Create record([Person])"), 0);

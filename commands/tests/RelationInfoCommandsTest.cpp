@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/base/taskuser.h"
+#include "commands/tests/MethodAnswers.h"
 #include "commands/tests/RecordFixtures.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
@@ -36,11 +37,7 @@ constexpr nexa::sLONG kCustomer = 1, kCode = 2;
 class RelationInfoCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(db.IsOpen()) << db.Problems(); }
-  double Run(const std::string& text) {
-    double error = db.Run(text);
-    EXPECT_NE(error, -1) << db.ParseErrors();
-    return error;
-  }
+  double Run(const std::string& text) { return RunMethod(db, text); }
   void SetOK(bool flag) { db.LanguageContext()->SetOK(flag); }
   DatabaseCommandRunner db{kRelationInfoCommandsShop};
 };

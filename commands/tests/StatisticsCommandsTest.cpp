@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/tests/MethodAnswers.h"
 #include "commands/tests/RecordFixtures.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -32,11 +33,7 @@ class StatisticsCommandsTest : public ::testing::Test {
   }
   // OK as a command would leave it, before a run that should change it.
   void SetOK(bool flag) { db.LanguageContext()->SetOK(flag); }
-  double Run(const std::string& text) {
-    double error = db.Run(text);
-    EXPECT_NE(error, -1) << db.ParseErrors();
-    return error;
-  }
+  double Run(const std::string& text) { return RunMethod(db, text); }
   DatabaseCommandRunner db{kStatisticsCommandsShop};
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/base/taskuser.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/MethodAnswers.h"
 #include "database/BridgeErrors.h"
 #include "database/VBQzTriggerManager.h"
 #include "database/VDBBaseContext.h"
@@ -51,11 +52,7 @@ constexpr nexa::VError kTriggerRefused7 = nexa::MakeVError(kQzRuntimeComponent, 
 class TriggerCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(db.IsOpen()) << db.Problems(); }
-  double Run(const std::string& text) {
-    double error = db.Run(text);
-    EXPECT_NE(error, -1) << db.ParseErrors();
-    return error;
-  }
+  double Run(const std::string& text) { return RunMethod(db, text); }
   double Total(nexa::sLONG number) {
     // What the data file holds: a refused record stays current, as it was typed, until unloaded.
     Run("Unload record([Invoice])\rQuery([Invoice];[Invoice]number;=;" + std::to_string(number) +

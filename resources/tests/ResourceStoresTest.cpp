@@ -63,6 +63,17 @@ VRefPtr<CPseudoResFile> OpenFile(const std::string& path, bool readOnly, sWORD* 
   return err == 0 ? file : nullptr;
 }
 
+// A native-order file of one text resource, "abc" of id 1: its bytes, none when it could not be
+// made.
+std::vector<uBYTE> WriteOneTextFile(const std::string& path) {
+  if (CPseudoResFile::CreateFile(path, true) != 0) return {};
+  auto file = OpenFile(path, false);
+  if (!file) return {};
+  file->WriteResource(kText, 1, "abc", 3);
+  file->Close(true);
+  return ReadAll(path);
+}
+
 // --- the chain ---
 
 TEST(PseudoResourceManager, EmptyChainAnswers) {
@@ -304,13 +315,8 @@ TEST(PseudoResourceFile, TheMapMovesOnlyWhenItOutgrowsItsKilobytes) {
 TEST(PseudoResourceFile, MapCountsAreCheckedAgainstTheBytes) {
   TempDir dir;
   const std::string path = dir.File("m.res");
-  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
-  {
-    auto file = OpenFile(path, false);
-    file->WriteResource(kText, 1, "abc", 3);
-    file->Close(true);
-  }
-  const std::vector<uBYTE> good = ReadAll(path);
+  const std::vector<uBYTE> good = WriteOneTextFile(path);
+  ASSERT_FALSE(good.empty());
   uLONG mapAt;
   std::memcpy(&mapAt, &good[8], 4);
   struct Case {
@@ -342,13 +348,8 @@ TEST(PseudoResourceFile, MapCountsAreCheckedAgainstTheBytes) {
 TEST(PseudoResourceFile, EntriesOutsideTheFileAreNeitherReadNorFreed) {
   TempDir dir;
   const std::string path = dir.File("e.res");
-  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
-  {
-    auto file = OpenFile(path, false);
-    file->WriteResource(kText, 1, "abc", 3);
-    file->Close(true);
-  }
-  const std::vector<uBYTE> good = ReadAll(path);
+  const std::vector<uBYTE> good = WriteOneTextFile(path);
+  ASSERT_FALSE(good.empty());
   uLONG mapAt;
   std::memcpy(&mapAt, &good[8], 4);
   const size_t entry = mapAt + 8;  // after the type count, the entry count and the type

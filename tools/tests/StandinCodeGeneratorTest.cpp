@@ -630,6 +630,12 @@ nexa::sLONG GenTestWhereCommand(CompiledProcessFrame* frame, nexa::sLONG, nexa::
   return 0;
 }
 
+// The stand-in command above in the frame's first slot, and the texts' release.
+void AddWhereCommand(GenTestFrame& frame) {
+  frame.slots[0] = reinterpret_cast<void*>(&GenTestWhereCommand);
+  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+}
+
 }  // namespace
 
 // Without range checking too, a command (or method) called names the method and the line it is
@@ -659,8 +665,7 @@ TEST(StandinCodeGenerator, CallsNameTheirMethodAndLineWithoutRangeChecking) {
     ASSERT_TRUE(built);
     GenTestCode& code = *built;
     GenTestFrame frame;
-    frame.slots[0] = reinterpret_cast<void*>(&GenTestWhereCommand);
-    frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+    AddWhereCommand(frame);
     GenTestTextArea area(frame, texts);
     const uint8_t caller[8] = {9, 0, 0, 0, 0, 0};
     frame.frame.currentMethod = caller;
@@ -801,8 +806,7 @@ TEST(StandinCodeGenerator, ConditionsNameTheLinesTheInterpreterReadsThemAt) {
     ASSERT_TRUE(built);
     GenTestCode& code = *built;
     GenTestFrame frame;
-    frame.slots[0] = reinterpret_cast<void*>(&GenTestWhereCommand);
-    frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+    AddWhereCommand(frame);
     GenTestTextArea area(frame, texts);
     gGenSeen.clear();
     ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};

@@ -69,13 +69,11 @@ const char* kPeopleStructure = R"(<base name="People" uuid="5A1E0C0DE00000000000
   <table name="Company"><field name="title" type="10" limiting_length="40"/></table>
 </base>)";
 
-class FormWizardGenerate : public ::testing::Test {
+class FormWizardGenerate : public WizardDatabaseTest {
  protected:
-  static void SetUpTestSuite() { InstallFormListServices(); }
+  FormWizardGenerate() : WizardDatabaseTest(kPeopleStructure) {}
   void SetUp() override {
-    ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    ASSERT_TRUE(records.Open());
-    person = db.Database()->GetTableProxy(db.TableNumber("Person"));
+    person = OpenTable("Person");
     ASSERT_TRUE(person);
     auto group = std::make_unique<AFieldGroup>(person);
     for (sLONG f = 1; f <= 12; ++f) group->Append(0, f);
@@ -95,8 +93,6 @@ class FormWizardGenerate : public ::testing::Test {
     return all;
   }
 
-  DatabaseCommandRunner db{kPeopleStructure};
-  WizardTestRecords records;
   VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
   VDBQzTableProxy* person = nullptr;
   AFieldGroupArray groups;

@@ -27,14 +27,12 @@ const char* kPickerStructure = R"(<base name="Picker" uuid="5A1E0C0DE00000000000
   <table name="Company"><field name="title" type="10" limiting_length="40"/></table>
 </base>)";
 
-class FormWizardPicker : public ::testing::Test {
+class FormWizardPicker : public WizardDatabaseTest {
  protected:
-  static void SetUpTestSuite() { InstallFormListServices(); }
+  FormWizardPicker() : WizardDatabaseTest(kPickerStructure) {}
   void SetUp() override {
-    ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    ASSERT_TRUE(records.Open());
-    person = db.Database()->GetTableProxy(db.TableNumber("Person"));
-    company = db.Database()->GetTableProxy(db.TableNumber("Company"));
+    person = OpenTable("Person");
+    company = OpenTable("Company");
     ASSERT_TRUE(person && company);
     // The available list as the dialog fills it for fields of the table and its related tables:
     // the table's fields, then a node of the other table's.
@@ -68,8 +66,6 @@ class FormWizardPicker : public ::testing::Test {
     return ApplyPickerButton(VString(name), *available, *chosen, person, groups);
   }
 
-  DatabaseCommandRunner db{kPickerStructure};
-  WizardTestRecords records;
   VDBQzTableProxy* person = nullptr;
   VDBQzTableProxy* company = nullptr;
   VTree* available = new VTree;

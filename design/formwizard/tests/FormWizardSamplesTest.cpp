@@ -46,14 +46,12 @@ const char* kSamplesStructure = R"(<base name="Samples" uuid="5A1E0C0DE000000000
   <index kind="regular"><field_ref name="member"><table_ref name="Person"/></field_ref></index>
 </base>)";
 
-class FormWizardSamples : public ::testing::Test {
+class FormWizardSamples : public WizardDatabaseTest {
  protected:
-  static void SetUpTestSuite() { InstallFormListServices(); }
+  FormWizardSamples() : WizardDatabaseTest(kSamplesStructure) {}
   void SetUp() override {
-    ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    ASSERT_TRUE(records.Open());
-    person = db.Database()->GetTableProxy(db.TableNumber("Person"));
-    company = db.Database()->GetTableProxy(db.TableNumber("Company"));
+    person = OpenTable("Person");
+    company = OpenTable("Company");
     ASSERT_TRUE(person && company);
     auto group = std::make_unique<AFieldGroup>(person);
     for (sLONG f = 1; f <= 6; ++f) group->Append(0, f);
@@ -80,8 +78,6 @@ class FormWizardSamples : public ::testing::Test {
     return styles;
   }
 
-  DatabaseCommandRunner db{kSamplesStructure};
-  WizardTestRecords records;
   VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
   VDBQzTableProxy* person = nullptr;
   VDBQzTableProxy* company = nullptr;

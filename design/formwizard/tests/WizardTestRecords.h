@@ -40,8 +40,11 @@ class WizardDatabaseTest : public ::testing::Test {
   // The table of that name, once the database and the records are there (null otherwise, the
   // failure recorded).
   VDBQzTableProxy* OpenTable(const char* name) {
-    EXPECT_TRUE(db.IsOpen()) << db.Problems();
-    EXPECT_TRUE(records.Open());
+    if (!fRecordsOpen) {
+      EXPECT_TRUE(db.IsOpen()) << db.Problems();
+      fRecordsOpen = records.Open();
+      EXPECT_TRUE(fRecordsOpen);
+    }
     VDBQzTableProxy* table = db.IsOpen() ? db.Database()->GetTableProxy(db.TableNumber(name)) : nullptr;
     EXPECT_TRUE(table) << name;
     return table;
@@ -49,4 +52,7 @@ class WizardDatabaseTest : public ::testing::Test {
 
   DatabaseCommandRunner db;
   WizardTestRecords records;
+
+ private:
+  bool fRecordsOpen = false;
 };

@@ -111,6 +111,13 @@ sLONG ChoiceListOf(VQzDatabase* database, sLONG key, sLONG setTo = -2) {
   return found;
 }
 
+// The list saved as "Colors", the choice list of the form Entry's editable objects.
+void SaveColorsForEntry(VQzDatabase* database, VTree* list) {
+  sLONG id = 0;
+  GetDatabaseEnumManager(database)->SaveList(list, VString("Colors"), nullptr, &id);
+  ChoiceListOf(database, FormKey(database, "Entry"), id);
+}
+
 std::vector<std::string>& MoverMessages() {
   static std::vector<std::string> messages;
   return messages;
@@ -301,9 +308,7 @@ TEST_F(MoverTransfer, ALibraryPictureCopiedUnderANewNumberIsShownByTheFormAndThe
                    auto tree = VRefPtr<VTree>::Adopt(new VTree(database));
                    tree->AppendItem(VString("Red"), 1);
                    VTreeItemIterator(tree.Get()).Next()->SetIconRef(12 + 131072, false);
-                   sLONG id = 0;
-                   GetDatabaseEnumManager(database)->SaveList(tree.Get(), VString("Colors"), nullptr, &id);
-                   ChoiceListOf(database, FormKey(database, "Entry"), id);
+                   SaveColorsForEntry(database, tree.Get());
                  },
                  {{kMoverKindForm, "Entry"}});
   DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
@@ -344,9 +349,7 @@ TEST_F(MoverTransfer, ListItemsWhosePicturesNewNumbersChainKeepTheirOwnPictures)
                    VTreeItemIterator items(tree.Get());
                    items.Next()->SetIconRef(12 + 131072, false);
                    items.Next()->SetIconRef(13 + 131072, false);
-                   sLONG id = 0;
-                   GetDatabaseEnumManager(database)->SaveList(tree.Get(), VString("Colors"), nullptr, &id);
-                   ChoiceListOf(database, FormKey(database, "Entry"), id);
+                   SaveColorsForEntry(database, tree.Get());
                  },
                  {{kMoverKindForm, "Entry"}});
   DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});

@@ -125,6 +125,21 @@ class PlainServer : public testing::Test {
 };
 ServerProcess* PlainServer::sServer = nullptr;
 
+// A new record of the table with one integer field set, saved: the status of the save.
+sWORD SaveNewRecord(VQzRemoteClient& client, sLONG table, sLONG field, sLONG value) {
+  sWORD status = 0;
+  client.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
+  client.Request(kQzEngine_SaveFields,
+                 [&](VStream* s) {
+                   s->PutLong(table);
+                   s->PutLong(1);
+                   s->PutLong(field);
+                   s->PutValue(VLong(value));
+                 },
+                 nullptr, &status);
+  return status;
+}
+
 }  // namespace
 
 TEST_F(PlainServer, BeforeLoginTheGateLetsThroughOnlyItsListAndEachRequestGetsOneReply) {
@@ -297,15 +312,7 @@ TEST_F(PlainServer, TheEnginesRequestsRunOnTheSessionsOwnContexts) {
   sLONG level = -1;
   ada.Request(kQzEngine_StartTransaction, nullptr, [&](VStream* s) { level = s->GetLong(); }, &status);
   EXPECT_EQ(level, 1);
-  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
-  ada.Request(kQzEngine_SaveFields,
-              [&](VStream* s) {
-                s->PutLong(table);
-                s->PutLong(1);
-                s->PutLong(number);
-                s->PutValue(VLong(77));
-              },
-              nullptr, &status);
+  status = SaveNewRecord(ada, table, number, 77);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(query(ada, 77), 1);
   EXPECT_EQ(query(bruno, 77), 0);  // not visible outside the transaction
@@ -1277,15 +1284,7 @@ TEST(ServerShutdown, ASwapOfTheDataFileRestartsTheServerOnTheNewFile) {
   fs::copy_file(data, swapped);
   if (fs::exists(data.string() + "-wal")) fs::copy_file(data.string() + "-wal", swapped.string() + "-wal");
   sWORD status = 0;
-  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &status);
-  ada.Request(kQzEngine_SaveFields,
-              [&](VStream* s) {
-                s->PutLong(table);
-                s->PutLong(1);
-                s->PutLong(number);
-                s->PutValue(VLong(99));
-              },
-              nullptr, &status);
+  status = SaveNewRecord(ada, table, number, 99);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(QueryEquals(ada, table, number, 99), 1);
   ASSERT_EQ(administrator.Open(server.GetAddress(false), "", "Administrator", Secret("counter-admin"), "swap", error), 0);

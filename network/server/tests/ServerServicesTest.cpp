@@ -718,6 +718,16 @@ class StOfferedUpdateLock {
 
 }  // namespace
 
+namespace {
+
+// Ada's session named "update", over TLS to the server's own certificate.
+nexa::sWORD OpenUpdatingAda(VQzRemoteClient& client, ServerProcess& server, std::string& error) {
+  return client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", ServerServicesDigest("lovelace"), "update",
+                     error);
+}
+
+}  // namespace
+
 TEST(ClientUpdate, OnlyFilesSignedByTheServersKeyAreTakenAndOnlyUnderBareNames) {
   StOfferedUpdateLock offering;
   ServerProcess server;
@@ -736,10 +746,7 @@ TEST(ClientUpdate, OnlyFilesSignedByTheServersKeyAreTakenAndOnlyUnderBareNames) 
   };
   VQzRemoteClient client;
   std::string error;
-  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", ServerServicesDigest("lovelace"),
-                        "update", error),
-            0)
-      << error;
+  ASSERT_EQ(OpenUpdatingAda(client, server, error), 0) << error;
   std::string certificate = client.GetServerCertificatePem();
   ASSERT_FALSE(certificate.empty());
   fs::path local = server.GetFolder() / "client-update";
@@ -1900,10 +1907,7 @@ TEST(ClientUpdate, RunDownloadsExpandsAndStartsTheUpdaterOrLeavesNothing) {
   }
   VQzRemoteClient client;
   std::string error;
-  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", ServerServicesDigest("lovelace"),
-                        "update", error),
-            0)
-      << error;
+  ASSERT_EQ(OpenUpdatingAda(client, server, error), 0) << error;
   QzClientUpdateRun run;
   run.updateFolder = work / "$TempoQzClient";
   run.installedUpdater = work / "install" / "Updater";

@@ -261,9 +261,12 @@ uLONG TokenAfterGreeting(const std::string& greeting) {
 }
 
 // The server's end of a channel (1 unless told), opened by the raw peer once it read the
-// greeting and token.
-CQzProc* OpenFromRawPeer(RawPeer& peer, uWORD port, uWORD id = 1) {
-  if (!peer.Connect(port) || peer.Read(84).size() != 84u) return nullptr;
+// greeting and token (given back when asked).
+CQzProc* OpenFromRawPeer(RawPeer& peer, uWORD port, uWORD id = 1, uLONG* token = nullptr) {
+  if (!peer.Connect(port)) return nullptr;
+  const std::string greeting = peer.Read(84);
+  if (greeting.size() != 84u) return nullptr;
+  if (token) *token = TokenAfterGreeting(greeting);
   peer.Send(Frame(kFrame_Open, id, 0));
   EXPECT_TRUE(PollUntil([] { return !gServed.empty(); }));
   if (gServed.empty()) return nullptr;
@@ -815,12 +818,8 @@ TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEnd
     const sLONG channelsBefore = CQzProc::live;
     const uWORD port = StartServer();
     RawPeer first;
-    ASSERT_TRUE(first.Connect(port));
-    const std::string greeting = first.Read(84);
-    ASSERT_EQ(greeting.size(), 84u);
-    const uLONG token = TokenAfterGreeting(greeting);
-    first.Send(Frame(kFrame_Open, 1, 0));
-    CQzProc* served = Accept();
+    uLONG token = 0;
+    CQzProc* served = OpenFromRawPeer(first, port, 1, &token);
     ASSERT_TRUE(served);
     CQzConn* held = served->conn;
     std::vector<char> request;
@@ -893,12 +892,8 @@ TEST_F(LegacyTransport, AChannelOpenedBeforeATokenIsLeftToItsOwnerWhenItsConnect
   const sLONG channelsBefore = CQzProc::live;
   const uWORD port = StartServer();
   RawPeer first;
-  ASSERT_TRUE(first.Connect(port));
-  const std::string greeting = first.Read(84);
-  ASSERT_EQ(greeting.size(), 84u);
-  const uLONG token = TokenAfterGreeting(greeting);
-  first.Send(Frame(kFrame_Open, 1, 0));
-  CQzProc* served = Accept();
+  uLONG token = 0;
+  CQzProc* served = OpenFromRawPeer(first, port, 1, &token);
   ASSERT_TRUE(served);
   CQzConn* held = served->conn;
   ::shutdown(first.fd, SHUT_RDWR);

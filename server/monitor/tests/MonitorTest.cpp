@@ -241,20 +241,30 @@ class RemoteCompactionCheck : public VQzMonitorLocalDelegate::Maintenance {
   }
 };
 
-// Request 85 with that sub-command and no bag, from a session: the 64-bit error of the reply,
-// which holds no output bag.
-sLONG8 SendMonitorCommand(sLONG subCommand, const VUUID* client) {
-  VPtrStream body;
+// The body of request 85 with that sub-command and no bag, ready to be read.
+void MonitorCommand(VPtrStream& body, sLONG subCommand) {
   body.OpenWriting();
   body.PutLong(subCommand);
   body.PutLong(0);
   body.PutLong(0);
   body.CloseWriting();
   body.OpenReading();
-  VPtrStream reply;
+}
+
+// Request 85 with that sub-command and no bag, from a session, answered into the reply.
+void ReplyToMonitorCommand(VPtrStream& reply, sLONG subCommand, const VUUID* client) {
+  VPtrStream body;
+  MonitorCommand(body, subCommand);
   reply.OpenWriting();
   EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, client), VE_OK);
   reply.CloseWriting();
+}
+
+// Request 85 with that sub-command and no bag, from a session: the 64-bit error of the reply,
+// which holds no output bag.
+sLONG8 SendMonitorCommand(sLONG subCommand, const VUUID* client) {
+  VPtrStream reply;
+  ReplyToMonitorCommand(reply, subCommand, client);
   EXPECT_EQ(reply.GetDataSize(), 9u);  // the error and byte 0
   reply.OpenReading();
   return reply.GetLong8();
@@ -322,17 +332,8 @@ namespace {
 
 // Request 85 with that sub-command and no bag, from a session: the whole reply.
 std::vector<uBYTE> MonitorReply(sLONG subCommand, const VUUID* client) {
-  VPtrStream body;
-  body.OpenWriting();
-  body.PutLong(subCommand);
-  body.PutLong(0);
-  body.PutLong(0);
-  body.CloseWriting();
-  body.OpenReading();
   VPtrStream reply;
-  reply.OpenWriting();
-  EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, client), VE_OK);
-  reply.CloseWriting();
+  ReplyToMonitorCommand(reply, subCommand, client);
   const uBYTE* data = static_cast<const uBYTE*>(reply.GetDataPtr());
   return std::vector<uBYTE>(data, data + reply.GetDataSize());
 }
@@ -855,15 +856,6 @@ class HeldHost : public FakeHost {
     return held;
   }
 };
-
-void MonitorCommand(VPtrStream& body, sLONG subCommand) {
-  body.OpenWriting();
-  body.PutLong(subCommand);
-  body.PutLong(0);
-  body.PutLong(0);
-  body.CloseWriting();
-  body.OpenReading();
-}
 
 }  // namespace
 

@@ -144,6 +144,19 @@ class MonitorWindow : public DialogSessionTest {
     auto* box = dynamic_cast<VFormObject_ListBox*>(object);
     return box ? dynamic_cast<VFormGrid_Array*>(box->GetGrid()) : nullptr;
   }
+  // The users' page listing Ada (3) and Bruno (5), neither hidden: its form.
+  VQzDialog* ShowUsersAdaAndBruno() {
+    dialog->ShowPage(2);
+    VQzDialog* form = dialog->GetFormDialog();
+    if (!form) return nullptr;
+    FormArrays arrays(form);
+    arrays.Longs("_Moni_US_User_ID", {3, 5});
+    arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno"});
+    for (const char* column : {"_Moni_US_User_MachineName", "_Moni_US_User_IPAdress", "_Moni_US_User_SessionName"})
+      arrays.Texts(column, {"a", "b"});
+    arrays.Booleans("_Moni_US_User_Hidden", {false, false});
+    return form;
+  }
   // The rows the list box shows, by their first column.
   std::string ShownRows(const char* name) {
     VFormGrid_Array* list = ListBox(name);
@@ -617,15 +630,8 @@ TEST_F(MonitorWindow, APageSwitchKeepsThePlaceOfTheWindow) {
 
 // The search field filters its list with its text as it stands, before the variable takes it.
 TEST_F(MonitorWindow, TheSearchFieldFiltersAsTheAdministratorTypes) {
-  dialog->ShowPage(2);
-  VQzDialog* form = dialog->GetFormDialog();
+  VQzDialog* form = ShowUsersAdaAndBruno();
   ASSERT_NE(form, nullptr);
-  FormArrays arrays(form);
-  arrays.Longs("_Moni_US_User_ID", {3, 5});
-  arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno"});
-  for (const char* column : {"_Moni_US_User_MachineName", "_Moni_US_User_IPAdress", "_Moni_US_User_SessionName"})
-    arrays.Texts(column, {"a", "b"});
-  arrays.Booleans("_Moni_US_User_Hidden", {false, false});
   VFormObject* field = form->FindObject(VString("Moni_Users_SearchValue"));
   ASSERT_NE(field, nullptr);
   form->SetTextVariable(VString("Moni_Users_SearchValue"), VString("bru"));
@@ -644,15 +650,8 @@ TEST_F(MonitorWindow, TheSearchFieldFiltersAsTheAdministratorTypes) {
 // A refresh while a search is being typed (the users' figures change every second) keeps the
 // list filtered by what is typed; once the variable changes, it filters by the variable.
 TEST_F(MonitorWindow, ARefreshKeepsTheSearchBeingTyped) {
-  dialog->ShowPage(2);
-  VQzDialog* form = dialog->GetFormDialog();
+  VQzDialog* form = ShowUsersAdaAndBruno();
   ASSERT_NE(form, nullptr);
-  FormArrays arrays(form);
-  arrays.Longs("_Moni_US_User_ID", {3, 5});
-  arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno"});
-  for (const char* column : {"_Moni_US_User_MachineName", "_Moni_US_User_IPAdress", "_Moni_US_User_SessionName"})
-    arrays.Texts(column, {"a", "b"});
-  arrays.Booleans("_Moni_US_User_Hidden", {false, false});
   VFormObject* field = form->FindObject(VString("Moni_Users_SearchValue"));
   ASSERT_NE(field, nullptr);
   // "bru" typed in the field; its variable has not taken it.
