@@ -1,6 +1,7 @@
 #include "language/interpreter/OperandTree.h"
 
 #include <cmath>
+#include <charconv>
 #include <cstring>
 
 #include "language/interpreter/CommandCalls.h"
@@ -314,6 +315,37 @@ class OperandCompiler {
 
 // --- running -------------------------------------------------------------------------------------
 
+// Where the command's call leaves the reader: after its closing parenthesis.
+void PassCommand(calculLink& link, const OperandTerm& term);
+
+// Digits of a whole number as String writes them, at most this many.
+constexpr int kMostDigits = 11;
+
+// Marks a part's cell whose text is written in the caller's room: it owns nothing.
+constexpr uint8_t kBorrowedDigits = 0xD1;
+
+// The digits of `value` from `out` on; their count.
+sLONG WriteDigits(sLONG value, nexa::UniChar* out) {
+  char ascii[kMostDigits];
+  const char* end = std::to_chars(ascii, ascii + kMostDigits, value).ptr;
+  for (const char* c = ascii; c != end; ++c) *out++ = nexa::UniChar(*c);
+  return sLONG(end - ascii);
+}
+
+// The whole number a number cell holds, as String writes it without a format; false for a real
+// with a fraction or beyond the 32-bit range.
+bool WholeNumberOf(const ValueCell* number, sLONG* whole) {
+  if (number->type == VT_LONGINT) {
+    *whole = number->u.longint;
+    return true;
+  }
+  const double real = number->u.real;
+  if (!(real >= -2147483648.0 && real <= 2147483647.0 && real == double(sLONG(real)))) return false;
+  *whole = sLONG(real);
+  return true;
+}
+
+
 class OperandRunner {
  public:
   OperandRunner(calculLink& link, IInterpreterContext* context)
@@ -355,6 +387,10 @@ class OperandRunner {
   // nothing done, for any other call. With a `prefix`, only a whole number's, the prefix's text
   // before its digits (what `+` of the two gives).
   bool NumberAsText(const OperandTerm& term, ValueCell* operand, const TextPayload* prefix = nullptr);
+  // The number of String's lone parameter (no format) when it is a plain number read where it
+  // is or, `mayCompute`, one operators make of such (`$i%10`), then into `computed`; null for any
+  // other term, with nothing done, or when computing raised an error (`raised`).
+  const ValueCell* StringNumber(const OperandTerm& term, bool mayCompute, ValueCell* computed, bool* raised);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -568,12 +604,32 @@ bool OperandRunner::AppendParts(const OperandLine& line, const ReferenceRecord& 
   sLONG8 added = 0;
   bool texts = true;
   auto release = [&cells, &count]() {
-    for (size_t k = 0; k < count; ++k) ClearValueCell(&cells[k]);
+    for (size_t k = 0; k < count; ++k)
+      if (cells[k].marker != kBorrowedDigits) ClearValueCell(&cells[k]);
   };
+  // String of a whole number is written into room of its own here and appended from there: no
+  // text is made for it. Such a part is only borrowed (its cell owns nothing).
+  nexa::UniChar digitRoom[kMostAppendedParts][kMostDigits];
   for (size_t i = 1; i < terms.size(); ++i) {
     ValueCell& cell = cells[count];
     cell.type = VT_UNDEFINED;
-    const bool ok = Term(terms[i], &cell);
+    cell.marker = 0;
+    bool ok = true;
+    ValueCell computed;
+    bool raised = false;
+    const ValueCell* number =
+        terms[i].negate || terms[i].op != kOpPlus ? nullptr : StringNumber(terms[i], true, &computed, &raised);
+    sLONG whole;
+    if (number && WholeNumberOf(number, &whole)) {
+      nexa::UniChar* room = digitRoom[count];
+      const sLONG length = WriteDigits(whole, room);
+      cell.type = VT_UNITEXT;
+      cell.u.unitext = TextPayload{length, room, length, 0};
+      cell.marker = kBorrowedDigits;
+      PassCommand(fLink, terms[i]);
+    } else {
+      ok = !raised && Term(terms[i], &cell);
+    }
     ++count;
     if (!ok || IsLanguageErrorPending()) {
       release();
@@ -603,7 +659,15 @@ bool OperandRunner::AppendParts(const OperandLine& line, const ReferenceRecord& 
     ValueCell operand;
     operand.type = VT_UNDEFINED;
     if (used < count) {
-      CopyValueCellRaw(&cells[used], &operand);
+      if (cells[used].marker == kBorrowedDigits) {
+        // Its own text now: the operator lets go of what it is given.
+        const TextPayload none{0, nullptr, 0, 0};
+        operand.type = VT_UNITEXT;
+        operand.marker = 0;
+        if (!JoinTextPayloads(&none, &cells[used].u.unitext, &operand.u.unitext)) operand.type = VT_UNDEFINED;
+      } else {
+        CopyValueCellRaw(&cells[used], &operand);
+      }
       cells[used++].type = VT_UNDEFINED;
     } else if (!Term(terms[i], &operand) || IsLanguageErrorPending()) {
       ClearValueCell(&operand);
@@ -935,28 +999,52 @@ bool OperandRunner::HeldArraySize(const OperandTerm& term, ValueCell* operand) {
   return true;
 }
 
+bool ReadsWithoutEffect(const OperandExpression& expression);
+
+const ValueCell* OperandRunner::StringNumber(const OperandTerm& term, bool mayCompute, ValueCell* computed,
+                                             bool* raised) {
+  *raised = false;
+  if (term.kind != OperandKind::kCommand || term.index != kStringCommand || term.parts.size() != 1 ||
+      term.parts[0].terms.empty() || IsLanguageErrorPending())
+    return nullptr;
+  const OperandExpression& parameter = term.parts[0];
+  const OperandTerm& part = parameter.terms[0];
+  if (parameter.terms.size() == 1 && !part.negate && part.op == kOpMultiply)
+    if (const ValueCell* number = Number(part)) return number;
+  if (!mayCompute || !ReadsWithoutEffect(parameter)) return nullptr;
+  // Evaluated here as the command's parameter would be, the reader where the call would have it,
+  // so that an error it raises is the call's. Anything but a number goes the general way, which
+  // reads it again: reading it changed nothing.
+  fLink.fPosition = term.call->next;
+  fLink.fAfterLast = term.call->next;
+  fLink.fLastRead = term.call;
+  Evaluate(parameter, computed);
+  if (IsLanguageErrorPending()) {
+    ClearValueCell(computed);
+    *raised = true;
+    return nullptr;
+  }
+  if (computed->type == VT_REAL || computed->type == VT_LONGINT) return computed;
+  ClearValueCell(computed);
+  return nullptr;
+}
+
 bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand, const TextPayload* prefix) {
-  if (term.index != kStringCommand || term.parts.size() != 1 || term.parts[0].terms.size() != 1 ||
-      IsLanguageErrorPending())
-    return false;
-  const OperandTerm& part = term.parts[0].terms[0];
-  const ValueCell* number = part.negate || part.op != kOpMultiply ? nullptr : Number(part);
+  // With a prefix the expression goes on after an error: only a number read where it is, which
+  // raises nothing, is taken.
+  ValueCell computed;
+  bool raised;
+  const ValueCell* number = StringNumber(term, !prefix, &computed, &raised);
+  if (raised) return true;
   if (!number) return false;
   // A whole number's digits, as the command writes them, straight into the text.
-  bool whole = number->type == VT_LONGINT;
-  sLONG digits = whole ? number->u.longint : 0;
+  sLONG digits = 0;
+  const bool whole = WholeNumberOf(number, &digits);
   if (!whole) {
-    const double real = number->u.real;
-    whole = real >= -2147483648.0 && real <= 2147483647.0 && real == double(sLONG(real));
-    if (whole) {
-      digits = sLONG(real);
-    } else if (prefix) {
-      return false;
-    } else {
-      nexa::VString text;
-      RealToString(real, text, false);
-      StringToTextCell(text, operand);
-    }
+    if (prefix) return false;
+    nexa::VString text;
+    RealToString(number->u.real, text, false);
+    StringToTextCell(text, operand);
   }
   if (whole) {
     if (!WholeNumberTextPayload(digits, &operand->u.unitext, prefix)) return false;

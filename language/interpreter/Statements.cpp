@@ -563,6 +563,18 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   const TextPayload* parts[kMostParts];
   int count = 0;
   sLONG8 added = 0;
+  // Fields are read into cells of their own, held until the parts are appended. A field that does
+  // not read as a text (no record, another kind) leaves the line to the general way, which reads
+  // it again and raises what it raises: reading a field changes nothing.
+  ValueCell fields[kMostParts];
+  int fieldCount = 0;
+  struct ReleaseFields {
+    ValueCell* cells;
+    int* count;
+    ~ReleaseFields() {
+      for (int i = 0; i < *count; ++i) ClearValueCell(&cells[i]);
+    }
+  } releaseFields{fields, &fieldCount};
   ++token;
   while (token->kind == kTokenOperator && token->token[2] == kOpPlus && count < kMostParts) {
     const DecodedToken* operand = token + 1;
@@ -573,13 +585,27 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
       Handle source = FindSlotVariable(state, context, operand->slot, &other);
       if (!source || SlotRecord(source)->value.type != VT_UNITEXT) return false;
       parts[count] = &SlotRecord(source)->value.u.unitext;
+    } else if (operand->kind == kTokenField) {
+      ReferenceRecord field;
+      ReadFieldToken(operand->token, field);
+      IFieldAccess* access = GetFieldAccess();
+      ValueCell& cell = fields[fieldCount];
+      cell.type = VT_UNDEFINED;
+      cell.marker = 0;
+      if (field.field == 0 || !access) return false;
+      const sLONG code = access->ReadField(link.GetBlock(), FieldOfReference(field), 0, false, &cell);
+      ++fieldCount;
+      if (code != 0 || cell.type != VT_UNITEXT) return false;
+      parts[count] = &cell.u.unitext;
     } else {
       return false;
     }
     added += parts[count++]->length;
     token = operand + 1;
   }
-  if (count == 0 || token->kind != kTokenEndOfLine || added == 0) return false;
+  // Empty fields are appended all the same: records whose field is empty would otherwise each
+  // copy the whole text the general way.
+  if (count == 0 || token->kind != kTokenEndOfLine || (added == 0 && fieldCount == 0)) return false;
   AppendTextsToVariable(link, record, target, parts, count, added, token->position);
   return true;
 }
