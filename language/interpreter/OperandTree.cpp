@@ -17,9 +17,11 @@
 #include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
+#include "language/values/ValueCellJSON.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
 #include "runtime/NumberText.h"
+#include "platform/fundus/VJSONValue.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -35,6 +37,8 @@ constexpr sLONG kInsertElementsCommand = 227;
 constexpr sLONG kSizeOfArrayCommand = 274;
 // String of a lone number is made here too.
 constexpr sLONG kStringCommand = 10;
+constexpr sLONG kSetObjectPropertyCommand = 1220;
+constexpr sLONG kObjectPropertyCommand = 1224;
 // The most parts `$t:=$t+A+B...` appends where the text is.
 constexpr size_t kMostAppendedParts = 8;
 
@@ -324,6 +328,9 @@ constexpr int kMostDigits = 11;
 // Marks a part's cell whose text is written in the caller's room: it owns nothing.
 constexpr uint8_t kBorrowedDigits = 0xD1;
 
+// Marks a command part's cell that holds its value, evaluated before the call.
+constexpr uint8_t kEvaluatedPart = 0xE1;
+
 // The digits of `value` from `out` on; their count.
 sLONG WriteDigits(sLONG value, nexa::UniChar* out) {
   char ascii[kMostDigits];
@@ -391,6 +398,14 @@ class OperandRunner {
   // is or, `mayCompute`, one operators make of such (`$i%10`), then into `computed`; null for any
   // other term, with nothing done, or when computing raised an error (`raised`).
   const ValueCell* StringNumber(const OperandTerm& term, bool mayCompute, ValueCell* computed, bool* raised);
+  // Object property($o;name) and Set object property($o;name;value) of the object a local the
+  // call has met holds, its name a text: read and written where the object is (true). False, with
+  // nothing done, for any other call; a call whose parts, once evaluated, are not what this takes
+  // goes the general way with the values evaluated (true).
+  bool HeldObjectCall(const OperandTerm& term, ValueCell* operand);
+  // The command called the general way; the first `count` parts already evaluated into
+  // `evaluated` (those marked kEvaluatedPart), which it takes or clears.
+  void CallCommand(const OperandTerm& term, ValueCell* operand, ValueCell* evaluated = nullptr, size_t count = 0);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -405,11 +420,22 @@ class OperandRunner {
 // reading its tokens would leave it.
 class CompiledParameters final : public CommandParameterEvaluator {
  public:
-  CompiledParameters(OperandRunner& runner, const OperandTerm& term) : fRunner(runner), fTerm(term) {}
+  // The first `count` parts of `evaluated` marked kEvaluatedPart are their parts' values already:
+  // each is handed over, once, instead of evaluating the part again.
+  CompiledParameters(OperandRunner& runner, const OperandTerm& term, ValueCell* evaluated = nullptr,
+                     size_t count = 0)
+      : fRunner(runner), fTerm(term), fEvaluated(evaluated), fCount(count) {}
   bool Evaluate(sWORD start, ValueCell* out, calculLink& link) override {
-    for (const OperandExpression& part : fTerm.parts) {
+    for (size_t i = 0; i < fTerm.parts.size(); ++i) {
+      const OperandExpression& part = fTerm.parts[i];
       if (part.start != start) continue;
-      fRunner.Evaluate(part, out);
+      if (i < fCount && fEvaluated[i].marker == kEvaluatedPart) {
+        CopyValueCellRaw(&fEvaluated[i], out);
+        fEvaluated[i].type = VT_UNDEFINED;
+        fEvaluated[i].marker = 0;
+      } else {
+        fRunner.Evaluate(part, out);
+      }
       link.fPosition = part.end;
       link.fEndedAtSeparator = part.endsAtSeparator;
       link.fEndedAtParenthesis = !part.endsAtSeparator;
@@ -422,6 +448,8 @@ class CompiledParameters final : public CommandParameterEvaluator {
  private:
   OperandRunner& fRunner;
   const OperandTerm& fTerm;
+  ValueCell* fEvaluated;
+  size_t fCount;
 };
 
 // The kinds of operand that may be a plain number as they are held.
@@ -851,13 +879,9 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       return code == 0;
     }
     case OperandKind::kCommand: {
-      if (HeldArraySize(term, operand) || NumberAsText(term, operand)) return true;
-      // Read on from just after the command token, as the token reader would.
-      fLink.fPosition = term.call->next;
-      fLink.fAfterLast = term.call->next;
-      fLink.fLastRead = term.call;
-      CompiledParameters parameters(*this, term);
-      CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink, term.parts.empty() ? nullptr : &parameters);
+      if (HeldArraySize(term, operand) || NumberAsText(term, operand) || HeldObjectCall(term, operand))
+        return !IsLanguageErrorPending();
+      CallCommand(term, operand);
       return !IsLanguageErrorPending();
     }
   }
@@ -1011,7 +1035,9 @@ const ValueCell* OperandRunner::StringNumber(const OperandTerm& term, bool mayCo
   const OperandTerm& part = parameter.terms[0];
   if (parameter.terms.size() == 1 && !part.negate && part.op == kOpMultiply)
     if (const ValueCell* number = Number(part)) return number;
-  if (!mayCompute || !ReadsWithoutEffect(parameter)) return nullptr;
+  // A lone operand is given to the command as itself (an array is no number there): only what
+  // operators make of operands is computed.
+  if (!mayCompute || parameter.terms.size() < 2 || !ReadsWithoutEffect(parameter)) return nullptr;
   // Evaluated here as the command's parameter would be, the reader where the call would have it,
   // so that an error it raises is the call's. Anything but a number goes the general way, which
   // reads it again: reading it changed nothing.
@@ -1051,6 +1077,109 @@ bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand, co
     operand->type = VT_UNITEXT;
   }
   PassCommand(fLink, term);
+  return true;
+}
+
+void OperandRunner::CallCommand(const OperandTerm& term, ValueCell* operand, ValueCell* evaluated, size_t count) {
+  // Read on from just after the command token, as the token reader would.
+  fLink.fPosition = term.call->next;
+  fLink.fAfterLast = term.call->next;
+  fLink.fLastRead = term.call;
+  CompiledParameters parameters(*this, term, evaluated, count);
+  CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink, term.parts.empty() ? nullptr : &parameters);
+  for (size_t i = 0; i < count; ++i) {
+    if (evaluated[i].marker == kEvaluatedPart) ClearValueCell(&evaluated[i]);
+    evaluated[i].marker = 0;
+  }
+}
+
+// The record of the local `expression` names alone when the call has met it and it holds an object.
+VariableRecord* HeldObject(InterpreterState* state, IInterpreterContext* context, const DecodedCode* code,
+                           const OperandExpression& expression) {
+  if (expression.terms.size() != 1) return nullptr;
+  const OperandTerm& term = expression.terms[0];
+  if (term.kind != OperandKind::kVariable || term.negate || term.op != kOpMultiply ||
+      code->GetVariable(term.slot).scope != 0)
+    return nullptr;
+  VQzVariables* table;
+  Handle record = FindSlotVariable(state, context, term.slot, &table);
+  if (!record) return nullptr;
+  VariableRecord* held = SlotRecord(record);
+  return held->value.type == VT_OBJECT && held->value.u.object ? held : nullptr;
+}
+
+// Kinds of value a property takes as they are: JSON's string, number and true or false.
+bool IsPlainPropertyKind(uint8_t type) {
+  return type == VT_UNITEXT || type == VT_REAL || type == VT_LONGINT || type == VT_BOOLEAN;
+}
+
+bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) {
+  const bool reads = term.index == kObjectPropertyCommand && term.parts.size() == 2;
+  const bool writes = term.index == kSetObjectPropertyCommand && term.parts.size() == 3;
+  if ((!reads && !writes) || !fState->unicode || IsLanguageErrorPending() ||
+      !HeldObject(fState, fContext, fCode, term.parts[0]))
+    return false;
+  // A lone variable, parameter or element as the name or the value is given to the command as
+  // itself (an array gives its elements): only its value as it is held is taken here.
+  for (size_t i = 1; i < term.parts.size(); ++i) {
+    if (term.parts[i].terms.size() != 1) continue;
+    const OperandTerm& part = term.parts[i].terms[0];
+    if (part.kind == OperandKind::kParameter || part.kind == OperandKind::kElement) return false;
+    if (part.kind == OperandKind::kVariable) {
+      VQzVariables* table;
+      Handle record = FindSlotVariable(fState, fContext, part.slot, &table);
+      if (!record || !IsPlainPropertyKind(SlotRecord(record)->value.type)) return false;
+    }
+  }
+  // The parts evaluated as the call would evaluate them, the reader where the call has it.
+  fLink.fPosition = term.call->next;
+  fLink.fAfterLast = term.call->next;
+  fLink.fLastRead = term.call;
+  ValueCell evaluated[3];
+  const size_t count = writes ? 3 : 2;
+  for (size_t i = 0; i < count; ++i) {
+    evaluated[i].type = VT_UNDEFINED;
+    evaluated[i].marker = 0;
+  }
+  auto release = [&evaluated, count]() {
+    for (size_t i = 1; i < count; ++i) ClearValueCell(&evaluated[i]);
+  };
+  for (size_t i = 1; i < count; ++i) {
+    Evaluate(term.parts[i], &evaluated[i]);
+    evaluated[i].marker = kEvaluatedPart;
+    if (IsLanguageErrorPending()) {
+      release();
+      return true;
+    }
+  }
+  // What the parts ran may have changed the variable: it is found again.
+  VariableRecord* held = HeldObject(fState, fContext, fCode, term.parts[0]);
+  bool done = false;
+  if (held && evaluated[1].type == VT_UNITEXT) {
+    nexa::VString name;
+    TextCellToString(&evaluated[1], name);
+    nexa::VJSONObject* object = held->value.u.object;
+    if (reads) {
+      const nexa::VJSONValue value = object->GetProperty(name);
+      bool taken = false;
+      done = (value.IsString() || value.IsNumber() || value.IsBool()) &&
+             JSONValueToValueCell(value, operand, false, &taken) == 0;
+    } else if (IsPlainPropertyKind(evaluated[2].type)) {
+      nexa::VJSONValue value;
+      if (ValueCellToJSONValue(&evaluated[2], value, false) == 0) {
+        object->SetProperty(name, value);
+        // As the command tells the variable its value changed.
+        ++held->stamp;
+        done = true;
+      }
+    }
+  }
+  if (done) {
+    release();
+    PassCommand(fLink, term);
+    return true;
+  }
+  CallCommand(term, operand, evaluated, count);
   return true;
 }
 
