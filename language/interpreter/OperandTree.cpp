@@ -331,6 +331,9 @@ constexpr uint8_t kBorrowedDigits = 0xD1;
 // Marks a command part's cell that holds its value, evaluated before the call.
 constexpr uint8_t kEvaluatedPart = 0xE1;
 
+// Characters of a property name made where it is read (NameInRoom).
+constexpr sLONG kNameRoom = 64;
+
 // The digits of `value` from `out` on; their count.
 sLONG WriteDigits(sLONG value, nexa::UniChar* out) {
   char ascii[kMostDigits];
@@ -406,6 +409,10 @@ class OperandRunner {
   // The command called the general way; the first `count` parts already evaluated into
   // `evaluated` (those marked kEvaluatedPart), which it takes or clears.
   void CallCommand(const OperandTerm& term, ValueCell* operand, ValueCell* evaluated = nullptr, size_t count = 0);
+  // A name made of a text constant and String of a whole number (`"k"+String($i%10)`) written
+  // into `room` (of kNameRoom characters): its length. -1, with nothing evaluated, for another
+  // expression; -2 when computing the number raised an error.
+  sLONG NameInRoom(const OperandExpression& expression, nexa::UniChar* room);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -1144,7 +1151,11 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
   auto release = [&evaluated, count]() {
     for (size_t i = 1; i < count; ++i) ClearValueCell(&evaluated[i]);
   };
-  for (size_t i = 1; i < count; ++i) {
+  // The name, when it is made of a constant and a number, is made here: no text is made for it.
+  nexa::UniChar room[kNameRoom];
+  const sLONG roomLength = NameInRoom(term.parts[1], room);
+  if (roomLength == -2) return true;
+  for (size_t i = roomLength >= 0 ? 2 : 1; i < count; ++i) {
     Evaluate(term.parts[i], &evaluated[i]);
     evaluated[i].marker = kEvaluatedPart;
     if (IsLanguageErrorPending()) {
@@ -1152,22 +1163,26 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
       return true;
     }
   }
+  std::u16string_view name;
+  if (roomLength >= 0) {
+    name = std::u16string_view(room, size_t(roomLength));
+  } else if (evaluated[1].type == VT_UNITEXT && evaluated[1].u.unitext.length > 0) {
+    name = std::u16string_view(evaluated[1].u.unitext.buffer, size_t(evaluated[1].u.unitext.length));
+  }
   // What the parts ran may have changed the variable: it is found again.
   VariableRecord* held = HeldObject(fState, fContext, fCode, term.parts[0]);
   bool done = false;
-  if (held && evaluated[1].type == VT_UNITEXT) {
-    nexa::VString name;
-    TextCellToString(&evaluated[1], name);
+  if (held && (roomLength >= 0 || evaluated[1].type == VT_UNITEXT)) {
     nexa::VJSONObject* object = held->value.u.object;
     if (reads) {
-      const nexa::VJSONValue value = object->GetProperty(name);
+      const nexa::VJSONValue* value = object->FindProperty(name);
       bool taken = false;
-      done = (value.IsString() || value.IsNumber() || value.IsBool()) &&
-             JSONValueToValueCell(value, operand, false, &taken) == 0;
+      done = value && (value->IsString() || value->IsNumber() || value->IsBool()) &&
+             JSONValueToValueCell(*value, operand, false, &taken) == 0;
     } else if (IsPlainPropertyKind(evaluated[2].type)) {
       nexa::VJSONValue value;
       if (ValueCellToJSONValue(&evaluated[2], value, false) == 0) {
-        object->SetProperty(name, value);
+        if (!object->ReplaceProperty(name, value)) object->SetProperty(nexa::VString(name), value);
         // As the command tells the variable its value changed.
         ++held->stamp;
         done = true;
@@ -1179,8 +1194,35 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
     PassCommand(fLink, term);
     return true;
   }
+  if (roomLength >= 0) {
+    // The name made here is the part's value the general way: its own text now.
+    const TextPayload made{roomLength, room, roomLength, 0};
+    const TextPayload none{0, nullptr, 0, 0};
+    evaluated[1].type = VT_UNITEXT;
+    evaluated[1].marker = kEvaluatedPart;
+    if (!JoinTextPayloads(&none, &made, &evaluated[1].u.unitext)) evaluated[1].type = VT_UNDEFINED;
+  }
   CallCommand(term, operand, evaluated, count);
   return true;
+}
+
+sLONG OperandRunner::NameInRoom(const OperandExpression& expression, nexa::UniChar* room) {
+  if (expression.terms.size() != 2 || !fState->unicode) return -1;
+  const OperandTerm& constant = expression.terms[0];
+  const OperandTerm& number = expression.terms[1];
+  if (constant.kind != OperandKind::kText || constant.negate || constant.op != kOpMultiply || number.negate ||
+      number.op != kOpPlus || number.kind != OperandKind::kCommand)
+    return -1;
+  const TextPayload& text = fCode->GetStringConstant(constant.slot).u.unitext;
+  if (text.length < 0 || text.length > kNameRoom - kMostDigits) return -1;
+  ValueCell computed;
+  bool raised;
+  const ValueCell* value = StringNumber(number, true, &computed, &raised);
+  if (raised) return -2;
+  sLONG whole;
+  if (!value || !WholeNumberOf(value, &whole)) return -1;
+  if (text.length > 0) std::memcpy(room, text.buffer, size_t(text.length) * sizeof(nexa::UniChar));
+  return text.length + WriteDigits(whole, room + text.length);
 }
 
 // An expression whose reading changes nothing and calls nothing that could: numbers, variables,

@@ -145,23 +145,34 @@ VError VJSONValue::Stringify(VString& out, sLONG options) const {
 VJSONObject::VJSONObject() = default;
 VJSONObject::~VJSONObject() = default;
 
-bool VJSONObject::HasProperty(const VString& name) const { return fIndex.count(name.ToU16()) != 0; }
+bool VJSONObject::HasProperty(const VString& name) const { return fIndex.find(name.View()) != fIndex.end(); }
 
 VJSONValue VJSONObject::GetProperty(const VString& name) const {
-  auto it = fIndex.find(name.ToU16());
-  return it == fIndex.end() ? VJSONValue() : fProperties[it->second].value;
+  const VJSONValue* value = FindProperty(name.View());
+  return value ? *value : VJSONValue();
+}
+
+const VJSONValue* VJSONObject::FindProperty(std::u16string_view name) const {
+  auto it = fIndex.find(name);
+  return it == fIndex.end() ? nullptr : &fProperties[it->second].value;
 }
 
 void VJSONObject::SetProperty(const VString& name, const VJSONValue& value) {
-  auto [it, added] = fIndex.emplace(name.ToU16(), fProperties.size());
-  if (added)
-    fProperties.push_back({name, value});
-  else
-    fProperties[it->second].value = value;
+  // A property set again, the most frequent case, is found without making its name's key.
+  if (ReplaceProperty(name.View(), value)) return;
+  fIndex.emplace(name.ToU16(), fProperties.size());
+  fProperties.push_back({name, value});
+}
+
+bool VJSONObject::ReplaceProperty(std::u16string_view name, const VJSONValue& value) {
+  auto it = fIndex.find(name);
+  if (it == fIndex.end()) return false;
+  fProperties[it->second].value = value;
+  return true;
 }
 
 bool VJSONObject::RemoveProperty(const VString& name) {
-  auto it = fIndex.find(name.ToU16());
+  auto it = fIndex.find(name.View());
   if (it == fIndex.end()) return false;
   size_t position = it->second;
   fIndex.erase(it);

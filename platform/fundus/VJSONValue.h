@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -110,8 +111,14 @@ class VJSONObject : public VRefCountable {
   bool HasProperty(const VString& name) const;
   // Undefined when there is no such property.
   VJSONValue GetProperty(const VString& name) const;
+  // The property's value where the object holds it, null when there is no such property; valid
+  // until the object next changes.
+  const VJSONValue* FindProperty(std::u16string_view name) const;
   // Replaces the value in place, or appends the property.
   void SetProperty(const VString& name, const VJSONValue& value);
+  // Replaces the value of a property the object has, in place; false, with nothing done, when
+  // it has none of that name.
+  bool ReplaceProperty(std::u16string_view name, const VJSONValue& value);
   bool RemoveProperty(const VString& name);
   void RemoveAllProperties();
   // Position from 0 in property order; out of range the empty name and the undefined value.
@@ -133,8 +140,13 @@ class VJSONObject : public VRefCountable {
     VString name;
     VJSONValue value;
   };
+  // Names are looked up as they stand in the text asked with (no copy of them is made).
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const noexcept { return std::hash<std::u16string_view>()(name); }
+  };
   std::vector<Property> fProperties;
-  std::unordered_map<std::u16string, size_t> fIndex;
+  std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>> fIndex;
 };
 
 // A JSON array of values, positions from 0. Created with one reference.

@@ -1,6 +1,7 @@
 #include "platform/fundus/VString.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -180,12 +181,18 @@ sLONG* VString::BufferRefCount(UniChar* buffer, sLONG capacity) {
   return reinterpret_cast<sLONG*>(reinterpret_cast<char*>(buffer) + RefCountOffset(capacity));
 }
 
+// The counts are changed here rather than through VInterlocked: texts are retained and released
+// more often than anything else, and a call each time shows.
 void VString::RetainBuffer(UniChar* buffer, sLONG capacity) {
-  if (buffer) VInterlocked::Increment(BufferRefCount(buffer, capacity));
+  if (buffer) std::atomic_ref<sLONG>(*BufferRefCount(buffer, capacity)).fetch_add(1, std::memory_order_relaxed);
 }
 
 void VString::ReleaseBuffer(UniChar* buffer, sLONG capacity) {
-  if (buffer && VInterlocked::Decrement(BufferRefCount(buffer, capacity)) == 0) {
+  if (!buffer) return;
+  std::atomic_ref<sLONG> count(*BufferRefCount(buffer, capacity));
+  // The last holder, the most frequent case, lets go without a locked decrement: no other holder
+  // is left to retain the buffer meanwhile.
+  if (count.load(std::memory_order_acquire) == 1 || count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     if (capacity <= kMostSmallCapacity) {
       GiveBackSmallBlock(buffer);
     } else {

@@ -160,6 +160,16 @@ TEST(VJSON, ObjectProperties) {
   EXPECT_TRUE(object->GetProperty(VString("b")).IsUndefined());
   EXPECT_TRUE(object->GetNthValue(5).IsUndefined());
   EXPECT_EQ(Write(VJSONValue(object.Get())), "{\"a\":\"one\",\"c\":3}");
+  // Found where the object holds it, by a name that is no VString; replaced there, or not at all
+  // for a name it does not have.
+  EXPECT_EQ(object->FindProperty(u"c"), &object->GetNthValue(1));
+  EXPECT_EQ(object->FindProperty(u"b"), nullptr);
+  EXPECT_EQ(object->FindProperty(u""), nullptr);
+  EXPECT_TRUE(object->ReplaceProperty(u"c", VJSONValue(4)));
+  EXPECT_FALSE(object->ReplaceProperty(u"d", VJSONValue(5)));
+  EXPECT_EQ(Write(VJSONValue(object.Get())), "{\"a\":\"one\",\"c\":4}");
+  object->SetProperty(VString(""), VJSONValue(6));
+  EXPECT_EQ(object->FindProperty(u"")->GetNumber(), 6);
 
   auto array = NewArray();
   array->Push(VJSONValue(1));
