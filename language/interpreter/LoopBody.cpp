@@ -101,7 +101,7 @@ class LoopBuilder {
       }
       // Only what gives a real: a comparison's verdict would leave the run at every round.
       if (combines && step.oper != kOpPlus && step.oper != kOpMinus && step.oper != kOpMultiply &&
-          step.oper != kOpModulo)
+          step.oper != kOpDivide && step.oper != kOpModulo)
         return false;
       if (step.op == LeanOp::kElement) {
         maybeLong |= uint32_t(1) << step.at;

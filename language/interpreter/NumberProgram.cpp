@@ -37,11 +37,11 @@ sLONG ParametersRead(const LeanCode& code) {
 }
 
 // Whether a line's steps read and combine reals alone, as a run of the program on plain reals
-// takes them: constants that are reals, + - * and %, and a comparison only as the last step of an
+// takes them: constants that are reals, + - * / and %, and a comparison only as the last step of an
 // If's condition (or its shape).
 bool RunsOnReals(const NumberLine& line) {
   auto arithmetic = [](uint8_t oper) {
-    return oper == kOpPlus || oper == kOpMinus || oper == kOpMultiply || oper == kOpModulo;
+    return oper == kOpPlus || oper == kOpMinus || oper == kOpMultiply || oper == kOpDivide || oper == kOpModulo;
   };
   auto comparison = [](uint8_t oper) {
     return oper == kOpLess || oper == kOpGreater || oper == kOpEqual || oper == kOpNotEqual;

@@ -69,7 +69,7 @@ struct NumberProgram {
   // The highest parameter its lines name: they run on a call's cells only when the call was given
   // that many (GivesParameters; a call given fewer runs the usual way), and then read them unchecked.
   nexa::sLONG parameters = 0;
-  // Every line reads and combines reals alone (+ - * %, a comparison only as an If's condition)
+  // Every line reads and combines reals alone (+ - * / %, a comparison only as an If's condition)
   // and calls project methods: the program may run on plain reals (VDBLanguageContext_interpreted).
   bool reals = false;
   bool calls = false;  // some line calls a project method

@@ -79,8 +79,8 @@ inline bool WriteHeldNumberElement(ValueCell* array, nexa::sLONG index, uint8_t 
   return (std::fabs(l - r) <= precision) == (op == kOpEqual);
 }
 
-// Two numbers as reals under + - * % or a comparison, as the operator table combines a real with a
-// real or a longint: `r` with its sign applied. False, with nothing written, for another operator
+// Two numbers as reals under + - * / % or a comparison, as the operator table combines a real with
+// a real or a longint: `r` with its sign applied. False, with nothing written, for another operator
 // or a remainder the table takes.
 template <class Out>
 [[gnu::always_inline]] inline bool CombineReals(double l, double r, uint8_t op, IInterpreterContext* context, Out* out) {
@@ -93,6 +93,10 @@ template <class Out>
       break;
     case kOpMultiply:
       out->u.real = l * r;
+      break;
+    case kOpDivide:
+      // By 0 the infinity or not-a-number of the division, as the table gives.
+      out->u.real = l / r;
       break;
     case kOpModulo: {
       // Whole numbers in range, as counters are, need no rounding: their remainder as longints.
@@ -117,21 +121,23 @@ template <class Out>
   return true;
 }
 
-// A real met with a real or a longint under + - * % or a comparison, the most frequent operations of
-// running code, done here as the operator table does them; false, with nothing changed, for any
-// other operands or operator (two longints wrap, which the table does).
+// A real met with a real or a longint under + - * / % or a comparison, and two longints under /,
+// the most frequent operations of running code, done here as the operator table does them; false,
+// with nothing changed, for any other operands or operator (two longints wrap under + - *, which
+// the table does).
 // The result goes into `out`, which may be `left`. Any cell with a value cell's type and number
 // fields will do (the number lines' own cells are smaller).
 template <class Left, class Right, class Out>
 [[gnu::always_inline]] inline bool CombineRealsInto(const Left* left, const Right* right, uint8_t op, bool negate,
                                                     IInterpreterContext* context, Out* out) {
   const uint8_t lt = left->type, rt = right->type;
-  if (!(lt == VT_REAL || rt == VT_REAL) || !(lt == VT_REAL || lt == VT_LONGINT) ||
+  if (!(lt == VT_REAL || rt == VT_REAL || op == kOpDivide) || !(lt == VT_REAL || lt == VT_LONGINT) ||
       !(rt == VT_REAL || rt == VT_LONGINT)) {
     return false;
   }
+  // A longint's sign is changed as a longint (the lowest stays itself), as the table changes it.
   double r = rt == VT_REAL ? right->u.real : double(right->u.longint);
-  if (negate) r = -r;
+  if (negate) r = rt == VT_REAL || right->u.longint != INT32_MIN ? -r : r;
   const double l = lt == VT_REAL ? left->u.real : double(left->u.longint);
   return CombineReals(l, r, op, context, out);
 }

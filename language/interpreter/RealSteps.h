@@ -35,6 +35,10 @@ template <class Read, class Call>
     READ;                                             \
     at = l * right;                                   \
     continue;                                         \
+  case RealStepCode(RealSource::SOURCE, kOpDivide):   \
+    READ;                                             \
+    at = l / right;                                   \
+    continue;                                         \
   case RealStepCode(RealSource::SOURCE, kOpModulo):   \
     READ;                                             \
     break;
@@ -47,12 +51,14 @@ template <class Read, class Call>
       case RealStepCode(RealSource::kNumber, kOpPlus):
       case RealStepCode(RealSource::kNumber, kOpMinus):
       case RealStepCode(RealSource::kNumber, kOpMultiply):
+      case RealStepCode(RealSource::kNumber, kOpDivide):
       case RealStepCode(RealSource::kNumber, kOpModulo):
         at = step->number;
         continue;
       case RealStepCode(RealSource::kOperand, kOpPlus):
       case RealStepCode(RealSource::kOperand, kOpMinus):
       case RealStepCode(RealSource::kOperand, kOpMultiply):
+      case RealStepCode(RealSource::kOperand, kOpDivide):
       case RealStepCode(RealSource::kOperand, kOpModulo):
         if (!read(*step, &at)) return RealStepsEnd::kCannot;
         continue;

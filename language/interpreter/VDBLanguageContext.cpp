@@ -618,7 +618,7 @@ sWORD RunMethod(VDBLanguageContext* context, void* tableProxy, void* formContext
   // An error method is told of the stack error at the calling line: the call leaves it the room it
   // runs in.
   const bool errorMethod = context && context->GetErrorHandlerFlag();
-  if (free >= 0 && free < kMinimumFreeStack * (errorMethod ? 2 : 1)) {
+  if (free >= 0 && free < kMinimumFreeStack * (errorMethod ? 2 : 1) + kCalleeLinesRoom) {
     ShowStackOverflowAlert(errorMethod);
     return kErrNotEnoughStack;
   }

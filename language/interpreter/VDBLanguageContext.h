@@ -56,6 +56,10 @@ enum : nexa::sWORD {
 
 // A method call needs this much free stack, else it fails with kErrNotEnoughStack.
 constexpr nexa::sLONG kMinimumFreeStack = 32768;
+// An interpreted call also leaves the method it starts the room its frames take down to the reader
+// of its first line, whose own check of the stack would otherwise meet the shortage there: a stack
+// that runs short is told at the calling line, wherever the frames of the levels above ended.
+constexpr nexa::sLONG kCalleeLinesRoom = 32768;
 
 class VDBLanguageContext : public nexa::VRefCountable {
  public:

@@ -580,7 +580,7 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   const sLONG free = FreeStackFromBase(from->stackBase, from->process);
   // As RunMethod: room left for the error method told of the stack error.
   const bool errorMethod = blockContext->GetErrorHandlerFlag();
-  if (free < kMinimumFreeStack * (errorMethod ? 2 : 1)) {
+  if (free < kMinimumFreeStack * (errorMethod ? 2 : 1) + kCalleeLinesRoom) {
     ShowStackOverflowAlert(errorMethod);
     return kErrNotEnoughStack;
   }
