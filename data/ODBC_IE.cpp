@@ -285,10 +285,11 @@ bool CODBC_IE::WriteHeader() {
     return false;
   }
   if (!fColumnsList || fColumnsList->GetColumnCount() <= 0) {
-    // The catalog knows no such table: nothing would say why the rows cannot go in.
+    // The catalog knows no such table: that is the error, and the last one; no statement was
+    // tried, so no transfer error follows it.
     VString text = MissingODBCTableText(fODBCSettings->GetConnection(), fTableName);
     ReportImportExportError(kIEError_Described, 255, &text);
-    fODBCFailed = true;
+    fWriteFailed = true;
     return false;
   }
   sWORD position = 0;
@@ -330,7 +331,7 @@ bool CODBC_IE::WriteRecord(sLONG row) {
 }
 
 bool CODBC_IE::Export() {
-  fODBCFailed = false;
+  fODBCFailed = fWriteFailed = false;
   // Rows sent before a refused one stay: there is no transaction around the run.
   return EndRun(IE::Export());
 }
@@ -446,6 +447,13 @@ bool NamesATable(const nexa::VValueBag& bag) {
 
 bool CommandNamesTable(const VString* table) { return table && !table->IsEmpty(); }
 
+// Settings that give no column at all leave the columns as a run without settings has them: by
+// position on the table's fields. Columns given bound to nothing stay so.
+bool GivesColumns(const nexa::VValueBag& bag) {
+  const nexa::VBagArray* elements = bag.GetElements(VString("field"));
+  return elements && elements->GetCount() > 0;
+}
+
 bool RunsCompiledCode(VDBLanguageContext* context) {
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   auto* database = base ? dynamic_cast<VQzDatabase*>(base->GetDatabase()) : nullptr;
@@ -474,7 +482,10 @@ bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
       engine->SetTableName(settings.fTableName);
       settings.DeleteImportColumns();
       if (engine->AnalyseImportFile() == 0) {
-        settings.LoadImportFields(*bag);
+        if (GivesColumns(*bag))
+          settings.LoadImportFields(*bag);
+        else if (!show)
+          settings.BindImportColumnsToTableFields(context);
         ok = true;
       } else {
         // The driver's diagnostics are on the stack; the command's own error follows them.
@@ -507,6 +518,7 @@ bool ExportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
     settings.SetFormat(kIE_ODBC);
     settings.LoadExportFields(*bag);
     restoring = !settings.GetExportColumns().empty();
+    if (!show && !GivesColumns(*bag)) settings.AddAllTableFieldsToExport(context);
     CODBC_IE* engine = settings.GetODBCEngine();
     // The table the command names wins over the settings' table_name.
     if (CommandNamesTable(table)) settings.fTableName = *table;

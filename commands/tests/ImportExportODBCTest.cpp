@@ -20,6 +20,7 @@ namespace {
 const char* const kODBCIEStructure = R"(<base name="OdbcIE" uuid="5A1E0C0DE000000000000000000D0E01">
   <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/>
     <field name="score" type="6"/><field name="member" type="1"/></table>
+  <table name="Event"><field name="title" type="14"/><field name="count" type="4"/><field name="day" type="8"/></table>
 </base>)";
 
 // Runs statements on the data source's file and answers the rows of a query, fields joined by "|"
@@ -265,11 +266,12 @@ TEST_F(ImportExportODBCTest, TheCommandsTableWinsOverTheSettingsTableName) {
   }
   StorePeople(1);
   db.SetText("vOut", ODBCSettings("A", "", fields));
-  EXPECT_EQ(Run("Export ODBC(\"Zzz\";vOut)\rvOK:=OK\rSQL logout"), 9920);
+  // The missing table is the error, the last one: no transfer error follows it.
+  EXPECT_EQ(Run("Export ODBC(\"Zzz\";vOut)\rvOK:=OK\rSQL logout"), 255);
   EXPECT_EQ(db.Number("vOK"), 0);
   EXPECT_EQ(SQLiteRows(source.Database(), "SELECT count(*) FROM A"), "1");
   std::string texts = JoinedArray(db, "aErrTexts");
-  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "255,9920") << texts;
+  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "255") << texts;
   EXPECT_NE(texts.find("The data source \"qztest\" has no table \"Zzz\"."), std::string::npos) << texts;
   EXPECT_EQ(texts.find("STR#"), std::string::npos) << texts;
   // Importing it: the driver's own words, never a language error's text for its native code.
@@ -296,6 +298,50 @@ TEST_F(ImportExportODBCTest, ALoginThatFailsNamesTheSourceAndTheDriverManagersWo
   EXPECT_EQ(JoinedArray(db, "aErrCodes"), "9900,9921") << texts;
   const std::string shown = texts.substr(texts.rfind(',') + 1);
   EXPECT_NE(shown.find("data source \"nosuchdsn\": Data source name not found"), std::string::npos) << texts;
+}
+
+}  // namespace
+
+
+namespace {
+
+// Settings that give the table and no column: each source column goes into the field at its
+// place and each field to the target column at its place, both ways, the values intact (line
+// ends inside texts, the longint range's ends, dates of the first century).
+TEST_F(ImportExportODBCTest, SettingsWithoutColumnsMoveEveryFieldByItsPlace) {
+  const std::string events = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"ODBC\" "
+                             "table_no=\"2\" table_name=\"";
+  SQLiteRows(source.Database(),
+             "CREATE TABLE EV (title TEXT, count INTEGER, day DATE); CREATE TABLE OUT (title TEXT, count INTEGER, day DATE);"
+             "INSERT INTO EV VALUES ('one'||char(13)||char(10)||'two', 42, '0001-06-15'),"
+             "('a'||char(13)||'b'||char(10)||'c', -2147483647, '0099-12-31'), ('last', 2147483647, '2024-02-29')");
+  db.SetText("vIn", events + "EV\"/>");
+  const std::string dump =
+      "vDump:=\"\"\rAll records([Event])\rOrder by([Event];[Event]count;>)\rFor ($i;1;Records in selection([Event]))\r"
+      "vDump:=vDump+Replace text(Replace text([Event]title;Character(13);\"<CR>\");Character(10);\"<LF>\")+\"|\"+"
+      "String([Event]count)+\"|\"+String(Year of([Event]day))+\"-\"+String(Month of([Event]day))+\"-\"+"
+      "String(Day of([Event]day))+\";\"\rNext record([Event])\rEnd for";
+  ASSERT_EQ(Run("Import ODBC(\"\";vIn)\rvOK:=OK\rSQL logout\r" + dump), 0) << db.ParseErrors() << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  const char* const imported = "a<CR>b<LF>c|-2147483647|99-12-31;one<CR><LF>two|42|1-6-15;last|2147483647|2024-2-29;";
+  EXPECT_EQ(db.Text("vDump"), imported);
+
+  db.SetText("vOut", events + "OUT\"/>");
+  ASSERT_EQ(Run("All records([Event])\rExport ODBC(\"OUT\";vOut)\rvOK:=OK\rSQL logout"), 0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT hex(title), count, day FROM OUT ORDER BY count"),
+            "610D620A63|-2147483647|0099-12-31;6F6E650D0A74776F|42|0001-06-15;6C617374|2147483647|2024-02-29");
+  db.SetText("vBack", events + "OUT\" import_mode=\"replace\"/>");
+  ASSERT_EQ(Run("All records([Event])\rImport ODBC(\"\";vBack)\rvOK:=OK\rSQL logout\r" + dump), 0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Text("vDump"), imported);
+
+  // A table the data source does not have is said by its name, and is the last error.
+  db.SetText("vOut", events + "Zzz\"/>");
+  EXPECT_EQ(Run("All records([Event])\rExport ODBC(\"Zzz\";vOut)\rvOK:=OK\rSQL logout"), 255);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "255");
+  EXPECT_NE(JoinedArray(db, "aErrTexts").find("has no table \"Zzz\""), std::string::npos) << JoinedArray(db, "aErrTexts");
 }
 
 }  // namespace
