@@ -115,7 +115,10 @@ bool PmIsAborted(sLONG process) {
 }
 
 void PmProcessEnded() {
-  if (gPmManager) gPmManager->AbortIfOwnedByCurrentProcess();
+  if (!gPmManager) return;
+  // A process that ends of itself prints what it left open; an aborted one drops it.
+  if (!PmIsAborted(PmAskingProcess())) gPmManager->EndProcessJob();
+  gPmManager->AbortIfOwnedByCurrentProcess();
 }
 
 }  // namespace
@@ -311,7 +314,7 @@ VQzPrintManager* VQzPrintManager::Get() {
     vuzorere::PrSetDialogHandlers(PmStyleDialog, PmJobDialog);
     AddProcessEndHook(PmProcessEnded);
     // A form's step ends the job its methods opened.
-    SetProcessPrintJobHooks([] { return gPmManager->IsProcessJobOpen(); }, [] { gPmManager->EndProcessJob(); });
+    SetProcessPrintJobHooks([] { return gPmManager->HasProcessDocumentOpen(); }, [] { gPmManager->EndProcessJob(); });
   }
   return gPmManager;
 }
@@ -733,8 +736,20 @@ bool VQzPrintManager::ClosePrintJob() {
 
 bool VQzPrintManager::IsProcessJobOpen() const { return fJobOpen && IsOwnedByCurrentProcess(); }
 
+bool VQzPrintManager::HasProcessDocumentOpen() const { return IsOwnedByCurrentProcess() && (fJobOpen || !fNoPageOpen); }
+
 void VQzPrintManager::EndProcessJob() {
-  if (IsProcessJobOpen()) ClosePrintJob();
+  if (IsProcessJobOpen()) {
+    ClosePrintJob();
+    return;
+  }
+  const QzProcessPrintState& state = CurrentProcessState();
+  // A print command's own page is the command's to end.
+  if (!IsOwnedByCurrentProcess() || fNoPageOpen || state.fPrintCommandRunning || state.fReportPrinting) return;
+  EndPage();
+  ClosePrintDocument();
+  EndPrintProgress();
+  ClosePrinting();
 }
 
 void VQzPrintManager::AbortPrinting() {

@@ -129,6 +129,10 @@ class VQzPrintManager : public nexa::VObject {
   bool IsJobOpen() const { return fJobOpen; }
   // The open job is the current process's; ending it writes its document.
   bool IsProcessJobOpen() const;
+  // The current process has a job open, or a page that Print form began outside a job.
+  bool HasProcessDocumentOpen() const;
+  // Ends the process's job, or the page Print form began outside one, writing its document: what
+  // the form's step or the process that began it leaves at its end is printed, not dropped.
   void EndProcessJob();
 
   // Where the program's next document goes: the path asked for it (which it uses up), else the

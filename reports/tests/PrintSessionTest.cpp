@@ -122,8 +122,9 @@ TEST_F(PrintSession, TheSecondProcessWaitsNamingTheFirstAndAnAbortedWaiterNeverO
   EXPECT_TRUE(manager->GetWaitingMessage().IsEmpty());
 }
 
+// What it left open is printed: it ended of itself.
 TEST_F(PrintSession, AProcessThatEndsHoldingTheSessionGivesItBack) {
-  const std::string path = (folder / "never.pdf").string();
+  const std::string path = (folder / "left.pdf").string();
   manager->SetDestinationPath(path);
   SpawnNamed("Quitter", [&] {
     manager->OpenPrinting();
@@ -132,7 +133,7 @@ TEST_F(PrintSession, AProcessThatEndsHoldingTheSessionGivesItBack) {
   for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
   EXPECT_EQ(manager->GetOwner(), 0);
   EXPECT_FALSE(manager->IsPrintDocumentOpen());
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 // A form's step ends the print job its methods opened (one page written), but leaves a job that
@@ -168,6 +169,36 @@ TEST_F(PrintSession, AFormStepEndsTheJobItsMethodsOpenedAndKeepsOneOpenBefore) {
   EXPECT_TRUE(keptDuringStep);
   EXPECT_FALSE(endedWithStep);
   EXPECT_TRUE(keptAfterOwnStep);
+  EXPECT_EQ(manager->GetOwner(), 0);
+}
+
+// A page begun outside a job, as Print form begins one, is printed when the form's step that
+// began it ends, or the process: it was dropped, with nothing written.
+TEST_F(PrintSession, APageBegunOutsideAJobIsPrintedWhenItsStepOrItsProcessEnds) {
+  const std::string byStep = (folder / "step.pdf").string(), byProcess = (folder / "process.pdf").string();
+  bool writtenByStep = false, keptByStep = false;
+  SpawnNamed("Step", [&] {
+    saisierec controller(nullptr, nullptr, nullptr, 0);
+    manager->SetDestinationPath(byStep);
+    controller.BeginEventHandling(false);
+    manager->OpenPrinting();
+    ASSERT_TRUE(manager->BeginPage());
+    controller.EndEventPrintJob();
+    controller.LeaveEventHandling(false);
+    writtenByStep = std::filesystem::exists(byStep);
+    // A page open when the step began is left to the method that began it.
+    manager->SetDestinationPath(byProcess);
+    manager->OpenPrinting();
+    ASSERT_TRUE(manager->BeginPage());
+    controller.BeginEventHandling(false);
+    controller.EndEventPrintJob();
+    controller.LeaveEventHandling(false);
+    keptByStep = manager->IsPageOpen() && !std::filesystem::exists(byProcess);
+  });
+  for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
+  EXPECT_TRUE(writtenByStep);
+  EXPECT_TRUE(keptByStep);
+  EXPECT_TRUE(std::filesystem::exists(byProcess));
   EXPECT_EQ(manager->GetOwner(), 0);
 }
 
