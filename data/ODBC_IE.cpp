@@ -408,7 +408,12 @@ bool CODBC_IE::Import() {
   sWORD n = 0;
   for (auto& column : fSettings->GetImportColumns()) {
     column->ClearCell();
-    SetSourceColumnType(++n, column->GetKind(), column->GetDefaultWidth());
+    // Read in the kind of the field it goes into, which the driver converts to; booleans keep
+    // the column's own kind and are read as the words and numbers drivers give them as.
+    const IE_Item* item = column->GetItem();
+    const uint8_t field = item && item->NamesField() ? item->GetValueKind() : uint8_t(VT_UNDEFINED);
+    const bool intoField = field != VT_UNDEFINED && field != VT_BOOLEAN && field != VT_PICTURE && field != VT_BLOB;
+    SetSourceColumnType(++n, intoField ? field : column->GetKind(), column->GetDefaultWidth());
   }
   return EndRun(IE::Import());
 }

@@ -345,3 +345,30 @@ TEST_F(ImportExportODBCTest, SettingsWithoutColumnsMoveEveryFieldByItsPlace) {
 }
 
 }  // namespace
+namespace {
+
+// A source column of another kind than the field it goes into is read in the field's kind, the
+// driver converting: numbers and dates into a text, texts into a number or a date.
+TEST_F(ImportExportODBCTest, AColumnOfAnotherKindIsReadInItsFieldsKind) {
+  SQLiteRows(source.Database(),
+             "CREATE TABLE N (title INTEGER, count TEXT, day TEXT); INSERT INTO N VALUES (-42, '7', '2024-05-06');"
+             "CREATE TABLE R (title REAL, count REAL, day TIMESTAMP); INSERT INTO R VALUES (1.5, 2.0, '2024-05-06 10:11:12');"
+             "CREATE TABLE D (title DATE, count BIGINT, day DATE); INSERT INTO D VALUES ('0001-06-15', 2147483647, '0099-12-31')");
+  const struct {
+    const char* table;
+    const char* values;
+  } cases[] = {{"N", "-42|7|2024-5-6"}, {"R", "1.5|2|2024-5-6"}, {"D", "0001-06-15|2147483647|99-12-31"}};
+  for (const auto& c : cases) {
+    db.SetText("vIn", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"ODBC\" "
+                                  "table_no=\"2\" table_name=\"") + c.table + "\"/>");
+    ASSERT_EQ(Run("All records([Event])\rDelete selection([Event])\rImport ODBC(\"\";vIn)\rvOK:=OK\rSQL logout\r"
+                  "All records([Event])\rvDump:=[Event]title+\"|\"+String([Event]count)+\"|\"+String(Year of([Event]day))+"
+                  "\"-\"+String(Month of([Event]day))+\"-\"+String(Day of([Event]day))"),
+              0)
+        << c.table << JoinedArray(db, "aErrTexts");
+    EXPECT_EQ(db.Number("vOK"), 1) << c.table;
+    EXPECT_EQ(db.Text("vDump"), c.values) << c.table;
+  }
+}
+
+}  // namespace

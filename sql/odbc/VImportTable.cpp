@@ -84,12 +84,42 @@ bool VImportTable::IsEnd() const {
   return !statement || statement->IsEndOfData();
 }
 
+namespace {
+
+bool IsTextKind(uint8_t kind) {
+  return kind == VT_TEXT || kind == VT_STRING || kind == VT_FIXED_STRING || kind == VT_UNITEXT;
+}
+
+bool IsConvertibleFromText(uint8_t kind) {
+  switch (kind) {
+    case VT_REAL: case VT_INTEGER: case VT_LONGINT: case VT_LONG8: case VT_DATE: case VT_TIME: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+sWORD VImportTable::ConvertingCType(sLONG column, uint8_t kind) {
+  VODBCRecordSet* statement = fConnection ? fConnection->PeekStatement() : nullptr;
+  sWORD sqlType = 0;
+  if (kind == VT_UNDEFINED || !statement || !statement->GetColumnSQLType(sWORD(column), sqlType)) return 0;
+  // A number or a date read into a text, or a text into a number or a date, is converted by the
+  // driver: read in its own type, it would reach the field as no value at all.
+  const uint8_t own = SQLTypeToLanguageType(sqlType, true);
+  const bool wide = fConnection->IsWide();
+  if (IsTextKind(kind) && !IsTextKind(own) && own != VT_PICTURE_OLD && own != VT_BLOB && own != VT_BOOLEAN)
+    return LanguageTypeToCType(wide, VT_TEXT);
+  if (IsConvertibleFromText(kind) && IsTextKind(own)) return LanguageTypeToCType(wide, kind);
+  return 0;
+}
+
 sWORD VImportTable::GetFieldValue(sLONG column, ValueCell* cell) {
   if (fError) return fError;
   VODBCRecordSet* statement = fConnection ? fConnection->GetStatement() : nullptr;
   if (!statement || !cell) return fError = 1;
   auto kind = fColumnKinds.find(column);
-  std::unique_ptr<nexa::VValue> value(statement->GetColumnValue(sWORD(column), kind != fColumnKinds.end() && kind->second == 3));
+  const uint8_t wanted = kind != fColumnKinds.end() ? kind->second : uint8_t(VT_UNDEFINED);
+  std::unique_ptr<nexa::VValue> value(statement->GetColumnValue(sWORD(column), wanted == 3, ConvertingCType(column, wanted)));
   const uint8_t type = cell->type;
   ClearValueCell(cell);
   if (!value || VValueToValueCell(value.get(), cell) != 0) {

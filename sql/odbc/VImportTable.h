@@ -23,7 +23,8 @@ char ODBCQuoteCharOf(VODBCConnection* connection);
 class VImportTable : public nexa::VObject {
  public:
   explicit VImportTable(VODBCConnection* connection);
-  // Kind 3 reads the column as a picture.
+  // The kind the column is read in: 3 a picture; a text, number, date or time kind other than
+  // the column's own SQL type gives is converted by the driver.
   void SetColumnKind(nexa::sLONG column, uint8_t kind) { fColumnKinds[column] = kind; }
   nexa::sWORD SetTable(const nexa::VString& name);
   nexa::sWORD Execute(nexa::sLONG columnCount);
@@ -34,6 +35,8 @@ class VImportTable : public nexa::VObject {
   nexa::sWORD Close();
 
  private:
+  // The C type the driver converts the column to for that kind; 0 to read it in its own type.
+  nexa::sWORD ConvertingCType(nexa::sLONG column, uint8_t kind);
   std::map<nexa::sLONG, uint8_t> fColumnKinds;
   nexa::VString fTableName;
   nexa::VString fStatementText;

@@ -370,31 +370,39 @@ T Read(const std::vector<uint8_t>& buffer) {
 
 }  // namespace
 
-nexa::VValue* VODBCRecordSet::GetColumnValue(sWORD column, bool picture) {
+bool VODBCRecordSet::GetColumnSQLType(sWORD column, sWORD& outType) {
+  if (auto known = fSQLTypeCache.find(column); known != fSQLTypeCache.end()) {
+    outType = known->second;
+    return true;
+  }
+  SQLWCHAR name[2];
+  SQLSMALLINT length = 0, digits = 0, nullable = 0, sqlType = 0;
+  SQLULEN size = 0;
+  const SQLRETURN rc = ODBCCallWaiting(
+      [&] { return SQLDescribeColW(fStatement, column, name, 1, &length, &sqlType, &size, &digits, &nullable); });
+  if (!SQL_SUCCEEDED(rc)) {
+    ReportStatementErrors();
+    return false;
+  }
+  fSQLTypeCache[column] = sqlType;
+  outType = sqlType;
+  return true;
+}
+
+nexa::VValue* VODBCRecordSet::GetColumnValue(sWORD column, bool picture, sWORD asCType) {
   if (!fHasResultColumns) return new nexa::VLong(fRowCount);
   if (!fStatement) return nullptr;
   if (fReadBuffer.size() < 520) fReadBuffer.assign(520, 0);
   std::fill(fReadBuffer.begin(), fReadBuffer.end(), 0);
 
-  // The SQL type decides the C type asked for, once per column.
-  SQLSMALLINT sqlType = 0;
-  if (auto known = fSQLTypeCache.find(column); known != fSQLTypeCache.end()) {
-    sqlType = known->second;
-  } else {
-    SQLWCHAR name[2];
-    SQLSMALLINT length = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    const SQLRETURN rc = ODBCCallWaiting(
-        [&] { return SQLDescribeColW(fStatement, column, name, 1, &length, &sqlType, &size, &digits, &nullable); });
-    if (!SQL_SUCCEEDED(rc)) {
-      ReportStatementErrors();
-      return nullptr;
-    }
-    fSQLTypeCache[column] = sqlType;
-  }
+  // The SQL type decides the C type asked for, once per column, unless the caller asks for one.
+  sWORD sqlType = 0;
+  if (!GetColumnSQLType(column, sqlType)) return nullptr;
   sWORD cType;
   auto cached = fTypeCache.find(column);
-  if (cached != fTypeCache.end()) {
+  if (asCType != 0) {
+    cType = asCType;
+  } else if (cached != fTypeCache.end()) {
     cType = cached->second;
   } else {
     const bool wide = fConnection && fConnection->IsWide();

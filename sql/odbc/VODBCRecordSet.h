@@ -63,7 +63,10 @@ class VODBCRecordSet : public nexa::VObject {
   nexa::sWORD RebindParameterAsNull(nexa::sLONG number);
   // A new toolbox value of the column in the current row (owned by the caller); the row count
   // of a statement without result columns; null for SQL NULL texts and bytes, or on failure.
-  nexa::VValue* GetColumnValue(nexa::sWORD column, bool picture);
+  // `asCType` (not 0) is the C type the driver is to convert the value to, whatever its SQL type.
+  nexa::VValue* GetColumnValue(nexa::sWORD column, bool picture, nexa::sWORD asCType = 0);
+  // The SQL type of a result column, asked of the driver once; false (reported) when it cannot tell.
+  bool GetColumnSQLType(nexa::sWORD column, nexa::sWORD& outType);
   nexa::sWORD ReportStatementErrors();
 
   nexa::sWORD SetQueryTimeout(nexa::sLONG seconds);
