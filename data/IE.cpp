@@ -508,7 +508,7 @@ bool IE::ReadPaddedField(VString& out, int* outEndCode, sLONG maximum, const std
   return ReadFieldUnits(out, outEndCode, maximum, fieldDelimiter, recordDelimiter, true);
 }
 
-bool IE::ReadByteField(VString& out, int* outEndCode, sLONG maximum, int fieldByte, int recordByte) {
+bool IE::ReadByteField(VString& out, int* outEndCode, sLONG maximum, int fieldByte, int recordByte, int recordSecond) {
   const char* data = fInput.data();
   const size_t size = fInput.size();
   size_t at = fInputPos, start = at;
@@ -528,14 +528,27 @@ bool IE::ReadByteField(VString& out, int* outEndCode, sLONG maximum, int fieldBy
     *outEndCode = code;
   };
   const sLONG limit = maximum > 0 ? maximum : INT32_MAX;
+  // A record delimiter of two bytes matches as the delimiters' matcher does: a byte that breaks
+  // the match after its first is not tried as a new start.
+  bool matched = false;
   for (;;) {
     if (at >= size) {
       finish(size, size, 1);
       return false;
     }
     const int c = uint8_t(data[at]);
-    if (c == recordByte || c == fieldByte) {
-      finish(at, at + 1, c == recordByte ? 1 : 0);
+    bool recordEnd = false;
+    if (recordSecond < 0) {
+      recordEnd = c == recordByte;
+    } else if (matched) {
+      matched = false;
+      recordEnd = c == recordSecond;
+    } else {
+      matched = c == recordByte;
+    }
+    if (recordEnd || c == fieldByte) {
+      // The first byte of a delimiter of two was kept as the field's; it is not.
+      finish(recordEnd && recordSecond >= 0 ? at - 1 : at, at + 1, recordEnd ? 1 : 0);
       if (c == '\r') SkipLineFeed();
       return true;
     }
@@ -556,10 +569,13 @@ bool IE::ReadByteField(VString& out, int* outEndCode, sLONG maximum, int fieldBy
 
 bool IE::ReadFieldUnits(VString& out, int* outEndCode, sLONG maximum, const std::string& fieldDelimiter,
                         const std::string& recordDelimiter, bool padded) {
-  if (!padded && fieldDelimiter.size() <= 1 && recordDelimiter.size() == 1 && GetCharUnitWidth() == 1) {
+  // A record delimiter of two bytes whose first is no line feed (CR LF): its first byte is then
+  // the one kept just before the second.
+  const bool twoBytes = recordDelimiter.size() == 2 && recordDelimiter[0] != '\n';
+  if (!padded && fieldDelimiter.size() <= 1 && (recordDelimiter.size() == 1 || twoBytes) && GetCharUnitWidth() == 1) {
     // The joined pieces' first byte is where the field starts.
     return ReadByteField(out, outEndCode, maximum, fieldDelimiter.empty() ? -1 : uint8_t(fieldDelimiter[0]),
-                         uint8_t(recordDelimiter[0]));
+                         uint8_t(recordDelimiter[0]), twoBytes ? uint8_t(recordDelimiter[1]) : -1);
   }
   out.Clear();
   const size_t fieldStart = fInputPos;

@@ -191,9 +191,11 @@ class IE : public nexa::VObject {
   // row end it too, the padding that follows included.
   bool ReadFieldUnits(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, const std::string& fieldDelimiter,
                       const std::string& recordDelimiter, bool padded);
-  // The same for one-byte units and delimiters of one byte, without padding: the common case,
-  // scanned in place.
-  bool ReadByteField(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, int fieldByte, int recordByte);
+  // The same for one-byte units, a field delimiter of one byte and a record delimiter of one or
+  // two, without padding: the common case, scanned in place.
+  // recordSecond: the second byte of a record delimiter of two (CR LF), -1 for one of one byte.
+  bool ReadByteField(nexa::VString& out, int* outEndCode, nexa::sLONG maximum, int fieldByte, int recordByte,
+                     int recordSecond);
   // False when the record could not be saved (the database or an error refused it); true when
   // saved or when the form's validation refused it.
   bool StoreImportRecord(nexa::sLONG n);

@@ -232,6 +232,24 @@ bool IE_Field::IsTrueText(const VString& text) const { return IsBooleanText(text
 
 bool IE_Field::IsFalseText(const VString& text) const { return IsBooleanText(text, false); }
 
+// Letters and digits of ASCII only: characters the collator tells apart by their case alone.
+static bool IsPlainASCII(const VString& text) {
+  const UniChar* c = text.GetCPointer();
+  for (sLONG i = 0; i < text.GetLength(); ++i)
+    if (!((c[i] >= 'a' && c[i] <= 'z') || (c[i] >= 'A' && c[i] <= 'Z') || (c[i] >= '0' && c[i] <= '9'))) return false;
+  return true;
+}
+
+static bool EqualIgnoringASCIICase(const VString& text, const VString& word) {
+  if (text.GetLength() != word.GetLength()) return false;
+  const UniChar* a = text.GetCPointer();
+  const UniChar* b = word.GetCPointer();
+  const auto lower = [](UniChar c) { return c >= 'A' && c <= 'Z' ? UniChar(c + 32) : c; };
+  for (sLONG i = 0; i < text.GetLength(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 // The words a file writes for a boolean: those of the column's format ("Yes;No"), else TRUE,
 // VRAI, 1 and the language's word for true (FALSE, FAUX, 0 and its word for false).
 bool IE_Field::IsBooleanText(const VString& text, bool value) const {
@@ -249,9 +267,16 @@ bool IE_Field::IsBooleanText(const VString& text, bool value) const {
     fBooleanWords[1] = IEBooleanWord(true);
     fBooleanWordsKnown = true;
   }
-  return text.EqualToString(VString(value ? "TRUE" : "FALSE"), false) ||
-         text.EqualToString(VString(value ? "VRAI" : "FAUX"), false) ||
-         text.EqualToString(VString(value ? "1" : "0"), false) || text.EqualToString(fBooleanWords[value ? 1 : 0], false);
+  static const VString kWords[2][3] = {{VString("FALSE"), VString("FAUX"), VString("0")},
+                                       {VString("TRUE"), VString("VRAI"), VString("1")}};
+  const VString* words[4] = {&kWords[value][0], &kWords[value][1], &kWords[value][2], &fBooleanWords[value ? 1 : 0]};
+  // Between texts of ASCII letters and digits the comparison without regard to case is that of
+  // their letters' case; the collator, dearer than reading the value, is for the others.
+  const bool plain = IsPlainASCII(text);
+  for (const VString* word : words) {
+    if (plain && IsPlainASCII(*word) ? EqualIgnoringASCIICase(text, *word) : text.EqualToString(*word, false)) return true;
+  }
+  return false;
 }
 
 void IE_Field::FormatValueAt(uint8_t kind, const VString& displayFormat, VString& out, sLONG row, bool asAlpha,

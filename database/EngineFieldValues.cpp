@@ -57,13 +57,14 @@ VValue* NewToolboxFieldValue(DBQzFieldKind kind) {
 }
 
 void EngineValueIntoToolbox(DBQzFieldKind kind, const DBQzValue& in, VValue& out) {
-  auto* single = dynamic_cast<VValueSingle*>(&out);
+  // Cast only where a kind needs it: for every value read or written, the cast cost more than
+  // the copy.
   switch (kind) {
     case DB_BOOLEAN: static_cast<VBoolean&>(out).Set(in.GetBoolean()); break;
     case DB_BYTE: case DB_WORD: case DB_LONG: case DB_SUBTABLE_KEY: case DB_LONG8:
-      single->FromLong8(in.GetInteger());
+      dynamic_cast<VValueSingle&>(out).FromLong8(in.GetInteger());
       break;
-    case DB_REAL: case DB_FLOAT: single->FromReal(in.GetReal()); break;
+    case DB_REAL: case DB_FLOAT: dynamic_cast<VValueSingle&>(out).FromReal(in.GetReal()); break;
     case DB_TIME: DateIntoTime(in.GetDate(), static_cast<VTime&>(out)); break;
     case DB_DURATION: static_cast<VDuration&>(out).FromNbMilliseconds(in.GetDuration()); break;
     case DB_STRING: case DB_TEXT: static_cast<VString&>(out) = in.GetKind() == DBQzValue::kString ? in.GetString() : in.GetText(); break;
@@ -95,17 +96,17 @@ void EngineValueIntoToolbox(DBQzFieldKind kind, const DBQzValue& in, VValue& out
 
 DBQzValue ToolboxValueToEngine(DBQzFieldKind kind, const VValue& in) {
   if (in.IsNull()) return DBQzValue();
-  const auto* single = dynamic_cast<const VValueSingle*>(&in);
+  const auto single = [&in] { return dynamic_cast<const VValueSingle*>(&in); };
   switch (kind) {
-    case DB_BOOLEAN: return DBQzValue::Boolean(single->GetBoolean());
+    case DB_BOOLEAN: return DBQzValue::Boolean(single()->GetBoolean());
     case DB_BYTE: case DB_WORD: case DB_LONG: case DB_SUBTABLE_KEY: case DB_LONG8:
-      return DBQzValue::Integer(single->GetLong8());
-    case DB_REAL: case DB_FLOAT: return DBQzValue::FromReal(single->GetReal());
+      return DBQzValue::Integer(single()->GetLong8());
+    case DB_REAL: case DB_FLOAT: return DBQzValue::FromReal(single()->GetReal());
     case DB_TIME: return DBQzValue::Date(TimeToDate(static_cast<const VTime&>(in)));
     case DB_DURATION: return DBQzValue::Duration(static_cast<const VDuration&>(in).ConvertToMilliseconds());
     case DB_STRING: case DB_TEXT: {
       VString text;
-      single->GetString(text);
+      single()->GetString(text);
       return DBQzValue::String(text);
     }
     case DB_BLOB: {

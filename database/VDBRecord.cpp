@@ -408,9 +408,12 @@ void VDBRecord_dbqz::ApplyEngineFieldChanges() {
 }
 
 bool VDBRecord_dbqz::HasModifiedSubtables() const {
-  for (const auto& [field, entry] : fValues)
+  // Asked at every save, of every value the record holds: the kind first, the cast only then.
+  for (const auto& [field, entry] : fValues) {
+    if (!entry.value || entry.value->GetValueKind() != nexa::VK_SUBTABLE) continue;
     if (auto* subtable = dynamic_cast<const nexa::CDBQzSubtableValue*>(entry.value.get()); subtable && subtable->IsModified())
       return true;
+  }
   return false;
 }
 

@@ -491,4 +491,15 @@ TEST_F(ImportExportFaults, FixedLengthTextsHoldingControlCharactersComeBack) {
   EXPECT_EQ(CopyRows(), "a\tb|1|0-0-0\nplain|2|0-0-0\nc\x01" "d|3|0-0-0\n");
 }
 
+// Records ended by CR LF: a lone CR is a value's, a CR that breaks a CR LF is not the start of
+// another, a line feed is dropped, as the delimiters' matcher reads them.
+TEST_F(ImportExportFaults, CarriageReturnsInsideRecordsEndedByCRLFAreValues) {
+  WriteFaultsFile(folder / "crlf.txt", "x\ry\t1\r\np\r\r\nq\t2\r\nm\nn\t3\r\nz\r\t4\r\n");
+  EXPECT_EQ(Import("crlf.txt", Settings("text", "2", "encoding=\"UTF-8\" platform=\"custom\"",
+                                        "<text_settings delimiter_record=\"13 10\"/>")),
+            1)
+      << errorText;
+  EXPECT_EQ(CopyRows(), "x\ry|1|0-0-0\np\r\rq|2|0-0-0\nmn|3|0-0-0\nz\r|4|0-0-0\n");
+}
+
 }  // namespace
