@@ -216,7 +216,16 @@ void PpsAddFieldColumn(QzHandle builder, int32_t table, int32_t field, bool list
   if (listed) document.GetLayout().columnNumbers.push_back(sLONG(document.GetColumns().size()));
 }
 
-const HostQuickReportServices kPpsReports = {PpsNewBuilder, PpsNewBuilderFromReport, PpsAddFieldColumn};
+bool PpsDisposeBuilder(QzHandle builder) {
+  CQR_BuilderPlugin* area = PpsBuilderOf(builder);
+  if (!area) return false;
+  CQR_BuilderPlugin::DeleteOffscreenArea(area->GetAreaReference());
+  vuzorere::DisposeHandle(static_cast<vuzorere::Handle>(builder));
+  return true;
+}
+
+const HostQuickReportServices kPpsReports = {PpsNewBuilder, PpsNewBuilderFromReport, PpsAddFieldColumn,
+                                             PpsDisposeBuilder};
 
 }  // namespace
 

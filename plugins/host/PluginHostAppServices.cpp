@@ -17,6 +17,7 @@
 #include "platform/fundus/VExtended80.h"
 #include "platform/fundus/VTask.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginHostTips.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -209,6 +210,13 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       return true;
     case 156:
     case 157: AsConvertReals(b, s == 156); return true;
+    case 164:
+      // The plug-ins' dialogs have their own database, ready when asked: no legacy dialog state.
+      b.long1 = -1;
+      return true;
+    case 363:
+      if (IQzPluginDialogService* dialogs = GetPluginDialogService()) dialogs->EndModeless(b.long1);
+      return true;
     case 178:
       // No design toolbar runs with the program's windows.
       b.long1 = 0;

@@ -179,6 +179,11 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
                      : nullptr;
       return true;
     }
+    case 521:
+      if (!b.handle) return true;
+      if (!gHpReports || !gHpReports->disposeBuilder || !gHpReports->disposeBuilder(b.handle)) b.error = kHpRefused;
+      else b.handle = nullptr;
+      return true;
     case 527:
       if (gHpReports && gHpReports->addFieldColumn && b.handle)
         gHpReports->addFieldColumn(b.handle, b.param1, b.param2, b.flag != 0);

@@ -56,6 +56,8 @@ struct HostQuickReportServices {
   QzHandle (*newBuilderFromReport)(const void* data, int32_t size) = nullptr;
   // Nothing for a reference the quick report did not make.
   void (*addFieldColumn)(QzHandle builder, int32_t table, int32_t field, bool listed) = nullptr;
+  // The builder and its reference gone; false (nothing done) for a reference it did not make.
+  bool (*disposeBuilder)(QzHandle builder) = nullptr;
 };
 void SetHostQuickReportServices(const HostQuickReportServices* services);
 

@@ -453,6 +453,26 @@ TEST_F(PluginPrinting, AQuickReportBuilderTakesFieldColumns) {
   // Without data there is no builder.
   in = {};
   EXPECT_EQ(Call(520, in).handle, nullptr);
+  // A builder given back goes with its report; what is no builder of the quick report stays the
+  // plug-in's.
+  in = {};
+  in.param1 = 1;
+  QzHostCallBlock made = Call(526, in);
+  ASSERT_NE(made.handle, nullptr);
+  std::memcpy(words, *static_cast<vuzorere::Handle>(made.handle), sizeof words);
+  QzHostCallBlock gone = Call(521, made);
+  EXPECT_EQ(gone.error, 0);
+  EXPECT_EQ(gone.handle, nullptr);
+  EXPECT_EQ(CQR_BuilderPlugin::FindReportArea(sLONG(words[2])), nullptr);
+  vuzorere::Handle other = vuzorere::NewHandleClear(12);
+  in = {};
+  in.handle = other;
+  QzHostCallBlock notOurs = Call(521, in);
+  EXPECT_EQ(notOurs.error, -1);
+  EXPECT_EQ(notOurs.handle, other);
+  vuzorere::DisposeHandle(other);
+  in = {};
+  EXPECT_EQ(Call(521, in).error, 0);
 }
 
 TEST_F(PluginPrinting, TheHostsResourceFilesByReference) {

@@ -980,6 +980,7 @@ class StepDialogs final : public IQzPluginDialogService {
     return record;
   }
   void Close(int32_t) override { calls.push_back("close"); }
+  void EndModeless(int32_t dialog) override { calls.push_back("end " + std::to_string(dialog)); }
   bool RunStep(int32_t, const EventHandler&, VString& hit, bool& outCancelled) override {
     hit = VString("bOK");
     outCancelled = cancelled;
@@ -2257,6 +2258,26 @@ TEST_F(PluginHostApi, AProcessesWindowsMarkedForUpdate) {
   EXPECT_FALSE(manager.FindWindowState(other)->needsUpdate);
   manager.DisposeWindow(mine);
   manager.DisposeWindow(other);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog's window closed by its context; the record stays with its variables.
+TEST_F(PluginHostApi, ADialogsWindowClosedByItsContext) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  QzHostCallBlock b{};
+  b.long1 = 42;
+  PluginHostCallback(-363, &b);
+  EXPECT_EQ(b.error, 0);
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"end 42"}));
+  SetPluginDialogService(previous);
+  QzHostCallBlock state{};
+  PluginHostCallback(-164, &state);
+  EXPECT_EQ(state.long1, -1);
+  EXPECT_EQ(state.error, 0);
 }
 
 }  // namespace
