@@ -16,6 +16,7 @@
 #include "app/base/taskuser.h"
 #include "app/base/VQzWindowManager.h"
 #include "plugins/host/PluginHostAppServices.h"
+#include "plugins/host/PluginHostTips.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
@@ -2278,6 +2279,42 @@ TEST_F(PluginHostApi, ADialogsWindowClosedByItsContext) {
   PluginHostCallback(-164, &state);
   EXPECT_EQ(state.long1, -1);
   EXPECT_EQ(state.error, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The services built lately, each called by the test plug-in through the Unicode entry with an
+// argument of its main path and one of its error: the error that comes back, and the first long
+// where the service answers in it.
+TEST_F(PluginHostApi, TheTestPluginCallsEachServiceWellAndBadly) {
+  constexpr int kAny = 0x7FFFFFFF;
+  struct Case {
+    int selector, table, param, along, error, answer;
+  };
+  const int8_t secondLong = 2;  // bits 24 to 30 of the selector: the second long
+  const std::vector<Case> cases = {
+      {96, 1, 2, 0, 0, kAny},          {96, 1, -1, 0, 4002, kAny},        {96, 0, 1, 0, 4001, kAny},
+      {57, 0, 0, 1, 0, 1},             {94, 0, 0, 0, 0, 0},               {94, 0, 0, 99999, 0, 99999},
+      {134, 0, 0, 0, 0, kAny},         {135, 0, 0, -1, 0, -1},            {135, 0, 0, 3, 0, 3},
+      {156, 0, 0, 0, 0, kAny},         {157, 0, 0, 0, 0, kAny},           {164, 0, 0, 5, 0, -1},
+      {178, 0, 0, 5, 0, 0},            {179, 0, 0, 2, 0, 2},              {220, 0, 0, 0, -1, kAny},
+      {136, 0, 0, 0, -1, kAny},        {257, 0, 0, 1, 0, 1},              {264, 0, 0, 0, -1, kAny},
+      {343, 999, 0, 0, 0, kAny},       {346, 0, 0, 0, 0, kAny},           {363, 0, 0, 0, 0, kAny},
+      {253, 0, 0, 0, -1, kAny},        {394, 0, 0, 0, -1, kAny},          {396, 0, 0, 0, -1, kAny},
+      {428, 0, 0, 0, -1, kAny},        {417, 0, 0, 0x504C5547, -5, kAny},    {433, 0, 0, 7, 0, 7},
+      {434, 0, 0, 4, -109, kAny},      {434, 0, 0, 99, -1, kAny},         {434, 0, 0, 5, -1, kAny},
+      {521, 0, 0, 0, 0, kAny},         {550, 0, 0, 9, 0, 0},              {599, 0, 0, 0, 0, kAny},
+      {100, 0, 0, 0, -1, kAny},        {102, 0, 0, 0, -1, kAny},          {103, 0, 0, 0, -1, kAny},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.selector) + " long " + std::to_string(c.along));
+    const int selector = c.selector + (int(secondLong) << 24);
+    EXPECT_EQ(Call(selector, c.table, 0, c.param, c.along, "QzName"), c.error);
+    if (c.answer != kAny) EXPECT_EQ(int(db->Number("vLong")), c.answer);
+  }
+  SetPluginTipsEnabled(true);
 }
 
 }  // namespace
