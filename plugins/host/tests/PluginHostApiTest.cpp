@@ -2312,7 +2312,9 @@ TEST_F(PluginHostApi, TheTestPluginCallsEachServiceWellAndBadly) {
     SCOPED_TRACE(std::to_string(c.selector) + " long " + std::to_string(c.along));
     const int selector = c.selector + (int(secondLong) << 24);
     EXPECT_EQ(Call(selector, c.table, 0, c.param, c.along, "QzName"), c.error);
-    if (c.answer != kAny) EXPECT_EQ(int(db->Number("vLong")), c.answer);
+    if (c.answer != kAny) {
+      EXPECT_EQ(int(db->Number("vLong")), c.answer);
+    }
   }
   SetPluginTipsEnabled(true);
 }
