@@ -9,6 +9,7 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "database/StructureProperties.h"
 #include "design/VVirtualStructure.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
@@ -79,11 +80,11 @@ VString FieldNameOf(const VVirtualStructure* vs, VDBQzTableProxy* proxy, sLONG f
 }
 
 // The fields of the table as items whose command is "table:field"; false when it has none.
-bool AppendFields(VMenu& menu, const VVirtualStructure* vs, VDBQzTableProxy* proxy) {
+bool AppendFields(VMenu& menu, const VVirtualStructure* vs, VDBQzTableProxy* proxy, bool visibleOnly) {
   bool any = false;
   for (VVirtualFieldIterator fields(proxy, vs); fields.Next();) {
     const VString name = FieldNameOf(vs, proxy, fields.GetField());
-    if (name.IsEmpty()) continue;
+    if (name.IsEmpty() || (visibleOnly && !IsFieldVisible(proxy, fields.GetField()))) continue;
     char id[24];
     std::snprintf(id, sizeof id, "%d:%d", int(proxy->GetTableNumber()), int(fields.GetField()));
     menu.AppendItem(name, VString(id));
@@ -109,7 +110,9 @@ bool DispatchStructureMenuSelector(int16_t s, QzHostCallBlock* block, QzHostCall
   VDBLanguageContext* language = calc ? calc->GetLanguageContext() : nullptr;
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   VQzDatabase* db = base && base->GetDatabase() ? base->GetDatabase() : VQzDatabase::GetCurrentDatabase();
-  const VVirtualStructure* vs = b.long4 == 911 && db ? GetDatabaseVirtualStructure(db, 0) : nullptr;
+  // 911 the virtual structure's names and order, 912 too, and without one only what is visible.
+  const VVirtualStructure* vs = (b.long4 == 911 || b.long4 == 912) && db ? GetDatabaseVirtualStructure(db, 0) : nullptr;
+  const bool visibleOnly = b.long4 == 912 && !(vs && vs->IsDefined());
   const int16_t table = b.param1;
   if (s == 49) b.param1 = 0;
   b.param2 = 0;
@@ -119,13 +122,13 @@ bool DispatchStructureMenuSelector(int16_t s, QzHostCallBlock* block, QzHostCall
   std::vector<VRefPtr<VMenu>> submenus;
   for (VVirtualTableIterator tables(vs, db); tables.Next();) {
     VDBQzTableProxy* proxy = tables.GetTable();
-    if (!proxy || !proxy->RetainEngineTable()) continue;
+    if (!proxy || !proxy->RetainEngineTable() || (visibleOnly && !proxy->IsVisible())) continue;
     if (s == 48) {
-      if (proxy->GetTableNumber() == table) AppendFields(*menu, vs, proxy);
+      if (proxy->GetTableNumber() == table) AppendFields(*menu, vs, proxy, visibleOnly);
       continue;
     }
     auto fields = VRefPtr<VMenu>::Adopt(new VMenu(TableNameOf(vs, proxy)));
-    if (!AppendFields(*fields, vs, proxy)) continue;
+    if (!AppendFields(*fields, vs, proxy, visibleOnly)) continue;
     menu->AppendItem(TableNameOf(vs, proxy), VString())->SetSubMenu(fields.Get());
     submenus.push_back(fields);
   }

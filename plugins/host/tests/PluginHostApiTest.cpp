@@ -1391,25 +1391,41 @@ TEST(PluginCharsets, AStoredValueBagAsXML) {
 // Menus of the structure at a point of a window: the fields of a table (the one chosen comes back
 // with its name), every table with its fields (a dismissed menu gives nothing), none for a table
 // there is not.
-TEST_F(PluginHostApi, MenusOfTheFieldsOfTheStructure) {
+// A window on a headless screen where each menu shown is recorded and the item named by choose
+// is clicked (none: the menu is dismissed).
+struct StructureMenuScreen {
+  StructureMenuScreen() {
+    nexa::SetWindowServer(&server);
+    window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 400, 300), VString("Form"));
+    window.Show();
+    nexa::VApplication::SetIdleHook([this]() -> sLONG {
+      nexa::VMenuTracker* tracker = nexa::VMenuTracker::GetCurrent();
+      if (!tracker) return -1;
+      const nexa::VMenu* menu = tracker->GetMenu(0);
+      shown = menu->GetTitle().ToUTF8() + ":";
+      for (sLONG i = 0; i < menu->CountItems(); ++i) shown += " " + menu->GetItem(i)->GetTitle().ToUTF8();
+      const sLONG index = choose ? menu->FindItemByTitle(VString(choose)) : -1;
+      const nexa::VRect r = index >= 0 ? tracker->GetItemBounds(0, index) : nexa::VRect();
+      if (r.IsEmpty()) server.InjectClick(window.GetNativeWindow(), 390, 290);  // outside: dismissed
+      else server.InjectClick(tracker->GetWindow(0).GetNativeWindow(), sLONG(r.GetX() + 10), sLONG(r.GetY() + r.GetHeight() / 2));
+      return 0;
+    });
+  }
+  ~StructureMenuScreen() {
+    nexa::VApplication::SetIdleHook(nullptr);
+    nexa::VWindowMgr::Get()->CloseAll();
+    nexa::SetWindowServer(nullptr);
+  }
   nexa::VHeadlessWindowServer server;
-  nexa::SetWindowServer(&server);
-  nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 400, 300), VString("Form"));
-  window.Show();
+  nexa::VWindow window;
   std::string shown;
   const char* choose = nullptr;
-  nexa::VApplication::SetIdleHook([&]() -> sLONG {
-    nexa::VMenuTracker* tracker = nexa::VMenuTracker::GetCurrent();
-    if (!tracker) return -1;
-    const nexa::VMenu* menu = tracker->GetMenu(0);
-    shown = menu->GetTitle().ToUTF8() + ":";
-    for (sLONG i = 0; i < menu->CountItems(); ++i) shown += " " + menu->GetItem(i)->GetTitle().ToUTF8();
-    const sLONG index = choose ? menu->FindItemByTitle(VString(choose)) : -1;
-    const nexa::VRect r = index >= 0 ? tracker->GetItemBounds(0, index) : nexa::VRect();
-    if (r.IsEmpty()) server.InjectClick(window.GetNativeWindow(), 390, 290);  // outside: dismissed
-    else server.InjectClick(tracker->GetWindow(0).GetNativeWindow(), sLONG(r.GetX() + 10), sLONG(r.GetY() + r.GetHeight() / 2));
-    return 0;
-  });
+};
+
+TEST_F(PluginHostApi, MenusOfTheFieldsOfTheStructure) {
+  StructureMenuScreen screen;
+  std::string& shown = screen.shown;
+  const char*& choose = screen.choose;
   const auto menu = [&](int16_t selector, int16_t table) {
     QzHostCallBlock b{};
     b.param1 = table;
@@ -1430,9 +1446,6 @@ TEST_F(PluginHostApi, MenusOfTheFieldsOfTheStructure) {
   shown.clear();
   EXPECT_EQ(menu(48, 9), "9 0 ");
   EXPECT_EQ(shown, "") << "no menu";
-  nexa::VApplication::SetIdleHook(nullptr);
-  nexa::VWindowMgr::Get()->CloseAll();
-  nexa::SetWindowServer(nullptr);
 }
 
 // A project method called by its name on the Unicode path, its parameters in the variable area;
@@ -2317,6 +2330,35 @@ TEST_F(PluginHostApi, TheTestPluginCallsEachServiceWellAndBadly) {
     }
   }
   SetPluginTipsEnabled(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The visible view of the structure menus: without a virtual structure, a table or field the
+// structure hides is not offered; in the real view it is.
+TEST_F(PluginHostApi, TheVisibleViewOfTheStructureMenus) {
+  DatabaseCommandRunner hidden(R"(<base name="Hide">
+  <table name="Item"><field name="name" type="10"/><field name="cost" type="6"><field_extra visible="false"/></field></table>
+  <table name="Secret"><field name="x" type="4"/><table_extra visible="false"/></table>
+</base>)");
+  ASSERT_TRUE(hidden.IsOpen()) << hidden.Problems();
+  StructureMenuScreen screen;
+  const auto menu = [&](int16_t selector, int16_t table, int32_t view) {
+    screen.shown.clear();
+    QzHostCallBlock b{};
+    b.param1 = table;
+    b.long1 = 40;
+    b.long2 = 30;
+    b.long4 = view;
+    EXPECT_EQ(HostCall(hidden, selector, b), 0);
+    return screen.shown;
+  };
+  EXPECT_EQ(menu(49, 0, 912), "tables: Item");
+  EXPECT_EQ(menu(48, 1, 912), "fields: name");
+  EXPECT_EQ(menu(49, 0, 0), "tables: Item Secret");
+  EXPECT_EQ(menu(48, 1, 0), "fields: name cost");
 }
 
 }  // namespace
