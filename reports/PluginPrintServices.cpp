@@ -145,7 +145,8 @@ int16_t PpsPrintPage(const void* data, size_t size) {
 const HostPrintServices kPpsServices = {PpsCurrentRecord,   PpsPageSize,       PpsNewSettingsBlock,
                                         PpsInstallSettingsBlock, PpsSwapSettingsBlock, PpsCurrentPrinter,
                                         PpsSelectPrinter,   PpsReleaseSession, PpsOpenSession,
-                                        PpsPrintPage,       PpsClaimIfFree};
+                                        PpsPrintPage,       PpsClaimIfFree,
+                                        [] { return int32_t(VQzPrintManager::Get()->GetPrintingResFile()); }};
 
 // --- the quick report builder ----------------------------------------------------------------
 

@@ -59,6 +59,8 @@ class VQzPrintManager : public nexa::VObject {
  public:
   // Made on first use, kept while the application runs.
   static VQzPrintManager* Get();
+  // The resource file that was current right after printing was opened; 0 while it is not open.
+  nexa::uWORD GetPrintingResFile() const { return fPrintingResFile; }
   static void CreatePrintManager();
   // The application's print record (made with the back end's defaults on first use).
   static vuzorere::Handle GetPrintRecord();

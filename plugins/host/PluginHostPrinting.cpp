@@ -179,6 +179,9 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
                      : nullptr;
       return true;
     }
+    case 426:
+      b.long4 = p && p->printingResFile ? p->printingResFile() : 0;
+      return true;
     case 521:
       if (!b.handle) return true;
       if (!gHpReports || !gHpReports->disposeBuilder || !gHpReports->disposeBuilder(b.handle)) b.error = kHpRefused;

@@ -35,6 +35,8 @@ struct HostPrintServices {
   // The session taken by the calling process only when no other process holds it: 0 then (held
   // already or taken now), else the holder's process number.
   int32_t (*claimIfFree)() = nullptr;
+  // The resource file current right after printing was opened; 0 while it is not open.
+  int32_t (*printingResFile)() = nullptr;
 };
 // Null forgets them.
 void SetHostPrintServices(const HostPrintServices* services);

@@ -14,6 +14,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "reports/CQR_BuilderPlugin.h"
+#include "runtime/VQzLegacyGlobals.h"
 #include "reports/CQR_DocumentStore.h"
 #include "reports/PluginPrintServices.h"
 #include "reports/VQzPrintManager.h"
@@ -509,3 +510,23 @@ TEST_F(PluginPrinting, TheSessionIsClaimedOnlyWhenNoOtherProcessHoldsIt) {
   EXPECT_EQ(manager->GetOwner(), -other);
   manager->SetOwner(0);
 }
+
+namespace {
+
+// The resource file that was current as printing opened, while it is open; none before.
+TEST_F(PluginPrinting, TheResourceFileOfPrinting) {
+  QzHostCallBlock in{};
+  in.long4 = 7;
+  EXPECT_EQ(Call(426, in).long4, 0);
+  const nexa::uWORD kept = VQzLegacyGlobals::GetResFile();
+  VQzLegacyGlobals::SetResFile(5);
+  manager->OpenPrinting();
+  const QzHostCallBlock open = Call(426, in);
+  EXPECT_EQ(open.error, 0);
+  EXPECT_EQ(open.long4, 5);
+  manager->AbortPrinting();
+  VQzLegacyGlobals::SetResFile(kept);
+  EXPECT_EQ(Call(426, in).long4, 0);
+}
+
+}  // namespace
