@@ -174,11 +174,13 @@ bool VDBTableContext_dbqz_Table::DeleteSelectedRecord(sLONG index, sLONG mode) {
   if (err != VE_OK) return false;
   if (CDBQzRecord* current = GetCurrentEngineRecord(); current && current->GetRecordNumber() == recordNumber)
     UnloadRecord(true);
-  if (mode == 1) {
+  // A record that is gone never stays in the selection (a walk would meet an empty record there),
+  // so mode 0 drops the entry as mode 1 does; the position stays.
+  if (mode == 2) {
+    ReplaceSelection(nullptr);
+  } else {
     GetCurrentSelection()->RemoveAt(index);
     ++fSelectionChangeCount;
-  } else if (mode == 2) {
-    ReplaceSelection(nullptr);
   }
   return true;
 }
@@ -223,7 +225,17 @@ bool VDBTableContext_dbqz_Table::DeleteAllRecords() {
 
 bool VDBTableContext_dbqz_Table::DeleteRecordNumber(sLONG recordNumber) {
   if (IsReadOnly() || !GetEngineTable()) return false;
-  return PushEngineFormulaError(GetEngineTable()->DeleteRecord(recordNumber, GetEngineContext())) == VE_OK;
+  if (PushEngineFormulaError(GetEngineTable()->DeleteRecord(recordNumber, GetEngineContext())) != VE_OK) return false;
+  // The deleted record leaves the selection; the position keeps naming the record it named.
+  if (CDBQzSelection* selection = GetCurrentSelection()) {
+    sLONG index = selection->FindRecord(recordNumber);
+    if (index >= 0) {
+      selection->RemoveAt(index);
+      ++fSelectionChangeCount;
+      if (index < GetSelectedRecordIndex()) SetPosition(GetPosition() - 1);
+    }
+  }
+  return true;
 }
 
 // The answer is the deletion's own: true when the engine deleted every record it could (the

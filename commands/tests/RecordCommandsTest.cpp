@@ -138,6 +138,44 @@ TEST_F(RecordCommands, DeletingTheCurrentRecordAndTheSelection) {
   EXPECT_EQ(Person()->GetSelectionCount(), 0);
 }
 
+// A deleted record leaves the selection, whichever way it was reached: a walk, an array or a set made
+// from the selection afterwards never meet it.
+TEST_F(RecordCommands, ADeletedRecordLeavesTheSelection) {
+  const std::string afterwards =
+      "\rvTable:=Records in table([Person])\rvSelected:=Records in selection([Person])"
+      "\rvWalk:=\"\"\rFirst record([Person])\rWhile (Not(End of selection([Person])))"
+      "\r  vWalk:=vWalk+[Person]name+\",\"\r  Next record([Person])\rEnd while"
+      "\rText array(aNames;0)\rSelection to array([Person]name;aNames)\rvElements:=Size of array(aNames)"
+      "\rCreate set([Person];\"kept\")\rvInSet:=Records in set(\"kept\")"
+      "\rAll records([Person])\rUse set(\"kept\")\rvUsed:=Records in selection([Person])";
+  struct Case {
+    const char* method;
+    double table, selected;
+    const char* walk;
+  } cases[] = {
+      {"All records([Person])\rOrder by([Person];[Person]name;>)\rGo to selected record([Person];2)"
+       "\rDelete record([Person])",
+       2, 2, "ann,cy,"},
+      {"All records([Person])\rGo to selected record([Person];3)\rDelete record([Person])", 2, 2, "cy,ann,"},
+      {"Create record([Person])\r[Person]name:=\"dee\"\rSave record([Person])\rDelete record([Person])", 3, 0, ""},
+  };
+  for (const Case& c : cases) {
+    DatabaseCommandRunner fresh{kPeople};
+    ASSERT_TRUE(fresh.IsOpen());
+    for (const char* name : {"cy", "ann", "bob"}) {
+      ASSERT_EQ(fresh.Run("Create record([Person])\r[Person]name:=\"" + std::string(name) + "\"\rSave record([Person])"),
+                0);
+    }
+    ASSERT_EQ(fresh.Run(c.method + afterwards), 0) << c.method << ": " << fresh.ParseErrors();
+    EXPECT_EQ(fresh.Number("vTable"), c.table) << c.method;
+    EXPECT_EQ(fresh.Number("vSelected"), c.selected) << c.method;
+    EXPECT_EQ(fresh.Text("vWalk"), c.walk) << c.method;
+    EXPECT_EQ(fresh.Number("vElements"), c.selected) << c.method;
+    EXPECT_EQ(fresh.Number("vInSet"), c.selected) << c.method;
+    EXPECT_EQ(fresh.Number("vUsed"), c.selected) << c.method;
+  }
+}
+
 TEST_F(RecordCommands, PushingWithoutARecordRaises42) {
   EXPECT_EQ(Run("Push record([Person])"), 42);
   AddPeople({"ann"});

@@ -200,7 +200,8 @@ TEST_F(TableContextTest, DeletingTheCurrentRecordFollowsTheMode) {
   EXPECT_TRUE(person->DeleteCurrentRecord(0));  // the loaded record is the selected one
   EXPECT_FALSE(person->HasCurrentRecord());
   EXPECT_EQ(person->GetSelectedRecordIndex(), 1);
-  EXPECT_EQ(person->GetSelectionCount(), 3);  // mode 0 keeps the entry
+  EXPECT_EQ(person->GetSelectionCount(), 2);  // the deleted record leaves the selection in every mode
+  EXPECT_EQ(person->GetSelectedRecordNumber(1), people[2]);
   EXPECT_EQ(person->CountRecordsInTable(), 2);
 
   person->GotoSelectedRecord(0, 0);
@@ -214,6 +215,16 @@ TEST_F(TableContextTest, DeletingTheCurrentRecordFollowsTheMode) {
   EXPECT_TRUE(person->DeleteSelectedRecord(0, 1));
   EXPECT_EQ(person->GetSelectionCount(), 0);
   EXPECT_GT(person->GetSelectionChangeCount(), changes);
+}
+
+TEST_F(TableContextTest, ARecordDeletedByNumberLeavesTheSelectionAndThePositionFollows) {
+  person->SelectAllRecords(0);
+  person->GotoSelectedRecord(2, 0);
+  EXPECT_TRUE(person->DeleteRecordNumber(people[0]));
+  EXPECT_EQ(person->GetSelectionCount(), 2);
+  EXPECT_EQ(person->GetSelectedRecordIndex(), 1);
+  EXPECT_EQ(person->GetSelectedRecordNumber(1), people[2]);
+  EXPECT_EQ(person->GetLoadedRecordNumber(), people[2]);
 }
 
 TEST_F(TableContextTest, AVoidContextAnswersAsAnEmptyTable) {
