@@ -183,9 +183,12 @@ int CheckTables(const std::string& folder) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: qzintltables FOLDER           writes the tables into FOLDER\n"
-    "       qzintltables --check FOLDER   checks every table file and report there\n"
-    "       qzintltables --help | --version\n";
+    "Usage: qzintltables FOLDER\n"
+    "Writes the international settings' tables into FOLDER.\n"
+    "       qzintltables --check FOLDER\n"
+    "Checks every table file and report in FOLDER against ICU.\n"
+    "       qzintltables --help | --version\n"
+    "Prints this help, or the version, and exits.\n";
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -21,18 +21,28 @@ namespace {
 
 void Usage(FILE* out = stderr) {
   std::fprintf(out,
-               "usage: qzfolderarchive pack [options] ARCHIVE FOLDER-OR-FILE...\n"
-               "         --compression 0|1|2   none, method 1 (fast), method 0 (compact; the default)\n"
-               "         --no-checksums        no digests of the data section's blocks\n"
-               "         --redundancy N        a parity record for every N data records\n"
-               "         --interlacing S       blocks spread over groups of 3S+1\n"
-               "         --segment-size BYTES  largest segment file (default 2 GiB)\n"
-               "         --base PATH           names of files below PATH start at PATH\n"
-               "         --type XXXX --creator XXXX  Mac type and creator of the segments\n"
+               "Usage: qzfolderarchive pack [options] ARCHIVE FOLDER-OR-FILE...\n"
+               "Packs folders and files into a folder archive, the format of the program's backups.\n"
                "       qzfolderarchive list ARCHIVE\n"
+               "Lists an archive's files: the sizes of each one's data and resources, and its name.\n"
                "       qzfolderarchive check ARCHIVE\n"
+               "Reads an archive through and tells whether it is intact.\n"
                "       qzfolderarchive unpack [--no-separate-resources] [--grant-everyone] ARCHIVE DESTINATION\n"
-               "       qzfolderarchive --help | --version\n");
+               "Unpacks an archive into the folder DESTINATION.\n"
+               "       qzfolderarchive --help | --version\n"
+               "Prints this help, or the version, and exits.\n"
+               "\n"
+               "Options of pack:\n"
+               "  --compression 0|1|2   none, method 1 (fast), method 0 (compact; the default)\n"
+               "  --no-checksums        no digests of the data section's blocks\n"
+               "  --redundancy N        a parity record for every N data records\n"
+               "  --interlacing S       blocks spread over groups of 3S+1\n"
+               "  --segment-size BYTES  largest segment file (default 2 GiB)\n"
+               "  --base PATH           names of files below PATH start at PATH\n"
+               "  --type XXXX --creator XXXX  Mac type and creator of the segments\n"
+               "Options of unpack:\n"
+               "  --no-separate-resources  do not write the files' resource forks as separate files\n"
+               "  --grant-everyone         give everyone access to the files unpacked\n");
 }
 
 std::string Absolute(const std::string& path) {

@@ -9,11 +9,11 @@ shift
 for tool in "$@"; do
   name=$(basename "$tool")
   out=$("$tool" --help 2>/dev/null) || { echo "$name --help failed"; exit 1; }
-  echo "$out" | grep -q "^usage: $name " || { echo "$name --help gave: $out"; exit 1; }
+  echo "$out" | grep -q "^Usage: $name " || { echo "$name --help gave: $out"; exit 1; }
   out=$("$tool" --version 2>/dev/null) || { echo "$name --version failed"; exit 1; }
   [ "$out" = "$name $version" ] || { echo "$name --version gave: $out"; exit 1; }
   if "$tool" --no-such-option >/dev/null 2>err.txt; then echo "$name took --no-such-option"; exit 1; fi
-  grep -q "usage: $name" err.txt || { echo "$name --no-such-option said: $(cat err.txt)"; exit 1; }
+  grep -q "Usage: $name" err.txt || { echo "$name --no-such-option said: $(cat err.txt)"; exit 1; }
   [ ! -e --no-such-option ] || { echo "$name made a file of the option"; exit 1; }
 done
 rm -f err.txt

@@ -201,8 +201,10 @@ Bytes ContentsOf(const nlohmann::json& entry, const std::string& folder) {
 }  // namespace
 
 constexpr const char* kUsage =
-    "usage: qztoolboxrsrc SOURCE.json OUT.rsrc   writes the resources SOURCE.json lists into OUT.rsrc\n"
-    "       qztoolboxrsrc --help | --version\n";
+    "Usage: qztoolboxrsrc SOURCE.json OUT.rsrc\n"
+    "Writes the resources SOURCE.json lists into OUT.rsrc.\n"
+    "       qztoolboxrsrc --help | --version\n"
+    "Prints this help, or the version, and exits.\n";
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {

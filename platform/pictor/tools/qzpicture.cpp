@@ -109,12 +109,20 @@ int Print(const char* in, const char* out) {
 }
 
 constexpr const char* kUsage =
-    "usage: qzpicture info FILE                 codec, size and encodings of a picture file\n"
+    "Usage: qzpicture info FILE\n"
+    "Prints the codec, size and encodings of a picture file.\n"
     "       qzpicture convert IN OUT [--thumbnail WxH] [--mode N] [--quality Q]\n"
-    "                                           re-encodes IN by OUT's extension (\".pic\": the\n"
-    "                                           program's own form), optionally as a thumbnail\n"
-    "       qzpicture print IN OUT.pdf          draws IN on a PDF page of its size\n"
-    "       qzpicture --help | --version\n";
+    "Re-encodes IN by OUT's extension (\".pic\": the program's own form), optionally as a thumbnail.\n"
+    "       qzpicture print IN OUT.pdf\n"
+    "Draws IN on a PDF page of its size.\n"
+    "       qzpicture --help | --version\n"
+    "Prints this help, or the version, and exits.\n"
+    "\n"
+    "Options of convert:\n"
+    "  --thumbnail WxH  a thumbnail W pixels wide and H high\n"
+    "  --mode N         how the picture fits the thumbnail, a picture display format (default 8:\n"
+    "                   scaled to fit, proportions kept, centred)\n"
+    "  --quality Q      the encoder's quality, from 0 to 1\n";
 
 int Run(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "info")) return Info(argv[2]);
