@@ -17,6 +17,14 @@ def fail(message, output=""):
     sys.exit(1)
 
 
+def stop_left_running(*processes):
+    """Kills what a failed run left running (None stands for one never started)."""
+    for process in processes:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def free_port():
     """A loopback port a server can take a moment later: outside the range the system hands out
     to outgoing connections (on a busy machine one may take a port freed there meanwhile), and

@@ -26,12 +26,7 @@
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
 
-using nexa::GReal;
-using nexa::sLONG;
-using nexa::VPoint;
-using nexa::VRect;
-using nexa::VRefPtr;
-using nexa::VString;
+using namespace nexa;
 
 namespace {
 

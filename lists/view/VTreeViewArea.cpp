@@ -16,12 +16,7 @@
 #include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VSystem.h"
 
-using nexa::GReal;
-using nexa::sLONG;
-using nexa::VPoint;
-using nexa::VRect;
-using nexa::VRefPtr;
-using nexa::VString;
+using namespace nexa;
 
 namespace {
 

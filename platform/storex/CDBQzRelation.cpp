@@ -13,6 +13,16 @@ namespace {
 
 std::string Collate(const CDBQzField& field) { return IsStringKind(field.GetKind()) ? " COLLATE qz" : ""; }
 
+// Both fields of the relation, and a context to work in; false otherwise, the error set.
+bool RetainEnds(const CDBQzRelation& relation, const CDBQzBaseContext* context, VRefPtr<CDBQzField>& source,
+                VRefPtr<CDBQzField>& destination, VError& outErr) {
+  source = relation.RetainSourceField();
+  destination = relation.RetainDestinationField();
+  if (source && destination && context) return true;
+  outErr = MakeDBError(kDBErr_NoSuchRelation);
+  return false;
+}
+
 }  // namespace
 
 VString CDBQzRelation::GetNameNto1() const {
@@ -54,11 +64,8 @@ VError CDBQzRelation::SetExtraProperties(const DBQzBag* bag, CDBQzBaseContext* c
 VRefPtr<CDBQzRecord> CDBQzRelation::LoadOne(const CDBQzRecord& many, bool lock, CDBQzBaseContext* context,
                                             VError& outErr) const {
   outErr = VE_OK;
-  VRefPtr<CDBQzField> source = RetainSourceField(), destination = RetainDestinationField();
-  if (!source || !destination || !context) {
-    outErr = MakeDBError(kDBErr_NoSuchRelation);
-    return nullptr;
-  }
+  VRefPtr<CDBQzField> source, destination;
+  if (!RetainEnds(*this, context, source, destination, outErr)) return nullptr;
   const DBQzValue* key = many.GetFieldValue(fDef.sourceField);
   if (!key || key->IsEmpty()) return nullptr;
   DBQzConnection* connection = context->GetConnection(outErr);
@@ -83,11 +90,8 @@ VRefPtr<CDBQzRecord> CDBQzRelation::LoadOne(const CDBQzRecord& many, bool lock, 
 VRefPtr<CDBQzSelection> CDBQzRelation::LoadMany(const CDBQzRecord& one, CDBQzBaseContext* context,
                                                 VError& outErr) const {
   outErr = VE_OK;
-  VRefPtr<CDBQzField> source = RetainSourceField(), destination = RetainDestinationField();
-  if (!source || !destination || !context) {
-    outErr = MakeDBError(kDBErr_NoSuchRelation);
-    return nullptr;
-  }
+  VRefPtr<CDBQzField> source, destination;
+  if (!RetainEnds(*this, context, source, destination, outErr)) return nullptr;
   VRefPtr<CDBQzSelection> selection = CDBQzSelection::New(fDef.sourceTable);
   const DBQzValue* key = one.GetFieldValue(fDef.destinationField);
   if (!key || key->IsEmpty()) return selection;

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail  # noqa: E402
+from sample_run import fail, stop_left_running  # noqa: E402
 
 PASSWORD = "design-admin"
 
@@ -157,10 +157,7 @@ def main():
         server = None
         print("design locks run done")
     finally:
-        for process in (holder, server):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
+        stop_left_running(holder, server)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port, scram_login  # noqa: E402
+from sample_run import fail, free_port, scram_login, stop_left_running  # noqa: E402
 
 
 def build(qzbuild, source, structure):
@@ -273,9 +273,7 @@ def main():
         print("expenses run done")
     finally:
         # A failed run leaves no server behind.
-        if server is not None and server.poll() is None:
-            server.kill()
-            server.wait()
+        stop_left_running(server)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -56,14 +56,9 @@ TEST(CDBQzCrash, KilledWriterLosesNoCommittedRecord) {
       SaveForever(structure, data, fds[1], perTransaction);
     }
     ::close(fds[1]);
-    std::vector<sLONG> committed;
-    sLONG n;
-    while (committed.size() < 400 && ::read(fds[0], &n, sizeof n) == sizeof n) committed.push_back(n);
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    std::vector<sLONG> committed = KillWriterAfter(child, fds[0], 400, status);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
-    while (::read(fds[0], &n, sizeof n) == sizeof n) committed.push_back(n);  // reported before it died
     ::close(fds[0]);
     ASSERT_GE(committed.size(), 400u);
 

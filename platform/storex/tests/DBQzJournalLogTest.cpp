@@ -258,14 +258,9 @@ TEST(DBQzJournalLog, KilledWriterLeavesTheJournalAtOrAheadOfTheData) {
     JournaledWriter(f.structure, f.data, f.journal, fds[1]);
   }
   ::close(fds[1]);
-  std::vector<sLONG> committed;
-  sLONG n;
-  while (committed.size() < 150 && ::read(fds[0], &n, sizeof n) == sizeof n) committed.push_back(n);
-  ::kill(child, SIGKILL);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  std::vector<sLONG> committed = KillWriterAfter(child, fds[0], 150, status);
   ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
-  while (::read(fds[0], &n, sizeof n) == sizeof n) committed.push_back(n);
   ::close(fds[0]);
 
   VRefPtr<CDBQzBase> base = OpenBase(f.structure);

@@ -5,6 +5,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +156,19 @@ inline std::string DataRows(const std::string& path, std::string* integrity = nu
     EachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) { *integrity = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
   sqlite3_close(db);
   return all;
+}
+
+// The numbers a child writer reports on the pipe: read until there are count of them, when the
+// child is killed, then those it had reported before it died. Its status, from waitpid.
+inline std::vector<sLONG> KillWriterAfter(pid_t child, int pipe, size_t count, int& status) {
+  std::vector<sLONG> reported;
+  sLONG n;
+  while (reported.size() < count && ::read(pipe, &n, sizeof n) == sizeof n) reported.push_back(n);
+  ::kill(child, SIGKILL);
+  status = 0;
+  ::waitpid(child, &status, 0);
+  while (::read(pipe, &n, sizeof n) == sizeof n) reported.push_back(n);
+  return reported;
 }
 
 }  // namespace storex_test
