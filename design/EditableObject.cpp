@@ -132,6 +132,59 @@ void EditableObject::ReadPackedFlags(LayoutChunkReader& chunk) {
 
 void EditableObject::WritePackedFlags(LayoutChunkWriter& chunk) const { chunk.Byte(GetPackedFlags()); }
 
+void EditableObject::WriteCommonHead(LayoutChunkWriter& chunk) const {
+  chunk.Long(rendererKind);
+  chunk.Word(styleVariant);
+  chunk.PString(name);
+  chunk.Long(sLONG(uLONG(eventMask)));
+  WritePackedFlags(chunk);
+  chunk.Byte(resizeFlags);
+  chunk.Byte(verticalScrollBar);
+  chunk.Long(0);
+  chunk.Byte(transparent);
+  chunk.Long(value283);
+}
+
+bool EditableObject::ReadKindNameAndMask(LayoutChunkReader& chunk) {
+  if (!chunk.More()) rendererKind = styleVariant = 0;
+  bool maskRead = false;
+  if (chunk.More()) {
+    sLONG kind = 0;
+    chunk.Long(kind);
+    if (chunk.Error() == 0) SetRendererKindChecked(kind);
+  }
+  if (chunk.More()) chunk.Word(styleVariant);
+  if (chunk.More()) chunk.PString(name, 31);
+  if (chunk.More()) {
+    sLONG low = 0;
+    chunk.Long(low);
+    eventMask = uLONG(low);
+    maskRead = chunk.Error() == 0;
+  }
+  return maskRead;
+}
+
+void EditableObject::WriteMethodAndEntryPart(LayoutChunkWriter& chunk) const {
+  chunk.Long(objectMethodId);
+  for (uBYTE b : {flag522, flag523, automaticDrag, uBYTE(0), automaticDrop}) chunk.Byte(b);
+  WriteTip(chunk, helpTip);
+  for (uBYTE b : {value542, value543, flag247Copy}) chunk.Byte(b);
+  chunk.UniString(entryFilter);
+  chunk.UniString(text274);
+  for (uBYTE b : {flag559, flag558, flag560, uBYTE(value562)}) chunk.Byte(b);
+}
+
+void EditableObject::ReadEntryPart(LayoutChunkReader& chunk) {
+  for (uBYTE* b : {&value542, &value543, &flag247Copy})
+    if (chunk.More()) chunk.Byte(*b);
+  if (chunk.More()) chunk.UniString(entryFilter);
+  if (chunk.More()) chunk.UniString(text274);
+  uBYTE low562 = 0;
+  for (uBYTE* b : {&flag559, &flag558, &flag560, &low562})
+    if (chunk.More()) chunk.Byte(*b);
+  value562 = low562;
+}
+
 void EditableObject::WriteTip(LayoutChunkWriter& chunk, const VTipRef& tip) {
   chunk.Word(tip.id);
   if (tip.id != -1) return;

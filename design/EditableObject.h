@@ -212,6 +212,18 @@ class EditableObject : public LayoutObject {
   void WritePackedFlags(LayoutChunkWriter& chunk) const;
   nexa::uBYTE GetPackedFlags() const;
   void SetPackedFlags(nexa::uBYTE flags);
+  // What fields and variables store alike after their own head: the renderer kind, the style
+  // variant, the name, the event mask's low word, the packed flags, the resizing, the vertical
+  // scroll bar, a zero, the transparency and value 283.
+  void WriteCommonHead(LayoutChunkWriter& chunk) const;
+  // Its first four, each when the chunk still holds it (with none, the kind and the variant are
+  // 0): whether the mask was read.
+  bool ReadKindNameAndMask(LayoutChunkReader& chunk);
+  // The method's id, flags 522, 523, the automatic drag and drop, the help tip, then the entry
+  // part: 542, 543, the copy of flag 247, the entry filter, text 274, 559, 558, 560 and 562.
+  void WriteMethodAndEntryPart(LayoutChunkWriter& chunk) const;
+  // The entry part, each when the chunk still holds it.
+  void ReadEntryPart(LayoutChunkReader& chunk);
   static void WriteTip(LayoutChunkWriter& chunk, const VTipRef& tip);
   static void ReadTip(LayoutChunkReader& chunk, VTipRef& tip);
 

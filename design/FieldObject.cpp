@@ -188,28 +188,13 @@ sLONG FieldObject::WriteToStream(VLayoutWriteContext& context) {
   chunk.Word(sWORD(tableNumber));
   chunk.Byte(0);
   chunk.Byte(referenceTag);
-  chunk.Long(rendererKind);
-  chunk.Word(styleVariant);
-  chunk.PString(name);
-  chunk.Long(sLONG(uLONG(eventMask)));
-  WritePackedFlags(chunk);
-  chunk.Byte(resizeFlags);
-  chunk.Byte(verticalScrollBar);
-  chunk.Long(0);
-  chunk.Byte(transparent);
-  chunk.Long(value283);
+  WriteCommonHead(chunk);
   chunk.Byte(horizontalScrollBar);
   chunk.Byte(level);
   chunk.Long(8);
   chunk.Mask(eventMask);
   for (uBYTE b : {option466, flag180, flag590, flag515, flag516, pictureOption}) chunk.Byte(b);
-  chunk.Long(objectMethodId);
-  for (uBYTE b : {flag522, flag523, automaticDrag, uBYTE(0), automaticDrop}) chunk.Byte(b);
-  WriteTip(chunk, helpTip);
-  for (uBYTE b : {value542, value543, flag247Copy}) chunk.Byte(b);
-  chunk.UniString(entryFilter);
-  chunk.UniString(text274);
-  for (uBYTE b : {flag559, flag558, flag560, uBYTE(value562)}) chunk.Byte(b);
+  WriteMethodAndEntryPart(chunk);
   chunk.Word(rotation);
   chunk.UniString(text589);
   chunk.Byte(flag596);
@@ -227,21 +212,7 @@ sLONG FieldObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader
   if (chunk.Error() != 0) return chunk.Error();
   fieldNumber = uWORD(field);
   tableNumber = uWORD(table);
-  if (!chunk.More()) rendererKind = styleVariant = 0;
-  bool maskRead = false;
-  if (chunk.More()) {
-    sLONG kind = 0;
-    chunk.Long(kind);
-    if (chunk.Error() == 0) SetRendererKindChecked(kind);
-  }
-  if (chunk.More()) chunk.Word(styleVariant);
-  if (chunk.More()) chunk.PString(name, 31);
-  if (chunk.More()) {
-    sLONG low = 0;
-    chunk.Long(low);
-    eventMask = uLONG(low);
-    maskRead = chunk.Error() == 0;
-  }
+  bool maskRead = ReadKindNameAndMask(chunk);
   if (chunk.More()) {
     ReadPackedFlags(chunk);
     chunk.Byte(resizeFlags);
@@ -276,14 +247,7 @@ sLONG FieldObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader
     for (uBYTE* b : {&flag522, &flag523, &automaticDrag, &reservedByte, &automaticDrop})
       if (chunk.More()) chunk.Byte(*b);
     ReadTip(chunk, helpTip);
-    for (uBYTE* b : {&value542, &value543, &flag247Copy})
-      if (chunk.More()) chunk.Byte(*b);
-    if (chunk.More()) chunk.UniString(entryFilter);
-    if (chunk.More()) chunk.UniString(text274);
-    uBYTE low562 = 0;
-    for (uBYTE* b : {&flag559, &flag558, &flag560, &low562})
-      if (chunk.More()) chunk.Byte(*b);
-    value562 = low562;
+    ReadEntryPart(chunk);
     if (chunk.More()) chunk.Word(rotation);
     if (chunk.More()) chunk.UniString(text589);
     if (chunk.More()) chunk.Byte(flag596);

@@ -43,6 +43,11 @@ sLONG ImageObject::WriteToStream(VLayoutWriteContext& context) {
   sLONG size = picture ? sLONG(picture->size()) : 0;
   chunk.Long(size);
   if (size > 0) chunk.Bytes(picture->data(), size);
+  WriteLook(chunk);
+  return chunk.End();
+}
+
+void ImageObject::WriteLook(LayoutChunkWriter& chunk) const {
   chunk.PString(name);
   chunk.Byte(transparent);
   chunk.Byte(resizeFlags);
@@ -50,7 +55,18 @@ sLONG ImageObject::WriteToStream(VLayoutWriteContext& context) {
   chunk.Long(rendererKind);
   chunk.Word(styleVariant);
   for (uBYTE b : {level, option466, flag180, flag590, pictureOption}) chunk.Byte(b);
-  return chunk.End();
+}
+
+void ImageObject::ReadKindAndOptions(LayoutChunkReader& chunk) {
+  if (chunk.More()) {
+    sLONG kind = 0;
+    chunk.Long(kind);
+    if (chunk.Error() == 0) SetRendererKindChecked(kind);
+    chunk.Word(styleVariant);
+  }
+  for (uBYTE* field : {&level, &option466, &flag180, &flag590, &pictureOption})
+    if (chunk.More()) chunk.Byte(*field);
+  if (level > 9) level = 0;
 }
 
 sLONG ImageObject::ReadFromStream(VLayoutReadContext&, LayoutChunkReader& chunk) {
@@ -72,15 +88,7 @@ sLONG ImageObject::ReadFromStream(VLayoutReadContext&, LayoutChunkReader& chunk)
     chunk.Byte(resizeFlags);
     chunk.Byte(displayFormat);
   }
-  if (chunk.More()) {
-    sLONG kind = 0;
-    chunk.Long(kind);
-    if (chunk.Error() == 0) SetRendererKindChecked(kind);
-    chunk.Word(styleVariant);
-  }
-  for (uBYTE* field : {&level, &option466, &flag180, &flag590, &pictureOption})
-    if (chunk.More()) chunk.Byte(*field);
-  if (level > 9) level = 0;
+  ReadKindAndOptions(chunk);
   drawingSpec.fillMode = transparent ? 0 : 1;
   return chunk.Error();
 }
@@ -91,13 +99,7 @@ sLONG LibraryImageObject::WriteToStream(VLayoutWriteContext& context) {
   chunk.Rect(bounds);
   chunk.Word(pictureNumber);
   chunk.PString(referenceText);
-  chunk.PString(name);
-  chunk.Byte(transparent);
-  chunk.Byte(resizeFlags);
-  chunk.Byte(displayFormat);
-  chunk.Long(rendererKind);
-  chunk.Word(styleVariant);
-  for (uBYTE b : {level, option466, flag180, flag590, pictureOption}) chunk.Byte(b);
+  WriteLook(chunk);
   return chunk.End();
 }
 
@@ -109,15 +111,7 @@ sLONG LibraryImageObject::ReadFromStream(VLayoutReadContext&, LayoutChunkReader&
   chunk.Byte(transparent);
   if (chunk.More()) chunk.Byte(resizeFlags);
   if (chunk.More()) chunk.Byte(displayFormat);
-  if (chunk.More()) {
-    sLONG kind = 0;
-    chunk.Long(kind);
-    if (chunk.Error() == 0) SetRendererKindChecked(kind);
-    chunk.Word(styleVariant);
-  }
-  for (uBYTE* field : {&level, &option466, &flag180, &flag590, &pictureOption})
-    if (chunk.More()) chunk.Byte(*field);
-  if (level > 9) level = 0;
+  ReadKindAndOptions(chunk);
   isFileReference = referenceText.GetLength() >= 5 && referenceText.View().substr(0, 5) == u"file:";
   drawingSpec.fillMode = transparent ? 0 : 1;
   return chunk.Error();

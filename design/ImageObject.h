@@ -34,6 +34,12 @@ class ImageObject : public LayoutObject {
   nexa::uBYTE pictureOption = 0;
 
  protected:
+  // The name, the transparency, the resizing, the display format, the renderer kind, the style
+  // variant, the level and options 466, 180, 590 and the picture option: the tail both picture
+  // chunks share.
+  void WriteLook(LayoutChunkWriter& chunk) const;
+  // From the renderer kind on, each when the chunk still holds it; a level past 9 becomes 0.
+  void ReadKindAndOptions(LayoutChunkReader& chunk);
   VObjectRecord* NewPictureRecord(nexa::uBYTE kind);
 };
 

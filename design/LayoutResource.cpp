@@ -184,16 +184,7 @@ sLONG VLayoutResourceReader::ReadChunks(IFFGroupContext* group) {
       properties.ReadFlags(chunk, version, false);
     } else if (tag == LayoutTag("Finf")) {
       properties.ReadFormInfo(chunk);
-    } else if (tag == LayoutTag("draw")) {
-      ReadDrawChunk(chunk);
-    } else if (tag == LayoutTag("font")) {
-      ReadFontChunk(chunk);
-    } else if (tag == LayoutTag("DRAW")) {
-      ReadLegacyDrawChunk(chunk);
-    } else if (tag == LayoutTag("FONT")) {
-      ReadLegacyFontChunk(chunk);
-    } else if (tag == LayoutTag("SATT")) {
-      ReadEntryAttributesChunk(chunk);
+    } else if (ReadSpecChunk(tag, chunk)) {
     } else if (tag == LayoutTag("PAG#")) {
       sWORD last = 0;
       chunk.Word(last);

@@ -152,16 +152,7 @@ sLONG RuntimeReader::ReadChunks(IFFGroupContext* group) {
       definition->pages[size_t(pageCounter)] = {first, first ? last : nullptr};
       ++pageCounter;
       first = last = nullptr;
-    } else if (tag == LayoutTag("draw")) {
-      ReadDrawChunk(chunk);
-    } else if (tag == LayoutTag("font")) {
-      ReadFontChunk(chunk);
-    } else if (tag == LayoutTag("DRAW")) {
-      ReadLegacyDrawChunk(chunk);
-    } else if (tag == LayoutTag("FONT")) {
-      ReadLegacyFontChunk(chunk);
-    } else if (tag == LayoutTag("SATT")) {
-      ReadEntryAttributesChunk(chunk);
+    } else if (ReadSpecChunk(tag, chunk)) {
     } else if (tag == LayoutTag("Calc") || tag == LayoutTag("DfPr") || tag == LayoutTag("DfSt")) {
       if (last && last->kind == kRecordActive) {
         auto* active = static_cast<VActiveObjectRecord*>(last);

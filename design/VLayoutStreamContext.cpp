@@ -71,6 +71,23 @@ sLONG ReadBagChunk(LayoutChunkReader& chunk, VValueBag& bag) {
 
 // --- description chunks ----------------------------------------------------------------------------
 
+bool VLayoutReadContext::ReadSpecChunk(sLONG tag, LayoutChunkReader& chunk) {
+  if (tag == LayoutTag("draw")) {
+    ReadDrawChunk(chunk);
+  } else if (tag == LayoutTag("font")) {
+    ReadFontChunk(chunk);
+  } else if (tag == LayoutTag("DRAW")) {
+    ReadLegacyDrawChunk(chunk);
+  } else if (tag == LayoutTag("FONT")) {
+    ReadLegacyFontChunk(chunk);
+  } else if (tag == LayoutTag("SATT")) {
+    ReadEntryAttributesChunk(chunk);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 sLONG VLayoutReadContext::ReadDrawChunk(LayoutChunkReader& chunk) {
   VValueBag bag;
   if (ReadBagChunk(chunk, bag) == 0 && !bag.IsEmpty()) drawing.LoadFromBag(bag);

@@ -35,6 +35,8 @@ class VLayoutReadContext : public IFFClientFrame {
   nexa::sLONG ReadLegacyDrawChunk(LayoutChunkReader& chunk);
   nexa::sLONG ReadLegacyFontChunk(LayoutChunkReader& chunk);
   nexa::sLONG ReadEntryAttributesChunk(LayoutChunkReader& chunk);
+  // One of those chunks read when the tag is theirs: whether it was.
+  bool ReadSpecChunk(nexa::sLONG tag, LayoutChunkReader& chunk);
 
   VLayoutDocument* document;
   nexa::sWORD version = 0;

@@ -211,16 +211,7 @@ sLONG VarObject::WriteToStream(VLayoutWriteContext& context) {
   for (uBYTE b : {uBYTE(0), reservedByte, splitterOption, reservedFlag, uBYTE(0), uBYTE(0), uBYTE(0), uBYTE(0)})
     chunk.Byte(b);
   chunk.Word(0);
-  chunk.Long(rendererKind);
-  chunk.Word(styleVariant);
-  chunk.PString(name);
-  chunk.Long(sLONG(uLONG(eventMask)));
-  WritePackedFlags(chunk);
-  chunk.Byte(resizeFlags);
-  chunk.Byte(verticalScrollBar);
-  chunk.Long(0);
-  chunk.Byte(transparent);
-  chunk.Long(value283);
+  WriteCommonHead(chunk);
   chunk.Byte(scrollBarSuppressed);
   chunk.Byte(1);
   chunk.Byte(horizontalScrollBar);
@@ -229,13 +220,7 @@ sLONG VarObject::WriteToStream(VLayoutWriteContext& context) {
   chunk.Mask(eventMask);
   for (uBYTE b : {option466, checkBoxOption, flag180, allThemesEditable, flag515, flag516, dataKind, uBYTE(option527)})
     chunk.Byte(b);
-  chunk.Long(objectMethodId);
-  for (uBYTE b : {flag522, flag523, automaticDrag, uBYTE(0), automaticDrop}) chunk.Byte(b);
-  WriteTip(chunk, helpTip);
-  for (uBYTE b : {value542, value543, flag247Copy}) chunk.Byte(b);
-  chunk.UniString(entryFilter);
-  chunk.UniString(text274);
-  for (uBYTE b : {flag559, flag558, flag560, uBYTE(value562)}) chunk.Byte(b);
+  WriteMethodAndEntryPart(chunk);
   chunk.UniString(shortcutText);
   chunk.Long(sLONG(shortcutKeyCode));
   chunk.Long(sLONG(shortcutModifiers));
@@ -304,21 +289,8 @@ sLONG VarObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& 
     variableName.Replace(InterprocessPrefix(), 1, 1);
   }
   if (type == 5) type = 26;
-  if (!chunk.More()) rendererKind = styleVariant = 0;
-  bool maskRead = false, layoutMark = false, dataKindRead = false, methodRead = false;
-  if (chunk.More()) {
-    sLONG kind = 0;
-    chunk.Long(kind);
-    if (chunk.Error() == 0) SetRendererKindChecked(kind);
-  }
-  if (chunk.More()) chunk.Word(styleVariant);
-  if (chunk.More()) chunk.PString(name, 31);
-  if (chunk.More()) {
-    sLONG low = 0;
-    chunk.Long(low);
-    eventMask = uLONG(low);
-    maskRead = chunk.Error() == 0;
-  }
+  bool maskRead = ReadKindNameAndMask(chunk);
+  bool layoutMark = false, dataKindRead = false, methodRead = false;
   if (chunk.More()) ReadPackedFlags(chunk);
   if (chunk.More()) chunk.Byte(resizeFlags);
   if (chunk.More()) chunk.Byte(verticalScrollBar);
@@ -367,14 +339,7 @@ sLONG VarObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& 
   for (uBYTE* b : {&flag522, &flag523, &automaticDrag, &reserved41, &automaticDrop})
     if (chunk.More()) chunk.Byte(*b);
   if (chunk.More()) ReadTip(chunk, helpTip);
-  for (uBYTE* b : {&value542, &value543, &flag247Copy})
-    if (chunk.More()) chunk.Byte(*b);
-  if (chunk.More()) chunk.UniString(entryFilter);
-  if (chunk.More()) chunk.UniString(text274);
-  uBYTE low562 = 0;
-  for (uBYTE* b : {&flag559, &flag558, &flag560, &low562})
-    if (chunk.More()) chunk.Byte(*b);
-  value562 = low562;
+  ReadEntryPart(chunk);
   if (chunk.More()) chunk.UniString(shortcutText);
   if (chunk.More()) {
     sLONG code = 0;
