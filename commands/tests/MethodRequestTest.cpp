@@ -19,6 +19,7 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/PumpedThread.h"
 #include "database/BridgeErrors.h"
 #include "database/VCooperativeExecutor.h"
 #include "database/VCooperativeMessage.h"
@@ -128,13 +129,7 @@ class MethodRequestTest : public ::testing::Test {
   }
   // Runs the work on a plain thread while this one runs the scheduler.
   void OnThread(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    std::thread thread([&] {
-      work();
-      done = true;
-    });
-    while (!done) Pump();
-    thread.join();
+    RunOnThreadWhilePumping(work, [this] { Pump(); });
   }
   // The application's SQL server on loopback, on a free port: the port. Over TLS unless asked
   // otherwise: the authentication method takes the password, which the server takes over TLS only.

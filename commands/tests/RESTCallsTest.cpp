@@ -13,6 +13,7 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/PumpedThread.h"
 #include "database/VComponentBridgeDBQz.h"
 #include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"
@@ -76,13 +77,7 @@ class RESTCallsTest : public ::testing::Test {
     SetCurrentTaskUser(fProcess);
   }
   void OnThread(const std::function<void()>& work) {
-    std::atomic<bool> done{false};
-    std::thread thread([&] {
-      work();
-      done = true;
-    });
-    while (!done) Pump();
-    thread.join();
+    RunOnThreadWhilePumping(work, [this] { Pump(); });
   }
   nexa::VError Call(const char* method, VJSONArray* parameters, VJSONValue& result, nexa::CDBQzContext* context,
                     nexa::CDBQzSelection* selection = nullptr, nexa::CDBQzRecord* record = nullptr) {

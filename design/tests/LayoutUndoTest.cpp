@@ -108,6 +108,15 @@ struct UndoDocument {
   }
 };
 
+// A command of the history, made before the change it records, and the state that tells whether
+// Undo and Redo bring back what was before and after.
+struct UndoCase {
+  const char* what;
+  std::function<VUndoCmd*()> record;
+  std::function<void()> change;
+  std::function<std::string()> state;
+};
+
 }  // namespace
 
 // --- the stack -------------------------------------------------------------------------------------
@@ -621,13 +630,7 @@ TEST(UndoCommands, ValueCommandsRestoreAndRedo) {
   auto* matrix = doc.Add<MatrixObject>("m");
   auto* text = doc.Add<TextObject>("t");
   auto* field = doc.Add<FieldObject>("f");
-  struct Case {
-    const char* what;
-    std::function<VUndoCmd*()> record;
-    std::function<void()> change;
-    std::function<std::string()> state;
-  };
-  const Case cases[] = {
+  const UndoCase cases[] = {
       {"event mask", [&] { return new VUndoScriptFlagsCmd(variable); }, [&] { variable->eventMask = 0x55; },
        [&] { return std::to_string(variable->eventMask); }},
       {"entry filter", [&] { return new VUndoEntryFilterCmd(variable); },
@@ -663,7 +666,7 @@ TEST(UndoCommands, ValueCommandsRestoreAndRedo) {
        },
        [&] { variable->fontSpec.size = 18; }, [&] { return std::to_string(variable->fontSpec.size); }},
   };
-  for (const Case& c : cases) {
+  for (const UndoCase& c : cases) {
     const std::string before = c.state();
     doc.d->OpenUndoGroup(-1);
     doc.d->AddUndo(c.record());
@@ -733,13 +736,7 @@ TEST(UndoCommands, AttributePictureSubformAndListBoxCommandsRestoreExactly) {
     const VEntryBound& b = max ? a->secondBound : a->firstBound;
     return std::to_string(b.kind) + ":" + std::to_string(b.number);
   };
-  struct Case {
-    const char* what;
-    std::function<VUndoCmd*()> record;
-    std::function<void()> change;
-    std::function<std::string()> state;
-  };
-  const Case cases[] = {
+  const UndoCase cases[] = {
       {"kind (with its data kind)",
        [&] { return new VUndoSomethingOnEditableCmd(VUndoSomethingOnEditableCmd::Capture({variable, other}, 0), 0); },
        [&] { variable->SetDisplayType(29, false), other->SetDisplayType(2, false); },
@@ -831,7 +828,7 @@ TEST(UndoCommands, AttributePictureSubformAndListBoxCommandsRestoreExactly) {
                 box->GetPart(1, 1)->variableName.ToUTF8() + box->GetPart(2, 2)->variableName.ToUTF8();
        }},
   };
-  for (const Case& c : cases) {
+  for (const UndoCase& c : cases) {
     const std::string before = c.state();
     const std::vector<uBYTE> stored = bytes();
     doc.d->OpenUndoGroup(-1);

@@ -17,8 +17,10 @@
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VTextJoin.h"
+#include "platform/vuzorere/Windows.h"
 #include "platform/winsys/VX11WindowServer.h"
 
 using namespace oldbox;
@@ -199,4 +201,15 @@ void X11ToolboxTest::TearDown() {
     DeleteLookHandlers();
   }
   ToolboxTest::TearDown();
+}
+
+void OneWindowToolboxTest::TearDown() {
+  delete fWindow;
+  nexa::VWindowMgr::Get()->CloseAll();
+  DeleteLookHandlers();
+  ToolboxTest::TearDown();
+}
+
+nexa::VWindow OneWindowToolboxTest::Host() const {
+  return nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow);
 }

@@ -36,7 +36,11 @@ class FakeResourceFile : private FakeResourceBlock, public oldbox::VMemResFile {
 };
 
 namespace nexa {
+class VWindow;
 class VX11WindowServer;
+}
+namespace oldbox {
+class VWindow;
 }
 
 class ToolboxTest : public ::testing::Test {
@@ -55,6 +59,17 @@ class GraphicsToolboxTest : public ToolboxTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+};
+
+// A toolbox test around one toolbox window of its own, with the looks' handlers: at the end the
+// window goes, and the server's windows with it.
+class OneWindowToolboxTest : public ToolboxTest {
+ protected:
+  void TearDown() override;
+  // The toolkit's window that shows the toolbox window.
+  nexa::VWindow Host() const;
+
+  oldbox::VWindow* fWindow = nullptr;
 };
 
 // A toolbox test on the private X server (QZ_X11_TESTS=1; skipped without it), with the looks'

@@ -713,7 +713,7 @@ class EditorGrid : public ProbeCellView {
   }
 };
 
-class HostedGridTest : public ToolboxTest {
+class HostedGridTest : public OneWindowToolboxTest {
  protected:
   void SetUp() override {
     CreateLookHandlers();
@@ -734,17 +734,10 @@ class HostedGridTest : public ToolboxTest {
     fWindow->SetVisible(true);
     Pump();
   }
-  void TearDown() override {
-    delete fWindow;
-    nexa::VWindowMgr::Get()->CloseAll();
-    DeleteLookHandlers();
-    ToolboxTest::TearDown();
-  }
   void Pump() {
     for (int i = 0; i < 40; ++i)
       if (VWindow::ProcessPendingEvents(0) == 0 && !nexa::VApplication::ProcessWindowEvents(0)) break;
   }
-  nexa::VWindow Host() const { return nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow); }
   nexa::VColor Pixel(sLONG x, sLONG y) { return Host().GetBackSurface()->GetPixelColor(x, y); }
   VCellScrolledView* Cells(sLONG column = 1, sLONG row = 1) { return fGrid->GetCellArea(fGrid->GetPane(column, row)); }
   // A point of the window over a grid cell of the pane's cell area.
@@ -764,7 +757,6 @@ class HostedGridTest : public ToolboxTest {
 
   nexa::VHeadlessWindowServer fServer{800, 600};
   StWindowServer fInstalled{&fServer};
-  VWindow* fWindow = nullptr;
   EditorGrid* fGrid = nullptr;
 };
 

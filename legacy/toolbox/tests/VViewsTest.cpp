@@ -1170,27 +1170,19 @@ class RedFrame : public VFrame {
   sLONG wheel = 0;
 };
 
-class HostedWindowTest : public ToolboxTest {
+class HostedWindowTest : public OneWindowToolboxTest {
  protected:
   void SetUp() override {
     ToolboxTest::SetUp();
     CreateLookHandlers();
   }
-  void TearDown() override {
-    delete fWindow;
-    nexa::VWindowMgr::Get()->CloseAll();
-    DeleteLookHandlers();
-    ToolboxTest::TearDown();
-  }
   void Pump() {
     for (int i = 0; i < 20; ++i)
       if (VWindow::ProcessPendingEvents(0) == 0 && !nexa::VApplication::ProcessWindowEvents(0)) break;
   }
-  nexa::VWindow Host() const { return nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow); }
 
   nexa::VHeadlessWindowServer fServer{800, 600};
   StWindowServer fInstalled{&fServer};
-  VWindow* fWindow = nullptr;
 };
 
 }  // namespace
