@@ -375,6 +375,22 @@ void PutScale(const AxisScale& s, GraphRecord& g, bool second) {
 }
 bool HasSecondScale(const GraphRecord& g) { return IsXYType(g.Type()) && g.rec.size() >= kXYMajorUnit + 2; }
 
+// Parameters 3 to 6 of the scale commands: whether the minimum, the maximum and the major and
+// minor steps are automatic; a negative one given leaves its part as it is.
+void GiveAutomaticParts(Params& p, const AxisScale& s) {
+  p.SetI(3, s.autoMinimum);
+  p.SetI(4, s.autoMaximum);
+  p.SetI(5, s.autoMajorStep);
+  p.SetI(6, s.autoMinorStep);
+}
+
+void TakeAutomaticParts(Params& p, AxisScale& s) {
+  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
+  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
+  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
+  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
+}
+
 // The linear scales: the value scale (40, 41) and an XY graph's second scale (112, 113), whose
 // scale kind is tested before the type.
 int16_t LinearScale(ChartArea& area, Params& p, bool set, bool second) {
@@ -395,10 +411,7 @@ int16_t LinearScale(ChartArea& area, Params& p, bool set, bool second) {
   }
   AxisScale s = ScaleOf(*r.g, second);
   if (!set) {
-    p.SetI(3, s.autoMinimum);
-    p.SetI(4, s.autoMaximum);
-    p.SetI(5, s.autoMajorStep);
-    p.SetI(6, s.autoMinorStep);
+    GiveAutomaticParts(p, s);
     p.SetR(7, s.axisMinimum);
     p.SetR(8, s.axisMaximum);
     p.SetR(9, s.majorStep);
@@ -407,10 +420,7 @@ int16_t LinearScale(ChartArea& area, Params& p, bool set, bool second) {
   }
   const double major = p.R(9), minor = p.R(10);
   if ((major <= 0 || minor <= 0) && major != kUnchanged && minor != kUnchanged) return kNotPositive;
-  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
-  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
-  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
-  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
+  TakeAutomaticParts(p, s);
   auto given = [](double v) { return v != kUnchanged && std::isfinite(v); };
   if (!s.autoMinimum && given(p.R(7))) s.axisMinimum = p.R(7);
   if (!s.autoMaximum && given(p.R(8))) s.axisMaximum = p.R(8);
@@ -440,10 +450,7 @@ int16_t DateScale(ChartArea& area, Params& p, bool set, bool second) {
   if (second && set && r.g->Type() != kXYChart) return fail(kBadGraphType);
   AxisScale s = ScaleOf(*r.g, second);
   if (!set) {
-    p.SetI(3, s.autoMinimum);
-    p.SetI(4, s.autoMaximum);
-    p.SetI(5, s.autoMajorStep);
-    p.SetI(6, s.autoMinorStep);
+    GiveAutomaticParts(p, s);
     if (QzDate* d = p.D(7)) *d = DateOfDay(s.axisMinimum);
     if (QzDate* d = p.D(8)) *d = DateOfDay(s.axisMaximum);
     p.SetI(9, int16_t(s.majorUnit));
@@ -452,10 +459,7 @@ int16_t DateScale(ChartArea& area, Params& p, bool set, bool second) {
     p.SetI(12, int16_t(std::clamp(s.minorStep, -32768.0, 32767.0)));
     return kOk;
   }
-  if (p.I(3) >= 0) s.autoMinimum = p.I(3) > 0;
-  if (p.I(4) >= 0) s.autoMaximum = p.I(4) > 0;
-  if (p.I(5) >= 0) s.autoMajorStep = p.I(5) > 0;
-  if (p.I(6) >= 0) s.autoMinorStep = p.I(6) > 0;
+  TakeAutomaticParts(p, s);
   double day = 0;
   if (!s.autoMinimum && p.D(7) && DayOfDate(*p.D(7), day)) s.axisMinimum = day;
   if (!s.autoMaximum && p.D(8) && DayOfDate(*p.D(8), day)) s.axisMaximum = day;
