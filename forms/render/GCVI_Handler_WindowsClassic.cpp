@@ -879,13 +879,7 @@ void GCVI_Handler_WindowsClassic::DrawGroupBox(VGraphicContext* context, VIObj& 
   const sLONG height = FontHeight(context, true);
   const XWinRect b = IntBounds(obj);
   GReal w = 0, h = 0;
-  uLONG flags = 272;
-  if (!obj.title.IsEmpty()) MeasureText(context, obj, obj.title, w, h, flags);
-  w = std::ceil(w);
-  if (w > b.Width() - 12) {
-    w = std::max<GReal>(b.Width() - 12, 0);
-    flags = 274;
-  }
+  uLONG flags = MeasureGroupTitle(context, obj, b.Width(), w, h);
   VRect title(b.left + 6, b.top, w, height);
   sLONG align = 0;
   if (obj.textAlign == 9) {
@@ -1400,4 +1394,17 @@ VRect GCVI_Handler_WindowsClassic::DrawTabMenuArrow(VGraphicContext* context, co
   else
     rest.SetBottom(std::max(rest.GetTop(), std::min(rest.GetBottom(), arrow.GetTop())));
   return rest;
+}
+
+uLONG GCVI_Handler_WindowsClassic::MeasureGroupTitle(VGraphicContext* context, const VIObj& obj, GReal boxWidth,
+                                                     GReal& w, GReal& h) {
+  w = h = 0;
+  uLONG flags = 272;
+  if (!obj.title.IsEmpty()) MeasureText(context, obj, obj.title, w, h, flags);
+  w = std::ceil(w);
+  if (w > boxWidth - 12) {
+    w = std::max<GReal>(boxWidth - 12, 0);
+    flags = 274;
+  }
+  return flags;
 }

@@ -79,6 +79,10 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
   static std::vector<nexa::sLONG> GridEdges(nexa::sLONG start, nexa::sLONG end, nexa::sLONG count);
 
  protected:
+  // A group box's title measured on one line and cut to what the frame leaves it (12 points
+  // less than the box): the text flags, 274 once cut.
+  nexa::uLONG MeasureGroupTitle(nexa::VGraphicContext* context, const VIObj& obj, nexa::GReal boxWidth, nexa::GReal& w,
+                                nexa::GReal& h);
   // The gauge block of the state's control, else one made from the state (owned by the caller).
   static VI_ThermoRulerInfoBlock* ThermoBlock(VIObj& obj, std::unique_ptr<VI_ThermoRulerInfoBlock>& owned);
   // The classic drawing of the operations the themed painter falls back to.

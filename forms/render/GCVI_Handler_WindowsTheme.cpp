@@ -727,13 +727,7 @@ void GCVI_Handler_WindowsTheme::DrawGroupBox(VGraphicContext* context, VIObj& ob
   const XWinRect b = ThemeIntBounds(obj);
   const sLONG line = FontHeight(context, false);
   GReal w = 0, h = 0;
-  uLONG flags = 272;
-  if (!obj.title.IsEmpty()) MeasureText(context, obj, obj.title, w, h, flags);
-  w = std::ceil(w);
-  if (w > b.Width() - 12) {
-    w = std::max<GReal>(b.Width() - 12, 0);
-    flags = 274;
-  }
+  uLONG flags = MeasureGroupTitle(context, obj, b.Width(), w, h);
   const sLONG align = AlignmentCode(obj.textAlign);
   VRect title(b.left + 6, b.top, w, std::max<GReal>(h, line));
   if (align == 1) title.SetX(b.left + (b.Width() - w) / 2);
