@@ -25,15 +25,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 
-using nexa::sLONG;
-using nexa::sLONG8;
-using nexa::sWORD;
-using nexa::VError;
-using nexa::VFile;
-using nexa::VFilePath;
-using nexa::VFolder;
-using nexa::VRefPtr;
-using nexa::VString;
+using namespace nexa;
 
 namespace {
 

@@ -30,15 +30,7 @@
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/YieldHook.h"
 
-using nexa::sLONG;
-using nexa::sLONG8;
-using nexa::sWORD;
-using nexa::VError;
-using nexa::VFile;
-using nexa::VFilePath;
-using nexa::VFolder;
-using nexa::VRefPtr;
-using nexa::VString;
+using namespace nexa;
 
 namespace {
 
