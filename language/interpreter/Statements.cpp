@@ -545,6 +545,155 @@ sWORD CallMethodWithCells(IInterpreterContext* context, calcblock* block, const 
 // operands are appended to $t's text, in place when the variable is its only holder, instead of
 // copying the whole text at each `+`. False, with nothing read or changed, for any other shape or
 // kind of value: the line then runs the general way.
+namespace {
+
+// Clears the first *count cells when it goes.
+struct ClearsCells {
+  ValueCell* cells;
+  const int* count;
+  ~ClearsCells() {
+    for (int i = 0; i < *count; ++i) ClearValueCell(&cells[i]);
+  }
+};
+
+// Commands that give a text and change nothing, whose calls a text may be grown by in place:
+// String, Substring, Uppercase, Lowercase, Character, Replace text; and, within their
+// parameters, Position and Length besides.
+bool IsPureTextCommand(sLONG command) {
+  return command == 10 || command == 12 || command == 13 || command == 14 || command == 90 || command == 233;
+}
+bool IsPureCommand(sLONG command) { return IsPureTextCommand(command) || command == 15 || command == 16; }
+
+// Whether the parts after `$t` (from `token`, a `+`) are `+ part` to the end of the line, each a
+// text constant, a variable holding a text, a field or a call of a pure text command whose
+// parameters read values and call only pure commands, at least one of them such a call, and no
+// more than `most` parts.
+bool AppendsCommandParts(const DecodedToken* token, InterpreterState* state, IInterpreterContext* context, int most) {
+  int parts = 0;
+  bool calls = false;
+  while (token->kind == kTokenOperator && token->token[2] == kOpPlus) {
+    const DecodedToken* operand = token + 1;
+    if (++parts > most) return false;
+    token = operand + 1;
+    if (operand->kind == kTokenConstant && operand->token[2] == kTokenString && operand->slot != kNoDecodedSlot) continue;
+    if (operand->kind == kTokenField) continue;
+    if (IsVariableKind(operand->kind)) {
+      VQzVariables* table = nullptr;
+      Handle source = operand->slot == kNoDecodedSlot ? nullptr : FindSlotVariable(state, context, operand->slot, &table);
+      if (!source || SlotRecord(source)->value.type != VT_UNITEXT) return false;
+      continue;
+    }
+    if (operand->kind != kTokenCommand || !IsPureTextCommand(TokenWord(operand->token))) return false;
+    calls = true;
+    if (token->kind != kTokenOpenParenthesis) continue;
+    int depth = 0;
+    do {
+      switch (token->kind) {
+        case kTokenOpenParenthesis:
+          ++depth;
+          break;
+        case kTokenCloseParenthesis:
+          --depth;
+          break;
+        case kTokenCommand:
+          if (!IsPureCommand(TokenWord(token->token))) return false;
+          break;
+        case kTokenOperator:
+        case kTokenConstant:
+        case kTokenField:
+        case kTokenSeparator:
+        case kTokenProcessVariable:
+        case kTokenLocalVariable:
+        case kTokenInterprocessVariable:
+        case kTokenParameter:
+        case kTokenNamedConstant:
+        case kTokenOpenBrace:
+        case kTokenCloseBrace:
+          break;
+        default:
+          return false;
+      }
+      ++token;
+    } while (depth > 0);
+  }
+  return calls && parts > 0 && token->kind == kTokenEndOfLine;
+}
+
+// `$t:=$t+A+B...` whose parts AppendsCommandParts takes: each part is evaluated in turn as the
+// general way evaluates it, errors and all, and appended to $t where it is. A part that gives no
+// text raises what `+` of a text and it raises; nothing is assigned after an error, as the
+// general way assigns nothing.
+void AppendCommandParts(calculLink& link, const ReferenceRecord& record, const DecodedToken* token) {
+  InterpreterState* state = link.GetState();
+  IInterpreterContext* context = link.GetContext();
+  const DecodedLine* line = link.fDecoded;
+  constexpr int kMostParts = 8;
+  ValueCell cells[kMostParts];
+  int count = 0;
+  const ClearsCells release{cells, &count};
+  sLONG8 added = 0;
+  while (token->kind == kTokenOperator && token->token[2] == kOpPlus) {
+    const DecodedToken* operand = token + 1;
+    ValueCell& cell = cells[count++];
+    cell.type = VT_UNDEFINED;
+    cell.marker = 0;
+    sWORD next = operand->next;
+    if (operand->kind == kTokenConstant) {
+      cell.type = VT_UNITEXT;
+      RetainTextPayload(&cell.u.unitext, &state->decoded->GetStringConstant(operand->slot).u.unitext);
+    } else if (IsVariableKind(operand->kind)) {
+      VQzVariables* table = nullptr;
+      Handle source = FindSlotVariable(state, context, operand->slot, &table);
+      if (source) DetachValue(&SlotRecord(source)->value, &cell);
+    } else if (operand->kind == kTokenField) {
+      ReferenceRecord field;
+      ReadFieldToken(operand->token, field);
+      link.fPosition = next;
+      ReadFieldOfReference(link, field, 0, &cell);
+    } else {
+      // Read as the general way reads a command: its token, then its parameters after it.
+      link.fPosition = operand->position;
+      link.fCursor = uint32_t(operand - line->tokens.data());
+      const uint8_t* command = ReadToken(link);
+      CallLanguageCommand(TokenWord(command), &cell, link.GetBlock(), link);
+      next = link.fPosition;
+    }
+    if (IsLanguageErrorPending()) return;
+    if (cell.type != VT_UNITEXT) {
+      // What `+` of a text and this value gives: an error, or a text of it.
+      ValueCell empty;
+      empty.type = VT_UNITEXT;
+      empty.marker = 0;
+      InitEmptyTextPayload(&empty.u.unitext);
+      ValueCell joined;
+      const sWORD err = ApplyOperator(&empty, &cell, kOpPlus, false, &joined, context);
+      ClearValueCell(&cell);
+      if (err != 0 || joined.type != VT_UNITEXT) {
+        if (err == 0) ClearValueCell(&joined);
+        RaiseExpressionError(link, err != 0 ? err : sWORD(kLangErrCannotConvert));
+        return;
+      }
+      CopyValueCellRaw(&joined, &cell);
+    }
+    added += cell.u.unitext.length;
+    uint32_t cursor = link.fCursor;
+    token = line->At(next, cursor);
+    if (!token) return;
+  }
+  VQzVariables* table = nullptr;
+  Handle target = FindSlotVariable(state, context, record.slot, &table);
+  if (!target || SlotRecord(target)->value.type != VT_UNITEXT) {
+    // Nothing the parts ran can change the variable; kept safe all the same.
+    RaiseExpressionError(link, kLangErrCannotConvert);
+    return;
+  }
+  const TextPayload* parts[kMostParts];
+  for (int i = 0; i < count; ++i) parts[i] = &cells[i].u.unitext;
+  AppendTextsToVariable(link, record, target, parts, count, added, token->position);
+}
+
+}  // namespace
+
 bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   const DecodedLine* line = link.fDecoded;
   IInterpreterContext* context = link.GetContext();
@@ -560,6 +709,10 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   Handle target = FindSlotVariable(state, context, record.slot, &table);
   if (!target || SlotRecord(target)->value.type != VT_UNITEXT) return false;
   constexpr int kMostParts = 8;
+  if (AppendsCommandParts(token + 1, state, context, kMostParts)) {
+    AppendCommandParts(link, record, token + 1);
+    return true;
+  }
   const TextPayload* parts[kMostParts];
   int count = 0;
   sLONG8 added = 0;
@@ -568,13 +721,7 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   // it again and raises what it raises: reading a field changes nothing.
   ValueCell fields[kMostParts];
   int fieldCount = 0;
-  struct ReleaseFields {
-    ValueCell* cells;
-    int* count;
-    ~ReleaseFields() {
-      for (int i = 0; i < *count; ++i) ClearValueCell(&cells[i]);
-    }
-  } releaseFields{fields, &fieldCount};
+  const ClearsCells releaseFields{fields, &fieldCount};
   ++token;
   while (token->kind == kTokenOperator && token->token[2] == kOpPlus && count < kMostParts) {
     const DecodedToken* operand = token + 1;
