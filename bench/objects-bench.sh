@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Objects and text building side by side with CPython in one run: an object used as a dictionary
 # (200,000 properties set and 200,000 read by short names), a text built by 200,000 appends of
-# String($i%10), and a line of a field and a separator appended per record over 100,000 records
-# (python3: a dict, str concatenation, the rows of a sqlite3 file). The methods are bench/objects',
-# the Python program bench/objects/objects.py; each side prints its best of five rounds. The
+# String($i%10), a line of a field and a separator appended per record over 100,000 records, and
+# a report line per record of a field, a tab, a number's text and a return (python3: a dict, str
+# concatenation, the rows of a sqlite3 file). The methods are bench/objects', the Python program
+# bench/objects/objects.py; each side prints its best of five rounds. The
 # records are made once, before the timed work. Needs an optimised build:
 #   cmake --build build/release-test --target qzbuild qzdeskrun
 #   bash bench/objects-bench.sh [build/release-test/bin]

@@ -38,7 +38,15 @@ def records_work():
     return len(t)
 
 
-for name, work in (("object", object_work), ("digits", digits_work), ("records", records_work)):
+def line_work():
+    t = ""
+    for (id, name) in db.execute("SELECT id, name FROM Person"):
+        t += name + "\t" + str(id) + "\r"
+    return len(t)
+
+
+for name, work in (("object", object_work), ("digits", digits_work), ("records", records_work),
+                   ("line", line_work)):
     best = -1
     for _ in range(5):
         start = time.perf_counter()

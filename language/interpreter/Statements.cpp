@@ -694,7 +694,7 @@ void AppendCommandParts(calculLink& link, const ReferenceRecord& record, const D
 
 }  // namespace
 
-bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
+bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record, bool withCalls) {
   const DecodedLine* line = link.fDecoded;
   IInterpreterContext* context = link.GetContext();
   InterpreterState* state = link.GetState();
@@ -709,7 +709,7 @@ bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record) {
   Handle target = FindSlotVariable(state, context, record.slot, &table);
   if (!target || SlotRecord(target)->value.type != VT_UNITEXT) return false;
   constexpr int kMostParts = 8;
-  if (AppendsCommandParts(token + 1, state, context, kMostParts)) {
+  if (withCalls && AppendsCommandParts(token + 1, state, context, kMostParts)) {
     AppendCommandParts(link, record, token + 1);
     return true;
   }
@@ -946,7 +946,8 @@ void ExecuteStatement(calculLink& link) {
         return;
       case kTokenAssignment: {
         if (!targetRead) return;
-        if (!isParameter && !isField && record.element == -1 && charIndex == -1 && AppendTextInPlace(link, record))
+        if (!isParameter && !isField && record.element == -1 && charIndex == -1 &&
+            AppendTextInPlace(link, record, true))
           return;
         ValueCell value;
         EvaluateExpression(&value, link, false);

@@ -80,10 +80,12 @@ void StoreIntoParameter(calculLink& link, nexa::sLONG number, nexa::sLONG charIn
 // Stores a value (consumed) into an element or a character of a variable, written back after.
 void StoreIntoPart(calculLink& link, uint8_t scope, const uint8_t* name, nexa::sLONG owner, nexa::sLONG element,
                    nexa::sLONG second, nexa::sLONG charIndex, ValueCell* value);
-// `$t:=$t+A+B...` where each of A, B... is a text constant or a whole variable other than $t,
-// read from the link's position after the assignment: the texts are appended in place when $t
-// is the only holder of its text. False, with nothing read or changed, for any other line.
-bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record);
+// `$t:=$t+A+B...` where each of A, B... is a text constant, a whole variable other than $t or a
+// field, read from the link's position after the assignment: the texts are appended in place when
+// $t is the only holder of its text. False, with nothing read or changed, for any other line.
+// `withCalls`: parts may also be calls of commands that give a text and change nothing, each
+// evaluated once as the general way would (a caller with a way of its own for them leaves it off).
+bool AppendTextInPlace(calculLink& link, const ReferenceRecord& record, bool withCalls = false);
 // Appends the texts (`added` units in all) to the Unicode text the record's variable holds: where
 // it is when the variable is undeclared, alone holds it and has room, else through a text grown
 // by half; the reader then goes on at `end`.
