@@ -91,13 +91,14 @@ enum class RealSource : uint8_t {
   kCellCell,       // cell `at` combined with the cell after it
   kCall,           // method `slot` with cells at+1..at+index as its parameters, its result in `at`
 };
-// The source with the operator's class: + - * / each its own, any other through CombineReals.
+// The source with the operator's class: + - * / % each its own, any other through CombineReals.
 constexpr uint8_t RealStepCode(RealSource source, uint8_t oper) {
   return uint8_t(uint8_t(source) * 8 + (oper == kOpPlus       ? 0
                                         : oper == kOpMinus    ? 1
                                         : oper == kOpMultiply ? 2
                                         : oper == kOpDivide   ? 3
-                                                              : 4));
+                                        : oper == kOpModulo   ? 4
+                                                              : 5));
 }
 
 struct RealStep {

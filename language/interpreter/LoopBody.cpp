@@ -295,8 +295,9 @@ inline bool ReadLoopElement(const LoopFrame& frame, const RealStep& step, double
   return true;
 }
 
-// A line's steps on reals into `value`: false when they cannot be made so.
-inline bool LoopSteps(const LoopBody& body, const LoopLine& line, const LoopFrame& frame, IInterpreterContext* context,
+// A line's steps on reals into `value`: false when they cannot be made so. Made where the round
+// runs, as each line of a round is a handful of steps.
+[[gnu::always_inline]] inline bool LoopSteps(const LoopBody& body, const LoopLine& line, const LoopFrame& frame, IInterpreterContext* context,
                       double* value) {
   const RealStep* const first = body.steps.data() + line.first;
   const auto read = [&](const RealStep& step, double* real) __attribute__((always_inline)) {

@@ -6,6 +6,16 @@
 #include "language/interpreter/NumberProgram.h"
 #include "language/interpreter/OperandNumbers.h"
 
+// The remainder of two whole numbers in range, as counters are, into `out`, as the operator table
+// gives it; false for any other pair, which CombineReals takes.
+[[gnu::always_inline]] inline bool WholeRemainder(double l, double r, double* out) {
+  if (!(l > -2147483648.0 && l < 2147483647.0 && r > -2147483648.0 && r < 2147483647.0)) return false;
+  const nexa::sLONG a = nexa::sLONG(l), b = nexa::sLONG(r);
+  if (double(a) != l || double(b) != r || b == 0) return false;
+  *out = b == -1 ? 0.0 : double(a % b);
+  return true;
+}
+
 // What RunRealSteps gives.
 enum class RealStepsEnd { kCannot, kReal, kVerdict };
 
@@ -41,6 +51,10 @@ template <class Read, class Call>
     continue;                                         \
   case RealStepCode(RealSource::SOURCE, kOpModulo):   \
     READ;                                             \
+    if (WholeRemainder(l, right, &at)) continue;      \
+    break;                                            \
+  case RealStepCode(RealSource::SOURCE, kOpLess):     \
+    READ;                                             \
     break;
       QZ_REAL_OPERATORS(kOperandNumber, if (!read(*step, &l)) return RealStepsEnd::kCannot; right = step->number)
       QZ_REAL_OPERATORS(kCellNumber, l = at; right = step->number)
@@ -53,6 +67,7 @@ template <class Read, class Call>
       case RealStepCode(RealSource::kNumber, kOpMultiply):
       case RealStepCode(RealSource::kNumber, kOpDivide):
       case RealStepCode(RealSource::kNumber, kOpModulo):
+      case RealStepCode(RealSource::kNumber, kOpLess):
         at = step->number;
         continue;
       case RealStepCode(RealSource::kOperand, kOpPlus):
@@ -60,13 +75,14 @@ template <class Read, class Call>
       case RealStepCode(RealSource::kOperand, kOpMultiply):
       case RealStepCode(RealSource::kOperand, kOpDivide):
       case RealStepCode(RealSource::kOperand, kOpModulo):
+      case RealStepCode(RealSource::kOperand, kOpLess):
         if (!read(*step, &at)) return RealStepsEnd::kCannot;
         continue;
       default:
         if (!call(*step, &at)) return RealStepsEnd::kCannot;
         continue;
     }
-    // Any other operator: a remainder, or a comparison.
+    // Any other operator: a remainder of numbers not whole, or a comparison.
     NumberCell combined;
     if (!CombineReals(l, right, step->oper, context, &combined)) return RealStepsEnd::kCannot;
     if (combined.type == VT_BOOLEAN) {
