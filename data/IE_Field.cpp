@@ -617,7 +617,12 @@ bool IsNumberText(const std::string& s) {
 
 }  // namespace
 
-bool IsEmptyImportText(const VString& text) { return text.ToUTF8().find_first_not_of(" \t") == std::string::npos; }
+bool IsEmptyImportText(const VString& text) {
+  const UniChar* c = text.GetCPointer();
+  for (sLONG i = 0; i < text.GetLength(); ++i)
+    if (c[i] != ' ' && c[i] != '\t') return false;
+  return true;
+}
 
 bool IsReadableImportText(const VString& text, uint8_t kind) {
   if (IsEmptyImportText(text)) return true;

@@ -217,9 +217,14 @@ void FormatRealNumber(UniChar separator, double value, VString& out) {
   if (separator == 0) separator = sDecimalSeparator;
   double magnitude = std::fabs(value);
   if (magnitude >= 1 || magnitude < 1e-16) {
-    out = VString::Printf("%.15g", value);
-    nexa::VIndex point = out.FindRawString(VString("."));
-    if (point > 0) out.Replace(VString(&separator, 1), point, 1);
+    // The digits of "%.15g", as the formatter makes them, in place: a formatted VString searched
+    // for its point cost more than the digits.
+    char digits[48];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+    const sLONG length = end.ec == std::errc() ? sLONG(end.ptr - digits) : 0;
+    UniChar chars[48];
+    for (sLONG i = 0; i < length; ++i) chars[i] = digits[i] == '.' ? separator : UniChar(uint8_t(digits[i]));
+    out.AppendUniChars(chars, length);
     return;
   }
   // Plain decimals: 15 significant digits after the leading zeros.

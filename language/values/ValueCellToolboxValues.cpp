@@ -165,32 +165,46 @@ sWORD ValueCellIntoVValue(const ValueCell* cell, nexa::VValue* value) {
 }
 
 sWORD VValueToValueCell(const nexa::VValue* value, ValueCell* cell) {
-  const auto* single = dynamic_cast<const nexa::VValueSingle*>(value);
   bool null = value->IsNull();
+  // Cast only for the kinds read through it: once for every value a record loads, the cast cost
+  // as much as the copy. Null for a null value.
+  const auto single = [&]() -> const nexa::VValueSingle* {
+    return null ? nullptr : dynamic_cast<const nexa::VValueSingle*>(value);
+  };
   switch (value->GetValueKind()) {
-    case nexa::VK_BOOLEAN:
+    case nexa::VK_BOOLEAN: {
+      const auto* v = single();
       cell->type = VT_BOOLEAN;
-      cell->u.boolean = !null && single && single->GetBoolean() ? 1 : 0;
+      cell->u.boolean = v && v->GetBoolean() ? 1 : 0;
       return 0;
+    }
     case nexa::VK_BYTE:
     case nexa::VK_LONG:
-    case nexa::VK_SUBTABLE_KEY:
+    case nexa::VK_SUBTABLE_KEY: {
+      const auto* v = single();
       cell->type = VT_LONGINT;
-      cell->u.longint = !null && single ? single->GetLong() : 0;
+      cell->u.longint = v ? v->GetLong() : 0;
       return 0;
-    case nexa::VK_WORD:
+    }
+    case nexa::VK_WORD: {
+      const auto* v = single();
       cell->type = VT_LONGINT;  // 16-bit values become longints
-      cell->u.longint = !null && single ? single->GetWord() : 0;
+      cell->u.longint = v ? v->GetWord() : 0;
       return 0;
-    case nexa::VK_LONG8:
+    }
+    case nexa::VK_LONG8: {
+      const auto* v = single();
       cell->type = VT_LONG8;
-      cell->u.long8 = !null && single ? single->GetLong8() : 0;
+      cell->u.long8 = v ? v->GetLong8() : 0;
       return 0;
+    }
     case nexa::VK_REAL:
-    case nexa::VK_FLOAT:
+    case nexa::VK_FLOAT: {
+      const auto* v = single();
       cell->type = VT_REAL;
-      cell->u.real = !null && single ? single->GetReal() : 0.0;
+      cell->u.real = v ? v->GetReal() : 0.0;
       return 0;
+    }
     case nexa::VK_TIME: {
       cell->type = VT_DATE;
       cell->u.date = DateRecord{};
@@ -212,13 +226,13 @@ sWORD VValueToValueCell(const nexa::VValue* value, ValueCell* cell) {
         StringToTextCell(null ? nexa::VString() : *s, cell);
       } else {
         nexa::VString text;
-        if (single && !null) single->GetString(text);
+        if (const auto* v = single()) v->GetString(text);
         StringToTextCell(text, cell);
       }
       return 0;
     case nexa::VK_UUID: {
       nexa::VString text;
-      if (!null && single) single->GetString(text);
+      if (const auto* v = single()) v->GetString(text);
       StringToTextCell(text, cell);
       return 0;
     }
