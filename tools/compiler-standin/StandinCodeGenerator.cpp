@@ -629,6 +629,14 @@ std::string GenCommandName(int number) {
   const auto found = names.find(number);
   return found == names.end() ? "the command" : found->second;
 }
+// A command as the user writes it, from the command catalog; its number when the catalog has none.
+std::string GenCatalogName(int number) {
+  static const std::map<int, const char*> names = {
+#include "StandinCommandNames.inc"
+  };
+  const auto found = names.find(number);
+  return found == names.end() ? std::to_string(number) : "\"" + std::string(found->second) + "\"";
+}
 const GenCommand* GenFindCommand(int number) {
   for (const GenCommand& known : kGenCommands)
     if (known.number == number) return &known;
@@ -1884,7 +1892,15 @@ bool MethodGenerator::InferLocals() {
       }
   int n = 0;
   for (auto& [name, local] : fLocals) {
-    if (local.type == GenType::kNone) return Fail("the type of " + name + " is not known");
+    if (local.type == GenType::kNone) {
+      // Told at the first line that names it, as the one to look at.
+      for (const StandinLine& line : fLines)
+        for (const StandinToken& t : line)
+          if (t.kind == kGenLocalVariable && LocalName(t) == name)
+            return Fail("line " + std::to_string(&line - fLines.data() + 1) + ": the type of the local variable $" + name +
+                        " is not known: no value or declaration gives it one");
+      return Fail("the type of the local variable $" + name + " is not known: no value or declaration gives it one");
+    }
     local.c = "v" + std::to_string(n++);
     if (local.addressed && (local.type == GenType::kPointer || local.integral))
       return Fail("a pointer to " + name + ", a pointer or a longint");
@@ -3849,7 +3865,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
   }
   const GenCommand* spec = GenFindCommand(command);
-  if (!spec) return Fail("the command " + std::to_string(command));
+  if (!spec) return Fail("the command " + GenCatalogName(command));
   if (command == kGenExecuteFormula || command == kGenExecuteSQL) {
     if (!TextsSeeNoOwnVariable(i)) return false;
     fRunsTexts = true;
@@ -3857,7 +3873,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   const std::string given = GenGivenKinds(*spec);
   const size_t required = GenRequiredKinds(*spec);
   if (out ? spec->result == GenType::kNone : spec->result != GenType::kNone)
-    return Fail("the command " + std::to_string(command) + (out ? " as a value" : " as a statement"));
+    return Fail("the command " + GenCatalogName(command) + (out ? " as a value" : " as a statement"));
   std::vector<GenValue> args;
   std::vector<int32_t> tables;  // by parameter: the table it names, 0 for a value
   bool refusedIntoValue = false;  // a number the command refuses, given as a value of no kind
@@ -4009,7 +4025,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
   }
   if (args.size() < required || args.size() > given.size())
-    return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
+    return Fail("the command " + GenCatalogName(command) + " with " + std::to_string(args.size()) + " parameters");
   // A value of another kind than the command takes, or of a kind not known here, has the command's
   // parameters checked before the call as the interpreter's parse checks them (its error, the
   // kinds expected, instead of the command's own).

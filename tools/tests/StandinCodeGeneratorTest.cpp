@@ -335,9 +335,12 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
       // $0:=$1->-$1
       {"a parameter dereferenced and used as a number", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0, 28, 0, 0, 0, 1, 0, 13, 0, 1, 0}},
        "parameter $1 dereferenced and used as another kind"},
-      {"a command that is not one the code calls", {{1, 0, 1, 0}}, "the command 1"},
-      {"Alert without its text", {{1, 0, 41, 0}}, "the command 41 with 0 parameters"},
+      {"a command that is not one the code calls", {{1, 0, 1, 0}}, "the command \"Sum\""},
+      {"Alert without its text", {{1, 0, 41, 0}}, "the command \"Alert\" with 0 parameters"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
+      // $nb:=1, then $at:=$at: no value gives $at a kind, told at the line that names it.
+      {"a local of no kind", {{26, 0, 2, 'n', 'b', 0, 7, 0}, {26, 0, 2, 'a', 't', 0, 7, 0, 26, 0, 2, 'a', 't', 0}},
+       "line 2: the type of the local variable $at is not known"},
   };
   GenText(cases[0].lines[0], "\xe9t\xe9");
   GenText(cases[1].lines[0], "x");
@@ -348,6 +351,7 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
   GenAppend(cases[3].lines[0], {5, 0});
   GenNumber(cases[8].lines[0], 1);
   cases[8].lines[0].insert(cases[8].lines[0].end(), {5, 0});
+  GenNumber(cases[9].lines[0], 1);
   for (auto& c : cases) {
     GenTestMethod m;
     m.tokens = c.lines;
