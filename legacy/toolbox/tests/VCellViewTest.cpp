@@ -255,16 +255,20 @@ void view_warm(VPainter& painter) {
   painter.SetLinePattern(6);
 }
 
+// The patterns' and looks' tables, made once a run: made before a test counts blocks.
+void MakeDrawingTables() {
+  CreateLookHandlers();
+  {
+    VOffscreenPainter warm(8, 8, 32);
+    view_warm(warm);
+  }
+  DeleteLookHandlers();
+}
+
 class CellViewTest : public ToolboxTest {
  protected:
   void SetUp() override {
-    // The patterns' and looks' tables, made once a run, are there before the test counts blocks.
-    CreateLookHandlers();
-    {
-      VOffscreenPainter warm(8, 8, 32);
-      view_warm(warm);
-    }
-    DeleteLookHandlers();
+    MakeDrawingTables();
     ToolboxTest::SetUp();
     CreateLookHandlers();
     fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
@@ -716,12 +720,7 @@ class EditorGrid : public ProbeCellView {
 class HostedGridTest : public OneWindowToolboxTest {
  protected:
   void SetUp() override {
-    CreateLookHandlers();
-    {
-      VOffscreenPainter warm(8, 8, 32);
-      view_warm(warm);
-    }
-    DeleteLookHandlers();
+    MakeDrawingTables();
     ToolboxTest::SetUp();
     CreateLookHandlers();
     fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);

@@ -102,6 +102,16 @@ class ViewsTest : public ToolboxTest {
     ToolboxTest::SetUp();
     CreateLookHandlers();
   }
+  // The window shown with two enabled frames side by side.
+  std::pair<VFrame*, VFrame*> ShowTwoFrames() {
+    MakeWindow();
+    auto* a = new VFrame(fWindow, 0, 0, 10, 10);
+    auto* b = new VFrame(fWindow, 20, 0, 10, 10);
+    a->SetEnabled(true);
+    b->SetEnabled(true);
+    fWindow->SetVisible(true);
+    return {a, b};
+  }
   void MakeWindow(bool resizable = false) {
     fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, resizable, false, true);
     fWindow->SetPosition(100, 100, 0);
@@ -487,12 +497,7 @@ TEST_F(ViewsTest, NewerWrapperOfANativeWindowIsFoundThenTheOlderOnceItGoes) {
 }
 
 TEST_F(ViewsTest, ShownWindowIsActiveAndTabWalksTheFocusChain) {
-  MakeWindow();
-  auto* a = new VFrame(fWindow, 0, 0, 10, 10);
-  auto* b = new VFrame(fWindow, 20, 0, 10, 10);
-  a->SetEnabled(true);
-  b->SetEnabled(true);
-  fWindow->SetVisible(true);
+  auto [a, b] = ShowTwoFrames();
   EXPECT_TRUE(fWindow->IsActive());
   fWindow->IdleAll(false);
   EXPECT_EQ(a->GetFocus(), a) << "idle gives the focus to the first enabled frame";
@@ -507,12 +512,7 @@ TEST_F(ViewsTest, ShownWindowIsActiveAndTabWalksTheFocusChain) {
 }
 
 TEST_F(ViewsTest, FocusNextWrapsFromTheLastFrameAndKeepsALoneFocus) {
-  MakeWindow();
-  auto* a = new VFrame(fWindow, 0, 0, 10, 10);
-  auto* b = new VFrame(fWindow, 20, 0, 10, 10);
-  a->SetEnabled(true);
-  b->SetEnabled(true);
-  fWindow->SetVisible(true);
+  auto [a, b] = ShowTwoFrames();
   VFocusMgr* focus = fWindow->GetFocusManager();
   ASSERT_NE(focus, nullptr);
   ASSERT_TRUE(b->RequestFocus());

@@ -83,6 +83,15 @@ std::vector<std::string> SchemaOf(const std::string& path) {
   return out;
 }
 
+// Statements run on a closed data file behind the engine's back, as another program would.
+void ExecOnFile(const std::string& path, const char* statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const int rc = sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK);
+}
+
 }  // namespace
 
 TEST(CDBQzBase, RecordsKeepTheirNumbersAndValuesAcrossReopen) {
@@ -1203,18 +1212,13 @@ TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
     for (int i = 0; i < 3; ++i) AddRecord(*base->RetainTable(1), bc.Get(), {Int(i)});
   }
   ASSERT_EQ(base->CloseDataFile(), VE_OK);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.File("s.QZD").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
-                         "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b');"
-                         // No table of ours: a number too long for one.
-                         "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, f1); INSERT INTO t99999999999 VALUES(1, 1);"
-                         // Nor one whose number is written otherwise than ours: not "t7".
-                         "CREATE TABLE t007(rn INTEGER PRIMARY KEY, f01); INSERT INTO t007 VALUES(1, 1)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_NO_FATAL_FAILURE(ExecOnFile(dir.File("s.QZD"),
+                                     "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
+                                     "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b');"
+                                     // No table of ours: a number too long for one.
+                                     "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, f1); INSERT INTO t99999999999 VALUES(1, 1);"
+                                     // Nor one whose number is written otherwise than ours: not "t7".
+                                     "CREATE TABLE t007(rn INTEGER PRIMARY KEY, f01); INSERT INTO t007 VALUES(1, 1)"));
 
   VValueBag bag;
   sLONG handle = 0;
@@ -1327,20 +1331,15 @@ TEST(CDBQzBase, UnreadableRecordsAtTheLargestNumberEndTheAnalysisOfTheirTable) {
   ASSERT_EQ(base->CreateTable(Table("A", {Field("x", DB_LONG)}), nullptr), VE_OK);
   ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
   ASSERT_EQ(base->CloseDataFile(), VE_OK);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dir.File("s.QZD").c_str(), &db), SQLITE_OK);
   // The computed column fails on the last record only, as a damaged record fails to read.
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE t5(rn INTEGER PRIMARY KEY, f1);"
-                         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 998)"
-                         " INSERT INTO t5 SELECT 100000000000000000 + i, 1 FROM n;"
-                         "INSERT INTO t5 VALUES(9223372036854775802, 1), (9223372036854775807, -9223372036854775808);"
-                         "PRAGMA writable_schema = ON;"
-                         "UPDATE sqlite_master SET sql = 'CREATE TABLE t5(rn INTEGER PRIMARY KEY, f1, f2 AS (abs(f1)))'"
-                         " WHERE name = 't5'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  ASSERT_NO_FATAL_FAILURE(ExecOnFile(dir.File("s.QZD"),
+                                     "CREATE TABLE t5(rn INTEGER PRIMARY KEY, f1);"
+                                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 998)"
+                                     " INSERT INTO t5 SELECT 100000000000000000 + i, 1 FROM n;"
+                                     "INSERT INTO t5 VALUES(9223372036854775802, 1), (9223372036854775807, -9223372036854775808);"
+                                     "PRAGMA writable_schema = ON;"
+                                     "UPDATE sqlite_master SET sql = 'CREATE TABLE t5(rn INTEGER PRIMARY KEY, f1, f2 AS (abs(f1)))'"
+                                     " WHERE name = 't5'"));
   VValueBag bag;
   sLONG handle = 0;
   ASSERT_EQ(base->AnalyseDataTables(dir.File("s.QZD"), bag, handle), VE_OK);
