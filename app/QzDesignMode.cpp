@@ -67,6 +67,7 @@
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
+#include "maintenance/VBackupDialogs.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -154,6 +155,11 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("OPMT"), 0},
     // Every editor window of the design closed (Close All).
     {QzCode("cALL"), 0},
+    // The Execute Method dialog, a compilation with the window's settings, backup and restore.
+    {QzCode("EXEM"), 0},
+    {QzCode("StCp"), 0},
+    {QzCode("bckp"), 0},
+    {QzCode("rsbk"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -383,6 +389,20 @@ bool RunDesignAction(nexa::uLONG code) {
   } else if (code == QzCode("REXP")) {
     // The Run menu's explorer: one window, brought to the front when it is open already.
     OpenRuntimeExplorer(database, true);
+  } else if (code == QzCode("EXEM")) {
+    RunExecuteMethodDialog();
+  } else if (code == QzCode("bckp") || code == QzCode("rsbk")) {
+    RunBackupApplicationCommand(code, 0);
+  } else if (code == QzCode("StCp")) {
+    // The compiler window shows the run's progress and errors; its end is printed as the
+    // window's own Compile button prints it.
+    if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
+    if (!gDesignCompiler) {
+      std::fprintf(stderr, "qzdeskrun: no compiler library\n");
+    } else {
+      gDesignCompiler->ShowCompilerWindow();
+      gDesignCompiler->Compile(true);
+    }
   } else if (code == QzCode("CPWD")) {
     if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
     if (gDesignCompiler)

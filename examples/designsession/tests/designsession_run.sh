@@ -15,7 +15,9 @@
 # - execute.events: the Execute Method dialog's Debug button runs the method in the debugger, whose
 #   code view indents the method's block;
 # - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
-#   their text entries, and the tip saved says so.
+#   their text entries, and the tip saved says so;
+# - runmenu.events: Run > Execute Method... runs the method typed in its dialog, and Design > Start
+#   Compilation compiles the structure in the compiler window.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -128,6 +130,11 @@ import sqlite3, struct, sys
 rows = {struct.pack('>i', t): d for t, d in sqlite3.connect(sys.argv[1]).execute('select type, data from resources')}
 sys.exit(0 if b'Greeting' in rows.get(b'LiHe', b'') and b'Says hello' in rows.get(b'HEQZ', b'') else 1)
 PY
+
+  fresh "$2"
+  output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" runmenu.events \
+    $'Goodbye, 22 letters later\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled' "$app" "$data" --design
+  expect_snapshots "$2" compiled
 }
 
 # The same line in the sources: qzbuild refuses the method, naming the file and the line.
