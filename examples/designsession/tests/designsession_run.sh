@@ -16,8 +16,9 @@
 #   code view indents the method's block;
 # - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
 #   their text entries, and the tip saved says so;
-# - runmenu.events: Run > Execute Method... runs the method typed in its dialog, and Design > Start
-#   Compilation compiles the structure in the compiler window.
+# - runmenu.events: Run > Execute Method... runs the method typed in its dialog, Design > Start
+#   Compilation compiles the structure in the compiler window, File > Backup... writes an archive
+#   and File > Restore... restores it.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -131,10 +132,19 @@ rows = {struct.pack('>i', t): d for t, d in sqlite3.connect(sys.argv[1]).execute
 sys.exit(0 if b'Greeting' in rows.get(b'LiHe', b'') and b'Says hello' in rows.get(b'HEQZ', b'') else 1)
 PY
 
-  fresh "$2"
-  output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" runmenu.events \
-    $'Goodbye, 22 letters later\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled' "$app" "$data" --design
+  # Its own folder: the restore's archive is named by its path in the script.
+  local menus="$work/runmenu.app"
+  rm -rf "$menus" && mkdir -p "$menus/tests"
+  "$qzbuild" "$sample" "$menus/Session.QZB" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Session.QZB"
+  sed "s|WORK|$work|g" "$sample/tests/runmenu.events" >"$menus/tests/runmenu.events"
+  sample=$menus output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" runmenu.events \
+    $'Goodbye, 22 letters later\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled\nThe archive was restored.' \
+    "$menus/Session.QZB" "$menus/Session.QZD" --design
   expect_snapshots "$2" compiled
+  # The archive written, and its structure and data restored beside it.
+  [ -s "$menus/Session[0001].QBK" ] && [ -s "$menus/Session[0001]/Session.QZB" ] && [ -s "$menus/Session[0001]/Session.QZD" ] ||
+    { echo "the $1 run did not back up and restore:"; ls -R "$menus"; exit 1; }
 }
 
 # The same line in the sources: qzbuild refuses the method, naming the file and the line.
