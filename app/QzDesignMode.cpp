@@ -56,6 +56,7 @@
 #include "design/search/StructureExport.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/LanguageProcessStart.h"
 #include "forms/saisierec.h"
 #include "platform/fenestra/VApplication.h"
 #include "design/toolbox/PropertyListView.h"
@@ -157,6 +158,7 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("cALL"), 0},
     // The Execute Method dialog, a compilation with the window's settings, backup and restore.
     {QzCode("EXEM"), 0},
+    {QzCode("TSAP"), 0},
     {QzCode("StCp"), 0},
     {QzCode("bckp"), 0},
     {QzCode("rsbk"), 0},
@@ -391,6 +393,14 @@ bool RunDesignAction(nexa::uLONG code) {
     OpenRuntimeExplorer(database, true);
   } else if (code == QzCode("EXEM")) {
     RunExecuteMethodDialog();
+  } else if (code == QzCode("TSAP")) {
+    // The application starts as it opens, in a process of its own: the design windows stay in use
+    // while its methods run, and it runs what the editors hold.
+    SaveAllDesignWindows(CurrentProcessNumber());
+    StartLanguageProcess(nexa::VString("Application"), kMenuProcessKind, kMenuProcessOptions, kLanguageProcessStack,
+                         [](taskuser& record, VQzDatabase& opened) {
+                           opened.RunDatabaseMethod(record.GetLanguageContext(), kDatabaseMethod_OnStartup, 0, nullptr);
+                         });
   } else if (code == QzCode("bckp") || code == QzCode("rsbk")) {
     RunBackupApplicationCommand(code, 0);
   } else if (code == QzCode("StCp")) {

@@ -16,7 +16,8 @@
 #   code view indents the method's block;
 # - toolwindows.events: the toolbox's tips page and the runtime explorer draw what is typed into
 #   their text entries, and the tip saved says so;
-# - runmenu.events: Run > Execute Method... runs the method typed in its dialog, Design > Start
+# - runmenu.events: Run > Execute Method... runs the method typed in its dialog, Test Application
+#   runs the start-up method again in a process of its own, Design > Start
 #   Compilation compiles the structure in the compiler window, File > Backup... writes an archive
 #   and File > Restore... restores it.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -139,7 +140,7 @@ PY
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Session.QZB"
   sed "s|WORK|$work|g" "$sample/tests/runmenu.events" >"$menus/tests/runmenu.events"
   sample=$menus output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" runmenu.events \
-    $'Goodbye, 22 letters later\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled\nThe archive was restored.' \
+    $'Goodbye, 22 letters later\nThe application started again: 2\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled\nThe archive was restored.' \
     "$menus/Session.QZB" "$menus/Session.QZD" --design
   expect_snapshots "$2" compiled
   # The archive written, and its structure and data restored beside it.
