@@ -1,8 +1,11 @@
 #include "maintenance/GenericDataTools.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/DBQzErrors.h"
+#include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -196,7 +200,12 @@ VError GenericDataTools::OpenEngine() {
   }
   if (err != VE_OK || !fMaintenance) {
     if (err == VE_OK) err = VE_MEMORY_FULL;
-    ReportError("OpenRawDataBase failed with error code %d", err);
+    if (IsDBError(err, kDBErr_FileInUse))
+      ReportError(fStructureMode ? "The structure file is in use by another process, error code is %d"
+                                 : "The data file is in use by another process, error code is %d",
+                  err);
+    else
+      ReportError("The data file cannot be opened, error code is %d", err);
     fMaintenance.reset();
   }
   CloseLogStep();
@@ -284,8 +293,24 @@ VError GenericDataTools::OpenLog() {
   if (path.empty()) return VE_MEMORY_FULL;
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  fLog = std::fopen(path.c_str(), "wb");
-  if (!fLog) return MakeVError(kCOMPONENT_NEXA, 602);
+  // Held until the log is closed. Two runs on the same files would write one log together, and
+  // the one that could not have the files would put its failure over the other's result: a run
+  // waits for the other to end (that one may be a process of this program, which goes on while
+  // this one yields), then has the files and the log to itself.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return MakeVError(kCOMPONENT_NEXA, 602);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || IsCanceled()) {
+      ::close(fd);
+      return IsCanceled() ? GetCancelError() : MakeVError(kCOMPONENT_NEXA, 602);
+    }
+    YieldToScheduler();
+    ::usleep(10000);
+  }
+  if (::ftruncate(fd, 0) != 0 || !(fLog = ::fdopen(fd, "wb"))) {
+    ::close(fd);
+    return MakeVError(kCOMPONENT_NEXA, 602);
+  }
   const fs::path structure(fStructurePath);
   std::string name = structure.stem().string();
   if (name.empty() && fDatabase) name = fDatabase->GetName();

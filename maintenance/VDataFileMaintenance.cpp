@@ -127,7 +127,11 @@ VError VDataFileMaintenance::Connect(const std::string& dataPath, bool exclusive
     if (::flock(fLockFD, LOCK_EX | LOCK_NB) != 0) {
       ::close(fLockFD);
       fLockFD = -1;
-      return MakeDBError(kDBErr_FileInUse);
+      const VError inUse = MakeDBError(kDBErr_FileInUse);
+      // What the run would have brought the copy up to is said as a verification says it.
+      if (fOwnsBase)
+        if (const std::vector<std::string> lag = FindSchemaLag(dataPath); !lag.empty()) ReportSchemaLag(lag, inUse);
+      return inUse;
     }
   }
   if (fOwnsBase && !exclusive) {
@@ -145,14 +149,7 @@ VError VDataFileMaintenance::Connect(const std::string& dataPath, bool exclusive
 // the structure added as missing: the same is done here first, or the check refused, saying why.
 // (A compaction or a repair brings its new file up instead, and leaves the old one as it was.)
 VError VDataFileMaintenance::BringUpToStructure(const std::string& dataPath) {
-  std::vector<std::string> lag;
-  {
-    DBQzConnection probe;
-    if (probe.Open(dataPath, SQLITE_OPEN_READONLY) != VE_OK) return VE_OK;  // the checks tell the damage
-    // Another structure's, damaged, or with fields the program refuses: the checks say so.
-    if (fBase->CheckDataFileOwner(probe) != VE_OK) return VE_OK;
-    lag = fBase->FindDataSchemaLag(probe);
-  }
+  const std::vector<std::string> lag = FindSchemaLag(dataPath);
   if (lag.empty()) return VE_OK;
   VError err = VE_OK;
   // Changed only where the program would change it: nobody else has the file open.
@@ -172,6 +169,18 @@ VError VDataFileMaintenance::BringUpToStructure(const std::string& dataPath) {
   }
   if (lockFD >= 0) ::close(lockFD);
   if (err == VE_OK) return VE_OK;
+  return ReportSchemaLag(lag, err);
+}
+
+std::vector<std::string> VDataFileMaintenance::FindSchemaLag(const std::string& dataPath) {
+  DBQzConnection probe;
+  if (probe.Open(dataPath, SQLITE_OPEN_READONLY) != VE_OK) return {};  // the checks tell the damage
+  // Another structure's, damaged, or with fields the program refuses: the checks say so.
+  if (fBase->CheckDataFileOwner(probe) != VE_OK) return {};
+  return fBase->FindDataSchemaLag(probe);
+}
+
+VError VDataFileMaintenance::ReportSchemaLag(const std::vector<std::string>& lag, VError err) {
   std::string text = std::string("the data file is behind its structure and cannot be brought up to it (") +
                      GetDBErrorText(ErrorCode(err)) + "):";
   for (size_t i = 0; i < lag.size(); ++i) text += (i ? ", " : " ") + lag[i];

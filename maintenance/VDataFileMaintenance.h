@@ -89,6 +89,10 @@ class VDataFileMaintenance {
   VDataFileMaintenance() = default;
   nexa::VError Connect(const std::string& dataPath, bool exclusive);
   nexa::VError BringUpToStructure(const std::string& dataPath);
+  // What the structure added since the data file was last written, as texts; empty for none.
+  std::vector<std::string> FindSchemaLag(const std::string& dataPath);
+  // Tells the lag that could not be brought up and why; answers the error.
+  nexa::VError ReportSchemaLag(const std::vector<std::string>& lag, nexa::VError err);
   // `typeText` may name the table as "{TableName}".
   nexa::VError Report(nexa::sLONG type, nexa::sLONG number, nexa::sLONG level, const nexa::VString& text,
                       const char* typeText, const nexa::VString& tableName = nexa::VString());

@@ -48,6 +48,14 @@ class DataToolCommandsTest : public ::testing::Test {
     db.Define("Watch", "vCalls:=vCalls+String($1)+\",\"+String($2)+\";\"\n$0:=0");
     db.Define("Stop", "vCalls:=vCalls+String($1)+\";\"\n$0:=Num($1=1)");
   }
+  // An empty data file of the database's structure.
+  void CreateDataFile(const std::string& path) {
+    nexa::VError err;
+    auto base = nexa::CDBQzManager::RetainManager()->OpenBase(db.Engine()->GetStructurePath(), false, err);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->CreateDataFile(path), nexa::VE_OK);
+    base->Close();
+  }
   DatabaseCommandRunner db{kShop};
 };
 
@@ -91,12 +99,8 @@ TEST_F(DataToolCommandsTest, TheTablesAndFieldsArraysChooseWhatIsChecked) {
 
 // Damage found is the answer of the verification: OK 0 and the log, the method goes on.
 TEST_F(DataToolCommandsTest, VerifyingADamagedDataFileAnswersOKZeroAndItsLog) {
-  nexa::VError err;
-  auto base = nexa::CDBQzManager::RetainManager()->OpenBase(db.Engine()->GetStructurePath(), false, err);
-  ASSERT_TRUE(base);
   const std::string damaged = (fs::path(db.Folder()) / "Damaged.QZD").string();
-  ASSERT_EQ(base->CreateDataFile(damaged), nexa::VE_OK);
-  base->Close();
+  ASSERT_NO_FATAL_FAILURE(CreateDataFile(damaged));
   sqlite3* file = nullptr;
   ASSERT_EQ(sqlite3_open(damaged.c_str(), &file), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
@@ -126,12 +130,8 @@ TEST_F(DataToolCommandsTest, VerifyingADamagedDataFileAnswersOKZeroAndItsLog) {
 
 TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
   // A second data file of the same structure, beside it, named by its bare name.
-  nexa::VError err;
-  auto base = nexa::CDBQzManager::RetainManager()->OpenBase(db.Engine()->GetStructurePath(), false, err);
-  ASSERT_TRUE(base);
   const std::string other = (fs::path(db.Folder()) / "Other.QZD").string();
-  ASSERT_EQ(base->CreateDataFile(other), nexa::VE_OK);
-  base->Close();
+  ASSERT_NO_FATAL_FAILURE(CreateDataFile(other));
   sqlite3* file = nullptr;
   ASSERT_EQ(sqlite3_open(other.c_str(), &file), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
@@ -283,3 +283,4 @@ TEST_F(DataToolCommandsTest, CreateIndexTakesTheFieldsOfItsPointers) {
 }
 
 }  // namespace
+

@@ -327,6 +327,28 @@ TEST_F(DataToolsTest, AVerifyThatCannotBringAFileUpToItsStructureSaysWhyAndChang
   EXPECT_NE(log.find("success=\"false\""), std::string::npos);
 }
 
+// A compaction or a repair of a file another program has open says the file is in use, and what
+// the structure added since, as a verification says it; nothing changes.
+TEST_F(DataToolsTest, ACompactionOrRepairOfAFileInUseSaysSoAndWhatTheStructureAdded) {
+  AddFieldAndIndex(fStructure);
+  const std::string before = Digest(fData);
+  int reader = ::open(fData.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+  for (const auto& [options, log] : {std::pair{sLONG(0), "Shop_Compact_Log.xml"},
+                                     std::pair{sLONG(CompactDataTools::kOptionRepair), "Shop_Repair_Log.xml"}}) {
+    std::string data = fData, archive = fRoot.string();
+    EXPECT_EQ(CompactDataFile(fStructure, data, &archive, options, VString(), nullptr), MakeDBError(kDBErr_FileInUse));
+    const std::string text = ReadFile((fRoot / "Logs" / log).string());
+    EXPECT_NE(text.find("The data file is in use by another process, error code is 1014"), std::string::npos) << text;
+    EXPECT_NE(text.find("(the data file is used by another process): the column of field note of table Item to add, "
+                        "index Item_price to add"),
+              std::string::npos) << text;
+    EXPECT_EQ(text.find("OpenRawDataBase"), std::string::npos) << text;
+  }
+  ::close(reader);
+  EXPECT_EQ(Digest(fData), before);
+}
+
 void DataToolsKillAt(const char* step) {
   if (const char* wanted = std::getenv("QZ_TEST_KILL_STEP"); wanted && std::string(wanted) == step) ::raise(SIGKILL);
 }

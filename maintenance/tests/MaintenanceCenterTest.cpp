@@ -2119,6 +2119,56 @@ TEST_F(MaintenanceCenter, ThePagesProgressStopsOnlyTheToolOfItsOwnProcess) {
   EXPECT_EQ(other.result, VE_OK);
 }
 
+// A run whose log another run is writing waits for it to end: the other's log stays as it wrote
+// it meanwhile, and this run then writes a whole log of its own with its own result.
+struct LogHolder {
+  std::string log, seen;
+  bool released = false;
+};
+void HoldLog(taskuser* record) {
+  auto* holder = static_cast<LogHolder*>(record->GetEntryData());
+  const int fd = ::open(holder->log.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) {
+    const std::string text = "<verifylog operation=\"Other\">\n";
+    if (::write(fd, text.data(), text.size()) == ssize_t(text.size())) {
+      for (int i = 0; i < 50; ++i) YieldToScheduler();
+      std::ifstream in(holder->log);
+      holder->seen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  holder->released = true;
+}
+void RunVerify(taskuser* record) {
+  auto* run = static_cast<HookedVerify*>(record->GetEntryData());
+  VerifyDataTools tool(run->structure, run->data);
+  tool.SetVerifyAll(true);
+  run->result = tool.Execute(nullptr);
+  run->done = true;
+}
+
+TEST_F(MaintenanceCenter, ARunWaitsForTheRunWritingItsLogAndWritesAWholeOneAfter) {
+  MakeFilesOfTheirOwn(true);
+  LogHolder holder;
+  holder.log = GetDataToolLogOfFiles(structure, 1);
+  fs::create_directories(fs::path(holder.log).parent_path());
+  HookedVerify run{structure, data};
+  {
+    StProcessScheduler processes;
+    ASSERT_GT(CreateLanguageProcess(&HoldLog, VString("Other"), -21, 0, 512 * 1024, &holder, true), 0);
+    ASSERT_GT(CreateLanguageProcess(&RunVerify, VString("Verify"), -21, 0, 512 * 1024, &run, true), 0);
+    for (int i = 0; i < 200000 && !(holder.released && run.done); ++i) YieldToScheduler();
+  }
+  ASSERT_TRUE(holder.released && run.done);
+  EXPECT_EQ(holder.seen, "<verifylog operation=\"Other\">\n");
+  EXPECT_EQ(run.result, VE_OK);
+  std::ifstream in(holder.log);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log.find("Other"), std::string::npos) << log;
+  EXPECT_EQ(log.rfind("<verifylog", 0), 0u) << log;
+  EXPECT_NE(log.find("success=\"true\""), std::string::npos) << log;
+}
+
 // In maintenance mode the verify, compact and repair pages work on the files themselves: every
 // record is there afterwards, the old file is kept in a folder beside the structure, and the
 // center's own view of the data opens again.
