@@ -204,6 +204,9 @@ VError CompactDataTools::Run() {
   }
   if (err == VE_OK) {
     Reached("copied");
+    // The copy takes the place of the file: whoever could not read that file cannot read it either.
+    std::error_code modeError;
+    fs::permissions(fTarget, fs::status(source).permissions() & fs::perms::mask, fs::perm_options::replace, modeError);
     // The records a repair moved or left out are no longer those the journal's operations were
     // made on: replayed onto a backup, it would give neither file. It is filed with the old data.
     const std::string journal = fRepair && !IsStructureMode() ? m->GetJournalFile() : std::string();

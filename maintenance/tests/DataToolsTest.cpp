@@ -262,6 +262,23 @@ TEST_F(DataToolsTest, CompactionKeepsEveryRecordAndIndex) {
   EXPECT_NE(log.find("<move from=\"" + archive + "/_Shop.QZD\" to=\"" + fData + "\">\n</move>"), std::string::npos);
 }
 
+// The compacted or repaired copy that takes the data file's place keeps its permissions.
+TEST_F(DataToolsTest, ACompactedOrRepairedFileKeepsTheModeOfTheFileItReplaces) {
+  const struct {
+    sLONG options;
+    fs::perms mode;
+  } cases[] = {
+      {0, fs::perms::owner_read | fs::perms::owner_write},
+      {CompactDataTools::kOptionRepair, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read},
+  };
+  for (const auto& c : cases) {
+    fs::permissions(fData, c.mode);
+    std::string archive = fRoot.string(), data = fData;
+    ASSERT_EQ(CompactDataFile(fStructure, data, &archive, c.options, VString(), nullptr), VE_OK);
+    EXPECT_EQ(fs::status(fData).permissions() & fs::perms::mask, c.mode) << c.options;
+  }
+}
+
 // The structure built again with a field and an index more, as a rebuild keeping the tables'
 // and fields' identities gives it, the data file not opened since.
 void AddFieldAndIndex(const std::string& structure) {
