@@ -397,12 +397,29 @@ sLONG RunBackupDatabaseMethod(VQzDatabase& database, sLONG kind, const sLONG* pa
 
 }  // namespace
 
-VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database) {
-  const std::string structure = database.GetStructureFile().ToUTF8();
+VBackupSettings GetFilesBackupSettings(const std::string& structure, const std::string& data) {
   VBackupSettings settings;
   settings.SetDefaults(fs::path(structure).parent_path().string());
-  LoadBackupSettingsFile(GetBackupSettingsPath(structure), structure, database.GetDataFile().ToUTF8(), settings);
+  LoadBackupSettingsFile(GetBackupSettingsPath(structure), structure, data, settings);
   return settings;
+}
+
+VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database) {
+  return GetFilesBackupSettings(database.GetStructureFile().ToUTF8(), database.GetDataFile().ToUTF8());
+}
+
+sWORD RunFilesBackup(CDBQzBase& engine, const std::string& structure, VBackupRunResult* outResult) {
+  if (!engine.HasDataFile()) {
+    gFailureLasting = false;
+    return gStatus = kBackupCannotLock;
+  }
+  const std::string settingsPath = GetBackupSettingsPath(structure);
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  const VError loaded = LoadBackupSettingsFile(settingsPath, structure, engine.GetDataPath(), settings);
+  VBackupJournal journal(GetBackupJournalPath(structure));
+  return RunBackup(engine, structure, loaded == VE_XML_PARSE ? std::string() : settingsPath, settings, &journal,
+                   outResult);
 }
 
 sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult) {

@@ -85,5 +85,10 @@ class VQzDatabase;
 nexa::sWORD RunFullBackup(VQzDatabase& database, VBackupRunResult* outResult = nullptr);
 // The settings of the database as its settings file gives them.
 VBackupSettings GetDatabaseBackupSettings(VQzDatabase& database);
+// The same for a structure and data file no application runs on.
+VBackupSettings GetFilesBackupSettings(const std::string& structure, const std::string& data);
+// The backup of the data file open in `engine` with no application running (maintenance mode):
+// the settings file and backup journal are the database's, no database method runs.
+nexa::sWORD RunFilesBackup(nexa::CDBQzBase& engine, const std::string& structure, VBackupRunResult* outResult = nullptr);
 // The text of a status ("" for those without one).
 std::string GetBackupStatusText(nexa::sWORD status);

@@ -730,8 +730,9 @@ void MSC_Backup::ShowBackupProgress(bool determinate) {
 
 void MSC_Backup::ShowBackupSettings(VQzDialog* dialog) {
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
-  if (!host) return;
-  const VBackupSettings settings = GetDatabaseBackupSettings(*host);
+  // In maintenance mode the files the center was opened on have their settings beside them.
+  if (!host && fStructureFile.empty()) return;
+  const VBackupSettings settings = host ? GetDatabaseBackupSettings(*host) : GetFilesBackupSettings(fStructureFile, fDataFile);
   auto text = [dialog](const char* name, const std::string& value) { dialog->SetTextVariable(VString(name), VString(value.c_str())); };
   text("BAK_C_txt_DestFolderBK", settings.destinationFolder);
   sLONG8 free = -1, capacity = -1;
@@ -767,7 +768,16 @@ void MSC_Backup::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& n
     return;
   }
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
-  if (!host || IsBackupRunning()) return;
+  if (IsBackupRunning()) return;
+  if (!host) {
+    // Maintenance mode: no application to run a backup process in; the page's own process backs
+    // up the files it shows, and says how it ended when that is not a success.
+    if (fStartedWithDatabase || !fEngine || !fEngine->HasDataFile()) return;
+    fStopRequest = false;
+    const sWORD status = RunFilesBackup(*fEngine, fStructureFile);
+    if (status != kBackupOK) ShowAlert(VString(GetBackupStatusText(status).c_str()), 0);
+    return ShowBackupSettings(dialog);
+  }
   fStopRequest = false;
   fDeterminate = true;
   fProgress = 0;

@@ -47,6 +47,7 @@
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VerifyDataTools.h"
+#include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupRun.h"
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
@@ -1073,6 +1074,48 @@ TEST_F(MaintenanceCenter, TheBackupPageTakesABackupAndShowsWhenTheLastOneWas) {
   EXPECT_FALSE(after["BAK_C_txt_LastDate"].empty());
   EXPECT_EQ(after["BAK_C_txt_LastDate"], date.ToUTF8());
   EXPECT_EQ(after["BAK_C_txt_LastTime"], clock.ToUTF8());
+}
+
+// In maintenance mode the backup page shows the settings beside the files it was opened on and
+// its button backs them up: the archive in the destination, a journal line, the last backup shown.
+TEST_F(MaintenanceCenter, TheBackupPageInMaintenanceModeShowsTheFilesSettingsAndBacksThemUp) {
+  StBackupScheduleKept kept;
+  MakeFilesOfTheirOwn(true);
+  const fs::path destination = fs::path(dir.File("Backups"));
+  fs::create_directories(destination);
+  VBackupSettings settings;
+  settings.SetDefaults(fs::path(structure).parent_path().string());
+  settings.destinationFolder = destination.string();
+  ASSERT_EQ(SaveBackupSettingsFile(GetBackupSettingsPath(structure), data, settings), VE_OK);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::string shownDestination, freeSize, lastDate;
+  OnPage([&](MSC_Verify& page) {
+    VString text;
+    page.GetDialog()->GetTextVariable(VString("BAK_C_txt_DestFolderBK"), text);
+    shownDestination = text.ToUTF8();
+    page.GetDialog()->GetTextVariable(VString("BAK_C_txt_FreeSize"), text);
+    freeSize = text.ToUTF8();
+    page.ObjectClicked(page.GetDialog(), 0, VString("BAK_C_b_Backup"));
+    page.GetDialog()->GetTextVariable(VString("BAK_C_txt_LastDate"), text);
+    lastDate = text.ToUTF8();
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(3, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(fs::path(shownDestination).lexically_normal(), destination.lexically_normal());
+  EXPECT_NE(freeSize, "???");
+  EXPECT_FALSE(lastDate.empty());
+  EXPECT_EQ(GetBackupStatus(), kBackupOK);
+  size_t archives = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(destination))
+    if (entry.path().extension() == ".QBK") ++archives;
+  EXPECT_EQ(archives, 1u);
+  std::ifstream journal(GetBackupJournalPath(structure));
+  const std::string lines((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(lines.empty());
+  EXPECT_TRUE(responder.GetRequests().empty());
 }
 
 // A backup whose process cannot be made says so, and the page stays as it was.
