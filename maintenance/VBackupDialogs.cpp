@@ -1,6 +1,10 @@
 #include "maintenance/VBackupDialogs.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "forms/input/InputForms.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupJournal.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
@@ -319,11 +324,55 @@ void VQzRestoreDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& 
   }
 }
 
+namespace {
+
+// Why a restore failed, in the administrator's words.
+std::string RestoreFailureCause(const std::string& archive, const std::string& destination, VError err) {
+  std::error_code ec;
+  if (!fs::is_regular_file(archive, ec)) return "the archive " + archive + " does not exist";
+  if (err == VE_FILE_ALREADY_EXISTS) return "the destination folder " + destination + " already holds files of the archive";
+  fs::path folder = fs::absolute(destination, ec);
+  while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
+  if (::access(folder.c_str(), W_OK) != 0 || err == VE_FILE_CANNOT_CREATE || err == VE_FILE_CANNOT_RENAME)
+    return "the destination folder " + destination + " cannot be written";
+  return "the archive could not be restored into " + destination + " (error " + std::to_string(sLONG8(err)) + ")";
+}
+
+// A restore asked for by hand, in the backup journal, and a failure's cause on standard error:
+// a caller that gave the destination learns of the failure from OK alone.
+VError RestoreAndLog(const std::string& archive, const std::string& destination,
+                     const std::function<bool(sLONG percent)>& progress) {
+  VTime start, end;
+  VTime::Now(start);
+  const VError err = RestoreArchiveInto(archive, destination, progress);
+  VTime::Now(end);
+  const std::string cause = err == VE_OK ? std::string() : RestoreFailureCause(archive, destination, err);
+  if (err != VE_OK && err != VE_ARCHIVE_STOPPED) std::cerr << "The restore failed: " << cause << "\n";
+  // The journal of the running database, whose settings may not be loaded yet.
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  VBackupJournal journal = database && !database->IsRemote() && !database->GetStructureFile().IsEmpty()
+                               ? VBackupJournal(GetBackupJournalPath(database->GetStructureFile().ToUTF8()))
+                               : GetBackupJournal();
+  journal.WriteLine("*** Full Backup Restore");
+  journal.WriteLabeledText("Restoring from: ", archive);
+  journal.WriteLabeledText("Restoring into: ", destination);
+  journal.WriteLabeledTime("Starting: ", start);
+  journal.WriteLabeledTime("Ending: ", end);
+  if (err == VE_OK)
+    journal.WriteResult(err);
+  else
+    journal.WriteLabeledText("Result: ", err == VE_ARCHIVE_STOPPED ? std::string("stopped") : cause);
+  journal.WriteLine("");
+  return err;
+}
+
+}  // namespace
+
 void RestoreArchiveProcess(VQzRestoreProcParam* param) {
   if (!param) return;
   if (sLONG number = CurrentProcessNumber(); number > 0) SetRestoreProcessNumber(number);
   YieldToScheduler();
-  VError err = RestoreArchiveInto(param->archive, param->destination, [param](sLONG percent) {
+  VError err = RestoreAndLog(param->archive, param->destination, [param](sLONG percent) {
     if (param->delegate) param->delegate->SetProgress(percent);
     return param->delegate && param->delegate->IsStoppedOrFailed();
   });
@@ -355,7 +404,7 @@ bool RestoreArchive(const std::string* archive, const std::string* destination, 
     // Without the program's dialogs (tools, tests) the restore runs as the dialog would run it
     // with nobody at the screen.
     const std::string into = destination ? *destination : (path.parent_path() / path.stem()).string();
-    const bool restored = RestoreArchiveInto(chosen, into) == VE_OK;
+    const bool restored = RestoreAndLog(chosen, into, nullptr) == VE_OK;
     if (restored && outDestination) *outDestination = into;
     return restored;
   }

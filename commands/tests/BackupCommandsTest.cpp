@@ -20,6 +20,12 @@
 
 namespace {
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
 namespace fs = std::filesystem;
 
 // The user preferences of the test's structures stay in a folder of the test.
@@ -99,6 +105,15 @@ TEST(BackupCommandsTest, JournalBackupInformationAndRestore) {
   for (const auto& entry : fs::directory_iterator(fs::path(db.Folder()) / "restored")) files += entry.is_regular_file();
   EXPECT_EQ(files, 2u);
   EXPECT_FALSE(fs::exists(fs::path(db.Folder()) / "other"));
+  // Each restore is in the backup journal, a failed one with its cause.
+  std::ifstream journal(fs::path(db.Folder()) / "Logs" / "Backup Journal.txt");
+  const std::string lines((std::istreambuf_iterator<char>(journal)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(CountOf(lines, "*** Full Backup Restore"), 3u) << lines;
+  EXPECT_NE(lines.find("Result: the destination folder " + (fs::path(db.Folder()) / "restored").string() +
+                       " already holds files of the archive"),
+            std::string::npos) << lines;
+  EXPECT_NE(lines.find("Result: the archive " + (fs::path(db.Folder()) / "none[0001].QBK").string() + " does not exist"),
+            std::string::npos) << lines;
 
   ASSERT_EQ(db.Run("Restore information(2;vCode;vText)"), 0);
   EXPECT_EQ(db.Number("vCode"), 0);
