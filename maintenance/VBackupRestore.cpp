@@ -1,5 +1,7 @@
 #include "maintenance/VBackupRestore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -89,7 +91,17 @@ VError ExtractIntoPlace(VArchiveUnStreamWrapper& reader, const std::string& dest
     if (choose) choose(reader.GetCatalog());
     err = reader.ProceedFile();
   }
-  if (err == VE_OK) err = MoveIntoPlace(temporary, into);
+  if (err == VE_OK) {
+    // The files come back with the archive's permissions, which are the data file's (their owner
+    // may still write them: the data file is opened for writing).
+    struct stat archive{};
+    if (::stat(reader.GetSourceFile().c_str(), &archive) == 0)
+      for (fs::recursive_directory_iterator it(temporary, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec))
+          fs::permissions(it->path(), fs::perms((archive.st_mode & 0777) | S_IRUSR | S_IWUSR), fs::perm_options::replace, ec);
+    ec.clear();
+    err = MoveIntoPlace(temporary, into);
+  }
   if (err != VE_OK) {
     fs::remove_all(temporary, ec);
     return err;

@@ -102,7 +102,11 @@ sLONG LastBackupNumber(const std::string& folder, const std::string& dataPath, s
   return std::max({settings, HighestNumber(folder, dataPath, "].qbk"), HighestNumber(folder, dataPath, "].qbl") + 1});
 }
 
-void SetupWriter(VArchiveStreamWrapper& writer, const VBackupSettings& s, const std::string& destination) {
+void SetupWriter(VArchiveStreamWrapper& writer, const VBackupSettings& s, const std::string& destination,
+                 const std::string& dataPath) {
+  // An archive holds the data: who may not read the data file may not read it either.
+  struct stat data{};
+  if (::stat(dataPath.c_str(), &data) == 0) writer.fFileMode = data.st_mode & 0777;
   writer.fCompression = s.compression;
   writer.fRedundancy = s.redundancy;
   writer.fInterlacing = s.interlacing;
@@ -277,7 +281,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   if (status == kBackupOK && settings.includeData && !aside.empty() && fs::exists(aside, ec)) {
     result.journalArchive = MakeLogArchiveName(destination, dataPath, number, sequence);
     VArchiveStreamWrapper writer;
-    SetupWriter(writer, settings, result.journalArchive);
+    SetupWriter(writer, settings, result.journalArchive, dataPath);
     writer.SetRelativeFolderSource(fs::path(aside).parent_path().string());
     // Stored under the journal's own name, as a restore expects to find it.
     VError err = writer.AddFileAs(aside, fs::path(journalPath).filename().string());
@@ -295,7 +299,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   if (status == kBackupOK) {
     result.archive = MakeArchiveName(destination, dataPath, number);
     VArchiveStreamWrapper writer;
-    SetupWriter(writer, settings, result.archive);
+    SetupWriter(writer, settings, result.archive, dataPath);
     const std::string structureFolder = fs::path(structurePath).parent_path().string();
     writer.SetRelativeFolderSource(structureFolder);
     VError err = VE_OK;

@@ -38,7 +38,7 @@ VError VArchiveCutter::OpenFile(uLONG segment, bool writing) {
   std::string path = PathOf(segment);
   if (writing) {
     std::string pending = path + kPendingSuffix;
-    fFD = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fFD = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, fMode);
     if (fFD < 0) return VE_FILE_CANNOT_CREATE;
     fWritten.push_back(path);
   } else {

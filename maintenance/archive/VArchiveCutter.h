@@ -28,6 +28,8 @@ class VArchiveCutter : public nexa::VStream {
   void SetInterlacing(nexa::sLONG k) { fInterlacing = k; }
   nexa::sLONG8 GetSegmentSize() const { return fSegmentSize; }
   void SetSegmentSize(nexa::sLONG8 size) { fSegmentSize = size; }
+  // The permissions the archive's files are created with (the umask still applies).
+  void SetFileMode(unsigned mode) { fMode = mode; }
   bool HasHeader() const { return fHasHeader; }
 
   // Reads the header of the first file into the fields above; a file that does not begin with
@@ -63,6 +65,7 @@ class VArchiveCutter : public nexa::VStream {
   std::string fFolder;
   std::string fName;
   int fFD = -1;
+  unsigned fMode = 0644;
   bool fWriting = false;
   nexa::uLONG fSegment = 0;      // 0 the first file, then 1, 2 ...
   nexa::sLONG8 fFilePos = 0;     // position in the current file

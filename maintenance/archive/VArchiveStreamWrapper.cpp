@@ -68,6 +68,7 @@ VError VArchiveStreamWrapper::Proceed() {
   cutter->SetRedundancy(fRedundancy);
   cutter->SetInterlacing(fInterlacing);
   cutter->SetSegmentSize(fSegmentSize);
+  cutter->SetFileMode(fFileMode);
   fCutter = cutter.get();
   fLayers.push_back(std::move(cutter));
   StackLayers(fLayers, fCompression, fRedundancy, fInterlacing);

@@ -18,6 +18,7 @@ class VArchiveStreamWrapper : public nexa::VArchiveStream {
   nexa::sLONG fRedundancy = 0;   // data blocks per group, 0 off
   nexa::sLONG fInterlacing = 0;  // K, 0 off
   nexa::sLONG8 fSegmentSize = 0; // bytes, 0 one file
+  unsigned fFileMode = 0644;     // permissions of the files written
 
   // Builds the stack and writes. The archive appears under its name only when the whole of it
   // was written; an archive already there is never replaced (VE_FILE_ALREADY_EXISTS). A failed

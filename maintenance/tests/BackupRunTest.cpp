@@ -189,6 +189,26 @@ TEST_F(BackupRunTest, EveryWayOfWritingRestoresTheChangedData) {
   EXPECT_EQ(fSettings.backupNumber, n);
 }
 
+// The archives take the data file's permissions, and what is restored from them takes theirs:
+// a data file only its owner may read is not readable by everyone in its backup or restored.
+TEST_F(BackupRunTest, ArchivesAndRestoredFilesKeepTheDataFilesPermissions) {
+  Fill(1, 20);
+  const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(fData, owner);
+  VBackupRunResult first, second;
+  ASSERT_EQ(Backup(&first), kBackupOK);
+  Change();
+  ASSERT_EQ(Backup(&second), kBackupOK);
+  for (const std::string& archive : {second.archive, second.journalArchive}) {
+    ASSERT_FALSE(archive.empty());
+    EXPECT_EQ(fs::status(archive).permissions() & fs::perms::mask, owner) << archive;
+  }
+  const fs::path into = fRoot / "restored";
+  ASSERT_EQ(RestoreArchiveInto(second.archive, into.string()), VE_OK);
+  for (const char* name : {"Invoices.QZB", "Invoices.data"})
+    EXPECT_EQ(fs::status(into / name).permissions() & fs::perms::mask, owner) << name;
+}
+
 TEST_F(BackupRunTest, JournalArchivesCarryTheOperationsBetweenBackups) {
   Fill(1, 50);
   VBackupRunResult first, second;
