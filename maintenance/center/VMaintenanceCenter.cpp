@@ -288,6 +288,9 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
   if (repaired >= 0 && before > repaired) doneKey = "MSC_RepairDoneLost";
   if (repaired >= 0 && before < 0 && skipped > 0) doneKey = "MSC_RepairDoneLostAtMost";
   std::string told = stoppedByClosing ? std::string()
+                     // The file is sound, another program has it: that is what is said.
+                     : IsDBError(err, kDBErr_FileInUse)
+                         ? LocalizedText("MSC_ToolFileInUse", {{"{error}", std::to_string(ErrorCode(err))}})
                      : err != VE_OK   ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
                      : doneKey        ? LocalizedText(doneKey, {{"{FileName}", kept},
                                                                 {"{Lost}", std::to_string(before >= 0 ? before - repaired : skipped)},

@@ -2261,6 +2261,8 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
     const std::string told = responder.GetRequests()[0].Text("mess0").ToUTF8();
     const std::string done = Localized(c.doneKey);
     EXPECT_EQ(told.substr(0, 20), done.substr(0, 20)) << told;
+    // The files were sound and lost nothing: the one kept is not called damaged.
+    EXPECT_EQ(told.find("the damaged one"), std::string::npos) << told;
     if (c.keeps) {
       const size_t at = done.find("{FileName}");
       ASSERT_NE(at, std::string::npos);
@@ -2382,8 +2384,9 @@ TEST_F(MaintenanceCenter, ToolsThatFailSayWhyAndLeaveTheDataAsTheyWere) {
     const char* failedKey;
     bool damage;  // else held by another program
   } cases[] = {{2, "b_Verify", "MSC_VerifyFailed", true},
-               {4, "DT_CompactDataFileBasic", "MSC_CompactFailed", false},
-               {8, "DT_RepairData", "MSC_RepairFailed", false}};
+               // A file another program has is said to be in use, not to be damaged.
+               {4, "DT_CompactDataFileBasic", "MSC_ToolFileInUse", false},
+               {8, "DT_RepairData", "MSC_ToolFileInUse", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     for (const auto& entry : fs::directory_iterator(dir.Path())) fs::remove_all(entry.path());
