@@ -143,6 +143,29 @@ def read_only_run(pristine, qzdeskrun, events, display, env):
     return True
 
 
+def existing_structure_run(pristine, qzdeskrun, events, display, env):
+    """A structure file of the current format already beside the previous one: refused before
+    anything is made, naming that file; nothing in the folder changes."""
+    folder = pristine + ' beside'
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(pristine, folder)
+    try:
+        with open(os.path.join(folder, 'Shop.QZB'), 'wb') as f:
+            f.write(b'somebody else\'s structure')
+        before = tree(folder)
+        run = converting(folder, qzdeskrun, events, display, env, snapshots=pristine + ' beside snapshots')
+        after = tree(folder)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(pristine + ' beside snapshots', ignore_errors=True)
+    said = (r'The previous database .*Shop.4DB cannot be converted: a structure file .*Shop.QZB is already beside '
+            r'it, which the converted one would replace\. Nothing was converted\.')
+    if run.returncode == 0 or after != before or not re.search(said, run.stdout) or not re.search(said, run.stderr):
+        print('structure beside: not refused with its cause', run.returncode, run.stdout, run.stderr)
+        return False
+    return True
+
+
 def leftovers_run(pristine, qzdeskrun, events, display, env, expected):
     """A "Previous version" folder of an earlier conversion, and a segment file that the data file
     does not list: the previous files go into "Previous version 1" and the earlier folder keeps
@@ -223,6 +246,7 @@ def main():
     damaged = damaged_runs(pristine, qzdeskrun, events, display, env) and \
         appended_run(pristine, qzdeskrun, events, display, env, expected) and \
         read_only_run(pristine, qzdeskrun, events, display, env) and \
+        existing_structure_run(pristine, qzdeskrun, events, display, env) and \
         leftovers_run(pristine, qzdeskrun, events, display, env, expected)
     shutil.rmtree(pristine, ignore_errors=True)
     if not damaged:

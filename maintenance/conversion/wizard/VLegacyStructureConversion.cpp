@@ -106,6 +106,11 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   if (::access(structureFolder.c_str(), W_OK) != 0)
     return refuse(VString((cannot + "its folder " + structureFolder.string() + " cannot be written (" +
                            std::strerror(errno) + ").").c_str()));
+  // The converted structure takes the name with the current extension: a file of that name is
+  // somebody's, and is not replaced.
+  if (fs::path converted = fs::path(structurePath).replace_extension(".QZB"); fs::exists(fs::symlink_status(converted, ec)))
+    return refuse(VString((cannot + "a structure file " + converted.string() +
+                           " is already beside it, which the converted one would replace.").c_str()));
   std::string working = wizard.GetFolderPath().GetParent().GetPosixPathUTF8();
   if (working.empty()) return false;
   if (std::string why; !MakeUniqueFolder(working, &why))
