@@ -12,6 +12,7 @@ method writes what it finds into "figures.txt". The legacy data wizard shown bef
 conversion is answered by the event script wizard.events; DISPLAY is headless (the default) or
 x11 (under scripts/with-xvfb).
 """
+import fcntl
 import hashlib
 import os
 import re
@@ -143,6 +144,30 @@ def read_only_run(pristine, qzdeskrun, events, display, env):
     return True
 
 
+def concurrent_run(pristine, qzdeskrun, events, display, env):
+    """Another conversion of the folder running (it holds the previous structure): refused saying
+    so, and nothing in the folder changes, no "Previous version" folder left behind."""
+    folder = pristine + ' concurrent'
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(pristine, folder)
+    try:
+        before = tree(folder)
+        with open(os.path.join(folder, 'Shop.4DB'), 'rb') as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            run = converting(folder, qzdeskrun, events, display, env, snapshots=pristine + ' concurrent snapshots')
+        after = tree(folder)
+        left = [d for d in os.listdir(folder) if d.startswith('Previous version')]
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(pristine + ' concurrent snapshots', ignore_errors=True)
+    said = r'The previous database .*Shop.4DB cannot be converted: another conversion of it is running\. Nothing was converted\.'
+    if run.returncode == 0 or after != before or left or not re.search(said, run.stdout) or \
+            not re.search(said, run.stderr):
+        print('concurrent conversion: not refused with its cause', run.returncode, left, run.stdout, run.stderr)
+        return False
+    return True
+
+
 def existing_structure_run(pristine, qzdeskrun, events, display, env):
     """A structure file of the current format already beside the previous one: refused before
     anything is made, naming that file; nothing in the folder changes."""
@@ -247,6 +272,7 @@ def main():
         appended_run(pristine, qzdeskrun, events, display, env, expected) and \
         read_only_run(pristine, qzdeskrun, events, display, env) and \
         existing_structure_run(pristine, qzdeskrun, events, display, env) and \
+        concurrent_run(pristine, qzdeskrun, events, display, env) and \
         leftovers_run(pristine, qzdeskrun, events, display, env, expected)
     shutil.rmtree(pristine, ignore_errors=True)
     if not damaged:

@@ -1,5 +1,7 @@
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +108,16 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   if (::access(structureFolder.c_str(), W_OK) != 0)
     return refuse(VString((cannot + "its folder " + structureFolder.string() + " cannot be written (" +
                            std::strerror(errno) + ").").c_str()));
+  // One conversion of a folder at a time, held until this one ends: another one would move the
+  // same files and leave an empty "Previous version" folder when it found them gone.
+  struct StHeld {
+    int fd;
+    ~StHeld() {
+      if (fd >= 0) ::close(fd);
+    }
+  } held{::open(structurePath.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (held.fd >= 0 && ::flock(held.fd, LOCK_EX | LOCK_NB) != 0)
+    return refuse(VString((cannot + "another conversion of it is running.").c_str()));
   // The converted structure takes the name with the current extension: a file of that name is
   // somebody's, and is not replaced.
   if (fs::path converted = fs::path(structurePath).replace_extension(".QZB"); fs::exists(fs::symlink_status(converted, ec)))
