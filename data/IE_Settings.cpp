@@ -173,6 +173,8 @@ IE_Field* IE_Settings::AddImportColumn(uint8_t kind, const VString& title, sWORD
   return fImportColumns.back().get();
 }
 
+bool IE_Settings::IsDefaultColumnKind(sLONG kind) const { return IsIEBindableKind(kind) || (kind == VT_BLOB && MovesBLOBs()); }
+
 void IE_Settings::BindImportColumnsToTableFields(VDBLanguageContext* context) {
   VDBQzTableProxy* proxy = IESettingsTableProxy(context, fTable);
   if (!proxy) return;
@@ -180,7 +182,7 @@ void IE_Settings::BindImportColumnsToTableFields(VDBLanguageContext* context) {
   for (sWORD field = proxy->GetFirstFieldNumber(); field > 0 && n < sLONG(fImportColumns.size());
        field = proxy->GetNextFieldNumber(field), ++n) {
     IE_Item item;
-    if (IsIEBindableKind(GetFieldValueType(proxy, field, nullptr, 0))) item.Set(proxy, field, nullptr);
+    if (IsDefaultColumnKind(GetFieldValueType(proxy, field, nullptr, 0))) item.Set(proxy, field, nullptr);
     fImportColumns[size_t(n)]->SetItem(&item, false);
   }
 }
@@ -189,7 +191,7 @@ void IE_Settings::AddAllTableFieldsToExport(VDBLanguageContext* context) {
   VDBQzTableProxy* proxy = IESettingsTableProxy(context, fTable);
   if (!proxy) return;
   for (sWORD field = proxy->GetFirstFieldNumber(); field > 0; field = proxy->GetNextFieldNumber(field)) {
-    if (!IsIEBindableKind(GetFieldValueType(proxy, field, nullptr, 0))) continue;
+    if (!IsDefaultColumnKind(GetFieldValueType(proxy, field, nullptr, 0))) continue;
     IE_Item item;
     item.Set(proxy, field, nullptr);
     fExportColumns.push_back(std::make_unique<IE_CritField>(fEngine.get(), item));

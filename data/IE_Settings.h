@@ -27,6 +27,8 @@ class IE_Settings : public nexa::VObject {
   virtual void LoadImportFields(const nexa::VValueBag& bag);
   virtual void LoadExportFields(const nexa::VValueBag& bag);
   virtual bool SupportsForm() const { return true; }
+  // Whether the format carries BLOB fields as they are, so that the default columns include them.
+  virtual bool MovesBLOBs() const { return false; }
 
   IE* GetEngine() const { return fEngine.get(); }
   void SetEngine(std::unique_ptr<IE> engine);
@@ -49,6 +51,8 @@ class IE_Settings : public nexa::VObject {
   void DeleteExportColumns() { fExportColumns.clear(); }
   IE_Field* AddImportColumn(uint8_t kind, const nexa::VString& title, nexa::sWORD width);
   void BindImportColumnsToTableFields(VDBLanguageContext* context);
+  // The kinds of field the default columns (by place) are bound to.
+  bool IsDefaultColumnKind(nexa::sLONG kind) const;
   void AddAllTableFieldsToExport(VDBLanguageContext* context);
   // The objects of the table's current output form (or of its form of that name) become the
   // export columns, or those of its current input form (or the named one) are bound to the import

@@ -409,10 +409,11 @@ bool CODBC_IE::Import() {
   for (auto& column : fSettings->GetImportColumns()) {
     column->ClearCell();
     // Read in the kind of the field it goes into, which the driver converts to; booleans keep
-    // the column's own kind and are read as the words and numbers drivers give them as.
+    // the column's own kind and are read as the words and numbers drivers give them as. A
+    // binary column comes as a picture unless a BLOB field takes its bytes.
     const IE_Item* item = column->GetItem();
     const uint8_t field = item && item->NamesField() ? item->GetValueKind() : uint8_t(VT_UNDEFINED);
-    const bool intoField = field != VT_UNDEFINED && field != VT_BOOLEAN && field != VT_PICTURE && field != VT_BLOB;
+    const bool intoField = field != VT_UNDEFINED && field != VT_BOOLEAN && field != VT_PICTURE;
     SetSourceColumnType(++n, intoField ? field : column->GetKind(), column->GetDefaultWidth());
   }
   return EndRun(IE::Import());

@@ -43,6 +43,8 @@ class ODBC_IE_Settings : public IE_Settings {
   // Applies the elements to the columns the source table gave, in step; never adds a column.
   void LoadImportFields(const nexa::VValueBag& bag) override;
   bool SupportsForm() const override { return false; }
+  // A BLOB goes to and comes from a binary column.
+  bool MovesBLOBs() const override { return true; }
   CODBC_IE* GetODBCEngine() const;
   // The language context the connection is looked up in (the process's SQL login).
   void SetLanguageContext(VDBLanguageContext* context) { fContext = context; }

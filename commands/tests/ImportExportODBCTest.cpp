@@ -21,6 +21,7 @@ const char* const kODBCIEStructure = R"(<base name="OdbcIE" uuid="5A1E0C0DE00000
   <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/>
     <field name="score" type="6"/><field name="member" type="1"/></table>
   <table name="Event"><field name="title" type="14"/><field name="count" type="4"/><field name="day" type="8"/></table>
+  <table name="Doc"><field name="name" type="10" limiting_length="20"/><field name="data" type="18"/></table>
 </base>)";
 
 // Runs statements on the data source's file and answers the rows of a query, fields joined by "|"
@@ -368,6 +369,47 @@ TEST_F(ImportExportODBCTest, AColumnOfAnotherKindIsReadInItsFieldsKind) {
         << c.table << JoinedArray(db, "aErrTexts");
     EXPECT_EQ(db.Number("vOK"), 1) << c.table;
     EXPECT_EQ(db.Text("vDump"), c.values) << c.table;
+  }
+}
+
+}  // namespace
+namespace {
+
+// BLOBs travel as binary both ways, by place and by field elements: an empty one goes as NULL,
+// never as the previous record's bytes, and NULL comes back empty.
+TEST_F(ImportExportODBCTest, BLOBsGoOutAndComeBackAsTheirBytes) {
+  db.SetBytes("vA", "AAA");
+  db.SetBytes("vB", "");
+  db.SetBytes("vC", "CCC");
+  ASSERT_EQ(db.Run("Create record([Doc])\r[Doc]name:=\"A\"\r[Doc]data:=vA\rSave record([Doc])\r"
+                   "Create record([Doc])\r[Doc]name:=\"B\"\r[Doc]data:=vB\rSave record([Doc])\r"
+                   "Create record([Doc])\r[Doc]name:=\"C\"\r[Doc]data:=vC\rSave record([Doc])"),
+            0)
+      << db.ParseErrors();
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"ODBC\" "
+                           "table_no=\"3\" table_name=\"DOC\"";
+  const std::string fields = FieldElement(3, 1) + FieldElement(3, 2);
+  const std::string dump =
+      "All records([Doc])\rOrder by([Doc];[Doc]name;>)\rvDump:=\"\"\rFor ($i;1;Records in selection([Doc]))\r"
+      "vDump:=vDump+[Doc]name+\"=\"+String(BLOB size([Doc]data))+\":\"\r$b:=[Doc]data\r"
+      "If (BLOB size($b)>0)\rvDump:=vDump+BLOB to text($b;3)\rEnd if\rvDump:=vDump+\";\"\r"
+      "Next record([Doc])\rEnd for";
+  for (const std::string& elements : {std::string(), fields}) {
+    SQLiteRows(source.Database(), "DROP TABLE IF EXISTS DOC; CREATE TABLE DOC (name TEXT, bl BLOB)");
+    db.SetText("vOut", head + ">" + elements + "</settings-import-export>");
+    ASSERT_EQ(Run("All records([Doc])\rExport ODBC(\"\";vOut)\rvOK:=OK\rSQL logout"), 0) << JoinedArray(db, "aErrTexts");
+    EXPECT_EQ(db.Number("vOK"), 1) << elements;
+    EXPECT_EQ(SQLiteRows(source.Database(), "SELECT name, typeof(bl), hex(bl) FROM DOC ORDER BY name"),
+              "A|blob|414141;B|null|;C|blob|434343")
+        << elements;
+  }
+  SQLiteRows(source.Database(), "UPDATE DOC SET bl = x'0102' WHERE name = 'B'");
+  for (const std::string& elements : {std::string(), fields}) {
+    db.SetText("vIn", head + " import_mode=\"replace\">" + elements + "</settings-import-export>");
+    ASSERT_EQ(Run("All records([Doc])\rImport ODBC(\"\";vIn)\rvOK:=OK\rSQL logout"), 0) << JoinedArray(db, "aErrTexts");
+    ASSERT_EQ(db.Run(dump), 0) << db.ParseErrors();
+    EXPECT_EQ(db.Number("vOK"), 1) << elements;
+    EXPECT_EQ(db.Text("vDump"), "A=3:AAA;B=2:\x01\x02;C=3:CCC;") << elements;
   }
 }
 

@@ -184,6 +184,13 @@ sWORD VExportTable::SetValue(sWORD parameter, const ValueCell* cell) {
   VODBCRecordSet* statement = fConnection ? fConnection->PeekStatement() : nullptr;
   VODBCParameter* block = statement ? statement->GetParameter(parameter) : nullptr;
   if (!block) return 1;
+  // A bound binary of no bytes is taken by some drivers as the bytes the buffer held before:
+  // an empty BLOB goes as NULL, which comes back as an empty BLOB.
+  if (cell && cell->type == VT_BLOB && (!cell->u.blob.block || cell->u.blob.size == 0) && block->GetBuffer() &&
+      block->GetBuffer()->GetCType() == SQL_C_BINARY) {
+    block->GetBuffer()->SetIndicator(1, SQL_NULL_DATA);
+    return 0;
+  }
   return sWORD(SetBlockFromValueCell(block, cell, 1));
 }
 
