@@ -267,12 +267,19 @@ sWORD CODBC_IE::AnalyseImportFile() {
 
 namespace {
 
-// What is said of a table the data source does not have: which source, which table.
-VString MissingODBCTableText(VODBCConnection* connection, const VString& table) {
+// "The data source "S" has ": what is said of the source's tables begins so.
+VString DataSourceHasText(VODBCConnection* connection) {
   VString source;
   if (connection) connection->GetDataSourceName(source);
   VString text("The data source \"");
-  text.AppendString(source).AppendCString("\" has no table \"").AppendString(table).AppendCString("\".");
+  text.AppendString(source).AppendCString("\" has ");
+  return text;
+}
+
+// What is said of a table the data source does not have: which source, which table.
+VString MissingODBCTableText(VODBCConnection* connection, const VString& table) {
+  VString text = DataSourceHasText(connection);
+  text.AppendCString("no table \"").AppendString(table).AppendCString("\".");
   return text;
 }
 
@@ -292,7 +299,28 @@ bool CODBC_IE::WriteHeader() {
     fWriteFailed = true;
     return false;
   }
-  sWORD position = 0;
+  // Fields by place past the table's last column have nowhere to go: said before any row is sent.
+  const sLONG available = fColumnsList->GetColumnCount();
+  sLONG firstMissing = 0, lastMissing = 0, position = 0;
+  for (auto& column : fSettings->GetExportColumns()) {
+    ++position;
+    const IE_Item* item = column->GetItem();
+    if (position <= available || !item || !item->NamesField()) continue;
+    if (!firstMissing) firstMissing = position;
+    lastMissing = position;
+  }
+  if (firstMissing) {
+    VString text = DataSourceHasText(fODBCSettings->GetConnection());
+    text.AppendCString("a table \"").AppendString(fTableName).AppendCString("\" of ").AppendLong(available);
+    text.AppendCString(available == 1 ? " column: it lacks column" : " columns: it lacks column");
+    text.AppendCString(firstMissing == lastMissing ? " " : "s ").AppendLong(firstMissing);
+    if (lastMissing != firstMissing) text.AppendCString(" to ").AppendLong(lastMissing);
+    text.AppendCString(".");
+    ReportImportExportError(kIEError_Described, 255, &text);
+    fWriteFailed = true;
+    return false;
+  }
+  position = 0;
   for (auto& column : fSettings->GetExportColumns()) {
     ++position;
     const IE_Item* item = column->GetItem();

@@ -414,3 +414,22 @@ TEST_F(ImportExportODBCTest, BLOBsGoOutAndComeBackAsTheirBytes) {
 }
 
 }  // namespace
+namespace {
+
+// Fields by place past the target table's last column: the error says which columns the table
+// lacks, and nothing is written.
+TEST_F(ImportExportODBCTest, AnExportPastTheTargetsLastColumnNamesTheMissingColumns) {
+  SQLiteRows(source.Database(), "CREATE TABLE P2 (name TEXT, age INTEGER)");
+  StorePeople(2);
+  db.SetText("vOut", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"ODBC\" "
+                     "table_no=\"1\" table_name=\"P2\"/>");
+  EXPECT_EQ(Run("All records([Person])\rExport ODBC(\"\";vOut)\rvOK:=OK\rSQL logout"), 255);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(JoinedArray(db, "aErrCodes"), "255");
+  EXPECT_NE(JoinedArray(db, "aErrTexts").find(
+                "The data source \"qztest\" has a table \"P2\" of 2 columns: it lacks columns 3 to 4."), std::string::npos)
+      << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT count(*) FROM P2"), "0");
+}
+
+}  // namespace
