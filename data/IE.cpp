@@ -711,6 +711,7 @@ bool IE::CreateOutput(const std::string& path) {
   fOutputBuffer.clear();
   fOutputFlushed = 0;
   fOutputPos = 0;
+  fOutputErrno = fOutput ? 0 : errno;
   fWriteFailed = fOutput == nullptr;
   return fOutput != nullptr;
 }
@@ -718,22 +719,31 @@ bool IE::CreateOutput(const std::string& path) {
 bool IE::FlushOutput() {
   if (!fOutput) return false;
   if (!fOutputBuffer.empty()) {
-    if (std::fwrite(fOutputBuffer.data(), 1, fOutputBuffer.size(), fOutput) != fOutputBuffer.size()) {
-      fWriteFailed = true;
-    }
+    if (std::fwrite(fOutputBuffer.data(), 1, fOutputBuffer.size(), fOutput) != fOutputBuffer.size()) NoteOutputFailure();
     fOutputFlushed += sLONG8(fOutputBuffer.size());
     fOutputBuffer.clear();
   }
   return !fWriteFailed;
 }
 
+void IE::NoteOutputFailure() {
+  if (!fWriteFailed || !fOutputErrno) fOutputErrno = errno;
+  fWriteFailed = true;
+}
+
+VString IE::OutputFailureText() const {
+  VString text = fSettings->GetFilePath();
+  if (fOutputErrno) text.AppendCString(": ").AppendCString(std::strerror(fOutputErrno));
+  return text;
+}
+
 bool IE::CloseOutput() {
   if (!fOutput) return false;
   FlushOutput();
-  if (std::fflush(fOutput) != 0 || ::fsync(::fileno(fOutput)) != 0) fWriteFailed = true;
-  if (std::fclose(fOutput) != 0) fWriteFailed = true;
+  if (std::fflush(fOutput) != 0 || ::fsync(::fileno(fOutput)) != 0) NoteOutputFailure();
+  if (std::fclose(fOutput) != 0) NoteOutputFailure();
   fOutput = nullptr;
-  if (!fWriteFailed && std::rename(fOutputTempPath.c_str(), fOutputPath.c_str()) != 0) fWriteFailed = true;
+  if (!fWriteFailed && std::rename(fOutputTempPath.c_str(), fOutputPath.c_str()) != 0) NoteOutputFailure();
   if (fWriteFailed) std::remove(fOutputTempPath.c_str());
   fOutputTempPath.clear();
   return !fWriteFailed;
@@ -991,14 +1001,15 @@ void IE::RestoreSelection() {
 bool IE::OpenExportOutput() {
   std::string path = fSettings->GetFilePathUTF8();
   if (!path.empty() && CreateOutput(path)) return true;
-  VString text = fSettings->GetFilePath();
-  ReportImportExportError(kIEError_Create, errno == EACCES ? 600 : 255, &text);
+  if (path.empty()) fOutputErrno = 0;
+  VString text = OutputFailureText();
+  ReportImportExportError(kIEError_Create, fOutputErrno == EACCES ? 600 : 255, &text);
   return false;
 }
 
 bool IE::CloseExportOutput() {
   if (CloseOutput()) return true;
-  VString text = fSettings->GetFilePath();
+  VString text = OutputFailureText();
   ReportImportExportError(kIEError_Create, 255, &text);
   return false;
 }

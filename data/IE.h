@@ -217,6 +217,10 @@ class IE : public nexa::VObject {
   SaveResult SaveImportedRecord(VDBTableContext& table);
   bool CreateOutput(const std::string& path);
   bool CloseOutput();
+  // A write of the output failed: the run has failed, and the first failure's reason is kept.
+  void NoteOutputFailure();
+  // The output's path and, when the system gave one, the reason it could not be written.
+  nexa::VString OutputFailureText() const;
   // Where an export writes: the settings' file, created at the start and closed (kept) at the
   // end; false after the error when it cannot be.
   virtual bool OpenExportOutput();
@@ -241,6 +245,8 @@ class IE : public nexa::VObject {
   bool fSelectionSaved = false;
   bool fErrorRaised = false;
   bool fWriteFailed = false;
+  // The system's reason for the first failed write of the output (errno), 0 while none failed.
+  int fOutputErrno = 0;
   bool fInputOpen = false;
   nexa::CharSet fCharSet = nexa::VTC_UNKNOWN;
   IE_Settings* fSettings;

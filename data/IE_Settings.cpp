@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "data/TEXT_IE.h"
@@ -216,10 +218,14 @@ bool IE_Settings::CreateEngineForFormat(VDBLanguageContext* context, const VStri
 bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path, bool report, bool analyse) {
   struct stat info;
   std::string file = path.ToUTF8();
-  if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool found = !file.empty() && ::stat(file.c_str(), &info) == 0;
+  if (!found || !S_ISREG(info.st_mode)) {
     if (report) {
+      VString text = path;
+      const int cause = file.empty() ? 0 : !found ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+      if (cause) text.AppendCString(": ").AppendCString(std::strerror(cause));
       IE reporter(context, this);
-      reporter.ReportImportExportError(kIEError_Missing, 255, &path);
+      reporter.ReportImportExportError(kIEError_Missing, 255, &text);
     }
     return false;
   }

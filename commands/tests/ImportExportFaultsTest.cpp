@@ -2,8 +2,12 @@
 // text with characters of several bytes, values wider than their column, line ends inside values,
 // long first lines, bytes outside the character set, cut DIF files and dates that are no dates.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -500,6 +504,35 @@ TEST_F(ImportExportFaults, CarriageReturnsInsideRecordsEndedByCRLFAreValues) {
             1)
       << errorText;
   EXPECT_EQ(CopyRows(), "x\ry|1|0-0-0\np\r\rq|2|0-0-0\nmn|3|0-0-0\nz\r|4|0-0-0\n");
+}
+
+}  // namespace
+namespace {
+
+// An output the system refuses to write (here past the process's file size limit, as a full
+// volume would) and an import file that is not there: the error gives the path and the reason.
+TEST_F(ImportExportFaults, AFileThatCannotBeWrittenOrReadIsSaidWithTheSystemsReason) {
+  ASSERT_EQ(db.Run("For ($i;1;200)\rCreate record([Person])\r[Person]name:=\"Person number \"+String($i)\r"
+                   "[Person]age:=$i\rSave record([Person])\rEnd for\rAll records([Person])"),
+            0)
+      << db.ParseErrors();
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const double ok = Export("big.txt", Settings("TEXT", "1", ""));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(errorCode, 255);
+  EXPECT_NE(errorText.find("big.txt: " + std::string(std::strerror(EFBIG))), std::string::npos) << errorText;
+  EXPECT_FALSE(fs::exists(folder / "big.txt"));
+
+  EXPECT_EQ(Import("absent.txt", Settings("TEXT", "2", "")), 0);
+  EXPECT_EQ(errorCode, 255);
+  EXPECT_NE(errorText.find("absent.txt: " + std::string(std::strerror(ENOENT))), std::string::npos) << errorText;
 }
 
 }  // namespace
