@@ -1,6 +1,7 @@
 #include "reports/VQzPrintManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/base/QzApplicationFlags.h"
@@ -68,13 +70,29 @@ std::string SafeFileName(const VString& name) {
 }
 
 // A document named after what printed it (its form, its table) never replaces an earlier one:
-// "List.pdf", then "List 2.pdf", "List 3.pdf"...
-std::string UnusedDocumentPath(const std::string& folder, const std::string& file) {
+// "List.pdf", then "List 2.pdf", "List 3.pdf"... The name is taken by creating the file
+// exclusively, so that two programs printing at once never get the same one. claimed: whether
+// the empty file is there now.
+std::string UnusedDocumentPath(const std::string& folder, const std::string& file, bool& claimed) {
   const std::string stem = file.substr(0, file.size() - 4);
-  std::error_code ec;
+  std::error_code ignored;  // a folder that cannot be made fails the write, which says so
+  std::filesystem::create_directories(folder, ignored);
   std::string path = folder + "/" + file;
-  for (int n = 2; std::filesystem::exists(path, ec); ++n) path = folder + "/" + stem + " " + std::to_string(n) + ".pdf";
-  return path;
+  for (int n = 2;; ++n) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    claimed = fd >= 0;
+    if (claimed) ::close(fd);
+    if (claimed || errno != EEXIST) return path;
+    path = folder + "/" + stem + " " + std::to_string(n) + ".pdf";
+  }
+}
+
+// A claimed name whose document was never written is given back: the empty file goes.
+void ReleaseUnwrittenDocument(std::string& claimed) {
+  std::error_code ec;
+  if (!claimed.empty() && std::filesystem::is_regular_file(claimed, ec) && std::filesystem::file_size(claimed, ec) == 0 && !ec)
+    std::filesystem::remove(claimed, ec);
+  claimed.clear();
 }
 
 VString PmProcessName(sLONG n) {
@@ -474,7 +492,10 @@ std::string VQzPrintManager::ChooseDocumentPath() {
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
   // The name the print options ask for is taken as asked.
   if (!fDocumentNameOption.IsEmpty()) return GetUserDocumentsFolder() + "/" + file;
-  return UnusedDocumentPath(GetUserDocumentsFolder(), file);
+  bool claimed = false;
+  std::string path = UnusedDocumentPath(GetUserDocumentsFolder(), file, claimed);
+  if (claimed) fClaimedDocumentPath = path;
+  return path;
 }
 
 std::string VQzPrintManager::ChooseToolboxDocumentPath(const std::string& name) {
@@ -530,6 +551,7 @@ bool VQzPrintManager::OpenPrintDocument() {
   VQzLegacyGlobals::SetMemError(vuzorere::PrError());
   if (vuzorere::PrError() != 0 || !fDocumentPort) {
     if (vuzorere::PrError() == 0) vuzorere::PrSetError(kPrintWriteError);
+    ReleaseUnwrittenDocument(fClaimedDocumentPath);
     PdfDocumentFailed();
     vuzorere::PrDisposePort(fDocumentPort);
     fDocumentPort = nullptr;
@@ -618,6 +640,7 @@ void VQzPrintManager::CloseDocumentPort(vuzorere::PrPort*& port) {
   const sLONG pages = port->pages;
   vuzorere::PrCloseDoc(port);
   port = nullptr;
+  ReleaseUnwrittenDocument(fClaimedDocumentPath);
   YieldToSchedulerIfDue();
   if (!fPreviewFolder.empty()) {
     ShowPreviewPages(pages);

@@ -139,7 +139,9 @@ class VQzPrintManager : public nexa::VObject {
 
   // Where the program's next document goes: the path asked for it (which it uses up), else the
   // file destination, else the destination path, else the print options' document name as asked,
-  // else its name (made safe and unused) in the user's documents folder. The name is forgotten.
+  // else its name (made safe and unused) in the user's documents folder, claimed there at once so
+  // that a document another program prints at the same time takes the next name. The name is
+  // forgotten.
   std::string ChooseDocumentPath();
   // Where a toolbox document goes: its name, without folder parts, unused in the user's documents
   // folder (made if missing). The program's pending document settings are left to the program.
@@ -217,6 +219,9 @@ class VQzPrintManager : public nexa::VObject {
   std::string fNextDocumentPath;
   vuzorere::PrOutputFormat fNextFormat = vuzorere::PrOutputFormat::kPDF;
   std::string fLastDocumentPath;
+  // The unused name the next document took (made as an empty file, so that no other program
+  // takes it too); given back at the end of the document when nothing was written to it.
+  std::string fClaimedDocumentPath;
   std::string fPreviewFolder;  // the pages of a previewed document, while it is open
   nexa::sLONG fLastDocumentPages = 0;
   std::map<nexa::sLONG, QzProcessPrintState> fProcessStates;

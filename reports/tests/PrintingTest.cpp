@@ -1751,3 +1751,28 @@ TEST_F(Printing, ALabelLayoutsMethodRunsBeforeEachRecordOrEachLabel) {
     EXPECT_EQ(seen, c.marks) << int(c.perLabel);
   }
 }
+namespace {
+
+// Two documents of the same name chosen before either is written (two programs printing at
+// once) get two names.
+TEST_F(Printing, ANameChosenIsNotGivenToAnotherDocumentBeforeItIsWritten) {
+  const std::string docs = (folder / "race").string();
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  manager->SetDocumentName(VString("Rows"));
+  EXPECT_EQ(manager->ChooseDocumentPath(), docs + "/Rows.pdf");
+  manager->SetDocumentName(VString("Rows"));
+  EXPECT_EQ(manager->ChooseDocumentPath(), docs + "/Rows 2.pdf");
+  EXPECT_TRUE(std::filesystem::exists(docs + "/Rows 2.pdf"));
+  // The document printed under the name it took fills the file.
+  manager->SetDocumentName(VString("Rows"));
+  manager->OpenPrinting();
+  EXPECT_TRUE(manager->BeginPage());
+  manager->EndPage();
+  manager->ClosePrintDocument();
+  manager->ClosePrinting();
+  EXPECT_EQ(manager->GetLastDocumentPath(), docs + "/Rows 3.pdf");
+  EXPECT_GT(std::filesystem::file_size(docs + "/Rows 3.pdf"), 0u);
+  unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+}  // namespace
