@@ -104,6 +104,15 @@ bool DBF_IE::WriteHeader() {
   return !HasWriteFailed();
 }
 
+void DBF_IE::ReportValueTooWide(const IE_Field& column, sLONG row, const char* value, sLONG width) {
+  VString name, detail("The value ");
+  column.GetName(name);
+  detail.AppendCString(value).AppendCString(" of field ").AppendString(name).AppendCString(" in record ");
+  detail.AppendLong8(sLONG8(GetBufferStart()) + row + 1);
+  detail.AppendCString(" does not fit its ").AppendLong(width).AppendCString(" characters");
+  ReportImportExportError(kIEError_Value, 255, &detail);
+}
+
 bool DBF_IE::WriteRecord(sLONG row) {
   std::string record(1, ' ');
   for (auto& column : fSettings->GetExportColumns()) {
@@ -114,17 +123,15 @@ bool DBF_IE::WriteRecord(sLONG row) {
     switch (form.type) {
       case 'F': {
         double number = GetSheetReal(*column, row);
-        int length = std::snprintf(buffer, sizeof buffer, "%*.18f", int(form.width), number);
-        std::string text = length > 0 && length < 256 ? std::string(buffer, size_t(length)) : std::string();
-        size_t point = text.find('.');
-        size_t whole = point == std::string::npos ? text.size() : point;
-        if (text.empty() || whole > form.width) {
+        // As many decimals as the header declares, so that readers take the value as written.
+        int length = std::snprintf(buffer, sizeof buffer, "%*.*f", int(form.width), int(form.decimals), number);
+        if (length <= 0 || length > int(form.width)) {
           // Cutting digits would change the number.
           value.assign(form.width, '*');
-          VString detail = VString(std::to_string(number));
-          ReportImportExportError(kIEError_Value, 255, &detail);
+          std::snprintf(buffer, sizeof buffer, "%g", number);
+          ReportValueTooWide(*column, row, buffer, form.width);
         } else {
-          value = text.substr(0, form.width);
+          value.assign(buffer, size_t(length));
         }
         break;
       }
@@ -133,8 +140,7 @@ bool DBF_IE::WriteRecord(sLONG row) {
         int length = std::snprintf(buffer, sizeof buffer, "%*d", int(form.width), int(number));
         if (length > form.width) {
           value.assign(form.width, '*');
-          VString detail = VString(std::to_string(number));
-          ReportImportExportError(kIEError_Value, 255, &detail);
+          ReportValueTooWide(*column, row, std::to_string(number).c_str(), form.width);
         } else {
           value.assign(buffer, size_t(length));
         }

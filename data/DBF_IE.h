@@ -25,6 +25,8 @@ class DBF_IE : public IE {
   static Column ColumnOf(const IE_Field& column);
 
  private:
+  // A number wider than its column: the error names the field and the record.
+  void ReportValueTooWide(const IE_Field& column, nexa::sLONG row, const char* value, nexa::sLONG width);
   nexa::uWORD fDescriptorCount = 0;
   nexa::uWORD fRecordLength = 0;
   nexa::sLONG fHeaderCount = 0;

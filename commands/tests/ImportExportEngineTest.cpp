@@ -11,6 +11,7 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/ShopDatabase.h"
 #include "data/IE_Settings.h"
 #include "data/TEXT_IE.h"
 #include "database/VDBTableContext.h"
@@ -509,7 +510,10 @@ TEST_F(SheetFormatsTest, DBaseHeaderRecordsAndValues) {
   db.SetText("vOut", Settings("DBF", "1", ""));
   ASSERT_EQ(db.Run("Export data(\"all.dbf\";vOut)\rvOK:=OK"), 0);
   const std::string all = ReadIEEngineFile(folder / "all.dbf");
-  EXPECT_NE(all.find("3.14000000000000" "20240307" "T"), std::string::npos);
+  // The values have the two decimals the header gives.
+  EXPECT_NE(all.find("            3.14" "20240307" "T"), std::string::npos);
+  EXPECT_EQ(all[32 * 3 + 16], 16);
+  EXPECT_EQ(all[32 * 3 + 17], 2);
   EXPECT_EQ(ImportIntoCopy("all.dbf", "DBF"), "n1|1|3.14\nn2|2|3.14\nn3|3|3.14\n");
 }
 
@@ -518,10 +522,15 @@ TEST_F(SheetFormatsTest, ADBaseNumberTooWideIsStarsAndAnError) {
                    "All records([Person])"),
             0);
   db.SetText("vOut", Settings("DBF", "1", "", "<field table_no=\"1\" field_no=\"3\"/>"));
-  EXPECT_EQ(db.Run("Export data(\"wide.dbf\";vOut)\rvOK:=OK"), 255);
+  db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
+  EXPECT_EQ(db.Run("On error call(\"OnErr\")\rExport data(\"wide.dbf\";vOut)\rvOK:=OK"), 255);
   EXPECT_EQ(db.Number("vOK"), 0);
   const std::string bytes = ReadIEEngineFile(folder / "wide.dbf");
   EXPECT_NE(bytes.find("****************"), std::string::npos);
+  // The error names the field and the record, the value in short.
+  EXPECT_NE(JoinedArray(db, "aErrTexts").find("The value 1e+20 of field score in record 1 does not fit its 16 characters"),
+            std::string::npos)
+      << JoinedArray(db, "aErrTexts");
 }
 
 // Every longint fits its column, the smallest one's sign too, byte for byte, and reads back as
