@@ -2,6 +2,7 @@
 // rectangles, shown, hidden, maximized, moved and resized through the window layer, and the
 // window of the form a method runs for.
 #include <map>
+#include <vector>
 
 #include "app/base/VWindowStack.h"
 #include "commands/CommandHandlers.h"
@@ -237,16 +238,24 @@ void Command_890(CommandCall& call, sLONG) {
 
 namespace {
 
-constexpr sLONG kScreenDepth = 32;
-
-// The screen of a 1-based number (the main one without a number, or for one out of range).
-VRect ScreenBounds(const CommandCall& call, sLONG n) {
+// The window server's screens; none without one.
+std::vector<VRect> Screens() {
   std::vector<VRect> screens;
   if (nexa::IWindowServer* server = nexa::GetWindowServer()) server->GetScreenBounds(screens);
+  return screens;
+}
+
+// The index of the screen of a 1-based number in parameter n (the main one without a number, or
+// for one out of range).
+size_t ScreenIndex(const CommandCall& call, sLONG n, size_t count) {
+  const sLONG index = n <= call.parameterCount ? GetLongParameter(call, n) - 1 : 0;
+  return index < 0 || size_t(index) >= count ? 0 : size_t(index);
+}
+
+VRect ScreenBounds(const CommandCall& call, sLONG n) {
+  const std::vector<VRect> screens = Screens();
   if (screens.empty()) return MainScreenBounds();
-  sLONG index = n <= call.parameterCount ? GetLongParameter(call, n) - 1 : 0;
-  if (index < 0 || index >= sLONG(screens.size())) index = 0;
-  return screens[size_t(index)];
+  return screens[ScreenIndex(call, n, screens.size())];
 }
 
 }  // namespace
@@ -279,11 +288,13 @@ void Command_438(CommandCall& call, sLONG) {
   SetLongParameter(call, 4, sLONG(r.GetBottom()));
 }
 
-// 439: the windows' pixels are 32-bit colour on every screen.
+// 439: the screen's depth as the window server gives it; colour above one bit, -1 unread.
 void Command_439(CommandCall& call, sLONG) {
-  ScreenBounds(call, 3);
-  SetLongParameter(call, 1, kScreenDepth);
-  if (call.parameterCount >= 2) SetLongParameter(call, 2, 1);
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  const size_t count = Screens().size();
+  const sLONG depth = count ? server->GetScreenDepth(ScreenIndex(call, 3, count)) : 0;
+  SetLongParameter(call, 1, depth);
+  if (call.parameterCount >= 2) SetLongParameter(call, 2, depth <= 0 ? -1 : depth > 1 ? 1 : 0);
 }
 
 // 440: the height of the application's menu bar while it shows.
@@ -292,8 +303,30 @@ void Command_440(CommandCall& call, sLONG) {
   SetLongResult(call, bar ? sLONG(bar->GetBounds().GetHeight()) : 0);
 }
 
-// 441: the menu bar is on the first screen.
-void Command_441(CommandCall& call, sLONG) { SetLongResult(call, 1); }
+// 441: the screen the application's menu bar is on (the one its window's top left corner lies
+// in), else the main one.
+void Command_441(CommandCall& call, sLONG) {
+  const std::vector<VRect> screens = Screens();
+  const VWindow bar = GetApplicationMenuBarWindow();
+  sLONG number = 1;
+  if (!bar.IsNull()) {
+    const nexa::VPoint corner = bar.GetPos();
+    for (size_t i = 0; i < screens.size(); ++i) {
+      if (screens[i].HitTest(corner)) {
+        number = sLONG(i) + 1;
+        break;
+      }
+    }
+  }
+  SetLongResult(call, number);
+}
 
-// 537: the depth of a screen is not changed by the program.
-void Command_537(CommandCall& call, sLONG) { GetLongParameter(call, 1); }
+// 537: OK is 0 when there is no such screen or it cannot take the depth (the colour flag is not
+// used).
+void Command_537(CommandCall& call, sLONG) {
+  const sLONG depth = GetLongParameter(call, 1);
+  const size_t count = Screens().size();
+  const sLONG number = call.parameterCount >= 3 ? GetLongParameter(call, 3) : 1;
+  SetOKVariable(call, number >= 1 && size_t(number) <= count &&
+                          nexa::GetWindowServer()->SetScreenDepth(size_t(number - 1), depth));
+}

@@ -25,6 +25,9 @@
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "tools/MethodSourceTokens.h"
+#include "ui/ApplicationMenuBar.h"
+#include "ui/VTreeMenu.h"
+#include "ui/VTreeMenuManager.h"
 
 using namespace nexa;
 
@@ -501,6 +504,36 @@ TEST_F(FormWindowCommands, ScreensAnswerFromTheWindowServer) {
   EXPECT_EQ(db->Number("vColour"), 1);
   EXPECT_GT(db->Number("vDepth"), 1);
   EXPECT_EQ(db->Number("vBar"), 0);
+}
+
+// A screen takes the depths the window server gives it, one bit being no colour; a depth it
+// cannot take, or a screen there is not, leaves OK 0. The menu bar's screen is the one its window
+// is on.
+TEST_F(FormWindowCommands, ScreenDepthsAndTheMenuBarScreenAreTheWindowServers) {
+  server.SetOtherScreens({VRect(1920, 0, 1280, 1024)});
+  ASSERT_EQ(db->Run("Set screen depth(1;0)\rvOK1:=OK\rScreen depth(vD1;vC1)\r"
+                    "Set screen depth(16;1;2)\rvOK2:=OK\rScreen depth(vD2;vC2;2)\r"
+                    "Set screen depth(12)\rvOK3:=OK\rSet screen depth(8;1;3)\rvOK4:=OK\r"
+                    "Screen depth(vDMain;vCMain)\rvScreen:=Menu bar screen"),
+            0);
+  struct Case {
+    const char *name;
+    double value;
+  } cases[] = {{"vOK1", 1}, {"vD1", 1},  {"vC1", 0},    {"vOK2", 1},    {"vD2", 16},   {"vC2", 1},
+               {"vOK3", 0}, {"vOK4", 0}, {"vDMain", 1}, {"vCMain", 0}, {"vScreen", 1}};
+  for (const Case& c : cases) EXPECT_EQ(db->Number(c.name), c.value) << c.name;
+
+  InstallApplicationMenuBar(VString("Application"));
+  GetTreeMenuManager()->SetCurrentProcessProvider([] { return 1; });
+  auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu());
+  VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemWithText(VString("File"), 0, true));
+  ASSERT_TRUE(GetTreeMenuManager()->SetMenuBar(bar->GetReference(), 1, -1));
+  VWindow window = GetApplicationMenuBarWindow();
+  ASSERT_FALSE(window.IsNull());
+  window.SetPos(VPoint(2000, 30));
+  ASSERT_EQ(db->Run("vScreen:=Menu bar screen"), 0);
+  UninstallApplicationMenuBar();
+  EXPECT_EQ(db->Number("vScreen"), 2);
 }
 
 namespace {

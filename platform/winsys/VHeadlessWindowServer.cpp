@@ -157,6 +157,23 @@ ECursor VHeadlessWindowServer::GetCursor(WindowID window) const {
 
 void VHeadlessWindowServer::GetScreenBounds(std::vector<VRect>& out) const {
   out.assign(1, VRect(0, 0, fScreenWidth, fScreenHeight));
+  out.insert(out.end(), fOtherScreens.begin(), fOtherScreens.end());
+}
+
+sLONG VHeadlessWindowServer::GetScreenDepth(size_t screen) const {
+  return screen < fScreenDepths.size() ? fScreenDepths[screen] : 0;
+}
+
+bool VHeadlessWindowServer::SetScreenDepth(size_t screen, sLONG depth) {
+  if (screen >= fScreenDepths.size() || !(depth == 1 || depth == 8 || depth == 16 || depth == 24 || depth == 32))
+    return false;
+  fScreenDepths[screen] = depth;
+  return true;
+}
+
+void VHeadlessWindowServer::SetOtherScreens(const std::vector<VRect>& screens) {
+  fOtherScreens = screens;
+  fScreenDepths.resize(screens.size() + 1, 32);
 }
 
 bool VHeadlessWindowServer::SetClipboard(const std::vector<WSClipboardItem>& items) {

@@ -34,6 +34,11 @@ class VHeadlessWindowServer : public VWindowServerBase {
   void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;
   void EndComposition(WindowID window, bool keep) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
+  // Its screens take any depth of whole bytes or one bit, 32 at first.
+  sLONG GetScreenDepth(size_t screen) const override;
+  bool SetScreenDepth(size_t screen, sLONG depth) override;
+  // More screens beside the first, in global coordinates.
+  void SetOtherScreens(const std::vector<VRect>& screens);
   bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
   bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
   void GetClipboardTypes(std::vector<std::string>& out) override;
@@ -73,6 +78,8 @@ class VHeadlessWindowServer : public VWindowServerBase {
   WSEvent MakeEvent(EWSEventType type, WindowID window) const;
 
   sLONG fScreenWidth, fScreenHeight;
+  std::vector<VRect> fOtherScreens;
+  std::vector<sLONG> fScreenDepths = {32};
   sLONG fPointerX = 0, fPointerY = 0;
   WindowID fPointerWindow = 0;
   WindowID fActive = 0;

@@ -1105,6 +1105,12 @@ void VX11WindowServer::GetScreenBounds(std::vector<VRect>& out) const {
   if (out.empty()) out.assign(1, VRect(0, 0, DisplayWidth(d, fImpl->screen), DisplayHeight(d, fImpl->screen)));
 }
 
+sLONG VX11WindowServer::GetScreenDepth(size_t screen) const {
+  std::vector<VRect> screens;
+  GetScreenBounds(screens);
+  return screen < screens.size() ? sLONG(DefaultDepth(fImpl->display, fImpl->screen)) : 0;
+}
+
 namespace {
 
 // The toolbox's key codes a held key counts as: its own, and for a modifier both the generic

@@ -38,6 +38,8 @@ class VX11WindowServer : public VWindowServerBase {
   void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;
   void EndComposition(WindowID window, bool keep) override;
   void GetScreenBounds(std::vector<VRect>& out) const override;
+  // Every monitor shows the X screen's root depth, which a client cannot change.
+  sLONG GetScreenDepth(size_t screen) const override;
   bool GetInputState(WSInputState& out) const override;
   uLONG TakeButtonsPressed(uLONG buttons) override;
   bool IsButtonReleaseQueued(uLONG buttons) override;

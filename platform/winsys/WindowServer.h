@@ -143,6 +143,10 @@ class IWindowServer {
   virtual void EndComposition(WindowID /*window*/, bool /*keep*/) {}
   // The screens in global coordinates, the main one first.
   virtual void GetScreenBounds(std::vector<VRect>& out) const = 0;
+  // The colour depth in bits of a screen of that list; 0 when it cannot be read.
+  virtual sLONG GetScreenDepth(size_t /*screen*/) const { return 0; }
+  // Gives a screen that depth; false when the screen cannot take it.
+  virtual bool SetScreenDepth(size_t screen, sLONG depth) { return depth > 0 && GetScreenDepth(screen) == depth; }
   // The input devices as the display sees them now; false where it cannot tell (headless).
   virtual bool GetInputState(WSInputState& /*out*/) const { return false; }
   // Which of the buttons (bits kWSButton...) were pressed since they were last asked about, so

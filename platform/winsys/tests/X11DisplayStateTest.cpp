@@ -74,6 +74,16 @@ TEST_F(X11DisplayState, TheMonitorsOfTheDisplayAreItsScreens) {
   EXPECT_NE(std::find(screens.begin(), screens.end(), VRect(0, 0, half, whole.GetHeight())), screens.end());
 }
 
+// The screen shows the root window's depth and no client can change it: only that depth is taken.
+TEST_F(X11DisplayState, AScreensDepthIsTheRootsAndStays) {
+  const sLONG root = sLONG(DefaultDepth(fOther, DefaultScreen(fOther)));
+  EXPECT_EQ(fX11->GetScreenDepth(0), root);
+  EXPECT_EQ(fX11->GetScreenDepth(1), 0) << "no second screen";
+  EXPECT_TRUE(fX11->SetScreenDepth(0, root));
+  EXPECT_FALSE(fX11->SetScreenDepth(0, root == 8 ? 16 : 8));
+  EXPECT_EQ(fX11->GetScreenDepth(0), root);
+}
+
 TEST_F(X11DisplayState, KeysAndButtonsHeldNow) {
   WSInputState state;
   ASSERT_TRUE(fX11->GetInputState(state));
