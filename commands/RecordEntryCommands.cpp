@@ -1,6 +1,7 @@
 // Record entry through the forms of a table: a new record, the current record, the selection in
 // its list form; and the row a list form is showing. The entry commands set OK to whether the
 // entry was validated (0 whenever no form was shown).
+#include "app/base/VQzToolbar.h"
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
 #include "language/interpreter/CommandParameters.h"
@@ -217,8 +218,8 @@ void Command_202(CommandCall& call, sLONG selector) {
   SetOKVariable(call, validated);
 }
 
-// 1016: the height of the design tool bar; the runtime shows none.
-void Command_1016(CommandCall& call, sLONG) { SetLongResult(call, 0); }
+// 1016: the design tool bar's height, as a 16-bit number.
+void Command_1016(CommandCall& call, sLONG) { SetLongResult(call, nexa::sWORD(GetDesignToolbar()->GetHeight())); }
 
 // 59 (selector 0, for display) and 204 (selector 1, for modification).
 void DoSelectionList(CommandCall& call, sLONG modify) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "app/base/VQzToolbar.h"
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
 #include "language/interpreter/calcblock.h"
@@ -218,10 +219,10 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       if (IQzPluginDialogService* dialogs = GetPluginDialogService()) dialogs->EndModeless(b.long1);
       return true;
     case 178:
-      // No design toolbar runs with the program's windows.
-      b.long1 = 0;
-      b.long2 = 0;
+      b.long1 = GetDesignToolbar()->IsVisible() ? 1 : 0;
+      b.long2 = GetDesignToolbar()->GetHeight();
       return true;
+    // The request to show, hide or toggle the tool bar is taken and changes nothing.
     case 179: return true;
     case 220:
       if (gAsServices && gAsServices->executeMethodDialog) gAsServices->executeMethodDialog();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/VQzToolbar.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/calcblock.h"
@@ -24,8 +25,8 @@ constexpr int16_t kAreaBadTable = 4001, kAreaBadField = 4003, kAreaRefused = -1;
 // The most types a list of drag settings takes from a plug-in.
 constexpr int32_t kMostTypes = 10000;
 // The toolbox's host requests: shortcuts a view does not take pass on to the form (answer 2),
-// whether an area takes a drag, and the screen query (no menu bar of ours over the screen, no
-// design tool bar shown, which 179 would show or hide).
+// whether an area takes a drag, and the screen query (the design tool bar, which 179 would show or
+// hide).
 constexpr int16_t kPassesShortcuts = 535, kAcceptsDrag = 544, kShortcutsPassOn = 2;
 
 // Set from another library's static initializer: made at its first use, so that its own
@@ -218,13 +219,14 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
       b.longValue = ObjectActions().acceptsDrag && ObjectActions().acceptsDrag(AreaReference(b)) ? 1 : 0;
       return true;
     case QZ_HOST_SCREEN_INFO:
-      // No design tool bar of ours is shown: not visible (long1), no height (long2).
+      // The design tool bar: shown (long1), its height (long2).
       b.flag = 0;
       b.longValue = 0;
-      b.long1 = b.long2 = 0;
+      b.long1 = GetDesignToolbar()->IsVisible() ? 1 : 0;
+      b.long2 = GetDesignToolbar()->GetHeight();
       return true;
     case QZ_HOST_TOOLBAR_SHOW:
-      // Shown, hidden or toggled: taken, and there is no tool bar to change.
+      // Shown, hidden or toggled: taken, and the tool bar is left as it is.
       return true;
     case 715: {
       // The area's size as a rectangle from (0, 0): top, left, bottom, right in the four longs.

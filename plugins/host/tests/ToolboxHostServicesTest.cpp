@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/base/LanguageProcessTable.h"
+#include "app/base/VQzToolbar.h"
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -364,6 +365,36 @@ TEST_F(ToolboxHostServices, ALegacyTasksEventLoopWaitsForItsProcesssEvents) {
 // What a legacy view in a form's area asks of the program: shortcuts it does not take pass on to
 // the form, the area named by its reference is drawn again and says whether
 // it takes drags, and the screen has no menu bar of ours over it.
+namespace {
+
+// A tool bar in a window, as one shown in design would be.
+class ShownToolbar : public VQzToolbar {
+ public:
+  nexa::sLONG GetHeight() const override { return 58; }
+  bool IsVisible() const override { return true; }
+};
+
+}  // namespace
+
+// Tool bar height, and the plug-ins' and the toolbox's tool bar state, are the design tool bar's;
+// a request to show, hide or toggle it leaves it.
+TEST_F(ToolboxHostServices, TheToolBarStateIsTheDesignToolBars) {
+  InstallDesignToolbar(std::make_unique<ShownToolbar>());
+  ASSERT_EQ(db->Run("vHeight:=Tool bar height"), 0) << db->ParseErrors();
+  QzHostCallBlock plugin{}, toolbox{}, toggle{};
+  PluginHostCallback(178, &plugin);
+  PluginHostCallback(-178, &toolbox);
+  toggle.long1 = 2;
+  PluginHostCallback(-179, &toggle);
+  InstallDesignToolbar(nullptr);
+  EXPECT_EQ(db->Number("vHeight"), 58);
+  EXPECT_EQ((std::array<int32_t, 3>{plugin.error, plugin.long1, plugin.long2}), (std::array<int32_t, 3>{0, 1, 58}));
+  EXPECT_EQ((std::array<int32_t, 3>{toolbox.error, toolbox.long1, toolbox.long2}), (std::array<int32_t, 3>{0, 1, 58}));
+  EXPECT_EQ((std::array<int32_t, 2>{toggle.error, toggle.long1}), (std::array<int32_t, 2>{0, 2}));
+  ASSERT_EQ(db->Run("vHeight:=Tool bar height"), 0);
+  EXPECT_EQ(db->Number("vHeight"), 0) << "the plain tool bar has no window";
+}
+
 TEST(ToolboxAreaRequests, TheProgramAnswersTheViewsOfFormAreas) {
   const oldbox::EngineEntryPointProc entryBefore = oldbox::VEngine::GetEntryPoint();
   const PluginAreaObjectActions actionsBefore = GetPluginAreaObjectActions();
