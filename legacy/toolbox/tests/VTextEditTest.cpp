@@ -25,6 +25,7 @@
 #include "legacy/toolbox/views/VMouseTracker.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/pictor/PictorSetup.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/ShellExecute.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -944,6 +945,20 @@ TEST_F(TextEngineTest, StyledTextBoxesFitTheirRectangle) {
   EXPECT_EQ(shown, u"s...");  // nothing fits: one character and the dots
   DeleteSharedTextFrame();
   EXPECT_EQ(GetSharedTextFrame(), nullptr);
+}
+
+TEST_F(TextEngineTest, TheSharedFrameLooksUpNoFontUntilATextBoxNeedsIt) {
+  nexa::VHeadlessWindowServer headless(800, 600);
+  StWindowServer installed(&headless);
+  nexa::PictorShutdown();
+  CreateSharedTextFrame();
+  EXPECT_FALSE(nexa::IsPictorSetUp());
+  ASSERT_EQ(nexa::PictorSetup(nexa::VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), nexa::VE_OK);
+  sLONG w = -5, h = -5;
+  MeasureStyledTextBox(nullptr, u"fits", 0, 0, 0, 200, 20, true, w, h, false, false, false, false);
+  EXPECT_GT(w, 0);
+  EXPECT_GT(h, 0);
+  DeleteSharedTextFrame();
 }
 
 TEST_F(TextEngineTest, AFrameInAWindowHandsADroppedRTFsPlainTextToItsHook) {

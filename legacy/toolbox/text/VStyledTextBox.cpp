@@ -12,6 +12,9 @@ namespace oldbox {
 namespace {
 
 VFrameTextEdit* gSharedTextFrame = nullptr;
+// The frame is made where it is first used: making it measures fonts, which a start that draws
+// no text box would pay for nothing.
+bool gSharedTextFrameWanted = false;
 
 struct BoxStyle {
   std::string font;
@@ -74,21 +77,24 @@ void SetUp(VFrameTextEdit& frame, VPainter* painter, const std::u16string& text,
 
 }  // namespace
 
-void CreateSharedTextFrame() {
-  if (gSharedTextFrame) return;
-  gSharedTextFrame = new VFrameTextEdit(nullptr, 0x44, 0, 0, 0, 0);
-  gSharedTextFrame->SetProperty(0x200000, true);
-}
+void CreateSharedTextFrame() { gSharedTextFrameWanted = true; }
 
 void DeleteSharedTextFrame() {
   delete gSharedTextFrame;
   gSharedTextFrame = nullptr;
+  gSharedTextFrameWanted = false;
 }
 
-VFrameTextEdit* GetSharedTextFrame() { return gSharedTextFrame; }
+VFrameTextEdit* GetSharedTextFrame() {
+  if (!gSharedTextFrame && gSharedTextFrameWanted) {
+    gSharedTextFrame = new VFrameTextEdit(nullptr, 0x44, 0, 0, 0, 0);
+    gSharedTextFrame->SetProperty(0x200000, true);
+  }
+  return gSharedTextFrame;
+}
 
 std::u16string TruncateWithEllipsis(const std::u16string& text, sLONG maxWidth) {
-  VFrameTextEdit* frame = gSharedTextFrame;
+  VFrameTextEdit* frame = GetSharedTextFrame();
   if (!frame) return text;
   const sLONG available = maxWidth - MeasuredWidth(*frame, u"...");
   sLONG low = 0, high = sLONG(text.size());
@@ -111,7 +117,7 @@ std::u16string TruncateWithEllipsis(const std::u16string& text, sLONG maxWidth) 
 void MeasureStyledTextBox(VPainter* painter, const std::u16string& text, sLONG justification, sLONG x, sLONG y,
                           sLONG width, sLONG height, bool truncate, sLONG& outWidth, sLONG& outHeight,
                           bool singleLineCentred, bool printing, bool exact, bool fitLines) {
-  VFrameTextEdit* frame = gSharedTextFrame;
+  VFrameTextEdit* frame = GetSharedTextFrame();
   if (!frame) return;
   SetUp(*frame, painter, text, justification, x, y, width, height, singleLineCentred, printing);
   sLONG w = 0, h = 0;
@@ -131,7 +137,7 @@ void MeasureStyledTextBox(VPainter* painter, const std::u16string& text, sLONG j
 void DrawStyledTextBox(VPainter* painter, const std::u16string& text, sLONG justification, sLONG verticalPlacement,
                        sLONG x, sLONG y, sLONG width, sLONG height, bool truncate, bool exactOrPicture,
                        bool singleLineCentred, bool printing) {
-  VFrameTextEdit* frame = gSharedTextFrame;
+  VFrameTextEdit* frame = GetSharedTextFrame();
   if (!frame) return;
   SetUp(*frame, painter, text, justification, x, y, width, height, singleLineCentred, printing);
   sLONG w = 0, h = 0;

@@ -100,8 +100,11 @@ struct Font : GdiObject {
   Font() : GdiObject(OBJ_FONT) {}
   ~Font() override;
   LOGFONTW log;
+  // Read through FontDescription, which sizes a font asked by its cell height on its first use:
+  // fonts made and never drawn with (the stock ones) cost no font lookup.
   PangoFontDescription* description = nullptr;
   double pixelSize = 0;  // the em in pixels
+  bool sized = false;
   TEXTMETRICW metrics;
   bool measured = false;
 };
@@ -127,6 +130,8 @@ T* LiveObject(HGDIOBJ h, UINT type) {
   return static_cast<T*>(h);
 }
 HGDIOBJ RegisterObject(GdiObject* object);
+// The description at the font's size.
+PangoFontDescription* FontDescription(Font* font);
 void Unselected(GdiObject* object);
 void Selected(GdiObject* object);
 

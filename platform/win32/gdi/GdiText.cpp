@@ -77,7 +77,7 @@ PangoContext* FontContext(Font*) {
 void MakeLayout(Layout& out, Font* font, const WCHAR* text, int count, const std::vector<int>& underlined = {}) {
   out.layout = pango_layout_new(FontContext(font));
   out.text = ToUTF8(text, count);
-  pango_layout_set_font_description(out.layout, font->description);
+  pango_layout_set_font_description(out.layout, FontDescription(font));
   pango_layout_set_text(out.layout, out.text.utf8.data(), int(out.text.utf8.size()));
   PangoAttrList* attrs = pango_attr_list_new();
   // GDI places each glyph at its own advance: no kerning, no ligatures.
@@ -99,7 +99,7 @@ void MakeLayout(Layout& out, Font* font, const WCHAR* text, int count, const std
 
 void Measure(Font* font) {
   if (font->measured) return;
-  PangoFontMetrics* m = pango_context_get_metrics(FontContext(font), font->description, nullptr);
+  PangoFontMetrics* m = pango_context_get_metrics(FontContext(font), FontDescription(font), nullptr);
   TEXTMETRICW& t = font->metrics;
   t.tmAscent = LONG(std::lround(double(pango_font_metrics_get_ascent(m)) / PANGO_SCALE));
   t.tmDescent = LONG(std::lround(double(pango_font_metrics_get_descent(m)) / PANGO_SCALE));
@@ -439,13 +439,13 @@ LaidOutText& LaidOut(Font* font, const WCHAR* text, int count) {
   for (size_t i = 0; i < cache.entries.size(); ++i) {
     LaidOutText& e = *cache.entries[i];
     if (e.units != units || e.underline != underline || e.strikeOut != strikeOut ||
-        !pango_font_description_equal(e.description, font->description))
+        !pango_font_description_equal(e.description, FontDescription(font)))
       continue;
     if (i > 0) std::rotate(cache.entries.begin(), cache.entries.begin() + long(i), cache.entries.begin() + long(i) + 1);
     return *cache.entries.front();
   }
   auto made = std::make_unique<LaidOutText>();
-  made->description = pango_font_description_copy(font->description);
+  made->description = pango_font_description_copy(FontDescription(font));
   made->underline = underline;
   made->strikeOut = strikeOut;
   made->units.assign(units);
@@ -512,10 +512,18 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   const int weight = std::clamp<int>(lf->lfWeight ? lf->lfWeight : FW_NORMAL, 100, 1000);
   pango_font_description_set_weight(d, PangoWeight(weight));
   pango_font_description_set_style(d, lf->lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  font->description = d;
+  return RegisterObject(font);
+}
+
+PangoFontDescription* FontDescription(Font* font) {
+  if (font->sized) return font->description;
+  font->sized = true;
+  PangoFontDescription* d = font->description;
   // Negative heights give the em, positive ones the cell (ascent + descent): that cell scaled
   // from the font's own proportions.
   double em = 12;
-  const int64_t height = std::clamp<int64_t>(lf->lfHeight, -16384, 16384);
+  const int64_t height = std::clamp<int64_t>(font->log.lfHeight, -16384, 16384);
   if (height < 0) {
     em = double(-height);
   } else {
@@ -528,8 +536,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   }
   font->pixelSize = std::max(em, 1.0);
   pango_font_description_set_absolute_size(d, font->pixelSize * PANGO_SCALE);
-  font->description = d;
-  return RegisterObject(font);
+  return d;
 }
 
 BOOL GetTextMetricsW(HDC h, TEXTMETRICW* out) {

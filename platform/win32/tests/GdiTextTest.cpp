@@ -100,6 +100,18 @@ TEST(GdiText, FontsAreSizedInPixels) {
   EXPECT_EQ(std::u16string(face), u"Courier New");
 }
 
+TEST(GdiText, AFontAskedByItsCellLooksUpNoFontUntilItIsUsed) {
+  nexa::PictorShutdown();
+  HFONT font = MakeFont(u"Arial", 20);
+  EXPECT_FALSE(nexa::IsPictorSetUp());
+  ASSERT_EQ(nexa::PictorSetup(nexa::VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), nexa::VE_OK);
+  // Sized from the fonts in use when it is first measured.
+  TextCanvas c(10, 10, font);
+  TEXTMETRICW tm;
+  ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+  EXPECT_NEAR(tm.tmHeight, 20, 1);
+}
+
 TEST(GdiText, ExtentsAreSumsOfWholePixelAdvances) {
   TextCanvas c(10, 10, MakeFont(u"Arial", -16));
   int a = 0, v = 0;
