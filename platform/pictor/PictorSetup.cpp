@@ -29,6 +29,10 @@ struct PictorState {
   std::recursive_mutex mutex;
   PangoFontMap* fontMap = nullptr;
   cairo_font_options_t* fontOptions = nullptr;
+  // Set up, the layer loads its fonts where it first draws or measures text: a run that draws
+  // none reads no font configuration. The fontconfig file to load then (empty: the machine's).
+  bool pending = false;
+  std::string pendingConfig;
 };
 
 PictorState& State() {
@@ -72,28 +76,34 @@ void SetUpLocked(PictorState& s) {
 VError PictorSetup(const VString& fontConfigFile) {
   PictorState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
-  if (s.fontMap) return VE_OK;
+  if (s.fontMap || s.pending) return VE_OK;
   if (!fontConfigFile.IsEmpty()) {
     // Fontconfig reads a relative name from its own folder, not from ours.
     std::error_code ec;
     const std::string path = std::filesystem::absolute(fontConfigFile.ToUTF8(), ec).string();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return VE_FILE_NOT_FOUND;
-    // Read by fontconfig when it loads its configuration, which happens on first use below.
+    // Read by fontconfig when it loads its configuration, however it is first used.
     ::setenv("FONTCONFIG_FILE", path.c_str(), 1);
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return VE_FILE_CANNOT_READ;
-    FcConfigSetCurrent(config);
-    FcConfigDestroy(config);  // the current configuration holds its own reference
+    s.pendingConfig = path;
   }
-  SetUpLocked(s);
+  s.pending = true;
   return VE_OK;
 }
 
 void PictorEnsureSetUp() {
   PictorState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
-  if (!s.fontMap) SetUpLocked(s);
+  if (s.fontMap) return;
+  if (!s.pendingConfig.empty()) {
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
+      FcConfigSetCurrent(config);
+      FcConfigDestroy(config);  // the current configuration holds its own reference
+    }
+  }
+  s.pending = false;
+  s.pendingConfig.clear();
+  SetUpLocked(s);
 }
 
 bool PictorListsFontFamily(const char* family) {
@@ -115,6 +125,8 @@ bool IsPictorSetUp() {
 void PictorShutdown() {
   PictorState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.pending = false;
+  s.pendingConfig.clear();
   VFont::ClearFontCache();
   // Only this layer's reference goes: the map goes with its last holder. Pango sorts and matches
   // fonts on threads of its own, each holding the map until it ends, and frees what it sorted

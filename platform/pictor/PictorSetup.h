@@ -23,6 +23,7 @@ namespace nexa {
 // Fails (VE_FILE_NOT_FOUND) when the file is given and missing; the layer is then not set up.
 VError PictorSetup(const VString& fontConfigFile = VString());
 void PictorShutdown();
+// Whether the fonts are loaded: a set-up layer loads them where text is first drawn or measured.
 bool IsPictorSetUp();
 
 // Whether a font family is offered by name (in font lists and menus). On the repository's

@@ -15,6 +15,14 @@ namespace {
 
 // Sorted by face name, case ignored.
 std::vector<std::unique_ptr<VFontRecord>>* gFontRegistry = nullptr;
+void (*gPendingFill)() = nullptr;
+
+void FillPending() {
+  if (!gPendingFill) return;
+  void (*fill)() = gPendingFill;
+  gPendingFill = nullptr;  // the fill registers through FindFont
+  fill();
+}
 
 void SetFaceName(VFontRecord& record, const VString& name) {
   // The face-name field holds 31 characters and a zero: a longer name is cut.
@@ -33,6 +41,7 @@ int CompareFaceNames(const UniChar* a, const UniChar* b) {
 }  // namespace
 
 VFontRecord* FindFont(const VString& name, bool create) {
+  FillPending();
   VFontRecord key;
   SetFaceName(key, name);
   if (gFontRegistry) {
@@ -60,9 +69,15 @@ VFontRecord* RegisterFont(const VString& name, uBYTE outPrecision) {
   return record;
 }
 
-sLONG CountRegisteredFonts() { return gFontRegistry ? sLONG(gFontRegistry->size()) : 0; }
+sLONG CountRegisteredFonts() {
+  FillPending();
+  return gFontRegistry ? sLONG(gFontRegistry->size()) : 0;
+}
+
+void DeferFontRegistryFill(void (*fill)()) { gPendingFill = fill; }
 
 void FreeFontRegistry() {
+  gPendingFill = nullptr;
   delete gFontRegistry;
   gFontRegistry = nullptr;
 }

@@ -20,6 +20,9 @@ VFontRecord* FindFont(const VString& name, bool create);
 // Registers a face reported by the system (kept once).
 VFontRecord* RegisterFont(const VString& name, uBYTE outPrecision);
 sLONG CountRegisteredFonts();
+// Fills the registry where it is first read, not now (listing the families reads the font
+// configuration, which a run that never asks need not). Freeing the registry drops it.
+void DeferFontRegistryFill(void (*fill)());
 void FreeFontRegistry();
 
 }  // namespace oldbox

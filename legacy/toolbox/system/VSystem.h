@@ -58,10 +58,11 @@ class VSystem {
 
   // The font families installed, each once, sorted: every family, and the outline ones. Held
   // in the memory manager's handles from the toolbox's start to its stop.
+  // Listed where they are first asked for (through here or the font registry).
   void LoadFontLists();
   void FreeFontLists();
   // Null outside the toolbox's life.
-  VArrayString* GetFontList(bool all) const { return all ? fAllFonts : fOutlineFonts; }
+  VArrayString* GetFontList(bool all);
 
   // From low up to, but not including, low + |high - low| (low when they are equal), from the
   // compatibility layer's 16-bit generator.
@@ -236,6 +237,8 @@ class VSystem {
   sLONG fClickCount = 0;
   VArrayString* fAllFonts = nullptr;
   VArrayString* fOutlineFonts = nullptr;
+  bool fFontListsPending = false;
+  void ListFonts();
   std::vector<VFileTypeEntry> fTypeMap;
   VStr<255> fMACAddress;
   bool fMACAddressRead = false;

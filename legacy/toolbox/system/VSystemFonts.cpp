@@ -58,6 +58,17 @@ VArrayString* MakeFontNameArray(const std::set<std::string>& names) {
 
 void VSystem::LoadFontLists() {
   FreeFontLists();
+  fFontListsPending = true;
+  DeferFontRegistryFill([] { VSystem::Get().ListFonts(); });
+}
+
+VArrayString* VSystem::GetFontList(bool all) {
+  if (fFontListsPending) ListFonts();
+  return all ? fAllFonts : fOutlineFonts;
+}
+
+void VSystem::ListFonts() {
+  FreeFontLists();
   std::set<std::string> all, outline;
   CollectFontFamilies(all, outline);
   fAllFonts = MakeFontNameArray(all);
@@ -73,6 +84,7 @@ void VSystem::FreeFontLists() {
   delete fAllFonts;
   delete fOutlineFonts;
   fAllFonts = fOutlineFonts = nullptr;
+  fFontListsPending = false;
   FreeFontRegistry();
 }
 

@@ -243,6 +243,18 @@ TEST(Text, AShutdownLeavesTheFontMapWholeToItsLastHolder) {
   EXPECT_NEAR(VFontMetrics(again.Get()).GetTextWidth(kSample), 137.9297, 0.01);
 }
 
+// A run that draws no text reads no font configuration: the layer loads its fonts where text is
+// first measured, from the file it was set up with; a missing file fails the set-up as before.
+TEST(Text, ASetUpLayerLoadsItsFontsWhereTextIsFirstMeasured) {
+  PictorShutdown();
+  EXPECT_EQ(PictorSetup(VString("/no/such/folder/fonts.conf")), VE_FILE_NOT_FOUND);
+  ASSERT_EQ(PictorSetup(VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf")), VE_OK);
+  EXPECT_FALSE(IsPictorSetUp());
+  VRefPtr<VFont> font = Font("DejaVu Sans", KFS_NORMAL, 12);
+  EXPECT_NEAR(VFontMetrics(font.Get()).GetTextWidth(kSample), 137.9297, 0.01);
+  EXPECT_TRUE(IsPictorSetUp());
+}
+
 // Characters the pinned faces lack fall back to a font of their script that the machine has
 // (Debian's CJK fonts), as under X11, never a box; the characters the pinned face has stay in it.
 TEST(Text, CharactersThePinnedFacesLackFallBackAndTheOthersStayInThem) {
