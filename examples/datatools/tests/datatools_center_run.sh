@@ -31,7 +31,7 @@ The program quits now." "$app/Stock.QZB" "$app/Center.QZD"
   "$qzbuild" "$sample" "$app/Stock.QZB" >/dev/null
   play_events "$1" "$2" maintenance.events "The data file was verified: nothing is damaged.
 The file was compacted; the previous one is kept in $app/Compact DATE.
-The file was repaired; the damaged one is kept in $app/Repair DATE.
+The file was repaired; the file it replaced is kept in $app/Repair DATE.
 The data file was verified: nothing is damaged.
 The program quits now." "$app/Stock.QZB" "$app/Center.QZD" --maintenance --page 7
   [ -n "$(ls -A "$app"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$app"; exit 1; }
@@ -77,7 +77,7 @@ The program quits now." "$changed/Stock.QZB" "$changed/Stock.QZD" --maintenance 
       compact) play_events headless changed compactcheck.events "The file was compacted; the previous one is kept in $changed/Compact DATE.
 The data file was verified: nothing is damaged.
 The program quits now." "$changed/Stock.QZB" "$changed/Stock.QZD" --maintenance --page 4 ;;
-      repair) play_events headless changed repaircheck.events "The file was repaired; the damaged one is kept in $changed/Repair DATE.
+      repair) play_events headless changed repaircheck.events "The file was repaired; the file it replaced is kept in $changed/Repair DATE.
 The data file was verified: nothing is damaged.
 The program quits now." "$changed/Stock.QZB" "$changed/Stock.QZD" --maintenance --page 8 ;;
     esac
