@@ -70,6 +70,7 @@
 #include "platform/fenestra/VWindow.h"
 #include "maintenance/VBackupDialogs.h"
 #include "platform/winsys/WindowServer.h"
+#include "reports/PrintLabels.h"
 #include "reports/quick_report/editor/DAvoziDoraze.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -163,8 +164,9 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("StCp"), 0},
     {QzCode("bckp"), 0},
     {QzCode("rsbk"), 0},
-    // The quick report editor.
+    // The quick report and label editors.
     {QzCode("RPRT"), 0},
+    {QzCode("LBLS"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -406,11 +408,14 @@ bool RunDesignAction(nexa::uLONG code) {
                          });
   } else if (code == QzCode("bckp") || code == QzCode("rsbk")) {
     RunBackupApplicationCommand(code, 0);
-  } else if (code == QzCode("RPRT")) {
-    // On the user mode's table when it has one, else on the first table.
+  } else if (code == QzCode("RPRT") || code == QzCode("LBLS")) {
+    // On the user mode's table when it has one, else on the first table; a cancel says nothing.
     const nexa::sLONG table = GetCurrentUserTable() > 0 ? GetCurrentUserTable() : 1;
     nexa::VString reason;
-    if (!NewQuickReportDialog(GetUserTableContext(table), nullptr, &reason) && !reason.IsEmpty()) ShowAlert(reason, 0);
+    const bool done = code == QzCode("RPRT")
+                          ? NewQuickReportDialog(GetUserTableContext(table), nullptr, &reason)
+                          : PrintLabels(GetUserTableContext(table), false, true, nexa::VString(kLabelEditorName), &reason);
+    if (!done && !reason.IsEmpty()) ShowAlert(reason, 0);
   } else if (code == QzCode("StCp")) {
     // The compiler window shows the run's progress and errors; its end is printed as the
     // window's own Compile button prints it.
