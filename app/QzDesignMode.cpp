@@ -26,6 +26,7 @@
 #include "design/deploy/BuildPlist.h"
 #include "design/deploy/LogBuild.h"
 #include "database/TableProxyHelpers.h"
+#include "app/base/VQzPreferences.h"
 #include "design/compiler/ACompiler.h"
 #include "design/explorer/VPrimaryKeyValidator.h"
 #include "design/formeditor/PropertiesDelegate.h"
@@ -167,6 +168,9 @@ constexpr DesignAction kDesignActions[] = {
     // The quick report and label editors.
     {QzCode("RPRT"), 0},
     {QzCode("LBLS"), 0},
+    // The settings dialog: the database's, and the program's.
+    {QzCode("DBST"), 0},
+    {QzCode("PREF"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -416,6 +420,12 @@ bool RunDesignAction(nexa::uLONG code) {
                           ? NewQuickReportDialog(GetUserTableContext(table), nullptr, &reason)
                           : PrintLabels(GetUserTableContext(table), false, true, nexa::VString(kLabelEditorName), &reason);
     if (!done && !reason.IsEmpty()) ShowAlert(reason, 0);
+  } else if (code == QzCode("DBST")) {
+    nexa::VString name;
+    database->GetName(name, true);
+    VQzPreferences::ShowSettingsDialog(nexa::VString(), database, name, false, false);
+  } else if (code == QzCode("PREF")) {
+    VQzPreferences::ShowSettingsDialog(nexa::VString(), nullptr, nexa::VString(), false, false);
   } else if (code == QzCode("StCp")) {
     // The compiler window shows the run's progress and errors; its end is printed as the
     // window's own Compile button prints it.

@@ -19,7 +19,8 @@
 # - runmenu.events: Run > Execute Method... runs the method typed in its dialog, Test Application
 #   runs the start-up method again in a process of its own, Design > Start
 #   Compilation compiles the structure in the compiler window, File > Backup... writes an archive
-#   and File > Restore... restores it, Tools > Quick Report... and Labels... open their editors.
+#   and File > Restore... restores it, Tools > Quick Report... and Labels... open their editors,
+#   Database Settings... and Preferences... the settings dialogs.
 #   designsession_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -142,7 +143,7 @@ PY
   sample=$menus output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" runmenu.events \
     $'Goodbye, 22 letters later\nThe application started again: 2\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled\nThe archive was restored.' \
     "$menus/Session.QZB" "$menus/Session.QZD" --design
-  expect_snapshots "$2" compiled quick-report labels
+  expect_snapshots "$2" compiled quick-report labels database-settings preferences
   # The archive written, and its structure and data restored beside it.
   [ -s "$menus/Session[0001].QBK" ] && [ -s "$menus/Session[0001]/Session.QZB" ] && [ -s "$menus/Session[0001]/Session.QZD" ] ||
     { echo "the $1 run did not back up and restore:"; ls -R "$menus"; exit 1; }
