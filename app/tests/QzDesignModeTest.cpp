@@ -25,9 +25,10 @@
 
 namespace {
 
-// The File menu's items that make and open forms and methods run in the design mode; the items
-// it does not carry yet stay disabled.
-TEST(QzDesignMode, TheFileMenuMakesAndOpensFormsAndMethods) {
+// The File menu's items that make and open forms and methods run in the design mode, and so do
+// the run, compilation, backup, report and settings items; the items it does not carry stay
+// disabled: without a structure editor, New Table and Structure, and the Window menu.
+TEST(QzDesignMode, TheMenusCarryTheItemsTheDesignModeRuns) {
   const struct {
     nexa::sWORD menu, item;
     bool carried;
@@ -39,6 +40,18 @@ TEST(QzDesignMode, TheFileMenuMakesAndOpensFormsAndMethods) {
       {141, 5, true},    // New Object Library
       {141, 1, false},   // New Database
       {142, 2, false},   // Open Remote Database
+      {1502, 1, true},   // Test Application
+      {1502, 3, true},   // Execute Method...
+      {1600, 9, true},   // Start Compilation
+      {1400, 13, true},  // Backup...
+      {1400, 14, true},  // Restore...
+      {1801, 1, true},   // Quick Report...
+      {1801, 2, true},   // Labels...
+      {1600, 12, true},  // Database Settings...
+      {1500, 18, true},  // Preferences...
+      {141, 7, false},   // New Table
+      {1600, 3, false},  // Structure
+      {1601, 1, false},  // Minimize
   };
   for (const auto& entry : kItems) {
     const DesignCommand* command = FindDesignCommand(entry.menu, entry.item);
