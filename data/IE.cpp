@@ -1177,10 +1177,21 @@ bool IE::CreateImportTable() {
     definition.fields.push_back(std::move(field));
     bound.push_back(column.get());
   }
-  nexa::VRefPtr<nexa::CDBQzTable> created;
+  if (definition.fields.empty()) {
+    VString text("The file gives no column: there is nothing to make the table \"");
+    text.AppendString(definition.name).AppendCString("\" of.");
+    ReportImportExportError(kIEError_Described, 255, &text);
+    return false;
+  }
   // A name already taken would make a second table that methods could not tell from the first.
-  if (engine->FindTable(definition.name) != 0 ||
-      engine->CreateTable(definition, base->GetEngineContext(), &created) != nexa::VE_OK || !created) {
+  if (engine->FindTable(definition.name) != 0) {
+    VString text("A table named \"");
+    text.AppendString(definition.name).AppendCString("\" exists already.");
+    ReportImportExportError(kIEError_Described, 255, &text);
+    return false;
+  }
+  nexa::VRefPtr<nexa::CDBQzTable> created;
+  if (engine->CreateTable(definition, base->GetEngineContext(), &created) != nexa::VE_OK || !created) {
     ReportImportExportError(kIEError_Create, 255, &definition.name);
     return false;
   }

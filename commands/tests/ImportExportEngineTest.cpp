@@ -821,6 +821,29 @@ TEST_F(ImportExportEngineTest, CreateTableMakesATableOfTheFilesColumns) {
   EXPECT_NE(db.Run("Import data(\"people.txt\";vIn)\rvOK:=OK"), 0);
 }
 
+// A table that cannot be made is said why: its name is taken, or the file gives no column.
+TEST_F(ImportExportEngineTest, CreateTableSaysWhyNoTableIsMade) {
+  WriteIEEngineFile(folder / "empty.txt", "");
+  db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
+  const struct {
+    const char* file;
+    const char* table;
+    const char* text;
+  } cases[] = {{"empty.txt", "Fresh", "The file gives no column: there is nothing to make the table \"Fresh\" of."},
+               {"people.txt", "Copy", "A table named \"Copy\" exists already."}};
+  StorePeople(1);
+  db.SetText("vOut", Settings("text", "1", ""));
+  ASSERT_EQ(db.Run("Export data(\"people.txt\";vOut)"), 0);
+  for (const auto& c : cases) {
+    db.SetText("vIn", Settings("text", "0", std::string("create_table=\"true\" table_name=\"") + c.table + "\""));
+    EXPECT_EQ(db.Run("On error call(\"OnErr\")\rvOK:=1\rImport data(\"" + std::string(c.file) + "\";vIn)\rvOK:=OK"), 255)
+        << c.file;
+    EXPECT_EQ(db.Number("vOK"), 0) << c.file;
+    EXPECT_NE(JoinedArray(db, "aErrTexts").find(c.text), std::string::npos) << JoinedArray(db, "aErrTexts");
+  }
+  EXPECT_EQ(db.TableNumber("Fresh"), 0);
+}
+
 TEST(ImportExportFormColumns, TheLegacyCommandsMoveTheColumnsOfTheCurrentForms) {
   const char* out = R"({"name": "Out", "type": 2, "pages": [{"objects": [
     {"class": "field", "name": "fAge", "rect": [10, 10, 30, 100], "field": "age"},
