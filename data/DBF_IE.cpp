@@ -123,15 +123,19 @@ bool DBF_IE::WriteRecord(sLONG row) {
     switch (form.type) {
       case 'F': {
         double number = GetSheetReal(*column, row);
-        // As many decimals as the header declares, so that readers take the value as written.
-        int length = std::snprintf(buffer, sizeof buffer, "%*.*f", int(form.width), int(form.decimals), number);
-        if (length <= 0 || length > int(form.width)) {
-          // Cutting digits would change the number.
+        // Every digit that fits the column, past the header's decimals: readers take the text as
+        // written, and cutting to the declared two decimals would lose the value's precision.
+        int length = std::snprintf(buffer, sizeof buffer, "%*.18f", int(form.width), number);
+        std::string text = length > 0 && length < 256 ? std::string(buffer, size_t(length)) : std::string();
+        size_t point = text.find('.');
+        size_t whole = point == std::string::npos ? text.size() : point;
+        if (text.empty() || whole > form.width) {
+          // Cutting digits before the point would change the number.
           value.assign(form.width, '*');
           std::snprintf(buffer, sizeof buffer, "%g", number);
           ReportValueTooWide(*column, row, buffer, form.width);
         } else {
-          value.assign(buffer, size_t(length));
+          value = text.substr(0, form.width);
         }
         break;
       }

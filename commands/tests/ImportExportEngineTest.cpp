@@ -486,7 +486,8 @@ TEST_F(SheetFormatsTest, SYLKRowsThatSkipANumberGiveAnEmptyRecord) {
 TEST_F(SheetFormatsTest, DBaseHeaderRecordsAndValues) {
   for (int i = 1; i <= 3; ++i) {
     ASSERT_EQ(db.Run("Create record([Person])\r[Person]name:=\"n" + std::to_string(i) + "\"\r[Person]age:=" +
-                     std::to_string(i) + "\r[Person]score:=3.14\r[Person]born:=!2024-03-07!\r[Person]member:=True\r"
+                     std::to_string(i) + "\r[Person]score:=" + (i == 2 ? "2.718281828" : "3.14") +
+                     "\r[Person]born:=!2024-03-07!\r[Person]member:=True\r"
                      "Save record([Person])"),
               0);
   }
@@ -510,11 +511,12 @@ TEST_F(SheetFormatsTest, DBaseHeaderRecordsAndValues) {
   db.SetText("vOut", Settings("DBF", "1", ""));
   ASSERT_EQ(db.Run("Export data(\"all.dbf\";vOut)\rvOK:=OK"), 0);
   const std::string all = ReadIEEngineFile(folder / "all.dbf");
-  // The values have the two decimals the header gives.
-  EXPECT_NE(all.find("            3.14" "20240307" "T"), std::string::npos);
+  // A real keeps every digit its column holds, past the header's two decimals: cut, not rounded.
+  EXPECT_NE(all.find("3.14000000000000" "20240307" "T"), std::string::npos);
+  EXPECT_NE(all.find("2.71828182799999" "20240307" "T"), std::string::npos);
   EXPECT_EQ(all[32 * 3 + 16], 16);
   EXPECT_EQ(all[32 * 3 + 17], 2);
-  EXPECT_EQ(ImportIntoCopy("all.dbf", "DBF"), "n1|1|3.14\nn2|2|3.14\nn3|3|3.14\n");
+  EXPECT_EQ(ImportIntoCopy("all.dbf", "DBF"), "n1|1|3.14\nn2|2|2.71828182799999\nn3|3|3.14\n");
 }
 
 TEST_F(SheetFormatsTest, ADBaseNumberTooWideIsStarsAndAnError) {
