@@ -264,6 +264,11 @@ void WaitForOtherProcessesToEnd() {
     if (!record || record == self || record->IsEnded()) continue;
     record->SetAbortRequested(true);
     if (VDBLanguageContext* context = record->GetLanguageContext()) context->AbortExecution(true);
+    // A paused process, or one waiting on a device, would never take its next turn to see the stop.
+    if (const sLONG number = record->GetProcessNumber(); number > 0) {
+      AbortProcessIOWait(number);
+      ResumeProcess(number);
+    }
     ++aborted;
   }
   if (aborted == 0) return;
