@@ -33,6 +33,21 @@ bool DropStepOver(InterpreterState& level) {
   return true;
 }
 
+// A break point or catch that stops the process in the middle of a step ends it: the steps over
+// pending in the call chain and the marks a step out left on a caller's line would stop it again
+// after the user chose to run on.
+void DropInterruptedSteps(VDBLanguageContext_interpreted& context) {
+  AStack* chain = context.GetCallChain();
+  for (sLONG i = 0; i < chain->GetCount(); ++i) {
+    InterpreterState* state = chain->GetFrame(i)->state;
+    if (!state) continue;
+    DropStepOver(*state);
+    if (VQzTokens* code = state->code)
+      for (sLONG line = 1; line <= code->CountLines() + 1; ++line)
+        if (code->GetLineMarker(line) == kMarkerStepOut) code->SetLineMarker(line, 0);
+  }
+}
+
 VDebugger* DebuggerFactoryOfLibrary(IQzLanguageDatabase* database) { return new VDatabaseDebugger(database); }
 
 // Shows the stop in the window and runs its loop.
@@ -129,10 +144,12 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
   if (DropStepOver(level)) debug->SetTraceRequested(true);
   // The break hook: catches first, then the marker.
   const ATraceLevel traceLevel{&context, &level};
+  bool interrupted = false;
   if (ACatchDesc* firing = fBreakManager->FindFiringCatch(traceLevel)) {
     VString reason;
     firing->GetKindName(reason);
     debug->StartTrace(kTraceReasonCatch, &reason);
+    interrupted = true;
   }
   bool keep = true;
   if (marker == kMarkerStepOut) {
@@ -147,6 +164,7 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
         VString reason;
         desc->GetKindName(reason);
         debug->StartTrace(kTraceReasonBreakPoint, &reason);
+        interrupted = true;
       }
       // A temporary break point goes at its first hit, its condition held or not.
       if (!desc->IsPermanent()) {
@@ -156,6 +174,7 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
     }
   }
   if (!keep && level.code) level.code->SetLineMarker(level.currentLine, 0);
+  if (interrupted) DropInterruptedSteps(context);
   // The trace hook: not while the process asks for no tracing.
   const processinfo* process = VQzScheduler::GetCurrentProcessRecord();
   if (debug->IsTraceRequested() && GetPendingLanguageErrorCode() == 0 && !(process && process->noTraceCount > 0)) {
