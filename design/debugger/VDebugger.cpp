@@ -249,7 +249,10 @@ void VDebugStop::StepOut() {
   fEnded = true;
   AStack* chain = fContext.GetCallChain();
   const sLONG count = chain->GetCount();
-  AStackFrame* caller = count >= 2 ? chain->GetFrame(count - 2) : nullptr;
+  // Compiled levels take no marks: the step ends in the nearest caller that runs interpreted.
+  AStackFrame* caller = nullptr;
+  for (sLONG i = count - 2; i >= 0 && !caller; --i)
+    if (AStackFrame* frame = chain->GetFrame(i); frame->state && frame->state->code) caller = frame;
   // A step over pending in this level would stop it again first.
   DropStepOver(fLevel);
   if (caller && caller->state && caller->state->code) {
