@@ -24,6 +24,7 @@
 #include "platform/fundus/VTextConverters.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VFont.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "runtime/CLogger.h"
 #include "runtime/QzOpenURL.h"
 #include "runtime/QzProcessAPI.h"
@@ -48,6 +49,7 @@ struct MemoryLine {
 enum : sLONG {
   kMemSystem = 0x01,
   kMemStatistics = 0x02,
+  kMemTags = 0x08,
   kMemStacks = 0x10,
   kMemCompat = 0x80,
 };
@@ -117,6 +119,14 @@ void AddStatisticsLines(std::vector<MemoryLine>& out, const struct mallinfo2& he
   for (const auto& [label, value] : lines) out.push_back({VString(label), value, 0});
 }
 
+// The compatibility layer's blocks by kind: relocatable handles 'hndl', pointer blocks 'ptr ';
+// their bytes, and how many.
+void AddTagLines(std::vector<MemoryLine>& out) {
+  const vuzorere::ZoneCounts zone = vuzorere::GetZoneCounts();
+  out.push_back({VString("hndl"), double(zone.handleBytes), double(zone.handles)});
+  out.push_back({VString("ptr "), double(zone.pointerBytes), double(zone.pointers)});
+}
+
 void AddCompatLines(std::vector<MemoryLine>& out, const struct mallinfo2& heap) {
   out.push_back({VString("Compat Free Memory"), double(heap.fordblks), 0});
   out.push_back({VString("Compat Allocated Memory"), double(heap.arena + heap.hblkhd), 0});
@@ -165,9 +175,10 @@ void Command_1118(CommandCall& call, sLONG) {
   std::vector<MemoryLine> lines;
   if (flags & kMemSystem) AddSystemLines(lines, heap);
   if (flags & kMemStacks) AddStackLine(lines);
-  // The allocator keeps no tables of classes, tags, block lists, cache units or live objects:
-  // their groups have no lines.
+  // The allocator keeps no tables of classes, block lists, cache units or live objects: their
+  // groups have no lines.
   if (flags & kMemStatistics) AddStatisticsLines(lines, heap);
+  if (flags & kMemTags) AddTagLines(lines);
   if (flags & kMemCompat) AddCompatLines(lines, heap);
   std::vector<VString> labels;
   std::vector<double> values, seconds;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "commands/tests/SharedDatabaseTest.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "runtime/QzOpenURL.h"
 
 namespace {
@@ -82,8 +85,9 @@ TEST_F(SystemServiceCommands, MemoryReportGroups) {
       {0x10, {"Size of stacks", "Size of stacks"}, 1},
       {0x11, {"cacheSize", "Size of stacks"}, 9},
       {0x02, {"Used Mem", "Nb Objects"}, 12},
+      {0x08, {"hndl", "ptr "}, 2},
       // groups of tables the allocator does not keep have no lines
-      {0x16C, {}, 0},
+      {0x164, {}, 0},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Run("Text array(aL;3)\rReal array(aV;3)\rReal array(aS;3)\rMemory report(" + std::to_string(c.flags) +
@@ -102,6 +106,28 @@ TEST_F(SystemServiceCommands, MemoryReportGroups) {
   ASSERT_EQ(Run("Memory report(1;aL;aV;aS)\rvPhysical:=aV{3}\rvUsed:=aV{5}"), 0);
   EXPECT_GT(Number("vPhysical"), 0);
   EXPECT_GT(Number("vUsed"), 0);
+}
+
+// The compatibility layer's handles and pointer blocks are counted by kind, with their bytes.
+TEST_F(SystemServiceCommands, MemoryReportCountsTheLegacyBlocksByKind) {
+  const std::string report = "Memory report(8;aL;aV;aS)\rvHBytes:=aV{1}\rvHandles:=aS{1}\rvPBytes:=aV{2}\rvPointers:=aS{2}";
+  auto read = [&] {
+    EXPECT_EQ(Run(report), 0);
+    return std::array<double, 4>{Number("vHBytes"), Number("vHandles"), Number("vPBytes"), Number("vPointers")};
+  };
+  read();  // the variables it fills are made once
+  const std::array<double, 4> before = read();
+  vuzorere::Handle handle = vuzorere::NewHandle(1000);
+  vuzorere::Ptr pointer = vuzorere::NewPtr(500);
+  ASSERT_TRUE(handle && pointer);
+  const std::array<double, 4> during = read();
+  vuzorere::DisposeHandle(handle);
+  vuzorere::DisposePtr(pointer);
+  const std::array<double, 4> after = read();
+  EXPECT_EQ(during[0] - before[0], 1008) << "a handle's room";
+  EXPECT_EQ((std::array<double, 3>{during[1] - before[1], during[2] - before[2], during[3] - before[3]}),
+            (std::array<double, 3>{1, 500, 1}));
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(SystemServiceCommands, FontListsNumbersAndRecentFonts) {

@@ -24,6 +24,9 @@ thread_local OSErr tMemErr = noErr;
 std::atomic<Size> gZoneLimit{std::numeric_limits<Size>::max()};
 std::atomic<Size> gBytesInUse{0};
 std::atomic<Size> gLiveBlocks{0};
+// The pointer blocks among them and their bytes: the rest are handles.
+std::atomic<Size> gLivePointers{0};
+std::atomic<Size> gPointerBytes{0};
 
 // Where the C allocator starts mapping blocks of their own.
 constexpr Size kMappedBlockSize = 128 * 1024;
@@ -77,6 +80,8 @@ Ptr AllocatePtr(Size size, bool clear) {
   *header = PtrHeader{size, kLivePtrMagic, 0};
   if (clear) std::memset(header + 1, 0, size_t(size));
   gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+  gLivePointers.fetch_add(1, std::memory_order_relaxed);
+  gPointerBytes.fetch_add(size, std::memory_order_relaxed);
   tMemErr = noErr;
   return reinterpret_cast<Ptr>(header + 1);
 }
@@ -255,6 +260,8 @@ void DisposePtr(Ptr p) {
     return;
   }
   Unreserve(header->size);
+  gLivePointers.fetch_sub(1, std::memory_order_relaxed);
+  gPointerBytes.fetch_sub(header->size, std::memory_order_relaxed);
   header->magic = 0;
   std::free(header);
   gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
@@ -273,6 +280,15 @@ void BlockMove(const void* source, void* destination, Size count) {
 }
 
 Size GetLiveBlockCount() { return gLiveBlocks.load(std::memory_order_relaxed); }
+
+ZoneCounts GetZoneCounts() {
+  ZoneCounts counts;
+  counts.pointers = gLivePointers.load(std::memory_order_relaxed);
+  counts.pointerBytes = gPointerBytes.load(std::memory_order_relaxed);
+  counts.handles = gLiveBlocks.load(std::memory_order_relaxed) - counts.pointers;
+  counts.handleBytes = gBytesInUse.load(std::memory_order_relaxed) - counts.pointerBytes;
+  return counts;
+}
 
 void SetZoneLimit(Size bytes) { gZoneLimit.store(bytes < 0 ? 0 : bytes, std::memory_order_relaxed); }
 Size GetZoneLimit() { return gZoneLimit.load(std::memory_order_relaxed); }

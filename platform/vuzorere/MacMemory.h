@@ -47,6 +47,11 @@ void BlockMove(const void* source, void* destination, Size count);
 
 // Handles and pointer blocks alive now: tests check that they leave none behind.
 Size GetLiveBlockCount();
+// The handles and the pointer blocks alive now, and the bytes each kind holds (a handle's room).
+struct ZoneCounts {
+  Size handles = 0, handleBytes = 0, pointers = 0, pointerBytes = 0;
+};
+ZoneCounts GetZoneCounts();
 
 // The zone's limit on the bytes held by all blocks together (no limit by default); an
 // allocation or growth beyond it fails with memFullErr.
