@@ -588,8 +588,14 @@ VError VDataFileMaintenance::CheckIndex(sLONG index) {
   VError answer = VE_OK;
   if (rows < 0 || entries != rows) {
     answer = MakeDBError(kDBErr_TableCheck);
-    VString text("it holds ");
-    text.AppendLong8(entries).AppendCString(" entries for ").AppendLong8(rows).AppendCString(" records");
+    VString text;
+    if (rows < 0 || entries < 0) {
+      // A damaged page stops the count: a made-up figure would hide which side cannot be read.
+      text.AppendCString(rows < 0 ? "the records of its table cannot be counted" : "its entries cannot be counted");
+    } else {
+      text.AppendCString("it holds ").AppendLong8(entries).AppendCString(" entries for ").AppendLong8(rows);
+      text.AppendCString(" records");
+    }
     if (VError stop = report(kCheckIndexCount, text)) return EndStep(stop);
   }
   if (ix.IsUnique()) {
@@ -755,6 +761,13 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
 VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string& name, bool isData, sLONG8& done,
                                        sLONG8 total, const std::string& into) {
   VError err;
+  // Problems are said under the table's own name; a table the structure no longer has keeps the file's.
+  const VString shown = [&] {
+    const sLONG number = DataTableNumber(into.empty() ? name : into);
+    VRefPtr<CDBQzTable> table =
+        isData && number > 0 && number <= fBase->CountTables() ? fBase->RetainTable(number) : nullptr;
+    return table && !table->IsDeleted() ? table->GetName() : V(name);
+  }();
   auto columnsOf = [&err](DBQzConnection& file, const std::string& table) {
     std::vector<std::string> columns;
     sqlite3_stmt* info = file.PrepareUncached("SELECT name FROM pragma_table_info('" + table + "')", err);
@@ -773,7 +786,7 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
     });
     for (const std::string& column : dropped) {
       VString text("data table ");
-      text.AppendCString(name.c_str()).AppendCString(": field ").AppendCString(column.c_str()).AppendCString(" not recovered");
+      text.AppendString(shown).AppendCString(": field ").AppendCString(column.c_str()).AppendCString(" not recovered");
       if (VError stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table")) return stop;
     }
   }
@@ -801,7 +814,7 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
       fData->PrepareUncached("SELECT " + list + " FROM " + name + " WHERE rn > ?1 ORDER BY rn", err);
   if (!rows) {
     VString text("the records of table ");
-    text.AppendCString(name.c_str()).AppendCString(" cannot be read");
+    text.AppendString(shown).AppendCString(" cannot be read");
     return Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table");
   }
   StStatementFinalize finalize(rows);
@@ -818,7 +831,7 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
         sqlite3_reset(insert);
         for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(row, int(i)));
         if (sqlite3_step(insert) != SQLITE_DONE) {
-          VString text(name.c_str());
+          VString text(shown);
           text.AppendCString(": record ").AppendLong8(number).AppendCString(" could not be written");
           if ((stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"))) return false;
         }
@@ -827,7 +840,7 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
       [&](sLONG8 after, sLONG8 upTo) {
         // What lies there is lost; the walk goes on past it.
         fRecordsSkipped += std::max<sLONG8>(upTo - after, 0);
-        VString text(name.c_str());
+        VString text(shown);
         text.AppendCString(": the records after ").AppendLong8(after).AppendCString(" up to ").AppendLong8(upTo);
         text.AppendCString(" cannot be read");
         return !(stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"));

@@ -642,6 +642,22 @@ TEST_F(DataToolsTest, ARepairOfDamagedIndexesCountsEveryRecordRecovered) {
   EXPECT_NE(log.find("success=\"true\""), std::string::npos) << log;
 }
 
+// An index checked on a file damaged on one page: what cannot be counted is said so, never as -1.
+TEST_F(DataToolsTest, AnIndexCheckOnADamagedPageNamesNoCountItCouldNotRead) {
+  {
+    std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(fs::file_size(fData) / 2 / 4096 * 4096));
+    const std::string junk(4096, '\xA5');
+    file.write(junk.data(), std::streamsize(junk.size()));
+  }
+  VerifyDataTools verify(fStructure, fData);
+  verify.SetVerifyIndexes(true);
+  EXPECT_NE(verify.Execute(nullptr), VE_OK);
+  const std::string log = ReadFile(verify.GetLogPath());
+  EXPECT_EQ(CountMatches(log, "-1 (entries|records)"), 0u) << log;
+  EXPECT_NE(log.find("cannot be counted"), std::string::npos) << log;
+}
+
 // A file damaged on one page, repaired, verifies clean; the repair's log counts the records lost.
 TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
   {
@@ -658,6 +674,9 @@ TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
   EXPECT_NE(log.find(std::to_string(kept) + " records recovered of " + std::to_string(kRecords) + ", " +
                      std::to_string(kRecords - kept) + " records lost"), std::string::npos) << log;
   EXPECT_NE(log.find("success=\"true\""), std::string::npos) << log;
+  // What was lost is said under the table's own name, not the data file's.
+  EXPECT_NE(log.find("Table : Item: the records after"), std::string::npos) << log;
+  EXPECT_EQ(CountMatches(log, "Table : t[0-9]"), 0u) << log;
   VerifyDataTools verify(fStructure, fData);
   verify.SetVerifyAll(true);
   EXPECT_EQ(verify.Execute(nullptr), VE_OK) << ReadFile(verify.GetLogPath());
