@@ -2977,7 +2977,7 @@ TEST_F(MaintenanceCenter, ARepairByTagsKeepsTheRecordsOfATableWhoseFieldWasDelet
   std::string log;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(data).parent_path()))
     if (entry.path().filename().string().find("Repair_Log") != std::string::npos) log += Bytes(entry.path().string());
-  EXPECT_NE(log.find("data table t1: field f9 not recovered"), std::string::npos) << log;
+  EXPECT_NE(log.find("Table : data table Parts: field f9 not recovered"), std::string::npos) << log;
   VError err;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
   ASSERT_TRUE(base);
