@@ -1,6 +1,7 @@
 #include "tools/compiler-standin/StandinCodeGenerator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -4035,6 +4036,16 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     if (k < given.size() && given[k] == 'd' && !args[k].letter) {
       check = true;
       args[k].letter = 'c';
+      continue;
+    }
+    // A local of no fixed kind where the command takes several: its syntax may still want one of
+    // them (an object), which the interpreter's parse checks. A parameter's cell may be the
+    // caller's object as a reference, which the check does not see as an object.
+    const bool parameter = args[k].c.size() > 2 && args[k].c.compare(0, 2, "&p") == 0 &&
+                           std::isdigit(static_cast<unsigned char>(args[k].c[2]));
+    if (k < given.size() && given[k] == 'a' && args[k].type == GenType::kValue && !args[k].written &&
+        !args[k].letter && !parameter) {
+      check = true;
       continue;
     }
     if (k >= given.size() || (given[k] != 'n' && given[k] != 't' && given[k] != 'p') || args[k].written || args[k].letter)
