@@ -321,6 +321,8 @@ class OperandCompiler {
 
 // Where the command's call leaves the reader: after its closing parenthesis.
 void PassCommand(calculLink& link, const OperandTerm& term);
+// Where the command reads its parameters from: just after its token, as the token reader leaves it.
+void ReadAfterCommandToken(calculLink& link, const OperandTerm& term);
 
 // Digits of a whole number as String writes them, at most this many.
 constexpr int kMostDigits = 11;
@@ -1020,6 +1022,12 @@ void PassCommand(calculLink& link, const OperandTerm& term) {
   link.fLastRead = nullptr;
 }
 
+void ReadAfterCommandToken(calculLink& link, const OperandTerm& term) {
+  link.fPosition = term.call->next;
+  link.fAfterLast = term.call->next;
+  link.fLastRead = term.call;
+}
+
 bool OperandRunner::HeldArraySize(const OperandTerm& term, ValueCell* operand) {
   if (term.index != kSizeOfArrayCommand || term.parts.size() != 1 || IsLanguageErrorPending()) return false;
   const VariableRecord* held = HeldArray(term.parts[0]);
@@ -1048,9 +1056,7 @@ const ValueCell* OperandRunner::StringNumber(const OperandTerm& term, bool mayCo
   // Evaluated here as the command's parameter would be, the reader where the call would have it,
   // so that an error it raises is the call's. Anything but a number goes the general way, which
   // reads it again: reading it changed nothing.
-  fLink.fPosition = term.call->next;
-  fLink.fAfterLast = term.call->next;
-  fLink.fLastRead = term.call;
+  ReadAfterCommandToken(fLink, term);
   Evaluate(parameter, computed);
   if (IsLanguageErrorPending()) {
     ClearValueCell(computed);
@@ -1088,10 +1094,7 @@ bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand, co
 }
 
 void OperandRunner::CallCommand(const OperandTerm& term, ValueCell* operand, ValueCell* evaluated, size_t count) {
-  // Read on from just after the command token, as the token reader would.
-  fLink.fPosition = term.call->next;
-  fLink.fAfterLast = term.call->next;
-  fLink.fLastRead = term.call;
+  ReadAfterCommandToken(fLink, term);
   CompiledParameters parameters(*this, term, evaluated, count);
   CallLanguageCommand(term.index, operand, fLink.GetBlock(), fLink, term.parts.empty() ? nullptr : &parameters);
   for (size_t i = 0; i < count; ++i) {
@@ -1139,9 +1142,7 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
     }
   }
   // The parts evaluated as the call would evaluate them, the reader where the call has it.
-  fLink.fPosition = term.call->next;
-  fLink.fAfterLast = term.call->next;
-  fLink.fLastRead = term.call;
+  ReadAfterCommandToken(fLink, term);
   ValueCell evaluated[3];
   const size_t count = writes ? 3 : 2;
   for (size_t i = 0; i < count; ++i) {
@@ -1254,9 +1255,7 @@ bool OperandRunner::InsertIntoHeldArray(const OperandTerm& term) {
   VariableRecord* held = HeldArray(term.parts[0]);
   if (!held) return false;
   // The reader where the general way has it when it reads the parameters.
-  fLink.fPosition = term.call->next;
-  fLink.fAfterLast = term.call->next;
-  fLink.fLastRead = term.call;
+  ReadAfterCommandToken(fLink, term);
   sLONG numbers[2] = {0, 1};
   for (size_t i = 1; i < term.parts.size(); ++i) {
     ValueCell value;
