@@ -28,7 +28,7 @@ cp -r "$sample/structure.xml" "$sample/tests/properties/tables" "$work/props-src
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
 Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
 Bars: 0, menus: 0. New bars: 1 2
-Rename Cities to Colours: -1, named Cities. Rename Cities to Towns: 1, named Towns. 
+List Cities renamed Towns.
 Filter 1: Filter
 Towns 1, Cities 0, Colours 1
 Entry: OK=1'

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the sample and edits it on the pages of the design mode's toolbox with an event script
+# each, headless, and under X11 when a display is there (scripts/with-xvfb); the application then
+# runs on what was stored and says what it reads.
+#   toolboxpages_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder toolboxpages)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/built"
+sample_build "$work/built/Pages.QZB"
+
+fresh() {  # FOLDER
+  rm -rf "$work/$1.app" && cp -r "$work/built" "$work/$1.app"
+}
+
+# The application run on what the design run in FOLDER stored says EXPECTED; no password typed
+# there is kept as it was typed (the structure holds only what its methods say).
+application() {  # FOLDER EXPECTED PASSWORD...
+  local folder=$1 expected=$2 said password
+  shift 2
+  said=$("$qzdeskrun" --display=headless "$work/$folder.app/Pages.QZB" --data "$work/$folder.app/Pages.QZD" 2>"$work/$folder.err") ||
+    { echo "the application did not run on what the design run of $folder stored:"; cat "$work/$folder.err"; exit 1; }
+  [ "$said" = "$expected" ] || { echo "after the design run of $folder the application said:"; diff <(echo "$expected") <(echo "$said"); exit 1; }
+  for password in "$@"; do
+    [ "$(grep -rla -- "$password" "$work/$folder.app")" = "$(grep -la -- "$password" "$work/built/Pages.QZB" | sed "s|/built/|/$folder.app/|")" ] ||
+      { echo "the design run of $folder kept the password $password as typed"; exit 1; }
+  done
+}
+
+before='Users: Designer Administrator Ada (Sales) Bruno
+Groups: Sales Support
+Current user: Designer
+The password s3cret opens:
+Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);'
+
+run() {  # MODE FOLDER
+  fresh "$2"
+  play_events "$1" "$2" users.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD" --design
+  expect_snapshots "$2" users-listed users-added users-joined users-left users-renamed users-deleted
+  application "$2" 'Users: Designer Administrator Bruno K Chloe (Sales)
+Groups: Sales Support
+Current user: Designer
+The password s3cret opens: Chloe
+Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);' s3cret Tr0mbone
+
+  fresh "$2"
+  play_events "$1" "$2" groups.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD" --design
+  expect_snapshots "$2" groups-listed groups-members groups-removed groups-deleted
+  application "$2" 'Users: Designer Administrator Ada Bruno (Managers)
+Groups: Help desk Managers
+Current user: Designer
+The password s3cret opens:
+Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);'
+
+  fresh "$2"
+  play_events "$1" "$2" lists.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD" --design
+  expect_snapshots "$2" lists-listed lists-colours lists-moved lists-removed lists-refused lists-deleted
+  application "$2" 'Users: Designer Administrator Ada (Sales) Bruno
+Groups: Sales Support
+Current user: Designer
+The password s3cret opens:
+Choice lists: Towns = Paris Oslo; Colours = Blue Crimson Green (Green: 2 items); Sizes = Small;'
+}
+
+play_headless_and_x11
