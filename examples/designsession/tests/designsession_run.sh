@@ -117,12 +117,12 @@ PY
   fresh "$2"
   play_events "$1" "$2" toolwindows.events '' "$app" "$data" --design
   expect_snapshots "$2" tips-empty tips-typed tips-saved live-rates-empty live-rates-typed
-  # The tip's name in its entry (105..305 across, 50..70 down), and the confirmation line of the
-  # save (10..560, 150..170).
-  has_pixel "$2" tips-typed 110 54 300 66 'r < 90 and g < 90 and b < 90' ||
+  # The tip's name in its entry (290..570 across, 40..60 down), and the confirmation line of the
+  # save (10..460, 306..326).
+  has_pixel "$2" tips-typed 295 44 565 56 'r < 90 and g < 90 and b < 90' ||
     { echo "the $1 run drew nothing of the tip's name typed"; exit 1; }
-  has_pixel "$2" tips-empty 110 54 300 66 'r < 90 and g < 90 and b < 90' && { echo "the $1 run: the tip's name was not empty"; exit 1; }
-  has_pixel "$2" tips-saved 14 154 400 166 'r < 90 and g < 90 and b < 90' ||
+  has_pixel "$2" tips-empty 295 44 565 56 'r < 90 and g < 90 and b < 90' && { echo "the $1 run: the tip's name was not empty"; exit 1; }
+  has_pixel "$2" tips-saved 14 310 400 322 'r < 90 and g < 90 and b < 90' ||
     { echo "the $1 run showed no confirmation of the save"; exit 1; }
   # The refresh rate typed (385..440 across, 34..54 down), right of where the caret stood before.
   has_pixel "$2" live-rates-typed 391 38 400 50 'r < 90 and g < 90 and b < 90' ||

@@ -26,7 +26,7 @@ mkdir -p "$work/props-src" "$work/props"
 cp -r "$sample/structure.xml" "$sample/tests/properties/tables" "$work/props-src/"
 "$qzbuild" "$work/props-src" "$work/props/Toolbox.built" >/dev/null
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
-Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
+Tip Help saved as tip 1.
 Bars: 0, menus: 0. New bars: 1 2
 List Cities renamed Towns.
 Filter 1: Filter

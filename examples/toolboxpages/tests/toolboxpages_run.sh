@@ -35,33 +35,53 @@ Current user: Designer
 The password s3cret opens:
 Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);'
 
+# The design run of EVENTS on a fresh copy of the built sample, its snapshots taken.
+edit() {  # MODE FOLDER EVENTS SNAPSHOT...
+  local mode=$1 folder=$2 events=$3
+  shift 3
+  fresh "$folder"
+  play_events "$mode" "$folder" "$events" "$before" "$work/$folder.app/Pages.QZB" "$work/$folder.app/Pages.QZD" --design
+  expect_snapshots "$folder" "$@"
+}
+
 run() {  # MODE FOLDER
-  fresh "$2"
-  play_events "$1" "$2" users.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD" --design
-  expect_snapshots "$2" users-listed users-added users-joined users-left users-renamed users-deleted
+  edit "$1" "$2" users.events users-listed users-added users-joined users-left users-renamed users-deleted
   application "$2" 'Users: Designer Administrator Bruno K Chloe (Sales)
 Groups: Sales Support
 Current user: Designer
 The password s3cret opens: Chloe
 Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);' s3cret Tr0mbone
 
-  fresh "$2"
-  play_events "$1" "$2" groups.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD" --design
-  expect_snapshots "$2" groups-listed groups-members groups-removed groups-deleted
+  edit "$1" "$2" groups.events groups-listed groups-members groups-removed groups-deleted
   application "$2" 'Users: Designer Administrator Ada Bruno (Managers)
 Groups: Help desk Managers
 Current user: Designer
 The password s3cret opens:
 Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);'
 
-  fresh "$2"
-  play_events "$1" "$2" lists.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD" --design
-  expect_snapshots "$2" lists-listed lists-colours lists-moved lists-removed lists-refused lists-deleted
+  edit "$1" "$2" lists.events lists-listed lists-colours lists-moved lists-removed lists-refused lists-deleted
   application "$2" 'Users: Designer Administrator Ada (Sales) Bruno
 Groups: Sales Support
 Current user: Designer
 The password s3cret opens:
 Choice lists: Towns = Paris Oslo; Colours = Blue Crimson Green (Green: 2 items); Sizes = Small;'
+
+  edit "$1" "$2" tips.events tips-listed tips-made tips-deleted
+  # The tip kept shows over its button; the one deleted is gone from the structure: one 18-byte
+  # entry of 'LiHe' 0 names tip 1, and no 'HEQZ' 2 holds a text.
+  play_events "$1" "$2" tipsread.events "$before" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD"
+  expect_snapshots "$2" tips-shown
+  python3 -S - "$work/$2.app/Pages.QZB" <<'PY'
+import sqlite3, struct, sys
+rows = dict(((t, i), d) for t, i, d in sqlite3.connect(sys.argv[1]).execute("select type, id, data from resources"))
+code = lambda s: struct.unpack(">I", s.encode())[0]
+names = rows.get((code("LiHe"), 0))
+if names is None or len(names) != 18 or names[1:1 + names[0]] != b"Store" or struct.unpack("=h", names[16:18])[0] != 1:
+    sys.exit("the tips' name table is %r" % (names,))
+if rows.get((code("HEQZ"), 1)) != bytes([15]) + b"Stores the note" or (code("HEQZ"), 2) in rows:
+    sys.exit("the tips' texts are %r" % {i: d for (t, i), d in rows.items() if t == code("HEQZ")})
+PY
+
 }
 
 play_headless_and_x11
