@@ -122,21 +122,62 @@ void KeepStrayAside(const std::string& aside) {
   std::rename(aside.c_str(), (aside + MakeTimestampSuffix() + "journal").c_str());
 }
 
-// Why nothing more could be written to the destination, once a write there failed: it cannot be
-// written, or its volume has less room than the data take (the file and its write-ahead log, which
-// the copy holds too). Empty when neither holds.
-std::string DestinationProblem(const std::string& destination, const std::string& dataPath) {
-  if (::access(destination.c_str(), W_OK) != 0) return "The destination folder cannot be written : " + destination;
+// The mount point of the volume a path is on: the last folder up from it on the same device.
+std::string VolumeOf(const std::string& path) {
+  std::error_code ec;
+  fs::path place = fs::absolute(path, ec);
+  struct stat here{};
+  if (ec || ::stat(place.c_str(), &here) != 0) return path;
+  while (place.has_parent_path() && place.parent_path() != place) {
+    struct stat up{};
+    if (::stat(place.parent_path().c_str(), &up) != 0 || up.st_dev != here.st_dev) break;
+    place = place.parent_path();
+  }
+  return place.string();
+}
+
+sLONG8 FreeBytes(const std::string& folder) {
   struct statvfs volume{};
-  if (::statvfs(destination.c_str(), &volume) != 0) return std::string();
+  if (::statvfs(folder.c_str(), &volume) != 0) return -1;
+  return sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize);
+}
+
+// Why `folder` took no more, once a write there failed: it cannot be written, or its volume has
+// fewer bytes free than `needed` (its name and the figures told). Empty when neither holds.
+// `what` names the folder in the text.
+std::string VolumeProblem(const std::string& folder, const char* what, sLONG8 needed) {
+  if (::access(folder.c_str(), W_OK) != 0) return std::string("The ") + what + " cannot be written : " + folder;
+  const sLONG8 free = FreeBytes(folder);
+  if (free < 0 || needed <= free) return std::string();
+  return std::string("The volume of the ") + what + " is full : " + folder + " (" + std::to_string(needed) +
+         " bytes needed, " + std::to_string(free) + " bytes free on " + VolumeOf(folder) + ")";
+}
+
+// What a failed archive needed: its size when written out in full.
+std::string ArchiveProblem(VArchiveStreamWrapper& writer, const std::string& destination) {
+  sLONG8 needed = 0;
+  if (::access(destination.c_str(), W_OK) == 0 && writer.MeasureSize(needed) != VE_OK) return std::string();
+  return VolumeProblem(destination, "destination folder", needed);
+}
+
+// Where the consistent copy of the data is made before it goes into the archive: on the data
+// file's own volume, so that the destination needs room for the archive alone. The destination
+// only when the data file's folder cannot be written.
+std::string StagingFolder(const std::string& dataPath, const std::string& destination) {
+  const fs::path folder = fs::path(dataPath).parent_path();
+  const std::string name = ".backup-" + GetArchiveBaseName(dataPath) + ".work";
+  if (!folder.empty() && ::access(folder.c_str(), W_OK) == 0) return (folder / name).string();
+  return (fs::path(destination) / name).string();
+}
+
+// The copy of the data takes the file and its write-ahead log at most.
+sLONG8 DataBytes(const std::string& dataPath) {
   sLONG8 data = 0;
   for (const char* suffix : {"", "-wal"}) {
     struct stat st{};
     if (::stat((dataPath + suffix).c_str(), &st) == 0) data += sLONG8(st.st_size);
   }
-  if (sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize) < data)
-    return "The volume of the destination folder is full : " + destination;
-  return std::string();
+  return data;
 }
 
 // `missingJournal`: the journal whose file was not found, when that failed the run.
@@ -220,7 +261,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   const std::string dataPath = engine.GetDataPath();
   const std::string destination = settings.destinationFolder.empty() ? fs::path(structurePath).parent_path().string()
                                                                      : settings.destinationFolder;
-  const std::string work = (fs::path(destination) / (".backup-" + GetArchiveBaseName(dataPath) + ".work")).string();
+  const std::string work = StagingFolder(dataPath, destination);
   std::string journalPath = engine.GetJournalPath();
   // The journal chosen for the next open begins at the switch.
   std::string nextJournal;
@@ -252,6 +293,11 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     DeleteOldestBackup(destination, dataPath, number, settings.keepSetsCount, &result.deletedArchives,
                        &result.deletedJournals);
   const std::string snapshot = (fs::path(work) / fs::path(dataPath).filename()).string();
+  // Nothing changes for a destination that cannot be written: the journal is not switched.
+  if (status == kBackupOK && ::access(destination.c_str(), W_OK) != 0) {
+    status = kBackupFailed;
+    problem = VolumeProblem(destination, "destination folder", 0);
+  }
   if (status == kBackupOK) {
     fs::remove_all(work, ec);  // what a crashed run left
     fs::create_directories(work, ec);
@@ -265,9 +311,9 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       missingJournal = journalPath;
       gFailureLasting = true;
     } else if (begun != VE_OK) {
-      // The copy of the data is written in the destination: a destination that takes nothing
-      // more fails the writing of the backup, not the lock of the database.
-      problem = DestinationProblem(destination, dataPath);
+      // A copy that found no room fails the writing of the backup, not the lock of the database.
+      const std::string staging = fs::path(work).parent_path().string();
+      problem = VolumeProblem(staging, staging == destination ? "destination folder" : "data file's folder", DataBytes(dataPath));
       status = problem.empty() ? kBackupCannotLock : kBackupFailed;
     } else if (!nextJournal.empty()) {
       // A data file without journal until now begins one at the chosen path (never over a file).
@@ -288,7 +334,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     if (err == VE_OK) err = writer.Proceed();
     if (err != VE_OK) {
       status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupJournalFailed;
-      if (status == kBackupJournalFailed) problem = DestinationProblem(destination, dataPath);
+      if (status == kBackupJournalFailed) problem = ArchiveProblem(writer, destination);
       // Kept beside the journal under a dated name: its operations are in no archive.
       std::rename(aside.c_str(), (journalPath + MakeTimestampSuffix() + "journal").c_str());
       result.journalArchive.clear();
@@ -334,7 +380,7 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     if (err == VE_OK) err = writer.Proceed();
     if (err != VE_OK) {
       status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupFailed;
-      if (status == kBackupFailed) problem = DestinationProblem(destination, dataPath);
+      if (status == kBackupFailed) problem = ArchiveProblem(writer, destination);
       result.archive.clear();
     }
   }

@@ -35,6 +35,24 @@ void DeleteLayers(std::vector<std::unique_ptr<VStream>>& layers) {
   while (!layers.empty()) layers.pop_back();  // from the top down
 }
 
+// Counts what the layers above it would write into the archive's files.
+class VByteCounter : public VStream {
+ public:
+  sLONG8 fCount = 0;
+
+ protected:
+  VError DoPutData(const void*, VSize count) override {
+    fCount += sLONG8(count);
+    return VE_OK;
+  }
+  VError DoGetData(void*, VSize* ioCount) override {
+    *ioCount = 0;
+    return archive::kErrNotReading;
+  }
+  sLONG8 DoGetSize() override { return fCount; }
+  VError DoSetSize(sLONG8) override { return archive::kErrCannotResize; }
+};
+
 }  // namespace
 
 VArchiveStreamWrapper::VArchiveStreamWrapper() = default;
@@ -80,6 +98,25 @@ VError VArchiveStreamWrapper::Proceed() {
     CloseTop(fLayers);
     fCutter->Discard();
   }
+  return err;
+}
+
+VError VArchiveStreamWrapper::MeasureSize(sLONG8& outBytes) {
+  outBytes = 0;
+  DeleteStack();
+  auto counter = std::make_unique<VByteCounter>();
+  VByteCounter* count = counter.get();
+  fLayers.push_back(std::move(counter));
+  StackLayers(fLayers, fCompression, fRedundancy, fInterlacing);
+  SetStreamer(fLayers.back().get());
+  VArchiveProgressCallBack progress = GetProgressCallBack();
+  SetProgressCallBack(nullptr);
+  VError err = VArchiveStream::Proceed();
+  SetProgressCallBack(std::move(progress));
+  // The segments carry no header of their own: the first file's is all there is besides the data.
+  if (err == VE_OK) outBytes = VArchiveCutter::kHeaderSize + count->fCount;
+  DeleteLayers(fLayers);
+  SetStreamer(nullptr);
   return err;
 }
 

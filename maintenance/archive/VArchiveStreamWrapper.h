@@ -26,6 +26,9 @@ class VArchiveStreamWrapper : public nexa::VArchiveStream {
   nexa::VError Proceed() override;
   // The files written (the first one first), once Proceed succeeded.
   std::vector<std::string> GetWrittenFiles() const;
+  // What the archive of the files added takes on disk, all its files together, found by writing
+  // it nowhere: what a destination needs free for it. Shows no progress.
+  nexa::VError MeasureSize(nexa::sLONG8& outBytes);
 
  private:
   void DeleteStack();

@@ -113,6 +113,13 @@ class BackupRunTest : public ::testing::Test {
     }
     ASSERT_EQ(fBC->ValidateTransaction(), VE_OK);
   }
+  // Bytes no compression makes smaller, in the external data folder: in the archive, not the journal.
+  void AddExternalNoise(size_t bytes) {
+    std::string noise(bytes, '\0');
+    uLONG seed = 12345;
+    for (char& b : noise) b = char((seed = seed * 1103515245 + 12345) >> 16);
+    std::ofstream(fRoot / "app" / "Invoices.ExternalData" / "noise.bin", std::ios::binary) << noise;
+  }
   // Three operations: a record deleted, one changed.
   void Change(sLONG deleted = 2, sLONG changed = 4) {
     VRefPtr<CDBQzTable> table = fBase->RetainTable(1);
@@ -301,7 +308,7 @@ TEST_F(BackupRunTest, ADestinationThatCannotTakeTheBackupSaysWhyAndKeepsTheLastO
     if (c.readOnly)
       ASSERT_TRUE(volume.MakeReadOnly());
     else
-      Fill(11, 400, 8000);  // more than the volume holds
+      AddExternalNoise(3 << 20);  // more than the volume holds
     EXPECT_EQ(Backup(), kBackupFailed);
     EXPECT_EQ(GetBackupStatus(), kBackupFailed);
     EXPECT_NE(JournalText().find(std::string("Error reported : ") + c.line + fSettings.destinationFolder),
@@ -310,12 +317,72 @@ TEST_F(BackupRunTest, ADestinationThatCannotTakeTheBackupSaysWhyAndKeepsTheLastO
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
     std::vector<std::string> after;
     for (const auto& entry : fs::directory_iterator(fSettings.destinationFolder)) after.push_back(entry.path().string());
+    // On a full volume the journal archive, written before the archive, stays: whole, it holds
+    // the operations up to the failed run's switch of the journal.
+    if (!c.readOnly && after.size() == files.size() + 1) {
+      auto added = std::find_if(after.begin(), after.end(),
+                                [&](const std::string& f) { return std::find(files.begin(), files.end(), f) == files.end(); });
+      EXPECT_EQ(fs::path(*added).extension(), ".QBL");
+      VArchiveUnStreamWrapper reader;
+      reader.SetSourceFile(*added);
+      reader.SetDestinationFolder((fRoot / "check").string());
+      EXPECT_EQ(reader.Proceed(), VE_OK);
+      after.erase(added);
+    }
     std::sort(files.begin(), files.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, files);
     // The data go on being journaled: the next backup, once there is room, has every change.
     EXPECT_FALSE(IsBackupFailureLasting());
+    if (c.readOnly) continue;
+    fs::remove(fRoot / "app" / "Invoices.ExternalData" / "noise.bin");
+    Fill(20, 5);
+    VBackupRunResult next;
+    ASSERT_EQ(Backup(&next), kBackupOK) << JournalText();
+    EXPECT_EQ(RestoreAndIntegrate(next.archive, {fJournal}), DataRows(fData));
   }
+}
+
+// The copy of the data is made on the data file's side: a destination with room for the archive
+// but not for the data takes the backup, and one without room for the archive says how many
+// bytes it needed, how many its volume had free, and which volume that is.
+TEST_F(BackupRunTest, ADestinationNeedsRoomForTheArchiveAloneAndOneWithoutSaysHowMuch) {
+  fSettings.compression = 2;
+  Fill(1, 300, 8000);  // compresses well
+  const std::string destination = fSettings.destinationFolder;
+  fSettings.destinationFolder = (fRoot / "probe").string();
+  VBackupRunResult probe;
+  ASSERT_EQ(Backup(&probe), kBackupOK);
+  const sLONG8 archive = sLONG8(fs::file_size(probe.archive)), data = 300 * 8000;
+  ASSERT_LT(archive * 3, data);
+  fSettings.destinationFolder = destination;
+  const std::string size = "size=" + std::to_string((archive + (data - archive) / 2) / 4096 * 4096);
+  StSmallVolume volume(destination, size.c_str(), 0);
+  if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK) << JournalText();
+  EXPECT_EQ(RestoreAndIntegrate(result.archive, {}), DataRows(fData));
+  // Nothing of the run is left on either side.
+  for (const fs::path& folder : {fs::path(destination), fRoot / "app"})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".backup-"), std::string::npos) << entry.path();
+
+  // Now more than the volume holds, even compressed.
+  AddExternalNoise(size_t(data));
+  EXPECT_EQ(Backup(), kBackupFailed);
+  const std::string text = JournalText();
+  const std::string line = "Error during Backup. The volume of the destination folder is full : " + destination + " (";
+  const size_t at = text.rfind(line);
+  ASSERT_NE(at, std::string::npos) << text;
+  long long needed = 0, free = 0;
+  char on[512] = {};
+  ASSERT_EQ(std::sscanf(text.c_str() + at + line.size(), "%lld bytes needed, %lld bytes free on %511[^)]", &needed, &free, on), 3)
+      << text.substr(at);
+  EXPECT_GT(needed, data);
+  EXPECT_LT(needed, data + archive * 2);
+  EXPECT_LT(free, needed);
+  EXPECT_EQ(std::string(on), destination);  // the volume mounted there
+  EXPECT_TRUE(fs::exists(result.archive));
 }
 
 // The journal's file deleted under the running data file: the backup journal says which file is

@@ -56,6 +56,7 @@ class VArchiveStream : public VObject {
   // Later additions are stored by their path from this folder (by their name when outside it).
   void SetRelativeFolderSource(const std::string& folder) { fRelativeSource = folder; }
   void SetProgressCallBack(VArchiveProgressCallBack callBack) { fProgress = std::move(callBack); }
+  const VArchiveProgressCallBack& GetProgressCallBack() const { return fProgress; }
   // VE_FILE_NOT_FOUND when the file or folder is missing. A folder brings everything it holds
   // (symbolic links and special files left out), each entry with the folder's extra text.
   VError AddFile(const std::string& path, const std::string& extra = std::string());
