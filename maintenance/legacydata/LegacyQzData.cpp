@@ -1,5 +1,6 @@
 #include "maintenance/legacydata/LegacyQzData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "legacy/compat/MacCharset.h"
@@ -59,6 +60,16 @@ LegacyQzData::LegacyQzData(const std::vector<VFilePath>& segmentFiles, const VFi
 
 LegacyQzData::~LegacyQzData() { Release(); }
 
+void LegacyQzData::NoteRead(sLONG segment, sLONG8 end) {
+  if (segment < 0) return;
+  if (fFurthest.size() <= size_t(segment)) fFurthest.resize(size_t(segment) + 1, 0);
+  fFurthest[size_t(segment)] = std::max(fFurthest[size_t(segment)], end);
+}
+
+sLONG8 LegacyQzData::GetFurthestRead(sLONG segment) const {
+  return segment >= 0 && size_t(segment) < fFurthest.size() ? fFurthest[size_t(segment)] : 0;
+}
+
 void LegacyQzData::CloseAll() {
   for (auto& desc : fDescs)
     if (desc) desc->Close();
@@ -91,6 +102,7 @@ VError LegacyQzData::ReadHeader() {
   VSize got = 0;
   if (fDescs[0]->GetDataAtPos(fHeader, kLegacyHeaderSize, 0, &got) != VE_OK || got != VSize(kLegacyHeaderSize))
     return LegacyDataError(kLegacyNotLegacyData);
+  NoteRead(0, kLegacyHeaderSize);
   // The tag is read as a little-endian word whatever the file's order.
   const uLONG tag = uLONG(fHeader[0]) | uLONG(fHeader[1]) << 8 | uLONG(fHeader[2]) << 16 | uLONG(fHeader[3]) << 24;
   if (tag == 0xFEFFFFFFu)
@@ -185,6 +197,7 @@ VError LegacyQzData::OpenSegments(bool checkMode) {
   if (tableAt < 0 || fDescs[0]->GetDataAtPos(table.data(), VSize(tableSize), tableAt, &got) != VE_OK ||
       got != VSize(tableSize))
     return kLegacyReadPastEnd;
+  NoteRead(0, sLONG8(tableAt) + tableSize);
   fSegments.assign(size_t(fSegmentCount), LegacyQzSegmentRecord());
   for (sLONG k = 0; k < fSegmentCount; ++k) {
     uBYTE* entry = table.data() + k * kLegacySegmentEntrySize;
@@ -288,6 +301,7 @@ VError LegacyQzData::ReadCurrent(void* buffer, sLONG size) {
     return kLegacySegmentOutOfRange;
   VSize got = 0;
   const VError err = fDescs[size_t(fCurrentSegment)]->GetData(buffer, VSize(size), &got);
+  NoteRead(fCurrentSegment, fDescs[size_t(fCurrentSegment)]->GetPos());
   if (got != VSize(size)) return kLegacyReadPastEnd;
   return err == VE_STREAM_EOF ? VE_OK : err;
 }

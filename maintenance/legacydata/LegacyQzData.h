@@ -70,6 +70,9 @@ class LegacyQzData {
   void ListSegmentPaths(std::vector<nexa::VString>& out) const;
   const std::vector<nexa::VFilePath>& GetSegmentFiles() const { return fSegmentFiles; }
   nexa::sLONG8 GetMainFileSize() const;
+  // The end of the furthest bytes the header, the segment table and the directory took in the
+  // segment (0 the main file): the file's own structures, which the records' reader does not read.
+  nexa::sLONG8 GetFurthestRead(nexa::sLONG segment) const;
 
   bool IsLittleEndian() const { return fLittleEndian; }
   nexa::sLONG GetSegmentCount() const { return fSegmentCount; }
@@ -96,6 +99,7 @@ class LegacyQzData {
   nexa::VError OpenSegments(bool checkMode);
   nexa::VError ReadDirectory();
   void CloseAll();
+  void NoteRead(nexa::sLONG segment, nexa::sLONG8 end);
   // Where the entry's stored path leads inside the main file's folder; empty when it leads out.
   nexa::VFilePath ResolveSegmentPath(const std::string& storedPath) const;
   nexa::VFilePath LocateSegment(const nexa::VFilePath& expected, nexa::sLONG segment) const;
@@ -112,6 +116,7 @@ class LegacyQzData {
   nexa::uBYTE fHeader[kLegacyHeaderSize] = {};
   std::vector<LegacyQzTableEntry> fTables;
   std::vector<LegacyQzSegmentRecord> fSegments;
+  std::vector<nexa::sLONG8> fFurthest;  // by segment
   LegacySegmentLocator fLocator;
 };
 

@@ -112,13 +112,14 @@ VError LegacyQzDataReader::OpenSegmentReaders() {
 std::vector<std::string> LegacyQzDataReader::DescribeUnreadEnds() const {
   std::vector<std::string> said;
   const std::vector<VFilePath>& files = fData->GetSegmentFiles();
-  for (size_t k = 1; k < fReaders.size() && k < files.size(); ++k) {
+  for (size_t k = 0; k < fReaders.size() && k < files.size(); ++k) {
     const AFastRead& reader = *fReaders[k];
     if (!reader.IsValid()) continue;
-    // The segment's number is its first two bytes, read when it was opened.
-    const sLONG8 furthest = std::max<sLONG8>(reader.GetFurthestRead(), 2);
+    // A segment's number is its first two bytes, read when it was opened; the main file's header,
+    // segment table and directory are read by the data file itself.
+    const sLONG8 furthest = std::max({reader.GetFurthestRead(), k == 0 ? 0 : sLONG8(2), fData->GetFurthestRead(sLONG(k))});
     if (reader.GetFileSize() <= (furthest + 63) / 64 * 64) continue;
-    said.push_back("The segment file " + files[k].GetPosixPathUTF8() + " holds " +
+    said.push_back((k == 0 ? "The data file " : "The segment file ") + files[k].GetPosixPathUTF8() + " holds " +
                    std::to_string(reader.GetFileSize() - furthest) +
                    " bytes after the last of its data: no record refers to them, and they were not converted.");
   }

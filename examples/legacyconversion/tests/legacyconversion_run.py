@@ -221,28 +221,29 @@ def leftovers_run(pristine, qzdeskrun, events, display, env, expected):
 
 
 def appended_run(pristine, qzdeskrun, events, display, env, expected):
-    """Bytes appended to a segment, which no record refers to: the records are converted, and the
-    log and standard error say how many bytes of which file were not."""
-    folder = pristine + ' appended'
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(pristine, folder)
-    with open(os.path.join(folder, 'Data.dat_2.seg'), 'ab') as f:
-        f.write(b'\xA5' * 1000)
-    run = converting(folder, qzdeskrun, events, display, env)
-    try:
-        with open(os.path.join(folder, 'Logs', 'DataConversion_Log.log'), encoding='utf-8') as f:
-            log = f.read()
-    except OSError:
-        log = ''
-    got = figures(folder) if run.returncode == 0 else None
-    shutil.rmtree(folder, ignore_errors=True)
-    said = r'The segment file .*Data.dat_2.seg holds 1000 bytes after the last of its data'
-    if run.returncode != 0 or got != expected:
-        print('appended bytes: the conversion did not go through', got, run.stdout, run.stderr)
-        return False
-    if not re.search(said, log) or not re.search(said, run.stderr):
-        print('appended bytes: not said', log, run.stderr)
-        return False
+    """Bytes appended to the data file or to a segment, which no record refers to: the records are
+    converted, and the log and standard error say how many bytes of which file were not."""
+    for name, said in (('Data.dat_2.seg', r'The segment file .*Data.dat_2.seg holds 1000 bytes after the last of its data'),
+                       ('Data.dat', r'The data file .*Data.dat holds 1000 bytes after the last of its data')):
+        folder = pristine + ' appended'
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(pristine, folder)
+        with open(os.path.join(folder, name), 'ab') as f:
+            f.write(b'\xA5' * 1000)
+        run = converting(folder, qzdeskrun, events, display, env)
+        try:
+            with open(os.path.join(folder, 'Logs', 'DataConversion_Log.log'), encoding='utf-8') as f:
+                log = f.read()
+        except OSError:
+            log = ''
+        got = figures(folder) if run.returncode == 0 else None
+        shutil.rmtree(folder, ignore_errors=True)
+        if run.returncode != 0 or got != expected:
+            print('appended bytes to', name + ': the conversion did not go through', got, run.stdout, run.stderr)
+            return False
+        if not re.search(said, log) or not re.search(said, run.stderr):
+            print('appended bytes to', name + ': not said', log, run.stderr)
+            return False
     return True
 
 

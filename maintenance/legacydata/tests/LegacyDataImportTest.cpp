@@ -117,6 +117,44 @@ class LegacyImport : public ::testing::Test {
   }
 };
 
+// Bytes past the last of a file's data, which no record refers to, are said the same way in the
+// main file as in a segment file: the records are all converted, and what was not is named.
+TEST_F(LegacyImport, BytesPastTheDataAreSaidInTheMainFileAsInASegment) {
+  const struct Case {
+    const char* padded;  // the file padded, none when null
+    const char* said;
+  } cases[] = {{nullptr, nullptr},
+               {"Data.dat", "Note: The data file "},
+               {"Data.dat_2.seg", "Note: The segment file "}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.padded ? c.padded : "none");
+    MakeBase("padded" + std::to_string(++n));
+    File spec;
+    spec.segments = 2;
+    Table orders;
+    for (int i = 1; i <= 6; ++i) orders.slots.push_back(Order(i, 1));
+    spec.tables = {orders, Table()};
+    const fs::path folder = fs::path(dir.Path()) / ("legacy" + std::to_string(n));
+    const fs::path main = Write(spec, folder);
+    if (c.padded) std::ofstream(folder / c.padded, std::ios::binary | std::ios::app) << std::string(5000, '\xA5');
+    fs::remove(fs::path(dir.Path()) / "Logs" / "DataConversion_Log.log");
+    LegacyImportResult result;
+    ASSERT_EQ(ImportLegacyDataFilesInto(base.Get(), PathOf(structure),
+                                        {PathOf(main), PathOf(folder / SegmentName("Data.dat", 2))}, true,
+                                        PathOf(folder), &result),
+              VE_OK);
+    EXPECT_EQ(Count(1), 6);
+    const std::string log = Log();
+    if (!c.said) {
+      EXPECT_EQ(log.find("Note:"), std::string::npos) << log;
+      continue;
+    }
+    const std::string line = std::string(c.said) + (folder / c.padded).string() + " holds 5000 bytes after the last of its data";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+  }
+}
+
 TEST_F(LegacyImport, RecordsAndSubrecordsReachTheEngineInBothOrders) {
   for (bool little : {true, false}) {
     MakeBase(little ? "little" : "big");
