@@ -147,14 +147,30 @@ void ApplicationProcessEntry(taskuser* record) {
   // A structure of the previous format is converted first: the open takes the new structure,
   // whose new data file imports the previous data. One that cannot be converted is not opened.
   bool openable = true;
+  VConversionUndo conversion;
+  std::string converted;
   if (VDatabaseStartupParameters* parameters = data->parameters.Get()) {
     const std::string structure = parameters->fStructureFile.ToUTF8();
     if (!structure.empty() && IsPreviousFormatStructure(structure)) {
       parameters->fStructureVersion = ~uLONG8(0);
-      openable = ConvertStructureWithData(structure, *parameters);
+      openable = ConvertStructureWithData(structure, *parameters, &conversion);
+      converted = structure;
     }
   }
   if (openable) gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  // A conversion completes or leaves the previous files as they were: its database not opened
+  // (its data not imported whole), the conversion is taken back.
+  if (openable && !gHostDatabase && !conversion.IsEmpty()) {
+    const std::vector<std::string> left = conversion.Revert();
+    if (left.empty()) {
+      std::cerr << "qzdeskrun: the converted database could not be opened: the previous files of " << converted
+                << " are back in their places and what the conversion made is removed\n";
+    } else {
+      std::cerr << "qzdeskrun: the converted database could not be opened, and these files could not be put back:";
+      for (const std::string& path : left) std::cerr << " " << path;
+      std::cerr << "\n";
+    }
+  }
   // A client whose structure the server refuses runs nothing of it (its methods would meet only
   // refusals): the quit closes the database, without its exit method either.
   if (gHostDatabase && IsRemoteEngineInstalled() && !AttachRemoteEngine(gHostDatabase.Get())) {

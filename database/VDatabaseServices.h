@@ -120,7 +120,9 @@ struct VDatabaseServices {
   nexa::sWORD (*restoreAndIntegrateJournal)(VQzDatabase& database, const nexa::VString& dataPath,
                                             VDatabaseStartupParameters* parameters) = nullptr;
   // Imports the records of legacy data files (the main file first) into the data file just made
-  // for a converted structure, and carries their sequence numbers over.
+  // for a converted structure, and carries their sequence numbers over. An error only when the
+  // run stopped short of what the files hold: its records could not all be written (the engine's
+  // disk-full error when the volume is full); records it reported one by one are no such error.
   nexa::VError (*importLegacyDataFiles)(VQzDatabase& database, const std::vector<nexa::VString>& files) = nullptr;
   // Converts a structure of the previous format; the parameter resource is converted in place.
   bool (*convertDatabase)(VQzDatabase& database, std::vector<nexa::uBYTE>& parameters, nexa::sLONG mode) = nullptr;

@@ -1,5 +1,7 @@
 // The data file of the host database: found, opened or created, its cache, its journal, and the
 // checks made with the user before it is used.
+#include <sys/statvfs.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -135,10 +137,25 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
   }
   fDataFile = path;
   RememberDataFilePath();
-  // A converted structure's new data file takes the records of its legacy files; a file that
-  // cannot be imported is reported by the import and leaves the new data file as it is.
-  if (created && !legacyFiles.empty() && services.importLegacyDataFiles)
-    services.importLegacyDataFiles(*this, legacyFiles);
+  // A converted structure's new data file takes the records of its legacy files; records that
+  // cannot be imported are reported by the import and leave the new data file as it is. A run
+  // that could not write them all leaves a data file holding part of them: it is not opened.
+  if (created && !legacyFiles.empty() && services.importLegacyDataFiles) {
+    const VError imported = services.importLegacyDataFiles(*this, legacyFiles);
+    if (imported != VE_OK) {
+      const std::string folder = fs::path(path.ToUTF8()).parent_path().string();
+      std::string why = "its records could not all be written into the new data file " + path.ToUTF8();
+      if (IsDBError(imported, kDBErr_DiskFull)) {
+        struct statvfs volume{};
+        why = "the volume of " + folder + " is full";
+        if (::statvfs(folder.c_str(), &volume) == 0)
+          why += " (" + std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free)";
+        why += ": the new data file " + path.ToUTF8() + " cannot take its records";
+      }
+      PushEngineError(imported, path, VString(("The previous data cannot be converted: " + why + ".").c_str()));
+      return 3;
+    }
+  }
   return result;
 }
 

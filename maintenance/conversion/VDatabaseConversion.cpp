@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "database/DatabaseFileHelpers.h"
@@ -17,6 +19,7 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
@@ -70,6 +73,37 @@ StFileMoves::~StFileMoves() {
   if (committed) return;
   std::error_code ec;
   for (auto it = done.rbegin(); it != done.rend(); ++it) fs::rename(it->second, it->first, ec);
+}
+
+void VConversionUndo::NoteMoves(const StFileMoves& moves) { fMoves.insert(fMoves.end(), moves.done.begin(), moves.done.end()); }
+
+void VConversionUndo::NoteMade(const fs::path& path) { fMade.push_back(path); }
+
+void VConversionUndo::NoteRewritten(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  fRewritten.emplace_back(path, bytes.str());
+}
+
+std::vector<std::string> VConversionUndo::Revert() {
+  std::vector<std::string> failed;
+  std::error_code ec;
+  for (auto it = fRewritten.rbegin(); it != fRewritten.rend(); ++it)
+    if (ReplaceFileContent(VFilePath(VString(it->first.string().c_str())), it->second.data(), it->second.size()) != VE_OK)
+      failed.push_back(it->first.string());
+  // What the conversion put at a previous file's place is its own: the previous file takes it back.
+  for (auto it = fMoves.rbegin(); it != fMoves.rend(); ++it) {
+    fs::rename(it->second, it->first, ec);
+    if (ec) failed.push_back(it->second.string());
+  }
+  if (failed.empty())
+    for (auto it = fMade.rbegin(); it != fMade.rend(); ++it) fs::remove_all(*it, ec);
+  fMoves.clear();
+  fMade.clear();
+  fRewritten.clear();
+  return failed;
 }
 
 bool IsPreviousFormatStructure(const std::string& path) {
@@ -151,7 +185,7 @@ VRefPtr<DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& structure) {
 
 bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structurePath,
                          const std::string& workingFolder, std::string& outNewFile, const std::string& catalogFile,
-                         VProgressIndicator* progress) {
+                         VProgressIndicator* progress, VConversionUndo* undo) {
   // Each step is a session of its own, titled from the conversion's texts.
   auto step = [&](sLONG index, sLONG8 length) {
     if (!progress) return;
@@ -278,6 +312,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     if (!moves.Move(temporaryCatalog, catalogFile)) return cleanUp();
   }
   moves.committed = true;
+  if (undo) undo->NoteMoves(moves);
   fs::remove(temporaryCatalog, ec);
   outNewFile = newPath.string();
   return true;

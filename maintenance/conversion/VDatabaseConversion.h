@@ -26,6 +26,26 @@ struct StFileMoves {
   ~StFileMoves();
 };
 
+// What a conversion changed on disk once its steps stood, so that a converted database that then
+// cannot be opened leaves the previous files as they were: the moves (taken back, last first),
+// the files and folders made (removed), the files rewritten (their bytes put back).
+class VConversionUndo {
+ public:
+  void NoteMoves(const StFileMoves& moves);
+  void NoteMade(const std::filesystem::path& path);
+  // Before the file is rewritten: its bytes now.
+  void NoteRewritten(const std::filesystem::path& path);
+  bool IsEmpty() const { return fMoves.empty() && fMade.empty() && fRewritten.empty(); }
+  // Puts everything back and forgets it. The paths that could not be put back (then nothing
+  // made is removed, so that no previous file goes with it); empty when all went back.
+  std::vector<std::string> Revert();
+
+ private:
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> fMoves;
+  std::vector<std::filesystem::path> fMade;
+  std::vector<std::pair<std::filesystem::path, std::string>> fRewritten;
+};
+
 // The main record must be longer than this.
 constexpr size_t kLegacyMainRecordMinimum = 77;
 
@@ -53,4 +73,5 @@ nexa::VRefPtr<nexa::DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& 
 // conversion with every file as it was.
 bool ConvertDatabaseFile(nexa::sLONG major, nexa::sLONG minor, const std::string& structurePath,
                          const std::string& workingFolder, std::string& outNewFile,
-                         const std::string& catalogFile = std::string(), nexa::VProgressIndicator* progress = nullptr);
+                         const std::string& catalogFile = std::string(), nexa::VProgressIndicator* progress = nullptr,
+                         VConversionUndo* undo = nullptr);

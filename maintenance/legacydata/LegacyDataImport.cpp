@@ -55,12 +55,20 @@ class LegacyImportRun {
 
  private:
   VError ImportTable(CDBQzBaseContext* context, CDBQzTable* table, sLONG number);
-  void FlushBase(CDBQzBaseContext* context) {
-    // Each batch of records is one transaction: committed, then the base flushed.
-    context->ValidateTransaction();
-    fBase->Flush();
+  // Each batch of records is one transaction: committed, then the base flushed. A batch that
+  // cannot be committed (the volume full) stops the run: its records are not in the data file.
+  VError FlushBase(CDBQzBaseContext* context, bool last = false) {
+    VError err = context->ValidateTransaction();
+    if (err == VE_OK) err = fBase->Flush();
     ++fResult.flushes;
-    context->StartTransaction();
+    if (err != VE_OK) {
+      // The run's error, which the log ends with.
+      fRunError = LegacyDataError(IsDBError(err, kDBErr_DiskFull) ? kLegacyDiskFull : kLegacySaveFailed);
+      fStop = true;
+      return err;
+    }
+    if (!last) err = context->StartTransaction();
+    return err;
   }
 
   LegacyQzData& fData;
@@ -71,6 +79,7 @@ class LegacyImportRun {
   LegacyQzDataMultiLangConverter fCharsets;
   VProgressIndicator* fProgress;
   bool fStop = false;
+  VError fRunError = VE_OK;  // what stopped the run short: records not written whatever follows
 };
 
 VError LegacyImportRun::ImportAllTables() {
@@ -109,11 +118,10 @@ VError LegacyImportRun::ImportAllTables() {
     fProgress->EndSession();
     fProgress->BeginSession(0, VString("Flushing......"));
   }
-  context->ValidateTransaction();
-  fBase->Flush();
-  ++fResult.flushes;
+  if (fRunError == VE_OK) FlushBase(context.Get(), true);
   if (fProgress) fProgress->EndSession();
-  return result;
+  // Records that never reached the data file fail the run, whatever the tables said.
+  return fRunError != VE_OK ? fRunError : result;
 }
 
 VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table, sLONG number) {
@@ -142,7 +150,10 @@ VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table
       LegacyQzRecord record(sWORD(number), s + 1, &fields, false, 0);
       sLONG position = 0;
       result = record.Decode(body.bytes.data(), sLONG(body.bytes.size()), position, &fLog);
-      if (result == VE_MEMORY_FULL) fStop = true;
+      if (result == VE_MEMORY_FULL) {
+        fStop = true;
+        fRunError = result;
+      }
       if (result == VE_OK) {
         VError saveErr = VE_OK;
         VRefPtr<CDBQzRecord> engine = table->NewRecord(context, saveErr);
@@ -161,7 +172,10 @@ VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table
           const bool diskFull = IsDBError(saveErr, kDBErr_DiskFull);
           ReportImportError(&fLog, diskFull ? kLegacyDiskFull : kLegacySaveFailed, kLegacyDataComponent, 0, 0, 0);
           fLog.LogEngineError(saveErr, VString(), table->GetName());
-          if (diskFull) fStop = true;
+          if (diskFull) {
+            fStop = true;
+            fRunError = LegacyDataError(kLegacyDiskFull);
+          }
           result = saveErr;
         }
       }

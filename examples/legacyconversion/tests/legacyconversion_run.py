@@ -144,6 +144,52 @@ def read_only_run(pristine, qzdeskrun, events, display, env):
     return True
 
 
+def full_volume_runs(pristine, qzdeskrun, events, display, env):
+    """The previous files on a volume with room for the converted structure but not for the new
+    data file, then without room for the structure either: each run fails naming the volume's
+    room, and every previous file is back in its place, nothing of the conversion left but its
+    log. Skipped where no file system can be mounted."""
+    used = sum((os.path.getsize(os.path.join(pristine, n)) + 4095) // 4096 * 4 for n in os.listdir(pristine)
+               if os.path.isfile(os.path.join(pristine, n)))
+    cases = (('no room for the data', 250, r'The previous data cannot be converted: the volume of .* is full'),
+             ('no room for the structure', 40,
+              r'The previous database .*Shop.4DB cannot be converted: the converted structure could not be written '
+              r'in .* \([0-9]+ bytes free on its volume\)\. Nothing was converted\.'))
+    for what, room, said in cases:
+        folder = pristine + ' full'
+        os.makedirs(folder, exist_ok=True)
+        if subprocess.run(['mount', '-t', 'tmpfs', '-o', 'size=%dk' % (used + room), 'tmpfs', folder],
+                          capture_output=True).returncode != 0:
+            print('full volume: skipped, no file system can be mounted here')
+            os.rmdir(folder)
+            return True
+        try:
+            for name in os.listdir(pristine):
+                if os.path.isfile(os.path.join(pristine, name)):
+                    shutil.copy2(os.path.join(pristine, name), os.path.join(folder, name))
+            before = tree(folder)
+            run = converting(folder, qzdeskrun, events, display, env, snapshots=pristine + ' full snapshots')
+            after = tree(folder)
+            log = after.pop(os.path.join('Logs', 'DataConversion_Log.log'), None)
+            text = open(os.path.join(folder, 'Logs', 'DataConversion_Log.log'), encoding='utf-8').read() if log else ''
+            left = [d for d in os.listdir(folder) if os.path.isdir(os.path.join(folder, d)) and d != 'Logs']
+        finally:
+            subprocess.run(['umount', '-l', folder])
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.rmtree(pristine + ' full snapshots', ignore_errors=True)
+        if run.returncode == 0 or after != before or left:
+            print(what + ': the files changed', run.returncode, left, sorted(set(after.items()) ^ set(before.items())),
+                  run.stdout, run.stderr)
+            return False
+        if not re.search(said, run.stdout + run.stderr):
+            print(what + ': the cause is not said', run.stdout, run.stderr)
+            return False
+        if room == 250 and ('Error' not in text or 'are back in their places' not in run.stderr):
+            print(what + ': the log or the put back not said', text, run.stderr)
+            return False
+    return True
+
+
 def concurrent_run(pristine, qzdeskrun, events, display, env):
     """Another conversion of the folder running (it holds the previous structure): refused saying
     so, and nothing in the folder changes, no "Previous version" folder left behind."""
@@ -272,6 +318,7 @@ def main():
     damaged = damaged_runs(pristine, qzdeskrun, events, display, env) and \
         appended_run(pristine, qzdeskrun, events, display, env, expected) and \
         read_only_run(pristine, qzdeskrun, events, display, env) and \
+        full_volume_runs(pristine, qzdeskrun, events, display, env) and \
         existing_structure_run(pristine, qzdeskrun, events, display, env) and \
         concurrent_run(pristine, qzdeskrun, events, display, env) and \
         leftovers_run(pristine, qzdeskrun, events, display, env, expected)

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "database/VDatabaseStartupParameters.h"
+#include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "platform/fundus/VFile.h"
 #include "platform/tagwork/VPreferences.h"
@@ -32,7 +33,7 @@ fs::path FindBackupSettingsFile(const fs::path& folder) {
 
 }  // namespace
 
-bool ConvertBackupSettings(const VDatabaseStartupParameters& parameters) {
+bool ConvertBackupSettings(const VDatabaseStartupParameters& parameters, VConversionUndo* undo) {
   const fs::path structure(parameters.fStructureFile.ToUTF8());
   if (structure.empty() || structure.parent_path().empty()) return true;
   const fs::path file = FindBackupSettingsFile(structure.parent_path() / "Preferences" / "Backup");
@@ -60,5 +61,6 @@ bool ConvertBackupSettings(const VDatabaseStartupParameters& parameters) {
   VString xml;
   if (settings->SaveToXML(xml) != VE_OK) return false;
   const std::string bytes = xml.ToUTF8();
+  if (undo) undo->NoteRewritten(file);
   return ReplaceFileContent(VFilePath(VString(file.string().c_str())), bytes.data(), bytes.size()) == VE_OK;
 }

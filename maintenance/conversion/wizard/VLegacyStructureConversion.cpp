@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,7 +26,7 @@ using namespace nexa;
 namespace fs = std::filesystem;
 
 bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParameters& parameters, bool reuseFolder,
-                        const std::string& workingFolder) {
+                        const std::string& workingFolder, VConversionUndo* undo) {
   const VFilePath data = wizard.GetDataFile();
   std::error_code ec;
   if (data.IsEmpty()) {
@@ -48,6 +49,7 @@ bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParamet
       if (!reuseFolder || wizard.GetBackupPath().GetParent() != wizard.GetFolderPath().GetParent()) {
         folder = wizard.GetBackupPath().GetParent().GetPosixPathUTF8();
         MakeUniqueFolder(folder);
+        if (undo) undo->NoteMade(folder);
       }
       StFileMoves moves;
       for (const VFilePath& segment : segments) {
@@ -56,6 +58,7 @@ bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParamet
         listed.push_back(VString(to.string().c_str()));
       }
       moves.committed = true;
+      if (undo) undo->NoteMoves(moves);
     } else {
       for (const VFilePath& segment : segments) listed.push_back(segment.GetPath());
     }
@@ -66,7 +69,8 @@ bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParamet
   return true;
 }
 
-bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters) {
+bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters,
+                              VConversionUndo* undo) {
   VRefPtr<VLegacyResourceFile> old;
   if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
   sLONG major = 0, minor = 0;
@@ -127,17 +131,40 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   if (working.empty()) return false;
   if (std::string why; !MakeUniqueFolder(working, &why))
     return refuse(VString((cannot + "the folder " + working + " for its previous files cannot be made (" + why + ").").c_str()));
+  // Each step that stands is noted; one that fails takes itself back and the ones before it too.
+  VConversionUndo steps;
+  steps.NoteMade(working);
+  struct StTakeBack {
+    VConversionUndo& steps;
+    bool committed = false;
+    ~StTakeBack() {
+      if (!committed) steps.Revert();
+    }
+  } takeBack{steps};
   const std::string catalog = wizard.GetCatalogFile().IsEmpty() ? std::string() : wizard.GetCatalogFile().GetPosixPathUTF8();
   std::string converted;
   // The conversion is an activity of the program, which the user can stop.
   VProgressIndicator progress;
-  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog, &progress)) return false;
+  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog, &progress, &steps)) {
+    if (progress.IsInterrupted()) return false;
+    // What stops the engine making the structure there is most often its volume's room.
+    struct statvfs volume{};
+    const std::string room = ::statvfs(structureFolder.c_str(), &volume) == 0
+                                 ? " (" + std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free on its volume)"
+                                 : std::string();
+    return refuse(VString((cannot + "the converted structure could not be written in " + structureFolder.string() + room + ".").c_str()));
+  }
   parameters.fStructureFile = VString(converted.c_str());
-  if (!PlaceConvertedData(wizard, parameters, true, working)) return false;
+  if (!PlaceConvertedData(wizard, parameters, true, working, &steps)) {
+    parameters.fStructureFile = VString(structurePath.c_str());
+    return false;
+  }
   // The conversion stands; the backup settings that could not be rewritten are said.
-  if (!ConvertBackupSettings(parameters))
+  takeBack.committed = true;
+  if (!ConvertBackupSettings(parameters, &steps))
     std::cerr << "qzdeskrun: the backup settings could not be updated: the previous format's resource files "
                  "beside the structure are not in its backups\n";
+  if (undo) *undo = std::move(steps);
   return true;
 }
 

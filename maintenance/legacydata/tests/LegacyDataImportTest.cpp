@@ -155,6 +155,30 @@ TEST_F(LegacyImport, BytesPastTheDataAreSaidInTheMainFileAsInASegment) {
   }
 }
 
+// Records the data file cannot take (no file may grow: a full volume to the engine) fail the run
+// and its log, where the batch that could not be committed went unsaid and the run ended well.
+TEST_F(LegacyImport, RecordsThatCannotBeCommittedFailTheRun) {
+  File spec;
+  Table orders;
+  for (int i = 1; i <= 300; ++i) {
+    Record order = Order(i, 1);
+    order.body.fields[4] = Text(std::string(2000, char('a' + i % 26)));
+    orders.slots.push_back(order);
+  }
+  spec.tables = {orders, Table()};
+  const fs::path main = Write(spec, fs::path(dir.Path()) / "legacy");
+  LegacyImportResult result;
+  {
+    storex_test::StFileSizeLimit limit{rlim_t(128 * 1024)};
+    ASSERT_TRUE(limit.IsApplied());
+    ImportLegacyDataFilesInto(base.Get(), PathOf(structure), {PathOf(main)}, true, PathOf(main.parent_path()), &result);
+  }
+  EXPECT_NE(result.error, VE_OK);
+  EXPECT_TRUE(result.logHasErrors);
+  EXPECT_NE(Log().find("Error"), std::string::npos) << Log();
+  EXPECT_LT(Count(1), 300);
+}
+
 TEST_F(LegacyImport, RecordsAndSubrecordsReachTheEngineInBothOrders) {
   for (bool little : {true, false}) {
     MakeBase(little ? "little" : "big");
