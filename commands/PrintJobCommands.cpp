@@ -209,15 +209,19 @@ void Command_995(CommandCall& call, sLONG) {
 
 // Close print job: the job's document is written (dropped when printing failed). A document
 // that could not be written is a print error and OK 0: the user must learn nothing was printed.
+// With no job open nothing is closed: no error, and OK 0.
 void Command_996(CommandCall& call, sLONG) {
   if (PjRefuseWhileReportPrints(call)) return;
   VQzPrintManager* manager = PjManager();
-  if (!manager->IsProcessJobOpen()) return;
+  if (!manager->IsProcessJobOpen()) {
+    SetOKVariable(call, false);
+    return;
+  }
   HideCurrentProcessDebugger();
   ClearPrintingForm(GetCallLanguageContext(call));
-  if (manager->ClosePrintJob()) return;
-  PjReportUnlessCancelled();
-  SetOKVariable(call, false);
+  const bool written = manager->ClosePrintJob();
+  if (!written) PjReportUnlessCancelled();
+  SetOKVariable(call, written);
 }
 
 // Apply form print settings: the print settings a form keeps become the current ones.

@@ -283,6 +283,19 @@ TEST_F(PrintCommands, AJobKeepsThePreviewAndRefusesSettingsAndDialogs) {
   EXPECT_EQ(db->Number("vPreview"), 1);
 }
 
+// Closing when no job is open closed nothing: no error, and OK 0 whatever it was before; a job
+// closed and written answers OK 1 whatever it was before.
+TEST_F(PrintCommands, ClosingAJobAnswersWhetherOneWasClosed) {
+  const std::string path = Destination("closed.pdf");
+  ASSERT_EQ(db->Run("OK:=1\rClose print job\rvNone:=OK\rOpen print job\rvRow:=Print form([Person];\"Areas\";200)\r"
+                    "OK:=0\rClose print job\rvClosed:=OK\rClose print job\rvAgain:=OK"),
+            0);
+  EXPECT_EQ(db->Number("vNone"), 0);
+  EXPECT_EQ(db->Number("vClosed"), 1);
+  EXPECT_EQ(db->Number("vAgain"), 0);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
 // A job asked for in preview shows its pages in the preview and writes no document.
 TEST_F(PrintCommands, APreviewedJobShowsItsPagesAndWritesNoDocument) {
   const std::string path = Destination("previewed.pdf");
