@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,8 +135,16 @@ bool PmIsAborted(sLONG process) {
 
 void PmProcessEnded() {
   if (!gPmManager) return;
-  // A process that ends of itself prints what it left open; an aborted one drops it.
-  if (!PmIsAborted(PmAskingProcess())) gPmManager->EndProcessJob();
+  // A process that ends of itself prints what it left open; one stopped drops it, which is said:
+  // nobody else learns that its pages went nowhere.
+  if (!IsProcessStopped()) {
+    gPmManager->EndProcessJob();
+  } else if (gPmManager->HasProcessDocumentOpen()) {
+    const sLONG pages = gPmManager->GetPageCount();
+    std::fprintf(stderr, "qzdeskrun: the %s of the process \"%s\" was not printed: the process was stopped before it %s (%ld %s dropped)\n",
+                 gPmManager->IsJobOpen() ? "print job" : "document", PmProcessName(CurrentProcessNumber()).ToUTF8().c_str(),
+                 gPmManager->IsJobOpen() ? "closed the job" : "ended the page", long(pages), pages == 1 ? "page" : "pages");
+  }
   gPmManager->AbortIfOwnedByCurrentProcess();
 }
 

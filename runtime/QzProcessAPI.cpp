@@ -223,6 +223,15 @@ void AddProcessEndHook(QzProcessEndHook hook) {
   if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
 
+void NoteProcessStopped() {
+  if (processinfo* record = Record(CurrentProcessNumber())) record->stopped = true;
+}
+
+bool IsProcessStopped() {
+  const processinfo* record = Record(CurrentProcessNumber());
+  return record && record->stopped;
+}
+
 void RunProcessEndHooks() {
   for (QzProcessEndHook hook : std::vector<QzProcessEndHook>(ProcessEndHooks())) hook();
 }

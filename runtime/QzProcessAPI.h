@@ -89,6 +89,10 @@ void DisposeProcess(nexa::sLONG n);
 using QzProcessEndHook = void (*)();
 void AddProcessEndHook(QzProcessEndHook hook);
 void RunProcessEndHooks();
+// The current process ends because it was asked to stop (what it left unfinished is dropped, not
+// completed): noted while its language record still says so, for the end hooks that run after.
+void NoteProcessStopped();
+bool IsProcessStopped();
 
 taskuser* GetProcessTaskUser(nexa::sLONG n);
 taskuser* GetTaskTaskUser(nexa::VTask* task);

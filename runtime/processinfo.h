@@ -29,6 +29,7 @@ class processinfo : public nexa::VObject {
   bool pauseRequested = false;
   bool pausedItself = false;     // the pause was its own, not another process's
   bool delaying = false;         // waiting out its own delay in its event wait
+  bool stopped = false;          // it ends because it was asked to stop
   // Lines its language runs may still run before they look at the clock, and at a pause asked
   // (which sets it to 0): the one count a line takes.
   nexa::sLONG linesBeforeCheck = 0;

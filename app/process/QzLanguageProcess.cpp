@@ -50,6 +50,7 @@ sLONG CreateLanguageProcess(LanguageProcessEntry entry, const nexa::VString& nam
 
 void EndLanguageProcess(taskuser* record) {
   if (!record) return;
+  if (record->IsAbortRequested()) NoteProcessStopped();
   if (gEndHook) gEndHook(record);
   record->SetEnded(true);
   if (GetCurrentTaskUser() == record) SetCurrentTaskUser(nullptr);

@@ -136,6 +136,33 @@ TEST_F(PrintSession, AProcessThatEndsHoldingTheSessionGivesItBack) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+// A job its process left open is printed as the process ends of itself; a process stopped (at the
+// quit, by the user) drops it and says so on standard error, naming the process.
+TEST_F(PrintSession, AJobLeftOpenIsPrintedAsItsProcessEndsOrDroppedSayingSoWhenItIsStopped) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "ended");
+    const std::string path = (folder / (stopped ? "stopped.pdf" : "ended.pdf")).string();
+    manager->SetDestinationPath(path);
+    ::testing::internal::CaptureStderr();
+    SpawnNamed("Ledger", [&] {
+      ASSERT_TRUE(manager->OpenPrintJob());
+      ASSERT_TRUE(manager->BeginPage());
+      manager->EndPage();
+      ASSERT_TRUE(manager->BeginPage());
+      if (stopped) NoteProcessStopped();
+    });
+    for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::filesystem::exists(path), !stopped);
+    EXPECT_EQ(said.find("qzdeskrun: the print job of the process \"Ledger\" was not printed: the process was stopped "
+                        "before it closed the job (2 pages dropped)") != std::string::npos,
+              stopped)
+        << said;
+    EXPECT_FALSE(manager->IsJobOpen());
+    EXPECT_EQ(manager->GetOwner(), 0);
+  }
+}
+
 // A form's step ends the print job its methods opened (one page written), but leaves a job that
 // was open when the step began.
 TEST_F(PrintSession, AFormStepEndsTheJobItsMethodsOpenedAndKeepsOneOpenBefore) {

@@ -2,7 +2,9 @@
 # Two processes print at once, each to the file its own print options name: the main process its
 # 240 sales with subtotals (7 pages, the grand total on the last), the other two pages of lines;
 # once with the other process's options set first, once with this one's.
-# Both documents must be whole, and both processes must say so.
+# Both documents must be whole, and both processes must say so. Then a process that ends with its
+# print job open has the job printed, and one stopped at the quit with its job open drops it and the
+# program says so.
 #   printprocesses_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -12,7 +14,7 @@ trap "[ -n \"${QZ_KEEP:-}\" ] || rm -rf \"$work\"" EXIT
 sample_build "$work/PrintProcesses.QZB"
 docs="$work/documents"
 use_documents_folder "$work/config" "$docs"
-said=$("$qzdeskrun" --display=headless "$work/PrintProcesses.QZB" --data "$work/PrintProcesses.QZD" 2>"$work/err") ||
+said=$(QZ_QUIT_WAIT_TICKS=30 "$qzdeskrun" --display=headless "$work/PrintProcesses.QZB" --data "$work/PrintProcesses.QZD" 2>"$work/err") ||
   { echo "the run failed:"; cat "$work/err"; exit 1; }
 echo "$said"
 [ "$said" = "main OK=1 pages=7; child OK=1
@@ -32,4 +34,9 @@ for n in "" 2; do
   [ "$(grep -c 'Region line' <<<"$child")" = 30 ] && ! grep -q 'Item ' <<<"$child" ||
     { echo "child$n.pdf is not the other process's 30 lines:"; head <<<"$child"; exit 1; }
 done
+[ "$(pages "$docs/jobleft.pdf")" = 1 ] && [ "$(pdftotext "$docs/jobleft.pdf" - | grep -c 'Left line')" = 3 ] ||
+  { echo "the job left open at the process's end was not printed whole"; exit 1; }
+[ ! -e "$docs/jobstopped.pdf" ] || { echo "the job of the process stopped at the quit was written"; exit 1; }
+grep -q 'the print job of the process "Job stopped" was not printed' "$work/err" ||
+  { echo "nothing said of the job the quit dropped:"; cat "$work/err"; exit 1; }
 echo "print processes sample done"
