@@ -1,7 +1,6 @@
 #include "reports/VQzPrintManager.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <vector>
 #include <utility>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "app/base/QzApplicationFlags.h"
@@ -68,32 +66,6 @@ std::string SafeFileName(const VString& name) {
   for (const char c : name.ToUTF8()) out += (c == '/' || c == '\\' || c == '\0' || c == ':') ? '_' : c;
   while (!out.empty() && (out.front() == '.' || out.front() == ' ')) out.erase(out.begin());
   return out.empty() ? std::string("Document") : out;
-}
-
-// A document named after what printed it (its form, its table) never replaces an earlier one:
-// "List.pdf", then "List 2.pdf", "List 3.pdf"... The name is taken by creating the file
-// exclusively, so that two programs printing at once never get the same one. claimed: whether
-// the empty file is there now.
-std::string UnusedDocumentPath(const std::string& folder, const std::string& file, bool& claimed) {
-  const std::string stem = file.substr(0, file.size() - 4);
-  std::error_code ignored;  // a folder that cannot be made fails the write, which says so
-  std::filesystem::create_directories(folder, ignored);
-  std::string path = folder + "/" + file;
-  for (int n = 2;; ++n) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    claimed = fd >= 0;
-    if (claimed) ::close(fd);
-    if (claimed || errno != EEXIST) return path;
-    path = folder + "/" + stem + " " + std::to_string(n) + ".pdf";
-  }
-}
-
-// A claimed name whose document was never written is given back: the empty file goes.
-void ReleaseUnwrittenDocument(std::string& claimed) {
-  std::error_code ec;
-  if (!claimed.empty() && std::filesystem::is_regular_file(claimed, ec) && std::filesystem::file_size(claimed, ec) == 0 && !ec)
-    std::filesystem::remove(claimed, ec);
-  claimed.clear();
 }
 
 VString PmProcessName(sLONG n) {
@@ -501,19 +473,18 @@ std::string VQzPrintManager::ChooseDocumentPath() {
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
   // The name the print options ask for is taken as asked.
   if (!fDocumentNameOption.IsEmpty()) return GetUserDocumentsFolder() + "/" + file;
+  // "List.pdf", then "List 2.pdf"...: never an earlier document, nor one printing meanwhile.
   bool claimed = false;
-  std::string path = UnusedDocumentPath(GetUserDocumentsFolder(), file, claimed);
+  std::string path = win32::UnusedDocumentPath(GetUserDocumentsFolder(), file, claimed);
   if (claimed) fClaimedDocumentPath = path;
   return path;
 }
 
 std::string VQzPrintManager::ChooseToolboxDocumentPath(const std::string& name) {
-  const std::string folder = GetUserDocumentsFolder();
-  std::error_code ignored;  // a folder that cannot be made fails the write, which says so
-  std::filesystem::create_directories(folder, ignored);
   std::string file = win32::SafeDocumentFileName(name);
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".pdf") != 0) file += ".pdf";
-  return win32::UnusedDocumentPath(folder, file);
+  bool claimed = false;
+  return win32::UnusedDocumentPath(GetUserDocumentsFolder(), file, claimed);
 }
 
 bool VQzPrintManager::OpenPrintDocument() {
@@ -560,7 +531,7 @@ bool VQzPrintManager::OpenPrintDocument() {
   VQzLegacyGlobals::SetMemError(vuzorere::PrError());
   if (vuzorere::PrError() != 0 || !fDocumentPort) {
     if (vuzorere::PrError() == 0) vuzorere::PrSetError(kPrintWriteError);
-    ReleaseUnwrittenDocument(fClaimedDocumentPath);
+    win32::ReleaseUnwrittenDocument(std::exchange(fClaimedDocumentPath, std::string()));
     PdfDocumentFailed();
     vuzorere::PrDisposePort(fDocumentPort);
     fDocumentPort = nullptr;
@@ -649,7 +620,7 @@ void VQzPrintManager::CloseDocumentPort(vuzorere::PrPort*& port) {
   const sLONG pages = port->pages;
   vuzorere::PrCloseDoc(port);
   port = nullptr;
-  ReleaseUnwrittenDocument(fClaimedDocumentPath);
+  win32::ReleaseUnwrittenDocument(std::exchange(fClaimedDocumentPath, std::string()));
   YieldToSchedulerIfDue();
   if (!fPreviewFolder.empty()) {
     ShowPreviewPages(pages);

@@ -1,9 +1,11 @@
 #include "platform/win32/Winspool.h"
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -118,6 +120,7 @@ struct Job {
   vuzorere::PrPort* document = nullptr;
   cairo_t* page = nullptr;
   std::string path;
+  std::string claimed;  // the name the document took in the documents folder, until it is written
 };
 
 void DropDocument(HDC dc, Job& job) {
@@ -128,6 +131,7 @@ void DropDocument(HDC dc, Job& job) {
   }
   vuzorere::PrDisposePort(job.document);
   job.document = nullptr;
+  ReleaseUnwrittenDocument(std::exchange(job.claimed, std::string()));
 }
 
 std::mutex gJobsLock;
@@ -184,10 +188,9 @@ HDC CreatePrinterContext(const char* driver, const char* device, const DEVMODEA*
 std::string DefaultDocumentPath(const std::string& name) {
   std::string folder = GetXdgUserDir("DOCUMENTS", "Documents");
   if (folder.empty()) folder = ".";
-  // A new account may have no documents folder yet: made here, as the program's own printing does.
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
-  return UnusedDocumentPath(folder, SafeDocumentFileName(name) + ".pdf");
+  // A new account may have no documents folder yet: made there, as the program's own printing does.
+  bool claimed = false;
+  return UnusedDocumentPath(folder, SafeDocumentFileName(name) + ".pdf", claimed);
 }
 
 }  // namespace
@@ -340,13 +343,25 @@ std::string SafeDocumentFileName(const std::string& name) {
   return out.empty() ? std::string("Document") : out;
 }
 
-std::string UnusedDocumentPath(const std::string& folder, const std::string& file) {
+std::string UnusedDocumentPath(const std::string& folder, const std::string& file, bool& claimed) {
   const bool pdf = file.size() > 4 && file.compare(file.size() - 4, 4, ".pdf") == 0;
   const std::string stem = pdf ? file.substr(0, file.size() - 4) : file, extension = pdf ? ".pdf" : "";
-  std::error_code error;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
   std::string path = folder + "/" + file;
-  for (int n = 2; std::filesystem::exists(path, error); ++n) path = folder + "/" + stem + " " + std::to_string(n) + extension;
-  return path;
+  for (int n = 2;; ++n) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    claimed = fd >= 0;
+    if (claimed) ::close(fd);
+    if (claimed || errno != EEXIST) return path;
+    path = folder + "/" + stem + " " + std::to_string(n) + extension;
+  }
+}
+
+void ReleaseUnwrittenDocument(const std::string& claimed) {
+  std::error_code ec;
+  if (!claimed.empty() && std::filesystem::is_regular_file(claimed, ec) && std::filesystem::file_size(claimed, ec) == 0 && !ec)
+    std::filesystem::remove(claimed, ec);
 }
 
 int StartDocA(HDC dc, const DOCINFOA* info) {
@@ -357,9 +372,11 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     return SP_ERROR;
   }
   const std::string name = info->lpszDocName ? info->lpszDocName : "";
-  std::string path = info->lpszOutput && *info->lpszOutput ? info->lpszOutput
-                     : gDocumentPath                       ? gDocumentPath(name)
-                                                           : DefaultDocumentPath(name);
+  const bool given = info->lpszOutput && *info->lpszOutput;
+  std::string path = given ? info->lpszOutput : gDocumentPath ? gDocumentPath(name) : DefaultDocumentPath(name);
+  // A name chosen here was claimed as an empty file: given back when the document writes nothing.
+  std::error_code sized;
+  const std::string claimed = !given && std::filesystem::file_size(path, sized) == 0 && !sized ? path : std::string();
   // The folder is checked now, so that a document that could never be written is refused before
   // anything is drawn for it.
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -370,6 +387,7 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     return SP_ERROR;
   }
   if (::access(folder.c_str(), W_OK) != 0) {
+    ReleaseUnwrittenDocument(claimed);
     SetLastError(ERROR_ACCESS_DENIED);
     return SP_ERROR;
   }
@@ -382,10 +400,12 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
   nexa::sWORD failed = 0;
   job->document = vuzorere::PrOpenOwnDocument(request, failed);
   if (!job->document) {
+    ReleaseUnwrittenDocument(claimed);
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
   job->path = path;
+  job->claimed = claimed;
   return ++gJobNumber;
 }
 
@@ -429,6 +449,7 @@ int EndDoc(HDC dc) {
   const bool anyPage = job->document->pages > 0;
   nexa::sWORD error = 0;
   const bool written = vuzorere::PrCloseOwnDocument(std::exchange(job->document, nullptr), error) && paged;
+  ReleaseUnwrittenDocument(std::exchange(job->claimed, std::string()));
   if (!written) {
     SetLastError(ERROR_ACCESS_DENIED);
     return SP_ERROR;

@@ -166,8 +166,13 @@ void SetPrintDocumentPathProc(PrintDocumentPathProc proc);
 // parts between "/", "\\" and ":" are joined by "_" without "." and "..", NUL becomes "_",
 // leading dots and spaces go, and nothing left is "Document".
 std::string SafeDocumentFileName(const std::string& name);
-// "folder/file", or the first of "folder/<stem> 2.pdf", "<stem> 3.pdf"... not taken yet.
-std::string UnusedDocumentPath(const std::string& folder, const std::string& file);
+// "folder/file", or the first of "folder/<stem> 2.pdf", "<stem> 3.pdf"... not taken yet. The name
+// is taken by creating the file empty and exclusively, so that two programs (or two documents of
+// one) printing at once never get the same one; claimed: whether the empty file is there now. The
+// folder is made when missing (one that cannot be made fails the write, which says so).
+std::string UnusedDocumentPath(const std::string& folder, const std::string& file, bool& claimed);
+// A claimed name whose document was never written is given back: the empty file goes.
+void ReleaseUnwrittenDocument(const std::string& claimed);
 // The file the printer wrote last (empty when none).
 std::string GetLastPrintedDocument();
 

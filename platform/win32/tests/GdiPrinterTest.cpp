@@ -375,6 +375,35 @@ TEST(WinspoolTest, ADocumentWithoutAnOutputStaysInTheDocumentsFolder) {
   EXPECT_EQ(printed[1], (docs / "escaped 2.pdf").string());
   for (const std::string& path : printed) EXPECT_TRUE(std::filesystem::exists(path)) << path;
   EXPECT_FALSE(std::filesystem::exists(folder / "escaped.pdf"));
+  // Two documents of one name printing at once take two names, each claimed as it starts; the
+  // name of one that writes nothing (aborted, or of no page) is given back.
+  HDC first = CreateDCA("winspool", "PDF", nullptr, nullptr), second = CreateDCA("winspool", "PDF", nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  DOCINFOA doc;
+  doc.lpszDocName = "Race";
+  ASSERT_GT(StartDocA(first, &doc), 0);
+  ASSERT_GT(StartDocA(second, &doc), 0);
+  for (HDC dc : {second, first}) {
+    ASSERT_GT(StartPage(dc), 0);
+    TextOutW(dc, 600, 600, dc == first ? u"First" : u"Secnd", 5);
+    ASSERT_GT(EndDoc(dc), 0);
+    printed.push_back(GetLastPrintedDocument());
+  }
+  EXPECT_EQ(printed[2], (docs / "Race 2.pdf").string());
+  EXPECT_EQ(printed[3], (docs / "Race.pdf").string());
+  for (const std::string& path : {printed[2], printed[3]}) EXPECT_GT(std::filesystem::file_size(path), 100u) << path;
+  doc.lpszDocName = "Dropped";
+  ASSERT_GT(StartDocA(first, &doc), 0);
+  ASSERT_GT(StartDocA(second, &doc), 0);
+  EXPECT_TRUE(std::filesystem::exists(docs / "Dropped 2.pdf"));
+  ASSERT_GT(StartPage(first), 0);
+  EXPECT_GT(AbortDoc(first), 0);
+  EXPECT_GT(EndDoc(second), 0);
+  DeleteDC(first);
+  DeleteDC(second);
+  EXPECT_FALSE(std::filesystem::exists(docs / "Dropped.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(docs / "Dropped 2.pdf"));
   const struct {
     const char* name;
     const char* file;
