@@ -433,3 +433,33 @@ TEST_F(ImportExportODBCTest, AnExportPastTheTargetsLastColumnNamesTheMissingColu
 }
 
 }  // namespace
+namespace {
+
+// The empty date is no date: it goes out as NULL, the column's NULL comes back as the empty date,
+// and the dates around it keep their days.
+TEST_F(ImportExportODBCTest, TheEmptyDateGoesAsNullAndNullComesBackEmpty) {
+  SQLiteRows(source.Database(), "CREATE TABLE EV (title TEXT, count INTEGER, day DATE)");
+  ASSERT_EQ(db.Run("Create record([Event])\r[Event]title:=\"a\"\r[Event]day:=!2024-05-06!\rSave record([Event])\r"
+                   "Create record([Event])\r[Event]title:=\"b\"\rSave record([Event])\r"
+                   "Create record([Event])\r[Event]title:=\"c\"\r[Event]day:=!1999-12-31!\rSave record([Event])"),
+            0)
+      << db.ParseErrors();
+  const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"ODBC\" "
+                               "table_no=\"2\" table_name=\"EV\"";
+  db.SetText("vOut", settings + "/>");
+  ASSERT_EQ(Run("All records([Event])\rExport ODBC(\"\";vOut)\rvOK:=OK\rSQL logout"), 0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT title, typeof(day), day FROM EV ORDER BY title"),
+            "a|text|2024-05-06;b|null|NULL;c|text|1999-12-31");
+  db.SetText("vIn", settings + " import_mode=\"replace\"/>");
+  ASSERT_EQ(Run("All records([Event])\rImport ODBC(\"\";vIn)\rvOK:=OK\rSQL logout\rAll records([Event])\r"
+                "Order by([Event];[Event]title;>)\rvDump:=\"\"\rFor ($i;1;Records in selection([Event]))\r"
+                "vDump:=vDump+[Event]title+\"=\"+String(Year of([Event]day))+\"-\"+String(Month of([Event]day))+\"-\"+"
+                "String(Day of([Event]day))+\";\"\rNext record([Event])\rEnd for"),
+            0)
+      << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Text("vDump"), "a=2024-5-6;b=0-0-0;c=1999-12-31;");
+}
+
+}  // namespace

@@ -81,10 +81,6 @@ bool SentAtExecution(uint8_t type) {
   }
 }
 
-bool IsEmptyDateCell(const ValueCell& cell) {
-  return cell.type == VT_DATE && cell.u.date.day == 0 && cell.u.date.month == 0 && cell.u.date.year == 0;
-}
-
 }  // namespace
 
 ODBCCommands* ODBCCommands::Get(VDBLanguageContext* context, bool create) {

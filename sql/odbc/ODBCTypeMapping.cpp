@@ -108,6 +108,10 @@ nexa::VString CellText(const ValueCell* cell) {
 
 }  // namespace
 
+bool IsEmptyDateCell(const ValueCell& cell) {
+  return cell.type == VT_DATE && cell.u.date.day == 0 && cell.u.date.month == 0 && cell.u.date.year == 0;
+}
+
 sLONG SetBlockFromValueCell(VODBCDatablock* block, const ValueCell* cell, sWORD row) {
   VODBCVariant* buffer = block ? block->GetBuffer() : nullptr;
   if (!buffer || !cell) return 1;

@@ -14,6 +14,8 @@ nexa::sLONG ColumnSizeFor(nexa::sWORD sqlType, uint8_t languageType);
 
 // 0; 1 when the block refuses the value; 9915 for a picture cell without picture.
 nexa::sLONG SetBlockFromValueCell(VODBCDatablock* block, const ValueCell* cell, nexa::sWORD row);
+// The empty date is no date: a data source is given NULL for it.
+bool IsEmptyDateCell(const ValueCell& cell);
 // Row 1 of the block into the cell, by the cell's type; true only when memory ran out.
 bool ReadBlockIntoValueCell(VODBCDatablock* block, ValueCell* cell);
 // The zero-terminated text and the length-prefixed string hold the same bytes.

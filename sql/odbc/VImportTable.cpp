@@ -191,7 +191,13 @@ sWORD VExportTable::SetValue(sWORD parameter, const ValueCell* cell) {
     block->GetBuffer()->SetIndicator(1, SQL_NULL_DATA);
     return 0;
   }
-  return sWORD(SetBlockFromValueCell(block, cell, 1));
+  const sWORD set = sWORD(SetBlockFromValueCell(block, cell, 1));
+  // Sent as a date, it would be the text "0000-00-00", which reads back as no date or as a wrong
+  // one: it goes as NULL, and the next row's date as its date again.
+  VODBCVariant* buffer = block->GetBuffer();
+  if (set == 0 && buffer && (buffer->GetCType() == SQL_C_DATE || buffer->GetCType() == SQL_C_TYPE_DATE))
+    buffer->SetIndicator(1, cell && IsEmptyDateCell(*cell) ? nexa::sLONG8(SQL_NULL_DATA) : nexa::sLONG8(buffer->GetElementSize()));
+  return set;
 }
 
 sWORD VExportTable::Execute() {
