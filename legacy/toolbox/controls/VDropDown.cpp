@@ -18,6 +18,7 @@
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "legacy/toolbox/views/VMouseTracker.h"
 #include "legacy/toolbox/views/VViewScroller.h"
+#include "legacy/toolbox/views/VWindow.h"
 
 namespace oldbox {
 
@@ -187,6 +188,12 @@ bool VDropDown::OpenList(VClic&) {
       fClosedByOutside = true;
       break;
     }
+    if (!fListOpen) break;
+    // Keys typed meanwhile wait in the queue of the toolbox's windows, which nothing else reads
+    // while this loop runs: one at a time, as a key that ends the list leaves the rest to the
+    // window.
+    while (fListOpen && VWindow::ProcessPendingKey())
+      if (!*alive) return false;
     if (!fListOpen) break;
     const bool down = held();
     if (down != buttonDown) {

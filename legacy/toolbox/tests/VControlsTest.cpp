@@ -37,6 +37,7 @@
 #include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/vuzorere/Events.h"
 #include "platform/win32/Menus.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
@@ -697,6 +698,36 @@ TEST_F(ControlsTest, TheOpenListsWindowTakesTheKeysAndTheQuitClosesIt) {
   city->GetValueText(value);
   EXPECT_EQ(Ansi(value), "Quito");
   EXPECT_TRUE(fHandler().fReports.empty());
+}
+
+// Keys typed while the list is open wait in the queue of the toolbox's windows, where the list's
+// loop takes them: Down and Return choose the next entry. Without, the list stays open until
+// the quit closes it with the value as it was.
+TEST_F(ControlsTest, KeysQueuedForTheWindowWhileTheListIsOpenChoose) {
+  VCommand* city = nullptr;
+  VTextDropDown* drop = CityDropDown(42, city);
+  const auto post = [&](sWORD code, UniChar character) {
+    vuzorere::EventRecord e;
+    e.what = vuzorere::keyDown;
+    e.message = uintptr_t(character) << 16 | uintptr_t(uBYTE(code)) << 8 | (character & 0xFF);
+    e.window = fWindow->GetToolboxWindow();
+    vuzorere::PostEvent(e);
+  };
+  {
+    ControlTracker tracker({{false, 0, 0, 0},
+                            {false, 0, 0, 1, [&] { post(kKeyDown, 0); }},
+                            {false, 0, 0, 2, [&] { post(kKeyReturn, 13); }},
+                            {false, 0, 0, 3, nullptr, true}});
+    Press(*drop);
+  }
+  EXPECT_FALSE(drop->IsListOpen());
+  EXPECT_FALSE(drop->WasClosedByOutside());
+  VStr<255> value;
+  city->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "Quito");
+  ASSERT_FALSE(fHandler().fReports.empty());
+  EXPECT_EQ(fHandler().fReports.back().first, 42) << "the choice is reported";
+  EXPECT_EQ(vuzorere::CountEvents(), 0);
 }
 
 // ---- Static controls and choosers

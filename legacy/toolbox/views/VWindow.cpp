@@ -609,6 +609,13 @@ sLONG VWindow::ProcessPendingEvents(sLONG timeoutMs) {
   return handled;
 }
 
+bool VWindow::ProcessPendingKey() {
+  vuzorere::EventRecord e;
+  if (!vuzorere::GetNextEvent(uint16_t(1u << vuzorere::keyDown | 1u << vuzorere::autoKey), &e)) return false;
+  ProcessEvent(e);
+  return true;
+}
+
 void* VWindow::GetPort() { return fWindowRecord ? &fWindowRecord->port : nullptr; }
 
 void* VWindow::GetNativeWindow() { return fNativeWindow; }

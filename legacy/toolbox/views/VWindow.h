@@ -112,6 +112,9 @@ class VWindow : public VView {
   // Lets the window server's events in (waiting at most the time given), then handles every
   // event queued; how many were.
   static sLONG ProcessPendingEvents(sLONG timeoutMs);
+  // Handles the oldest key queued, leaving the other events queued; false when no key waits.
+  // For the modal loops that poll the mouse themselves.
+  static bool ProcessPendingKey();
   // Draws the window's tree off screen on the device context of its pixels.
   static void PaintToolboxWindow(vuzorere::WindowRecord* record, win32::HDC dc, const void* area);
 
