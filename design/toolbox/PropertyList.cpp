@@ -343,6 +343,7 @@ PropertyDisplayer* PropertyList::SelectRow(sLONG n, bool scroll, sLONG step) {
     explicit Guard(sWORD& v) : value(v) { ++value; }
     ~Guard() { --value; }
   } guard(fSelectGuard);
+  fLeftForScroll = false;
   if (step == 0) step = 1;
   const sLONG last = GetCellRowCount();
   PropertyDisplayer* target = nullptr;
@@ -416,7 +417,9 @@ void PropertyList::ReleasePropertyTables() {
 sLONG PropertyList::KeyDown(VKeySwitch& key) {
   const sWORD code = key.GetKeyCode();
   const sLONG last = GetCellRowCount();
-  const sLONG current = CurrentRowNumber();
+  // A row left for a scroll is still the one the keys move from, as a list's selection is.
+  const sLONG current = CurrentRowNumber() == 0 && fLeftForScroll && fPrevious ? fPrevious->GetRow()
+                                                                              : CurrentRowNumber();
   auto move = [&](sLONG row, sLONG step) {
     fTypeAhead.Clear();
     SelectRow(row, true, step);
@@ -543,7 +546,7 @@ void PropertyList::FocusChanged(VFrame*, VFrame* newFocus) {
 
 intptr_t PropertyList::Notify(VFrame* sender, sLONG message, void* data) {
   if (message == -972) {
-    if (fCurrent && fCurrent->GetRow() != 0) SelectRow(0, false, 1);
+    if (fCurrent && fCurrent->GetRow() != 0 && SelectRow(0, false, 1) == nullptr) fLeftForScroll = true;
   } else if (message >= 60 && message <= 596) {
     SelectPropertyRow(message);
   }

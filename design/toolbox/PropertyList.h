@@ -142,6 +142,9 @@ class PropertyList : public oldbox::VCellView {
   nexa::sLONG fLargestId = 0;
   PropertyDisplayer* fCurrent = nullptr;
   PropertyDisplayer* fPrevious = nullptr;
+  // The current row was left because the cells scrolled (its editor does not scroll with them):
+  // the arrows and Tab go on from it.
+  bool fLeftForScroll = false;
   VLayoutDocument* fDocument = nullptr;
   oldbox::VStr<255> fTypeAhead;
   nexa::uLONG fLastKeyTicks = 0;

@@ -1215,6 +1215,52 @@ TEST_F(HostedPropertyListTest, ClicksInTheWindowFoldAThemeAndAControlClickSetsEv
                      << nexa::PixelText(*shown, wx + 150, wy + 8) << " at " << wx << "," << wy;
 }
 
+// The wheel leaves the row it scrolled away from (its editor is not shown while the cells
+// scroll); Down then moves on from that row, as in a list, and scrolls only as far as shows it.
+TEST_F(HostedPropertyListTest, DownAfterTheWheelMovesOnFromTheRowTheWheelLeft) {
+  PropertyList& list = MakeList(GetPropertyThemeSet(1).themeIds);
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  Show(list);
+  ASSERT_FALSE(Host().IsNull());
+  fWindow->SetSize(300, 150, 0);
+  list.SetSize(300, 150, 0);
+  Pump();
+  VCellScrolledView* area = list.GetEditorArea();
+  ASSERT_GT(list.GetRowTop(list.GetRowCount(), true), 250 + area->GetHeight()) << "rows enough to scroll";
+  list.SelectRow(3, false, 1);
+  const sLONG left = list.GetCurrentRow()->GetRow();
+  sLONG wx = 0, wy = 0, ox = 0, oy = 0;
+  list.GetEditorArea()->GetWindowPosition(wx, wy);
+  fServer.InjectWheel(Host().GetNativeWindow(), wx + 100, wy + 100, 4);
+  Pump();
+  list.GetEditorArea()->GetScrollPosition(ox, oy);
+  ASSERT_GT(oy, list.GetRowTop(left + 1, true)) << "the wheel scrolled the row and the next out of sight";
+  EXPECT_EQ(list.GetCurrentRow(), nullptr);
+  VKeySwitch down(0, 145, false, false, false), up(0, 144, false, false, false);
+  EXPECT_EQ(list.KeyDown(down), 0);
+  ASSERT_NE(list.GetCurrentRow(), nullptr);
+  EXPECT_EQ(list.GetCurrentRow()->GetRow(), left + 1);
+  list.GetEditorArea()->GetScrollPosition(ox, oy);
+  EXPECT_EQ(oy, list.GetRowTop(left + 1, true)) << "the row comes in sight at the top";
+  // The wheel the other way, leaving a row below the cells in sight: Up shows the row before it
+  // at the bottom.
+  area->ScrollToY(250, true, 0);
+  const sLONG lower = list.FindRow(250 + area->GetHeight() - 20, true);
+  list.SelectRow(lower, false, 1);
+  ASSERT_EQ(list.GetCurrentRow()->GetRow(), lower);
+  fServer.InjectWheel(Host().GetNativeWindow(), wx + 100, wy + 100, -4);
+  Pump();
+  area->GetScrollPosition(ox, oy);
+  ASSERT_LT(oy + area->GetHeight(), list.GetRowTop(lower - 1, true));
+  EXPECT_EQ(list.GetCurrentRow(), nullptr);
+  EXPECT_EQ(list.KeyDown(up), 0);
+  ASSERT_NE(list.GetCurrentRow(), nullptr);
+  EXPECT_EQ(list.GetCurrentRow()->GetRow(), lower - 1);
+  area->GetScrollPosition(ox, oy);
+  EXPECT_EQ(oy + area->GetHeight(), list.GetRowTop(lower, true)) << "the row comes in sight at the bottom";
+}
+
 TEST_F(HostedPropertyListTest, TheFirstClickOnACheckBoxRowTogglesItsBox) {
   PropertyList& list = MakeList({2009});
   AddRect(true);

@@ -2,8 +2,8 @@
 # The property list's drop-downs in the form editor (qzdeskrun --design --form-editor), headless and
 # under X11: the form's Size Based On takes the entry chosen by two clicks, by a press dragged to
 # the entry and by the open list's arrows and Return (the cell shows it), Access Group the group
-# chosen by two clicks, and the run, stopped by SIGTERM while the list is dropped down, quits at
-# once.
+# chosen by two clicks, Down after the wheel the row after the one scrolled away from, and the
+# run, stopped by SIGTERM while the list is dropped down, quits at once.
 #   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -22,7 +22,7 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" dropdown.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" --design --form-editor "[Customers]Input"
   # The list form the run starts on differs between the displays (as in formeditor_run.sh).
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" fixed clicked refixed dragged group keyed rekeyed
+  expect_snapshots "$2" fixed clicked refixed dragged group keyed rekeyed wheeled
   # The value cell of Size Based On: another text once chosen, another again when chosen back
   # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
   # drag as by clicks.
@@ -33,6 +33,9 @@ run() {  # MODE FOLDER
   # The keys choose as the clicks did.
   same_box "$2" refixed keyed "${cell[@]}" || { echo "the $1 run's Down and Return did not choose Fixed Size"; exit 1; }
   same_box "$2" clicked rekeyed "${cell[@]}" || { echo "the $1 run's Up and Return did not choose Automatic Size"; exit 1; }
+  # Down after the wheel: the row after Size Based On selected (its name on the selection's blue)
+  # at the top, where the header of the form's properties was.
+  has_pixel "$2" wheeled 2 2 130 15 "b > 150 and r < 100" || { echo "the $1 run's Down after the wheel selected no row at the top"; exit 1; }
   # Access Group, two rows up: Everybody no more.
   same_box "$2" fixed group 140 72 260 89 && { echo "the $1 run's clicks chose no access group"; exit 1; }
   # Stopped while the list is dropped down: it quits, saying so, within the stop's own time.
