@@ -68,13 +68,18 @@ bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, sLONG code) {
   return true;
 }
 
-void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code, const std::vector<nexa::uBYTE>* expectedKinds) {
+namespace {
+
+void RaiseOnLine(CompiledProcessFrame* frame, sWORD code, const std::vector<nexa::uBYTE>* expectedKinds,
+                 const VString* local) {
   VDBLanguageContext* context = ContextOf(frame);
   calcblock* block = context ? context->GetCurrentCalcblock() : nullptr;
   VString lineText;
   if (context) context->GetCurrentCodeText(lineText);
-  Report(context, expectedKinds ? new VSyntaxErrorQz(code, lineText, -1, *expectedKinds)
-                                : new VSyntaxErrorQz(code, block ? block->GetTableNumber() : 0, lineText, -1));
+  auto* error = expectedKinds ? new VSyntaxErrorQz(code, lineText, -1, *expectedKinds)
+                              : new VSyntaxErrorQz(code, block ? block->GetTableNumber() : 0, lineText, -1);
+  if (local && !local->IsEmpty() && IsWrongKindError(code)) error->SetUndefinedVariable(*local);
+  Report(context, error);
   if (context && context->GetErrorHandlerFlag()) {
     // The error method sees the error, then the code goes on as after an interpreted line whose
     // error was handled.
@@ -87,6 +92,16 @@ void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code, const s
   Show(context);
   // As the interpreter's error check leaves it: the process aborts, or the line was let go.
   SetPendingLanguageErrorCode(context && context->IsAborting() ? kProcessAborted : sWORD(0));
+}
+
+}  // namespace
+
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code, const std::vector<nexa::uBYTE>* expectedKinds) {
+  RaiseOnLine(frame, code, expectedKinds, nullptr);
+}
+
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code, const VString& local) {
+  RaiseOnLine(frame, code, nullptr, &local);
 }
 
 bool CompiledErrorMethodInstalled(CompiledProcessFrame* frame) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VString.h"
 
 struct CompiledProcessFrame;
 
@@ -21,6 +22,9 @@ void ReportCompiledLanguageError(CompiledProcessFrame* frame, nexa::sLONG code);
 // With the kinds a command's syntax expected, the error names them as the parse's error does.
 void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code,
                                 const std::vector<nexa::uBYTE>* expectedKinds = nullptr);
+// The same for an error of a value of the wrong kind that a local never given a value caused
+// (`local` its name as shown): the text names it, as the interpreter's does.
+void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code, const nexa::VString& local);
 // With an error-handling method installed: runs it for the code (unless the process aborts) and
 // answers true; false without one.
 bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, nexa::sLONG code);

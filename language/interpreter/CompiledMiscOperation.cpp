@@ -25,6 +25,7 @@
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
 #include "language/values/VariableReference.h"
+#include "legacy/compat/MacCharset.h"
 #include "legacy/compat/MacStringCompare.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/DateRecord.h"
@@ -142,11 +143,25 @@ bool OperandOf(const ValueCell* from, ValueCell* to) {
   return true;
 }
 
+// The local an operand is (`name` length-prefixed, null for none) as the error of an undefined
+// value names it: when it holds none.
+VString UndefinedLocal(const ValueCell* operand, const uint8_t* name) {
+  VString shown;
+  if (!name || operand->type != VT_UNDEFINED) return shown;
+  VString bare;
+  MacStringToVString(name + 1, name[0], bare);
+  return shown.AppendCString("$").AppendString(bare);
+}
+
 // The interpreter's own operator table, on copies: the operands stay the caller's (the table may
 // change its right operand), the result is the caller's to let go of. What the table refuses is
-// raised as the interpreter raises it.
+// raised as the interpreter raises it, naming the local never given a value that caused it (the
+// right one first: the interpreter names the last it read).
 bool ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compiled* context, sLONG op,
-                           const ValueCell* left, const ValueCell* right, ValueCell* result) {
+                           const ValueCell* left, const ValueCell* right, ValueCell* result,
+                           const uint8_t* leftName = nullptr, const uint8_t* rightName = nullptr) {
+  VString local = UndefinedLocal(right, rightName);
+  if (local.IsEmpty()) local = UndefinedLocal(left, leftName);
   ValueCell l, r;
   r.type = VT_UNDEFINED;
   if (!OperandOf(left, &l) || !OperandOf(right, &r) || op < 0 || op > 255) {
@@ -162,7 +177,7 @@ bool ApplyCompiledOperator(CompiledProcessFrame* frame, VDBLanguageContext_compi
   if (error != 0) {
     ClearValueCell(result);
     result->type = VT_UNDEFINED;
-    RaiseCompiledLanguageError(frame, error);
+    RaiseCompiledLanguageError(frame, error, local);
   }
   return error != 0;
 }
@@ -630,6 +645,14 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
         hooks.evaluateOperator(context, longAt(0), cell(1), cell(2), cell(3));
       else if (context)
         return ApplyCompiledOperator(frame, context, longAt(0), cell(1), cell(2), cell(3)) ? 1 : 0;
+      break;
+    case kMiscOperatorNaming:
+      if (context && hooks.evaluateOperator)
+        hooks.evaluateOperator(context, longAt(0), cell(1), cell(2), cell(3));
+      else if (context)
+        return ApplyCompiledOperator(frame, context, longAt(0), cell(1), cell(2), cell(3),
+                                     static_cast<const uint8_t*>(operands[4]), static_cast<const uint8_t*>(operands[5]))
+                   ? 1 : 0;
       break;
     case kMiscReportError:
       ReportCompiledLanguageError(frame, longAt(0));

@@ -140,6 +140,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // A cell of no fixed kind read as a whole variable in an expression: an array there is its
   // selected element number, a real, as the interpreter reads one; anything else a copy.
   kMiscReadWhole = 2118,           // (cell source, cell result)
+  // kMiscOperator with the length-prefixed names of the locals its operands are (null for what is
+  // no local): the error an undefined one causes names it.
+  kMiscOperatorNaming = 2119,      // (sLONG* operator, cell a, cell b, cell result, name of a, name of b)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -165,7 +168,7 @@ bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compil
 
 // [54] one of the operations above, its operands given by address; any other selector does
 // nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
-// kMiscCheckCommandParameters refuses, and when kMiscCommandRaising, kMiscTextCharacter, kMiscOperator, kMiscAppendText,
+// kMiscCheckCommandParameters refuses, and when kMiscCommandRaising, kMiscTextCharacter, kMiscOperator(Naming), kMiscAppendText,
 // kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
 // the code then stops its statement, as the interpreter stops a line, and its method when the
 // process aborts.

@@ -91,17 +91,12 @@ nexa::VString calcblock::GetUndefinedRead() const {
   return shown.AppendString(name);
 }
 
-namespace {
-
-// The errors of a value of the wrong kind, which a variable never given a value causes.
 bool IsWrongKindError(sWORD code) {
   switch (code) {
     case 7: case 8: case 15: case 32: case 54: case 55: case 64: return true;
     default: return false;
   }
 }
-
-}  // namespace
 
 void RaiseLanguageErrorAt(calcblock* block, sWORD code, sLONG position, const std::vector<nexa::uBYTE>* expectedKinds) {
   if (!block) return;

@@ -107,6 +107,10 @@ void RaiseLanguageError(calcblock* block, nexa::sWORD code);
 void RaiseLanguageErrorAt(calcblock* block, nexa::sWORD code, nexa::sLONG position,
                           const std::vector<nexa::uBYTE>* expectedKinds = nullptr);
 
+// Whether the error is one of a value of the wrong kind, which a variable never given a value
+// causes (its text then names the variable).
+bool IsWrongKindError(nexa::sWORD code);
+
 // The context of the running process, as the application connects it; null when none.
 using CurrentInterpreterContextProvider = IInterpreterContext* (*)();
 void SetCurrentInterpreterContextProvider(CurrentInterpreterContextProvider provider);

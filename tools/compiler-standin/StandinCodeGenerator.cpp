@@ -289,6 +289,13 @@ static inline i32 qz_vop(void* f, i32 op, const cell* l, const cell* r, cell* ou
   qz_cclear(f, out);
   return qz_misc(f, 2060, ops);
 }
+/* The same where an operand is a local (its name length-prefixed, else null): the error its
+   being undefined causes names it. */
+static inline i32 qz_vopn(void* f, i32 op, const cell* l, const cell* r, cell* out, const char* ln, const char* rn) {
+  void* ops[6] = {&op, (void*)l, (void*)r, out, (void*)ln, (void*)rn};
+  qz_cclear(f, out);
+  return qz_misc(f, 2119, ops);
+}
 /* A number field's value as the access gave it (a real, an integer, a longint or a 64-bit
    integer); anything else is let go of and read as 0. */
 static inline double qz_fnum(void* f, cell* c) {
@@ -695,6 +702,9 @@ struct GenValue {
   // A command's parameter of letter 'o' (`c` the operator's code) or 'F' (`c` its field and table
   // words), else 0.
   char letter = 0;
+  // A local of no fixed kind read as it is: its name, which the error its being undefined causes
+  // in an operator gives.
+  std::string local = {};
 };
 
 struct GenLocal {
@@ -764,6 +774,17 @@ class MethodGenerator {
 
   std::string LocalName(const StandinToken& t) const {
     return std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]);
+  }
+  // A local's name as a length-prefixed C literal; null for none.
+  static std::string LocalNameLiteral(const std::string& name) {
+    if (name.empty()) return "0";
+    std::string bytes;
+    for (unsigned char c : std::string(1, char(std::min<size_t>(name.size(), 255))) + name.substr(0, 255)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      bytes += hex;
+    }
+    return "\"" + bytes + "\"";
   }
   // A process or interprocess variable the code holds: its cell (a C expression) and kind.
   const StandinGlobal* Global(const StandinToken& t, std::string* cell) {
@@ -2193,6 +2214,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         // Read as the interpreter reads a variable: an array it holds is its selected element.
         const std::string read = Typing() ? "c" : ValueTemp();
         out = {GenType::kValue, "&" + read, true};
+        out.local = found->first;
         if (!Typing())
           Emit("{ void* ops[2] = {&" + found->second.c + ", &" + read + "}; qz_misc(f, 2118, ops); }");
         return true;
@@ -2202,6 +2224,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
       out = {found->second.type, cell ? "&" + found->second.c : found->second.c};
       out.integral = found->second.integral;
       out.pointee = found->second.pointee;
+      if (found->second.type == GenType::kValue) out.local = found->first;
       return true;
     }
     case kGenPointer: {
@@ -2399,7 +2422,11 @@ bool MethodGenerator::CombineValues(GenValue& acc, uint8_t op, const GenValue& b
   Emit("{");
   ++fIndent;
   const std::string l = CellOf(acc, "wl"), r = CellOf(b, "wr");
-  Emit("if (qz_vop(f, " + std::to_string(op) + ", " + l + ", " + r + ", &" + cell + ")) " + OnRaise());
+  if (acc.local.empty() && b.local.empty())
+    Emit("if (qz_vop(f, " + std::to_string(op) + ", " + l + ", " + r + ", &" + cell + ")) " + OnRaise());
+  else
+    Emit("if (qz_vopn(f, " + std::to_string(op) + ", " + l + ", " + r + ", &" + cell + ", " + LocalNameLiteral(acc.local) +
+         ", " + LocalNameLiteral(b.local) + ")) " + OnRaise());
   if (logical) Emit(answer + " = qz_bool(&" + cell + ");");
   --fIndent;
   Emit("}");
