@@ -206,4 +206,23 @@ TEST_F(QzOpenApplication, MethodStoppedBeforeTheCenterStillFailsTheRun) {
   EXPECT_EQ(run.status, 1) << run.output;
 }
 
+// A recursion of a method of numbers deeper than the stack, under an error method, stops one
+// chain of calls: the run counts one method stopped, interpreted and compiled.
+TEST_F(QzOpenApplication, AStackErrorUnderAnErrorMethodCountsOneMethodStopped) {
+  WriteText(fs::path(source) / "methods" / "Depth.txt", "If ($1>0)\n  $0:=Depth($1-1)+1\nElse\n  $0:=0\nEnd if\n");
+  WriteText(fs::path(source) / "methods" / "Catch.txt", "ALERT(\"caught \"+String(Error))\n");
+  WriteText(fs::path(source) / "database-methods" / "onStartup.txt",
+            "On error call(\"Catch\")\n$x:=Depth(1000)\n$x:=Depth(3000000)\nALERT(\"not reached\")\n");
+  ASSERT_EQ(Execute("qzbuild", {source, structure}).status, 0);
+  ProgramRun compile = Execute("qzdeskrun", {"--design", "--compile", structure});
+  ASSERT_EQ(compile.status, 0) << compile.output;
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{structure}, {"--compiled", structure}}) {
+    ProgramRun run = Execute("qzdeskrun", arguments);
+    EXPECT_NE(run.output.find("caught -9996\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not reached"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("qzdeskrun: 1 method stopped on a runtime error\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+  }
+}
+
 }  // namespace

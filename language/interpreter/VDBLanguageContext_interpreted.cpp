@@ -581,7 +581,10 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   // As RunMethod: room left for the error method told of the stack error.
   const bool errorMethod = blockContext->GetErrorHandlerFlag();
   if (free < kMinimumFreeStack * (errorMethod ? 2 : 1) + kCalleeLinesRoom) {
-    ShowStackOverflowAlert(errorMethod);
+    // A line left half run by the stack error its calls met was told of it already: the chain
+    // stops without telling it again.
+    if (!(resume && resume->failed && GetPendingLanguageErrorCode() == kErrNotEnoughStack))
+      ShowStackOverflowAlert(errorMethod);
     return kErrNotEnoughStack;
   }
   calcblock block(blockContext->GetInterpreterView(), blockContext, caller.GetFormContext());
