@@ -4058,6 +4058,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   // parameters checked before the call as the interpreter's parse checks them (its error, the
   // kinds expected, instead of the command's own).
   bool check = pointerElement;
+  // Parameters of no fixed kind where the command takes several: checked when they hold nothing.
+  std::string unsetParameters;
   for (size_t k = 0; k < args.size(); ++k) {
     if (args[k].letter == 'c') check = true;
     if (k < given.size() && given[k] == 'd' && !args[k].letter) {
@@ -4067,12 +4069,16 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
     // A local of no fixed kind where the command takes several: its syntax may still want one of
     // them (an object), which the interpreter's parse checks. A parameter's cell may be the
-    // caller's object as a reference, which the check does not see as an object.
+    // caller's object as a reference, which the check does not see as an object: it is checked
+    // only when it holds nothing (a parameter not given).
     const bool parameter = args[k].c.size() > 2 && args[k].c.compare(0, 2, "&p") == 0 &&
                            std::isdigit(static_cast<unsigned char>(args[k].c[2]));
     if (k < given.size() && given[k] == 'a' && args[k].type == GenType::kValue && !args[k].written &&
-        !args[k].letter && !parameter) {
-      check = true;
+        !args[k].letter) {
+      if (parameter)
+        unsetParameters += (unsetParameters.empty() ? "(" : " || (") + args[k].c + ")->type == 5";
+      else
+        check = true;
       continue;
     }
     if (k >= given.size() || (given[k] != 'n' && given[k] != 't' && given[k] != 'p') || args[k].written || args[k].letter)
@@ -4085,7 +4091,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       args[k].letter = 'c';
     }
   }
-  if (Typing() && check) fMayRefuse = true;
+  if (Typing() && (check || !unsetParameters.empty())) fMayRefuse = true;
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
         ((given[k] == 'a' || given[k] == 'R') && args[k].letter != 'H' && args[k].letter != 'F' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
@@ -4230,7 +4236,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   Emit("cell* p[] = {" + list + "QZ_END_MARK};");
   NoteCall();
-  if (check) Emit(ParameterCheck(command, args.size() + 2 * formulaCells));
+  if (check)
+    Emit(ParameterCheck(command, args.size() + 2 * formulaCells));
+  else if (!unsetParameters.empty())
+    Emit("if (" + unsetParameters + ") " + ParameterCheck(command, args.size() + 2 * formulaCells));
   // Through the service that answers whether the command raised: a handled error stops the line.
   Emit("i32 qz_raised = qz_command(f, " + std::to_string(command) + ", " + std::to_string(args.size() + 2 * formulaCells) +
        ", p);");
