@@ -103,7 +103,7 @@ nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void*
   if (selector >= kMiscAppendText && selector <= kMiscJoinTexts) return CompiledMiscOperation(frame, selector, operands);
   // Cells let go of and copied.
   if (selector == kMiscClearCell || selector == kMiscCopyCell) return CompiledMiscOperation(frame, selector, operands);
-  if (selector == 2060) {
+  if (selector == 2060 || selector == kMiscOperatorNaming) {
     // The operator table on copies, as the runtime applies it; an error answers 1.
     ValueCell left{}, right{};
     CopyValueCell(static_cast<ValueCell*>(operands[1]), &left);
