@@ -124,12 +124,27 @@ static_assert(offsetof(CompiledProcessFrame, currentMethod) == 8 && offsetof(Com
 static_assert(offsetof(CompiledProcessFrame, stackThreshold) == 20 && offsetof(CompiledProcessFrame, header) == 24);
 static_assert(offsetof(CompiledProcessFrame, abort) == 32);
 
-// This runtime's compiler gives its per-process area 16 bytes of its own after the frame: at 48
+// This runtime's compiler gives its per-process area 24 bytes of its own after the frame: at 48
 // the stack address below which a method asks the method entry (slot 40) again (0: not known).
 constexpr nexa::sLONG kCompiledStackLimitOffset = 48;
 // At 56 a 32-bit count of the calls its methods made of each other through their slots: every
 // 1024 the code gives the processor up, as its loops do.
 constexpr nexa::sLONG kCompiledCallCountOffset = 56;
+// At 64 the innermost of the calls its methods are making of others through their slots (on the
+// stack of the calling code), null where none is: the compiled levels of the call chain.
+constexpr nexa::sLONG kCompiledCallerLevelOffset = 64;
+// A call a compiled method is making: its method record and line, and the call it was itself
+// called by, when a compiled method made it through its slot.
+struct CompiledCallerLevel {
+  const uint8_t* method;
+  nexa::sLONG line;
+  const CompiledCallerLevel* up;
+};
+static_assert(offsetof(CompiledCallerLevel, line) == 8 && offsetof(CompiledCallerLevel, up) == 16);
+// The innermost call of the frame's process.
+inline const CompiledCallerLevel*& CompiledCallerLevelOf(CompiledProcessFrame* frame) {
+  return *reinterpret_cast<const CompiledCallerLevel**>(reinterpret_cast<char*>(frame) + kCompiledCallerLevelOffset);
+}
 
 constexpr nexa::sLONG kStackThreshold = 40960;
 constexpr nexa::sLONG kStackThresholdWhileReporting = 4096;

@@ -231,12 +231,28 @@ void InterpretedMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count,
       cells[size_t(i)].type = VT_UNDEFINED;
   }
   // The calling compiled method is a level of the call chain while the callee runs, when its code
-  // keeps its method record.
+  // keeps its method record, and so is each compiled method making the calls that led to it (the
+  // innermost call is this one, the caller's own). The compiled code the callee calls starts its
+  // levels afresh.
   auto* interpreted = caller ? dynamic_cast<VDBLanguageContext_interpreted*>(caller->GetInterpretedContext()) : nullptr;
   const bool recorded = frame->currentMethod && (frame->rangeChecking || (frame->header && (frame->header->flags & kHeaderRecordsMethodFlag)));
-  if (interpreted && recorded) interpreted->EnterCompiledCall(frame->currentMethod, frame->currentLine);
+  const CompiledCallerLevel* const calls = CompiledCallerLevelOf(frame);
+  sLONG entered = 0;
+  if (interpreted && recorded) {
+    std::vector<const CompiledCallerLevel*> levels;
+    for (const CompiledCallerLevel* call = calls; call; call = call->up) levels.push_back(call);
+    // Code that keeps no calls: its caller alone.
+    if (levels.empty() || levels.front()->method != frame->currentMethod) {
+      interpreted->EnterCompiledCall(frame->currentMethod, frame->currentLine);
+      entered = 1;
+    } else {
+      for (size_t k = levels.size(); k-- > 0; ++entered) interpreted->EnterCompiledCall(levels[k]->method, levels[k]->line);
+    }
+  }
+  CompiledCallerLevelOf(frame) = nullptr;
   VDBLanguageContext::CallProjectMethod(caller, method, count, cells.data(), nullptr, nullptr, 0, 0);
-  if (interpreted && recorded) interpreted->LeaveCompiledCall();
+  CompiledCallerLevelOf(frame) = calls;
+  for (; entered > 0; --entered) interpreted->LeaveCompiledCall();
   method->Release();
   for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
   if (result) {

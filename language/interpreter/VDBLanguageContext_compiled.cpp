@@ -536,14 +536,20 @@ bool VDBLanguageContext_compiled::CompareVariableReferences(const VariableRefere
 void VDBLanguageContext_compiled::OnAbort() { fFrame->abort = 1; }
 void VDBLanguageContext_compiled::OnClearAbort() { fFrame->abort = 0; }
 
-void VDBLanguageContext_compiled::CallSlot(sLONG slot, sLONG count, ValueCell* result, ValueCell** parameters) {
+void VDBLanguageContext_compiled::CallSlot(sLONG slot, sLONG count, ValueCell* result, ValueCell** parameters,
+                                          bool fromCode) {
   std::vector<ValueCell*> arguments(parameters, parameters + count);
   arguments.push_back(reinterpret_cast<ValueCell*>(kCompiledCallEndMark));
   auto code = reinterpret_cast<CompiledMethodProc>(fCompiledRoot->GetHeader()->entryTable[slot]);
   // A method run while a formula runs (its error method) shows its own lines, not the formula's.
   const void* formulaLine = std::exchange(fFormulaLine, nullptr);
   const nexa::sLONG formulaLineSize = std::exchange(fFormulaLineSize, 0);
+  // Called by other code than a compiled method's, the method's calls are the chain's compiled
+  // levels above the caller's: the calls compiled methods are making below it are no callers of them.
+  const CompiledCallerLevel* const calls = CompiledCallerLevelOf(fFrame);
+  if (!fromCode) CompiledCallerLevelOf(fFrame) = nullptr;
   code(slot, fFrame, count, result, arguments.data());
+  CompiledCallerLevelOf(fFrame) = calls;
   fFormulaLine = formulaLine;
   fFormulaLineSize = formulaLineSize;
 }
@@ -608,7 +614,7 @@ sWORD VDBLanguageContext_compiled::CallCompiledMethod(sLONG n, sLONG count, Valu
     }
   }
   if (ok) {
-    CallSlot(MethodSlot(fCompiledRoot->GetHeader(), n), count, converted[0], converted.data() + 1);
+    CallSlot(MethodSlot(fCompiledRoot->GetHeader(), n), count, converted[0], converted.data() + 1, fromCode);
     // Compiled code does not keep text tags: the text it gave is storage of its own, and a variable
     // given it must let go of its old text rather than take the new one as the same storage.
     if (converted[0] && converted[0]->type == VT_UNITEXT) converted[0]->u.unitext.tag = TakeTextTag();

@@ -129,7 +129,8 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   ~VDBLanguageContext_compiled() override;
 
  private:
-  void CallSlot(nexa::sLONG slot, nexa::sLONG count, ValueCell* result, ValueCell** parameters);
+  // `fromCode`: called by a compiled method (the levels of its calls stay the callee's callers).
+  void CallSlot(nexa::sLONG slot, nexa::sLONG count, ValueCell* result, ValueCell** parameters, bool fromCode = false);
   // The cell of an address form for a frame of this root; null outside its area.
   ValueCell* ResolveAddressForm(const uint8_t* name, VDBLanguageContext_compiled* owner);
 

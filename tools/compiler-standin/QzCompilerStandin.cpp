@@ -48,8 +48,9 @@ constexpr uint32_t kStandinCodeFormat = 38;
 constexpr uint32_t kStandinRangeCheckedBit = 0x80000000u;
 // In-memory sizes of the header copy and the process frame in this 64-bit runtime.
 constexpr uint32_t kStandinHeaderCopySize = 96;
-// The frame, then the stack limit its methods keep (CompiledCodeHeader.h).
-constexpr uint32_t kStandinProcessFrameSize = 64;
+// The frame, then the stack limit, the call count and the innermost call its methods keep
+// (CompiledCodeHeader.h).
+constexpr uint32_t kStandinProcessFrameSize = 72;
 constexpr uint16_t kStandinRelocationMark = 0xFDFE;
 constexpr uint32_t kStandinCheckedCodeFlag = 4;
 constexpr uint32_t kStandinRecordsMethodFlag = 8;

@@ -66,6 +66,10 @@ typedef i32 (*command_fn)(void*, i32, i32, cell**);
 #define QZ_ABORT(f) (*(volatile u8*)((char*)(f) + 32))
 #define QZ_LINE(f) (*(volatile i32*)((char*)(f) + 16))
 #define QZ_METHOD(f) (*(const void* volatile*)((char*)(f) + 8))
+/* The calls the methods are making of others through their slots, the innermost first: each the
+   caller's method record and line (CompiledCallerLevel), levels of the call chain the runtime reads. */
+struct qz_level { const void* method; i32 line; const struct qz_level* up; };
+#define QZ_CALLER(f) (*(const struct qz_level* volatile*)((char*)(f) + 64))
 #define QZ_END_MARK ((cell*)0x48564144)
 /* Process variables lie after the process frame, interprocess ones at the start of the
    interprocess area (the header copy less its offset in it); the change stamp of each sits just
@@ -1986,6 +1990,7 @@ void MethodGenerator::EmitConvertingCall(size_t number, size_t count, const std:
   Emit("void* qo[3] = {&qn, &qc, qa};");
   Emit("i32 qr = qz_misc(f, 2112, qo);");
   Emit("if (qr == 1) " + direct);
+  Emit("QZ_CALLER(f) = qz_call.up;");
   // A parameter the method refused: the line stops at its error, as interpreted.
   Emit("if (qr == 2) " + OnRaise());
 }
@@ -2108,11 +2113,14 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   NoteCall();
   const std::string direct = "((method_fn)QZ_SLOTS(f)[" + slot + "])(" + slot + ", f, " + std::to_string(args.size()) +
                              ", " + (value ? "&" + valueCell : text ? "&" + textCell : out ? "&r" : "(cell*)0") + ", p);";
+  // The call is a level of the call chain while it runs (a call of the method itself is not: it
+  // stays one level, at no cost to a recursion).
+  Emit("struct qz_level qz_call = {QZ_METHOD(f), QZ_LINE(f), QZ_CALLER(f)}; QZ_CALLER(f) = &qz_call;");
   // The runtime's call hands a text over as the value cell's own.
   if (converting || resultOrNone)
     EmitConvertingCall(size_t(callee - fMethods.begin()) + 1, args.size(), out ? "&" + valueCell : "(cell*)0", list, direct);
   else
-    Emit(direct);
+    Emit(direct + " QZ_CALLER(f) = qz_call.up;");
   Emit("if (qz_call_tick(f) || QZ_ABORT(f)) goto qz_exit;");
   if (number) Emit(out->c + " = qz_num(&r);");
   // A method run interpreted (its code older than its text) may give another kind.

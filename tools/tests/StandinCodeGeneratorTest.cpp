@@ -137,7 +137,7 @@ struct GenTestFrame {
   CompiledCodeHeader header{};
   void* slots[64] = {};
   CompiledProcessFrame frame{};
-  char own[16] = {};  // the generated code's own bytes after the frame (kCompiledStackLimitOffset)
+  char own[24] = {};  // the generated code's own bytes after the frame (kCompiledStackLimitOffset)
 };
 
 // The interprocess area as the loader lays it out: the constants' cells, then the header copy,
@@ -907,9 +907,9 @@ TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInThe
   GenAppend(m.tokens[3], {7, 0});
   GenAppend(m.tokens[3], count);
 
-  // The process area: the frame, its own 16 bytes, then vCount's stamp and cell. The
+  // The process area: the frame, its own 24 bytes, then vCount's stamp and cell. The
   // interprocess area: vSum's stamp and cell, then the header copy.
-  constexpr int32_t kCountAt = 64 + 8, kSumAt = 8, kHeaderAt = 8 + int32_t(sizeof(ValueCell));
+  constexpr int32_t kCountAt = 72 + 8, kSumAt = 8, kHeaderAt = 8 + int32_t(sizeof(ValueCell));
   StandinGlobals globals;
   globals[StandinGlobalKey(false, "vCount")] = {false, StandinGlobalKind::kReal, kCountAt};
   globals[StandinGlobalKey(true, "vSum")] = {true, StandinGlobalKind::kReal, kSumAt};
