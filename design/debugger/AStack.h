@@ -20,6 +20,8 @@ struct AStackFrame {
   // A level running compiled code (no state, no descriptor): the method record its code keeps
   // (method number, 16-bit name length, the name), its line in `line`; else null.
   const uint8_t* compiledMethod = nullptr;
+  // The form object whose event the level runs for (the language's current object), null none.
+  void* currentObject = nullptr;
   // The chain's change count after its push: unique within the chain.
   nexa::uLONG serial = 0;
 };
@@ -43,6 +45,7 @@ class AStack : public nexa::VRefCountable {
     frame.level = level;
     frame.line = 0;
     frame.compiledMethod = nullptr;
+    frame.currentObject = nullptr;
     frame.serial = ++fChangeCount;
   }
   void Pop() {

@@ -351,6 +351,13 @@ void* VDBLanguageContext::GetEventFormObject() {
   return events.empty() ? nullptr : events.back().second;
 }
 
+bool VDBLanguageContext::IsEventFormObject(const void* formObject) {
+  if (!formObject) return false;
+  for (const auto& event : GetMainContext()->fFormEvents)
+    if (event.second == formObject) return true;
+  return false;
+}
+
 void VDBLanguageContext::PushMenuSelection(sLONG value, uint8_t flag) {
   GetMainContext()->fMenuSelections.emplace_back(value, flag);
 }

@@ -185,6 +185,8 @@ class VDBLanguageContext : public nexa::VRefCountable {
   nexa::sLONG GetEventCode();
   void* GetEventFormContext();
   void* GetEventFormObject();
+  // Whether a form event running, at any depth, is one of the object's.
+  bool IsEventFormObject(const void* formObject);
   void PushMenuSelection(nexa::sLONG value, uint8_t flag);
   void PopMenuSelection();
   // 0 when the stack is empty.

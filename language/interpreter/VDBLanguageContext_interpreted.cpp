@@ -337,6 +337,7 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
 
   // The frame's table of locals is made at its first use (GetVariableTable).
   fCallChain->Push(&state, nullptr, descriptor);
+  fCallChain->GetTop()->currentObject = GetEventFormObject();
   if (fCallChain->GetCount() == 1) fDebugContext->SetTracingSuppressed(false);
 
   block->SetCode(code);

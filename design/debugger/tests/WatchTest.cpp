@@ -9,6 +9,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/VDebugStop.h"
 #include "design/debugger/watch/AWatchConstant.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/AWatchDatabase.h"
@@ -880,6 +881,77 @@ TEST(PaintDurationNames, ObjectTypesByKindAndActiveType) {
                {0, 0, ""},        {9, 0, "textedit"},  {9, 1, "textedit"},   {9, 2, "push button"},
                {9, 32, "ScrollBar"}, {9, 33, ""},      {9, 36, "listview"},   {9, 37, ""},         {10, 5, "image"}};
   for (const auto& c : cases) EXPECT_EQ(FormObjectTypeName(c.kind, c.type).ToUTF8(), c.name) << int(c.kind) << "/" << int(c.type);
+}
+
+// --- the current object ---------------------------------------------------------------------
+
+namespace {
+
+// A text variable that traces its load event.
+const char* kSelfForm = R"j({"name": "Selfish", "width": 300, "height": 100,
+  "pages": [{"objects": [
+    {"class": "variable", "name": "vName", "rect": [10, 10, 30, 200], "variable": "vName", "type": "text",
+     "events": ["load"]}]}]})j";
+
+// Reads the Self row of a pane on each stopped level, and what the row opens onto; runs on.
+class SelfReadingWindow : public IDebugWindow {
+ public:
+  void RunModalLoop(VDebugStop& stop) override {
+    VWatchViewDelegate pane(kWatchShowIcons, 1, nexa::VRect(0, 0, 400, 2000));
+    pane.SetCallLevel(stop.GetContext().GetCallChain()->GetTop(), &stop.GetContext());
+    {
+      AWatchContext ctx(&pane);
+      AWatchSelf self;
+      ATreeView_Mac& tree = *pane.GetTreeView();
+      const sLONG row = ctx.AddWatch(self, false, true);
+      std::string seen = Text(tree, row, false) + " = " + Text(tree, row, true);
+      tree.SetItemExpansion(row, 1);
+      for (sLONG child = tree.GetRelatedItem(row, 1); child != -1; child = tree.GetRelatedItem(child, 4))
+        seen += " / " + Text(tree, child, false) + " = " + Text(tree, child, true);
+      stops.push_back(seen);
+    }
+    pane.SetCallLevel(nullptr, nullptr);
+    stop.Run(false);
+  }
+  static std::string Text(ATreeView_Mac& tree, sLONG row, bool value) {
+    VString label, shown;
+    WatchRowDescription info;
+    info.label = &label;
+    info.value = &shown;
+    tree.GetItemInfo(row, info);
+    return (value ? shown : label).ToUTF8();
+  }
+  std::vector<std::string> stops;
+};
+
+class SelfWatch : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadWatchTexts());
+    InstallDebugger();
+    OpenSession(kPaintStructure, {{"forms/Selfish.json", kSelfForm},
+                                  {"forms/Selfish.vName.txt", "Trace on\rvName:=\"Ann\"\r"}});
+    SetDebugWindow(&window);
+  }
+  void TearDown() override {
+    SetDebugWindow(nullptr);
+    CloseSession();
+  }
+  SelfReadingWindow window;
+};
+
+}  // namespace
+
+// Stopped in an object's method, Self points at the object's variable, as Object pointer does;
+// stopped outside any object's event, it is undefined.
+TEST_F(SelfWatch, PointsAtTheObjectWhoseEventTheLevelRuns) {
+  actions.push_back([&] { server.InjectKey(nexa::kKeyEscape, 0); });
+  ASSERT_EQ(db->Run("Form dialog(\"Selfish\")"), 0);
+  ASSERT_EQ(db->Run("Trace on\rvOutside:=1"), 0);
+  ASSERT_EQ(window.stops.size(), 2u);
+  // The object's variable is still empty: the stop is before the line that sets it.
+  EXPECT_EQ(window.stops[0], "Object pointer = ->vName / vName = ");
+  EXPECT_EQ(window.stops[1], "Object pointer = ") << "undefined, opening onto nothing";
 }
 
 // --- saved watch lists and the pane's commands ------------------------------------------------

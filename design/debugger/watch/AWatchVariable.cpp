@@ -9,6 +9,8 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/WatchTexts.h"
+#include "forms/objects/VFormObject.h"
+#include "language/interpreter/ExpressionEvaluation.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
@@ -570,10 +572,19 @@ nexa::VError AWatchParameter::WriteToStream(nexa::VStream& stream) const {
 
 void AWatchSelf::GetBaseName(VString& out, AWatchContext&) { GetCommandName(308, out); }
 
-void AWatchSelf::GetValueCell(ValueCell* out, bool* outOwned, AWatchContext&) {
-  // The interpreted methods of this runtime run without a current object: undefined.
+void AWatchSelf::GetValueCell(ValueCell* out, bool* outOwned, AWatchContext& ctx) {
   IndexableUndefined(out);
   *outOwned = false;
+  AStackFrame* level = ctx.GetCallLevel();
+  VDBLanguageContext* context = ctx.GetLanguageContext();
+  void* object = level ? level->currentObject : nullptr;
+  // The level's object is asked only while its event runs: a form closed since took it away.
+  if (!context || !context->IsEventFormObject(object)) return;
+  // The pointer `Object pointer` gives: nil for an object of no variable.
+  VariableReference reference;
+  ClearVariableReference(&reference);
+  if (!static_cast<const VFormObject*>(object)->GetVariableReference(&reference)) ClearVariableReference(&reference);
+  if (MakePointerCell(reference, out)) *outOwned = true;
 }
 
 // --- pointers ----------------------------------------------------------------------------------
