@@ -20,6 +20,9 @@
 #include "design/debugger/watch/AWatchVObject.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "design/debugger/watch/WatchTexts.h"
+#include "app/base/VQzDialogResponder.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormDurations.h"
 #include "forms/input/VQzEventDispatcher.h"
@@ -924,7 +927,7 @@ class SelfReadingWindow : public IDebugWindow {
   std::vector<std::string> stops;
 };
 
-class SelfWatch : public FormSessionTest {
+class DatabaseWatchPane : public FormSessionTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(LoadWatchTexts());
@@ -932,19 +935,25 @@ class SelfWatch : public FormSessionTest {
     OpenSession(kPaintStructure, {{"forms/Selfish.json", kSelfForm},
                                   {"forms/Selfish.vName.txt", "Trace on\rvName:=\"Ann\"\r"}});
     SetDebugWindow(&window);
+    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(dialogs);
+    SetDialogDatabase(dialogs.Get());
   }
   void TearDown() override {
+    SetDialogDatabase(nullptr);
+    dialogs = nullptr;
     SetDebugWindow(nullptr);
     CloseSession();
   }
   SelfReadingWindow window;
+  nexa::VRefPtr<VQzDatabase> dialogs;
 };
 
 }  // namespace
 
 // Stopped in an object's method, Self points at the object's variable, as Object pointer does;
 // stopped outside any object's event, it is undefined.
-TEST_F(SelfWatch, PointsAtTheObjectWhoseEventTheLevelRuns) {
+TEST_F(DatabaseWatchPane, PointsAtTheObjectWhoseEventTheLevelRuns) {
   actions.push_back([&] { server.InjectKey(nexa::kKeyEscape, 0); });
   ASSERT_EQ(db->Run("Form dialog(\"Selfish\")"), 0);
   ASSERT_EQ(db->Run("Trace on\rvOutside:=1"), 0);
@@ -952,6 +961,37 @@ TEST_F(SelfWatch, PointsAtTheObjectWhoseEventTheLevelRuns) {
   // The object's variable is still empty: the stop is before the line that sets it.
   EXPECT_EQ(window.stops[0], "Object pointer = ->vName / vName = ");
   EXPECT_EQ(window.stops[1], "Object pointer = ") << "undefined, opening onto nothing";
+}
+
+// With a database open, a new watch asks the formula editor: the formula validated is the new
+// row, ready, and a cancel adds nothing. The pane's double-click still starts a row to type into.
+TEST_F(DatabaseWatchPane, ANewWatchAsksTheFormulaEditorForItsExpression) {
+  present = false;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  QzDialogAnswer validated, cancelled;
+  validated.hit = "bOK";
+  validated.values = {{"vFormula", VString("vCount+1")}};
+  cancelled.hit = "bCancel";
+  responder.Push(validated);
+  responder.Push(cancelled);
+  VWatchViewDelegate pane(kWatchShowIcons | kWatchWritable, 1, nexa::VRect(0, 0, 400, 2000));
+  pane.SetCallLevel(nullptr, db->LanguageContext());
+  ATreeView_Mac& tree = *pane.GetTreeView();
+  {
+    AWatchContext ctx(&pane);
+    EXPECT_TRUE(DoWatchMenuItem(ctx, "watchNew"));
+    EXPECT_EQ(responder.GetRequests().size(), 1u) << "the editor was asked";
+    const sLONG row = tree.GetRelatedItem(-1, 4);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(SelfReadingWindow::Text(tree, row, false), "vCount+1");
+    EXPECT_EQ(tree.GetRelatedItem(row, 4), -1) << "one row";
+    EXPECT_TRUE(DoWatchCommand(ctx, kWatchCommandNew));
+    EXPECT_EQ(responder.GetRequests().size(), 2u);
+    EXPECT_EQ(tree.GetRelatedItem(row, 4), -1) << "cancelled: no row more";
+    EXPECT_EQ(tree.GetRelatedItem(-1, 4), row);
+  }
+  pane.SetCallLevel(nullptr, nullptr);
 }
 
 // --- saved watch lists and the pane's commands ------------------------------------------------

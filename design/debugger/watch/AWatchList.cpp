@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatch.h"
@@ -21,6 +22,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VString.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -201,8 +203,13 @@ bool PasteWatches(AWatchContext& ctx, const nexa::VScrap& scrap) {
   return ctx.AddWatchFromText(text, false, true) >= 0;
 }
 
-sLONG NewWatch(AWatchContext& ctx, bool) {
-  // There is no formula editor to ask with: the user types the expression into the new row.
+sLONG NewWatch(AWatchContext& ctx, bool ask) {
+  if (ask && VQzDatabase::GetCurrentDatabase()) {
+    VString formula;
+    if (!EditFormulaText(0, formula)) return -1;
+    return ctx.AddWatchFromText(formula, false, false);
+  }
+  // The user types the expression into the new row.
   VString text;
   GetIndexedStringOrRef(kWatchTextList, kNewWatchTextItem, text);
   return ctx.AddWatchFromText(text, true, false);
