@@ -36,6 +36,9 @@
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fundus/VLong.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/IWatchable.h"
 #include "platform/fundus/VPtrStream.h"
@@ -992,6 +995,58 @@ TEST_F(DatabaseWatchPane, ANewWatchAsksTheFormulaEditorForItsExpression) {
     EXPECT_EQ(tree.GetRelatedItem(-1, 4), row);
   }
   pane.SetCallLevel(nullptr, nullptr);
+}
+
+// The menu's commands, by theme: one chosen starts a row of its name in the user's own list, for
+// the user to complete; the standard pane shows no such item and takes no row.
+TEST_F(DatabaseWatchPane, TheMenusCommandsStartARowOfTheCommandChosen) {
+  VWatchViewDelegate mine(kWatchShowIcons | kWatchWritable, 1, nexa::VRect(0, 0, 400, 2000));
+  mine.SetCallLevel(nullptr, db->LanguageContext());
+  VWatchViewDelegate fixed(kWatchShowIcons, 1, nexa::VRect(0, 0, 400, 2000));
+  fixed.SetCallLevel(nullptr, db->LanguageContext());
+  auto labels = [](VWatchViewDelegate& pane) {
+    std::string out;
+    ATreeView_Mac& tree = *pane.GetTreeView();
+    for (sLONG row = tree.GetRelatedItem(-1, 4); row != -1; row = tree.GetRelatedItem(row, 4))
+      out += SelfReadingWindow::Text(tree, row, false) + " ";
+    return out;
+  };
+  AWatchContext ctx(&mine);
+  auto menu = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(NewWatchContextMenu(ctx));
+  nexa::VMenuItem* insert = menu->GetMenu()->FindItemByCommandID(VString("qzcommands"));
+  ASSERT_NE(insert, nullptr);
+  ASSERT_NE(insert->GetSubMenu(), nullptr);
+  const sLONG number = VLegacyLanguage::Get().FindCommand(VString("Current date"));
+  ASSERT_GT(number, 0);
+  const nexa::VMenuItem* found = nullptr;
+  VString theme;
+  nexa::VMenu* themes = insert->GetSubMenu();
+  for (sLONG i = 0; i < themes->CountItems() && !found; ++i) {
+    nexa::VMenu* commands = themes->GetItem(i)->GetSubMenu();
+    ASSERT_NE(commands, nullptr) << "a theme's menu";
+    for (sLONG j = 0; j < commands->CountItems() && !found; ++j)
+      if (commands->GetItem(j)->GetTitle().ToUTF8() == "Current date") {
+        found = commands->GetItem(j);
+        theme = themes->GetItem(i)->GetTitle();
+      }
+  }
+  ASSERT_NE(found, nullptr);
+  VString expectedTheme;
+  VLegacyLanguage::Get().GetThemeName(VLegacyLanguage::Get().GetCommandTheme(number), expectedTheme);
+  EXPECT_EQ(theme.ToUTF8(), expectedTheme.ToUTF8());
+  EXPECT_EQ(found->GetCommandID().ToUTF8(), "watchInsertCommand");
+  const auto* value = dynamic_cast<const nexa::VLong*>(found->GetValue());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->Get(), number);
+  ASSERT_TRUE(DoWatchMenuItem(ctx, "watchInsertCommand", number));
+  EXPECT_EQ(labels(mine), "Current date ");
+
+  AWatchContext standard(&fixed);
+  auto shown = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(NewWatchContextMenu(standard));
+  EXPECT_EQ(shown->GetMenu()->FindItemByCommandID(VString("qzcommands"))->GetTag().ToUTF8(), "writable");
+  
+  ASSERT_TRUE(DoWatchMenuItem(standard, "watchInsertCommand", number));
+  EXPECT_EQ(labels(fixed), "");
 }
 
 // --- saved watch lists and the pane's commands ------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatch.h"
 #include "design/debugger/watch/AWatchConstant.h"
@@ -19,6 +20,7 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VLong.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VString.h"
@@ -289,6 +291,7 @@ constexpr WatchMenuEntry kWatchMenuEntries[] = {
     {"copy", "Copy", 19, false},
     {"paste", "Paste", 20, true},
     {"watchDeleteAll", "Delete All", 0, true},
+    {"qzcommands", "Insert Command", 0, true},
     {nullptr, nullptr, 0, false},
     {"watchStandard", "Standard Watches", kWatchCommandStandard, false},
     {"watchCollapseAll", "Collapse All", kWatchCommandCollapseAll, false},
@@ -348,7 +351,14 @@ std::vector<std::string> CheckedWatchMenuItems(AWatchContext& ctx) {
   return checked;
 }
 
-bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id) {
+bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id, sLONG command) {
+  if (id == "watchInsertCommand") {
+    // The command's name starts a row the user completes.
+    VString name;
+    VLegacyLanguage::Get().GetCommandName(command, name);
+    if (IsWritable(ctx) && !name.IsEmpty()) ctx.AddWatchFromText(name, true, false);
+    return true;
+  }
   if (id == "watchNew") {
     if (IsWritable(ctx)) NewWatch(ctx, true);
     return true;
@@ -359,11 +369,42 @@ bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id) {
   return false;
 }
 
-void ShowWatchContextMenu(AWatchContext& ctx, const nexa::VWindow& window, const nexa::VPoint& where) {
+nexa::VMenu* BuildCommandsMenu(const VString& name) {
+  const VLegacyLanguage& language = VLegacyLanguage::Get();
+  auto* menu = new nexa::VMenu(name);
+  for (sLONG theme = 1; theme <= language.CountThemes(); ++theme) {
+    std::vector<sLONG> commands;
+    language.GetThemeCommands(theme, commands);
+    auto themeMenu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(name));
+    for (sLONG command : commands) {
+      VString title;
+      language.GetCommandName(command, title);
+      if (title.IsEmpty()) continue;
+      themeMenu->AppendItem(title, name)->SetValue(nexa::VLong(command));
+    }
+    if (themeMenu->CountItems() == 0) continue;
+    VString title;
+    language.GetSortedThemeName(theme, title);
+    menu->AppendSubMenu(title, themeMenu.Get());
+  }
+  return menu;
+}
+
+nexa::VContextualMenu* NewWatchContextMenu(AWatchContext& ctx) {
   RegisterWatchMenu();
-  auto menu = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(VString(kWatchMenuName)));
+  auto* menu = new nexa::VContextualMenu(VString(kWatchMenuName));
   if (IsWritable(ctx)) menu->AddTag(VString("writable"));
   for (const std::string& id : HiddenWatchMenuItems(ctx)) menu->ExcludeCommand(VString(id.c_str()));
   for (const std::string& id : CheckedWatchMenuItems(ctx)) menu->CheckCommand(VString(id.c_str()), true);
-  if (menu->Show(window, where)) DoWatchMenuItem(ctx, menu->GetChosenCommandID().ToUTF8());
+  auto commands = nexa::VRefPtr<nexa::VMenu>::Adopt(BuildCommandsMenu(VString("watchInsertCommand")));
+  menu->AttachSubMenu(VString("qzcommands"), commands.Get());
+  return menu;
+}
+
+void ShowWatchContextMenu(AWatchContext& ctx, const nexa::VWindow& window, const nexa::VPoint& where) {
+  auto menu = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(NewWatchContextMenu(ctx));
+  if (!menu->Show(window, where)) return;
+  const nexa::VMenuItem* chosen = menu->GetChosenItem();
+  const auto* number = chosen ? dynamic_cast<const nexa::VLong*>(chosen->GetValue()) : nullptr;
+  DoWatchMenuItem(ctx, menu->GetChosenCommandID().ToUTF8(), number ? number->Get() : 0);
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace nexa {
+class VContextualMenu;
+class VMenu;
 class VPoint;
 class VScrap;
 class VStream;
@@ -63,10 +65,17 @@ nexa::sLONG NewWatch(AWatchContext& ctx, bool ask);
 // The pane's commands: whether the number is one of them.
 bool DoWatchCommand(AWatchContext& ctx, nexa::sLONG command);
 
-// The pane's menu "ContextualMenuWatch", shown at a point of the window; the chosen item is run.
+// The language's commands by theme, each item "watchInsertCommand" with the command's number as
+// its value; the caller's reference.
+nexa::VMenu* BuildCommandsMenu(const nexa::VString& name);
+// The pane's menu "ContextualMenuWatch" as it shows for the pane: its items hidden and checked,
+// the commands' menu attached; the caller's reference.
+nexa::VContextualMenu* NewWatchContextMenu(AWatchContext& ctx);
+// That menu, shown at a point of the window; the chosen item is run.
 void ShowWatchContextMenu(AWatchContext& ctx, const nexa::VWindow& window, const nexa::VPoint& where);
 // The items the menu hides for the pane as it is, and those it checks.
 std::vector<std::string> HiddenWatchMenuItems(AWatchContext& ctx);
 std::vector<std::string> CheckedWatchMenuItems(AWatchContext& ctx);
 // A chosen item of the menu: whether the id is one of its items.
-bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id);
+// An item of the commands' menu gives the command's number.
+bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id, nexa::sLONG command = 0);
