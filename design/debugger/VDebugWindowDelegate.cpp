@@ -270,6 +270,8 @@ void VDebugWindowDelegate::ConnectCodeArea(nexa::ICodeEditorArea& area) {
   colors.caretLine = colors.background;
   area.SetColors(colors);
   area.SetTipProvider([this](sLONG line, sLONG position, VString& out) { return CodeTipAt(line + 1, position, out); });
+  // The window scrolls its code only to the marked line: the rest is the user's to scroll to.
+  area.ShowScrollBar(true);
   nexa::ICodeEditorArea::Signals& signals = area.GetSignals();
   signals.breakPointClicked.Connect(this, nullptr, [this](sLONG line) {
     if (fCode->toggleBreakPoint) fCode->toggleBreakPoint(line + 1);

@@ -9,7 +9,9 @@
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -205,12 +207,36 @@ class VCodeEditorArea final : public ICodeEditorArea {
   }
   sLONG GetTopRow() const override { return fTopRow; }
   void SetTipProvider(TipProvider provider) override { fTips = std::move(provider); }
+  void ShowScrollBar(bool show) override {
+    if (show && !fScrollBar) {
+      fScrollBar = VRefPtr<VScrollBar>::Adopt(new VScrollBar(VRect(0, 0, VScrollBar::kThickness, 0), true));
+      fScrollBar->SetAction([this](sLONG value) {
+        if (fSyncingScrollBar) return;
+        fTopRow = fPaint.topRow = value;
+        fView->Invalidate();
+      });
+    }
+    fScrollShown = show;
+    fView->Invalidate();
+  }
+  bool IsScrollBarShown() const override { return fScrollShown; }
 
   // What the view does.
   void Draw(VGraphicContext* gc) {
     fPaint.showCaret = fView->IsShowingFocus();
-    const GReal width = fView->GetBounds().GetWidth();
+    const GReal width = TextWidth();
     DrawCodeLines(gc, *fShown, fMetrics, fColors, fPaint, width, fView->GetBounds().GetHeight());
+    if (fScrollShown) {
+      // The bar draws in its own coordinates.
+      SyncScrollBar();
+      const VRect place = fScrollBar->GetBounds();
+      gc->SaveContext();
+      VAffineTransform move;
+      move.Translate(place.GetX(), place.GetY());
+      gc->ConcatTransform(move);
+      fScrollBar->DoDraw(gc, VRect(0, 0, place.GetWidth(), place.GetHeight()));
+      gc->RestoreContext();
+    }
     // The tip, in a box under its line.
     const sLONG row = fTip.IsEmpty() ? -1 : RowOf(fTipLine) - fTopRow;
     if (row < 0) return;
@@ -254,6 +280,28 @@ class VCodeEditorArea final : public ICodeEditorArea {
     if (fTip.IsEmpty()) return;
     fTip.Clear();
     fView->Invalidate();
+  }
+  // A press on the scroll bar, and the moves and release of the press it took: true when the
+  // bar has it.
+  bool ScrollBarPress(const VPoint& pos, VMouseEvent* event) {
+    if (!fScrollShown || pos.GetX() < TextWidth()) return false;
+    HideTip();
+    SyncScrollBar();
+    fScrollHeld = true;
+    fScrollBar->DoMouseDown(InScrollBar(pos), event);
+    return true;
+  }
+  bool ScrollBarMove(const VPoint& pos, VMouseEvent* event) {
+    if (!fScrollHeld) return false;
+    fScrollBar->DoMouseMoved(InScrollBar(pos), event);
+    return true;
+  }
+  bool ScrollBarRelease(const VPoint& pos, VMouseEvent* event) {
+    if (!fScrollHeld) return false;
+    fScrollHeld = false;
+    fScrollBar->DoMouseUp(InScrollBar(pos), event);
+    fView->Invalidate();
+    return true;
   }
   void Press(const VPoint& pos, bool shift, bool context) {
     // A press is where the pointer rests next.
@@ -314,6 +362,24 @@ class VCodeEditorArea final : public ICodeEditorArea {
     sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
   };
 
+  GReal TextWidth() const {
+    const GReal width = fView->GetBounds().GetWidth();
+    return fScrollShown ? std::max<GReal>(width - VScrollBar::kThickness, 0) : width;
+  }
+  // The bar along the right edge, its range the rows that can come first, a page the rows shown.
+  void SyncScrollBar() {
+    const VRect bounds = fView->GetBounds();
+    const sLONG rows = sLONG(GetVisibleCodeLines(*fShown).size());
+    const sLONG shown = std::max<sLONG>(1, sLONG(bounds.GetHeight() / fMetrics.lineHeight));
+    fSyncingScrollBar = true;
+    fScrollBar->SetBoundsQuietly(VRect(TextWidth(), 0, VScrollBar::kThickness, bounds.GetHeight()));
+    fScrollBar->SetRange(std::max<sLONG>(rows - shown, 0), shown);
+    fScrollBar->SetValue(fTopRow);
+    fSyncingScrollBar = false;
+  }
+  VPoint InScrollBar(const VPoint& pos) const {
+    return VPoint(pos.GetX() - fScrollBar->GetBounds().GetX(), pos.GetY() - fScrollBar->GetBounds().GetY());
+  }
   sLONG RowOf(sLONG line) const {
     const std::vector<sLONG> visible = GetVisibleCodeLines(*fShown);
     auto at = std::upper_bound(visible.begin(), visible.end(), line);
@@ -407,6 +473,8 @@ class VCodeEditorArea final : public ICodeEditorArea {
   bool fRestTipped = false;
   GReal fLineHeight = 0;
   sLONG fTopRow = 0;
+  VRefPtr<VScrollBar> fScrollBar;
+  bool fScrollShown = false, fScrollHeld = false, fSyncingScrollBar = false;
   sLONG fInsertMode = 0;
   sLONG fDraggingFrom = -1;
   sLONG fGroupDepth = 0;
@@ -517,12 +585,13 @@ bool VCodeEditorArea::Key(VKeyEvent* event) {
 void VCodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) { fArea.Draw(gc); }
 
 bool VCodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
-  if (fArea.FilterPress(pos, event)) return true;
+  if (fArea.ScrollBarPress(pos, event) || fArea.FilterPress(pos, event)) return true;
   fArea.Press(pos, event && event->IsShiftKeyDown(), event && event->IsContextualMenuEvent());
   return true;
 }
 
-bool VCodeEditorView::DoMouseUp(const VPoint& pos, VMouseEvent*) {
+bool VCodeEditorView::DoMouseUp(const VPoint& pos, VMouseEvent* event) {
+  if (fArea.ScrollBarRelease(pos, event)) return true;
   fArea.Release(pos);
   return true;
 }
@@ -539,7 +608,8 @@ bool VCodeEditorView::DoKeyDown(VKeyEvent* event) {
   return fArea.Key(event);
 }
 
-bool VCodeEditorView::DoMouseMoved(const VPoint& pos, VMouseEvent*) {
+bool VCodeEditorView::DoMouseMoved(const VPoint& pos, VMouseEvent* event) {
+  if (fArea.ScrollBarMove(pos, event)) return true;
   fArea.PointerAt(pos);
   return true;
 }

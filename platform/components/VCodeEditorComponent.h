@@ -77,6 +77,10 @@ class ICodeEditorArea : public CAreaInstance {
   virtual void EndUndoGroup() = 0;
   // The first line shown moves so that the line shows.
   virtual void ScrollToLine(sLONG line) = 0;
+  // A vertical scroll bar along the right edge, for a host that lets the area scroll itself
+  // (none by default: the host scrolls).
+  virtual void ShowScrollBar(bool show) = 0;
+  virtual bool IsScrollBarShown() const = 0;
   virtual sLONG GetTopRow() const = 0;
   // The tip of a word of the text at a point of the area (line and position from 0), by the host;
   // the area shows it under the word once the pointer rests there a moment (kTipDelay ticks).

@@ -5,9 +5,10 @@
 # what each choice ran; a second run closes the window (it runs on) and aborts at the next stop
 # (Ctrl+K): nothing after it is said. Then a variable typed into the watch pane is kept for the
 # next run's window, which shows it, unless Shift is held as the window opens; the code view's menu
-# sets the next statement past a line, which then never runs; resting the pointer on a variable
-# tips its value and dragging the current-line marker past a line skips it too; a value typed over
-# in the global pane's editor is set by its Return, and the method goes on with it.
+# sets the next statement past a line, which then never runs, and its right edge is a scroll bar;
+# resting the pointer on a variable tips its value and dragging the current-line marker past a
+# line skips it too; a value typed over in the global pane's editor is set by its Return, and the
+# method goes on with it.
 #   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -21,6 +22,8 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" window.events $'Start\nTraced 2\nTraced 2\nTotal(3) is 6\nFib(4) is 3\nDone' \
     "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   expect_snapshots "$2" traced over end caller traced-again
+  # The code view's scroll bar, along its right edge (its track: the code is all shown).
+  expect_pixels "$2" traced 702,200=#E8E8E8 690,200=#FFFFFF
   play_events "$1" "$2" abort.events $'Start\nTraced 2' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   play_events "$1" "$2" code-menu.events $'Start\nTraced 1' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   play_events "$1" "$2" marker.events $'Start\nTraced 1' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"

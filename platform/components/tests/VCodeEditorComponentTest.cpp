@@ -9,6 +9,7 @@
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VScrollBar.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -279,5 +280,44 @@ TEST_F(CodeEditorComponent, AHostsDocumentIsShownAndItsFiltersTakeTheKeysAndPres
   area->SetInputFilters(nullptr, nullptr);
   area->SetDocument(nullptr);
   EXPECT_EQ(Text(), "own");
+  EXPECT_EQ(area->GetTopRow(), 0);
+}
+
+// A host that lets the area scroll itself shows a scroll bar along its right edge: a press in the
+// track below the thumb shows the next page of rows, above it the page before, and a drag of the
+// thumb follows the pointer; the press moves no caret. Without the bar the same place is text.
+TEST_F(CodeEditorComponent, ItsScrollBarPagesAndDragsTheRowsShown) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += (i ? "\r" : "") + std::string("line ") + std::to_string(i);
+  Document().SetText(VString(text.c_str()));
+  Document().SelectRange(0, 0, 0, 0, false);
+  const sLONG shown = sLONG(120 / RowHeight());
+  ASSERT_GT(shown, 2);
+  EXPECT_FALSE(area->IsScrollBarShown());
+  area->ShowScrollBar(true);
+  EXPECT_TRUE(area->IsScrollBarShown());
+  const GReal bar = 300 - VScrollBar::kThickness / 2;
+  Click(bar, 115);
+  EXPECT_EQ(area->GetTopRow(), shown) << "a page further";
+  Click(bar, 115);
+  EXPECT_EQ(area->GetTopRow(), 2 * shown);
+  Click(bar, 1);
+  EXPECT_EQ(area->GetTopRow(), shown) << "a page back";
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  Document().GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(endLine, 0) << "the bar's presses move no caret";
+  // The thumb taken at the top and let go at the bottom: the last page.
+  area->SetTopRow(0);
+  auto down = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseDown, VPoint(bar, 2), 1, 0, 1));
+  area->GetView()->MouseDown(VPoint(bar, 2), down.Get());
+  area->GetView()->DoMouseMoved(VPoint(bar, 119), down.Get());
+  area->GetView()->DoMouseUp(VPoint(bar, 119), down.Get());
+  EXPECT_EQ(area->GetTopRow(), 50 - shown);
+  // Without it, that place is the text's.
+  area->ShowScrollBar(false);
+  area->SetTopRow(0);
+  Click(bar, Row(2));
+  Document().GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(endLine, 2);
   EXPECT_EQ(area->GetTopRow(), 0);
 }
