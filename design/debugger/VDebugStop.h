@@ -14,6 +14,9 @@ class VDBLanguageContext_interpreted;
 class VDebugStop;
 struct InterpreterState;
 
+// The line a level runs next: a caller's chosen one while its call runs, else its current one.
+nexa::sLONG NextLineOf(const InterpreterState& level);
+
 class IDebugWindow {
  public:
   virtual ~IDebugWindow() = default;
@@ -70,8 +73,10 @@ class VDebugStop {
   void Run(bool shift);
   // False, the stop going on, when no temporary break point can be put on the line.
   bool RunToCursor(nexa::sLONG line, bool shift = false);
-  // Only on the top level, for a line of the method (or its end): false otherwise.
+  // A line of the method (or its end): the line the stopped level runs next; false otherwise.
   bool SetNextStatement(nexa::sLONG line);
+  // The same for a level of the call chain: a caller goes on at the line once its call returns.
+  bool SetNextStatement(InterpreterState& level, nexa::sLONG line);
   void Abort();
 
  private:

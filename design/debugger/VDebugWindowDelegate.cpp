@@ -352,8 +352,8 @@ oldbox::VPlugIn* VDebugWindowDelegate::CreateAreaView(VQzDialog*, const VString&
 }
 
 bool VDebugWindowDelegate::MoveMarker(sLONG line) {
-  // The line to run next: on the running level only (a caller goes on where its call returns).
-  if (!fStop || !IsTopLevelShown() || !fStop->SetNextStatement(line)) return false;
+  // The line to run next, on the level shown: a caller goes on there once its call returns.
+  if (!fStop || !fShownLevel || !fStop->SetNextStatement(*fShownLevel, line)) return false;
   fMarkedLine = line;
   return true;
 }
@@ -447,7 +447,8 @@ void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
     fDialog->SetObjectEnabled(VString("bAbortEdit"), false, true);
     for (const char* button : kStopButtons) fDialog->SetObjectEnabled(VString(button), false, true);
   }
-  MarkLine(level->currentLine > level->lineCount ? level->lineCount : level->currentLine);
+  const sLONG next = NextLineOf(*level);
+  MarkLine(next > level->lineCount ? level->lineCount : next);
   if (fDialog) {
     fDialog->MarkVariablesChanged();
     fDialog->RefreshIfChanged();

@@ -33,6 +33,25 @@ bool DropStepOver(InterpreterState& level) {
   return true;
 }
 
+// The line after the one a level runs (a call's caller goes on there): the next that does
+// something, as its run goes on; the line count + 1 for its end.
+sLONG FollowingLine(const InterpreterState& level) {
+  const sLONG current = level.currentLine;
+  sLONG next = current + 1;
+  if (const DecodedCode* decoded = level.code ? level.code->GetDecoded() : nullptr)
+    if (const DecodedLine* line = decoded->GetStandingLine(current)) next = line->following;
+  return next > level.lineCount ? level.lineCount + 1 : next;
+}
+
+// A caller's chosen next statement no longer pending (its run ended first): its mark goes.
+void DropNextStatement(InterpreterState& level) {
+  if (!level.nextStatement) return;
+  level.nextStatement = 0;
+  if (VQzTokens* code = level.code)
+    for (sLONG line = 1; line <= code->CountLines() + 1; ++line)
+      if (code->GetLineMarker(line) == kMarkerNextStatement) code->SetLineMarker(line, 0);
+}
+
 // A break point or catch that stops the process in the middle of a step ends it: the steps over
 // pending in the call chain and the marks a step out left on a caller's line would stop it again
 // after the user chose to run on.
@@ -140,6 +159,13 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
   } inHooks(debug->InHooksFlag());
   // The lines the debugger sees (marked lines, every line while attention is asked) are counted.
   fBreakManager->CountStatement();
+  // The line the hooks were called for: its marker is the one to clear.
+  const sLONG hookedLine = level.currentLine;
+  // The call a caller was in returned: it goes on at the line the user chose.
+  if (level.nextStatement) {
+    level.currentLine = level.nextStatement;
+    level.nextStatement = 0;
+  }
   // A step over stops at the level's next line.
   if (DropStepOver(level)) debug->SetTraceRequested(true);
   // The break hook: catches first, then the marker.
@@ -154,6 +180,8 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
   bool keep = true;
   if (marker == kMarkerStepOut) {
     debug->SetTraceRequested(true);
+    keep = false;
+  } else if (marker == kMarkerNextStatement) {
     keep = false;
   } else if (marker > 0) {
     ABreakDesc* desc = fBreakManager->FindBreakPoint(marker);
@@ -173,7 +201,7 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
       }
     }
   }
-  if (!keep && level.code) level.code->SetLineMarker(level.currentLine, 0);
+  if (!keep && level.code) level.code->SetLineMarker(hookedLine, 0);
   if (interrupted) DropInterruptedSteps(context);
   // The trace hook: not while the process asks for no tracing.
   const processinfo* process = VQzScheduler::GetCurrentProcessRecord();
@@ -189,6 +217,7 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
 }
 
 void VDatabaseDebugger::EndOfSteppedRun(VDBLanguageContext_interpreted& context, InterpreterState& level) {
+  DropNextStatement(level);
   if (!DropStepOver(level)) return;
   // The caller stops at its next line, as a step past the last line does.
   if (!context.IsAborting()) context.GetDebugContext()->SetTraceRequested(true);
@@ -222,7 +251,8 @@ bool VDebugStop::IsLevelCompiled(sLONG level) const {
 
 sLONG VDebugStop::GetLevelLine(sLONG level) const {
   AStackFrame* frame = fContext.GetCallChain()->GetFrame(level - 1);
-  return frame && frame->state ? frame->state->currentLine : frame && frame->compiledMethod ? frame->line : 0;
+  if (frame && frame->state) return NextLineOf(*frame->state);
+  return frame && frame->compiledMethod ? frame->line : 0;
 }
 
 void VDebugStop::StepInto() {
@@ -258,14 +288,7 @@ void VDebugStop::StepOut() {
   if (caller && caller->state && caller->state->code) {
     InterpreterState& at = *caller->state;
     const sLONG current = at.currentLine;
-    if (current < kLastMarkableLine) {
-      // The line the caller goes on with: the next that does something, as its run goes on.
-      sLONG next = current + 1;
-      if (const DecodedCode* decoded = at.code->GetDecoded())
-        if (const DecodedLine* line = decoded->GetStandingLine(current)) next = line->following;
-      if (next > at.lineCount) next = at.lineCount + 1;
-      at.code->SetLineMarker(next, kMarkerStepOut);
-    }
+    if (current < kLastMarkableLine) at.code->SetLineMarker(FollowingLine(at), kMarkerStepOut);
   }
   debug->SetTraceRequested(false);
 }
@@ -300,10 +323,24 @@ bool VDebugStop::RunToCursor(sLONG line, bool shift) {
   return true;
 }
 
-bool VDebugStop::SetNextStatement(sLONG line) {
-  AStackFrame* top = fContext.GetCallChain()->GetTop();
-  if (!top || top->state != &fLevel || line < 1 || line > fLevel.lineCount + 1) return false;
-  fLevel.currentLine = line;
+sLONG NextLineOf(const InterpreterState& level) { return level.nextStatement ? level.nextStatement : level.currentLine; }
+
+bool VDebugStop::SetNextStatement(sLONG line) { return SetNextStatement(fLevel, line); }
+
+bool VDebugStop::SetNextStatement(InterpreterState& level, sLONG line) {
+  AStack* chain = fContext.GetCallChain();
+  AStackFrame* top = chain->GetTop();
+  if (!top || !chain->FindFrame(&level) || !level.code || line < 1 || line > level.lineCount + 1) return false;
+  if (top->state == &level) {
+    level.currentLine = line;
+    return true;
+  }
+  // A caller goes on at the line once its call returns: the line after the call is marked, so
+  // that the hooks see the caller come back to it (a mark already there brings them too).
+  if (level.currentLine >= kLastMarkableLine) return false;
+  const sLONG following = FollowingLine(level);
+  if (level.code->GetLineMarker(following) == 0) level.code->SetLineMarker(following, kMarkerNextStatement);
+  level.nextStatement = line;
   return true;
 }
 

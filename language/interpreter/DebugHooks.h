@@ -34,6 +34,8 @@ inline nexa::sWORD ReadLineMarker(Handle line) {
 // Stop markers besides break point numbers.
 constexpr nexa::sWORD kMarkerStepOut = -3;
 constexpr nexa::sWORD kMarkerReserved = -4;
+// The caller's line after its call, when the user chose the line it goes on with.
+constexpr nexa::sWORD kMarkerNextStatement = -5;
 
 // Set by the debugger's step into process; read and cleared by the start of the next new process,
 // which then traces from its first line.

@@ -346,7 +346,7 @@ void VDBLanguageContext_interpreted::OnClearAbort() {}
   current = block;
   const sWORD err = RunNumberLines(state);
   current = previous;
-  if (state.stepOver) [[unlikely]] {
+  if (state.stepOver || state.nextStatement) [[unlikely]] {
     if (VDebugger* debugger = fDebugContext->GetDebugger()) debugger->EndOfSteppedRun(*this, state);
   }
   VQzVariables* locals = fCallChain->GetTop()->locals;

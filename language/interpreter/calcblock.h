@@ -201,6 +201,9 @@ struct InterpreterState {
   // Set by the debugger's step over: the run stops again at its next line, or in its caller
   // when it ends first.
   uint8_t stepOver = 0;
+  // Set by the debugger on a caller's level: the line the run goes on with once the call it is
+  // in returns (0 none).
+  nexa::sLONG nextStatement = 0;
 };
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).

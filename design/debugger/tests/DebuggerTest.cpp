@@ -483,21 +483,32 @@ TEST_F(Debugger, SetNextStatementAndAbort) {
   EXPECT_EQ(Number("vA"), -1) << "Inner never ran: lines 1 to 3 were passed over";
   EXPECT_EQ(Number("vB"), 3);
   Manager().RemoveBreakPoint(number);
-  // Stopped in Inner, the caller's level takes no next statement; the stopped one does.
+  // Stopped in Inner, the caller's level takes the line it goes on with once Inner returns: its
+  // end, so that vB keeps its 1; the stopped level takes its own.
   const sLONG inInner = Break(1, 2);
-  bool callerRefused = false, topTaken = false;
+  bool callerRefused = false, callerTaken = false, topTaken = false;
+  sLONG callerShows = 0;
   fWindow.actions = {[&](VDebugStop& s) {
     AStack* chain = s.GetContext().GetCallChain();
     ASSERT_GE(chain->GetCount(), 2);
-    VDebugStop caller(s.GetDebugger(), s.GetContext(), *chain->GetFrame(chain->GetCount() - 2)->state);
-    callerRefused = !caller.SetNextStatement(3);
+    InterpreterState& caller = *chain->GetFrame(chain->GetCount() - 2)->state;
+    callerRefused = !s.SetNextStatement(caller, 6);
+    callerTaken = s.SetNextStatement(caller, 5);
+    callerShows = s.GetLevelLine(chain->GetCount() - 1);
     topTaken = s.SetNextStatement(2);
     s.Run(false);
   }};
   EXPECT_EQ(Run("Outer"), 0);
-  EXPECT_TRUE(callerRefused) << "not the top level";
+  EXPECT_TRUE(callerRefused) << "past the caller's end";
+  EXPECT_TRUE(callerTaken);
+  EXPECT_EQ(callerShows, 5) << "the chain shows the line the caller goes on with";
   EXPECT_TRUE(topTaken);
+  EXPECT_EQ(Number("vB"), 1) << "Outer went on at its end, past the lines after the call";
   Manager().RemoveBreakPoint(inInner);
+  for (sLONG n = 1; n <= 5; ++n) EXPECT_EQ(fDatabase->Code(2)->GetLineMarker(n), 0) << "no mark left on line " << n;
+  fWindow.actions.clear();
+  EXPECT_EQ(Run("Outer"), 0);
+  EXPECT_EQ(Number("vB"), 3) << "nothing left pending for the next run";
   fWindow.actions = {[](VDebugStop& s) { s.Abort(); }};
   fWindow.stops.clear();
   const sLONG again = Break(2, 1);
