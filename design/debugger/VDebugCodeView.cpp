@@ -44,6 +44,7 @@ void DebugCodeText::SetLines(std::vector<nexa::VString> newLines) {
   }
   marked = 0;
   selectionStart = selectionEnd = 0;
+  selectionFrom = selectionTo = -1;
   topLine = 0;
   tip.Clear();
 }
@@ -69,12 +70,28 @@ nexa::VString DebugCodeText::GetSelectedText() const {
   if (selectionStart < 1) return text;
   for (sLONG line = selectionStart; line <= selectionEnd && line <= GetLineCount(); ++line) {
     if (line > selectionStart) text.AppendUniChar(13);
-    text.AppendString(lines[size_t(line - 1)]);
+    const nexa::VString& whole = lines[size_t(line - 1)];
+    if (!IsPartSelected()) {
+      text.AppendString(whole);
+      continue;
+    }
+    const sLONG from = line == selectionStart ? std::min(selectionFrom, whole.GetLength()) : 0;
+    const sLONG to = line == selectionEnd ? std::min(selectionTo, whole.GetLength()) : whole.GetLength();
+    if (to > from) text.AppendString(whole.GetSubString(from + 1, to - from));
   }
   return text;
 }
 
+void DebugCodeText::SelectPart(sLONG firstLine, sLONG from, sLONG lastLine, sLONG to) {
+  Select(firstLine, lastLine);
+  if (selectionStart < 1) return;
+  selectionFrom = std::max<sLONG>(selectionStart == firstLine ? from : to, 0);
+  selectionTo = std::max<sLONG>(selectionStart == firstLine ? to : from, 0);
+  if (selectionStart == selectionEnd && selectionTo < selectionFrom) std::swap(selectionFrom, selectionTo);
+}
+
 void DebugCodeText::Select(sLONG first, sLONG last) {
+  selectionFrom = selectionTo = -1;
   if (first < 1 || first > GetLineCount()) {
     selectionStart = selectionEnd = 0;
     return;

@@ -26,10 +26,14 @@ struct DebugCodeText {
   nexa::sLONG LineAt(nexa::sLONG y) const;
   // The character of the line under an x of the view, 0-based, clamped to the line.
   nexa::sLONG PositionAt(nexa::sLONG line, nexa::sLONG x) const;
-  // The selected lines joined by carriage returns.
+  // The selected lines joined by carriage returns, or the part of them selected.
   nexa::VString GetSelectedText() const;
   // The lines from `first` to `last` (1-based, in any order) selected; 0 clears.
   void Select(nexa::sLONG first, nexa::sLONG last);
+  // A part of the lines selected: from a character of the first line (0-based) to one of the
+  // last, that one left out; the same character of one line is a caret, which selects nothing.
+  void SelectPart(nexa::sLONG firstLine, nexa::sLONG from, nexa::sLONG lastLine, nexa::sLONG to);
+  bool IsPartSelected() const { return selectionFrom >= 0; }
   // The first line shown moves so that the line shows.
   void ScrollTo(nexa::sLONG line, nexa::sLONG viewHeight);
 
@@ -42,6 +46,7 @@ struct DebugCodeText {
   nexa::sLONG marked = 0;  // the marker's 1-based line, 0 none
   bool topLevel = true;    // the marker of the running level, else of a caller
   nexa::sLONG selectionStart = 0, selectionEnd = 0;  // 1-based lines, 0 none
+  nexa::sLONG selectionFrom = -1, selectionTo = -1;  // the part's characters; -1 the whole lines
   nexa::sLONG topLine = 0;  // 0-based, the first line shown
   nexa::sLONG lineHeight = 18;
   nexa::sLONG charWidth = 7;

@@ -281,13 +281,14 @@ void VDebugWindowDelegate::ConnectCodeArea(nexa::ICodeEditorArea& area) {
     if (fCode->markerMoved && fCode->markerMoved(to + 1)) fCode->marked = to + 1;
     SyncCodeArea();
   });
-  // A click selects the lines from the first one selected to the one clicked, as whole lines.
+  // What the user selects in the code (a caret, a word, a part of the lines) is the code's
+  // selection: its tips, its copy, its expression watch.
   signals.caretChanged.Connect(this, nullptr, [this] {
     nexa::ICodeEditorArea* shown = GetCodeArea();
     if (!shown) return;
     sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
     shown->GetDocument().GetSelection(startPosition, endPosition, startLine, endLine);
-    fCode->Select(startLine + 1, endLine + 1);
+    fCode->SelectPart(startLine + 1, startPosition, endLine + 1, endPosition);
     SyncCodeArea();
   });
   fAreaLoads = -1;
@@ -328,7 +329,10 @@ void VDebugWindowDelegate::SyncCodeArea() {
   for (size_t i = 0; i < breakLines.size(); ++i)
     if (breakLines[i] >= 1 && breakLines[i] <= document.GetLineCount())
       document.SetBreakMark(breakLines[i] - 1, i < breakOff.size() && breakOff[i] ? -1 : 1);
-  if (fCode->selectionStart > 0) {
+  if (fCode->selectionStart > 0 && fCode->IsPartSelected()) {
+    const sLONG last = std::min<sLONG>(fCode->selectionEnd, document.GetLineCount()) - 1;
+    document.SelectRange(fCode->selectionFrom, fCode->selectionTo, fCode->selectionStart - 1, last, false);
+  } else if (fCode->selectionStart > 0) {
     const sLONG last = std::min<sLONG>(fCode->selectionEnd, document.GetLineCount()) - 1;
     document.SelectRange(0, document.GetLine(last).text.GetLength(), fCode->selectionStart - 1, last, false);
   } else {
@@ -360,6 +364,10 @@ bool VDebugWindowDelegate::MoveMarker(sLONG line) {
 
 bool VDebugWindowDelegate::CodeTipAt(sLONG line, sLONG position, VString& out) const {
   if (line < 1 || line > fCode->GetLineCount()) return false;
+  // Over a part of one line the user selected, the tip is that part's value.
+  if (fCode->IsPartSelected() && fCode->selectionStart == line && fCode->selectionEnd == line &&
+      position >= fCode->selectionFrom && position < fCode->selectionTo && DescribeExpression(fCode->GetSelectedText(), out))
+    return true;
   VString text = fCode->lines[size_t(line - 1)];
   if (text.GetLength() > 0 && text[text.GetLength() - 1] == u'\\') text.Truncate(text.GetLength() - 1);
   CParser parser(true, CParser::GetHostDatabase());
@@ -567,6 +575,8 @@ bool VDebugWindowDelegate::SelectCodeLineAt(const nexa::VPoint& where) {
   if (!bounds.HitTest(where)) return false;
   if (nexa::ICodeEditorArea* area = GetCodeArea()) fCode->topLine = area->GetTopRow();
   const sLONG line = fCode->LineAt(sLONG(where.GetY() - bounds.GetY()));
+  // A click in a part the user selected keeps it: the menu copies or watches that part.
+  if (line >= fCode->selectionStart && line <= fCode->selectionEnd && !GetCodeSelection().IsEmpty()) return true;
   if (line > fCode->GetLineCount()) {
     fCode->Select(0, 0);
     RedrawCode();
@@ -666,10 +676,12 @@ void VDebugWindowDelegate::RestoreWatchSettings() {
 }
 
 bool VDebugWindowDelegate::WatchSelection() {
-  // The first line selected (a click selects one).
+  // The part of a line selected, else the first line selected or the caret's.
   const sLONG line = fCode->selectionStart;
   if (line < 1 || line > fCode->GetLineCount()) return false;
-  const VString text = fCode->lines[size_t(line - 1)];
+  const VString part = fCode->GetSelectedText();
+  const bool onePart = fCode->IsPartSelected() && !part.IsEmpty() && part.Find(VString(u"\r")) == 0;
+  const VString text = onePart ? part : fCode->lines[size_t(line - 1)];
   if (text.IsEmpty()) return false;
   AWatchContext watches(fWatches.get());
   return watches.AddWatchFromText(text, false, true) >= 0;

@@ -71,7 +71,8 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   bool DoCommand(nexa::sLONG command, bool shift = false);
   // The keys of the window (Ctrl R, S, T, U, K, D; Return or Enter in the code view): whether taken.
   bool HandleKey(nexa::uLONG keyCode, nexa::uLONG modifiers);
-  // The code view's selected line as an expression watch of the watch pane.
+  // The code view's selected part of a line, else its selected line, as an expression watch of
+  // the watch pane.
   bool WatchSelection();
   // The watch added to the watch pane (a parameter double-clicked in the stack pane).
   bool AddWatch(AWatch& watch);
@@ -89,9 +90,11 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   // "BreakPoint" dialog on the line's break point): false when they do nothing.
   bool DoCodeViewCommand(nexa::uLONG command, nexa::sLONG line);
   nexa::VString GetCodeSelection() const;
-  // The marker dragged to a line: it runs next (on the running level only); false when it stays.
+  // The marker dragged to a line of the level shown: it runs next (a caller's once its call
+  // returns); false when it stays.
   bool MoveMarker(nexa::sLONG line);
-  // The tip of the variable, parameter or field at a character of a line (1-based) of the code.
+  // The tip at a character of a line (1-based) of the code: the value of the part of the line
+  // the user selected when the character is in it, else of the variable, parameter or field.
   bool CodeTipAt(nexa::sLONG line, nexa::sLONG position, nexa::VString& out) const;
   nexa::sLONG GetClickedLine() const;
   // The code's tips on the level shown ("name = value", the value cut at 500 characters): false

@@ -303,7 +303,8 @@ class VCodeEditorArea final : public ICodeEditorArea {
     fView->Invalidate();
     return true;
   }
-  void Press(const VPoint& pos, bool shift, bool context) {
+  // A second click on the text selects the word under it (a variable's name with its prefix).
+  void Press(const VPoint& pos, bool shift, bool context, sLONG clicks = 1) {
     // A press is where the pointer rests next.
     fRestPoint = pos;
     fRestSince = VSystem::GetCurrentTicks();
@@ -333,6 +334,8 @@ class VCodeEditorArea final : public ICodeEditorArea {
       fShown->GetSelection(startPosition, endPosition, startLine, endLine);
       if (shift)
         SelectOrdered(startLine, startPosition, hitLine, position);
+      else if (clicks == 2 && HitText(pos, hitLine, position, false))
+        SelectWordAt(hitLine, position);
       else
         fShown->SelectRange(position, position, hitLine, hitLine, false);
       Changed(true);
@@ -396,6 +399,17 @@ class VCodeEditorArea final : public ICodeEditorArea {
     const sLONG column = sLONG(std::floor(columns + (caret ? 0.5 : 0)));
     outPosition = GetCodePositionAtColumn(*fShown, outLine, std::max<sLONG>(column, 0));
     return pos.GetX() >= CodeEditorMetrics::kGutterWidth;
+  }
+  void SelectWordAt(sLONG line, sLONG position) {
+    const VString& text = fShown->GetLine(line).text;
+    const auto inWord = [&text](sLONG at) {
+      const UniChar c = text[at];
+      return c == u'_' || c == u'$' || c >= 128 || (c >= u'0' && c <= u'9') || ((c | 0x20) >= u'a' && (c | 0x20) <= u'z');
+    };
+    sLONG from = std::clamp<sLONG>(position, 0, text.GetLength()), to = from;
+    while (from > 0 && inWord(from - 1)) --from;
+    while (to < text.GetLength() && inWord(to)) ++to;
+    fShown->SelectRange(from, to, line, line, false);
   }
   void SelectOrdered(sLONG anchorLine, sLONG anchorPosition, sLONG line, sLONG position) {
     if (line < anchorLine || (line == anchorLine && position < anchorPosition)) {
@@ -586,7 +600,8 @@ void VCodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) { fArea.Draw(gc)
 
 bool VCodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (fArea.ScrollBarPress(pos, event) || fArea.FilterPress(pos, event)) return true;
-  fArea.Press(pos, event && event->IsShiftKeyDown(), event && event->IsContextualMenuEvent());
+  fArea.Press(pos, event && event->IsShiftKeyDown(), event && event->IsContextualMenuEvent(),
+              event ? event->GetClickCount() : 1);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
+#include "platform/components/CodeEditorDocument.h"
+#include "platform/components/VCodeEditorComponent.h"
+#include "forms/objects/controls/VFormObject_CPlugin.h"
+#include "design/debugger/VDebugWindowDelegate.h"
 #include "forms/VFormDurations.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/VSaisierecContentView.h"
@@ -35,6 +40,7 @@
 #include "language/interpreter/tests/LanguageTestSupport.h"
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ArrayCells.h"
+#include "lists/view/VTreeView.h"
 #include "language/values/ValueConversions.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "platform/fenestra/VContextualMenu.h"
@@ -48,6 +54,7 @@
 #include "app/process/VTaskSwitcher.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/processinfo.h"
+#include "ui/dialogs/VQzDialog.h"
 
 using language_test::PName;
 using nexa::sLONG;
@@ -1047,6 +1054,73 @@ TEST_F(DatabaseWatchPane, TheMenusCommandsStartARowOfTheCommandChosen) {
   
   ASSERT_TRUE(DoWatchMenuItem(standard, "watchInsertCommand", number));
   EXPECT_EQ(labels(fixed), "");
+}
+
+namespace {
+
+// Runs a step of the test on each stop, then runs on.
+class StopWindow : public IDebugWindow {
+ public:
+  explicit StopWindow(std::function<void(VDebugStop&)> step) : fStep(std::move(step)) {}
+  void RunModalLoop(VDebugStop& stop) override {
+    fStep(stop);
+    stop.Run(false);
+  }
+
+ private:
+  std::function<void(VDebugStop&)> fStep;
+};
+
+}  // namespace
+
+// In the debug window's code, a part of a line the user selected tips its value where the pointer
+// rests on it, and is what the window copies and watches; a caret tips the word under it.
+TEST_F(DatabaseWatchPane, TheCodeSelectedTipsItsValueAndIsTheWatchAdded) {
+  std::string selected, tipOnPart, tipOnCaret, rows;
+  bool shown = false;
+  StopWindow stops([&](VDebugStop& stop) {
+    VDebugWindowDelegate* window = VDebugWindowDelegate::NewDebugWindow(stop.GetContext(), false);
+    ASSERT_NE(window, nullptr);
+    window->ShowLevel(&stop.GetLevel());
+    auto* object = dynamic_cast<VFormObject_CPlugin*>(window->GetDialog()->FindObject(VString("CodeView")));
+    auto* area = object ? dynamic_cast<nexa::ICodeEditorArea*>(object->GetAreaInstance()) : nullptr;
+    shown = area != nullptr;
+    if (area) {
+      const sLONG line = stop.GetLine();
+      const std::string text = area->GetDocument().GetLine(line - 1).text.ToUTF8();
+      const sLONG from = sLONG(text.find("$a+"));
+      if (from >= 0) {
+        const sLONG to = sLONG(text.size());
+        area->GetDocument().SelectRange(from, to, line - 1, line - 1, false);
+        area->GetSignals().caretChanged.Trigger();
+        selected = window->GetCodeSelection().ToUTF8();
+        VString tip;
+        tipOnPart = window->CodeTipAt(line, from + 1, tip) ? tip.ToUTF8() : "(none)";
+        window->WatchSelection();
+        if (ATreeView_Mac* tree = window->GetWatchPane().GetTreeView())
+          for (sLONG row = tree->GetRelatedItem(-1, 4); row != -1; row = tree->GetRelatedItem(row, 4))
+            rows += SelfReadingWindow::Text(*tree, row, false) + " ";
+        area->GetDocument().SelectRange(0, 0, line - 1, line - 1, false);
+        area->GetSignals().caretChanged.Trigger();
+        tipOnCaret = window->CodeTipAt(line, from + 1, tip) ? tip.ToUTF8() : "(none)";
+      }
+    }
+    window->DetachAndClose();
+    window->Release();
+  });
+  // The form's code view is the code editor component's area and its panes list views, as the
+  // program installs them.
+  nexa::RegisterCodeEditorComponent();
+  InstallTreeViewServices();
+  SetDebugWindow(&stops);
+  ASSERT_EQ(db->Run("$a:=1\rTrace on\rvB:=$a+41\rvC:=0"), 0);
+  nexa::RegisterCodeEditorComponent(false);
+  ASSERT_TRUE(shown) << "the window's code view";
+  EXPECT_EQ(selected, "$a+41");
+  EXPECT_EQ(tipOnPart, "$a+41 = 42");
+  EXPECT_EQ(rows, "$a+41 ") << "the part watched";
+  EXPECT_EQ(tipOnCaret, "$a = 1") << "the word under the pointer";
+  EXPECT_EQ(db->Number("vB"), 42);
 }
 
 // --- saved watch lists and the pane's commands ------------------------------------------------

@@ -321,3 +321,24 @@ TEST_F(CodeEditorComponent, ItsScrollBarPagesAndDragsTheRowsShown) {
   EXPECT_EQ(endLine, 2);
   EXPECT_EQ(area->GetTopRow(), 0);
 }
+
+// A double click on the text selects the word under it, a variable's prefix with it; on a space
+// it leaves the caret there.
+TEST_F(CodeEditorComponent, ADoubleClickSelectsTheWordUnderIt) {
+  Document().SetText(VString("vA:=$count_2+1"));
+  CodeEditorMetrics metrics;
+  metrics.SetFont(VString("Courier New"), 12);
+  auto doubleClick = [&](sLONG character) {
+    const GReal x = GetCodeTextLeft(Document(), metrics, 0) + (GReal(character) + 0.5) * metrics.charWidth;
+    auto down = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseDown, VPoint(x, Row(0)), 1, 0, 2));
+    area->GetView()->MouseDown(VPoint(x, Row(0)), down.Get());
+    area->GetView()->DoMouseUp(VPoint(x, Row(0)), down.Get());
+    VString selected;
+    Document().GetSelectedText(selected, true);
+    return selected.ToUTF8();
+  };
+  EXPECT_EQ(doubleClick(7), "$count_2");
+  EXPECT_EQ(doubleClick(4), "$count_2") << "on its prefix";
+  EXPECT_EQ(doubleClick(0), "vA");
+  EXPECT_EQ(doubleClick(3), "") << "on the assignment: a caret";
+}
