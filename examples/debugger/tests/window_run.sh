@@ -7,8 +7,9 @@
 # next run's window, which shows it, unless Shift is held as the window opens; the code view's menu
 # sets the next statement past a line, which then never runs, and its right edge is a scroll bar;
 # resting the pointer on a variable tips its value and dragging the current-line marker past a
-# line skips it too, on a caller's level once its call returns; a value typed over in the global
-# pane's editor is set by its Return, and the method goes on with it.
+# line skips it too, on a caller's level once its call returns; the watch pane's menu asks the
+# formula editor for a new expression and inserts a command chosen by theme; a value typed over in
+# the global pane's editor is set by its Return, and the method goes on with it.
 #   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -33,7 +34,8 @@ run() {  # MODE FOLDER
   for events in watches watches-kept watches-shift; do
     play_events "$1" "$2" $events.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   done
-  expect_snapshots "$2" next-statement break-stop tip marker-moved caller-moved typed kept shifted
+  play_events "$1" "$2" watch-menu.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+  expect_snapshots "$2" next-statement break-stop tip marker-moved caller-moved typed kept shifted watch-menu
   # A value typed over in the global pane is set: the method goes on with it.
   play_events "$1" "$2" watch-value.events $'Start\nTraced 6' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   expect_snapshots "$2" value-local value-typed value-set
