@@ -297,8 +297,30 @@ void Command_336(CommandCall& call, sLONG) {
   if (call.parameterCount >= 7) SetLongParameter(call, 7, record ? record->GetKind() : 0);
 }
 
-// Count user processes: the processes but those the program runs for itself.
+namespace {
+
+// A count the server answers to request `id`, 16 or 32 bits wide, as the result. A server that
+// does not answer raises its refusal, or the lost connection.
+void SetServerCountResult(CommandCall& call, IQzRemoteEngine& server, nexa::sWORD id, bool wide) {
+  sLONG count = 0;
+  nexa::sWORD status = 0;
+  auto read = [&](nexa::VStream* in) { count = wide ? in->GetLong() : in->GetWord(); };
+  if (server.Request(id, nullptr, read, &status) != nexa::VE_OK) {
+    RaiseCallError(status != 0 ? status : kQzStatus_ConnectionBroken, call);
+    return;
+  }
+  SetLongResult(call, count);
+}
+
+}  // namespace
+
+// Count user processes: the processes but those the program runs for itself; on a client of a
+// server, the server's, as the server counts them.
 void Command_343(CommandCall& call, sLONG) {
+  if (IQzRemoteEngine* server = GetCallServer(call)) {
+    SetServerCountResult(call, *server, kQzRequest_ProcessCount, false);
+    return;
+  }
   const LanguageProcessTable& table = LanguageProcessTable::Get();
   sLONG count = 0;
   for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
@@ -312,22 +334,12 @@ void Command_343(CommandCall& call, sLONG) {
 }
 
 // Count users: the users connected to the server this program is a client of, as the server
-// counts them; a program that is not a client is its only user. A server that does not answer
-// raises its refusal, or the lost connection.
+// counts them; a program that is not a client is its only user.
 void Command_342(CommandCall& call, sLONG) {
-  IQzRemoteEngine* server = GetCallServer(call);
-  if (!server) {
+  if (IQzRemoteEngine* server = GetCallServer(call))
+    SetServerCountResult(call, *server, kQzRequest_ClientCount, true);
+  else
     SetLongResult(call, 1);
-    return;
-  }
-  sLONG users = 0;
-  nexa::sWORD status = 0;
-  if (server->Request(kQzRequest_ClientCount, nullptr, [&](nexa::VStream* in) { users = in->GetLong(); }, &status) !=
-      nexa::VE_OK) {
-    RaiseCallError(status != 0 ? status : kQzStatus_ConnectionBroken, call);
-    return;
-  }
-  SetLongResult(call, users);
 }
 
 // Set process variables (and its newer name): process; then pairs (its variable, value here).

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The client information sample served by qzserver over TLS on loopback to two clients.
 
-Ada's client counts the users connected while Bruno's is (2), then once Bruno's has left (1);
+Ada's client counts the server's user processes before and while one she started there
+waits (one more), and waits for the count to come back once it has ended; it counts the users connected while Bruno's is (2), then once Bruno's has left (1);
 a file put into the server's Resources folder is in Ada's copy after Synchronize resources;
 and the trigger's refusal of Ada's save on the server reaches her error method with its text.
 
@@ -56,6 +57,9 @@ def main():
             shutil.copy(client_structure, os.path.join(folder, "ClientInfo.QZB"))
             with open(os.path.join(folder, "role.txt"), "w") as f:
                 f.write(role)
+            # The file the process Ada starts on the server waits for.
+            with open(os.path.join(folder, "waiter.txt"), "w") as f:
+                f.write(os.path.join(folder, "waiter-leaves.txt"))
             out = open(os.path.join(folder, "out.txt"), "w")
             env = dict(os.environ, QZ_PASSWORD=PASSWORDS[user], QZ_DISPLAY="headless")
             process = subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:%d" % port, "--user", user,
@@ -75,6 +79,10 @@ def main():
             open(os.path.join(folder, name), "w").close()
 
         ada, ada_run = client("ada", "ask")
+        counts = wait_file(ada, ada_run, "processes.txt", "counting the server's processes").split()
+        if len(counts) != 2 or int(counts[1]) != int(counts[0]) + 1:
+            fail("with a process started on the server, Count user processes went from %s" % " to ".join(counts))
+        touch(ada, "waiter-leaves.txt")
         wait_file(ada, ada_run, "connected.txt", "connecting")
         bruno, bruno_run = client("bruno", "stay")
         wait_file(bruno, bruno_run, "connected.txt", "connecting")
@@ -111,7 +119,8 @@ def main():
         server.send_signal(signal.SIGTERM)
         if server.wait(timeout=120) != 0:
             fail("the server's stop failed", server.stderr.read())
-        print("users: %s then %s; resources synchronized" % (users, alone))
+        print("server processes: %s then %s; users: %s then %s; resources synchronized"
+              % (counts[0], counts[1], users, alone))
         print("client information run done")
     finally:
         for p in processes:
