@@ -29,6 +29,7 @@
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VLong.h"
+#include "platform/vuzorere/MacScript.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/XkbKeyboardGroups.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -268,8 +269,10 @@ void InstallSystemMacCharSet() {
   if (!data || data->GetTablesFlag() == 0) return;
   oldbox::sLONG macCodePage = 0, ansiCodePage = 0;
   if (!oldbox::GetScriptCodePagesOfScript(data->GetScript(), &macCodePage, &ansiCodePage, nullptr)) return;
-  InstallMacCharSetTables(CharSetOfMacCodePage(macCodePage ? macCodePage : ansiCodePage), data->GetMacToUni(),
-                          data->GetUniToMac());
+  const nexa::CharSet charSet = CharSetOfMacCodePage(macCodePage ? macCodePage : ansiCodePage);
+  // The compatibility layer's script services read texts of the system's script in its set.
+  vuzorere::SetSystemScript(int16_t(data->GetScript()), charSet);
+  InstallMacCharSetTables(charSet, data->GetMacToUni(), data->GetUniToMac());
 }
 
 bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::string& tableFolderGiven) {

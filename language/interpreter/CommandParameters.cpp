@@ -14,9 +14,11 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ArrayElementText.h"
+#include "language/values/LegacyText.h"
 #include "language/values/VDataSource_value.h"
 #include "language/values/VQzVariables.h"
 #include "language/values/ValueConversions.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
@@ -301,6 +303,24 @@ bool GetTextParameter(const CommandCall& call, sLONG n, VString& out) {
   return RaiseCommandError(call.block, source->GetString(out), VT_TEXT);
 }
 
+bool GetTextBytesParameter(const CommandCall& call, sLONG n, std::string& out) {
+  out.clear();
+  if (const ValueCell* cell = Literal(call, n)) {
+    if (!IsTextValueType(cell->type)) {
+      RaiseCommandError(call.block, kErrWrongKind, VT_TEXT);
+      return false;
+    }
+    return TextCellToBytes(cell, out);
+  }
+  Source source(GetTransientParameterDataSource(call, n, true));
+  if (!source) return false;
+  ValueCell value;
+  if (source->GetValue(&value) == kValueOK && IsTextValueType(value.type)) return TextCellToBytes(&value, out);
+  // Other kinds read as their text, as GetTextParameter reads them.
+  VString text;
+  return RaiseCommandError(call.block, source->GetString(text), VT_TEXT) && VStringToMacBytes(text, out);
+}
+
 sLONG GetLongParameter(const CommandCall& call, sLONG n) {
   sLONG value = 0;
   if (const ValueCell* cell = Literal(call, n)) {
@@ -482,6 +502,16 @@ void SetTextResult(CommandCall& call, const VString& text) {
   StringToTextCell(text, &cell);
   StoreThroughResultSource(call, &cell, VT_TEXT);
   ClearValueCell(&cell);
+}
+
+void SetLegacyTextResult(CommandCall& call, const std::string& bytes) {
+  ValueCell cell;
+  InitValueCell(VT_TEXT, 0, &cell);
+  if (!JoinLegacyTextPayload(bytes.data(), nullptr, sLONG(bytes.size()), 0, &cell.u.text)) {
+    ReportCommandError(call.block, kDefaultMessageIndex, kCmdErrMemory);
+    return;
+  }
+  SetValueResult(call, &cell, VT_TEXT);
 }
 
 void SetDateResult(CommandCall& call, const DateRecord& date) {

@@ -90,6 +90,8 @@ bool IsVariableEntry(const CommandCall& call, nexa::sLONG n);
 bool ReadVariableEntry(const CommandCall& call, nexa::sLONG n, VariableReference* out);
 
 bool GetTextParameter(const CommandCall& call, nexa::sLONG n, nexa::VString& out);
+// The text's bytes in the legacy character set, as a database not in Unicode mode holds it.
+bool GetTextBytesParameter(const CommandCall& call, nexa::sLONG n, std::string& out);
 nexa::sLONG GetLongParameter(const CommandCall& call, nexa::sLONG n);
 nexa::sWORD GetWordParameter(const CommandCall& call, nexa::sLONG n);
 double GetRealParameter(const CommandCall& call, nexa::sLONG n);
@@ -120,6 +122,8 @@ void SetLongResult(CommandCall& call, nexa::sLONG value);
 void SetRealResult(CommandCall& call, double value);
 void SetBooleanResult(CommandCall& call, bool value);
 void SetTextResult(CommandCall& call, const nexa::VString& text);
+// A legacy text of those bytes, cut to the 32000 a legacy text holds.
+void SetLegacyTextResult(CommandCall& call, const std::string& bytes);
 void SetDateResult(CommandCall& call, const DateRecord& date);
 void SetTimeResult(CommandCall& call, nexa::sLONG seconds);
 void SetPointerResult(CommandCall& call, const VariableReference& reference);

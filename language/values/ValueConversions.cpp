@@ -81,7 +81,8 @@ bool LegacyBytes(const ValueCell* c, const void** bytes, sLONG* count) {
   }
 }
 
-// The text of any text kind in the legacy character set.
+}  // namespace
+
 bool TextCellToBytes(const ValueCell* c, std::string& out) {
   out.clear();
   const void* bytes;
@@ -95,6 +96,8 @@ bool TextCellToBytes(const ValueCell* c, std::string& out) {
   TextPayloadToString(&c->u.unitext, s);
   return VStringToMacBytes(s, out);
 }
+
+namespace {
 
 // A new block with the bytes (null for none) made into legacy text.
 bool BytesToLegacyText(const std::string& bytes, LegacyTextPayload* payload) {

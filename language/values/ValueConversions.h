@@ -3,6 +3,8 @@
 // target's kind, the three text kinds (string, legacy text, Unicode text) and BLOB sizing.
 // Results: 0, -2 kind not handled, -3 out of memory, -4 data not stored, -7 position out of
 // range, -8 empty replacement text.
+#include <string>
+
 #include "language/values/ValueCell.h"
 
 // Options of assignments and element writes.
@@ -42,6 +44,8 @@ bool TextCellToString(const ValueCell* cell, nexa::VString& out);
 bool TextCellToPString(const ValueCell* cell, uint8_t* buffer, nexa::sLONG capacity, bool cutFlag);
 bool CopyBytesToPString(const void* bytes, nexa::sLONG count, uint8_t* buffer, nexa::sLONG capacity, bool cutFlag);
 bool TextCellToHandle(const ValueCell* cell, Handle* out);
+// The text of any text kind in the legacy character set.
+bool TextCellToBytes(const ValueCell* cell, std::string& out);
 nexa::sWORD GetValueCellTextLength(const ValueCell* cell, nexa::sLONG* out, bool unicode);
 nexa::sWORD GetTextCharacterCell(const ValueCell* cell, nexa::sLONG position, ValueCell* out, bool unicode);
 // The character at a 1-based position of a text, as text of the text's own kind (Unicode for a

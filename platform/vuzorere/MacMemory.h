@@ -13,6 +13,7 @@ using OSErr = int16_t;
 
 constexpr OSErr noErr = 0;
 constexpr OSErr memFullErr = -108;   // not enough room in the zone
+constexpr OSErr paramErr = -50;
 constexpr OSErr nilHandleErr = -109; // the master pointer is null or the handle unknown
 constexpr OSErr memWZErr = -111;     // a free or foreign block was given
 

@@ -10,8 +10,6 @@
 
 namespace vuzorere {
 
-constexpr OSErr paramErr = -50;
-
 // A port record closes itself when it goes (its regions disposed of, current no more).
 struct GrafPort {
   GrafPort() = default;
