@@ -114,9 +114,10 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
                                 oldbox::sWORD mode, oldbox::sWORD flags, bool) override {
     return fPictures.Draw(picture, dc, rect, mode, flags);
   }
-  // Enhanced metafiles only: this platform has no Windows metafiles.
   void* ConvertPictToMetafile(oldbox::VHandle pict, oldbox::uLONG targetType) override {
-    return targetType == oldbox::MakeFourCharCode('E', 'M', 'F', ' ') ? VQzHostPictures::PictToEmf(pict) : nullptr;
+    if (targetType == oldbox::MakeFourCharCode('E', 'M', 'F', ' ')) return VQzHostPictures::PictToEmf(pict);
+    if (targetType == oldbox::MakeFourCharCode('W', 'M', 'F', ' ')) return VQzHostPictures::PictToWmf(pict);
+    return nullptr;
   }
 
  private:

@@ -175,3 +175,16 @@ void* VQzHostPictures::PictToEmf(oldbox::VHandle pict) {
   win32::SetDIBitsToDevice(recorder, 0, 0, rows.data(), rows.size(), &info, win32::DIB_RGB_COLORS);
   return win32::CloseEnhMetaFile(recorder);
 }
+
+void* VQzHostPictures::PictToWmf(oldbox::VHandle pict) {
+  auto enhanced = static_cast<win32::HENHMETAFILE>(PictToEmf(pict));
+  if (!enhanced) return nullptr;
+  std::vector<uBYTE> bits(win32::GetWinMetaFileBits(enhanced, 0, nullptr, win32::MM_ANISOTROPIC, nullptr));
+  win32::HMETAFILE metafile = nullptr;
+  if (!bits.empty() &&
+      win32::GetWinMetaFileBits(enhanced, win32::UINT(bits.size()), bits.data(), win32::MM_ANISOTROPIC, nullptr) ==
+          bits.size())
+    metafile = win32::SetMetaFileBitsEx(win32::UINT(bits.size()), bits.data());
+  win32::DeleteEnhMetaFile(enhanced);
+  return metafile;
+}

@@ -39,6 +39,8 @@ class VQzHostPictures {
   // The picture's pixels at its natural size, recorded as an enhanced metafile; null for a
   // picture that draws nothing or past the size the painters draw.
   static void* PictToEmf(oldbox::VHandle pict);
+  // That metafile as a Windows metafile (its 16-bit records), for callers of the older format.
+  static void* PictToWmf(oldbox::VHandle pict);
   oldbox::sLONG Count() const { return oldbox::sLONG(fPictures.size()); }
 
  private:

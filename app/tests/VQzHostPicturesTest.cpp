@@ -17,6 +17,7 @@
 #include "legacy/toolbox/graphics/NEXA_VPictureData.h"
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/Winspool.h"
@@ -92,7 +93,6 @@ TEST_F(HostPicturesTest, TheToolboxsQuickDrawPicturesPlayThroughTheHostsMetafile
   oldbox::VHandle handle = oldbox::VMemoryMgr::Get()->NewHandleFromData(reinterpret_cast<const char*>(pict.data()),
                                                                          sLONG(pict.size()));
   auto metafile = static_cast<win32::HENHMETAFILE>(oldbox::VEngine::PictToEmf(handle));
-  EXPECT_EQ(oldbox::VEngine::PictToWmf(handle), nullptr) << "no Windows metafiles here";
   oldbox::VMemoryMgr::Get()->DisposeHandle(handle);
   ASSERT_NE(metafile, nullptr);
   oldbox::VOffscreenPainter painter(20, 10, 32);
@@ -101,6 +101,56 @@ TEST_F(HostPicturesTest, TheToolboxsQuickDrawPicturesPlayThroughTheHostsMetafile
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 3, 3), win32::RGB(255, 0, 0));
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 15, 7), win32::RGB(0, 0, 255));
   win32::DeleteEnhMetaFile(metafile);
+}
+
+// The hexadecimal form a picture value writes, as bytes again.
+std::vector<nexa::uBYTE> HexBytesOf(oldbox::VImageData& picture) {
+  oldbox::VMemoryMgr* memory = oldbox::VMemoryMgr::Get();
+  oldbox::VHandle handle = memory->NewEmptyHandle();
+  {
+    oldbox::VHandleStream stream(handle);
+    EXPECT_EQ(stream.OpenWriting(), 0);
+    picture.WriteHex(&stream);
+    stream.CloseWriting(true);
+  }
+  const std::string hex(*handle, size_t(memory->GetHandleSize(handle)));
+  memory->DisposeHandle(handle);
+  std::vector<nexa::uBYTE> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(nexa::uBYTE(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+// The toolbox's QuickDraw picture values as metafiles through the host: an enhanced one, and a
+// Windows one whose bits play as the picture; a Windows metafile of anything else holds nothing.
+TEST_F(HostPicturesTest, QuickDrawPictureValuesBecomeMetafilesOfBothKinds) {
+  const std::vector<nexa::uBYTE> bytes = RedBlueHandleBytes();
+  oldbox::VPictData pict(bytes.data(), sLONG(bytes.size()));
+  auto play = [](win32::HENHMETAFILE metafile) {
+    oldbox::VOffscreenPainter painter(20, 10, 32);
+    const win32::RECT at{0, 0, 20, 10};
+    EXPECT_TRUE(win32::PlayEnhMetaFile(painter.GetDC(), metafile, &at));
+    return std::vector<win32::COLORREF>{win32::GetPixel(painter.GetDC(), 3, 3), win32::GetPixel(painter.GetDC(), 15, 7)};
+  };
+  const std::vector<win32::COLORREF> redBlue{win32::RGB(255, 0, 0), win32::RGB(0, 0, 255)};
+  oldbox::VEmfData enhanced(pict);
+  ASSERT_TRUE(enhanced.HasData());
+  EXPECT_EQ(play(static_cast<win32::HENHMETAFILE>(enhanced.GetHandle())), redBlue);
+
+  oldbox::VWmfData windows(pict);
+  ASSERT_TRUE(windows.HasMetafile());
+  const std::vector<nexa::uBYTE> bits = HexBytesOf(windows);
+  ASSERT_GT(bits.size(), 18u);
+  EXPECT_EQ(bits[0] | bits[1] << 8, 1) << "a memory metafile";
+  EXPECT_EQ(bits[4] | bits[5] << 8, 0x300);
+  win32::HENHMETAFILE played = win32::SetWinMetaFileBits(win32::UINT(bits.size()), bits.data(), nullptr, nullptr);
+  ASSERT_NE(played, nullptr);
+  EXPECT_EQ(play(played), redBlue);
+  win32::DeleteEnhMetaFile(played);
+
+  oldbox::VWmfData ofEnhanced(enhanced);
+  EXPECT_FALSE(ofEnhanced.HasMetafile());
+  EXPECT_TRUE(ofEnhanced.HasData());
+  EXPECT_TRUE(HexBytesOf(ofEnhanced).empty());
 }
 
 // QuickTime's image settings in the program are its "SpatialSettings" form, answered here by the

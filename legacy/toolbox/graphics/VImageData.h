@@ -154,13 +154,18 @@ class VImageDataWithoutBytes : public VImageData {
   sLONG GetDataSize() const override { return 0; }
 };
 
-// A Windows metafile made from a QuickDraw picture; this platform converts none, so it holds
-// nothing and does little.
+// A Windows metafile made from a QuickDraw picture by the host, for callers of the older format:
+// it gives its bits in the hexadecimal form and does little else.
 class VWmfData : public VImageDataWithoutBytes {
  public:
   VWmfData() = default;
-  explicit VWmfData(const VImageData&) {}
+  explicit VWmfData(const VImageData& picture);
+  ~VWmfData() override;
+  VWmfData(const VWmfData&) = delete;
+  VWmfData& operator=(const VWmfData&) = delete;
   VValue* Clone() const override { return nullptr; }
+  void WriteHex(VStream* stream) override;
+  bool HasMetafile() const { return fMetafile != nullptr; }
   sLONG GetPictureKind() const override { return 3; }
   bool HasData() const override { return true; }
   sLONG GetWidth() const override { return 0; }
@@ -168,6 +173,9 @@ class VWmfData : public VImageDataWithoutBytes {
   void GetSize(sLONG& width, sLONG& height) const override { width = height = 0; }
   void* GetHandle() const override { return nullptr; }
   void* DetachHandle() override { return nullptr; }
+
+ private:
+  win32::HMETAFILE fMetafile = nullptr;
 };
 
 // A shape that carries a picture value to the painter.

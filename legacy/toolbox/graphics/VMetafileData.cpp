@@ -1,8 +1,9 @@
-// Enhanced metafiles as picture values.
+// Enhanced and Windows metafiles as picture values.
 #include <cmath>
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
@@ -60,11 +61,12 @@ void VEmfData::FromPicture(const VImageData& picture) {
   ReleaseMetafile();
   if (!picture.GetHandle()) return;
   if (picture.GetPictureKind() == 1) {
-    // Without the engine's conversion, a QuickDraw picture of one pixel map becomes a metafile
-    // of its pixels; other QuickDraw pictures leave the value empty.
+    // The host's conversion; without a host, a QuickDraw picture of one pixel map becomes a
+    // metafile of its pixels and other QuickDraw pictures leave the value empty.
     auto handle = static_cast<VHandle>(picture.GetHandle());
+    fMetafile = static_cast<win32::HENHMETAFILE>(VEngine::PictToEmf(handle));
     VMemoryMgr* memory = VMemoryMgr::Get();
-    if (memory && *handle)
+    if (!fMetafile && memory && *handle)
       fMetafile = NewMetafileOfPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle));
   } else if (picture.GetPictureKind() == 2) {
     fMetafile = win32::CopyEnhMetaFileW(static_cast<win32::HENHMETAFILE>(picture.GetHandle()), nullptr);
@@ -148,6 +150,21 @@ void VEmfData::FromWinMetafileBits(const void* bits, sLONG size, sLONG xExtent, 
   picture.yExt = yExtent;
   fMetafile = win32::SetWinMetaFileBits(win32::UINT(size), static_cast<const win32::BYTE*>(bits), nullptr, &picture);
   fOwns = fMetafile != nullptr;
+}
+
+VWmfData::VWmfData(const VImageData& picture) {
+  if (picture.GetPictureKind() == 1 && picture.GetHandle())
+    fMetafile = static_cast<win32::HMETAFILE>(VEngine::PictToWmf(static_cast<VHandle>(picture.GetHandle())));
+}
+
+VWmfData::~VWmfData() {
+  if (fMetafile) win32::DeleteMetaFile(fMetafile);
+}
+
+void VWmfData::WriteHex(VStream* stream) {
+  std::vector<uBYTE> bits(fMetafile ? win32::GetMetaFileBitsEx(fMetafile, 0, nullptr) : 0);
+  if (!bits.empty() && win32::GetMetaFileBitsEx(fMetafile, win32::UINT(bits.size()), bits.data()) == bits.size())
+    stream->PutHex(bits.data(), sLONG(bits.size()));
 }
 
 }  // namespace oldbox

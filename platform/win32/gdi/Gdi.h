@@ -67,7 +67,7 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // Object types (GetObjectType, GetCurrentObject).
 enum : UINT {
   OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 6, OBJ_BITMAP = 7,
-  OBJ_REGION = 8, OBJ_MEMDC = 10, OBJ_EXTPEN = 11, OBJ_ENHMETADC = 12, OBJ_ENHMETAFILE = 13,
+  OBJ_REGION = 8, OBJ_METAFILE = 9, OBJ_MEMDC = 10, OBJ_EXTPEN = 11, OBJ_ENHMETADC = 12, OBJ_ENHMETAFILE = 13,
 };
 
 // Pens.
@@ -455,6 +455,13 @@ UINT GetWinMetaFileBits(HENHMETAFILE metafile, UINT size, BYTE* out, int mapMode
 HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference, const METAFILEPICT* picture);
 // Plays a Windows metafile's records on a DC; those not known here are skipped.
 BOOL PlayWinMetaFileBits(HDC dc, UINT size, const BYTE* data);
+// A Windows metafile in memory: its bits as they are once their header is checked (a memory or
+// disk metafile of version 1 or 3, no longer than the bits; a placeable header is no part of it).
+using HMETAFILE = HGDIOBJ;
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data);
+// The bits into `out` (their size without a buffer); 0 for a buffer too small.
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* out);
+BOOL DeleteMetaFile(HMETAFILE metafile);
 
 // The physical size a device reports (HORZSIZE, VERTSIZE) and a metafile recorded on it keeps;
 // by default its pixels at its resolution.

@@ -635,16 +635,19 @@ HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data) {
   return RegisterObject(file);
 }
 
-UINT GetEnhMetaFileBits(HENHMETAFILE h, UINT size, BYTE* out) {
-  EnhMetaFile* f = LiveMetafile(h);
-  if (!f) return 0;
-  if (!out) return UINT(f->bytes.size());
-  if (size < f->bytes.size()) {
+UINT CopyMetafileBits(const std::vector<uint8_t>& bytes, UINT size, void* out) {
+  if (!out) return UINT(bytes.size());
+  if (size < bytes.size()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::memcpy(out, f->bytes.data(), f->bytes.size());
-  return UINT(f->bytes.size());
+  std::memcpy(out, bytes.data(), bytes.size());
+  return UINT(bytes.size());
+}
+
+UINT GetEnhMetaFileBits(HENHMETAFILE h, UINT size, BYTE* out) {
+  EnhMetaFile* f = LiveMetafile(h);
+  return f ? CopyMetafileBits(f->bytes, size, out) : 0;
 }
 
 UINT GetEnhMetaFileHeader(HENHMETAFILE h, UINT size, ENHMETAHEADER* out) {

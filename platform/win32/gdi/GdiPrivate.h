@@ -130,6 +130,9 @@ T* LiveObject(HGDIOBJ h, UINT type) {
   return static_cast<T*>(h);
 }
 HGDIOBJ RegisterObject(GdiObject* object);
+// A metafile object's bits into a caller's buffer (their size without one); 0 for a buffer too
+// small.
+UINT CopyMetafileBits(const std::vector<uint8_t>& bytes, UINT size, void* out);
 // The description at the font's size.
 PangoFontDescription* FontDescription(Font* font);
 void Unselected(GdiObject* object);

@@ -529,4 +529,33 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference, cons
   return CloseEnhMetaFile(dc);
 }
 
+namespace {
+
+struct WinMetaFile : GdiObject {
+  WinMetaFile() : GdiObject(OBJ_METAFILE) {}
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
+  const Bytes b{data, data ? size : 0};
+  const uint16_t type = b.U16(0), version = b.U16(4);
+  if (!b.Has(0, 18) || (type != 1 && type != 2) || b.U16(2) != 9 || (version != 0x100 && version != 0x300) ||
+      uint64_t(b.U32(6)) * 2 > size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* file = new WinMetaFile;
+  file->bytes.assign(data, data + size);
+  return RegisterObject(file);
+}
+
+UINT GetMetaFileBitsEx(HMETAFILE h, UINT size, void* out) {
+  auto* file = LiveObject<WinMetaFile>(h, OBJ_METAFILE);
+  return file ? CopyMetafileBits(file->bytes, size, out) : 0;
+}
+
+BOOL DeleteMetaFile(HMETAFILE h) { return LiveObject<WinMetaFile>(h, OBJ_METAFILE) && DeleteObject(h); }
+
 }  // namespace win32

@@ -406,3 +406,34 @@ TEST(GdiWinMetafile, HandMadeRecordsPlayAndBadOnesStop) {
   EXPECT_FALSE(PlayWinMetaFileBits(t.dc, 4, junk));
   EXPECT_EQ(SetWinMetaFileBits(4, junk, nullptr, nullptr), nullptr);
 }
+
+TEST(GdiWinMetafile, HandlesKeepTheBitsTheyWereMadeOf) {
+  Checker checker;
+  HDC meta = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  DrawScene(meta, checker.dc);
+  HENHMETAFILE m = CloseEnhMetaFile(meta);
+  std::vector<uint8_t> bits(GetWinMetaFileBits(m, 0, nullptr, MM_ANISOTROPIC, nullptr));
+  ASSERT_EQ(GetWinMetaFileBits(m, UINT(bits.size()), bits.data(), MM_ANISOTROPIC, nullptr), bits.size());
+  DeleteEnhMetaFile(m);
+  HMETAFILE wmf = SetMetaFileBitsEx(UINT(bits.size()), bits.data());
+  ASSERT_NE(wmf, nullptr);
+  EXPECT_EQ(GetObjectType(wmf), UINT(OBJ_METAFILE));
+  ASSERT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), bits.size());
+  std::vector<uint8_t> back(bits.size());
+  EXPECT_EQ(GetMetaFileBitsEx(wmf, UINT(back.size() - 1), back.data()), 0u) << "a buffer too small";
+  ASSERT_EQ(GetMetaFileBitsEx(wmf, UINT(back.size()), back.data()), bits.size());
+  EXPECT_EQ(back, bits);
+  EXPECT_FALSE(DeleteEnhMetaFile(wmf)) << "no enhanced metafile";
+  EXPECT_TRUE(DeleteMetaFile(wmf));
+  EXPECT_FALSE(DeleteMetaFile(wmf)) << "gone";
+  EXPECT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), 0u);
+  // Headers of no Windows metafile: another type, another header size, another version, bits
+  // shorter than the header says.
+  for (const size_t at : {size_t(0), size_t(2), size_t(4), size_t(8)}) {
+    std::vector<uint8_t> bad = bits;
+    bad[at] = 7;
+    EXPECT_EQ(SetMetaFileBitsEx(UINT(bad.size()), bad.data()), nullptr) << at;
+  }
+  EXPECT_EQ(SetMetaFileBitsEx(10, bits.data()), nullptr);
+  EXPECT_EQ(SetMetaFileBitsEx(UINT(bits.size()), nullptr), nullptr);
+}
