@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -11,6 +13,8 @@
 #include "app/base/VQzToolbar.h"
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
+#include "design/VVirtualStructure.h"
+#include "forms/input/FormMenus.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -20,6 +24,7 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/PluginHostVirtualStructure.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/VQzScheduler.h"
@@ -182,6 +187,16 @@ void AsUpdateProcessWindows(const QzHostCallBlock& b) {
     if (VQzWindowState* state = manager.FindWindowState(window)) state->needsUpdate = true;
 }
 
+// 307: the edit commands an area can perform, bit by bit from Undo, as the standard actions of
+// the menus' items. Duplicate (bit 7) has no standard action: no item of a user's menu runs it.
+void AsSetEditCommands(int32_t flags) {
+  static constexpr int kActions[] = {17, 31, 18, 19, 20, 21, 22};
+  std::array<nexa::uBYTE, 41> states;
+  states.fill(255);
+  for (size_t bit = 0; bit < std::size(kActions); ++bit) states[size_t(kActions[bit])] = (flags >> bit) & 1;
+  ApplyFormMenuActionStates(states);
+}
+
 }  // namespace
 
 void SetHostApplicationServices(const HostApplicationServices* services) { gAsServices = services; }
@@ -191,8 +206,15 @@ int32_t GetPluginUpdateCount() { return gAsUpdateCount; }
 void SetPluginDocumentOpener(const char* program) { gAsOpener = program && *program ? program : "xdg-open"; }
 
 bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUni* unicode, calcblock* calc) {
-  (void)calc;
   switch (s) {
+    case 301: {
+      // The structure an application shows over the real one: defined once it is strict or has
+      // an entry. Only the byte at the field's start is the answer.
+      const VVirtualStructure* structure = GetDatabaseVirtualStructure(PluginCallDatabase(calc), 0);
+      *reinterpret_cast<uint8_t*>(&b.long1) = structure && structure->IsDefined() ? 1 : 0;
+      return true;
+    }
+    case 307: AsSetEditCommands(b.long1 & 0xFFFF); return true;
     case 57:
       if (taskuser* record = GetCurrentTaskUser()) record->SetProgressHidden(b.long1 == 0);
       return true;

@@ -23,17 +23,21 @@ using nexa::VString;
 namespace {
 
 constexpr int16_t kListBadTable = 4001, kListBadField = 4003;
-constexpr int32_t kListVirtualNames = 911;
+constexpr int32_t kListVirtualNames = 911, kListVisibleNames = 912;
+
+// The application's view of the structure: its names, order and positions, and only what is
+// visible (a structure of no entry hides nothing else). Any other mode is the real structure.
+bool ApplicationView(int32_t mode) { return mode == kListVirtualNames || mode == kListVisibleNames; }
 
 // 235: every table (or only the table param1 when positive) with its fields; sorted by name
-// unless long3 is set, with the application's names and order when long4 is 911.
+// unless long3 is set, with the application's names and order when long4 is 911 or 912.
 void FillTablesList(IQzPluginDialogService& d, int32_t dialog, const VString& name, QzHostCallBlock& b,
                     VQzDatabase* db) {
   auto list = VRefPtr<VTree>::Adopt(new VTree(db));
   list->MakeLanguageOwned();
   sLONG options = 0;
   if (b.long3 == 0) options |= kStructureTreeSorted;
-  if (b.long4 == kListVirtualNames) options |= kStructureTreeVirtual;
+  if (ApplicationView(b.long4)) options |= kStructureTreeVirtual;
   FillStructureTree(nullptr, 3, options, *list, nullptr, db);
   VDBQzTableProxy* only = b.param1 > 0 && db ? db->GetTableProxy(b.param1) : nullptr;
   if (b.param1 > 0)
@@ -43,7 +47,7 @@ void FillTablesList(IQzPluginDialogService& d, int32_t dialog, const VString& na
 }
 
 // 238: param1 and param2 the table and field of the selected item (the field 0 for a table's
-// item), in the application's positions when long4 is 911; a subtable's gives -1 as its table.
+// item), in the application's positions when long4 is 911 or 912; a subtable's gives -1 as its table.
 // Nothing selected gives zeros.
 void SelectedTableAndField(VTree* list, VFormContext* form, QzHostCallBlock& b, VQzDatabase* db) {
   const int32_t mode = b.long4;
@@ -58,16 +62,16 @@ void SelectedTableAndField(VTree* list, VFormContext* form, QzHostCallBlock& b, 
     b.param2 = field;
     return;
   }
-  if (mode == kListVirtualNames) b.error = RealToVirtual(db, GetDatabaseVirtualStructure(db, 0), table, &field);
+  if (ApplicationView(mode)) b.error = RealToVirtual(db, GetDatabaseVirtualStructure(db, 0), table, &field);
   b.param1 = table;
   b.param2 = field;
 }
 
 // 263: the item of table param1 and field param2 (positions of the application when long4 is
-// 911) is selected and shown.
+// 911 or 912) is selected and shown.
 void SelectTableAndField(VTree* list, VFormContext* form, QzHostCallBlock& b, VQzDatabase* db) {
   int16_t table = b.param1, field = b.param2;
-  if (b.long4 == kListVirtualNames)
+  if (ApplicationView(b.long4))
     if (const int16_t error = VirtualToReal(GetDatabaseVirtualStructure(db, 0), table, &field)) {
       b.error = error;
       return;

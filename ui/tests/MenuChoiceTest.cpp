@@ -8,7 +8,9 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/storex/tests/StorexTestSupport.h"
+#include "plugins/host/PluginHostCallbacks.h"
 #include "ui/ApplicationMenuBar.h"
+#include "ui/FormMenuBars.h"
 #include "ui/ExecuteMenuItem.h"
 #include "ui/VHelpList.h"
 #include "ui/VMenuBarState.h"
@@ -376,6 +378,34 @@ TEST_F(ActionStates_, TheProcessMenusTakeTheStatesAndShowThem) {
   GetProcessActionStates(wanted, read);
   EXPECT_EQ(read[17], 0);
   EXPECT_EQ(read[19], 1);
+}
+
+// A plug-in's flags word turns the standard edit commands on and off in the process's menus, bit
+// by bit from Undo (Undo, Redo, Cut, Copy, Paste, Clear, Select All); other items stay as they are.
+TEST_F(ActionStates_, APluginsFlagsTurnTheEditCommandsOnAndOff) {
+  InstallFormMenus();
+  VTreeMenuManager* manager = GetTreeMenuManager();
+  auto edit = MenuOf({{"Undo", 17}, {"Redo", 31}, {"Cut", 18}, {"Copy", 19}, {"Paste", 20}, {"Clear", 21},
+                      {"Select All", 22}, {"(Quit", 27}});
+  auto bar = BarOf({edit.Get()});
+  ASSERT_TRUE(manager->SetMenuBar(bar->GetReference(), 1, -1));
+  const auto enabled = [&] {
+    std::string out;
+    VTreeMenu* shown = manager->GetProcessMenuBars(6)->mainShown.GetMenu()->GetMenuItemAt(1)->GetSubMenu();
+    for (sLONG i = 1; i <= shown->GetItemCount(); ++i) out += shown->GetMenuItemAt(i)->IsEnabled() ? '1' : '0';
+    return out;
+  };
+  const struct {
+    int32_t flags;
+    const char* enabled;
+  } cases[] = {{0x0A, "01010000"}, {0xFF, "11111110"}, {0x10000, "00000000"}, {0x45, "10100010"}};
+  for (const auto& c : cases) {
+    QzHostCallBlock b{};
+    b.long1 = c.flags;
+    PluginHostCallback(-307, &b);
+    EXPECT_EQ(b.error, 0);
+    EXPECT_EQ(enabled(), c.enabled) << std::hex << c.flags;
+  }
 }
 
 }  // namespace

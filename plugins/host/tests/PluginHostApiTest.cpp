@@ -1901,6 +1901,19 @@ TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   SetPluginDialogService(previous);
 }
 
+// The tables of a list of the structure, each with its number of fields.
+std::string ListedTables(nexa::sLONG reference, VQzDatabase* database = nullptr) {
+  auto list = nexa::VRefPtr<VTree>::Adopt(RetainTreeFromRef(reference, database));
+  std::string out;
+  for (nexa::sLONG i = 1; list && i <= list->GetItemCount(); ++i) {
+    VString text;
+    list->GetItemAt(i)->GetText(text);
+    const VTree* fields = list->GetItemAt(i)->GetSubList();
+    out += text.ToUTF8() + "(" + std::to_string(fields ? fields->GetItemCount() : 0) + ") ";
+  }
+  return out;
+}
+
 // A dialog's list of the tables with their fields: sorted or in the structure's order, of every
 // table or of one; the item of a table and field selected and read back; items by position.
 TEST_F(PluginHostApi, ADialogsListOfTablesAndFields) {
@@ -1911,17 +1924,7 @@ TEST_F(PluginHostApi, ADialogsListOfTablesAndFields) {
     std::strcpy(reinterpret_cast<char*>(b.string), "vTables");
     return HostCall(*db, selector, b);
   };
-  const auto tables = [&] {
-    auto list = nexa::VRefPtr<VTree>::Adopt(RetainTreeFromRef(dialogs.longs["vTables"]));
-    std::string out;
-    for (nexa::sLONG i = 1; list && i <= list->GetItemCount(); ++i) {
-      VString text;
-      list->GetItemAt(i)->GetText(text);
-      const VTree* fields = list->GetItemAt(i)->GetSubList();
-      out += text.ToUTF8() + "(" + std::to_string(fields ? fields->GetItemCount() : 0) + ") ";
-    }
-    return out;
-  };
+  const auto tables = [&] { return ListedTables(dialogs.longs["vTables"]); };
   QzHostCallBlock inOrder{};
   inOrder.long3 = 1;
   EXPECT_EQ(call(235, inOrder), 0);
@@ -2320,6 +2323,7 @@ TEST_F(PluginHostApi, TheTestPluginCallsEachServiceWellAndBadly) {
       {434, 0, 0, 4, -109, kAny},      {434, 0, 0, 99, -1, kAny},         {434, 0, 0, 5, -1, kAny},
       {521, 0, 0, 0, 0, kAny},         {550, 0, 0, 9, 0, 0},              {599, 0, 0, 0, 0, kAny},
       {100, 0, 0, 0, -1, kAny},        {102, 0, 0, 0, -1, kAny},          {103, 0, 0, 0, -1, kAny},
+      {301, 0, 0, 0x105, 0, 0x100},    {307, 0, 0, 0x7F, 0, kAny},        {307, 0, 0, -1, 0, kAny},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.selector) + " long " + std::to_string(c.along));
@@ -2336,13 +2340,16 @@ TEST_F(PluginHostApi, TheTestPluginCallsEachServiceWellAndBadly) {
 
 namespace {
 
+// A field and a table the structure hides.
+const char* kHiddenStructure = R"(<base name="Hide">
+  <table name="Item"><field name="name" type="10"/><field name="cost" type="6"><field_extra visible="false"/></field></table>
+  <table name="Secret"><field name="x" type="4"/><table_extra visible="false"/></table>
+</base>)";
+
 // The visible view of the structure menus: without a virtual structure, a table or field the
 // structure hides is not offered; in the real view it is.
 TEST_F(PluginHostApi, TheVisibleViewOfTheStructureMenus) {
-  DatabaseCommandRunner hidden(R"(<base name="Hide">
-  <table name="Item"><field name="name" type="10"/><field name="cost" type="6"><field_extra visible="false"/></field></table>
-  <table name="Secret"><field name="x" type="4"/><table_extra visible="false"/></table>
-</base>)");
+  DatabaseCommandRunner hidden(kHiddenStructure);
   ASSERT_TRUE(hidden.IsOpen()) << hidden.Problems();
   StructureMenuScreen screen;
   const auto menu = [&](int16_t selector, int16_t table, int32_t view) {
@@ -2359,6 +2366,52 @@ TEST_F(PluginHostApi, TheVisibleViewOfTheStructureMenus) {
   EXPECT_EQ(menu(48, 1, 912), "fields: name");
   EXPECT_EQ(menu(49, 0, 0), "tables: Item Secret");
   EXPECT_EQ(menu(48, 1, 0), "fields: name cost");
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog's list of tables in the visible view: without a virtual structure only what the
+// structure shows; in the real view every table and field.
+TEST_F(PluginHostApi, TheVisibleViewOfADialogsListOfTables) {
+  DatabaseCommandRunner hidden(kHiddenStructure);
+  ASSERT_TRUE(hidden.IsOpen()) << hidden.Problems();
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  const auto tables = [&](int32_t view) {
+    QzHostCallBlock b{};
+    b.long1 = 1;
+    b.long3 = 1;
+    b.long4 = view;
+    std::strcpy(reinterpret_cast<char*>(b.string), "vTables");
+    EXPECT_EQ(HostCall(hidden, 235, b), 0);
+    return ListedTables(dialogs.longs["vTables"], hidden.Database());
+  };
+  EXPECT_EQ(tables(912), "[Item](1) ");
+  EXPECT_EQ(tables(0), "[Item](2) [Secret](1) ");
+  SetPluginDialogService(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// The structure flag: the byte at the answer's start is 1 once the application's structure is
+// defined (strict, or with an entry), and the rest of the field stays the plug-in's.
+TEST_F(PluginHostApi, TheStructureFlagSaysWhetherTheApplicationsStructureIsDefined) {
+  const auto flag = [&] {
+    QzHostCallBlock b{};
+    b.long1 = 0x7700;
+    EXPECT_EQ(HostCall(*db, 301, b), 0);
+    return b.long1;
+  };
+  EXPECT_EQ(flag(), 0x7700);
+  VQzDatabase* database = db->Database();
+  VVirtualStructure* vs = GetDatabaseVirtualStructure(database, 0);
+  ASSERT_NE(vs, nullptr);
+  ASSERT_TRUE(vs->SetTableTitles({{database->GetTableProxy(3), VString("Notes")}}));
+  EXPECT_EQ(flag(), 0x7701);
 }
 
 }  // namespace
