@@ -45,6 +45,7 @@
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginHostResources.h"
 #include "plugins/host/PluginHostStructure.h"
+#include "plugins/host/PluginHostTextBox.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/PluginHostVariables.h"
@@ -453,6 +454,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchTrackingSelector(s, b)) return;
       if (DispatchMenuBarSelector(s, b)) return;
       if (DispatchWebServerSelector(s, *b)) return;
+      if (DispatchTextBoxSelector(s, *b)) return;
       if (!DispatchDataService(s, b, u, legacy.calc)) b->error = kErrRefused;
       return;
     }
