@@ -483,6 +483,10 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     });
   }
 
+  void SetObjectsTip(int32_t id, const VString& name, const VString& text) override {
+    WithForm(id, [=](VQzDialog& d) { d.SetObjectTip(name, text); });
+  }
+
   VFormContext* GetFormContext(int32_t id) override {
     PluginDialog* d = Find(id);
     saisierec* controller = d && d->dialog ? d->dialog->GetFormController() : nullptr;

@@ -17,6 +17,7 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -804,6 +805,13 @@ void VQzDialog::SetObjectTitle(const VString& name, bool byVariable, const VStri
     return true;
   });
   fVariablesChanged = true;
+}
+
+void VQzDialog::SetObjectTip(const VString& name, const VString& tip) {
+  ForEachObject(name, false, [&](VFormObject* object) {
+    if (dynamic_cast<VFormObject_Control*>(object)) object->SetHelpTip(tip, 0);
+    return true;
+  });
 }
 
 void VQzDialog::GetObjectTitle(const VString& name, bool byVariable, VString& out) {

@@ -130,6 +130,8 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void SetObjectVisible(const nexa::VString& name, bool byVariable, bool visible);
   bool IsObjectVisible(const nexa::VString& name, bool byVariable);
   void SetObjectTitle(const nexa::VString& name, bool byVariable, const nexa::VString& title);
+  // The tip of the control objects named like the name; empty: their form's tip again.
+  void SetObjectTip(const nexa::VString& name, const nexa::VString& tip);
   void GetObjectTitle(const nexa::VString& name, bool byVariable, nexa::VString& out);
   VFormObject* FindObject(const nexa::VString& name);
   // The plug-in areas of that object name show the legacy views the delegate's CreateAreaView

@@ -27,6 +27,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "forms/VFormContext.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -842,6 +843,44 @@ TEST_F(PluginDialogs, TheFormsResizingAndTheSelectionOfTheTextTyped) {
   EXPECT_EQ(end, 3);
   service.Close(dialog);
   EXPECT_EQ(DialogCall(428, dialog, "").error, 0) << "a dialog that is gone: nothing";
+  SetPluginDialogService(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// The text a plug-in gives the controls named like a name beside their title is their tip; an
+// empty text takes it away. A dialog that is not there takes nothing.
+TEST_F(PluginDialogs, ControlsNamedAlikeKeepTheTextGivenBesideTheirTitle) {
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  const int32_t dialog = service.OpenForm(service.NewRecord(), VString("ct_ChartType"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  const auto tips = [&] {
+    std::string out;
+    for (VFormObjectIterator i(service.GetFormContext(dialog)); i.GetCurrent(); i.Next()) {
+      VObjectRecord* r = i.GetCurrent();
+      auto* control = dynamic_cast<VFormObject_Control*>(GetRecordFormObject(r));
+      VString tip;
+      if (control) control->GetHelpTip(tip, 0);
+      if (!tip.IsEmpty()) out += r->name.ToUTF8() + "=" + tip.ToUTF8() + " ";
+    }
+    return out;
+  };
+  const auto give = [&](int32_t to, const char* name, const char* text) {
+    return DialogCall(329, to, name, [text](QzHostCallBlock& b) {
+      b.variableArea[0] = uint8_t(std::strlen(text));
+      std::memcpy(b.variableArea + 1, text, b.variableArea[0]);
+    });
+  };
+  EXPECT_EQ(give(dialog, "type@", "Pick").error, 0);
+  EXPECT_EQ(tips(), "type1=Pick type2=Pick type3=Pick type4=Pick type5=Pick type6=Pick type7=Pick ");
+  EXPECT_EQ(give(dialog, "type2", "").error, 0);
+  EXPECT_EQ(give(dialog, "bOK", "Done").error, 0);
+  EXPECT_EQ(tips(), "type1=Pick type3=Pick type4=Pick type5=Pick type6=Pick type7=Pick bOK=Done ");
+  EXPECT_EQ(give(dialog + 99, "type@", "Lost").error, 0);
+  EXPECT_EQ(tips(), "type1=Pick type3=Pick type4=Pick type5=Pick type6=Pick type7=Pick bOK=Done ");
+  service.Close(dialog);
   SetPluginDialogService(previous);
 }
 
