@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
@@ -21,6 +23,7 @@
 #include "reports/ReportFields.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_DocumentStore.h"
+#include "reports/CQR_Output.h"
 #include "runtime/LanguageContextServices.h"
 #include "runtime/QzProcessAPI.h"
 
@@ -225,8 +228,103 @@ bool PpsDisposeBuilder(QzHandle builder) {
   return true;
 }
 
-const HostQuickReportServices kPpsReports = {PpsNewBuilder, PpsNewBuilderFromReport, PpsAddFieldColumn,
-                                             PpsDisposeBuilder};
+// The report as a plug-in reads it: a tab between cells, a carriage return after each line.
+class PpsTextOutput final : public CQR_Output {
+ public:
+  using CQR_Output::CQR_Output;
+  bool BeginOutput() override {
+    fText.Clear();
+    return true;
+  }
+  void BeginTitleLine() override { fFirst = true; }
+  void PutTitleCell(const VString* title, const CQR_Column&, sLONG, bool, bool) override { Put(title ? *title : VString()); }
+  void EndTitleLine() override { fText.AppendUniChar(u'\r'); }
+  void BeginLine(sLONG) override { fFirst = true; }
+  void PutCell(std::vector<VString> values, const CQR_Column&, sLONG, bool) override {
+    Put(values.empty() ? VString() : values.front());
+  }
+  void EndLine() override { fText.AppendUniChar(u'\r'); }
+  sLONG GetCommandNumber() const override { return kQRFileOutputCommand; }
+  const VString& GetText() const { return fText; }
+
+ private:
+  // A tab or a line break inside a cell would split its line or its column: each becomes a blank.
+  void Put(const VString& value) {
+    if (!fFirst) fText.AppendUniChar(u'\t');
+    fFirst = false;
+    for (sLONG i = 0; i < value.GetLength(); ++i) {
+      const UniChar c = value[i];
+      fText.AppendUniChar(c == u'\t' || c == u'\r' || c == u'\n' ? u' ' : c);
+    }
+  }
+  VString fText;
+  bool fFirst = true;
+};
+
+constexpr int16_t kPpsBadTable = 4001;
+
+int16_t PpsBuilderText(QzHandle builder, int32_t table, VString& out) {
+  out.Clear();
+  CQR_BuilderPlugin* area = PpsBuilderOf(builder);
+  VDBLanguageContext* language = GetCurrentLanguageContext();
+  if (table == 0 && language) table = language->GetDefaultTable();
+  if (!area || table <= 0) return kPpsBadTable;
+  CQR_Document& document = area->GetDocument();
+  document.UseBaseContext(PpsBaseContext());
+  if (!document.SetTableNumber(table)) return kPpsBadTable;
+  std::unique_ptr<CQR_Output> kept = document.TakeOutput();
+  auto text = std::make_unique<PpsTextOutput>(&document);
+  PpsTextOutput* output = text.get();
+  document.SetOutput(std::move(text));
+  document.Run();
+  out = output->GetText();
+  document.SetOutput(std::move(kept));
+  return 0;
+}
+
+bool PpsBuilderSetting(QzHandle builder, int32_t code, int32_t first, int32_t second, int32_t third,
+                       const VString& title) {
+  CQR_BuilderPlugin* area = PpsBuilderOf(builder);
+  if (!area) return false;
+  CQR_Document& document = area->GetDocument();
+  std::vector<CQR_Column>& columns = document.GetColumns();
+  CQR_ReportLayout& layout = document.GetLayout();
+  const auto column = [&](int32_t n) { return n >= 1 && size_t(n) <= columns.size(); };
+  // The rows a cell lies on: the titles, the detail, the grand total and the sort levels' totals.
+  const auto row = [&](int32_t n) { return (n >= -3 && n <= -1) || (n >= 1 && size_t(n) <= layout.sortLevels.size()); };
+  switch (uint32_t(code)) {
+    case 0x48494445:  // 'HIDE'
+    case 0x53484F57: {  // 'SHOW'
+      const bool shown = uint32_t(code) == 0x53484F57;
+      if (column(first)) columns[size_t(first - 1)].hidden = !shown;
+      else if (first >= -3 && first <= -1) layout.rowFlags[first] = shown;
+      else return false;
+      return true;
+    }
+    case 0x52455054:  // 'REPT'
+      if (!column(first)) return false;
+      columns[size_t(first - 1)].repeated = second != 0;
+      return true;
+    case 0x53544154:  // 'STAT'
+      if (!row(first) || !column(second) || third < 0 || third > 31) return false;
+      layout.cells[{second, first}].totals = third;
+      return true;
+    case 0x5449544C:  // 'TITL'
+      if (second == -1) {
+        const int32_t shown = int16_t(first);
+        if (!column(shown)) return false;
+        columns[size_t(shown - 1)].title = title;
+        return true;
+      }
+      if (!row(first) || !column(second)) return false;
+      layout.cells[{second, first}].text = title;
+      return true;
+    default: return false;
+  }
+}
+
+const HostQuickReportServices kPpsReports = {PpsNewBuilder,     PpsNewBuilderFromReport, PpsAddFieldColumn,
+                                             PpsDisposeBuilder, PpsBuilderText,          PpsBuilderSetting};
 
 }  // namespace
 

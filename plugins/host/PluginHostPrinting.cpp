@@ -21,7 +21,9 @@ const HostPrintServices* gHpServices = nullptr;
 const HostQuickReportServices* gHpReports = nullptr;
 const HostLegacyPrintJob* gHpLegacyJob = nullptr;
 
-constexpr int16_t kHpDone = 1, kHpRefused = -1, kHpUnavailable = 0, kHpNoContainer = -4;
+constexpr int16_t kHpDone = 1, kHpRefused = -1, kHpUnavailable = 0, kHpNoContainer = -4, kHpNoMemory = -108;
+// A legacy text handle holds at most this many bytes.
+constexpr nexa::sLONG kHpLegacyTextLimit = 32000;
 constexpr int32_t kHpJobTag = 0x504A4F42;  // 'PJOB'
 
 void HpClearValues(QzHostCallBlock& b, bool first) {
@@ -187,6 +189,28 @@ bool DispatchPrintSelector(int16_t selector, QzHostCallBlock* block, QzHostCallB
       if (!gHpReports || !gHpReports->disposeBuilder || !gHpReports->disposeBuilder(b.handle)) b.error = kHpRefused;
       else b.handle = nullptr;
       return true;
+    case 522: {
+      // The text comes in the text handle: the 32-bit field the handle would go to holds no address here.
+      b.textHandle = nullptr;
+      VString text;
+      if (!gHpReports || !gHpReports->builderText) {
+        b.error = kHpRefused;
+        return true;
+      }
+      if ((b.error = gHpReports->builderText(b.handle, b.param1, text)) != 0) return true;
+      std::string bytes;
+      VStringToMacBytes(text, bytes, kHpLegacyTextLimit);
+      if (!(b.textHandle = NewPluginBlock(bytes.data(), bytes.size()))) b.error = kHpNoMemory;
+      return true;
+    }
+    case 530: {
+      VString title;
+      MacStringToVString(b.name + 1, std::min<sLONG>(b.name[0], QZ_HOST_NAME_SIZE - 1), title);
+      const bool done = gHpReports && gHpReports->builderSetting &&
+                        gHpReports->builderSetting(b.handle, b.long1, b.long2, b.long3, b.long4, title);
+      if (!done) b.error = kHpRefused;
+      return true;
+    }
     case 527:
       if (gHpReports && gHpReports->addFieldColumn && b.handle)
         gHpReports->addFieldColumn(b.handle, b.param1, b.param2, b.flag != 0);

@@ -60,6 +60,14 @@ struct HostQuickReportServices {
   void (*addFieldColumn)(QzHandle builder, int32_t table, int32_t field, bool listed) = nullptr;
   // The builder and its reference gone; false (nothing done) for a reference it did not make.
   bool (*disposeBuilder)(QzHandle builder) = nullptr;
+  // The report of the builder over the selection of the table (0: the calling process's default
+  // table) as text, a tab between cells and a carriage return after each line; 0, or 4001 for a
+  // reference it did not make or a table there is not.
+  int16_t (*builderText)(QzHandle builder, int32_t table, nexa::VString& outText) = nullptr;
+  // A setting by its four-character code (HIDE, SHOW, REPT, STAT, TITL) with its three values and
+  // title; false, nothing changed, for a reference, code, row, column or statistic there is not.
+  bool (*builderSetting)(QzHandle builder, int32_t code, int32_t first, int32_t second, int32_t third,
+                         const nexa::VString& title) = nullptr;
 };
 void SetHostQuickReportServices(const HostQuickReportServices* services);
 

@@ -26,6 +26,7 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/VResourceChain.h"
 #include "platform/fundus/VPtrStream.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "runtime/LanguageContextServices.h"
 #include "runtime/tests/SchedulerFixture.h"
 
@@ -377,17 +378,23 @@ TEST_F(PluginPrinting, TheResourceListsOfAContainer) {
 // added through its reference, which names the report area the commands reach too.
 VDBLanguageContext* gPpLanguage = nullptr;
 
+// The plug-in calls from the method of a process: its language context is the current one.
+class StPpCallingContext {
+ public:
+  explicit StPpCallingContext(VDBLanguageContext* context) : fKept(GetLanguageContextServices()) {
+    LanguageContextServices services = fKept;
+    gPpLanguage = context;
+    services.currentContext = [] { return gPpLanguage; };
+    SetLanguageContextServices(services);
+  }
+  ~StPpCallingContext() { SetLanguageContextServices(fKept); }
+
+ private:
+  const LanguageContextServices fKept;
+};
+
 TEST_F(PluginPrinting, AQuickReportBuilderTakesFieldColumns) {
-  // The plug-in calls from the method of a process: its language context is the current one.
-  const LanguageContextServices kept = GetLanguageContextServices();
-  LanguageContextServices services = kept;
-  gPpLanguage = db->LanguageContext();
-  services.currentContext = [] { return gPpLanguage; };
-  SetLanguageContextServices(services);
-  struct Restore {
-    const LanguageContextServices& services;
-    ~Restore() { SetLanguageContextServices(services); }
-  } restore{kept};
+  StPpCallingContext calling(db->LanguageContext());
   QzHostCallBlock in{};
   in.param1 = 1;
   QzHostCallBlock out = Call(526, in);
@@ -474,6 +481,85 @@ TEST_F(PluginPrinting, AQuickReportBuilderTakesFieldColumns) {
   vuzorere::DisposeHandle(other);
   in = {};
   EXPECT_EQ(Call(521, in).error, 0);
+}
+
+// A builder's report as text, its settings changed by code first; what is no builder, no
+// table, no code, row, column or statistic it has is refused and changes nothing.
+TEST_F(PluginPrinting, AQuickReportBuildersTextAndSettings) {
+  StPpCallingContext calling(db->LanguageContext());
+  ASSERT_EQ(db->Run("For ($i;1;2)\nCreate record([Person])\n[Person]name:=Choose($i-1;\"Ada\";\"Bob\")\n"
+                    "Save record([Person])\nEnd for\nAll records([Person])"),
+            0);
+  QzHostCallBlock in{};
+  in.param1 = 1;
+  const QzHostCallBlock made = Call(526, in);
+  ASSERT_NE(made.handle, nullptr);
+  in = {};
+  in.handle = made.handle;
+  in.param1 = in.param2 = 1;
+  in.flag = 1;
+  Call(527, in);
+  uint32_t words[3];
+  std::memcpy(words, *static_cast<vuzorere::Handle>(made.handle), sizeof words);
+  CQR_Document& document = CQR_BuilderPlugin::FindReportArea(sLONG(words[2]))->GetDocument();
+  const auto text = [&](int16_t table, int16_t expectedError) {
+    QzHostCallBlock b{};
+    b.handle = made.handle;
+    b.param1 = table;
+    b = Call(522, b);
+    EXPECT_EQ(b.error, expectedError) << table;
+    auto* block = static_cast<QzBlock*>(b.textHandle);
+    if (!block) return std::string("none");
+    std::string out(static_cast<const char*>(block->data), size_t(block->size));
+    std::free(block->data);
+    std::free(block);
+    return out;
+  };
+  EXPECT_EQ(text(1, 0), "name\rAda\rBob\r");
+  EXPECT_EQ(text(9, 4001), "none");
+  db->LanguageContext()->SetDefaultTable(1);
+  EXPECT_EQ(text(0, 0), "name\rAda\rBob\r");
+  const auto set = [&](const char* code, int32_t first, int32_t second, int32_t third, const char* title,
+                       QzHandle builder) {
+    QzHostCallBlock b{};
+    b.handle = builder;
+    b.long1 = int32_t(uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
+                      uint32_t(uint8_t(code[2])) << 8 | uint8_t(code[3]));
+    b.long2 = first;
+    b.long3 = second;
+    b.long4 = third;
+    b.name[0] = uint8_t(std::strlen(title));
+    std::memcpy(b.name + 1, title, b.name[0]);
+    return Call(530, b).error;
+  };
+  vuzorere::Handle notOurs = vuzorere::NewHandleClear(12);
+  const struct {
+    const char* code;
+    int32_t first, second, third;
+    const char* title;
+    bool builder;
+    int16_t error;
+  } cases[] = {
+      {"TITL", 1, -1, 0, "Who", true, 0},  {"TITL", 2, -1, 0, "Gone", true, -1}, {"TITL", 1, -1, 0, "Lost", false, -1},
+      {"STAT", -3, 1, 16, "", true, 0},    {"STAT", -3, 1, 32, "", true, -1},   {"STAT", -3, 2, 16, "", true, -1},
+      {"STAT", 4, 1, 16, "", true, -1},    {"REPT", 1, 0, 0, "", true, 0},      {"REPT", 0, 1, 0, "", true, -1},
+      {"HIDE", -1, 0, 0, "", true, 0},     {"HIDE", 0, 0, 0, "", true, -1},     {"HIDE", -4, 0, 0, "", true, -1},
+      {"SHOW", 1, 0, 0, "", true, 0},      {"WHAT", 1, 0, 0, "", true, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(set(c.code, c.first, c.second, c.third, c.title, c.builder ? made.handle : notOurs), c.error)
+        << c.code << " " << c.first << " " << c.second << " " << c.third;
+  ASSERT_EQ(document.GetColumns().size(), 1u);
+  EXPECT_EQ(document.GetColumns()[0].title.ToUTF8(), "Who");
+  EXPECT_FALSE(document.GetColumns()[0].repeated);
+  EXPECT_FALSE(document.GetColumns()[0].hidden);
+  EXPECT_EQ(document.GetLayout().cells[std::make_pair(1, -3)].totals, 16);
+  EXPECT_FALSE(document.IsRowShown(-1));
+  EXPECT_EQ(set("SHOW", -1, 0, 0, "", made.handle), 0);
+  EXPECT_EQ(text(1, 0), "Who\rAda\rBob\r2\r");
+  QzHostCallBlock gone = Call(521, made);
+  EXPECT_EQ(gone.error, 0);
+  vuzorere::DisposeHandle(notOurs);
 }
 
 TEST_F(PluginPrinting, TheHostsResourceFilesByReference) {
