@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -187,6 +188,36 @@ void AsUpdateProcessWindows(const QzHostCallBlock& b) {
     if (VQzWindowState* state = manager.FindWindowState(window)) state->needsUpdate = true;
 }
 
+// 552: the address chosen stays readable after the call, until the next choice.
+char gAsServerAddress[256];
+
+// The dialog again until the user cancels or picks a server whose address opens; the name of the
+// last server picked is answered either way.
+void AsChooseServer(QzHostCallBlock& b) {
+  b.handle = nullptr;
+  b.name[0] = 0;
+  if (!gAsServices || !gAsServices->showServerDialog || !gAsServices->openServerAddress) {
+    b.error = kAsRefused;
+    return;
+  }
+  std::string name, address, picked;
+  bool opened = false;
+  while (!opened && gAsServices->showServerDialog(name, address)) {
+    if (name.empty()) continue;
+    picked = name;
+    opened = gAsServices->openServerAddress(address);
+  }
+  std::string bytes;
+  VStringToMacBytes(VString(picked.c_str()), bytes, QZ_HOST_NAME_SIZE - 1);
+  std::memcpy(b.name, bytes.data(), bytes.size());
+  b.name[bytes.size()] = 0;
+  if (!opened) return;
+  const size_t length = std::min(address.size(), sizeof gAsServerAddress - 1);
+  std::memcpy(gAsServerAddress, address.data(), length);
+  gAsServerAddress[length] = 0;
+  b.handle = gAsServerAddress;
+}
+
 // 307: the edit commands an area can perform, bit by bit from Undo, as the standard actions of
 // the menus' items. Duplicate (bit 7) has no standard action: no item of a user's menu runs it.
 void AsSetEditCommands(int32_t flags) {
@@ -215,6 +246,7 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       return true;
     }
     case 307: AsSetEditCommands(b.long1 & 0xFFFF); return true;
+    case 552: AsChooseServer(b); return true;
     case 57:
       if (taskuser* record = GetCurrentTaskUser()) record->SetProgressHidden(b.long1 == 0);
       return true;

@@ -1,11 +1,12 @@
 #pragma once
 // The program's own services as plug-ins reach them: the process table by position (94), the progress flag of the calling process (57), the quit (136),
-// the execute-method dialog (220), the user mode (550), tool tips (257), legacy handles (156, 157,
+// the execute-method dialog (220), the user mode (550), the choice of a server (552), tool tips (257), legacy handles (156, 157,
 // 434), documents and addresses opened with the desktop's opener (264), pseudo-resource
 // containers (343), the keyboard mapping (598, 599) and the host values with no meaning here (433,
 // 178, 179). What lies above the host (the application, its dialogs) is installed by the program;
 // without it those selectors answer -1.
 #include <cstdint>
+#include <string>
 
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -16,6 +17,11 @@ struct HostApplicationServices {
   void (*requestQuit)() = nullptr;
   void (*executeMethodDialog)() = nullptr;
   bool (*isUserModeActive)(bool restrictedCalls) = nullptr;
+  // The server connection dialog shown once: false when cancelled, else the name and the address
+  // text of the server chosen.
+  bool (*showServerDialog)(std::string& name, std::string& address) = nullptr;
+  // Whether a server's address text opens (it is closed again at once).
+  bool (*openServerAddress)(const std::string& address) = nullptr;
 };
 // Null forgets them. Not owned.
 void SetHostApplicationServices(const HostApplicationServices* services);
