@@ -222,6 +222,22 @@ bool xMacPictParser::ContainsOpcode(const uWORD* opcodes, sLONG count) {
   return Walk(opcodes, count) >= 0;
 }
 
+void xMacPictParser::ForEachOpcode(const uWORD* opcodes, sLONG count, const std::function<void(sLONG8)>& each) {
+  if (fState < 0 || !opcodes || count <= 0) return;
+  fState = fStream->GetSize();
+  fStream->SetBigEndian();
+  if (fStream->SetPos(GetFirstOpcodePosition()) != nexa::VE_OK) return;
+  for (;;) {
+    const sLONG8 at = Walk(opcodes, count);
+    if (at < 0) return;
+    each(at);
+    sLONG op = 0;
+    if (fStream->SetPos(at) != nexa::VE_OK || !MacPictWord(*fStream, op)) return;
+    const sLONG8 size = GetOpcodeDataSize(*fStream, uWORD(op));
+    if (size < 0 || !MacPictSkip(*fStream, size)) return;
+  }
+}
+
 bool PictureHasQuickTimeData(const nexa::VPictureData* picture) {
   nexa::StErrorContextInstaller silent(false, true);
   // Only QuickDraw pictures hold QuickDraw opcodes; memory bitmaps have no bytes to walk.

@@ -3,6 +3,8 @@
 // big-endian data) held in a toolbox stream, to find an opcode without drawing the picture.
 // The bytes come from outside: every read is checked, and an opcode whose size cannot be told
 // (bit images clipped by a region, unknown values) ends the walk as "not found".
+#include <functional>
+
 #include "platform/fundus/Kernel.h"
 
 namespace nexa {
@@ -32,6 +34,10 @@ class xMacPictParser {
   nexa::sLONG8 FindOpcode(nexa::uWORD opcode);
   // Whether one of the opcodes occurs before the picture's end, walking from the first opcode.
   bool ContainsOpcode(const nexa::uWORD* opcodes, nexa::sLONG count);
+  // Each place an opcode of the list stands (its word's position), walking from the first opcode
+  // to the picture's end or to an opcode whose size cannot be told. The opcode's data may be
+  // changed in place meanwhile, but not its size.
+  void ForEachOpcode(const nexa::uWORD* opcodes, nexa::sLONG count, const std::function<void(nexa::sLONG8)>& each);
 
   // Where the first opcode stands: after the size word and the frame, and the file header.
   nexa::sLONG8 GetFirstOpcodePosition() const { return fHasFileHeader ? 522 : 10; }

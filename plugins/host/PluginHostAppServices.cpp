@@ -18,12 +18,16 @@
 #include "forms/input/FormMenus.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/xMacPictParser.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VExtended80.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTask.h"
+#include "platform/pictor/VPictureData_MacPicture.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/IQzPluginDialogService.h"
+#include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/PluginHostVirtualStructure.h"
 #include "runtime/QzProcessAPI.h"
@@ -218,6 +222,33 @@ void AsChooseServer(QzHostCallBlock& b) {
   b.handle = gAsServerAddress;
 }
 
+// 562: in the plug-in's picture, the 16-bit size 38 bytes into each bit image opcode (0x9A, 0x9B)
+// is brought down to 8; error 1 when one was. The bytes come from the plug-in: every place is
+// checked against the block's size.
+void AsClampPicture(QzHostCallBlock& b) {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!ReadPluginBlock(b.handle, data, size) || !data || size == 0) return;
+  auto* bytes = const_cast<uint8_t*>(data);
+  nexa::VConstPtrStream stream(bytes, size);
+  const bool header = nexa::VPictureData_MacPicture::FindPictStart(bytes, size) == 512;
+  xMacPictParser parser(&stream, header);
+  if (parser.Open() != nexa::VE_OK) return;
+  static constexpr nexa::uWORD kBitImages[] = {0x009A, 0x009B};
+  constexpr size_t kSizeOffset = 38, kLargest = 8;
+  bool clamped = false;
+  parser.ForEachOpcode(kBitImages, 2, [&](nexa::sLONG8 at) {
+    if (at < 0 || size_t(at) + kSizeOffset + 2 > size) return;
+    uint8_t* word = bytes + size_t(at) + kSizeOffset;
+    if ((size_t(word[0]) << 8 | word[1]) <= kLargest) return;
+    word[0] = 0;
+    word[1] = uint8_t(kLargest);
+    clamped = true;
+  });
+  parser.Close();
+  if (clamped) b.error = 1;
+}
+
 // 307: the edit commands an area can perform, bit by bit from Undo, as the standard actions of
 // the menus' items. Duplicate (bit 7) has no standard action: no item of a user's menu runs it.
 void AsSetEditCommands(int32_t flags) {
@@ -247,6 +278,7 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
     }
     case 307: AsSetEditCommands(b.long1 & 0xFFFF); return true;
     case 552: AsChooseServer(b); return true;
+    case 562: AsClampPicture(b); return true;
     case 57:
       if (taskuser* record = GetCurrentTaskUser()) record->SetProgressHidden(b.long1 == 0);
       return true;

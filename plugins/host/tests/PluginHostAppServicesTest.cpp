@@ -215,3 +215,54 @@ TEST(PluginServerExchange, OutsideAClientNothingIsSent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A version 2 picture of direct bit images of one pixel, each with its 16-bit size 38 bytes
+// into the opcode, after the 512 bytes of a file's header when asked.
+std::vector<uint8_t> BitImagePicture(std::initializer_list<uint16_t> sizes, bool fileHeader) {
+  std::vector<uint8_t> out(fileHeader ? 512 : 0, 0);
+  const auto word = [&out](uint32_t w) {
+    out.push_back(uint8_t(w >> 8));
+    out.push_back(uint8_t(w));
+  };
+  const auto words = [&](std::initializer_list<uint32_t> list) {
+    for (uint32_t w : list) word(w);
+  };
+  words({0, 0, 0, 1, 1});  // size, frame
+  words({0x0011, 0x02FF, 0x0C00});
+  for (int i = 0; i < 12; ++i) word(0);
+  for (uint16_t size : sizes) {
+    // Base address, row bytes, bounds, version, pack type 1, pack size, resolutions, pixel type
+    // and size, components, their size; plane bytes, table, reserved; two rectangles, the mode;
+    // the pixel.
+    words({0x009A, 0, 0xFF, 0x8004, 0, 0, 1, 1, 0, 1, 0, 0, 0x48, 0, 0x48, 0, 16, 32, 3, size});
+    words({0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0});
+    words({0x0011, 0x2233});
+  }
+  word(0x00FF);
+  return out;
+}
+
+// The bit images' sizes above 8 come down to 8 in the plug-in's picture, answered 1; a picture
+// already within them, no picture and bytes that are none change nothing and answer 0.
+TEST(PluginAppServices, APicturesBitImageSizesAreClampedToEight) {
+  const auto clamp = [](std::vector<uint8_t>& bytes) {
+    QzBlock block{bytes.data(), int64_t(bytes.size())};
+    return Call(562, [&](QzHostCallBlock& b) { b.handle = &block; }).error;
+  };
+  for (bool header : {false, true}) {
+    SCOPED_TRACE(header);
+    std::vector<uint8_t> picture = BitImagePicture({16, 5, 9}, header);
+    EXPECT_EQ(clamp(picture), 1);
+    EXPECT_EQ(picture, BitImagePicture({8, 5, 8}, header));
+    EXPECT_EQ(clamp(picture), 0);
+    EXPECT_EQ(picture, BitImagePicture({8, 5, 8}, header));
+  }
+  std::vector<uint8_t> none = {1, 2, 3};
+  EXPECT_EQ(clamp(none), 0);
+  EXPECT_EQ(none, std::vector<uint8_t>({1, 2, 3}));
+  EXPECT_EQ(Call(562).error, 0);
+}
+
+}  // namespace
