@@ -16,6 +16,8 @@
 #include "app/base/taskuser.h"
 #include "design/VVirtualStructure.h"
 #include "forms/input/FormMenus.h"
+#include "design/debugger/AStack.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/xMacPictParser.h"
@@ -277,6 +279,17 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       return true;
     }
     case 307: AsSetEditCommands(b.long1 & 0xFFFF); return true;
+    case 523: {
+      // The level of the call running in the process's first context: 1 for the first method, one
+      // more for each method it calls; 0 outside any method.
+      VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+      while (context && context->GetParentContext()) context = context->GetParentContext();
+      auto* interpreted =
+          context ? dynamic_cast<VDBLanguageContext_interpreted*>(context->GetInterpretedContext()) : nullptr;
+      AStack* chain = interpreted ? interpreted->GetCallChain() : nullptr;
+      b.param1 = int16_t(chain ? chain->GetTopLevel() : 0);
+      return true;
+    }
     case 552: AsChooseServer(b); return true;
     case 562: AsClampPicture(b); return true;
     case 57:

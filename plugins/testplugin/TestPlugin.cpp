@@ -299,8 +299,8 @@ thread_local int32_t tAskCount = 0;
     }
     case 13: {  // Call(&L;&L;&L;&L;&L;&T):L, a host selector through the Unicode entry
       // selector (flag byte A in bits 16-23, the second long in bits 24-30), table, field, 32-bit
-      // parameter and first long in; the 32-bit parameter, the first long and the name out; the
-      // error as result.
+      // parameter and first long in; the table, the 32-bit parameter, the first long and the name
+      // out; the error as result.
       const int32_t selector = *static_cast<int32_t*>(p[0]);
       auto* block = static_cast<QzHostCallBlockUni*>(std::calloc(1, sizeof(QzHostCallBlockUni)));
       QzHostCallBlock& b = block->legacy;
@@ -315,6 +315,7 @@ thread_local int32_t tAskCount = 0;
       LogBlock("in", int16_t(selector), b);
       if (gHostUni) gHostUni(int16_t(-(selector & 0xFFFF)), block);
       LogBlock("out", int16_t(selector), b);
+      *static_cast<int32_t*>(p[1]) = b.param1;
       *static_cast<int32_t*>(p[3]) = b.param3;
       *static_cast<int32_t*>(p[4]) = b.long1;
       QzUniText answer{};

@@ -2418,3 +2418,24 @@ TEST_F(PluginHostApi, TheStructureFlagSaysWhetherTheApplicationsStructureIsDefin
 }
 
 }  // namespace
+
+namespace {
+
+// The language level: the level of the call the plug-in is called from, one more in a method
+// that call runs; outside any method 0.
+TEST_F(PluginHostApi, TheLanguageLevelIsTheLevelOfTheCallRunning) {
+  DatabaseCommandRunner methods(kStructure, {{"methods/Deeper.txt", "$0:=QzTest Call(523;vTable;0;vParam;vLong;vName)"}});
+  ASSERT_TRUE(methods.IsOpen()) << methods.Problems();
+  ASSERT_EQ(methods.Run("vTable:=-1\nvParam:=0\nvLong:=0\nvName:=\"\"\n$e:=QzTest Call(523;vTable;0;vParam;vLong;vName)\n"
+                        "vTop:=vTable\nvTable:=-1\n$e:=Deeper\nvDeep:=vTable"),
+            0)
+      << methods.ParseErrors();
+  EXPECT_GE(methods.Number("vTop"), 1);
+  EXPECT_EQ(methods.Number("vDeep"), methods.Number("vTop") + 1);
+  QzHostCallBlock outside{};
+  outside.param1 = 7;
+  EXPECT_EQ(HostCall(methods, 523, outside), 0);
+  EXPECT_EQ(outside.param1, 0);
+}
+
+}  // namespace
