@@ -17,6 +17,7 @@
 #include "design/VVirtualStructure.h"
 #include "forms/input/FormMenus.h"
 #include "design/debugger/AStack.h"
+#include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
@@ -194,6 +195,19 @@ void AsUpdateProcessWindows(const QzHostCallBlock& b) {
     if (VQzWindowState* state = manager.FindWindowState(window)) state->needsUpdate = true;
 }
 
+// 532: in compiled mode the process variable (the interprocess one with byte 8) named by string 1
+// is rewritten there as the form compiled code designates it by: length 5, its mode and its
+// 32-bit offset. Interpreted, or for a name compiled code does not know, the string stays.
+void AsResolveCompiledName(QzHostCallBlock& b, calcblock* calc) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VDBLanguageContext* compiled = context ? context->GetCompiledContext() : nullptr;
+  uint8_t name[32];
+  if (!compiled || b.name[0] == 0 || b.name[0] >= sizeof name) return;
+  std::memcpy(name, b.name, size_t(b.name[0]) + 1);
+  if (compiled->ResolveVariableName(b.flag ? kScopeInterprocess : kScopeProcess, name, nullptr) && IsAddressForm(name))
+    std::memcpy(b.name, name, size_t(name[0]) + 1);
+}
+
 // 552: the address chosen stays readable after the call, until the next choice.
 char gAsServerAddress[256];
 
@@ -290,6 +304,7 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       b.param1 = int16_t(chain ? chain->GetTopLevel() : 0);
       return true;
     }
+    case 532: AsResolveCompiledName(b, calc); return true;
     case 552: AsChooseServer(b); return true;
     case 562: AsClampPicture(b); return true;
     case 57:
