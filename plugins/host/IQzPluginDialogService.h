@@ -11,7 +11,9 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class VDBLanguageContext;
+class VDBQzTableProxy;
 class VFormContext;
+class VQueryLines;
 struct ValueCell;
 class VQzDatabase;
 namespace nexa {
@@ -140,6 +142,9 @@ class IQzPluginDialogService {
   virtual void EndModelessKeepingWindow(int32_t /*dialog*/) {}
   // The focus to the object showing the variable of that name; nothing once the dialog ended.
   virtual void GotoObject(int32_t /*dialog*/, const nexa::VString& /*name*/) {}
+
+  // The query editor on a table's query: true when accepted, the lines then holding the query.
+  virtual bool EditQuery(VDBQzTableProxy* /*table*/, VQueryLines& /*lines*/) { return false; }
 
   // Alerts, confirmations (true when accepted), the formula editor (true when validated) and the
   // file dialogs (true when confirmed with a path).

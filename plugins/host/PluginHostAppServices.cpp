@@ -14,6 +14,7 @@
 #include "app/base/VQzToolbar.h"
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
+#include "database/VDBTableContext.h"
 #include "design/VVirtualStructure.h"
 #include "forms/input/FormMenus.h"
 #include "design/debugger/AStack.h"
@@ -44,7 +45,7 @@ using nexa::VString;
 
 namespace {
 
-constexpr int16_t kAsRefused = -1;
+constexpr int16_t kAsRefused = -1, kAsBadParameter = -50, kAsBadTable = 4001;
 
 const HostApplicationServices* gAsServices = nullptr;
 bool gAsDialogWindowFlag = false;
@@ -208,6 +209,16 @@ void AsResolveCompiledName(QzHostCallBlock& b, calcblock* calc) {
     std::memcpy(b.name, name, size_t(name[0]) + 1);
 }
 
+// 519: the query editor on the table's own query, which the query accepted replaces. The host
+// hands out no query handle of its own: a handle given is none it can read.
+void AsEditTableQuery(QzHostCallBlock& b, calcblock* calc) {
+  VDBTableContext* table = PluginTableContext(calc, b.param1);
+  IQzPluginDialogService* dialogs = GetPluginDialogService();
+  if (b.handle) b.error = kAsBadParameter;
+  else if (!table) b.error = kAsBadTable;
+  else if (!dialogs || !dialogs->EditQuery(table->GetTableProxy(), table->GetQueryLines(0))) b.error = kAsRefused;
+}
+
 // 552: the address chosen stays readable after the call, until the next choice.
 char gAsServerAddress[256];
 
@@ -304,6 +315,7 @@ bool DispatchAppServiceSelector(int16_t s, QzHostCallBlock& b, QzHostCallBlockUn
       b.param1 = int16_t(chain ? chain->GetTopLevel() : 0);
       return true;
     }
+    case 519: AsEditTableQuery(b, calc); return true;
     case 532: AsResolveCompiledName(b, calc); return true;
     case 552: AsChooseServer(b); return true;
     case 562: AsClampPicture(b); return true;

@@ -1,5 +1,9 @@
 #include "ui/dialogs/PluginDialogService.h"
 
+#include "database/VQueryLines.h"
+#include "database/VQuerySettings.h"
+#include "ui/dialogs/QueryEditorDialog.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -646,6 +650,12 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
   }
 
   VDBLanguageContext* GetContext(int32_t id) override { return ContextOf(id); }
+
+  bool EditQuery(VDBQzTableProxy* table, VQueryLines& lines) override {
+    VQuerySettings settings;
+    settings.SetSearchIn(kSearchIn_Table);
+    return RunQueryEditor(table, lines, settings, 0, 0);
+  }
 
   void Alert(const VString& message) override { ShowAlert(message, QzWindowRef()); }
   bool Confirm(const VString& message) override { return AskConfirmation(QzWindowRef(), message); }

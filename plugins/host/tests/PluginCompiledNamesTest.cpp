@@ -10,7 +10,6 @@
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
-#include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
 
 namespace {

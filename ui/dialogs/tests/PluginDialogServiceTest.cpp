@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "database/VDBTableContext.h"
+#include "database/VQueryLines.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
@@ -881,6 +884,48 @@ TEST_F(PluginDialogs, ControlsNamedAlikeKeepTheTextGivenBesideTheirTitle) {
   EXPECT_EQ(give(dialog + 99, "type@", "Lost").error, 0);
   EXPECT_EQ(tips(), "type1=Pick type3=Pick type4=Pick type5=Pick type6=Pick type7=Pick bOK=Done ");
   service.Close(dialog);
+  SetPluginDialogService(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// The query editor on a table's own query: accepted, the query typed becomes the table's; the
+// cancel, a table there is not and a query handle the host did not make change nothing.
+TEST_F(PluginDialogs, ThePluginsQueryEditorKeepsTheQueryAcceptedAsTheTables) {
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  const auto edit = [&](int16_t table, void* handle) {
+    QzHostCallBlock b{};
+    b.param1 = table;
+    b.handle = handle;
+    calcblock call(db->LanguageContext(), nullptr);
+    HostCallFrame frame;
+    frame.block = &b;
+    frame.selector = 519;
+    frame.calc = &call;
+    DispatchEngineSelectorExtended(&frame, nullptr);
+    return b.error;
+  };
+  const auto answer = [&](const char* query, const char* hit) {
+    QzDialogAnswer a = Answer(hit, {{"C_QueryString", VString(query)}, {"C_QueryDestination", VString("1")}});
+    responder.Push(a);
+  };
+  VQueryLines& stored = db->Table(1)->GetQueryLines(0);
+  answer("[Sales]quarter=\"Q1\"", "bCancel");
+  EXPECT_EQ(edit(1, nullptr), -1);
+  EXPECT_EQ(stored.GetFormula(), nullptr);
+  answer("[Sales]quarter=\"Q1\"", "bOK");
+  EXPECT_EQ(edit(1, nullptr), 0);
+  EXPECT_NE(stored.GetFormula(), nullptr);
+  ASSERT_EQ(responder.GetRequests().size(), 2u);
+  EXPECT_EQ(responder.GetRequests().back().form, "Query");
+  int notAHandle = 0;
+  EXPECT_EQ(edit(1, &notAHandle), -50);
+  EXPECT_EQ(edit(9, nullptr), 4001);
+  EXPECT_EQ(responder.GetRequests().size(), 2u);
   SetPluginDialogService(previous);
 }
 
