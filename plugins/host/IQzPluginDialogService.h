@@ -75,6 +75,9 @@ class IQzPluginDialogService {
   // The text the control objects named like the name keep beside their title, shown as their
   // tip; an empty text takes it away, and the tip the form gives the object shows again.
   virtual void SetObjectsTip(int32_t /*dialog*/, const nexa::VString& /*name*/, const nexa::VString& /*text*/) {}
+  // The value handed to the control of that name; the form is redrawn when the control's value
+  // changed.
+  virtual void SetObjectValue(int32_t /*dialog*/, const nexa::VString& /*name*/, int32_t /*value*/) {}
   // The form the dialog shows; null before it opens and after it closes.
   virtual VFormContext* GetFormContext(int32_t /*dialog*/) { return nullptr; }
   // The text being typed in the dialog's current object; empty when nothing is being typed.

@@ -488,7 +488,7 @@ void WriteVariableFlag(IQzPluginDialogService& service, const QzHostCallBlock& b
 }
 
 bool IsDialogSelectorOutsideTheRange(int16_t s) {
-  static constexpr int16_t kSelectors[] = {327, 328, 329, 330, 338, 339, 398, 416, 447, 448, 587, 588, 589, 590, 594, 607, 609};
+  static constexpr int16_t kSelectors[] = {327, 328, 329, 330, 393, 338, 339, 398, 416, 447, 448, 587, 588, 589, 590, 594, 607, 609};
   return std::find(std::begin(kSelectors), std::end(kSelectors), s) != std::end(kSelectors);
 }
 
@@ -691,6 +691,7 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 416: d.GotoObject(id, NameOf(b)); return true;
     case 330: d.SetObjectsText(id, NameOf(b), true, TextOf(b)); return true;
     case 329: d.SetObjectsTip(id, NameOf(b), TextOf(b)); return true;
+    case 393: d.SetObjectValue(id, NameOf(b), b.long2); return true;
     case 385: TakeModelessEvent(d, b); return true;
     case 397: d.ResizeWindow(id, b.long2, b.long3); return true;
     case 553: b.error = SortContextArrays(d.GetContext(id), b); return true;

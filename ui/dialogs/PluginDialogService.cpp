@@ -491,6 +491,12 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     WithForm(id, [=](VQzDialog& d) { d.SetObjectTip(name, text); });
   }
 
+  void SetObjectValue(int32_t id, const VString& name, int32_t value) override {
+    WithForm(id, [=](VQzDialog& d) {
+      if (d.SetObjectValue(name, value)) d.RefreshIfChanged();
+    });
+  }
+
   VFormContext* GetFormContext(int32_t id) override {
     PluginDialog* d = Find(id);
     saisierec* controller = d && d->dialog ? d->dialog->GetFormController() : nullptr;

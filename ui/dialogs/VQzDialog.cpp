@@ -814,6 +814,24 @@ void VQzDialog::SetObjectTip(const VString& name, const VString& tip) {
   });
 }
 
+bool VQzDialog::SetObjectValue(const VString& name, sLONG value) {
+  constexpr sLONG kNameLimit = 31;
+  const VString named = name.GetLength() > kNameLimit ? name.GetSubString(1, kNameLimit) : name;
+  bool changed = false;
+  ForEachObject(named, false, [&](VFormObject* object) {
+    auto* control = dynamic_cast<VFormObject_Control*>(object);
+    if (!control) return true;
+    const double before = control->GetControlValue();
+    if (control->SetLongValue(value) == 0 && control->GetControlValue() != before) {
+      changed = true;
+      fVariablesChanged = true;
+      object->MarkForRedraw(true);
+    }
+    return false;
+  });
+  return changed;
+}
+
 void VQzDialog::GetObjectTitle(const VString& name, bool byVariable, VString& out) {
   out.Clear();
   ForEachObject(name, byVariable, [&](VFormObject* object) {

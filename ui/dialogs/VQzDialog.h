@@ -132,6 +132,9 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void SetObjectTitle(const nexa::VString& name, bool byVariable, const nexa::VString& title);
   // The tip of the control objects named like the name; empty: their form's tip again.
   void SetObjectTip(const nexa::VString& name, const nexa::VString& tip);
+  // The value of the first control named like the name (cut to 31 characters); true when the
+  // control's value changed, the control then marked for redrawing.
+  bool SetObjectValue(const nexa::VString& name, nexa::sLONG value);
   void GetObjectTitle(const nexa::VString& name, bool byVariable, nexa::VString& out);
   VFormObject* FindObject(const nexa::VString& name);
   // The plug-in areas of that object name show the legacy views the delegate's CreateAreaView

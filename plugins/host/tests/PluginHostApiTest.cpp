@@ -2327,6 +2327,7 @@ TEST_F(PluginHostApi, TheTestPluginCallsEachServiceWellAndBadly) {
       {534, 0, 0, 0, 0, kAny},         {538, 0, 0, 40, 0, 40},            {329, 0, 0, 0, -1, kAny},
       {522, 0, 0, 0, -1, kAny},        {530, 0, 0, 0x53484F57, -1, kAny}, {552, 0, 0, 0, -1, kAny},
       {562, 0, 0, 0, 0, kAny},         {532, 0, 0, 0, 0, kAny},          {519, 9, 0, 0, 4001, kAny},
+      {393, 0, 0, 0, -1, kAny},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.selector) + " long " + std::to_string(c.along));

@@ -930,3 +930,29 @@ TEST_F(PluginDialogs, ThePluginsQueryEditorKeepsTheQueryAcceptedAsTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value handed to a dialog's control by the control's name becomes its value; a name no control
+// has takes nothing.
+TEST_F(PluginDialogs, AValueHandedToAControlByItsName) {
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  const int32_t record = service.NewRecord();
+  const int32_t dialog = service.OpenForm(record, VString("ct_ChartType"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  const auto hand = [&](const char* name, int32_t value) {
+    return DialogCall(393, dialog, name, [value](QzHostCallBlock& b) { b.long2 = value; }).error;
+  };
+  EXPECT_EQ(hand("type3", 1), 0);
+  EXPECT_EQ(service.GetLong(dialog, VString("type3")), 1);
+  EXPECT_EQ(service.GetLong(dialog, VString("type2")), 0);
+  EXPECT_EQ(hand("type3", 0), 0);
+  EXPECT_EQ(service.GetLong(dialog, VString("type3")), 0);
+  EXPECT_EQ(hand("noSuchObject", 1), 0);
+  EXPECT_EQ(hand("type3", 1), 0);
+  service.Close(dialog);
+  EXPECT_EQ(hand("type3", 0), 0) << "a dialog that is gone: nothing";
+  SetPluginDialogService(previous);
+}
+
+}  // namespace
