@@ -17,9 +17,10 @@ int32_t WidthOf(const vuzorere::QDPort& port, const std::string& text, size_t fi
   return port.TextWidth(vuzorere::MacRomanToUTF8(reinterpret_cast<const uint8_t*>(text.data()) + first, count));
 }
 
-// The most characters from first, of at most count, whose width is within the width.
+// The most characters from first, of at most count, whose width is within the width. No glyph is
+// narrower than a pixel: a long paragraph is searched only as far as the width reaches.
 size_t FittingCount(const vuzorere::QDPort& port, const std::string& text, size_t first, size_t count, int32_t width) {
-  size_t low = 0, high = count;
+  size_t low = 0, high = std::min(count, size_t(std::max(width, 0)));
   while (low < high) {
     const size_t middle = low + (high - low + 1) / 2;
     if (WidthOf(port, text, first, middle) <= width) low = middle;
