@@ -444,7 +444,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchPrintSelector(s, b, u)) return;
       if (DispatchUnicodeDialogSelector(s, u)) return;
       if (DispatchDialogListSelector(s, b, u, legacy.calc)) return;
-      if (DispatchDialogSelector(s, b)) return;
+      if (DispatchDialogSelector(s, b, legacy.calc)) return;
       if (DispatchWindowSelector(s, b)) return;
       if (DispatchCurrentFormSelector(s, b, u, legacy.calc)) return;
       if (DispatchCharsetSelector(s, b)) return;

@@ -18,12 +18,16 @@
 #include "plugins/host/PluginHostArraySort.h"
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginHostToolboxServices.h"
+#include "plugins/host/PluginHostVirtualStructure.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VResourceChain.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "design/VVirtualStructure.h"
 #include "forms/VFormContext.h"
 #include "forms/records/VFormRecords.h"
 
@@ -35,6 +39,9 @@ namespace {
 IQzPluginDialogService* gService = nullptr;
 
 constexpr int16_t kErrRefused = -1, kErrNoMemory = -108;
+constexpr int16_t kBadTable = 4001;
+// The application's view of the structure, and the same showing only what is visible.
+constexpr int32_t kApplicationNames = 911, kApplicationVisibleNames = 912;
 constexpr size_t kNameLimit = 31;
 constexpr size_t kTextLimit = 255;
 constexpr size_t kModelessNameLimit = 81;
@@ -304,10 +311,48 @@ QzHostCallBlock AskHost(int16_t selector, int16_t table, int16_t field) {
   return ask;
 }
 
+// 224 and 225 in the application's view (911, 912 in long4): the visible tables in its order and
+// the visible fields of table param1 as it shows them, by the names it gives them.
+void FillArrayFromApplicationView(IQzPluginDialogService& service, QzHostCallBlock& b, bool fields,
+                                  const std::vector<int32_t>& excluded, calcblock* calc) {
+  VQzDatabase* db = PluginCallDatabase(calc);
+  const VVirtualStructure* structure = GetDatabaseVirtualStructure(db, 0);
+  const VString name = NameOf(b);
+  if (!structure) {
+    if (fields) b.error = kBadTable;
+    return;
+  }
+  if (!fields) {
+    std::vector<VDBQzTableProxy*> tables;
+    CollectVisibleTables(tables, true, false, db);
+    for (VDBQzTableProxy* table : tables) {
+      VString text;
+      structure->GetTableName(table, text);
+      service.SetArrayText(b.long1, name, 0, text);
+    }
+    return;
+  }
+  VDBQzTableProxy* table = db && b.param1 >= 1 && b.param1 <= db->CountTableProxies() ? db->GetTableProxy(b.param1) : nullptr;
+  if (!table) {
+    b.error = kBadTable;
+    return;
+  }
+  // A table the view does not show shows no field either.
+  std::vector<sLONG> numbers;
+  if (structure->IsTableShown(table, false)) CollectVisibleFieldNumbers(table, numbers, true, false);
+  for (sLONG field : numbers) {
+    if (std::find(excluded.begin(), excluded.end(), int32_t(GetFieldValueType(table, field, nullptr, 0))) != excluded.end())
+      continue;
+    VString text;
+    structure->GetFieldName(table, field, text);
+    service.SetArrayText(b.long1, name, 0, text);
+  }
+}
+
 // 224: the text array holds the names of the database's tables (flag 0: the visible ones).
 // 225: the names of the fields of table param1 (flag 0: the visible ones) but those of a type the
 // handle's zero-ended list of 16-bit type codes leaves out.
-void FillArrayWithTablesOrFields(IQzPluginDialogService& service, QzHostCallBlock& b, bool fields) {
+void FillArrayWithTablesOrFields(IQzPluginDialogService& service, QzHostCallBlock& b, bool fields, calcblock* calc) {
   const VString name = NameOf(b);
   const bool all = b.flag != 0;
   std::vector<int32_t> excluded;
@@ -321,6 +366,10 @@ void FillArrayWithTablesOrFields(IQzPluginDialogService& service, QzHostCallBloc
       excluded.push_back(type);
     }
   service.ClearArray(b.long1, name, true);
+  if (b.long4 == kApplicationNames || b.long4 == kApplicationVisibleNames) {
+    FillArrayFromApplicationView(service, b, fields, excluded, calc);
+    return;
+  }
   const int16_t table = fields ? b.param1 : int16_t(0);
   const QzHostCallBlock count = AskHost(fields ? 10 : 9, table, 0);
   if (count.error != 0) {
@@ -527,7 +576,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
   return previous;
 }
 
-bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
+bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
   const bool dialogRange =
       (s >= 200 && s <= 253) || (s >= 394 && s <= 396) || s == 428 || s == 261 || s == 262 || s == 336 || s == 337 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
   if (!dialogRange && s != QZ_HOST_FILE_DIALOG && !IsDialogSelectorOutsideTheRange(s)) return false;
@@ -627,8 +676,8 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 219: b.longValue = d.GetArrayLong(id, NameOf(b), b.long2); return true;
     case 221: DeclareArea(d, b); return true;
     case 223: FillArrayFromResource(d, b); return true;
-    case 224: FillArrayWithTablesOrFields(d, b, false); return true;
-    case 225: FillArrayWithTablesOrFields(d, b, true); return true;
+    case 224: FillArrayWithTablesOrFields(d, b, false, calc); return true;
+    case 225: FillArrayWithTablesOrFields(d, b, true, calc); return true;
     case 226: d.BeginUpdate(id); return true;
     case 227: d.EndUpdate(id); return true;
     case 228: d.ClearArray(id, NameOf(b), true); return true;

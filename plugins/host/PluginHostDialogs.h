@@ -3,8 +3,11 @@
 // installed dialog service (see IQzPluginDialogService.h and the plug-in interface's header).
 #include "plugins/sdk/QzPluginInterface.h"
 
-// True when the selector is one of these services (the block then holds the answer).
-bool DispatchDialogSelector(int16_t selector, QzHostCallBlock* block);
+class calcblock;
+
+// True when the selector is one of these services (the block then holds the answer); calc is the
+// calling method's, for the structure it sees.
+bool DispatchDialogSelector(int16_t selector, QzHostCallBlock* block, calcblock* calc = nullptr);
 
 // The same variable services on the Unicode block (211, 212, 218, 228, 229, 308, 309, 331-333,
 // 516): the name in its second wide string, texts in its first or in its text payload. False

@@ -2440,3 +2440,36 @@ TEST_F(PluginHostApi, TheLanguageLevelIsTheLevelOfTheCallRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog's text array of the tables or of a table's fields in the visible view: only what the
+// structure shows, by the names the application gives.
+TEST_F(PluginHostApi, TheVisibleViewOfADialogsArraysOfTablesAndFields) {
+  DatabaseCommandRunner hidden(kHiddenStructure);
+  ASSERT_TRUE(hidden.IsOpen()) << hidden.Problems();
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  using Names = std::vector<std::string>;
+  const auto names = [&](int16_t selector, int16_t table, int32_t view, int16_t error = 0) {
+    QzHostCallBlock b{};
+    b.param1 = table;
+    b.long1 = 1;
+    b.long4 = view;
+    b.name[0] = 6;
+    std::memcpy(b.name + 1, "aNames", 6);
+    EXPECT_EQ(HostCall(hidden, selector, b), error) << selector << " " << table << " " << view;
+    return dialogs.texts;
+  };
+  EXPECT_EQ(names(224, 0, 912), (Names{"Item"}));
+  EXPECT_EQ(names(225, 1, 912), (Names{"name"}));
+  EXPECT_EQ(names(225, 2, 912), Names{});
+  EXPECT_EQ(names(225, 9, 912, 4001), Names{});
+  VQzDatabase* database = hidden.Database();
+  ASSERT_TRUE(GetDatabaseVirtualStructure(database, 0)->SetTableTitles({{database->GetTableProxy(1), VString("Articles")}}));
+  EXPECT_EQ(names(224, 0, 911), (Names{"Articles"}));
+  EXPECT_EQ(names(225, 1, 911), (Names{"name"}));
+  SetPluginDialogService(previous);
+}
+
+}  // namespace
