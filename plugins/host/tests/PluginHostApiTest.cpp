@@ -2376,24 +2376,44 @@ TEST_F(PluginHostApi, TheVisibleViewOfTheStructureMenus) {
 
 namespace {
 
-// A dialog's list of tables in the visible view: without a virtual structure only what the
-// structure shows; in the real view every table and field.
-TEST_F(PluginHostApi, TheVisibleViewOfADialogsListOfTables) {
+// A dialog's list of tables and its text arrays of tables and fields in the visible view:
+// without a virtual structure only what the structure shows, by the names the application gives
+// once it has one; a list in the real view holds every table and field.
+TEST_F(PluginHostApi, TheVisibleViewOfADialogsListsAndArrays) {
   DatabaseCommandRunner hidden(kHiddenStructure);
   ASSERT_TRUE(hidden.IsOpen()) << hidden.Problems();
   StepDialogs dialogs;
   IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
-  const auto tables = [&](int32_t view) {
+  const auto call = [&](int16_t selector, int16_t table, int32_t view, int16_t error = 0) {
     QzHostCallBlock b{};
+    b.param1 = table;
     b.long1 = 1;
     b.long3 = 1;
     b.long4 = view;
+    b.name[0] = 6;
+    std::memcpy(b.name + 1, "aNames", 6);
     std::strcpy(reinterpret_cast<char*>(b.string), "vTables");
-    EXPECT_EQ(HostCall(hidden, 235, b), 0);
+    EXPECT_EQ(HostCall(hidden, selector, b), error) << selector << " " << table << " " << view;
+  };
+  const auto list = [&](int32_t view) {
+    call(235, 0, view);
     return ListedTables(dialogs.longs["vTables"], hidden.Database());
   };
-  EXPECT_EQ(tables(912), "[Item](1) ");
-  EXPECT_EQ(tables(0), "[Item](2) [Secret](1) ");
+  using Names = std::vector<std::string>;
+  const auto names = [&](int16_t selector, int16_t table, int32_t view, int16_t error = 0) {
+    call(selector, table, view, error);
+    return dialogs.texts;
+  };
+  EXPECT_EQ(list(912), "[Item](1) ");
+  EXPECT_EQ(list(0), "[Item](2) [Secret](1) ");
+  EXPECT_EQ(names(224, 0, 912), (Names{"Item"}));
+  EXPECT_EQ(names(225, 1, 912), (Names{"name"}));
+  EXPECT_EQ(names(225, 2, 912), Names{});
+  EXPECT_EQ(names(225, 9, 912, 4001), Names{});
+  VQzDatabase* database = hidden.Database();
+  ASSERT_TRUE(GetDatabaseVirtualStructure(database, 0)->SetTableTitles({{database->GetTableProxy(1), VString("Articles")}}));
+  EXPECT_EQ(names(224, 0, 911), (Names{"Articles"}));
+  EXPECT_EQ(names(225, 1, 911), (Names{"name"}));
   SetPluginDialogService(previous);
 }
 
@@ -2437,39 +2457,6 @@ TEST_F(PluginHostApi, TheLanguageLevelIsTheLevelOfTheCallRunning) {
   outside.param1 = 7;
   EXPECT_EQ(HostCall(methods, 523, outside), 0);
   EXPECT_EQ(outside.param1, 0);
-}
-
-}  // namespace
-
-namespace {
-
-// A dialog's text array of the tables or of a table's fields in the visible view: only what the
-// structure shows, by the names the application gives.
-TEST_F(PluginHostApi, TheVisibleViewOfADialogsArraysOfTablesAndFields) {
-  DatabaseCommandRunner hidden(kHiddenStructure);
-  ASSERT_TRUE(hidden.IsOpen()) << hidden.Problems();
-  StepDialogs dialogs;
-  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
-  using Names = std::vector<std::string>;
-  const auto names = [&](int16_t selector, int16_t table, int32_t view, int16_t error = 0) {
-    QzHostCallBlock b{};
-    b.param1 = table;
-    b.long1 = 1;
-    b.long4 = view;
-    b.name[0] = 6;
-    std::memcpy(b.name + 1, "aNames", 6);
-    EXPECT_EQ(HostCall(hidden, selector, b), error) << selector << " " << table << " " << view;
-    return dialogs.texts;
-  };
-  EXPECT_EQ(names(224, 0, 912), (Names{"Item"}));
-  EXPECT_EQ(names(225, 1, 912), (Names{"name"}));
-  EXPECT_EQ(names(225, 2, 912), Names{});
-  EXPECT_EQ(names(225, 9, 912, 4001), Names{});
-  VQzDatabase* database = hidden.Database();
-  ASSERT_TRUE(GetDatabaseVirtualStructure(database, 0)->SetTableTitles({{database->GetTableProxy(1), VString("Articles")}}));
-  EXPECT_EQ(names(224, 0, 911), (Names{"Articles"}));
-  EXPECT_EQ(names(225, 1, 911), (Names{"name"}));
-  SetPluginDialogService(previous);
 }
 
 }  // namespace
