@@ -19,6 +19,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VWindow.h"
+#include "plugins/host/PluginHostAppServices.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
@@ -373,4 +374,5 @@ void InstallFormMenus() {
   services.deliverMenuEvent = form_menu_bars::DeliverMenuEvent;
   services.applyActionStates = ApplyActionStatesToProcessMenus;
   SetFormMenuServices(services);
+  SetPluginActionStatesHandler(ApplyActionStatesToProcessMenus);
 }

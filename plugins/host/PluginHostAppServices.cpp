@@ -16,7 +16,6 @@
 #include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
 #include "design/VVirtualStructure.h"
-#include "forms/input/FormMenus.h"
 #include "design/debugger/AStack.h"
 #include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
@@ -48,6 +47,7 @@ namespace {
 constexpr int16_t kAsRefused = -1, kAsBadParameter = -50, kAsBadTable = 4001;
 
 const HostApplicationServices* gAsServices = nullptr;
+PluginActionStatesHandler gAsEditStates = nullptr;
 bool gAsDialogWindowFlag = false;
 int32_t gAsUpdateCount = 0;
 std::string gAsOpener = "xdg-open";
@@ -283,12 +283,13 @@ void AsSetEditCommands(int32_t flags) {
   std::array<nexa::uBYTE, 41> states;
   states.fill(255);
   for (size_t bit = 0; bit < std::size(kActions); ++bit) states[size_t(kActions[bit])] = (flags >> bit) & 1;
-  ApplyFormMenuActionStates(states);
+  if (gAsEditStates) gAsEditStates(states);
 }
 
 }  // namespace
 
 void SetHostApplicationServices(const HostApplicationServices* services) { gAsServices = services; }
+void SetPluginActionStatesHandler(PluginActionStatesHandler handler) { gAsEditStates = handler; }
 bool GetPluginDialogWindowFlag() { return gAsDialogWindowFlag; }
 void ResetPluginDialogWindowFlag() { gAsDialogWindowFlag = false; }
 int32_t GetPluginUpdateCount() { return gAsUpdateCount; }

@@ -5,6 +5,7 @@
 // containers (343), the keyboard mapping (598, 599) and the host values with no meaning here (433,
 // 178, 179). What lies above the host (the application, its dialogs) is installed by the program;
 // without it those selectors answer -1.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,11 @@ struct HostApplicationServices {
 };
 // Null forgets them. Not owned.
 void SetHostApplicationServices(const HostApplicationServices* services);
+
+// What gives the standard actions 1 to 40 their states (0 disabled, 1 enabled, 255 left as it is)
+// in the current process's menus, for 307; the menus lie above this library, so they install it.
+using PluginActionStatesHandler = void (*)(const std::array<uint8_t, 41>& states);
+void SetPluginActionStatesHandler(PluginActionStatesHandler handler);
 
 // The flag a plug-in raises for the dialog-window code (134); only kept.
 bool GetPluginDialogWindowFlag();
