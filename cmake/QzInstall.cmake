@@ -13,8 +13,10 @@ function(qz_install)
   set(_dest ${QZ_INSTALL_PROGRAM_DIR})
   set(_bin ${PROJECT_BINARY_DIR}/bin)
   foreach(_program ${QZ_INSTALLED_PROGRAMS})
-    # Their shared objects lie beside them, not in the build tree.
-    set_target_properties(${_program} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    # Their shared objects lie beside them, in the build's bin/ as where they are installed. The
+    # same run path in both keeps CMake from padding the build's with empty entries, which the
+    # loader reads as the current folder.
+    set_target_properties(${_program} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   endforeach()
   install(TARGETS ${QZ_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${_dest})
   # The web engine's module is found through a run path its link option gives (the build's bin/),
