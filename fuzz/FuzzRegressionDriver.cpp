@@ -1,6 +1,7 @@
 // Replays the stored inputs of the fuzz targets without libFuzzer: every file of
-// fuzz/regressions/NAME and of the replayed part of NAME's seed corpus (fuzz/corpus/NAME.tar.zst,
-// unpacked by the build into corpus/NAME/replay) is given to target NAME once, as the fuzzer would.
+// fuzz/regressions/NAME, of the replayed part of NAME's seed corpus (fuzz/corpus/NAME.tar.zst,
+// unpacked by the build into corpus/NAME/replay) and of the seeds the build wrote (seeds/NAME) is
+// given to target NAME once, as the fuzzer would.
 // A failing input shows as a sanitizer report or a crash naming the file; a run that ends
 // prints how many inputs each target took.
 //
@@ -102,8 +103,10 @@ int main(int argc, char** argv) {
   // The folders may be given, for a test of the replay itself on corpora of its own.
   const char* givenRoot = std::getenv("QZ_FUZZ_SOURCE_ROOT");
   const char* givenCorpora = std::getenv("QZ_FUZZ_CORPUS_ROOT");
+  const char* givenSeeds = std::getenv("QZ_FUZZ_SEED_ROOT");
   const fs::path root = givenRoot && *givenRoot ? fs::path(givenRoot) : fs::path(QZ_SOURCE_DIR) / "fuzz";
   const fs::path corpora = givenCorpora && *givenCorpora ? fs::path(givenCorpora) : fs::path(QZ_FUZZ_CORPUS_DIR);
+  const fs::path seeds = givenSeeds && *givenSeeds ? fs::path(givenSeeds) : fs::path(QZ_FUZZ_SEED_DIR);
   std::vector<std::string> names;
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
@@ -141,8 +144,15 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
+    // Without the seeds a target would quietly replay less than its corpus was reduced against.
+    if (stored && !fs::is_directory(seeds)) {
+      std::fprintf(stderr, "%s: the seeds are not written into %s (build the target qz_fuzz_seeds)\n",
+                   name.c_str(), seeds.string().c_str());
+      ++failures;
+      continue;
+    }
     if (stored)
-      for (const fs::path& folder : {root / "regressions" / name, corpus}) {
+      for (const fs::path& folder : {root / "regressions" / name, corpus, seeds / name}) {
         if (!fs::is_directory(folder)) continue;
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(folder))

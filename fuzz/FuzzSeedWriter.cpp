@@ -1,7 +1,8 @@
 // Seeds for the fuzz corpora, made by the program's own writers where it has them:
 // `qz_fuzz_regressions --write-seeds FOLDER` writes FOLDER/NAME/seed-N for each target (run from
-// the program's own folder, where it finds the sources as its test does). The corpora in
-// fuzz/corpus started from these; the fuzzer's merges grow them since.
+// the program's own folder, where it finds the sources as its test does). Each test build writes
+// them into its fuzz/seeds, where the replay and the fuzzer take them beside the stored corpora,
+// which keep only what the fuzzer found.
 #include <unistd.h>
 
 #include <cstdio>
