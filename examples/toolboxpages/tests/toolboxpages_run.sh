@@ -33,7 +33,9 @@ before='Users: Designer Administrator Ada (Sales) Bruno
 Groups: Sales Support
 Current user: Designer
 The password s3cret opens:
-Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);'
+Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);
+Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
+Code typed: []'
 
 # The design run of EVENTS on a fresh copy of the built sample, its snapshots taken.
 edit() {  # MODE FOLDER EVENTS SNAPSHOT...
@@ -50,21 +52,27 @@ run() {  # MODE FOLDER
 Groups: Sales Support
 Current user: Designer
 The password s3cret opens: Chloe
-Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);' s3cret Tr0mbone
+Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);
+Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
+Code typed: []' s3cret Tr0mbone
 
   edit "$1" "$2" groups.events groups-listed groups-members groups-removed groups-deleted
   application "$2" 'Users: Designer Administrator Ada Bruno (Managers)
 Groups: Help desk Managers
 Current user: Designer
 The password s3cret opens:
-Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);'
+Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);
+Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
+Code typed: []'
 
   edit "$1" "$2" lists.events lists-listed lists-colours lists-moved lists-removed lists-refused lists-deleted
   application "$2" 'Users: Designer Administrator Ada (Sales) Bruno
 Groups: Sales Support
 Current user: Designer
 The password s3cret opens:
-Choice lists: Towns = Paris Oslo; Colours = Blue Crimson Green (Green: 2 items); Sizes = Small;'
+Choice lists: Towns = Paris Oslo; Colours = Blue Crimson Green (Green: 2 items); Sizes = Small;
+Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
+Code typed: []'
 
   edit "$1" "$2" tips.events tips-listed tips-made tips-deleted
   # The tip kept shows over its button; the one deleted is gone from the structure: one 18-byte
@@ -81,6 +89,15 @@ if names is None or len(names) != 18 or names[1:1 + names[0]] != b"Store" or str
 if rows.get((code("HEQZ"), 1)) != bytes([15]) + b"Stores the note" or (code("HEQZ"), 2) in rows:
     sys.exit("the tips' texts are %r" % {i: d for (t, i), d in rows.items() if t == code("HEQZ")})
 PY
+
+  edit "$1" "$2" styles.events styles-listed styles-saved styles-added styles-deleted
+  application "$2" "${before%%$'\n'Code typed:*} Heading (DejaVu Serif 18, style 1)
+Code typed: []"
+
+  # The filter saved is the one the entry types through.
+  edit "$1" "$2" filters.events filters-listed filters-saved filters-duplicated filters-deleted
+  play_events "$1" "$2" typed.events "${before%%Code typed:*}Code typed: [123]" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD"
+  expect_snapshots "$2" code-typed
 
 }
 
