@@ -271,6 +271,8 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
   GetJournalSequenceNumber(engine, sequence);
   std::string aside = journalPath.empty() ? std::string() : journalPath + ".backup.tmp";
   sWORD status = kBackupOK;
+  // The journal was moved aside and a new one begun: undone unless the archive is whole.
+  bool switched = false;
   std::string missingJournal;
   // What the destination could not take, told after the status's own line.
   std::string problem;
@@ -315,10 +317,13 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       const std::string staging = fs::path(work).parent_path().string();
       problem = VolumeProblem(staging, staging == destination ? "destination folder" : "data file's folder", DataBytes(dataPath));
       status = problem.empty() ? kBackupCannotLock : kBackupFailed;
-    } else if (!nextJournal.empty()) {
-      // A data file without journal until now begins one at the chosen path (never over a file).
-      if (journalPath.empty() && !fs::exists(fs::symlink_status(nextJournal, ec))) DBQzCreateJournal(engine, nextJournal);
-      ClearNextJournalPath(engine);
+    } else {
+      switched = !aside.empty();
+      if (!nextJournal.empty() && journalPath.empty()) {
+        // A data file without journal until now begins one at the chosen path (never over a file).
+        if (!fs::exists(fs::symlink_status(nextJournal, ec))) DBQzCreateJournal(engine, nextJournal);
+        ClearNextJournalPath(engine);
+      }
     }
   }
   NoteBackupStep("after-switch");
@@ -335,9 +340,6 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     if (err != VE_OK) {
       status = err == VE_ARCHIVE_STOPPED ? kBackupCanceled : kBackupJournalFailed;
       if (status == kBackupJournalFailed) problem = ArchiveProblem(writer, destination);
-      // Kept beside the journal under a dated name: its operations are in no archive.
-      std::rename(aside.c_str(), (journalPath + MakeTimestampSuffix() + "journal").c_str());
-      result.journalArchive.clear();
     }
   }
   NoteBackupStep("after-journal-archive");
@@ -385,6 +387,18 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     }
   }
   NoteBackupStep("after-archive");
+
+  if (status != kBackupOK && switched) {
+    // The live journal goes on from the last backup that is whole, as if this one never ran: its
+    // journal archive would only repeat operations the journal holds again.
+    if (!result.journalArchive.empty()) std::remove(result.journalArchive.c_str());
+    result.journalArchive.clear();
+    if (engine.RevertBackupSwitch(aside, journalPath) != VE_OK)
+      // Kept beside the journal under a dated name: its operations are in no archive.
+      std::rename(aside.c_str(), (journalPath + MakeTimestampSuffix() + "journal").c_str());
+  } else if (status == kBackupOK && !nextJournal.empty() && !journalPath.empty()) {
+    ClearNextJournalPath(engine);
+  }
 
   if (status == kBackupOK) {
     // The one that falls out of the last ones kept, the new one among them: the same number as

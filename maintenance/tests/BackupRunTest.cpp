@@ -317,18 +317,8 @@ TEST_F(BackupRunTest, ADestinationThatCannotTakeTheBackupSaysWhyAndKeepsTheLastO
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
     std::vector<std::string> after;
     for (const auto& entry : fs::directory_iterator(fSettings.destinationFolder)) after.push_back(entry.path().string());
-    // On a full volume the journal archive, written before the archive, stays: whole, it holds
-    // the operations up to the failed run's switch of the journal.
-    if (!c.readOnly && after.size() == files.size() + 1) {
-      auto added = std::find_if(after.begin(), after.end(),
-                                [&](const std::string& f) { return std::find(files.begin(), files.end(), f) == files.end(); });
-      EXPECT_EQ(fs::path(*added).extension(), ".QBL");
-      VArchiveUnStreamWrapper reader;
-      reader.SetSourceFile(*added);
-      reader.SetDestinationFolder((fRoot / "check").string());
-      EXPECT_EQ(reader.Proceed(), VE_OK);
-      after.erase(added);
-    }
+    // Nothing of the failed run stays: the journal archive it wrote before the archive would only
+    // repeat operations the journal holds again.
     std::sort(files.begin(), files.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, files);
@@ -340,6 +330,51 @@ TEST_F(BackupRunTest, ADestinationThatCannotTakeTheBackupSaysWhyAndKeepsTheLastO
     VBackupRunResult next;
     ASSERT_EQ(Backup(&next), kBackupOK) << JournalText();
     EXPECT_EQ(RestoreAndIntegrate(next.archive, {fJournal}), DataRows(fData));
+  }
+}
+
+// A backup that fails after the journal was switched leaves the journal as it was: the last good
+// archive and the live journal still give the data, and nothing of the run stays beside them.
+TEST_F(BackupRunTest, AFailedBackupLeavesTheJournalGoingOnFromTheLastGoodOne) {
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "next journal elsewhere" : "same journal");
+    TearDown();
+    SetUp();
+    Fill(1, 10);
+    VBackupRunResult good;
+    ASSERT_EQ(Backup(&good), kBackupOK);
+    Fill(20, 10);
+    Change();
+    const std::string next = (fRoot / "app" / "Next.journal").string();
+    if (elsewhere) {
+      VRefPtr<DBQzBag> info = fBase->RetainDataInfo();
+      info->FindElement("journal_file")->SetString("next_filepath", VString(next.c_str()));
+      ASSERT_EQ(fBase->SetDataInfo(*info), VE_OK);
+    }
+    const std::string big = fSettings.destinationFolder;
+    fSettings.destinationFolder = (fRoot / "small").string();
+    StSmallVolume volume(fSettings.destinationFolder, "size=2m", 0);
+    if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+    AddExternalNoise(3 << 20);
+    ASSERT_EQ(Backup(), kBackupFailed);
+    Fill(40, 10);
+    Change(5, 6);
+    EXPECT_EQ(fBase->GetJournalPath(), fJournal);
+    EXPECT_TRUE(RestoreAndIntegrate(good.archive, {fJournal}) == DataRows(fData));
+    for (const fs::path& folder : {fRoot / "app", fRoot / "small"})
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.find(".backup") == std::string::npos && name.find(".QBL") == std::string::npos &&
+                    name != "Next.journal") << entry.path();
+      }
+    // The next journal chosen is still the one a good backup begins.
+    fs::remove(fRoot / "app" / "Invoices.ExternalData" / "noise.bin");
+    fSettings.destinationFolder = big;
+    VBackupRunResult later;
+    ASSERT_EQ(Backup(&later), kBackupOK) << JournalText();
+    EXPECT_EQ(fBase->GetJournalPath(), elsewhere ? next : fJournal);
+    Fill(60, 3);
+    EXPECT_TRUE(RestoreAndIntegrate(good.archive, {later.journalArchive, fBase->GetJournalPath()}) == DataRows(fData));
   }
 }
 

@@ -2332,6 +2332,38 @@ VError CDBQzBase::BeginBackup(const std::string& snapshotPath, const std::string
   return err;
 }
 
+VError CDBQzBase::RevertBackupSwitch(const std::string& asidePath, const std::string& journalPath) {
+  std::lock_guard<std::recursive_mutex> lock(fMutex);
+  if (!fJournal || !fJournal->IsOpen() || !FileExists(asidePath)) return MakeDBError(kDBErr_JournalNotFound);
+  const std::string current = fJournal->GetPath();
+  const std::vector<DBQzUUID> writers = DBQzDataJournalWriters(*this);
+  std::vector<DBQzJournalRecord> records;
+  DBQzJournalHeader header;
+  VError err = DBQzReadJournalRecords(current, &records, nullptr, nullptr);
+  if (err == VE_OK) err = DBQzReadJournalHeader(asidePath, header);
+  if (err != VE_OK) return err;
+  fJournal->Close();
+  // The set-aside journal takes the new one's records while it is still aside: a crash meanwhile
+  // leaves the new journal in use and the old one beside it, as a crashed backup does.
+  DBQzJournalWriter aside;
+  err = aside.Open(asidePath, this, &writers);
+  for (size_t i = 0; err == VE_OK && i < records.size(); ++i) {
+    if (records[i].operation <= aside.GetLastOperation()) continue;
+    err = aside.Append(records[i].kind, records[i].operation, records[i].payload.data(), records[i].payload.size());
+  }
+  aside.Close();
+  if (err == VE_OK && std::rename(asidePath.c_str(), journalPath.c_str()) != 0) err = MakeDBError(kDBErr_CannotCreateFile);
+  if (err != VE_OK) {
+    fJournal->Open(current, this, &writers);
+    return err;
+  }
+  if (current != journalPath) {
+    DBQzSetDataJournal(*this, journalPath, header.dataLink);
+    std::remove(current.c_str());
+  }
+  return fJournal->Open(journalPath, this, &writers);
+}
+
 VError CDBQzBase::IntegrateJournal(const std::string& path, sLONG8 first, sLONG8 last, sLONG8* outCount,
                                    sLONG8 lastChanges, VProgressIndicator* progress) {
   if (!progress) return IntegrateJournalRecords(path, first, last, outCount, lastChanges, nullptr);

@@ -191,6 +191,11 @@ class CDBQzBase : public VRefCountable {
   // A journal attached whose file is gone: kDBErr_JournalNotFound, and nothing copied or moved.
   VError BeginBackup(const std::string& snapshotPath, const std::string& asidePath, sLONG8* outOperation,
                      const std::string& nextJournalPath = std::string());
+  // Undoes the journal switch of a BeginBackup whose backup failed: the operations the new journal
+  // took since go after those of the journal set aside at `asidePath`, which takes its place
+  // again at `journalPath` (named by the data file again when the switch moved it elsewhere).
+  // Nothing changes when that cannot be done: the new journal stays the data file's.
+  VError RevertBackupSwitch(const std::string& asidePath, const std::string& journalPath);
   // Replays the operations of a journal file that the data file has not got (and that lie in
   // first..last when those are not 0): *outCount the operations added. With `lastChanges` 0 or
   // more, of the record `last` only its first lastChanges listed rows are applied (the data
