@@ -822,9 +822,12 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
   VError stop = VE_OK;
   sqlite3_stmt* one = fData->PrepareUncached("SELECT " + list + " FROM " + name + " WHERE rn = ?1", err);
   StStatementFinalize finalizeOne(one);
-  // A page that fails its checksum is read as it lies: the records on it SQLite can still read
-  // are kept, not the whole page lost.
-  DBQzSalvageDamagedPages salvage;
+  // A page that fails its checksum is never read: some byte of it changed, and any record on it
+  // may be the one, so its records are left out and said lost rather than carried changed.
+  VError countErr;
+  sLONG8 before = CountRows(*fData, "SELECT count(*) FROM " + name, countErr);
+  if (before < 0) before = CountRows(*fData, "SELECT count(*) FROM " + name + " NOT INDEXED", countErr);
+  const sLONG8 doneBefore = done, skippedBefore = fRecordsSkipped;
   DBQzWalkReadableRecords(
       rows, rnColumn, kLongestSkip,
       [&](sLONG8 number, sqlite3_stmt* row) {
@@ -846,7 +849,17 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
         return !(stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"));
       },
       one);
-  return stop;
+  if (stop != VE_OK) return stop;
+  // What the table lost, counted under its own name.
+  const sLONG8 kept = done - doneBefore, skipped = fRecordsSkipped - skippedBefore;
+  if (before == kept && skipped == 0) return VE_OK;
+  VString text(shown);
+  text.AppendCString(": ").AppendLong8(kept).AppendCString(" records recovered");
+  if (before >= 0)
+    text.AppendCString(" of ").AppendLong8(before).AppendCString(", ").AppendLong8(std::max<sLONG8>(before - kept, 0)).AppendCString(" records lost");
+  else
+    text.AppendCString("; the table could not be counted: at most ").AppendLong8(skipped).AppendCString(" records lost where it could not be read");
+  return Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
 }
 
 VError VDataFileMaintenance::DropOrphanSubrecords(DBQzConnection& target) {
@@ -1019,9 +1032,10 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   if (err == VE_OK && fBase->CheckDataFileOwner(*fData) == VE_OK) err = fBase->BringDataUpToStructure(out, false);
   if (err == VE_OK) err = BuildIndexes(out);
   if (err == VE_OK) {
-    // What the repair lost, counted: each cause is listed above, the sum here.
+    // What the repair lost, counted: each cause is listed above, each table's count with its
+    // records, the sum of the tables here.
     fRecordsRepaired = CountRecordsIn(out);
-    VString text;
+    VString text("all tables: ");
     text.AppendLong8(fRecordsRepaired).AppendCString(" records recovered");
     if (fRecordsBefore >= 0) {
       text.AppendCString(" of ").AppendLong8(fRecordsBefore).AppendCString(", ");
@@ -1032,7 +1046,12 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
     } else {
       text.AppendCString("; a damaged table could not be counted: how many records were lost is not known");
     }
-    if (fRecordsBefore != fRecordsRepaired) err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
+    sLONG tablesKept = 0;
+    for (sLONG t = 1; t <= fBase->CountTables(); ++t)
+      if (VRefPtr<CDBQzTable> table = fBase->RetainTable(t); table && !table->IsDeleted()) ++tablesKept;
+    // One table's count is its own line already.
+    if (fRecordsBefore != fRecordsRepaired && tablesKept > 1)
+      err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
   }
   if (err == VE_OK) err = out.Exec("COMMIT");
   if (err == VE_OK) err = out.Exec("PRAGMA journal_mode=WAL");

@@ -688,6 +688,58 @@ TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
     }
 }
 
+// A few bytes of one record changed on a page: the page fails its checksum, so none of its records
+// is carried into the repaired file, changed or not; they are said lost under the table's name.
+TEST_F(DataToolsTest, ARepairNeverCarriesARecordOfAPageThatFailsItsChecksum) {
+  sLONG8 pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW) pageSize = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(pageSize, 0);
+  {
+    // The digits of a name on a page of the table's records (not of an index), in place.
+    const std::string bytes = ReadFile(fData), name("i\0t\0e\0m\0 \0", 10);
+    size_t at = bytes.find(name, bytes.size() / 4);
+    while (at != std::string::npos && bytes[at / size_t(pageSize) * size_t(pageSize)] != '\x0D') at = bytes.find(name, at + 1);
+    ASSERT_NE(at, std::string::npos);
+    std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(at + name.size()));
+    file.write("G\0A\0R\0B\0", 8);
+  }
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  sLONG8 changed = -1, kept = -1;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sum(f1 IS NOT 'item ' || rn OR f2 IS NOT rn % 500), count(*) FROM t1", -1, &stmt, nullptr);
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+      changed = sqlite3_column_int64(stmt, 0);
+      kept = sqlite3_column_int64(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  EXPECT_EQ(changed, 0);
+  EXPECT_LT(kept, kRecords);
+  EXPECT_GT(kept, kRecords - 1000);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  EXPECT_NE(log.find("Table : Item: the records after"), std::string::npos) << log;
+  EXPECT_NE(log.find("Table : Item: " + std::to_string(kept) + " records recovered of " + std::to_string(kRecords) + ", " +
+                     std::to_string(kRecords - kept) + " records lost"), std::string::npos) << log;
+  sLONG8 before = 0, repaired = 0, skipped = 0;
+  CompactDataTools::GetLastRepairCounts(before, repaired, skipped);
+  EXPECT_EQ(before, kRecords);
+  EXPECT_EQ(repaired, kept);
+}
+
 }  // namespace
 
 namespace {
@@ -704,10 +756,10 @@ sLONG8 ReadVarint(const unsigned char* p, int& length) {
 
 }  // namespace
 
-// Bytes overwritten in the middle of a leaf page of the table: the records whose cells (or cell
-// pointers) were hit are lost, every other one is recovered as it was, those of that page and
-// those after it alike.
-TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageRecoversEveryRecordItDidNotHit) {
+// Bytes overwritten in the middle of a leaf page of the table: the page fails its checksum, so its
+// records are lost (any of them may hold the changed bytes), and every other one is recovered as
+// it was, those after it alike.
+TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageLosesThatPageAloneAndRecoversEveryOtherRecord) {
   constexpr size_t kPage = 4096, kFrom = 200, kLength = 600;
   std::string file = ReadFile(fData);
   // A leaf page of the records' table well inside it.
@@ -723,15 +775,12 @@ TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageRecoversEveryRecordItDidNotHit)
   ASSERT_NE(page, 0u);
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.data() + page);
   const int cells = (bytes[3] << 8) | bytes[4];
-  auto hit = [&](size_t from, size_t to) { return from < kFrom + kLength && to > kFrom; };
   std::set<sLONG8> lost;
   for (int i = 0; i < cells; ++i) {
     const size_t at = size_t((bytes[8 + 2 * i] << 8) | bytes[9 + 2 * i]);
     int sizeLength = 0, rowidLength = 0;
-    const sLONG8 payload = ReadVarint(bytes + at, sizeLength);
-    const sLONG8 rowid = ReadVarint(bytes + at + size_t(sizeLength), rowidLength);
-    if (hit(8 + 2 * size_t(i), 10 + 2 * size_t(i)) || hit(at, at + size_t(sizeLength + rowidLength + payload)))
-      lost.insert(rowid);
+    ReadVarint(bytes + at, sizeLength);
+    lost.insert(ReadVarint(bytes + at + size_t(sizeLength), rowidLength));
   }
   ASSERT_FALSE(lost.empty());
   {
@@ -746,9 +795,10 @@ TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageRecoversEveryRecordItDidNotHit)
   ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::set<sLONG8> kept;
+  std::set<sLONG8> kept, present;
   storex_test::EachRow(db, "SELECT rn, f1, f2 FROM t1", [&](sqlite3_stmt* s) {
     const sLONG8 rn = sqlite3_column_int64(s, 0);
+    present.insert(rn);
     const void* name = sqlite3_column_text16(s, 1);
     const std::string expected = "item " + std::to_string(rn);
     const auto* utf8 = sqlite3_column_text(s, 1);
@@ -756,9 +806,12 @@ TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageRecoversEveryRecordItDidNotHit)
       kept.insert(rn);
   });
   sqlite3_close(db);
-  std::vector<sLONG8> missing;
-  for (sLONG8 rn = 1; rn <= kRecords; ++rn)
+  std::vector<sLONG8> missing, carried;
+  for (sLONG8 rn = 1; rn <= kRecords; ++rn) {
     if (!lost.count(rn) && !kept.count(rn)) missing.push_back(rn);
+    if (lost.count(rn) && present.count(rn)) carried.push_back(rn);
+  }
+  EXPECT_TRUE(carried.empty()) << carried.size() << " records of the damaged page carried";
   sLONG8 before = 0, recovered = 0, skipped = 0;
   CompactDataTools::GetLastRepairCounts(before, recovered, skipped);
   EXPECT_EQ(before, kRecords);

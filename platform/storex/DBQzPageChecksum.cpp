@@ -163,8 +163,6 @@ struct VerifiedFrame {
   bool numbered = false;
 };
 thread_local VerifiedFrame tVerified;
-// Above zero while this thread salvages what a damaged file still holds (DBQzSalvageDamagedPages).
-thread_local int tSalvaging = 0;
 
 // What the data file and its write-ahead log know together: whether its pages carry checksums.
 struct Shared {
@@ -277,7 +275,7 @@ int ReadLog(File* file, void* buffer, int amount, sqlite3_int64 offset) {
   tVerified.number = GetBig32(both.data());
   const Verdict verdict = CheckPage(static_cast<const uBYTE*>(buffer), size_t(amount), tVerified.number);
   tVerified.numbered = verdict == kWholeNumbered;
-  return verdict != kBad || tSalvaging ? SQLITE_OK : SQLITE_IOERR_DATA;
+  return verdict != kBad ? SQLITE_OK : SQLITE_IOERR_DATA;
 }
 
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
@@ -289,7 +287,7 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   const uBYTE* page = static_cast<const uBYTE*>(buffer);
   if (offset == 0 && amount >= 100) file->shared->pageSize = ChecksummedPageSize(page);
   const int size = file->shared->pageSize.load();
-  if (size != 0 && amount == size && offset % size == 0 && !tSalvaging &&
+  if (size != 0 && amount == size && offset % size == 0 &&
       !PageIsWhole(page, size_t(size), uLONG8(offset / size) + 1))
     return SQLITE_IOERR_DATA;
   return rc;
@@ -582,9 +580,6 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return gReal->xCurrentT
 void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]) {
   ChecksumOfPage(page, size, number, out);
 }
-
-DBQzSalvageDamagedPages::DBQzSalvageDamagedPages() { ++tSalvaging; }
-DBQzSalvageDamagedPages::~DBQzSalvageDamagedPages() { --tSalvaging; }
 
 void DBQzInstallPageChecksums() {
   static std::once_flag once;

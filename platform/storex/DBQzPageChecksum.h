@@ -31,18 +31,6 @@ constexpr sLONG kDBErr_PageChecksum = 1182;
 // Registers the VFS as SQLite's default (once per process; every later open goes through it).
 void DBQzInstallPageChecksums();
 
-// While one lives, this thread's reads hand back a page that fails its checksum as it lies on the
-// disk, so that a repair keeps the records of it that SQLite can still read: the checksum said
-// only that some byte of the page changed. Its page cache keeps them: for a connection reading a
-// file it is about to replace.
-class DBQzSalvageDamagedPages {
- public:
-  DBQzSalvageDamagedPages();
-  ~DBQzSalvageDamagedPages();
-  DBQzSalvageDamagedPages(const DBQzSalvageDamagedPages&) = delete;
-  DBQzSalvageDamagedPages& operator=(const DBQzSalvageDamagedPages&) = delete;
-};
-
 // Gives a new, empty database on `db` its reserved bytes, before its first table is made.
 VError DBQzReservePageChecksums(sqlite3* db);
 
