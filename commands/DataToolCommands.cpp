@@ -89,11 +89,15 @@ void Command_937(CommandCall& call, sLONG) {
   const sLONG options = OptionalLong(call, 4);
   VString method;
   if (call.parameterCount >= 5) GetTextParameter(call, 5, method);
-  VError err = CompactDataFile(structure, data, archivePath, options, method, GetCallLanguageContext(call));
+  std::string why;
+  VError err = CompactDataFile(structure, data, archivePath, options, method, GetCallLanguageContext(call), &why);
   if (err == kUserCancel) {
     // the user's own choice: nothing to report
   } else if (err == MakeVError(kCOMPONENT_NEXA, 650)) {
     RaiseCallErrorWithText(103, call, VString(archive.c_str()));
+  } else if (IsDBError(err, kDBErr_DiskFull)) {
+    // No fault of the file: the volume, and which one, as the log says it.
+    RaiseCallErrorWithText(-34, call, VString(why.c_str()));
   } else if (err != VE_OK) {
     ReportIndexedError(call.block, err == MakeDBError(kDBErr_CannotCreateFile) ? 128 : 110, CompactionErrorCode(err));
   }

@@ -65,10 +65,37 @@ VError CompactDataTools::ArchiveSource(const std::string& source, const std::str
   fs::create_hard_link(source, archived, ec);
   if (ec) {
     // Another volume: a copy, on disk before the source is replaced.
-    if (CopyFileDurably(source, archived)) ec.clear();
+    if (CopyFileDurably(source, archived, &ec)) ec.clear();
   }
   if (!ec) SyncParentFolder(archived);
+  if (ec == std::errc::no_space_on_device) return MakeDBError(kDBErr_DiskFull);
   return ec ? MakeVError(kCOMPONENT_NEXA, 600) : VE_OK;
+}
+
+// The copy takes the source's name in one step. From another volume it is first copied beside the
+// source, which stays whole until that copy is: a volume without room for both keeps the source.
+VError CompactDataTools::PlaceCopy(const std::string& source) {
+  std::error_code ec;
+  fs::rename(fTarget, source, ec);
+  if (!ec) return VE_OK;
+  if (ec != std::errc::cross_device_link) return VE_FILE_NOT_FOUND;
+  const std::string beside = UniqueFileInFolder(fs::path(source).parent_path().string(), "_" + fs::path(fTarget).filename().string());
+  std::error_code copyError;
+  if (!CopyFileDurably(fTarget, beside, &copyError)) {
+    // A full volume may only show as a write-back error of the sync: its room says it.
+    std::error_code sizeError;
+    const uintmax_t needed = fs::file_size(fTarget, sizeError);
+    const fs::space_info room = fs::space(fs::path(source).parent_path(), sizeError);
+    const bool full = copyError == std::errc::no_space_on_device || (!sizeError && room.available < needed);
+    return full ? MakeDBError(kDBErr_DiskFull) : MakeVError(kCOMPONENT_NEXA, 600);
+  }
+  fs::rename(beside, source, ec);
+  if (ec) {
+    fs::remove(beside, ec);
+    return VE_FILE_NOT_FOUND;
+  }
+  fs::remove(fTarget, ec);
+  return VE_OK;
 }
 
 namespace {
@@ -185,7 +212,9 @@ VError CompactDataTools::Run() {
     if (err != VE_OK) {
       const bool canceled = IsCanceled();
       if (IsDBError(err, kDBErr_DiskFull) && !canceled)
-        saidFull(fTarget, fRepair ? "The repaired copy cannot be written" : "The compacted copy cannot be written");
+        // The folder chosen, not the one made for the run, which goes with it.
+        saidFull(fArchiveFolder.empty() ? fTarget : fArchiveFolder,
+                 fRepair ? "The repaired copy cannot be written" : "The compacted copy cannot be written");
       else
         ReportError(canceled ? "CompactInto failed, error code is %d (user canceled)" : "CompactInto failed, error code is %d",
                     err);
@@ -217,11 +246,15 @@ VError CompactDataTools::Run() {
       const std::string archived = UniqueFileInFolder(fArchiveFolder, source);
       OpenLogStep(Localized(8009, 4));
       err = LogMove(source, archived, [&] { return ArchiveSource(source, archived); });
+      if (IsDBError(err, kDBErr_DiskFull)) saidFull(archived, "The data file cannot be filed");
       CloseLogStep();
       if (err == VE_OK) Reached("archived");
       if (err == VE_OK && fReplaceSource) {
         OpenLogStep(Localized(8009, 5));
-        err = MoveFileLogged(fTarget, source);
+        err = LogMove(fTarget, source, [&] { return PlaceCopy(source); });
+        if (IsDBError(err, kDBErr_DiskFull))
+          saidFull(source, fRepair ? "The repaired copy cannot take the data file's place"
+                                   : "The compacted copy cannot take the data file's place");
         CloseLogStep();
         if (err == VE_OK) {
           SyncParentFolder(source);
@@ -270,7 +303,7 @@ VError CompactDataTools::Run() {
 }
 
 VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath, std::string* ioArchivePath,
-                       sLONG options, const VString& progressMethod, VDBLanguageContext* context) {
+                       sLONG options, const VString& progressMethod, VDBLanguageContext* context, std::string* outWhy) {
   const bool repair = options & CompactDataTools::kOptionRepair;
   const bool archiveMode = (options & (CompactDataTools::kOptionHeaderScan | CompactDataTools::kOptionScanOnly)) !=
                            (CompactDataTools::kOptionHeaderScan | CompactDataTools::kOptionScanOnly);
@@ -298,6 +331,7 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     refused.SetStructureMode(options & CompactDataTools::kOptionStructure);
     refused.SetArchiveProblem(MakeVError(kCOMPONENT_NEXA, 650), why + ": the original data was not replaced");
     refused.Execute(context);
+    if (outWhy) *outWhy = refused.GetLastErrorText().ToUTF8();
     return fail(MakeVError(kCOMPONENT_NEXA, 650));
   };
   std::string archive;
@@ -338,9 +372,11 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   tool.SetReplaceSource(true);
   tool.SetProgressMethod(progressMethod);
   VError err = tool.Execute(context);
-  // A run that failed before it wrote its copy leaves no empty folder for it.
+  // A failed run leaves no folder of its own: what it filed there is a second name or a copy of
+  // the file still in place.
   std::error_code ec;
-  if (err != VE_OK && !archive.empty() && fs::is_empty(archive, ec)) fs::remove(archive, ec);
+  if (err != VE_OK && !archive.empty() && fs::is_regular_file(source, ec)) fs::remove_all(archive, ec);
+  if (outWhy) *outWhy = err != VE_OK ? tool.GetLastErrorText().ToUTF8() : std::string();
   if (!data.empty()) ioDataPath = data.string();
   if (ioArchivePath) *ioArchivePath = err == VE_OK ? archive : std::string();
   return err;

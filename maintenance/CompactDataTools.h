@@ -57,6 +57,7 @@ class CompactDataTools : public GenericDataTools {
 
  private:
   nexa::VError ArchiveSource(const std::string& source, const std::string& archived);
+  nexa::VError PlaceCopy(const std::string& source);
   nexa::VError AnalyseForRepairPage();
   nexa::VError RepairByTags();
 
@@ -72,9 +73,11 @@ class CompactDataTools : public GenericDataTools {
 
 // Command 937's work: the files named by the paths (a bare data file name is looked up beside
 // the structure), an archive folder made in `ioArchivePath` (the structure's folder when null;
-// on return the folder made, empty on failure), the options above.
+// on return the folder made, empty on failure), the options above. A run that failed removes the
+// folder it made for the data file left in place, and gives in *outWhy the last error its log says.
 nexa::VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath, std::string* ioArchivePath,
-                             nexa::sLONG options, const nexa::VString& progressMethod, VDBLanguageContext* context);
+                             nexa::sLONG options, const nexa::VString& progressMethod, VDBLanguageContext* context,
+                             std::string* outWhy = nullptr);
 
 // The folder a compaction or a repair files the old data in: "Compact" or "Repair" and the local
 // date and time (" 2024-05-01 09-30-00").

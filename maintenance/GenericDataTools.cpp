@@ -363,11 +363,13 @@ void GenericDataTools::ReportError(const char* format, sLONG8 a, sLONG8 b, sLONG
   auto code = [](sLONG8 v) { return long(ErrorComponent(v) ? ErrorCode(v) : sLONG(v)); };
   char text[512];
   std::snprintf(text, sizeof text, format, code(a), code(b), code(c));
+  fLastErrorText = VString(text);
   WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", "0"), VString(text));
   CallProgressMethod(kMessageError, fObjectKind, VString(text), 0, 0);
 }
 
 void GenericDataTools::ReportErrorText(const VString& text) {
+  fLastErrorText = text;
   WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", "0"), text);
   CallProgressMethod(kMessageError, fObjectKind, text, 0, 0);
 }
@@ -421,7 +423,10 @@ void GenericDataTools::WriteProblem(bool warning, sLONG type, sLONG number, cons
 VError GenericDataTools::LogMove(const std::string& from, const std::string& to, const std::function<VError()>& move) {
   if (fLog) WriteLine("<move" + Attribute("from", from) + Attribute("to", to) + ">");
   VError err = from.empty() ? VE_FILE_NOT_FOUND : move();
-  if (err != VE_OK && fLog) WriteLine("<error" + Attribute("error_type", "0") + Attribute("error_num", "0") + "/>");
+  // The move's own error, with the engine's text for one of its errors.
+  if (err != VE_OK && fLog)
+    WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", std::to_string(ErrorCode(err))),
+                 VString(ErrorComponent(err) == kCOMPONENT_DBMG ? GetDBErrorText(ErrorCode(err)) : "the file cannot be moved"));
   if (fLog) WriteLine("</move>");
   return err;
 }

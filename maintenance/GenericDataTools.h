@@ -84,6 +84,8 @@ class GenericDataTools {
   void ReportError(const char* format, nexa::sLONG8 a = 0, nexa::sLONG8 b = 0, nexa::sLONG8 c = 0);
   // The same of a text made by the caller (which may name files).
   void ReportErrorText(const nexa::VString& text);
+  // The last error the run reported in its log, for the caller to say why it failed.
+  const nexa::VString& GetLastErrorText() const { return fLastErrorText; }
   void WriteLogMessage(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& name,
                        const nexa::VString& name2 = nexa::VString(), const nexa::VString& name3 = nexa::VString(),
                        const nexa::VString& name4 = nexa::VString());
@@ -144,6 +146,7 @@ class GenericDataTools {
   nexa::VString fProgressMethod;
   std::FILE* fLog = nullptr;
   nexa::VString fStepTitle;
+  nexa::VString fLastErrorText;
   nexa::sLONG fObjectKind = 0;
   bool fCanceled = false;
   bool fFailed = false;  // the run ended on an error: its log says it did not succeed

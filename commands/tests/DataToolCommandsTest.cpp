@@ -3,6 +3,7 @@
 // another data file and of the open one, and the checks of the data file commands.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -56,6 +57,16 @@ class DataToolCommandsTest : public ::testing::Test {
     ASSERT_EQ(base->CreateDataFile(path), nexa::VE_OK);
     base->Close();
   }
+  // The same holding `count` records of [Order], all in the file itself.
+  void CreateFilledDataFile(const std::string& path, int count) {
+    ASSERT_NO_FATAL_FAILURE(CreateDataFile(path));
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &file), SQLITE_OK);
+    const std::string sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(count) + ") INSERT INTO t2(rn, f1) SELECT i, i FROM n; PRAGMA wal_checkpoint(TRUNCATE)";
+    ASSERT_EQ(sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(file);
+  }
   DatabaseCommandRunner db{kShop};
 };
 
@@ -100,14 +111,7 @@ TEST_F(DataToolCommandsTest, TheTablesAndFieldsArraysChooseWhatIsChecked) {
 // Damage found is the answer of the verification: OK 0 and the log, the method goes on.
 TEST_F(DataToolCommandsTest, VerifyingADamagedDataFileAnswersOKZeroAndItsLog) {
   const std::string damaged = (fs::path(db.Folder()) / "Damaged.QZD").string();
-  ASSERT_NO_FATAL_FAILURE(CreateDataFile(damaged));
-  sqlite3* file = nullptr;
-  ASSERT_EQ(sqlite3_open(damaged.c_str(), &file), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                               "INSERT INTO t2(rn, f1) SELECT i, i FROM n; PRAGMA wal_checkpoint(TRUNCATE)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(file);
+  ASSERT_NO_FATAL_FAILURE(CreateFilledDataFile(damaged, 3000));
   {
     // One byte inside the last page changed on the disk.
     std::fstream bytes(damaged, std::ios::in | std::ios::out | std::ios::binary);
@@ -126,6 +130,46 @@ TEST_F(DataToolCommandsTest, VerifyingADamagedDataFileAnswersOKZeroAndItsLog) {
   EXPECT_EQ(db.Number("vAfter"), 1);
   const std::string log = ReadFile(FindLog(db.Folder(), "_Verify_Log.xml"));
   EXPECT_NE(log.find("its checksum differs"), std::string::npos) << log;
+}
+
+// A data file whose volume has no room for its compacted copy: the method's error says the volume
+// is full and which one, on the same volume as the folder or another.
+TEST_F(DataToolCommandsTest, ACompactionWithoutRoomSaysTheVolumeIsFull) {
+  ASSERT_TRUE(db.Define("Catch", "Last error stack(aCodes;aParts;aTexts)\r"
+                                 "For ($i;1;Size of array(aTexts))\rvText:=vText+aTexts{$i}+\"/\"\rEnd for"));
+  for (const bool folderOutside : {false, true}) {
+    SCOPED_TRACE(folderOutside ? "the folder on another volume" : "the folder on the data file's volume");
+    const fs::path volumeFolder = fs::path(db.Folder()) / "Volume";
+    fs::create_directories(volumeFolder);
+    const std::string made = (fs::path(db.Folder()) / "Full.QZD").string();
+    fs::remove(made);
+    ASSERT_NO_FATAL_FAILURE(CreateFilledDataFile(made, 20000));
+    const std::string options = "size=" + std::to_string(fs::file_size(made) + (1 << 20));
+    if (::mount("tmpfs", volumeFolder.c_str(), "tmpfs", 0, options.c_str()) != 0) GTEST_SKIP() << "no file system can be mounted here";
+    const std::string data = (volumeFolder / "Full.QZD").string();
+    fs::copy_file(made, data);
+    {
+      std::ofstream filler(volumeFolder / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), std::streamsize(block.size()))) {
+      }
+    }
+    fs::resize_file(volumeFolder / "filler", fs::file_size(volumeFolder / "filler") - (256 << 10));
+    db.SetText("vStructure", db.Engine()->GetStructurePath());
+    db.SetText("vData", data);
+    db.SetText("vFolder", folderOutside ? db.Folder() : volumeFolder.string());
+    db.SetText("vText", "");
+    ASSERT_EQ(db.Run("On error call(\"Catch\")\rvArchive:=Compact data file(vStructure;vData;vFolder)\rvOK:=OK\r"
+                     "On error call(\"\")"), 0);
+    EXPECT_EQ(db.Number("vOK"), 0);
+    const std::string text = db.Text("vText");
+    EXPECT_EQ(text.rfind("The disk is full. (", 0), 0u) << text;
+    EXPECT_NE(text.find("the volume of " + volumeFolder.string() + " is full, error code is 1046"), std::string::npos) << text;
+    for (const auto& entry : fs::directory_iterator(folderOutside ? fs::path(db.Folder()) : volumeFolder)) {
+      EXPECT_EQ(entry.path().filename().string().rfind("Compact", 0), std::string::npos) << entry.path();
+    }
+    ::umount2(volumeFolder.c_str(), MNT_DETACH);
+  }
 }
 
 TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {

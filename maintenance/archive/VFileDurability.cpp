@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -27,10 +28,14 @@ bool SyncTree(const std::string& path) {
   return SyncPath(path);
 }
 
-bool CopyFileDurably(const std::string& from, const std::string& to) {
+bool CopyFileDurably(const std::string& from, const std::string& to, std::error_code* outError) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) return false;  // never over another file
+  if (fs::exists(fs::symlink_status(to, ec))) {  // never over another file
+    if (outError) *outError = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
   if (fs::copy_file(from, to, ec) && SyncPath(to)) return true;
+  if (outError) *outError = ec ? ec : std::error_code(errno, std::generic_category());
   fs::remove(to, ec);  // cut short or not durable: not a copy to rely on
   return false;
 }

@@ -2,6 +2,7 @@
 // Making what was written survive a crash: a file's bytes reach the disk only once it is synced,
 // and a new name (a created or renamed file) only once the folder holding it is.
 #include <string>
+#include <system_error>
 
 // The file's bytes, or a folder's names, made durable; false when they cannot be (an empty path
 // is the current folder).
@@ -10,5 +11,6 @@ bool SyncPath(const std::string& path);
 bool SyncParentFolder(const std::string& path);
 // A folder with everything under it (or a single file).
 bool SyncTree(const std::string& path);
-// A copy whose bytes are durable before it is answered; on failure no file is left at `to`.
-bool CopyFileDurably(const std::string& from, const std::string& to);
+// A copy whose bytes are durable before it is answered; on failure no file is left at `to`, and
+// *outError (when given) says why.
+bool CopyFileDurably(const std::string& from, const std::string& to, std::error_code* outError = nullptr);

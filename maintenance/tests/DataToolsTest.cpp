@@ -535,6 +535,28 @@ TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
 }
 
 
+// A folder on another volume takes the copy and the file it replaces: the copy comes back beside
+// the data file before it takes its name.
+TEST_F(DataToolsTest, ACompactionIntoAFolderOnAnotherVolumeReplacesTheDataFile) {
+  const fs::path folder = fRoot / "Other";
+  const std::string options = "size=" + std::to_string(3 * fs::file_size(fData) + (1 << 20));
+  StSmallVolume volume(folder, options.c_str(), 0);
+  if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+  struct stat before {};
+  ASSERT_EQ(::stat(fData.c_str(), &before), 0);
+  std::string data = fData, archive = folder.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK)
+      << ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+  struct stat after {};
+  ASSERT_EQ(::stat(fData.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(OpenAndCount(), kRecords);
+  EXPECT_TRUE(fs::exists(fs::path(archive) / "Shop.QZD")) << archive;
+  for (const auto& entry : fs::directory_iterator(fRoot)) {
+    EXPECT_NE(entry.path().filename().string()[0], '_') << entry.path();
+  }
+}
+
 // A compaction that cannot make its folder or write its copy says why in its log, and the data
 // file stays as it was: a full volume is not a damaged data file.
 TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
@@ -543,11 +565,14 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
     unsigned long flags;
     bool filesInside;  // the structure and data file on the volume too, filled up
     std::string said;
+    bool folderOutside = false;  // the folder on another volume, the data file's own nearly full
   } cases[] = {
-      {"a read-only folder", MS_RDONLY, false, "cannot be made in"},
-      {"a full volume for the copy", 0, false, "is full, error code is 1046"},
+      {"a read-only folder", MS_RDONLY, false, "cannot be made in", false},
+      {"a full volume for the copy", 0, false, "is full, error code is 1046", false},
       // No room for the log either: the error alone says it.
-      {"the data file's own volume full", 0, true, ""},
+      {"the data file's own volume full", 0, true, "", false},
+      // The copy is made on the other volume, and has no room to take the data file's place.
+      {"the folder on another volume", 0, true, "take the data file's place: the volume of ", true},
   };
   const uintmax_t size = fs::file_size(fData);
   for (const Case& c : cases) {
@@ -555,7 +580,7 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
     const std::string options = "size=" + std::to_string(c.filesInside ? size + (1 << 20) : 256 << 10);
     StSmallVolume volume(folder, options.c_str(), c.flags);
     if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
-    std::string structure = fStructure, data = fData, archive = folder.string();
+    std::string structure = fStructure, data = fData, archive = c.folderOutside ? fRoot.string() : folder.string();
     if (c.filesInside) {
       structure = (folder / "Shop.QZB").string();
       data = (folder / "Shop.QZD").string();
@@ -566,12 +591,19 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
       const std::string block(4096, 'x');
       while (filler.write(block.data(), std::streamsize(block.size()))) {
       }
+      filler.close();
+      // Room for the log, not for a second data file.
+      if (c.folderOutside) fs::resize_file(folder / "filler", fs::file_size(folder / "filler") - (512 << 10));
     }
     const std::string before = ReadFile(data);
     const std::vector<fs::path> entries(fs::directory_iterator(folder), fs::directory_iterator{});
     const std::string file = data;
-    const VError err = CompactDataFile(structure, data, &archive, 0, VString(), nullptr);
+    std::string why;
+    const VError err = CompactDataFile(structure, data, &archive, 0, VString(), nullptr, &why);
     EXPECT_NE(err, VE_OK) << c.what;
+    if (!c.said.empty()) {
+      EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
+    }
     EXPECT_FALSE(IsDBError(err, kDBErr_DamagedDataFile)) << c.what;
     EXPECT_EQ(ReadFile(file), before) << c.what;
     if (!(c.flags & MS_RDONLY)) {
@@ -584,6 +616,13 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
       EXPECT_NE(log.find("success=\"false\""), std::string::npos) << c.what << ": " << log;
     }
     EXPECT_EQ(log.find("damaged"), std::string::npos) << c.what << ": " << log;
+    if (c.folderOutside) {
+      EXPECT_NE(log.find("error_num=\"1046\""), std::string::npos) << log;
+      // The folder made for the run is gone with what it held.
+      for (const auto& entry : fs::directory_iterator(fRoot)) {
+        EXPECT_EQ(entry.path().filename().string().rfind("Compact", 0), std::string::npos) << entry.path();
+      }
+    }
     // Nothing left on the volume but what was there and the log.
     std::vector<fs::path> after;
     for (const auto& entry : fs::directory_iterator(folder))
