@@ -152,6 +152,8 @@ int main(int argc, char** argv) {
     const std::string py = "python3 -S " + Quote(script.string()) + " ";
     python["export" + size].ms = BestOf(rounds, py + "export " + db + " " + Quote(tab), out);
     python["export" + size].count = std::atof(out.c_str());
+    // The table to replace holds the rows of an import before, as qzdeskrun's does.
+    Capture(py + "import " + db + " " + Quote(tab), out);
     python["import" + size].ms = BestOf(rounds, py + "import " + db + " " + Quote(tab), out);
     python["import" + size].count = std::atof(out.c_str());
     sqlite["export" + size].ms = BestOf(rounds, "sqlite3 -csv " + db + " 'SELECT * FROM person' > " + Quote(csv), out);

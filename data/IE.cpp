@@ -1015,6 +1015,16 @@ bool IE::CloseExportOutput() {
 }
 
 bool IE::DeleteReplacedRecords(VDBTableContext& table) {
+  // With nothing to run for each old record, the table is emptied at once (record by record, the
+  // deletion took as long as the import); with a trigger or an integrity rule, or records another
+  // process holds, one by one, those kept said.
+  VDBQzTableProxy* proxy = table.GetTableProxy();
+  const nexa::VRefPtr<nexa::CDBQzTable> engineTable = proxy ? proxy->RetainEngineTable() : nullptr;
+  if (engineTable && !engineTable->DeletesRecordByRecord() && table.DeleteAllRecords()) {
+    // As a deletion of the selection leaves it: no record held.
+    if (nexa::VRefPtr<VNamedSet> locked = FindNamedSet(fContext, kSetKind_Process, VString("LockedSet"))) locked->ClearRecords();
+    return true;
+  }
   table.SelectAllRecords(0);
   table.DeleteSelection(fContext);
   return ReportRecordsLeft(table);

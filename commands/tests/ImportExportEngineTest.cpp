@@ -1245,6 +1245,41 @@ TEST(ImportExportTriggers, EachImportedRecordFiresTheTriggerAndARefusalFailsThat
   EXPECT_EQ(db.Text("vFive"), "e");
 }
 
+const char* const kIEGuardedStructure = R"(<base name="Guard" uuid="5A1E0C0DE0000000000000000000E1E8">
+  <table name="Kept"><table_extra trigger_delete="true"/><field name="code" type="4"/>
+    <field name="name" type="10" limiting_length="20"/></table>
+  <table name="Plain"><field name="code" type="4"/><field name="name" type="10" limiting_length="20"/></table>
+</base>)";
+
+// Counts the deletions it sees and refuses that of code 3, the last.
+const char* const kIEKeptTrigger = "If (Trigger event=3)\r  vDeleted:=vDeleted+1\r  If ([Kept]code=3)\r    $0:=9\r  End if\rEnd if\r";
+
+// A replace empties the table through its delete trigger, record by record: the one refused stays
+// and the import says so; a table of no trigger is emptied at once, leaving no record held.
+TEST(ImportExportTriggers, AReplaceDeletesThroughTheDeleteTriggerAndEmptiesAPlainTableAtOnce) {
+  DatabaseCommandRunner db(kIEGuardedStructure, {{"tables/Kept/trigger.txt", kIEKeptTrigger}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1"));
+  WriteIEEngineFile(fs::path(db.Folder()) / "new.txt", "7\tg\r\n8\th\r\n");
+  ASSERT_EQ(db.Run("For ($i;1;3)\rCreate record([Kept])\r[Kept]code:=$i\rSave record([Kept])\r"
+                   "Create record([Plain])\r[Plain]code:=$i\rSave record([Plain])\rEnd for"),
+            0)
+      << db.ParseErrors();
+  for (const char* table : {"1", "2"}) {
+    SCOPED_TRACE(table);
+    const bool guarded = std::string(table) == "1";
+    db.SetText("vIn", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"text\" "
+                                  "table_no=\"") + table + "\" import_mode=\"replace\"/>");
+    db.Run("vDeleted:=0\rvErrors:=0\rOn error call(\"Catch\")\rImport data(\"new.txt\";vIn)\rvOK:=OK\rOn error call(\"\")\r"
+           "vKept:=Records in table([Kept])\rvPlain:=Records in table([Plain])\rvHeld:=Records in set(\"LockedSet\")");
+    EXPECT_EQ(db.Number("vDeleted"), guarded ? 3 : 0);
+    EXPECT_EQ(db.Number("vOK"), guarded ? 0 : 1);
+    EXPECT_EQ(db.Number("vErrors") > 0, guarded);
+    EXPECT_EQ(db.Number(guarded ? "vKept" : "vPlain"), guarded ? 3 : 2);
+    EXPECT_EQ(db.Number("vHeld"), guarded ? 1 : 0);
+  }
+}
+
 // A data file that cannot grow (a full disk: here, a file size limit) stops the import at its first
 // failed write, with one error that says where and OK=0: each record, or each buffer of records,
 // was tried and failed in turn. What was written before stays, as after a cancel: record by record

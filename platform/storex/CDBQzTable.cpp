@@ -298,8 +298,7 @@ VError CDBQzTable::DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context) {
 
   DBQzTriggerManager* triggers = fBase->GetTriggerManager();
   std::vector<VRefPtr<CDBQzRelation>> ending = GetRelationsEnding();
-  bool needsRecord = (triggers && triggers->HasTrigger(fNumber, DB_TriggerDelete));
-  for (const auto& r : ending) needsRecord |= r->GetIntegrity() != DB_IntegrityNone;
+  const bool needsRecord = DeletesRecordByRecord();
   VRefPtr<CDBQzRecord> record;
   if (needsRecord) {
     record = LoadRecord(recordNumber, true, context, err);
@@ -337,14 +336,20 @@ VError CDBQzTable::DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context) {
   return context->EndWrite(started, err);
 }
 
+bool CDBQzTable::DeletesRecordByRecord() const {
+  DBQzTriggerManager* triggers = fBase->GetTriggerManager();
+  if (triggers && triggers->HasTrigger(fNumber, DB_TriggerDelete)) return true;
+  for (const auto& r : GetRelationsEnding())
+    if (r->GetIntegrity() != DB_IntegrityNone) return true;
+  return false;
+}
+
 VError CDBQzTable::DeleteAllRecords(CDBQzBaseContext* context) {
   VError err = CheckDataCall(fBase, context);
   if (err != VE_OK) return err;
   if (!fBase->IsDataWritable()) return MakeDBError(fBase->HasDataFile() ? kDBErr_DataReadOnly : kDBErr_NoDataFile);
   if (!context->CanDeleteAllRecords(*this)) return MakeDBError(kDBErr_RecordLocked);
-  bool oneByOne = fBase->GetTriggerManager() && fBase->GetTriggerManager()->HasTrigger(fNumber, DB_TriggerDelete);
-  for (const auto& r : GetRelationsEnding()) oneByOne |= r->GetIntegrity() != DB_IntegrityNone;
-  if (oneByOne) {
+  if (DeletesRecordByRecord()) {
     VRefPtr<CDBQzSelection> all = SelectAllRecords(context, err);
     if (!all) return err;
     VRefPtr<CDBQzSet> refused = NewSet();

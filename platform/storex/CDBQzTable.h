@@ -74,6 +74,9 @@ class CDBQzTable : public VRefCountable {
   bool RecordExists(sLONG recordNumber, CDBQzBaseContext* context, VError* outError = nullptr) const;
   VError DeleteRecord(sLONG recordNumber, CDBQzBaseContext* context);
   VError DeleteAllRecords(CDBQzBaseContext* context);
+  // A deletion of its records runs a trigger, or a relation's integrity rule, for each record:
+  // they go one by one; otherwise any number of them go in one statement.
+  bool DeletesRecordByRecord() const;
   VRefPtr<CDBQzSelection> SelectAllRecords(CDBQzBaseContext* context, VError& outErr) const;
   VRefPtr<CDBQzSelection> NewSelection(sLONG kind = 1) const;
   VRefPtr<CDBQzSet> NewSet() const;
