@@ -1056,6 +1056,30 @@ TEST_F(DatabaseWatchPane, TheMenusCommandsStartARowOfTheCommandChosen) {
   EXPECT_EQ(labels(fixed), "");
 }
 
+// A date or a time watched shows as an element of an array of them does, where it showed nothing.
+TEST_F(DatabaseWatchPane, DatesAndTimesShowAsTheirArraysElementsDo) {
+  ASSERT_EQ(db->Run("vDay:=Add to date(Current date;0;0;3)\rvWhen:=Time from value(\"01:02:03\")\r"
+                    "Date array(aDays;1)\raDays{1}:=vDay\rTime array(aWhens;1)\raWhens{1}:=vWhen"),
+            0);
+  VWatchViewDelegate pane(kWatchShowIcons | kWatchWritable, 1, nexa::VRect(0, 0, 400, 2000));
+  pane.SetCallLevel(nullptr, db->LanguageContext());
+  {
+    AWatchContext ctx(&pane);
+    ATreeView_Mac& tree = *pane.GetTreeView();
+    auto shown = [&](const char* name, sLONG index) {
+      AWatchVariable watch(kWatchProcessVariable, VString(name));
+      watch.SetIndex(index);
+      return SelfReadingWindow::Text(tree, ctx.AddWatch(watch, false, true), true);
+    };
+    const std::string day = shown("vDay", -1), when = shown("vWhen", -1);
+    EXPECT_FALSE(day.empty());
+    EXPECT_EQ(day, shown("aDays", 1));
+    EXPECT_EQ(when, "01:02:03");
+    EXPECT_EQ(when, shown("aWhens", 1));
+  }
+  pane.SetCallLevel(nullptr, nullptr);
+}
+
 namespace {
 
 // Runs a step of the test on each stop, then runs on.

@@ -12,6 +12,7 @@
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VJSONWriter.h"
+#include "runtime/DateTimeText.h"
 #include "runtime/NumberText.h"
 
 using nexa::sLONG;
@@ -74,6 +75,13 @@ void WatchTextScalar(const ValueCell* cell, VString& out, sLONG flags, VDBLangua
       return;
     case VT_BLOB:
       SizeText(sLONG8(cell->u.blob.size), out);
+      return;
+    // As String shows them: no conversion to a text takes them.
+    case VT_DATE:
+      FormatDate(cell->u.date, 0, 0, out);
+      return;
+    case VT_TIME:
+      FormatTimeSeconds(cell->u.time, 0, out);
       return;
     case VT_OBJECT: {
       if (!cell->u.object) {
