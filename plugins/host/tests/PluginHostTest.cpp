@@ -576,17 +576,27 @@ TEST_F(PluginHost, APluginsCursorShowsAsTheWindowServersShape) {
   nexa::SetWindowServer(nullptr);
 }
 
+namespace {
+
+// The block that opens a session of the chart's area in a window of its own, titled "Sketch".
+QzHostCallBlock ChartSessionBlock() {
+  QzHostCallBlock block{};
+  const std::array<uint8_t, 256> name = PascalString("QzChart"), title = PascalString("Sketch");
+  std::memcpy(block.name, name.data(), name[0] + 1);
+  std::memcpy(block.variableArea, title.data(), title[0] + 1);
+  block.long1 = 60, block.long2 = 40, block.long3 = 700, block.long4 = 520;
+  return block;
+}
+
+}  // namespace
+
 // The chart's window of its own, resized by the person below the size its chrome needs, grows
 // back at once; its close box ends the session.
 TEST_F(PluginHost, AnAreaSessionWindowKeepsItsMinimumSize) {
   ASSERT_NE(LoadChartPlugin(), nullptr);
   nexa::VHeadlessWindowServer server;
   nexa::SetWindowServer(&server);
-  QzHostCallBlock block{};
-  const std::array<uint8_t, 256> name = PascalString("QzChart"), title = PascalString("Sketch");
-  std::memcpy(block.name, name.data(), name[0] + 1);
-  std::memcpy(block.variableArea, title.data(), title[0] + 1);
-  block.long1 = 60, block.long2 = 40, block.long3 = 700, block.long4 = 520;
+  QzHostCallBlock block = ChartSessionBlock();
   block.param1 = 300, block.param2 = 150;
   struct Case {
     nexa::VRect resized, kept;
@@ -629,11 +639,7 @@ TEST_F(PluginHost, AnAreaSessionWithNobodyLeftEnds) {
   ASSERT_NE(LoadChartPlugin(), nullptr);
   nexa::VHeadlessWindowServer server;
   nexa::SetWindowServer(&server);
-  QzHostCallBlock block{};
-  const std::array<uint8_t, 256> name = PascalString("QzChart"), title = PascalString("Sketch");
-  std::memcpy(block.name, name.data(), name[0] + 1);
-  std::memcpy(block.variableArea, title.data(), title[0] + 1);
-  block.long1 = 60, block.long2 = 40, block.long3 = 700, block.long4 = 520;
+  QzHostCallBlock block = ChartSessionBlock();
   bool present = true, opened = false;
   struct PresenceRemoved {
     ~PresenceRemoved() {
