@@ -54,6 +54,20 @@ VDBTableContext* TableContext(VDBBaseContext* base, sLONG table) {
   return TableProxy(base, table) ? base->GetTableContextByNumber(table, true) : nullptr;
 }
 
+// The current record of table param1 with the slot of its field param2; null with the block's
+// error saying which is missing.
+VDBRecord* CurrentRecordField(QzHostCallBlock* b, VDBBaseContext* base, const VDBQzTableProxy::FieldSlot*& slot) {
+  VDBTableContext* table = TableContext(base, b->param1);
+  VDBQzTableProxy* proxy = table ? TableProxy(base, b->param1) : nullptr;
+  slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
+  VDBRecord* record = table && table->HasCurrentRecord() ? table->GetCurrentRecord() : nullptr;
+  if (!table || !slot || !slot->field || !record) {
+    b->error = !table ? kBadTable : !slot || !slot->field ? kBadField : kNoCurrentRecord;
+    return nullptr;
+  }
+  return record;
+}
+
 // The value a record holds, by the host's value kinds: numbers, dates and short strings in the
 // block's own fields; texts, pictures and BLOBs lent as a block that stays valid until the next
 // call of this thread.
@@ -69,14 +83,9 @@ void Lend(QzHostCallBlock* b, const void* data, size_t size) {
 }
 
 void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
-  VDBTableContext* table = TableContext(base, b->param1);
-  VDBQzTableProxy* proxy = table ? TableProxy(base, b->param1) : nullptr;
-  const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
-  VDBRecord* record = table && table->HasCurrentRecord() ? table->GetCurrentRecord() : nullptr;
-  if (!table || !slot || !slot->field || !record) {
-    b->error = !table ? kBadTable : !slot || !slot->field ? kBadField : kNoCurrentRecord;
-    return;
-  }
+  const VDBQzTableProxy::FieldSlot* slot = nullptr;
+  VDBRecord* record = CurrentRecordField(b, base, slot);
+  if (!record) return;
   ValueCell cell{};
   if (record->GetFieldValue(b->param2, 0, &cell) != 0) {
     b->error = kRefused;
@@ -194,14 +203,9 @@ namespace {
 // 18: the current record's field takes the value of the block's exchange area, read by the
 // field's type as 17 answers it; a type the area cannot carry answers -1.
 void SetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
-  VDBTableContext* table = TableContext(base, b->param1);
-  VDBQzTableProxy* proxy = table ? TableProxy(base, b->param1) : nullptr;
-  const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b->param2) : nullptr;
-  VDBRecord* record = table && table->HasCurrentRecord() ? table->GetCurrentRecord() : nullptr;
-  if (!table || !slot || !slot->field || !record) {
-    b->error = !table ? kBadTable : !slot || !slot->field ? kBadField : kNoCurrentRecord;
-    return;
-  }
+  const VDBQzTableProxy::FieldSlot* slot = nullptr;
+  VDBRecord* record = CurrentRecordField(b, base, slot);
+  if (!record) return;
   const auto* handle = static_cast<const QzBlock*>(b->textHandle);
   const auto* bytes = handle && handle->data && handle->size > 0 ? static_cast<const uint8_t*>(handle->data) : nullptr;
   const int64_t size = bytes ? handle->size : 0;
