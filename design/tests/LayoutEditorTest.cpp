@@ -534,64 +534,69 @@ TEST(LayoutEditorFormProperties, WrappedChoiceValuesSelectTheirEntries) {
   d->Release();
 }
 
-TEST(LayoutEditorFormProperties, AFormPropertyChangeIsOneFormCommandNamedAfterTheProperty) {
-  VLayoutDocument* d = NewEditorDocument();
-  d->editable = true;
-  LayoutEditor editor(d);
+// An editable form 300 wide whose width field has just been given 420.
+struct StWidthChanged {
+  StWidthChanged() : d(NewEditorDocument()), editor((d->editable = true, d)) {
+    d->GetProperties().formHorizontalSize = 300;
+    width.SetNumber(420);
+    changed = TypeWidth();
+  }
+  // The width field's value, entered.
+  bool TypeWidth() { return editor.SetFormProperty(151, width, refresh, VString("Width"), false); }
+  ~StWidthChanged() { d->Release(); }
+  StWidthChanged(const StWidthChanged&) = delete;
+  StWidthChanged& operator=(const StWidthChanged&) = delete;
+
+  VLayoutDocument* d;
+  LayoutEditor editor;
   StEveryFormProperty every;
-  d->GetProperties().formHorizontalSize = 300;
   PropertyDisplayer width;
-  width.SetNumber(420);
   bool refresh = false;
-  ASSERT_TRUE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
-  EXPECT_EQ(d->GetProperties().formHorizontalSize, 420);
-  ASSERT_TRUE(d->CanUndo());
+  bool changed = false;
+};
+
+TEST(LayoutEditorFormProperties, AFormPropertyChangeIsOneFormCommandNamedAfterTheProperty) {
+  StWidthChanged w;
+  ASSERT_TRUE(w.changed);
+  EXPECT_EQ(w.d->GetProperties().formHorizontalSize, 420);
+  ASSERT_TRUE(w.d->CanUndo());
   VString name;
-  d->GetUndo().GetUndoActionName(name);
+  w.d->GetUndo().GetUndoActionName(name);
   EXPECT_EQ(name.ToUTF8(), "Width");
-  const VUndoCmdContainer* action = d->GetUndo().GetUndoList();
+  const VUndoCmdContainer* action = w.d->GetUndo().GetUndoList();
   ASSERT_NE(action, nullptr);
   ASSERT_NE(action->GetFirstCommand(), nullptr);
   EXPECT_NE(dynamic_cast<const VUndoFormPropCmd*>(action->GetFirstCommand()), nullptr);
-  editor.UndoRedo(true);
-  EXPECT_EQ(d->GetProperties().formHorizontalSize, 300);
+  w.editor.UndoRedo(true);
+  EXPECT_EQ(w.d->GetProperties().formHorizontalSize, 300);
   // The same value again changes nothing and leaves no action to undo.
-  d->GetUndo().Clear();
-  width.SetNumber(300);
-  EXPECT_FALSE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
-  EXPECT_FALSE(d->CanUndo());
+  w.d->GetUndo().Clear();
+  w.width.SetNumber(300);
+  EXPECT_FALSE(w.TypeWidth());
+  EXPECT_FALSE(w.d->CanUndo());
   // A read-only form takes nothing.
-  d->editable = false;
-  width.SetNumber(500);
-  EXPECT_FALSE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
-  EXPECT_EQ(d->GetProperties().formHorizontalSize, 300);
-  d->Release();
+  w.d->editable = false;
+  w.width.SetNumber(500);
+  EXPECT_FALSE(w.TypeWidth());
+  EXPECT_EQ(w.d->GetProperties().formHorizontalSize, 300);
 }
 
 TEST(LayoutEditorFormProperties, ATextThatIsNoWholeNumberChangesNoSizeAndLeavesRedo) {
-  VLayoutDocument* d = NewEditorDocument();
-  d->editable = true;
-  LayoutEditor editor(d);
-  StEveryFormProperty every;
-  d->GetProperties().formHorizontalSize = 300;
-  PropertyDisplayer width;
-  width.SetNumber(420);
-  bool refresh = false;
-  ASSERT_TRUE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
-  editor.UndoRedo(true);
-  ASSERT_TRUE(d->CanRedo());
+  StWidthChanged w;
+  ASSERT_TRUE(w.changed);
+  w.editor.UndoRedo(true);
+  ASSERT_TRUE(w.d->CanRedo());
   for (const char* typed : {"12x", "abc", "", "4 2"}) {
-    width.SetText(VString(typed));
-    EXPECT_FALSE(editor.SetFormProperty(151, width, refresh, VString("Width"), false)) << typed;
-    EXPECT_EQ(d->GetProperties().formHorizontalSize, 300) << typed;
-    EXPECT_TRUE(d->CanRedo()) << typed << ": a refused change keeps Redo";
+    w.width.SetText(VString(typed));
+    EXPECT_FALSE(w.TypeWidth()) << typed;
+    EXPECT_EQ(w.d->GetProperties().formHorizontalSize, 300) << typed;
+    EXPECT_TRUE(w.d->CanRedo()) << typed << ": a refused change keeps Redo";
   }
-  width.SetText(VString(" 420 "));
-  EXPECT_TRUE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
-  EXPECT_EQ(d->GetProperties().formHorizontalSize, 420);
-  editor.UndoRedo(true);
-  EXPECT_EQ(d->GetProperties().formHorizontalSize, 300) << "one step, the state before";
-  d->Release();
+  w.width.SetText(VString(" 420 "));
+  EXPECT_TRUE(w.TypeWidth());
+  EXPECT_EQ(w.d->GetProperties().formHorizontalSize, 420);
+  w.editor.UndoRedo(true);
+  EXPECT_EQ(w.d->GetProperties().formHorizontalSize, 300) << "one step, the state before";
 }
 
 TEST(LayoutEditorFormProperties, TheNamePropertyRenamesTheSelectedObjectAsOneNamedAction) {
