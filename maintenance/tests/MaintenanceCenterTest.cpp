@@ -196,6 +196,40 @@ class MaintenanceCenter : public FormSessionTest {
     return out;
   }
   static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) { return Elements<std::string>(dialog, name); }
+  // A repair page's analysis: data tables as a scan by tags finds them (no name: none given).
+  struct FoundTable {
+    sLONG datatable, table, records;
+    const char* name = nullptr;
+  };
+  static VValueBag FoundDataTables(std::initializer_list<FoundTable> tables) {
+    VValueBag found;
+    for (const FoundTable& f : tables) {
+      VValueBag* element = found.AddElement(VString("datatable"));
+      element->SetLong(VString("datatable_num"), f.datatable);
+      element->SetLong(VString("table_num"), f.table);
+      element->SetLong(VString("records_count"), f.records);
+      if (f.name) element->SetString(VString("table_name"), VString(f.name));
+    }
+    return found;
+  }
+  // A repair by tags on the repair page: the scan's data tables in `ids`, `match` changing the
+  // matching before the repair runs; false when the page did not show.
+  bool RepairByTags(std::vector<sLONG>& ids, VError& repaired, const std::function<void(VQzDialog*)>& match = {}) {
+    OnPage([&](MSC_Verify& page) {
+      VQzDialog* dialog = page.GetDialog();
+      page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
+      ids = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
+      if (match) match(dialog);
+      page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
+      page.GetToolResult(repaired);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    const bool shown = ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get());
+    testing::internal::GetCapturedStdout();
+    return shown;
+  }
+
   // One element of the form's longint array, as the user's choice in a list sets it.
   static void SetLongElement(VQzDialog* dialog, const char* name, sLONG index, sLONG value) {
     VRefPtr<VDataSource_variable> variable =
@@ -2728,18 +2762,7 @@ TEST_F(MaintenanceCenter, TheRepairPageListsTheDataTablesFoundAndGivesBackTheMat
   VError err;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
   ASSERT_TRUE(base);
-  VValueBag found;
-  struct Found {
-    sLONG datatable, table, records;
-    const char* name;
-  } tables[] = {{3, 1, 120, "Parts"}, {5, 3, 0, "Orders"}, {7, 0, 4, ""}};
-  for (const Found& f : tables) {
-    VValueBag* element = found.AddElement(VString("datatable"));
-    element->SetLong(VString("datatable_num"), f.datatable);
-    element->SetLong(VString("table_num"), f.table);
-    element->SetLong(VString("records_count"), f.records);
-    element->SetString(VString("table_name"), VString(f.name));
-  }
+  VValueBag found = FoundDataTables({{3, 1, 120, "Parts"}, {5, 3, 0, "Orders"}, {7, 0, 4, ""}});
   VValueBag* missing = found.AddElement(VString("missing_datatable"));
   missing->SetLong(VString("datatable_num"), 3);
   missing->SetLong(VString("missing"), 2);
@@ -2798,16 +2821,7 @@ TEST_F(MaintenanceCenter, TheRepairMatchingFollowsASortAndRefusesCollidingTarget
   VError err;
   VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
   ASSERT_TRUE(base);
-  VValueBag found;
-  struct Found {
-    sLONG datatable, table, records;
-  } tables[] = {{1, 1, 5}, {3, 3, 2}, {9, -1, 4}};
-  for (const Found& f : tables) {
-    VValueBag* element = found.AddElement(VString("datatable"));
-    element->SetLong(VString("datatable_num"), f.datatable);
-    element->SetLong(VString("table_num"), f.table);
-    element->SetLong(VString("records_count"), f.records);
-  }
+  VValueBag found = FoundDataTables({{1, 1, 5}, {3, 3, 2}, {9, -1, 4}});
   auto matchingOf = [](MSC_Repair& repair) {
     VValueBag answer;
     repair.BuildTableMatching(answer);
@@ -2961,17 +2975,7 @@ TEST_F(MaintenanceCenter, ARepairByTagsKeepsTheRecordsOfATableWhoseFieldWasDelet
   StDialogResponderInstaller installed(&responder);
   std::vector<sLONG> ids;
   VError repaired = -1;
-  OnPage([&](MSC_Verify& page) {
-    VQzDialog* dialog = page.GetDialog();
-    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
-    ids = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
-    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
-    page.GetToolResult(repaired);
-    Close(page);
-  });
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
-  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(RepairByTags(ids, repaired));
   EXPECT_EQ(ids, (std::vector<sLONG>{1}));
   EXPECT_EQ(repaired, VE_OK);
   std::string log;
@@ -3031,18 +3035,9 @@ TEST_F(MaintenanceCenter, ARepairByTagsRaisesTheSequencesAndFilesTheJournalAway)
   StDialogResponderInstaller installed(&responder);
   std::vector<sLONG> datatables;
   VError repaired = -1;
-  OnPage([&](MSC_Verify& page) {
-    VQzDialog* dialog = page.GetDialog();
-    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
-    datatables = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
+  ASSERT_TRUE(RepairByTags(datatables, repaired, [](VQzDialog* dialog) {
     SetLongElement(dialog, "DT_X_TagTableIDs", 2, 3);  // t7 into Orders
-    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
-    page.GetToolResult(repaired);
-    Close(page);
-  });
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
-  testing::internal::GetCapturedStdout();
+  }));
   // Parts and t7; t3 and t8 have no records, "t007" is no data table of ours.
   EXPECT_EQ(datatables, (std::vector<sLONG>{1, -1}));
   ASSERT_EQ(repaired, VE_OK);
