@@ -137,6 +137,20 @@ class LegacyTransport : public ::testing::Test {
     return address;
   }
 
+  // A raw socket to the server, accepted by it and polled until connected: result 0 when it is.
+  template <class Server>
+  CommPB ConnectRaw(Server& server) {
+    QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(server.port));
+    CommPB connect = Call(kOp_RawConnect, [address](CommPB& pb) { pb.address = address; });
+    const bool accepted = server.Accept();
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(accepted && PollUntil([&connect] {
+                  Call(kOp_RawPoll);
+                  return connect.result <= 0;
+                }));
+    return connect;
+  }
+
   // Opens a channel to the port and waits until its open frame is out.
   CQzProc* Open(uWORD port, CommPB& pb) {
     QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(port));
@@ -1168,13 +1182,7 @@ TEST_F(LegacyTransport, APeerFasterThanItsReaderWaitsInItsSocketNotInMemory) {
 
 TEST_F(LegacyTransport, RawSocketsReadLinesCountsAndWhatIsThere) {
   RawServer server;
-  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(server.port));
-  CommPB connect = Call(kOp_RawConnect, [address](CommPB& pb) { pb.address = address; });
-  ASSERT_TRUE(server.Accept());
-  ASSERT_TRUE(PollUntil([&connect] {
-    Call(kOp_RawPoll);
-    return connect.result <= 0;
-  }));
+  const CommPB connect = ConnectRaw(server);
   ASSERT_EQ(connect.result, 0);
   void* raw = connect.handle;
   EXPECT_EQ(Call(kOp_RawCheck, [raw](CommPB& pb) { pb.handle = raw; }).result, 0);
@@ -1223,13 +1231,7 @@ TEST_F(LegacyTransport, RawSocketsReadLinesCountsAndWhatIsThere) {
 TEST_F(LegacyTransport, ARawReadWithNothingFor15SecondsFails) {
   UseVirtualClock();
   RawServer server;
-  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(server.port));
-  CommPB connect = Call(kOp_RawConnect, [address](CommPB& pb) { pb.address = address; });
-  ASSERT_TRUE(server.Accept());
-  ASSERT_TRUE(PollUntil([&connect] {
-    Call(kOp_RawPoll);
-    return connect.result <= 0;
-  }));
+  const CommPB connect = ConnectRaw(server);
   char into[4];
   CommPB read;
   Transfer(read, kOp_RawReceive, connect.handle, into, 4);
