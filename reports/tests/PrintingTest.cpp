@@ -90,6 +90,13 @@ const char* kTeamStructure = R"(<base name="Teams" uuid="5A1E0C0DE00000000000000
 class Printing : public FormSessionTest {
  protected:
   virtual const char* Structure() const { return kStructure; }
+  // The label editor's next dialog adds a static text element of that text.
+  void PushTextElement(const char* text) {
+    QzDialogAnswer add;
+    add.hit = "b_CopyText";
+    add.values = {{"v_Static_Text", VString(text)}};
+    db->Responder().Push(add);
+  }
   void SetUp() override {
     OpenSession(Structure(), {{"tables/Person/forms/List.json", kPersonList},
                              // What a label layout runs: each run marks the name once more.
@@ -1097,10 +1104,7 @@ TEST_F(Printing, LabelsWithoutADocumentAreTheOutputFormSideBySide) {
 
 TEST_F(Printing, TheLabelEditorSavesItsDocumentAndOpensItAgain) {
   LabelDocument document;
-  QzDialogAnswer text;
-  text.hit = "b_CopyText";
-  text.values = {{"v_Static_Text", VString("Kept")}};
-  db->Responder().Push(text);
+  PushTextElement("Kept");
   QzDialogAnswer save;
   save.hit = "b_LabelsSave";
   save.values = {{"v_DocumentName", VString((folder / "Kept").string().c_str())}};
@@ -1139,10 +1143,7 @@ TEST_F(Printing, TheLabelEditorPastesPicturesAndTextsAndTakesAFontName) {
   scrap->Clear();
   ASSERT_TRUE(scrap->PutPicture(stored));
   LabelDocument document;
-  QzDialogAnswer text;
-  text.hit = "b_CopyText";
-  text.values = {{"v_Static_Text", VString("Replaced")}};
-  db->Responder().Push(text);
+  PushTextElement("Replaced");
   db->Responder().PushHit("b_Paste");
   VString error;
   db->Responder().PushHit("b_LabelsPrint");
@@ -1631,12 +1632,7 @@ TEST_F(Printing, TheLabelEditorsDefaultLookGoesToTheSelection) {
 
 TEST_F(Printing, TheLabelEditorsToolsWorkOnTheSelectionAndClearTakesItAway) {
   LabelDocument document;
-  for (const char* text : {"One", "Two"}) {
-    QzDialogAnswer add;
-    add.hit = "b_CopyText";
-    add.values = {{"v_Static_Text", VString(text)}};
-    db->Responder().Push(add);
-  }
+  for (const char* text : {"One", "Two"}) PushTextElement(text);
   QzDialogAnswer all;
   all.hit = "b_SelectAll";
   db->Responder().Push(all);
@@ -1659,12 +1655,7 @@ TEST_F(Printing, TheLabelEditorsToolsWorkOnTheSelectionAndClearTakesItAway) {
 
 TEST_F(Printing, TheLabelEditorsUndoTakesTheLastChangeBackAndASecondUndoRedoesIt) {
   LabelDocument document;
-  for (const char* text : {"One", "Two"}) {
-    QzDialogAnswer add;
-    add.hit = "b_CopyText";
-    add.values = {{"v_Static_Text", VString(text)}};
-    db->Responder().Push(add);
-  }
+  for (const char* text : {"One", "Two"}) PushTextElement(text);
   QzDialogAnswer undo;
   undo.hit = "b_Undo";
   db->Responder().Push(undo);
@@ -1675,10 +1666,7 @@ TEST_F(Printing, TheLabelEditorsUndoTakesTheLastChangeBackAndASecondUndoRedoesIt
   EXPECT_EQ(document.Element(1).text, std::vector<uBYTE>({'O', 'n', 'e'}));
   // A new run has nothing to undo; within one, undo after undo gives the change back.
   db->Responder().Push(undo);
-  QzDialogAnswer add;
-  add.hit = "b_CopyText";
-  add.values = {{"v_Static_Text", VString("Three")}};
-  db->Responder().Push(add);
+  PushTextElement("Three");
   db->Responder().Push(undo);
   db->Responder().Push(undo);
   db->Responder().PushHit("b_LabelsPrint");
