@@ -61,6 +61,17 @@ void Send(QzHandle& package, AreaCall& area, uint16_t what, int64_t message = 0)
   QuickReportPluginEntry(1, &block, &package, &result);
 }
 
+// The area drawn into pixels of that size, a row as long as the width.
+void Draw(QzHandle& package, AreaCall& area, std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+  QzAreaOffscreen offscreen{pixels.data(), width, width, height};
+  area.event = QzAreaEvent{};
+  area.event.what = QZ_AREA_UPDATE;
+  area.event.picture = &offscreen;
+  QzAreaEventBlock update = area.Block();
+  int32_t result = 0;
+  QuickReportPluginEntry(1, &update, &package, &result);
+}
+
 // The plug-in started and an area created through it: the area's editor (null when none).
 CQR_BuilderPlugin* OpenArea(QzHandle& package, AreaCall& area) {
   int32_t result = 0;
@@ -420,12 +431,7 @@ TEST(QuickReportEditor, AFormsAreaEditsACellsTextInPlace) {
   // Drawn while edited: the editor's text over the cell.
   constexpr int32_t kWidth = 240, kHeight = 120;
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-  QzAreaOffscreen offscreen{pixels.data(), kWidth, kWidth, kHeight};
-  area.event = QzAreaEvent{};
-  area.event.what = QZ_AREA_UPDATE;
-  area.event.picture = &offscreen;
-  QzAreaEventBlock update = area.Block();
-  QuickReportPluginEntry(1, &update, &package, &result);
+  Draw(package, area, pixels, kWidth, kHeight);
   sLONG cell[4];
   view->GetGrid().CellRect(1, 1, cell);
   bool ink = false;
@@ -545,14 +551,7 @@ TEST(QuickReportEditor, ACellEditedInAnAreaShowsItsSelectionAndCaret) {
   ASSERT_NE(view, nullptr);
   constexpr int32_t kWidth = 300, kHeight = 120;
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
-  const auto draw = [&] {
-    QzAreaOffscreen offscreen{pixels.data(), kWidth, kWidth, kHeight};
-    area.event = QzAreaEvent{};
-    area.event.what = QZ_AREA_UPDATE;
-    area.event.picture = &offscreen;
-    QzAreaEventBlock update = area.Block();
-    QuickReportPluginEntry(1, &update, &package, &result);
-  };
+  const auto draw = [&] { Draw(package, area, pixels, kWidth, kHeight); };
   sLONG cells[2][4];
   view->GetGrid().CellRect(1, 1, cells[0]);
   view->GetGrid().CellRect(2, 1, cells[1]);
