@@ -147,6 +147,14 @@ nexa::VRefPtr<VLayoutDocument> EntryLayout(DatabaseCommandRunner& db, nexa::VRef
   return layout;
 }
 
+// The object of that name in the stored layout of "Entry"; null when the form, its layout or the
+// object is missing.
+LayoutObject* EntryObject(DatabaseCommandRunner& db, const char* name, nexa::VRefPtr<VFormInfo>& outForm,
+                          nexa::VRefPtr<VLayoutDocument>& outLayout) {
+  outLayout = EntryLayout(db, outForm);
+  return outLayout ? outLayout->FindObjectByName(nexa::VString(name)) : nullptr;
+}
+
 std::unique_ptr<DatabaseCommandRunner> OpenWithForms() {
   InstallFormListServices();
   return std::make_unique<DatabaseCommandRunner>(
@@ -224,9 +232,8 @@ TEST(MethodTextCommands, AListingStopsAtTwoObjectsOfOneName) {
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   // The form sources refuse such names: the stored layout is changed behind them.
   nexa::VRefPtr<VFormInfo> form;
-  nexa::VRefPtr<VLayoutDocument> layout = EntryLayout(db, form);
-  ASSERT_TRUE(layout);
-  LayoutObject* object = layout->FindObjectByName(nexa::VString("vA"));
+  nexa::VRefPtr<VLayoutDocument> layout;
+  LayoutObject* object = EntryObject(db, "vA", form, layout);
   ASSERT_TRUE(object);
   object->SetName(nexa::VString("bOK"));
   ASSERT_TRUE(layout->SaveToStore());
@@ -242,9 +249,8 @@ TEST(MethodTextCommands, AListingStopsAtAnUnnamedObjectWithAMethod) {
   DatabaseCommandRunner& db = *opened;
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   nexa::VRefPtr<VFormInfo> form;
-  nexa::VRefPtr<VLayoutDocument> layout = EntryLayout(db, form);
-  ASSERT_TRUE(layout);
-  LayoutObject* object = layout->FindObjectByName(nexa::VString("bOK"));
+  nexa::VRefPtr<VLayoutDocument> layout;
+  LayoutObject* object = EntryObject(db, "bOK", form, layout);
   ASSERT_TRUE(object);
   std::vector<nexa::VString> paths;
   nexa::VString detail;
