@@ -9,6 +9,7 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/ODBCSourceTest.h"
 #include "commands/tests/ShopDatabase.h"
 #include "data/ODBC_IE.h"
 #include "database/VDBTableContext.h"
@@ -61,14 +62,9 @@ std::string ODBCSettings(const std::string& table, const std::string& extra, con
          "table_name=\"" + table + "\" " + extra + ">" + fields + "</settings-import-export>";
 }
 
-class ImportExportODBCTest : public ::testing::Test {
+class ImportExportODBCTest : public ODBCSourceTest {
  protected:
-  void SetUp() override {
-    if (!source.IsReady()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
-    source.Reset();
-    ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
-  }
+  ImportExportODBCTest() : ODBCSourceTest(kODBCIEStructure) {}
   void StorePeople(int count) {
     ASSERT_EQ(db.Run("For ($i;1;" + std::to_string(count) +
                      ")\rCreate record([Person])\r[Person]name:=\"P \"+String($i)\r[Person]age:=$i\r"
@@ -77,9 +73,6 @@ class ImportExportODBCTest : public ::testing::Test {
         << db.ParseErrors();
   }
   double Run(const std::string& text) { return db.Run("On error call(\"OnErr\")\rSQL login(\"qztest\";\"\";\"\")\r" + text); }
-
-  odbctest::SQLiteODBCSource& source = odbctest::SQLiteODBCSource::Shared();
-  DatabaseCommandRunner db{kODBCIEStructure};
 };
 
 // Fields bound to the second and fourth target columns only: one INSERT naming those two, quoted,

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/ODBCSourceTest.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
@@ -113,20 +114,12 @@ void ExpectArraysCameBack(DatabaseCommandRunner& db, int rows) {
   EXPECT_EQ(JoinedArray(db, "aU"), "1,2,3,4,5");
 }
 
-class ODBCCommandsTest : public ::testing::Test {
+class ODBCCommandsTest : public ODBCSourceTest {
  protected:
-  void SetUp() override {
-    if (!source.IsReady()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
-    source.Reset();
-    ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
-  }
+  ODBCCommandsTest() : ODBCSourceTest(kODBCCommandsStructure) {}
   // Runs the text with the error method installed; the last error it saw (0 for none).
   double Run(const std::string& text) { return db.Run("On error call(\"OnErr\")\r" + text); }
   std::string Login() { return "SQL login(\"qztest\";\"\";\"\")\r"; }
-
-  odbctest::SQLiteODBCSource& source = odbctest::SQLiteODBCSource::Shared();
-  DatabaseCommandRunner db{kODBCCommandsStructure};
 };
 
 TEST_F(ODBCCommandsTest, LoginByNameOrByConnectionStringAndLogout) {
