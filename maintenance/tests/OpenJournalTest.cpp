@@ -18,6 +18,7 @@
 #include "maintenance/VJournalFileSelection.h"
 #include "maintenance/center/VDataSwap.h"
 #include "maintenance/center/VJournalBrowser.h"
+#include "maintenance/tests/ShopOpenedTest.h"
 #include "platform/storex/DBQzJournal.h"
 
 namespace {
@@ -35,20 +36,13 @@ QzDialogAnswer Hit(const char* hit, std::vector<std::pair<std::string, VString>>
   return a;
 }
 
-class OpenJournalTest : public ::testing::Test {
+class OpenJournalTest : public ShopOpenedTest {
  public:
   void SetUp() override {
     InstallBackupServices();
     GetBackupScheduler().RequestBackup(false);
-    structure = dir.File("Shop.QZB");
-    data = dir.File("Shop.QZD");
-    journal = dir.File("Shop.journal");
-    MakeStructure(structure, 1);
-    host = std::make_unique<StHostDatabase>(Parameters(structure, data, true).Get());
-    ASSERT_TRUE(host->database);
-    engine = (*host)->GetEngineDatabase();
+    OpenShop();
   }
-  void TearDown() override { host.reset(); }
 
   // The data file names the journal with the link L and holds 5 journaled operations; the journal
   // file is made to fit, be missing, be ahead, belong to other data or be behind.
@@ -86,10 +80,6 @@ class OpenJournalTest : public ::testing::Test {
     return path.ToUTF8();
   }
 
-  TempDir dir;
-  std::string structure, data, journal;
-  std::unique_ptr<StHostDatabase> host;
-  CDBQzBase* engine = nullptr;
   DBQzUUID link;
 };
 
