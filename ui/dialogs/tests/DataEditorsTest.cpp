@@ -6,6 +6,7 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/RecordFixtures.h"
 #include "data/QueryEditor.h"
 #include "data/QueryEditors.h"
 #include "database/VDBTableContext.h"
@@ -24,20 +25,7 @@ class DataEditors : public ::testing::Test {
   static void SetUpTestSuite() { UseFixedInternationalSettings(); }
   void SetUp() override {
     ASSERT_TRUE(db.IsOpen()) << db.Problems();
-    ASSERT_EQ(db.Run(R"(CREATE RECORD([Person])
-[Person]name:="Ada"
-[Person]age:=36
-SAVE RECORD([Person])
-CREATE RECORD([Person])
-[Person]name:="Bruno"
-[Person]age:=52
-SAVE RECORD([Person])
-CREATE RECORD([Person])
-[Person]name:="Chloe"
-[Person]age:=24
-SAVE RECORD([Person]))"),
-              0)
-        << db.ParseErrors();
+    ASSERT_EQ(db.Run(SavePeopleMethod({{"Ada", 36}, {"Bruno", 52}, {"Chloe", 24}})), 0) << db.ParseErrors();
   }
   void Answer(std::initializer_list<std::pair<const char*, const char*>> values, const char* hit = "bOK") {
     QzDialogAnswer answer;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/base/VQzDialogResponder.h"
+#include "commands/tests/RecordFixtures.h"
 #include "database/NativeMethodRegistry.h"
 #include "database/VDBTableContext.h"
 #include "database/VQueryLines.h"
@@ -46,16 +47,7 @@ class QueryEditorDialog : public DialogSessionTest {
   void SetUp() override {
     OpenDialogSession(kQueryEditorStructure);
     present = false;
-    ASSERT_EQ(db->Run(R"(CREATE RECORD([Person])
-[Person]name:="Ada"
-[Person]age:=36
-SAVE RECORD([Person])
-CREATE RECORD([Person])
-[Person]name:="Bruno"
-[Person]age:=52
-SAVE RECORD([Person]))"),
-              0)
-        << db->ParseErrors();
+    ASSERT_EQ(db->Run(SavePeopleMethod({{"Ada", 36}, {"Bruno", 52}})), 0) << db->ParseErrors();
   }
   void TearDown() override { CloseDialogSession(); }
   void Answer(const char* query, const char* destination, const char* hit = "bOK") {
