@@ -686,20 +686,6 @@ TEST(ServerShutdown, OnlyTheAdministratorsMayShutTheServerDown) {
   EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
 }
 
-namespace {
-
-// The sockets the server has open.
-long OpenSockets(pid_t pid) {
-  long n = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-    if (std::filesystem::read_symlink(it->path(), ec).string().rfind("socket:", 0) == 0) ++n;
-  return n;
-}
-
-}  // namespace
-
 // Sixteen clients at once load the one record for writing: one holds it, the others meet it
 // locked and are refused their save. Once they are gone nothing any of them loaded outlives its
 // session: a record left behind would keep its lock, and a newcomer finds the record free.
@@ -743,7 +729,7 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
     if (replyStatus != 0) ++failures;
     client.Close();
   };
-  long listening = OpenSockets(server.GetPid());
+  long listening = ProcessOpenSockets(server.GetPid());
   for (int round = 0; round < 2; ++round) {
     std::atomic<int> holders{0}, failures{0};
     std::vector<std::thread> clients;
@@ -767,10 +753,10 @@ TEST(ServerLocks, SessionsThatFoughtForALockedRecordLeaveNoRecordBehind) {
     EXPECT_EQ(locked, 0) << "round " << round << ": still held by " << holder;
     newcomer.Close();
   }
-  long sockets = OpenSockets(server.GetPid());
+  long sockets = ProcessOpenSockets(server.GetPid());
   for (int wait = 0; wait < 600 && sockets != listening; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    sockets = OpenSockets(server.GetPid());
+    sockets = ProcessOpenSockets(server.GetPid());
   }
   EXPECT_EQ(sockets, listening);
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();

@@ -53,16 +53,6 @@ std::string DescribeDescriptors(pid_t pid) {
   return out;
 }
 
-// The sockets the process has open.
-long ServerLoadOpenSockets(pid_t pid) {
-  long n = 0;
-  std::error_code ec;
-  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-    if (std::filesystem::read_symlink(it->path(), ec).string().rfind("socket:", 0) == 0) ++n;
-  return n;
-}
-
 // One client's run: mostly small requests, one in a hundred the 64 KB document.
 void RunClient(const std::string& address, std::vector<double>& latencies, std::atomic<int>& errors) {
   VQzRemoteClient client;
@@ -114,7 +104,7 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
                         "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
   ASSERT_TRUE(UseLegacyTransport(kTransport == "legacy"));
   ASSERT_TRUE(server.Start("load", {"--no-tls", "--transport", kTransport})) << server.GetLog();
-  long sockets = ServerLoadOpenSockets(server.GetPid());  // the listener's, before any client
+  long sockets = ProcessOpenSockets(server.GetPid());  // the listener's, before any client
   std::string address = server.GetAddress(false);
   {
     // One client first, so that the measure starts from a server that served.
@@ -156,7 +146,7 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
 
   // The sessions end once their clients went: every connection is closed.
   long after = -1;
-  for (int i = 0; i < 600 && (after = ServerLoadOpenSockets(server.GetPid())) > sockets; ++i)
+  for (int i = 0; i < 600 && (after = ProcessOpenSockets(server.GetPid())) > sockets; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(after, sockets) << DescribeDescriptors(server.GetPid());
   long resident = ResidentKilobytes(server.GetPid());

@@ -17,10 +17,21 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/QzClientGreeting.h"
+
+// The sockets a process has open.
+inline long ProcessOpenSockets(pid_t pid) {
+  long n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (std::filesystem::read_symlink(it->path(), ec).string().rfind("socket:", 0) == 0) ++n;
+  return n;
+}
 
 class ServerProcess {
  public:
