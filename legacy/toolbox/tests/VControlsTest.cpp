@@ -29,6 +29,7 @@
 #include "legacy/toolbox/menus/VCustomMenu.h"
 #include "legacy/toolbox/menus/VMenu.h"
 #include "legacy/toolbox/menus/VFontMenu.h"
+#include "legacy/toolbox/tests/StoredResourceBytes.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -865,33 +866,7 @@ TEST(UserCommands, ANewerEntryOfTheSameNumberReplacesTheOlderInTheList) {
 namespace {
 
 // Big-endian record bytes, converted as a stored resource file hands them out.
-struct RecordBytes {
-  std::vector<uBYTE> data;
-  RecordBytes& Long(sLONG v) {
-    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uBYTE(uLONG(v) >> shift));
-    return *this;
-  }
-  RecordBytes& Word(sLONG v) {
-    data.push_back(uBYTE(v >> 8));
-    data.push_back(uBYTE(v));
-    return *this;
-  }
-  RecordBytes& Text(const char* text, size_t field) {
-    const size_t n = std::strlen(text);
-    data.push_back(uBYTE(n));
-    for (size_t i = 0; i + 1 < field; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
-    return *this;
-  }
-  RecordBytes& Byte(uBYTE b) {
-    data.push_back(b);
-    return *this;
-  }
-  std::vector<uBYTE> Loaded(const char* type) const {
-    std::vector<uBYTE> copy = data;
-    FlipResource(1, MakeFourCharCode(type[0], type[1], type[2], type[3]), sLONG(copy.size()), copy.data());
-    return copy;
-  }
-};
+struct RecordBytes : StoredResourceBytes<RecordBytes> {};
 
 }  // namespace
 

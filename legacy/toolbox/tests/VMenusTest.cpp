@@ -25,6 +25,7 @@
 #include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
+#include "legacy/toolbox/tests/StoredResourceBytes.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VView.h"
 
@@ -56,32 +57,8 @@ class Txt : public VStr<255> {
   explicit Txt(const char* s) { SetCString(s, kCharSetAnsi); }
 };
 
-// Big-endian bytes of a resource, as resource files store them.
-struct Bytes {
-  std::vector<uBYTE> data;
-  Bytes& Word(sLONG v) {
-    data.push_back(uBYTE(v >> 8));
-    data.push_back(uBYTE(v));
-    return *this;
-  }
-  Bytes& Long(sLONG v) { return Word(sWORD(uLONG(v) >> 16)).Word(sWORD(v)); }
-  Bytes& Code(const char* c) { return Long(sLONG(MakeFourCharCode(c[0], c[1], c[2], c[3]))); }
-  Bytes& Text(const char* text, size_t field) {
-    size_t n = std::strlen(text);
-    data.push_back(uBYTE(n));
-    for (size_t i = 0; i < field - 1; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
-    return *this;
-  }
-  Bytes& Byte(uBYTE b) {
-    data.push_back(b);
-    return *this;
-  }
-  // The bytes as a resource file in the stored order hands them out (converted by type).
-  std::vector<uBYTE> Loaded(const char* type) const {
-    std::vector<uBYTE> copy = data;
-    FlipResource(1, MakeFourCharCode(type[0], type[1], type[2], type[3]), sLONG(copy.size()), copy.data());
-    return copy;
-  }
+// Resource bytes of the menus' records.
+struct Bytes : StoredResourceBytes<Bytes> {
   // One 48-byte menu item.
   Bytes& Item(const char* text, sLONG icon, sLONG command, const char* kind, uBYTE flags, sLONG tag) {
     return Text(text, 32).Word(icon).Word(0).Long(command).Code(kind).Byte(flags).Byte(0).Word(tag);
