@@ -6,6 +6,7 @@
 #include "platform/components/sqls/SQLSErrors.h"
 #include "platform/components/sqls/VSQLResult.h"
 #include "platform/components/sqls/VSQLServer.h"
+#include "platform/components/sqls/tests/SQLSessionTest.h"
 #include "platform/fundus/VLong.h"
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/DBQzBag.h"
@@ -22,7 +23,7 @@ VRefPtr<DBQzBag> StampsOn(bool on) {
   return bag;
 }
 
-class SQLReplication : public ::testing::Test {
+class SQLReplication : public SQLSessionTest {
  protected:
   void SetUp() override {
     base = CreateBase(dir.File("r.QZB"));
@@ -31,23 +32,8 @@ class SQLReplication : public ::testing::Test {
     ASSERT_EQ(base->CreateTable(kept, nullptr, &person), VE_OK);
     ASSERT_EQ(base->CreateTable(Table("Note", {Field("text", DB_STRING, 40)}), nullptr, &note), VE_OK);
     ASSERT_EQ(base->CreateDataFile(dir.File("r.QZD")), VE_OK);
-    context = CDBQzManager::RetainManager()->NewContext();
-    a = context->RetainBaseContext(base.Get());
-    server = VRefPtr<VSQLServer>::Adopt(new VSQLServer);
-    ASSERT_EQ(server->CreateSession(a.Get(), 0, session), VE_OK);
-  }
-
-  VError Run(const std::string& text, std::vector<const VValue*> inputs = {}, VString* message = nullptr) {
-    sLONG count = 0, start = 0, end = 0;
-    VString m;
-    VError err = server->ParseText(session, VString(text.c_str()), count, m, start, end);
-    for (sLONG i = 0; err == VE_OK && i < count; ++i) {
-      sLONG8 rows = 0, columns = 0;
-      err = server->ExecuteStatement(session, i, inputs, rows, columns, m);
-    }
-    if (message) *message = m;
-    else if (err != VE_OK) ADD_FAILURE() << text << ": " << m.ToUTF8();
-    return err;
+    OpenContext();
+    OpenSession();
   }
 
   // The rows of REPLICATE ... FOR STAMP from, one text per row ("action stamp record name age").
@@ -70,13 +56,7 @@ class SQLReplication : public ::testing::Test {
     return result ? result->GetLatestStamp() : -2;
   }
 
-  TempDir dir;
-  VRefPtr<CDBQzBase> base;
   VRefPtr<CDBQzTable> person, note;
-  VRefPtr<CDBQzContext> context;
-  VRefPtr<CDBQzBaseContext> a;
-  VRefPtr<VSQLServer> server;
-  sLONG8 session = 0;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/components/sqls/VSQLMethodCall.h"
 #include "platform/components/sqls/VSQLServer.h"
 #include "platform/components/sqls/VSQLStatementCache.h"
+#include "platform/components/sqls/tests/SQLSessionTest.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VLong.h"
@@ -32,7 +33,7 @@ using namespace storex_test;
 
 namespace {
 
-class SQLSession : public ::testing::Test {
+class SQLSession : public SQLSessionTest {
  protected:
   void SetUp() override {
     base = CreateBase(dir.File("s.QZB"));
@@ -45,27 +46,11 @@ class SQLSession : public ::testing::Test {
                                 &company),
               VE_OK);
     ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
-    context = CDBQzManager::RetainManager()->NewContext();
-    a = context->RetainBaseContext(base.Get());
+    OpenContext();
     AddRecord(*person, a.Get(), {Str("Ann"), Int(31)});
     AddRecord(*person, a.Get(), {Str("Bob"), Int(17)});
     AddRecord(*person, a.Get(), {Str("Cid"), Int(45)});
-    server = VRefPtr<VSQLServer>::Adopt(new VSQLServer);
-    ASSERT_EQ(server->CreateSession(a.Get(), 0, session), VE_OK);
-  }
-
-  // Parses the text and runs every statement with the values; the last result.
-  VError Run(const char* text, std::vector<const VValue*> inputs = {}, VString* message = nullptr) {
-    sLONG count = 0, start = 0, end = 0;
-    VString m;
-    VError err = server->ParseText(session, VString(text), count, m, start, end);
-    for (sLONG i = 0; err == VE_OK && i < count; ++i) {
-      sLONG8 rows = 0, columns = 0;
-      err = server->ExecuteStatement(session, i, inputs, rows, columns, m);
-    }
-    if (message) *message = m;
-    else if (err != VE_OK) ADD_FAILURE() << text << ": " << m.ToUTF8();
-    return err;
+    OpenSession();
   }
 
   std::vector<std::string> Column(sLONG column) {
@@ -75,13 +60,7 @@ class SQLSession : public ::testing::Test {
     return out;
   }
 
-  TempDir dir;
-  VRefPtr<CDBQzBase> base;
   VRefPtr<CDBQzTable> person, company;
-  VRefPtr<CDBQzContext> context;
-  VRefPtr<CDBQzBaseContext> a;
-  VRefPtr<VSQLServer> server;
-  sLONG8 session = 0;
 };
 
 }  // namespace
