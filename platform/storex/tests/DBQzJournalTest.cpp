@@ -91,6 +91,11 @@ struct JournalOwner {
     VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(&base);
     storex_test::AddRecord(*base.RetainTable(1), bc.Get(), {storex_test::Int(n)});
   }
+  // The structure opened on `dataPath` and the journal the data file finds; false when either failed.
+  bool OpenFindingJournal(const std::string& dataPath, VRefPtr<CDBQzBase>& base, DBQzJournalPlace& place) const {
+    base = storex_test::OpenBase(structure);
+    return base->OpenDataFile(dataPath, true) == VE_OK && DBQzLocateDataJournal(*base, place) == VE_OK;
+  }
   std::string Copy(const std::string& name) const {
     std::string to = dir.File(name);
     std::filesystem::create_directories(std::filesystem::path(to).parent_path());
@@ -113,10 +118,9 @@ struct JournalOwner {
   // Opens `dataPath`, which must find the journal its own, and adds record n through it.
   void WriteAsTheJournalsOwn(const std::string& dataPath, sLONG8 n) const {
     const std::string before = Bytes(journal);
-    VRefPtr<CDBQzBase> base = storex_test::OpenBase(structure);
-    ASSERT_EQ(base->OpenDataFile(dataPath, true), VE_OK);
+    VRefPtr<CDBQzBase> base;
     DBQzJournalPlace place;
-    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    ASSERT_TRUE(OpenFindingJournal(dataPath, base, place));
     EXPECT_EQ(place.path, journal);
     EXPECT_TRUE(place.owned);
     EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
@@ -131,10 +135,9 @@ TEST(DBQzJournal, ACopyOfTheDataFileNeverWritesIntoItsOriginalsJournal) {
     SCOPED_TRACE(name);
     JournalOwner o;
     const std::string copy = o.Copy(name), before = JournalOwner::Bytes(o.journal), data = JournalOwner::Bytes(o.data);
-    VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
-    ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
+    VRefPtr<CDBQzBase> base;
     DBQzJournalPlace place;
-    ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+    ASSERT_TRUE(o.OpenFindingJournal(copy, base, place));
     EXPECT_EQ(place.path, o.journal);
     EXPECT_FALSE(place.owned);
     EXPECT_EQ(place.owner, o.data);
@@ -153,10 +156,9 @@ TEST(DBQzJournal, AMovedDataFileOrOneCopiedWithItsJournalKeepsJournaling) {
   std::filesystem::create_directories(o.dir.File("other"));
   const std::string copy = o.Copy("other/s.QZD");
   std::filesystem::copy_file(o.journal, o.dir.File("other/s.journal"));
-  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
-  ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
+  VRefPtr<CDBQzBase> base;
   DBQzJournalPlace place;
-  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  ASSERT_TRUE(o.OpenFindingJournal(copy, base, place));
   EXPECT_EQ(place.path, o.dir.File("other/s.journal"));
   EXPECT_TRUE(place.owned);
   EXPECT_EQ(DBQzOpenJournal(*base, place.path, place.link, true), VE_OK);
@@ -186,10 +188,9 @@ TEST(DBQzJournal, AJournalNamedBeforeWritersWereRecordedBelongsToTheDataFileBesi
     base->Close();
   }
   const std::string copy = o.Copy("restored/s.QZD");
-  VRefPtr<CDBQzBase> base = storex_test::OpenBase(o.structure);
-  ASSERT_EQ(base->OpenDataFile(copy, true), VE_OK);
+  VRefPtr<CDBQzBase> base;
   DBQzJournalPlace place;
-  ASSERT_EQ(DBQzLocateDataJournal(*base, place), VE_OK);
+  ASSERT_TRUE(o.OpenFindingJournal(copy, base, place));
   EXPECT_EQ(place.path, o.journal);
   EXPECT_FALSE(place.owned);
   base->Close();
