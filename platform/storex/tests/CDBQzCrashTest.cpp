@@ -47,19 +47,10 @@ TEST(CDBQzCrash, KilledWriterLosesNoCommittedRecord) {
       ASSERT_EQ(base->CreateDataFile(data), VE_OK);
       ASSERT_EQ(base->Close(), VE_OK);
     }
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      SaveForever(structure, data, fds[1], perTransaction);
-    }
-    ::close(fds[1]);
     int status = 0;
-    std::vector<sLONG> committed = KillWriterAfter(child, fds[0], 400, status);
+    std::vector<sLONG> committed =
+        KillWriterAfter([&](int out) { SaveForever(structure, data, out, perTransaction); }, 400, status);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
-    ::close(fds[0]);
     ASSERT_GE(committed.size(), 400u);
 
     VRefPtr<CDBQzBase> base = OpenBase(structure);

@@ -249,19 +249,10 @@ TEST(DBQzJournalLog, KilledWriterLeavesTheJournalAtOrAheadOfTheData) {
   Fixture f;
   f.bc = nullptr;
   f.base->Close();
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(fds[0]);
-    JournaledWriter(f.structure, f.data, f.journal, fds[1]);
-  }
-  ::close(fds[1]);
   int status = 0;
-  std::vector<sLONG> committed = KillWriterAfter(child, fds[0], 150, status);
+  std::vector<sLONG> committed =
+      KillWriterAfter([&](int out) { JournaledWriter(f.structure, f.data, f.journal, out); }, 150, status);
   ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
-  ::close(fds[0]);
 
   VRefPtr<CDBQzBase> base = OpenBase(f.structure);
   ASSERT_EQ(base->OpenDataFile(f.data, true), VE_OK);

@@ -158,16 +158,33 @@ inline std::string DataRows(const std::string& path, std::string* integrity = nu
   return all;
 }
 
-// The numbers a child writer reports on the pipe: read until there are count of them, when the
-// child is killed, then those it had reported before it died. Its status, from waitpid.
-inline std::vector<sLONG> KillWriterAfter(pid_t child, int pipe, size_t count, int& status) {
+// The numbers a writer run in a child process reports on a pipe (`writer` takes the pipe's end
+// and never returns): read until there are count of them, when the child is killed, then those it
+// had reported before it died. Its status, from waitpid; 0 and none when no child could be made.
+template <class Writer>
+std::vector<sLONG> KillWriterAfter(Writer writer, size_t count, int& status) {
+  status = 0;
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {};
+  }
+  if (child == 0) {
+    ::close(fds[0]);
+    writer(fds[1]);
+    ::_exit(1);
+  }
+  ::close(fds[1]);
   std::vector<sLONG> reported;
   sLONG n;
-  while (reported.size() < count && ::read(pipe, &n, sizeof n) == sizeof n) reported.push_back(n);
+  while (reported.size() < count && ::read(fds[0], &n, sizeof n) == sizeof n) reported.push_back(n);
   ::kill(child, SIGKILL);
-  status = 0;
   ::waitpid(child, &status, 0);
-  while (::read(pipe, &n, sizeof n) == sizeof n) reported.push_back(n);
+  while (::read(fds[0], &n, sizeof n) == sizeof n) reported.push_back(n);
+  ::close(fds[0]);
   return reported;
 }
 
