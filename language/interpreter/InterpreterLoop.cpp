@@ -162,6 +162,22 @@ sLONG KeptControlTarget(const InterpreterState& state, sLONG from, int which, bo
   return found;
 }
 
+// Past the end of the block the current line opens, less one: the first line a `closes` kind ends
+// it on, the blocks `opens` kinds begin nested; kept as the line's control target.
+template <class Opens, class Closes>
+sLONG LineBeforeBlockEnd(const InterpreterState& state, bool kept, Opens opens, Closes closes) {
+  return KeptControlTarget(state, state.currentLine, 0, kept, [&] {
+           return Scan(state, state.currentLine + 1, [&](uint8_t k, int& depth, sLONG) {
+                    if (opens(k)) ++depth;
+                    if (closes(k)) {
+                      if (depth == 0) return 1;
+                      --depth;
+                    }
+                    return 0;
+                  }) + 1;
+         }) - 1;
+}
+
 // The line after `from` where a Case of scan stops: a branch to evaluate at depth 0 (its line plus
 // one) or where the statement goes on (minus that line plus one; -1 ends the method).
 sLONG NextCaseStop(const InterpreterState& state, sLONG from) {
@@ -754,16 +770,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
             loops.push_back(record);
             state.currentLine += 1;
           } else {
-            state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
-                                  return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-                                           if (k == kTokenWhile) ++depth;
-                                           if (k == kTokenEndWhile) {
-                                             if (depth == 0) return 1;
-                                             --depth;
-                                           }
-                                           return 0;
-                                         }) + 1;
-                                }) - 1;
+            state.currentLine = LineBeforeBlockEnd(state, decodedLine, [](uint8_t k) { return k == kTokenWhile; },
+                                                   [](uint8_t k) { return k == kTokenEndWhile; });
           }
           break;
         }
@@ -797,16 +805,9 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           break;
         }
         case kTokenElse:
-          state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
-                                return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-                                         if (k == kTokenIf || k == kTokenCaseOf) ++depth;
-                                         if (k == kTokenEndIf || k == kTokenEndCase) {
-                                           if (depth == 0) return 1;
-                                           --depth;
-                                         }
-                                         return 0;
-                                       }) + 1;
-                              }) - 1;
+          state.currentLine = LineBeforeBlockEnd(
+              state, decodedLine, [](uint8_t k) { return k == kTokenIf || k == kTokenCaseOf; },
+              [](uint8_t k) { return k == kTokenEndIf || k == kTokenEndCase; });
           break;
         case kTokenEndIf:
         case kTokenEndCase:
@@ -843,16 +844,8 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
           break;
         }
         case kTokenCaseBranch:
-          state.currentLine = KeptControlTarget(state, state.currentLine, 0, decodedLine, [&] {
-                                return Scan(state, state.currentLine + 1, [](uint8_t k, int& depth, sLONG) {
-                                         if (k == kTokenCaseOf) ++depth;
-                                         if (k == kTokenEndCase) {
-                                           if (depth == 0) return 1;
-                                           --depth;
-                                         }
-                                         return 0;
-                                       }) + 1;
-                              }) - 1;
+          state.currentLine = LineBeforeBlockEnd(state, decodedLine, [](uint8_t k) { return k == kTokenCaseOf; },
+                                                 [](uint8_t k) { return k == kTokenEndCase; });
           break;
         case kTokenFor:
           ForHead(state, loops, decodedLine != nullptr);
