@@ -92,10 +92,9 @@ double RealModulo(double a, double b) { return double(IntMod<sLONG>(RoundRealToL
 
 double Power(double a, double b) { return std::pow(a, b); }
 
-bool CompareNumbers(double l, double r, uint8_t op, double precision, bool directOrder, ValueCell* result) {
-  bool equal = std::fabs(l - r) <= precision;
-  bool less = directOrder ? l < r : r - l > precision;
-  bool greater = directOrder ? l > r : l - r > precision;
+// The comparison `op` answered from the relations of its two sides; false when `op` compares not.
+bool AnswerComparison(uint8_t op, bool equal, bool less, bool greater, bool lessOrEqual, bool greaterOrEqual,
+                      ValueCell* result) {
   switch (op) {
     case kOpEqual:
       SetBool(result, equal);
@@ -110,14 +109,22 @@ bool CompareNumbers(double l, double r, uint8_t op, double precision, bool direc
       SetBool(result, greater);
       return true;
     case kOpLessOrEqual:
-      SetBool(result, directOrder ? l <= r : (equal || less));
+      SetBool(result, lessOrEqual);
       return true;
     case kOpGreaterOrEqual:
-      SetBool(result, directOrder ? l >= r : (equal || greater));
+      SetBool(result, greaterOrEqual);
       return true;
     default:
       return false;
   }
+}
+
+bool CompareNumbers(double l, double r, uint8_t op, double precision, bool directOrder, ValueCell* result) {
+  bool equal = std::fabs(l - r) <= precision;
+  bool less = directOrder ? l < r : r - l > precision;
+  bool greater = directOrder ? l > r : l - r > precision;
+  return AnswerComparison(op, equal, less, greater, directOrder ? l <= r : (equal || less),
+                          directOrder ? l >= r : (equal || greater), result);
 }
 
 sWORD RealWithReal(double l, double r, uint8_t op, double precision, ValueCell* result) {
@@ -151,28 +158,7 @@ sWORD RealWithReal(double l, double r, uint8_t op, double precision, ValueCell* 
 
 template <class T>
 bool CompareOrdered(T l, T r, uint8_t op, ValueCell* result) {
-  switch (op) {
-    case kOpEqual:
-      SetBool(result, l == r);
-      return true;
-    case kOpNotEqual:
-      SetBool(result, l != r);
-      return true;
-    case kOpLess:
-      SetBool(result, l < r);
-      return true;
-    case kOpGreater:
-      SetBool(result, l > r);
-      return true;
-    case kOpLessOrEqual:
-      SetBool(result, l <= r);
-      return true;
-    case kOpGreaterOrEqual:
-      SetBool(result, l >= r);
-      return true;
-    default:
-      return false;
-  }
+  return AnswerComparison(op, l == r, l < r, l > r, l <= r, l >= r, result);
 }
 
 // Shift and bit numbers below 0 count modulo 32.
@@ -395,28 +381,7 @@ bool ContainsWord(const VString& text, const VString& pattern) {
 }
 
 bool CompareTextsBy(int order, bool equal, uint8_t op, ValueCell* result) {
-  switch (op) {
-    case kOpLess:
-      SetBool(result, order < 0);
-      return true;
-    case kOpGreater:
-      SetBool(result, order > 0);
-      return true;
-    case kOpLessOrEqual:
-      SetBool(result, order <= 0);
-      return true;
-    case kOpGreaterOrEqual:
-      SetBool(result, order >= 0);
-      return true;
-    case kOpEqual:
-      SetBool(result, equal);
-      return true;
-    case kOpNotEqual:
-      SetBool(result, !equal);
-      return true;
-    default:
-      return false;
-  }
+  return AnswerComparison(op, equal, order < 0, order > 0, order <= 0, order >= 0, result);
 }
 
 sWORD UnicodeTexts(const ValueCell* left, const ValueCell* right, uint8_t op, ValueCell* result) {
