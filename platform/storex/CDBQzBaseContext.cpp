@@ -174,11 +174,21 @@ VError CDBQzBaseContext::Commit() {
   return err;
 }
 
-VError CDBQzBaseContext::EndWrite(bool started, VError err) {
-  if (!started || !fConnection) return err;
-  if (err == VE_OK) err = FlushSequences();
+VError CDBQzBaseContext::FlushAndCommit() {
+  VError err = FlushSequences();
   if (err == VE_OK) err = Commit();
   if (err != VE_OK) {
+    fConnection->Exec("ROLLBACK");
+    fSequences.clear();
+  }
+  return err;
+}
+
+VError CDBQzBaseContext::EndWrite(bool started, VError err) {
+  if (!started || !fConnection) return err;
+  if (err == VE_OK) {
+    err = FlushAndCommit();
+  } else {
     fConnection->Exec("ROLLBACK");
     fSequences.clear();
   }
@@ -336,14 +346,7 @@ VError CDBQzBaseContext::ValidateTransaction() {
     return err;
   }
   // A transaction that never got its write lock wrote nothing.
-  if (!fBeginPending) {
-    err = FlushSequences();
-    if (err == VE_OK) err = Commit();
-    if (err != VE_OK) {
-      fConnection->Exec("ROLLBACK");
-      fSequences.clear();
-    }
-  }
+  if (!fBeginPending) err = FlushAndCommit();
   fCapture.reset();
   ReleaseTurn();
   fTransactionLevel = 0;

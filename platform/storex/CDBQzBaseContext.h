@@ -116,6 +116,8 @@ class CDBQzBaseContext : public VRefCountable {
   CDBQzBaseContext(CDBQzBase* base, CDBQzContext* context);
   ~CDBQzBaseContext() override;
   VError FlushSequences();
+  // The sequences written and the transaction committed; what fails is rolled back.
+  VError FlushAndCommit();
   // BEGIN IMMEDIATE in the data file's queue of writers; the turn is kept until ReleaseTurn.
   VError BeginImmediate(DBQzConnection& connection);
   void ReleaseTurn();
