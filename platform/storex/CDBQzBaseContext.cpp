@@ -400,27 +400,28 @@ void CDBQzBaseContext::SetAutomaticRelations(bool manyToOne, bool oneToMany) {
   fAllOneToMany = oneToMany;
 }
 
-bool CDBQzBaseContext::LockTableStructure(const CDBQzTable& table, VRefPtr<DBQzBag>* outHolder) {
-  if (!fBase->TryDesignLock(table.GetUUID(), this, outHolder)) return false;
-  fDesignLocks.insert(table.GetUUID());
+bool CDBQzBaseContext::LockDesignObject(const DBQzUUID& object, VRefPtr<DBQzBag>* outHolder) {
+  if (!fBase->TryDesignLock(object, this, outHolder)) return false;
+  fDesignLocks.insert(object);
   return true;
 }
 
-void CDBQzBaseContext::UnlockTableStructure(const CDBQzTable& table) {
-  fBase->ReleaseDesignLock(table.GetUUID(), this);
-  fDesignLocks.erase(table.GetUUID());
+void CDBQzBaseContext::UnlockDesignObject(const DBQzUUID& object) {
+  fBase->ReleaseDesignLock(object, this);
+  fDesignLocks.erase(object);
 }
+
+bool CDBQzBaseContext::LockTableStructure(const CDBQzTable& table, VRefPtr<DBQzBag>* outHolder) {
+  return LockDesignObject(table.GetUUID(), outHolder);
+}
+
+void CDBQzBaseContext::UnlockTableStructure(const CDBQzTable& table) { UnlockDesignObject(table.GetUUID()); }
 
 bool CDBQzBaseContext::LockFieldStructure(const CDBQzField& field, VRefPtr<DBQzBag>* outHolder) {
-  if (!fBase->TryDesignLock(field.GetUUID(), this, outHolder)) return false;
-  fDesignLocks.insert(field.GetUUID());
-  return true;
+  return LockDesignObject(field.GetUUID(), outHolder);
 }
 
-void CDBQzBaseContext::UnlockFieldStructure(const CDBQzField& field) {
-  fBase->ReleaseDesignLock(field.GetUUID(), this);
-  fDesignLocks.erase(field.GetUUID());
-}
+void CDBQzBaseContext::UnlockFieldStructure(const CDBQzField& field) { UnlockDesignObject(field.GetUUID()); }
 
 bool CDBQzBaseContext::CanDeleteAllRecords(const CDBQzTable& table) const {
   return !fBase->HasLocksOfOthers(table.GetNumber(), this);

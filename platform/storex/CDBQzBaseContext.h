@@ -118,6 +118,9 @@ class CDBQzBaseContext : public VRefCountable {
   VError FlushSequences();
   // The sequences written and the transaction committed; what fails is rolled back.
   VError FlushAndCommit();
+  // The design lock of a table or field, by its UUID; false when another context holds it.
+  bool LockDesignObject(const DBQzUUID& object, VRefPtr<DBQzBag>* outHolder);
+  void UnlockDesignObject(const DBQzUUID& object);
   // BEGIN IMMEDIATE in the data file's queue of writers; the turn is kept until ReleaseTurn.
   VError BeginImmediate(DBQzConnection& connection);
   void ReleaseTurn();
