@@ -27,7 +27,7 @@ cp -r "$sample/structure.xml" "$sample/tests/properties/tables" "$work/props-src
 "$qzbuild" "$work/props-src" "$work/props/Toolbox.built" >/dev/null
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
 Tip Help saved as tip 1.
-Bars: 0, menus: 0. New bars: 1 2
+Bar 2 added: Bar 2.
 List Cities renamed Towns.
 Filter 1: Filter
 Towns 1, Cities 0, Colours 1

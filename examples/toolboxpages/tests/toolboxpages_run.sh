@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the sample and edits it on the pages of the design mode's toolbox with an event script
-# each, headless, and under X11 when a display is there (scripts/with-xvfb); the application then
-# runs on what was stored and says what it reads.
+# each, headless, and under X11 when a display is there (scripts/with-xvfb): users (a password
+# set, kept as a digest only), groups and their members, choice lists and their items, tips,
+# style sheets, filters and menu bars, each added, changed and deleted. The application then runs
+# on what was stored and says what it reads; the tip shows over its button and the filter keeps
+# the digits typed into its entry.
 #   toolboxpages_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -35,7 +38,8 @@ Current user: Designer
 The password s3cret opens:
 Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);
 Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
-Code typed: []'
+Code typed: []
+Menus: File = New note (Report) [N] (- Quit [Q]; Notes = Count (Report);'
 
 # The design run of EVENTS on a fresh copy of the built sample, its snapshots taken.
 edit() {  # MODE FOLDER EVENTS SNAPSHOT...
@@ -54,7 +58,8 @@ Current user: Designer
 The password s3cret opens: Chloe
 Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);
 Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
-Code typed: []' s3cret Tr0mbone
+Code typed: []
+Menus: File = New note (Report) [N] (- Quit [Q]; Notes = Count (Report);' s3cret Tr0mbone
 
   edit "$1" "$2" groups.events groups-listed groups-members groups-removed groups-deleted
   application "$2" 'Users: Designer Administrator Ada Bruno (Managers)
@@ -63,7 +68,8 @@ Current user: Designer
 The password s3cret opens:
 Choice lists: Cities = Paris Oslo; Colours = Red Green Blue (Green: 2 items);
 Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
-Code typed: []'
+Code typed: []
+Menus: File = New note (Report) [N] (- Quit [Q]; Notes = Count (Report);'
 
   edit "$1" "$2" lists.events lists-listed lists-colours lists-moved lists-removed lists-refused lists-deleted
   application "$2" 'Users: Designer Administrator Ada (Sales) Bruno
@@ -72,7 +78,8 @@ Current user: Designer
 The password s3cret opens:
 Choice lists: Towns = Paris Oslo; Colours = Blue Crimson Green (Green: 2 items); Sizes = Small;
 Style sheets: __automatic__ (Segoe UI 12, style 0) default (Segoe UI 12, style 0)
-Code typed: []'
+Code typed: []
+Menus: File = New note (Report) [N] (- Quit [Q]; Notes = Count (Report);'
 
   edit "$1" "$2" tips.events tips-listed tips-made tips-deleted
   # The tip kept shows over its button; the one deleted is gone from the structure: one 18-byte
@@ -92,12 +99,25 @@ PY
 
   edit "$1" "$2" styles.events styles-listed styles-saved styles-added styles-deleted
   application "$2" "${before%%$'\n'Code typed:*} Heading (DejaVu Serif 18, style 1)
-Code typed: []"
+Code typed: []
+Menus: File = New note (Report) [N] (- Quit [Q]; Notes = Count (Report);"
 
   # The filter saved is the one the entry types through.
   edit "$1" "$2" filters.events filters-listed filters-saved filters-duplicated filters-deleted
-  play_events "$1" "$2" typed.events "${before%%Code typed:*}Code typed: [123]" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD"
+  play_events "$1" "$2" typed.events "${before%%Code typed:*}Code typed: [123]${before##*Code typed: []}" "$work/$2.app/Pages.QZB" "$work/$2.app/Pages.QZD"
   expect_snapshots "$2" code-typed
+
+  edit "$1" "$2" menus.events menus-listed menus-items menus-added menus-bar menus-deleted
+  application "$2" "${before%%$'\n'Menus:*}
+Menus: File = (- Quit [Q]; Notes = Tally (Report) [T] Export (Report) [E]; Help = About (Report) [H];"
+  # The bar added and deleted again was never stored: the structure keeps bar 1 alone.
+  python3 -S - "$work/$2.app/Pages.QZB" <<'PY'
+import sqlite3, struct, sys
+code = struct.unpack(">I", b"BAQZ")[0]
+bars = sorted(i for t, i in sqlite3.connect(sys.argv[1]).execute("select type, id from resources") if t == code)
+if bars != [1]:
+    sys.exit("the menu bars stored are %r" % bars)
+PY
 
 }
 
