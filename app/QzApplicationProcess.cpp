@@ -48,7 +48,10 @@
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
+#include "database/QzEngineErrors.h"
+#include "maintenance/legacydata/LegacyDataErrors.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
+#include "maintenance/legacydata/VImportLog.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
@@ -161,6 +164,13 @@ void ApplicationProcessEntry(taskuser* record) {
   // A conversion completes or leaves the previous files as they were: its database not opened
   // (its data not imported whole), the conversion is taken back.
   if (openable && !gHostDatabase && !conversion.IsEmpty()) {
+    // A volume without room stopped it: the conversion's log says so, as when the import itself
+    // ran out of room.
+    if (TakePreviousDataVolumeFull()) {
+      VFilePath log = VFilePath(VString(converted.c_str())).GetParent();
+      if (log.ToSubFolder(VString("Logs")) && log.ToSubFile(VString("DataConversion_Log.log")))
+        VImportLog::AppendError(log, kLegacyDiskFull);
+    }
     const std::vector<std::string> left = conversion.Revert();
     if (left.empty()) {
       std::cerr << "qzdeskrun: the converted database could not be opened: the previous files of " << converted

@@ -1,5 +1,9 @@
 #include "database/QzEngineErrors.h"
 
+#include <sys/statvfs.h>
+
+#include <atomic>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/fundus/ILocalizer.h"
@@ -56,4 +60,21 @@ void PushEngineError(VError error, const VString& path, const VString& descripti
   RegisterEngineErrorLocalizer();
   auto e = VRefPtr<VEngineFileError>::Adopt(new VEngineFileError(error, path, description));
   VTask::GetCurrent()->GetErrorContext(true)->PushError(e.Get());
+}
+
+namespace {
+std::atomic<bool> gPreviousDataVolumeFull{false};
+}  // namespace
+
+bool TakePreviousDataVolumeFull() { return gPreviousDataVolumeFull.exchange(false); }
+
+void PushPreviousDataVolumeFull(const std::string& path, const std::string& detail) {
+  gPreviousDataVolumeFull = true;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  std::string text = "The previous data cannot be converted: the volume of " + folder + " is full";
+  struct statvfs volume{};
+  if (::statvfs(folder.c_str(), &volume) == 0)
+    text += " (" + std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free)";
+  text += detail.empty() ? "." : ": " + detail + ".";
+  PushEngineError(MakeDBError(kDBErr_DiskFull), VString(path.c_str()), VString(text.c_str()));
 }

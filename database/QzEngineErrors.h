@@ -1,6 +1,8 @@
 #pragma once
 // The engine answers error codes (component 'dbmg'); the open puts the ones the user must see on
 // the task's error stack, with the file they concern.
+#include <string>
+
 #include "platform/fundus/VErrorBase.h"
 
 // The texts of the engine's codes, for the error dialog. Registered once; later calls do nothing.
@@ -22,3 +24,10 @@ class VEngineFileError : public nexa::VErrorBase {
 
 // Pushes the error on the current task's error stack (nothing for VE_OK).
 void PushEngineError(nexa::VError error, const nexa::VString& path, const nexa::VString& description = nexa::VString());
+
+// "The previous data cannot be converted: the volume of FOLDER is full (N bytes free)", then
+// `detail` when given, pushed as a disk-full error about `path`: how every conversion that ran
+// out of room ends.
+void PushPreviousDataVolumeFull(const std::string& path, const std::string& detail = std::string());
+// Whether a conversion ended so since the last call (which clears it), for its log to say it.
+bool TakePreviousDataVolumeFull();

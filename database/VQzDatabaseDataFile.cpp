@@ -1,7 +1,5 @@
 // The data file of the host database: found, opened or created, its cache, its journal, and the
 // checks made with the user before it is used.
-#include <sys/statvfs.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -127,6 +125,11 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
         created = true;
         break;
       }
+      // The previous data have nowhere to go: no other file is asked for, the conversion fails.
+      if (!legacyFiles.empty() && IsDBError(err, kDBErr_DiskFull)) {
+        PushPreviousDataVolumeFull(path.ToUTF8(), "the new data file " + path.ToUTF8() + " cannot be made");
+        return 3;
+      }
       PushEngineError(err, path);
       ShowRuntimeErrorDialog(nullptr);
       // The user names another file; the same one again would only fail again.
@@ -143,16 +146,12 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
   if (created && !legacyFiles.empty() && services.importLegacyDataFiles) {
     const VError imported = services.importLegacyDataFiles(*this, legacyFiles);
     if (imported != VE_OK) {
-      const std::string folder = fs::path(path.ToUTF8()).parent_path().string();
-      std::string why = "its records could not all be written into the new data file " + path.ToUTF8();
-      if (IsDBError(imported, kDBErr_DiskFull)) {
-        struct statvfs volume{};
-        why = "the volume of " + folder + " is full";
-        if (::statvfs(folder.c_str(), &volume) == 0)
-          why += " (" + std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free)";
-        why += ": the new data file " + path.ToUTF8() + " cannot take its records";
-      }
-      PushEngineError(imported, path, VString(("The previous data cannot be converted: " + why + ".").c_str()));
+      if (IsDBError(imported, kDBErr_DiskFull))
+        PushPreviousDataVolumeFull(path.ToUTF8(), "the new data file " + path.ToUTF8() + " cannot take its records");
+      else
+        PushEngineError(imported, path,
+                        VString(("The previous data cannot be converted: its records could not all be written into the new data file " +
+                                 path.ToUTF8() + ".").c_str()));
       return 3;
     }
   }

@@ -26,6 +26,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzPageChecksum.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
@@ -177,6 +178,7 @@ VRefPtr<VQzDatabase_application_impl> OpenDatabaseApplication(VDatabaseStartupPa
 
 bool VQzDatabase_application_impl::RunOpenSequence() {
   const VDatabaseServices& services = GetDatabaseServices();
+  const uLONG8 refusedForRoom = DBQzWritesRefusedForRoom();
   bool ok = [&] {
     if (IsRemote()) return false;  // the client/server layer opens remote databases
     if (!OpenEngineDatabase()) return false;
@@ -239,6 +241,17 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     DiscardCreatedDataFiles();
     VErrorContext* pending = VTask::GetCurrent()->GetErrorContext(false);
     bool errorsPending = pending && !pending->IsEmpty();
+    // A write the volume refused stopped the open, though the step that failed did not say so.
+    if (!errorsPending && GetOpenResultCode() != -128 && !ApplicationQuitFlag && DBQzWritesRefusedForRoom() != refusedForRoom) {
+      std::vector<VString> legacyFiles;
+      if (fStartupParameters) fStartupParameters->CopyLegacyDataFiles(legacyFiles);
+      const VString& file = fDataFile.IsEmpty() ? fStructureFile : fDataFile;
+      if (!legacyFiles.empty())
+        PushPreviousDataVolumeFull(file.ToUTF8());
+      else
+        PushEngineError(MakeDBError(kDBErr_DiskFull), file);
+      errorsPending = true;
+    }
     if (!errorsPending && GetOpenResultCode() != -128 && !ApplicationQuitFlag) {
       VString name;
       GetName(name, false);

@@ -1,5 +1,8 @@
 #include "maintenance/legacydata/VImportLog.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "maintenance/legacydata/LegacyDataErrors.h"
@@ -135,6 +138,20 @@ void VImportLog::Open(const VFilePath& file) {
   fFile = file;
   auto stream = std::make_unique<std::ofstream>(file.GetPosixPathUTF8(), std::ios::binary | std::ios::trunc);
   if (*stream) fStream = std::move(stream);
+}
+
+void VImportLog::AppendError(const VFilePath& file, sLONG code) {
+  const std::string line =
+      FormatImportText(6, {{"errornumber", Number(code)}, {"errormessage", ImportErrorMessage(code)}}).ToUTF8();
+  const std::string path = file.GetPosixPathUTF8();
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  if (text.find(line) != std::string::npos) return;
+  // A conversion stopped before its import began has no log yet: this line begins it.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::ofstream(path, std::ios::binary | std::ios::app) << line << "\r\n";
 }
 
 void VImportLog::WriteLine(const VString& text) {

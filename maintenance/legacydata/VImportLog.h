@@ -45,6 +45,9 @@ class VImportLog {
   ~VImportLog();
   // Lines are dropped when the file cannot be made; the error flag still works.
   void Open(const nexa::VFilePath& file);
+  // The error line of `code` added at the end of the log `file` (made when missing), when it holds
+  // none yet: for what stopped the conversion outside the import's own run.
+  static void AppendError(const nexa::VFilePath& file, nexa::sLONG code);
   void WriteStep(const nexa::VString& text);
   void WriteEndStep();
   void Flush();

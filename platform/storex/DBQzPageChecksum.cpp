@@ -531,7 +531,17 @@ int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
 }
 int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
-const sqlite3_io_methods kMethods = {3,         Close,  Read,     Write,     Truncate, Sync,
+// Writes the volume refused for room, whatever file: SQLite itself lets some of them pass (a
+// checkpoint's), so that what they stopped can still be told apart from damage.
+std::atomic<uLONG8> gWritesRefusedForRoom{0};
+
+int CountedWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  const int rc = Write(f, buffer, amount, offset);
+  if ((rc & 0xFF) == SQLITE_FULL) ++gWritesRefusedForRoom;
+  return rc;
+}
+
+const sqlite3_io_methods kMethods = {3,         Close,  Read,     CountedWrite, Truncate, Sync,
                                      FileSize,  Lock,   Unlock,   CheckReservedLock,   FileControl,
                                      SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,
                                      ShmUnmap,  Fetch,  Unfetch};
@@ -576,6 +586,8 @@ int GetLastError(sqlite3_vfs*, int n, char* out) { return gReal->xGetLastError ?
 int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return gReal->xCurrentTimeInt64(gReal, out); }
 
 }  // namespace
+
+uLONG8 DBQzWritesRefusedForRoom() { return gWritesRefusedForRoom.load(); }
 
 void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]) {
   ChecksumOfPage(page, size, number, out);

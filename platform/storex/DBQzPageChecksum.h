@@ -38,6 +38,11 @@ VError DBQzReservePageChecksums(sqlite3* db);
 // per page ("page N at offset X"). *outChecked false when the file has no checksums.
 VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>& outProblems, bool* outChecked);
 
+// How many writes to the files of databases their volume refused for room in this process so far:
+// a run that failed while it grew failed for a full volume, though the error that said so may
+// have been let pass on the way.
+uLONG8 DBQzWritesRefusedForRoom();
+
 // The checksum a page numbered `number` is written with.
 void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]);
 

@@ -145,16 +145,19 @@ def read_only_run(pristine, qzdeskrun, events, display, env):
 
 
 def full_volume_runs(pristine, qzdeskrun, events, display, env):
-    """The previous files on a volume with room for the converted structure but not for the new
-    data file, then without room for the structure either: each run fails naming the volume's
-    room, and every previous file is back in its place, nothing of the conversion left but its
-    log. Skipped where no file system can be mounted."""
+    """The previous files on volumes of several rooms: without room for the converted structure,
+    for the new data file, for the records, or for what the open writes after them: each run fails
+    naming the volume's room (and the log says the error once the structure was converted), and
+    every previous file is back in its place, nothing of the conversion left but its log. Skipped
+    where no file system can be mounted."""
     used = sum((os.path.getsize(os.path.join(pristine, n)) + 4095) // 4096 * 4 for n in os.listdir(pristine)
                if os.path.isfile(os.path.join(pristine, n)))
-    cases = (('no room for the data', 250, r'The previous data cannot be converted: the volume of .* is full'),
-             ('no room for the structure', 40,
+    data = r'The previous data cannot be converted: the volume of .* is full \([0-9]+ bytes free\)'
+    cases = [('no room for the structure', 40,
               r'The previous database .*Shop.4DB cannot be converted: the converted structure could not be written '
-              r'in .* \([0-9]+ bytes free on its volume\)\. Nothing was converted\.'))
+              r'in .* \([0-9]+ bytes free on its volume\)\. Nothing was converted\.')]
+    # The new data file, its records, then the writes the open makes once they are in.
+    cases += [('%dk of room' % room, room, data) for room in (100, 250, 560, 800)]
     for what, room, said in cases:
         folder = pristine + ' full'
         os.makedirs(folder, exist_ok=True)
@@ -181,10 +184,11 @@ def full_volume_runs(pristine, qzdeskrun, events, display, env):
             print(what + ': the files changed', run.returncode, left, sorted(set(after.items()) ^ set(before.items())),
                   run.stdout, run.stderr)
             return False
-        if not re.search(said, run.stdout + run.stderr):
+        if not re.search(said, run.stdout + run.stderr) or 'could not be opened.' in run.stdout or \
+                'The disk is full.' in run.stdout:
             print(what + ': the cause is not said', run.stdout, run.stderr)
             return False
-        if room == 250 and ('Error' not in text or 'are back in their places' not in run.stderr):
+        if said == data and ('Error' not in text or 'are back in their places' not in run.stderr):
             print(what + ': the log or the put back not said', text, run.stderr)
             return False
     return True
