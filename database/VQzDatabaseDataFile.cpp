@@ -277,7 +277,8 @@ bool VQzDatabase_application_impl::ConfirmRestoreFromBackup(const VString& keepN
   request.form = "BackupRestoreManual";
   request.texts = {{"rd_Rename", keepName}};
   request.choices = {"b_next", "bCancel"};
-  request.defaultChoice = "b_next";
+  // Nobody to answer: the data stay as they are, the backup replaces them only when asked to.
+  request.defaultChoice = "bCancel";
   QzDialogAnswer answer = RunHeadlessDialog(request);
   VString choice;
   if (answer.Value("choice", choice) && choice.ToUTF8() == "rd_Delete" && outKeep) *outKeep = false;

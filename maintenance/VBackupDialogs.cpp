@@ -1,5 +1,6 @@
 #include "maintenance/VBackupDialogs.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "maintenance/center/VJournalBrowser.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/DBQzErrors.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzProcessAPI.h"
@@ -335,7 +337,15 @@ std::string RestoreFailureCause(const std::string& archive, const std::string& d
   while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
   if (::access(folder.c_str(), W_OK) != 0 || err == VE_FILE_CANNOT_CREATE || err == VE_FILE_CANNOT_RENAME)
     return "the destination folder " + destination + " cannot be written";
-  return "the archive could not be restored into " + destination + " (error " + std::to_string(sLONG8(err)) + ")";
+  // A volume that filled up refused the writes: less room left than the archive takes says it.
+  struct statvfs volume{};
+  const uintmax_t archiveBytes = fs::file_size(archive, ec);
+  if ((err == VE_FILE_CANNOT_WRITE || IsDBError(err, kDBErr_DiskFull)) && ::statvfs(folder.c_str(), &volume) == 0 && !ec &&
+      uintmax_t(volume.f_bavail) * volume.f_frsize < archiveBytes)
+    return "the volume of the destination folder " + destination + " is full (" +
+           std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free, the archive holds " +
+           std::to_string(archiveBytes) + ")";
+  return "the archive could not be restored into " + destination + " (" + DescribeBackupError(err) + ")";
 }
 
 // A restore asked for by hand, in the backup journal, and a failure's cause on standard error:

@@ -1,13 +1,16 @@
 #include "maintenance/VBackupJournal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "maintenance/VBackupPref.h"
+#include "platform/storex/DBQzErrors.h"
 
 using namespace nexa;
 
@@ -88,15 +91,41 @@ VError VBackupJournal::WriteLabeledTime(const std::string& label, const VTime& t
   return WriteLine(label + " " + text.ToUTF8());
 }
 
+std::string DescribeBackupError(VError error) {
+  const sLONG code = ErrorCode(error);
+  const OsType component = ErrorComponent(error);
+  std::string text;
+  if (component == kCOMPONENT_DBMG) {
+    text = GetDBErrorText(code);
+  } else if (component == kCOMPONENT_NEXA) {
+    static const std::map<sLONG, const char*> kFileErrors = {
+        {600, "the file was not found"},          {602, "the file cannot be opened"},
+        {603, "the file cannot be read"},         {604, "the file cannot be written"},
+        {605, "the file cannot be created"},      {606, "the file cannot be deleted"},
+        {607, "the file cannot be renamed"},      {608, "the file already exists"}};
+    const auto found = kFileErrors.find(code);
+    text = found != kFileErrors.end() ? found->second : "a file or stream error";
+  } else if (component == 0) {
+    text = std::strerror(int(code));
+  } else {
+    text = "an error of another component";
+  }
+  char name[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component), 0};
+  for (char& c : name)
+    if (c && !std::isprint(static_cast<unsigned char>(c))) c = '?';
+  return "error " + std::to_string(code) + (component ? std::string(" (") + name + ")" : std::string()) + ": " + text;
+}
+
 VError VBackupJournal::WriteResult(VError error) {
   if (error == VE_OK) return WriteLine("Result: OK");
   if (ErrorComponent(error) == kCOMPONENT_NEXA && ErrorCode(error) == 600) return WriteLine("Result: file not found");
-  std::string line = "Result: Failed  - code " + std::to_string(sLONG8(error));
   if (ErrorComponent(error) == 0 && ErrorCode(error) != 0) {
+    std::string line = "Result: Failed  - code " + std::to_string(sLONG8(error));
     line += " - Native code " + std::to_string(ErrorCode(error));
     if (const char* text = std::strerror(int(ErrorCode(error)))) line += std::string(" '") + text + "'";
+    return WriteLine(line);
   }
-  return WriteLine(line);
+  return WriteLine("Result: Failed  - " + DescribeBackupError(error));
 }
 
 VError VBackupJournal::LogIntegration(const char* title, VError error, const VString& dataPath,

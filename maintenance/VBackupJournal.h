@@ -9,6 +9,10 @@
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTime.h"
 
+// An error as the journal and the administrator read it: "error N (comp): its text", the code
+// within its component and what it means, never the 64-bit value that carries both.
+std::string DescribeBackupError(nexa::VError error);
+
 class VBackupJournal {
  public:
   // Writing continues in the newest numbered file of the base's folder.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,20 @@ TEST(BackupCommandsTest, JournalBackupInformationAndRestore) {
             std::string::npos) << lines;
   EXPECT_NE(lines.find("Result: the archive " + (fs::path(db.Folder()) / "none[0001].QBK").string() + " does not exist"),
             std::string::npos) << lines;
+
+  // A destination whose volume has no room for the archive: the journal says so.
+  const fs::path small = fs::path(db.Folder()) / "small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=8k") == 0) {
+    ASSERT_LT(8192u, fs::file_size(whole));
+    ASSERT_EQ(db.Run("Restore(\"" + archive + "\";\"small/into\")\nvOK:=OK"), 0);
+    EXPECT_EQ(db.Number("vOK"), 0);
+    std::ifstream again(fs::path(db.Folder()) / "Logs" / "Backup Journal.txt");
+    const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(after.find("Result: the volume of the destination folder " + (small / "into").string() + " is full ("),
+              std::string::npos) << after;
+    ::umount2(small.c_str(), MNT_DETACH);
+  }
 
   ASSERT_EQ(db.Run("Restore information(2;vCode;vText)"), 0);
   EXPECT_EQ(db.Number("vCode"), 0);

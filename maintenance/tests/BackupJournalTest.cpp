@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "maintenance/VBackupJournal.h"
+#include "platform/storex/DBQzErrors.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST_F(BackupJournalTest, BlocksAndResultLines) {
   journal.LogAutomaticLogIntegration(VE_OK, VString("/d/Inv.data"), VString("/d/Inv.journal"), t, t);
   journal.LogManualLogIntegration(MakeVError(kCOMPONENT_NEXA, 600), VString("/d/Inv.data"), VString(), t, t);
   journal.LogAutomaticRestore(VString("/b/Inv[0001].QBK"), t, t, MakeVError(0, 2));
+  journal.LogAutomaticLogIntegration(MakeDBError(kDBErr_JournalAhead), VString("/d/Inv.data"), VString("/d/Inv.journal"), t, t);
   journal.LogNewLogFile(t);
   EXPECT_EQ(Read(fRoot / "Journal.txt"),
             "*** Full Backup\r\nCreating archive : /b/Inv[0001].QBK\r\nAttachment(s): \r\n\t/a/pic.jpg [OK]\r\n"
@@ -78,6 +80,10 @@ TEST_F(BackupJournalTest, BlocksAndResultLines) {
             "\r\nResult: file not found\r\n\r\n"
             "*** Automatic Full Backup Restore\r\nRestoring from: /b/Inv[0001].QBK\r\nStarting: " + at + "\r\nEnding: " + at +
             "\r\nResult: Failed  - code 2 - Native code 2 '" + std::strerror(2) + "'\r\n\r\n"
+            // An error of a component: its code and its text, not the value carrying both.
+            "*** Automatic log integration\r\nData file : /d/Inv.data\r\nLog file : /d/Inv.journal\r\nStarting : " + at +
+            "\r\nEnding : " + at + "\r\nResult: Failed  - error 1178 (dbmg): " + GetDBErrorText(kDBErr_JournalAhead) +
+            "\r\n\r\n"
             "*** New log file created.\r\nStarting : " + at + "\r\n\r\n");
 }
 
