@@ -145,12 +145,15 @@ sLONG8 FreeBytes(const std::string& folder) {
 // Why `folder` took no more, once a write there failed: it cannot be written, or its volume has
 // fewer bytes free than `needed` (its name and the figures told). Empty when neither holds.
 // `what` names the folder in the text.
-std::string VolumeProblem(const std::string& folder, const char* what, sLONG8 needed) {
+// `freeBefore`, when 0 or more, is the room the volume had before the run wrote there: what a
+// copy cut short took is no fault of the volume. `forWhat` says what the bytes were needed for.
+std::string VolumeProblem(const std::string& folder, const char* what, sLONG8 needed, sLONG8 freeBefore = -1,
+                          const char* forWhat = "") {
   if (::access(folder.c_str(), W_OK) != 0) return std::string("The ") + what + " cannot be written : " + folder;
-  const sLONG8 free = FreeBytes(folder);
+  const sLONG8 free = freeBefore >= 0 ? freeBefore : FreeBytes(folder);
   if (free < 0 || needed <= free) return std::string();
   return std::string("The volume of the ") + what + " is full : " + folder + " (" + std::to_string(needed) +
-         " bytes needed, " + std::to_string(free) + " bytes free on " + VolumeOf(folder) + ")";
+         " bytes needed" + forWhat + ", " + std::to_string(free) + " bytes free on " + VolumeOf(folder) + ")";
 }
 
 // What a failed archive needed: its size when written out in full.
@@ -304,6 +307,8 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
     fs::remove_all(work, ec);  // what a crashed run left
     fs::create_directories(work, ec);
     if (!aside.empty()) KeepStrayAside(aside);
+    const std::string staging = fs::path(work).parent_path().string();
+    const sLONG8 stagingFree = FreeBytes(staging);
     const VError begun = engine.BeginBackup(snapshot, aside, nullptr, nextJournal);
     if (IsDBError(begun, kDBErr_JournalNotFound)) {
       // The journal file went away under the running data file: the operations since the last
@@ -313,9 +318,11 @@ sWORD RunBackup(CDBQzBase& engine, const std::string& structurePath, const std::
       missingJournal = journalPath;
       gFailureLasting = true;
     } else if (begun != VE_OK) {
-      // A copy that found no room fails the writing of the backup, not the lock of the database.
-      const std::string staging = fs::path(work).parent_path().string();
-      problem = VolumeProblem(staging, staging == destination ? "destination folder" : "data file's folder", DataBytes(dataPath));
+      // A copy that found no room fails the writing of the backup, not the lock of the database;
+      // the bytes it needed are the data's, wherever the archive was to go.
+      const bool besideData = fs::path(staging) == fs::path(dataPath).parent_path();
+      problem = VolumeProblem(staging, besideData ? "data file's folder" : "destination folder", DataBytes(dataPath),
+                              stagingFree, " for the copy of the data");
       status = problem.empty() ? kBackupCannotLock : kBackupFailed;
     } else {
       switched = !aside.empty();

@@ -2,6 +2,7 @@
 // writing the archives the result equals the data as it stands; a process killed at any step of
 // a backup or restore leaves the database and the archives sound.
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -418,6 +419,48 @@ TEST_F(BackupRunTest, ADestinationNeedsRoomForTheArchiveAloneAndOneWithoutSaysHo
   EXPECT_LT(free, needed);
   EXPECT_EQ(std::string(on), destination);  // the volume mounted there
   EXPECT_TRUE(fs::exists(result.archive));
+}
+
+// A copy of the data that finds no room on the data file's volume says the room the volume had
+// before the copy and that the bytes were needed for the data, wherever the archive was to go.
+TEST_F(BackupRunTest, ACopyOfTheDataWithoutRoomSaysTheRoomBeforeItAndTheDataItNeeded) {
+  Fill(1, 200, 8000);
+  Close();
+  const fs::path app = fRoot / "app", saved = fRoot / "saved";
+  fs::rename(app, saved);
+  StSmallVolume volume(app, "size=64m", 0);
+  if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+  fs::copy(saved, app, fs::copy_options::recursive);
+  Open();
+  const sLONG8 data = sLONG8(fs::file_size(fData));
+  {
+    // Room for half the data.
+    std::ofstream filler(app / "filler", std::ios::binary);
+    const std::string block(1 << 16, 'x');
+    struct statvfs room{};
+    while (::statvfs(app.c_str(), &room) == 0 && sLONG8(room.f_bavail) * sLONG8(room.f_frsize) > data / 2 + (1 << 16))
+      filler.write(block.data(), std::streamsize(block.size())).flush();
+  }
+  struct statvfs room{};
+  ASSERT_EQ(::statvfs(app.c_str(), &room), 0);
+  const sLONG8 free = sLONG8(room.f_bavail) * sLONG8(room.f_frsize);
+  for (const fs::path& destination : {fRoot / "backups", app}) {
+    SCOPED_TRACE(destination.string());
+    fSettings.destinationFolder = destination.string();
+    EXPECT_EQ(Backup(), kBackupFailed);
+    const std::string text = JournalText();
+    const std::string line = "The volume of the data file's folder is full : " + app.string() + " (";
+    const size_t at = text.rfind(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    long long needed = 0, left = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at + line.size(), "%lld bytes needed for the copy of the data, %lld bytes free",
+                          &needed, &left), 2) << text.substr(at);
+    EXPECT_GE(needed, data);
+    // The room before the copy (less the first run's journal lines), not what the copy left.
+    EXPECT_LE(left, free);
+    EXPECT_GT(left, free - (1 << 16));
+  }
+  Close();
 }
 
 // The journal's file deleted under the running data file: the backup journal says which file is
