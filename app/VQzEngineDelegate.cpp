@@ -11,6 +11,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VQzWindowManager.h"
 #include "database/VQzDatabase.h"
+#include "forms/input/VQzEventDispatcher.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/events/VQzEvent.h"
 #include "legacy/toolbox/intl/VUnicodeTableDelegate.h"
@@ -94,6 +95,16 @@ oldbox::sLONG VQzEngineDelegate::GetCurrentProcess() { return CurrentProcessNumb
 bool VQzEngineDelegate::ProcessExists(oldbox::sLONG process) { return ::ProcessExists(process); }
 
 bool VQzEngineDelegate::IsQuitOrdered() { return IsStopSignalled() || IsQuitBegun(); }
+
+void VQzEngineDelegate::HandleQueuedKeys(const std::function<bool()>& more) {
+  if (!more()) return;
+  TakeQueuedToolboxEvents([&more](nexa::VEvent* event, bool& done) {
+    if (!dynamic_cast<nexa::VKeyEvent*>(event)) return false;
+    RouteFormWindowEvent(event->GetNativeWindow(), event);
+    done = !more();
+    return true;
+  });
+}
 
 bool VQzEngineDelegate::IsFormulaTextAllowed(const oldbox::VString& text) {
   nexa::VString formula, kept, why;

@@ -42,6 +42,8 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   // Asks the runtime: a task whose process has ended counts as stopped.
   bool ProcessExists(oldbox::sLONG process) override;
   bool IsQuitOrdered() override;
+  // A form's window posts its events to the process showing it, and the keys wait there.
+  void HandleQueuedKeys(const std::function<bool()>& more) override;
   bool GetIndexedString(oldbox::sLONG listId, oldbox::sLONG index, oldbox::VString& out) override;
   // The check of formulas typed by users: legacy code runs no other text.
   bool IsFormulaTextAllowed(const oldbox::VString& text) override;

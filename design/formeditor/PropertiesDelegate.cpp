@@ -23,6 +23,8 @@
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
@@ -43,6 +45,51 @@ namespace {
 const VString kDropObject("dropObject"), kDropObjRef("dropObjRef"), kThemes("chkThemes"),
     kThemeTabs("onglet_domaine"), kDisplay("pl_option_affichage"), kSort("pl_option_tri"), kMode("PL_bMode"),
     kPlus("pl_b_plus"), kMinus("pl_b_moins"), kListArea("listProps");
+
+// The view of the dialog's area "listProps", hosted by the dialog's area machinery in the
+// dialog's own window (it moves and sizes with it): the pane with the list fills it.
+class PropertyListAreaView : public oldbox::VPlugIn {
+ public:
+  PropertyListAreaView(PropertiesDelegate* delegate, const oldbox::VString& name, oldbox::VAreaRecord* area,
+                       LayoutEditor* editor)
+      : VPlugIn(nullptr, name, area), fDelegate(delegate), fPane(new PropsPlugIn(this, editor)) {
+    // Enabled, the area takes the dialog's focus on a click: the keys then come here.
+    SetEnabled(true);
+    fPane->SetDelegate(delegate);
+    SetContentView(fPane);
+    // The dialog's edit menu reaches the area as its edit commands: Undo and Redo go to the
+    // document, the others to the cell being typed in.
+    for (const auto& [number, name] : {std::pair<sLONG, const char*>{1, "Undo"}, {2, "Redo"}, {3, "Cut"}, {4, "Copy"},
+                                       {5, "Paste"}, {6, "Clear"}, {7, "Select All"}})
+      if (oldbox::VCommand* command = AddCommand(number, name)) command->SetEnabled(true, 0);
+  }
+  void HandleAreaEvent(oldbox::VAreaRecord& area) override {
+    // The dialog sends its edit menu's commands without asking their state first (its shortcuts):
+    // they go as things are now, the cell's text selected since the state was last asked.
+    const uWORD what = area.event ? area.event->what : 0;
+    if (what >= oldbox::kAreaUndo && what <= oldbox::kAreaRedo) RefreshEditCommands(false, nullptr, nullptr);
+    VPlugIn::HandleAreaEvent(area);
+  }
+  bool HasEditActions(oldbox::VFrame* frame) const override { return frame == this; }
+  // Bit 0: the document can undo, bit 1: redo.
+  uLONG GetEditState() override { return uLONG(fPane->GetUndoState()); }
+  intptr_t Notify(oldbox::VFrame* sender, sLONG message, void* data) override {
+    if (message == 1 || message == 2) return fPane->Notify(sender, message, data);
+    return VPlugIn::Notify(sender, message, data);
+  }
+  ~PropertyListAreaView() override {
+    if (fDelegate) fDelegate->AreaViewGone();
+  }
+  PropertyListAreaView(const PropertyListAreaView&) = delete;
+  PropertyListAreaView& operator=(const PropertyListAreaView&) = delete;
+  // The palette goes first: the view tells it nothing more.
+  void Forget() { fDelegate = nullptr; }
+  PropsPlugIn* GetPane() const { return fPane; }
+
+ private:
+  PropertiesDelegate* fDelegate;
+  PropsPlugIn* fPane;
+};
 
 std::vector<VPropertyTheme*>& Themes() {
   static std::vector<VPropertyTheme*> themes;
@@ -194,7 +241,7 @@ oldbox::VArrayString* ChoiceArray(const std::vector<VString>& texts) {
 PropertiesDelegate::PropertiesDelegate(bool endUser) : fUntitled(Localized(679, 3, "Untitled")), fEndUser(endUser) {}
 
 PropertiesDelegate::~PropertiesDelegate() {
-  CloseListWindow();
+  if (fAreaView) static_cast<PropertyListAreaView*>(fAreaView)->Forget();
   if (fOwnContext) {
     fOwnContext->ClearContextChain();
     fOwnContext->Release();
@@ -224,14 +271,12 @@ void PropertiesDelegate::DialogOpened(VQzDialog* dialog) {
   DialogArray sort(*dialog, kSort);
   sort.Set({VString("In form order"), VString("Sorted by name")});
   sort.Select(gSortOption ? 2 : 1);
-  // The pane's window is made once the dialog's shows (ShowPropertyListPalette): shown after it,
-  // it is the one in front that takes the keys.
   dialog->MarkVariablesChanged();
   dialog->RefreshIfChanged();
+  dialog->InstallAreaViews(kListArea);
 }
 
 void PropertiesDelegate::DialogClosing(VQzDialog*) {
-  CloseListWindow();
   fDialog = nullptr;
   Palettes& p = GetPalettes();
   if (p.current == this) p.current = nullptr;
@@ -247,48 +292,36 @@ void PropertiesDelegate::CloseBoxClicked(VQzDialog* dialog) {
   VQzDialog::CloseAndReleaseDialog(&closing);
 }
 
-bool PropertiesDelegate::CreatePlugInView(const VString& area) {
+oldbox::VPlugIn* PropertiesDelegate::CreateAreaView(VQzDialog* dialog, const VString& area,
+                                                    oldbox::VAreaRecord* record) {
   // Without the list (the legacy toolbox has not installed it) the palette keeps its own controls.
-  if (area != kListArea || !fDialog || !HasPropertyListMaker()) return fPlugIn != nullptr;
-  if (fPlugIn) {
-    PlaceListWindow();
-    return true;
-  }
-  // The pane lives in a legacy window of its own, laid over the dialog's area.
-  fListWindow = new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
-  oldbox::VStr<80> title;
-  title.SetCString("Property List", oldbox::kCharSetAnsi);
-  fListWindow->SetTitle(title);
-  fPlugIn = new PropsPlugIn(fListWindow, GetCurrentEditor());
-  fPlugIn->SetDelegate(this);
-  PlaceListWindow();
-  fListWindow->SetVisible(true);
+  if (area != kListArea || fAreaView || !HasPropertyListMaker() || !oldbox::VMemoryMgr::Get()) return nullptr;
+  fDialog = dialog;
+  oldbox::VStr<40> name;
+  name.SetCString("listProps", oldbox::kCharSetAnsi);
+  auto* view = new PropertyListAreaView(this, name, record, GetCurrentEditor());
+  fAreaView = view;
+  fPlugIn = view->GetPane();
   BindChoiceLists();
   if (fDocument) SetDocument(fDocument.Get(), true, true);
-  return true;
+  return view;
 }
 
-void PropertiesDelegate::PlaceListWindow() {
-  if (!fListWindow || !fDialog) return;
-  VFormObject* area = fDialog->FindObject(kListArea);
-  const VWindow window = fDialog->GetWindow();
-  if (!area || window.IsNull()) return;
+void PropertiesDelegate::AreaViewGone() {
+  fAreaView = nullptr;
+  fPlugIn = nullptr;
+}
+
+bool PropertiesDelegate::LocateRow(sLONG propertyId, WindowID window, sLONG& x, sLONG& y) const {
+  VFormObject* area = fDialog && fPlugIn && fPlugIn->GetPropertyList() ? fDialog->FindObject(kListArea) : nullptr;
+  if (!area || fDialog->GetWindow().GetNativeWindow() != window) return false;
+  // The list answers in its area's coordinates.
+  if (!fPlugIn->GetPropertyList()->LocateRow(propertyId, x, y)) return false;
   VRect r;
   area->GetWindowBounds(r);
-  const VRect on = window.GetBounds();
-  const sLONG width = std::max<sLONG>(sLONG(r.GetWidth()), 40), height = std::max<sLONG>(sLONG(r.GetHeight()), 40);
-  fListWindow->SetPosition(sLONG(on.GetX() + r.GetX()), sLONG(on.GetY() + r.GetY()), 0);
-  fListWindow->SetSize(width, height, 0);
-  if (fPlugIn) fPlugIn->SetSize(width, height, 0);
-}
-
-void PropertiesDelegate::CloseListWindow() {
-  if (!fListWindow) return;
-  // The window goes with its frames: it gives the focus up while they live, then deletes them
-  // (the pane and the list with it).
-  fPlugIn = nullptr;
-  delete fListWindow;
-  fListWindow = nullptr;
+  x += sLONG(r.GetX()) - fAreaView->GetX();
+  y += sLONG(r.GetY()) - fAreaView->GetY();
+  return true;
 }
 
 LayoutEditor* PropertiesDelegate::GetCurrentEditor() const {
@@ -622,15 +655,7 @@ bool ShowPropertyListPalette(LayoutEditor* editor, bool bringToFront) {
     palette->SetDocument(editor->GetDocument(), true, true);
     bringToFront = true;
   }
-  if (bringToFront && p.current->GetDialog()) {
-    p.current->GetDialog()->BringToFront();
-    // The pane's window lies over the dialog's area.
-    p.current->CreatePlugInView(VString("listProps"));
-    if (oldbox::VWindow* w = p.current->GetListWindow()) {
-      const VWindow shown = VWindow::FindByNativeWindow(w->GetToolboxWindow()->hostWindow);
-      if (!shown.IsNull()) const_cast<VWindow&>(shown).Raise();
-    }
-  }
+  if (bringToFront && p.current->GetDialog()) p.current->GetDialog()->BringToFront();
   p.current->SetDocument(editor->GetDocument(), false, true);
   return true;
 }
@@ -701,9 +726,11 @@ void PropertyListEditorClosed(LayoutEditor* editor, LayoutEditor* next) {
 
 void PumpPropertyListPalette() {
   PropertiesDelegate* p = GetPalettes().current;
-  if (!p || !p->GetListWindow()) return;
+  PropsPlugIn* pane = p ? p->GetPlugInView() : nullptr;
+  if (!pane) return;
+  // The list's own windows (a drop-down's list, a chooser's grid) are the toolbox's.
   oldbox::VWindow::ProcessPendingEvents(0);
-  if (PropsPlugIn* pane = p->GetPlugInView()) pane->FlushPendingRows();
+  if ((pane = p->GetPlugInView())) pane->FlushPendingRows();
 }
 
 void ClosePropertyListPalettes() {

@@ -10,6 +10,7 @@
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/winsys/WindowServer.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 namespace oldbox {
@@ -76,8 +77,13 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   static const std::vector<VPropertyTheme*>& GetPropertyThemes();
   // One more text than there are users and groups: the "everybody" text, the users, the groups.
   void FillUserAndGroupNames(std::vector<nexa::VString>& names) const;
-  // The pane of the area "listProps", made once; whether it exists.
-  bool CreatePlugInView(const nexa::VString& area);
+  // The view of the area "listProps" (the pane with the list), made once.
+  oldbox::VPlugIn* CreateAreaView(VQzDialog* dialog, const nexa::VString& area, oldbox::VAreaRecord* record) override;
+  // The dialog's area machinery deleted the view.
+  void AreaViewGone();
+  // A point of the value cell of a property's row, in the coordinates of the dialog's window,
+  // which must be that one; false when the row is not shown.
+  bool LocateRow(nexa::sLONG propertyId, nexa::WindowID window, nexa::sLONG& x, nexa::sLONG& y) const;
   // The entry picked in "dropObject": the form (entry 1) deselects everything, an object is
   // selected alone; entry 0 changes nothing.
   void ChooseObject();
@@ -89,7 +95,6 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   VDBLanguageContext* OwnContext(VQzDatabase* dialogs);
   VQzDialog* GetDialog() const { return fDialog; }
   PropsPlugIn* GetPlugInView() const { return fPlugIn; }
-  oldbox::VWindow* GetListWindow() const { return fListWindow; }
   bool IsEndUser() const { return fEndUser; }
   // The pop-up's texts and the objects' identities behind them.
   std::vector<nexa::VString> GetObjectEntries() const;
@@ -124,13 +129,10 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   bool RebuildInheritedFormNames(bool force);
   void RebuildAllObjectNames();
   void SelectEntryFromSelection();
-  // The legacy window of the pane follows the dialog's area.
-  void PlaceListWindow();
-  void CloseListWindow();
 
   nexa::VRefPtr<VLayoutDocument> fDocument;
-  PropsPlugIn* fPlugIn = nullptr;  // in fListWindow
-  oldbox::VWindow* fListWindow = nullptr;
+  oldbox::VPlugIn* fAreaView = nullptr;  // the dialog's area machinery owns it
+  PropsPlugIn* fPlugIn = nullptr;        // in fAreaView
   VQzDialog* fDialog = nullptr;
   VDBLanguageContext* fOwnContext = nullptr;
   nexa::VString fUntitled;
@@ -165,7 +167,8 @@ bool CommitPropertyListTyping(LayoutEditor* editor);
 // of the same kind), or closes when there is none.
 void PropertyListEditorClosed(LayoutEditor* editor, LayoutEditor* next);
 PropertiesDelegate* GetCurrentPropertyListPalette();
-// Lets the pane's window handle what the window server sent it.
+// Lets the list's own windows handle what the window server sent them, and the rows a change
+// asked for follow once its event is over.
 void PumpPropertyListPalette();
 // Closes the palettes and gives the property list's tables back (the program ends).
 void ClosePropertyListPalettes();

@@ -34,7 +34,7 @@ class IPropertyListView {
   // Shows theme set n of the pane's (1 all themes).
   virtual void ShowThemeSet(oldbox::sLONG number) = 0;
   // A point of the value cell of a property's row (scrolled into sight), in the coordinates of
-  // the pane's window; false when the row is not shown.
+  // the window the list's view is in; false when the row is not shown.
   virtual bool LocateRow(oldbox::sLONG /*propertyId*/, oldbox::sLONG& /*x*/, oldbox::sLONG& /*y*/) { return false; }
   // The property's row is edited by typing (its text is read as the value).
   virtual bool IsEntryCell(oldbox::sLONG /*propertyId*/) const { return false; }

@@ -2626,10 +2626,7 @@ void VFormEditorMgr::DeleteClosedWindows() {
 bool VFormEditorMgr::LocateScriptPoint(WindowID native, const std::string& what, sLONG& x, sLONG& y) {
   if (what.rfind("prop:", 0) == 0) {
     PropertiesDelegate* palette = GetCurrentPropertyListPalette();
-    oldbox::VWindow* list = palette ? palette->GetListWindow() : nullptr;
-    PropsPlugIn* pane = palette ? palette->GetPlugInView() : nullptr;
-    if (!list || !pane || !pane->GetPropertyList() || list->GetToolboxWindow()->hostWindow != native) return false;
-    return pane->GetPropertyList()->LocateRow(std::atoi(what.c_str() + 5), x, y);
+    return palette && palette->LocateRow(std::atoi(what.c_str() + 5), native, x, y);
   }
   VFormEditorWindow* window = FindEditorOfWindow(native);
   if (!window) return false;

@@ -860,7 +860,14 @@ void VQzDialog::InstallAreaViews(const VString& name) {
           [this, name](oldbox::VAreaRecord& record) {
             return fDelegate ? fDelegate->CreateAreaView(this, name, &record) : nullptr;
           },
-          [area] { area->Invalidate(true, false); });
+          [area] { area->Invalidate(true, false); },
+          [this](sLONG& x, sLONG& y) {
+            const VWindow window = GetWindow();
+            if (window.IsNull()) return;
+            const VRect on = window.GetBounds();
+            x = sLONG(on.GetX());
+            y = sLONG(on.GetY());
+          });
     });
     const sLONG page = area->GetPage();
     if (page == 0 || page == GetCurrentPage()) {

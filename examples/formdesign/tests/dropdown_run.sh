@@ -26,18 +26,21 @@ run() {  # MODE FOLDER
   # The value cell of Size Based On: another text once chosen, another again when chosen back
   # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
   # drag as by clicks.
-  local cell=(140 108 260 125)
+  local cell=(140 194 260 211)
   same_box "$2" fixed clicked "${cell[@]}" && { echo "the $1 run's clicks chose nothing"; exit 1; }
   same_box "$2" clicked refixed "${cell[@]}" && { echo "the $1 run's clicks did not choose Fixed Size back"; exit 1; }
   same_box "$2" clicked dragged "${cell[@]}" || { echo "the $1 run's drag did not choose Automatic Size"; exit 1; }
+  # The list is drawn in its dialog's own window, under the theme tabs: the header of the form's
+  # properties is there, in dark text.
+  has_pixel "$2" fixed 40 88 200 101 "r < 80 and g < 80 and b < 80" || { echo "the $1 run's dialog does not show the list"; exit 1; }
   # The keys choose as the clicks did.
   same_box "$2" refixed keyed "${cell[@]}" || { echo "the $1 run's Down and Return did not choose Fixed Size"; exit 1; }
   same_box "$2" clicked rekeyed "${cell[@]}" || { echo "the $1 run's Up and Return did not choose Automatic Size"; exit 1; }
   # Down after the wheel: the row after Size Based On selected (its name on the selection's blue)
   # at the top, where the header of the form's properties was.
-  has_pixel "$2" wheeled 2 2 130 15 "b > 150 and r < 100" || { echo "the $1 run's Down after the wheel selected no row at the top"; exit 1; }
+  has_pixel "$2" wheeled 2 88 130 101 "b > 150 and r < 100" || { echo "the $1 run's Down after the wheel selected no row at the top"; exit 1; }
   # Access Group, two rows up: Everybody no more.
-  same_box "$2" fixed group 140 72 260 89 && { echo "the $1 run's clicks chose no access group"; exit 1; }
+  same_box "$2" fixed group 140 158 260 175 && { echo "the $1 run's clicks chose no access group"; exit 1; }
   # Stopped while the list is dropped down: it quits, saying so, within the stop's own time.
   rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-open" && mkdir -p "$work/$2-open"
   "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
@@ -46,6 +49,18 @@ run() {  # MODE FOLDER
   pid=$!
   for _ in $(seq 1 600); do [ -s "$work/$2-open/open.png" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   [ -s "$work/$2-open/open.png" ] || { echo "the $1 run did not drop the list down"; cat "$work/$2-open.err"; exit 1; }
+  if [ "$1" = x11 ]; then
+    # The list has no window of its own that a move of the dialog would leave behind: the dialog
+    # moved by the window manager's way (xdotool) takes it along.
+    [ -z "$(xdotool search --name '^Property List$' 2>/dev/null)" ] || { echo "the property list has a window of its own"; exit 1; }
+    dialog=$(xdotool search --name '^Properties$' 2>/dev/null | head -n1)
+    [ -n "$dialog" ] || { echo "no Properties window on the X server"; exit 1; }
+    before=$(xdotool getwindowgeometry "$dialog" | grep Position)
+    xdotool windowmove --sync "$dialog" 150 120
+    after=$(xdotool getwindowgeometry "$dialog" | grep Position)
+    [ "$before" != "$after" ] || { echo "the dialog did not move ($before)"; exit 1; }
+    [ -z "$(xdotool search --name '^Property List$' 2>/dev/null)" ] || { echo "a property list window stayed behind"; exit 1; }
+  fi
   kill -TERM "$pid"
   for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "SIGTERM did not end the $1 run in its drop-down"; exit 1; fi

@@ -70,8 +70,8 @@ properties() {  # MODE FOLDER
     --design --form-editor "[Invoice]Card"
   expect_snapshots "$2" editor-opened props-shown props-folded props-coloured editor-coloured editor-undone editor-redone
   # The folded theme takes its rows away; the chooser's cell shows the colour picked.
-  same_box "$2" props-shown props-folded 0 60 298 200 && { echo "the Coordinates theme did not fold"; exit 1; }
-  has_pixel "$2" props-coloured 142 200 276 210 'abs(r - 0x99) < 4 and abs(g - 0x99) < 4 and abs(b - 0x99) < 4' ||
+  same_box "$2" props-shown props-folded 0 146 298 286 && { echo "the Coordinates theme did not fold"; exit 1; }
+  has_pixel "$2" props-coloured 142 286 276 296 'abs(r - 0x99) < 4 and abs(g - 0x99) < 4 and abs(b - 0x99) < 4' ||
     { echo "the fill colour's cell does not show the colour picked"; exit 1; }
   # Inside the rectangle, clear of its knobs: the colour, white again after one undo, then redone.
   has_pixel "$2" editor-coloured 40 118 180 168 'abs(r - 0x99) < 4 and abs(b - 0x99) < 4' ||

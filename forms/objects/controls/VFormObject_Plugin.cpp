@@ -743,7 +743,23 @@ void VFormObject_Plugin::Idle() {
 }
 
 bool VFormObject_Plugin::MouseWheel(const VFormWheelEvent& event) {
-  if (!fInitialised || !fInProcess) return false;
+  if (!fInitialised || fBlockArea) return false;
+  if (!fInProcess) {
+    // A legacy view the program hosts scrolls by the notches (away from the user positive), as
+    // in a window of its own; sideways with Shift.
+    if (!fAreaHandler || (event.deltaY == 0 && event.deltaX == 0)) return false;
+    QzAreaCommandEvent wheel{};
+    wheel.what = 39;
+    wheel.when = VSystem::GetCurrentTicks();
+    wheel.v = sWORD(event.where.v);
+    wheel.h = sWORD(event.where.h);
+    const bool sideways = event.deltaY == 0;
+    wheel.message = uint32_t(uint16_t(sWORD(-(sideways ? event.deltaX : event.deltaY))));
+    wheel.modifiers = sideways ? QZ_AREA_CMD_MOD_SHIFT : 0;
+    SendAreaEvent(wheel);
+    Invalidate(true, false);
+    return true;
+  }
   InProcessAreaEvent wheel;
   wheel.record.what = 39;
   wheel.record.v = sWORD(event.where.v);

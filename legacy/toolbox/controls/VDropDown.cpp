@@ -7,6 +7,8 @@
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VControlRecord.h"
 #include "legacy/toolbox/controls/VInputFilter.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
@@ -189,11 +191,13 @@ bool VDropDown::OpenList(VClic&) {
       break;
     }
     if (!fListOpen) break;
-    // Keys typed meanwhile wait in the queue of the toolbox's windows, which nothing else reads
-    // while this loop runs: one at a time, as a key that ends the list leaves the rest to the
-    // window.
+    // Keys typed meanwhile wait, in the queue of the toolbox's windows or, for a list in a host's
+    // form, in the host's for this process, which nothing else reads while this loop runs: one at
+    // a time, as a key that ends the list leaves the rest to the window.
     while (fListOpen && VWindow::ProcessPendingKey())
       if (!*alive) return false;
+    if (IEngineDelegate* host = VEngine::GetEngineDelegate()) host->HandleQueuedKeys([&] { return *alive && fListOpen; });
+    if (!*alive) return false;
     if (!fListOpen) break;
     const bool down = held();
     if (down != buttonDown) {

@@ -314,10 +314,17 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
 }
 
 void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7], const ViewMaker& make,
-                                        const std::function<void()>& redraw) {
+                                        const std::function<void()>& redraw, const WindowOrigin& origin) {
   VAreaCommand command(parameters);
   if (!command.IsValid()) return;
   auto* reference = static_cast<int32_t*>(parameters[3]);
+  // The host's window may have moved since the last event.
+  const auto follow = [&origin](VWindow* window) {
+    if (!origin) return;
+    sLONG x = 0, y = 0;
+    origin(x, y);
+    if (x != window->GetX() || y != window->GetY()) window->SetPosition(x, y, 0);
+  };
   auto found = Areas().find(*reference);
   if (found == Areas().end()) {
     if (command.GetWhat() != QZ_AREA_CMD_INIT || !make) {
@@ -327,6 +334,7 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7], const ViewMak
     HostedArea hosted;
     hosted.redraw = redraw;
     hosted.window = command.NewStandInWindow();
+    follow(hosted.window);
     // The host's number of the area, kept in its variable (never an address), is the cell's
     // before the view is made: the view names its area by it in its requests to the host.
     const sLONG number = ++gNextReference;
@@ -343,6 +351,7 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7], const ViewMak
   }
   const sLONG number = found->first;
   HostedArea& hosted = found->second;
+  follow(hosted.window);
   if (command.GetWhat() == QZ_AREA_CMD_COMPOSITION) {
     // The toolbox has no area event of its own for it: the host shows it in the view's text.
     StWindowPort port(hosted.window);

@@ -66,10 +66,14 @@ class VPlugInAreaHost {
   // block (the offscreen of a drawing, the drag of a drag event).
   static void HandleAreaCommand(void* const parameters[7]);
   // The same for an area whose view its host makes: `make` at the init event (null: refused);
-  // `redraw`, when given, is asked instead of the host's bridge when the view invalidates.
+  // `redraw`, when given, is asked instead of the host's bridge when the view invalidates;
+  // `origin`, when given, answers where the host's window has its point (0, 0) on the screens,
+  // which the view's stand-in window takes before each event: the view's frames then find
+  // themselves on the screens (a drop-down's list, the mouse tracked in a loop).
   using ViewMaker = std::function<VPlugIn*(VAreaRecord& area)>;
+  using WindowOrigin = std::function<void(sLONG& x, sLONG& y)>;
   static void HandleAreaCommand(void* const parameters[7], const ViewMaker& make,
-                                const std::function<void()>& redraw = {});
+                                const std::function<void()>& redraw = {}, const WindowOrigin& origin = {});
 
   // While a form's key event reaches a view: the character it carries (a character the event's
   // byte cannot hold comes whole), else 0.

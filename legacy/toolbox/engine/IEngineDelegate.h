@@ -1,5 +1,6 @@
 #pragma once
 // What the host gives the legacy toolbox through the engine bridge.
+#include <functional>
 #include <vector>
 
 #include "legacy/toolbox/core/OldTypes.h"
@@ -102,6 +103,10 @@ class IEngineDelegate {
   // The application quits (asked to, or stopped by a signal): the toolbox's modal loops
   // (a list dropped down, a held button, a drag) end at once then, as if cancelled.
   virtual bool IsQuitOrdered() { return false; }
+  // The keys typed into the host's own windows wait for the process showing them while a
+  // toolbox loop runs inside one of its events (a list dropped down in a plug-in area of a
+  // form): each is handled now, oldest first, while `more` answers true.
+  virtual void HandleQueuedKeys(const std::function<bool()>& /*more*/) {}
   virtual void ActivateWindow(void* /*legacyWindow*/) {}
   // The localized item of a string list / the text of a localization key; false, with the
   // string untouched, when there is none.

@@ -31,6 +31,7 @@
 #include "legacy/toolbox/menus/VFontMenu.h"
 #include "legacy/toolbox/tests/StoredResourceBytes.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/text/VLineTextEdit.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
@@ -566,6 +567,29 @@ TEST_F(FilterTest, CommandASelectsTheTextAndTypingReplacesIt) {
   VStr<255> shown;
   Editor().GetRawText(shown);
   EXPECT_EQ(Ansi(shown), "150");
+}
+
+// A plug-in area's key names its character by its code too ('Q' for q): the character types as a
+// key of the toolbox's own windows (code 0) does; with the command key it is no typing.
+TEST(LineTextEdit, ACharacterTypesWhateverCodeItsKeyCarriesButNotWithTheCommandKey) {
+  VLineTextEdit line;
+  line.SetText(Text("ab"));
+  line.SetSelection(2, 2);
+  struct Case {
+    UniChar character;
+    sWORD code;
+    bool command;
+    sLONG answer;
+    const char* after;
+  };
+  for (const Case& c : {Case{'q', 0, false, 0, "abq"}, Case{'q', 'Q', false, 0, "abqq"}, Case{'Z', 'Z', false, 0, "abqqZ"},
+                        Case{'a', 'A', true, 1, "abqqZ"}, Case{0, 'X', false, 1, "abqqZ"}}) {
+    VKeySwitch key(c.character, c.code, c.command, false, false);
+    EXPECT_EQ(line.KeyDown(key), c.answer) << c.after;
+    VStr<255> text;
+    line.GetText(text);
+    EXPECT_EQ(Ansi(text), c.after);
+  }
 }
 
 TEST_F(ControlsTest, EmptyFrameNeverChangedHasEditStatePasteOnly) {

@@ -74,7 +74,12 @@ sLONG VLineTextEdit::KeyDown(const VKeySwitch& key) {
       if (key.GetCharacter() < 32) return 1;
       ReplaceSelection(std::u16string(1, char16_t(key.GetCharacter())));
       return 0;
-    default: return 1;
+    default:
+      // A plug-in area's key names its character by its code as well: a character it carries
+      // types, unless it is a command.
+      if (key.GetCharacter() < 32 || key.GetCharacter() == 127 || key.IsCommand()) return 1;
+      ReplaceSelection(std::u16string(1, char16_t(key.GetCharacter())));
+      return 0;
   }
 }
 
