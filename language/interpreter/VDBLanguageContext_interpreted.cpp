@@ -602,6 +602,9 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   // Counted as running from here: a yield before a line may let another process call through the
   // site, or change the method, and the site then keeps the code this call runs.
   ++site.active;
+  // Read before a line may yield: another process calling through the site makes it its own.
+  VDBLanguageContext* const blockContext = site.directBlockContext;
+  VCodeDescriptor* const descriptor = site.descriptor;
   // Read before the run, which may leave the form stale and let it go.
   const bool callsNone = decoded.CallsNoMethod();
   // The first lines of a method that names no variable run in the caller's run while they are
@@ -620,7 +623,7 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   bool restoresNoReals = false;
   if (numbers) {
     calcblock* frameless =
-        site.directBlockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
+        blockContext->GetInterpreterView() == caller.GetInterpreterContext() ? &caller : nullptr;
     // A method that calls none runs as fast the usual way.
     const char* const here = static_cast<const char*>(__builtin_frame_address(0));
     const bool onReals = frameless && numbers->reals && numbers->calls && !(fNoRealsBelow && here < fNoRealsBelow);
@@ -645,7 +648,7 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
   } else if (from && decoded.StartsWithNumbers()) {
     ended = RunFramelessLines(*from, decoded, count, cells, &startLine, &err);
   }
-  if (!ended) err = FinishSiteCallInFrame(caller, site, code, decoded, count, cells, startLine, resume);
+  if (!ended) err = FinishSiteCallInFrame(caller, blockContext, descriptor, code, decoded, count, cells, startLine, resume);
   if (restoresNoReals) fNoRealsBelow = noRealsWas;
   // Code that calls no method stays held (most calls of a loop).
   if (--site.active == 0 && !(callsNone && site.retired.empty())) LetGoOfSiteCode(site);
@@ -654,14 +657,15 @@ bool CallOnReals(const VDBLanguageContext_interpreted* self, const InterpreterSt
 
 // Out of line: most calls of methods of numbers end in the caller's run, and the frame's set-up
 // inlined there would cost every call its registers.
-[[gnu::noinline]] sWORD VDBLanguageContext_interpreted::FinishSiteCallInFrame(calcblock& caller, MethodCallSite& site,
-                                                                             VQzTokens* code,
+[[gnu::noinline]] sWORD VDBLanguageContext_interpreted::FinishSiteCallInFrame(calcblock& caller,
+                                                                             VDBLanguageContext* blockContext,
+                                                                             VCodeDescriptor* descriptor, VQzTokens* code,
                                                                              const DecodedCode& decoded, sLONG count,
                                                                              ValueCell* cells, sLONG startLine,
                                                                              const NumberResume& resume) {
   // The form the half-run line belongs to stays readable until the frame finished it.
   StDecodedHold hold(resume.line ? &decoded : nullptr);
-  const sWORD err = CallFromRunHere(site.directBlockContext, caller, site.descriptor, code, count, cells, startLine,
+  const sWORD err = CallFromRunHere(blockContext, caller, descriptor, code, count, cells, startLine,
                                     resume.line ? &resume : nullptr);
   if (resume.line && !resume.taken) {
     for (uint8_t i = 0; i < resume.lean->cells; ++i) ClearValueCell(&resume.cells[i]);

@@ -126,7 +126,8 @@ class VDBLanguageContext_interpreted : public VDBLanguageContext {
                            const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells,
                            const NumberProgram* numbers);
   // The rest of a CallSiteFrom call its frameless lines did not end, in a frame of its own.
-  nexa::sWORD FinishSiteCallInFrame(calcblock& caller, MethodCallSite& site, VQzTokens* code,
+  nexa::sWORD FinishSiteCallInFrame(calcblock& caller, VDBLanguageContext* blockContext, VCodeDescriptor* descriptor,
+                                    VQzTokens* code,
                                     const DecodedCode& decoded, nexa::sLONG count, ValueCell* cells,
                                     nexa::sLONG startLine, const NumberResume& resume);
   // CallDirect and CallNumbers: false, with nothing done, when the site's method may no longer be
