@@ -920,6 +920,12 @@ class MethodGenerator {
     fStatementLabelUsed = fStatementLabelUsed || !Typing();
     return "{ if (QZ_ABORT(f)) goto qz_exit; goto qz_s" + std::to_string(fLineNumber) + "; }";
   }
+  // Whether cell `c` holds nothing or a value of a plain kind (string, real, text, date, boolean,
+  // integer, longint, time, fixed string, Unicode text), not a designation (marker 1).
+  static std::string HoldsPlainValue(const std::string& c) {
+    return "((" + c + ")->type == 5 || ((" + c + ")->type < 34 && (" + c + ")->marker != 1 && ((0x201000B77ull >> (" + c +
+           ")->type) & 1)))";
+  }
   // The check of a command's parameter cells p (after its result) before it is called.
   std::string ParameterCheck(int command, size_t count) {
     return "{ i32 qc = " + std::to_string(command) + ", qn = " + std::to_string(count) +
@@ -4066,7 +4072,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   // parameters checked before the call as the interpreter's parse checks them (its error, the
   // kinds expected, instead of the command's own).
   bool check = pointerElement;
-  // Parameters of no fixed kind where the command takes several: checked when they hold nothing.
+  // Parameters of no fixed kind where the command takes several: checked when they hold no object.
   std::string unsetParameters;
   for (size_t k = 0; k < args.size(); ++k) {
     if (args[k].letter == 'c') check = true;
@@ -4078,13 +4084,14 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     // A local of no fixed kind where the command takes several: its syntax may still want one of
     // them (an object), which the interpreter's parse checks. A parameter's cell may be the
     // caller's object as a reference, which the check does not see as an object: it is checked
-    // only when it holds nothing (a parameter not given).
+    // only when it holds nothing (a parameter not given) or a plain value (a number, a text, a
+    // date...), which no syntax wanting an object takes.
     const bool parameter = args[k].c.size() > 2 && args[k].c.compare(0, 2, "&p") == 0 &&
                            std::isdigit(static_cast<unsigned char>(args[k].c[2]));
     if (k < given.size() && given[k] == 'a' && args[k].type == GenType::kValue && !args[k].written &&
         !args[k].letter) {
       if (parameter)
-        unsetParameters += (unsetParameters.empty() ? "(" : " || (") + args[k].c + ")->type == 5";
+        unsetParameters += std::string(unsetParameters.empty() ? "" : " || ") + HoldsPlainValue(args[k].c);
       else
         check = true;
       continue;
