@@ -1,7 +1,5 @@
 #include "app/QzServerMonitor.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 
 #include "app/QzServerRun.h"
@@ -220,11 +218,10 @@ ServerMonitorHost gServerMonitorHost;
 
 }  // namespace
 
-// The engine's budget for the data caches, and what SQLite holds in page caches now: with no page
-// cache pool configured, every page it keeps is counted as overflow.
+// The engine's budget for the data caches, and what it holds in them now.
 bool ReadEngineCacheMemory(Real& size, Real& used) {
-  sqlite3_int64 current = 0, highest = 0;
-  if (sqlite3_status64(SQLITE_STATUS_PAGECACHE_OVERFLOW, &current, &highest, 0) != SQLITE_OK) return false;
+  const sLONG8 current = CDBQzManager::GetCacheUsed();
+  if (current < 0) return false;
   size = Real(CDBQzManager::RetainManager()->GetCacheSize());
   used = Real(current);
   return true;

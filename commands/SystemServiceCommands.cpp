@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "commands/URLPreparation.h"
 #include "database/VQzDatabase.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
+#include "legacy/toolbox/core/VObject.h"
 #include "language/values/VDataSource_proxy.h"
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VChecksumSHA1.h"
@@ -24,6 +26,8 @@
 #include "platform/fundus/VTextConverters.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VFont.h"
+#include "platform/pictor/VPictureProxyCache.h"
+#include "platform/storex/CDBQzManager.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "runtime/CLogger.h"
 #include "runtime/QzOpenURL.h"
@@ -49,9 +53,13 @@ struct MemoryLine {
 enum : sLONG {
   kMemSystem = 0x01,
   kMemStatistics = 0x02,
+  kMemClasses = 0x04,
   kMemTags = 0x08,
   kMemStacks = 0x10,
+  kMemBlockLists = 0x20,
+  kMemCacheUnits = 0x40,
   kMemCompat = 0x80,
+  kMemLiveObjects = 0x100,
 };
 
 // Pages of memory as bytes, from /proc/self/statm's first two fields (size, resident).
@@ -100,7 +108,13 @@ void AddStackLine(std::vector<MemoryLine>& out) {
   out.push_back({VString("Size of stacks"), total, double(tasks)});
 }
 
-void AddStatisticsLines(std::vector<MemoryLine>& out, const struct mallinfo2& heap) {
+nexa::sLONG8 CountObjects(const std::vector<oldbox::VObjectClassCount>& classes) {
+  nexa::sLONG8 objects = 0;
+  for (const oldbox::VObjectClassCount& entry : classes) objects += entry.objects;
+  return objects;
+}
+
+void AddStatisticsLines(std::vector<MemoryLine>& out, const struct mallinfo2& heap, nexa::sLONG8 objects) {
   double page = double(sysconf(_SC_PAGESIZE));
   const std::pair<const char*, double> lines[] = {
       {"Used Mem", double(heap.uordblks + heap.hblkhd)},
@@ -114,7 +128,7 @@ void AddStatisticsLines(std::vector<MemoryLine>& out, const struct mallinfo2& he
       {"Nb Free Small Blocks", double(heap.ordblks + heap.smblks)},
       {"Biggest Block", double(heap.arena)},
       {"Biggest Free Block", double(heap.keepcost)},
-      {"Nb Objects", 0},
+      {"Nb Objects", double(objects)},
   };
   for (const auto& [label, value] : lines) out.push_back({VString(label), value, 0});
 }
@@ -125,6 +139,56 @@ void AddTagLines(std::vector<MemoryLine>& out) {
   const vuzorere::ZoneCounts zone = vuzorere::GetZoneCounts();
   out.push_back({VString("hndl"), double(zone.handleBytes), double(zone.handles)});
   out.push_back({VString("ptr "), double(zone.pointerBytes), double(zone.pointers)});
+}
+
+// The legacy objects made with new, by class: their bytes, and how many.
+void AddClassLines(std::vector<MemoryLine>& out, const std::vector<oldbox::VObjectClassCount>& classes) {
+  for (const oldbox::VObjectClassCount& entry : classes)
+    out.push_back({VString(entry.className.c_str()), double(entry.bytes), double(entry.objects)});
+}
+
+// The compatibility layer's blocks by size class (numbered by the class's bound in bytes): how
+// many, and their bytes. Small blocks are those of up to a kibibyte, big ones those over 64 KiB,
+// which the C allocator maps on their own from 128 KiB.
+void AddBlockListLines(std::vector<MemoryLine>& out) {
+  constexpr vuzorere::Size kSmallUpTo = 1024, kBigOver = 64 * 1024;
+  const std::vector<vuzorere::ZoneSizeClass> classes = vuzorere::GetZoneSizeClasses();
+  auto list = [&](const char* prefix, auto belongs) {
+    for (const vuzorere::ZoneSizeClass& c : classes)
+      if (belongs(c.upTo))
+        out.push_back({VString((prefix + std::to_string(c.upTo)).c_str()), double(c.blocks), double(c.bytes)});
+  };
+  list("small_block.", [&](vuzorere::Size upTo) { return upTo <= kSmallUpTo; });
+  list("big_block.", [&](vuzorere::Size upTo) { return upTo > kBigOver; });
+  list("other_block.", [&](vuzorere::Size upTo) { return upTo > kSmallUpTo && upTo <= kBigOver; });
+}
+
+// Each cache is opened by its marker, numbered 1 for the engine's data cache and 2 for the
+// pictures' caches, at its start: the bytes of the caches before it. Its unit follows, at the
+// same start, with the cache's number in the high half and what it holds in the low one (at
+// most 65535): kibibytes of pages for the engine, pictures for the picture caches.
+void AddCacheUnitLines(std::vector<MemoryLine>& out) {
+  constexpr double kMarkerOnly = 0;
+  const double engineBytes = double(std::max<nexa::sLONG8>(nexa::CDBQzManager::GetCacheUsed(), 0));
+  const struct {
+    sLONG number;
+    double start;
+    nexa::sLONG8 held;
+  } caches[] = {
+      {1, 0, nexa::sLONG8(engineBytes) / 1024},
+      {2, engineBytes, nexa::VPictureCacheBlock::GetLiveCount()},
+  };
+  for (const auto& cache : caches) {
+    out.push_back({VString(("marker." + std::to_string(cache.number)).c_str()), cache.start, kMarkerOnly});
+    const double fields = double((cache.number << 16) | sLONG(std::min<nexa::sLONG8>(cache.held, 0xFFFF)));
+    out.push_back({VString("Cache Allocation Unit Start"), cache.start, fields});
+  }
+}
+
+// The legacy objects alive now by their class, each with how many.
+void AddLiveObjectLines(std::vector<MemoryLine>& out, const std::vector<oldbox::VObjectClassCount>& classes) {
+  for (const oldbox::VObjectClassCount& entry : classes)
+    out.push_back({VString(entry.className.c_str()), double(entry.objects), 0});
 }
 
 void AddCompatLines(std::vector<MemoryLine>& out, const struct mallinfo2& heap) {
@@ -175,10 +239,15 @@ void Command_1118(CommandCall& call, sLONG) {
   std::vector<MemoryLine> lines;
   if (flags & kMemSystem) AddSystemLines(lines, heap);
   if (flags & kMemStacks) AddStackLine(lines);
-  // The allocator keeps no tables of classes, block lists, cache units or live objects: their
-  // groups have no lines.
-  if (flags & kMemStatistics) AddStatisticsLines(lines, heap);
+  // One census of the legacy objects for every group that reads it.
+  std::vector<oldbox::VObjectClassCount> classes;
+  if (flags & (kMemStatistics | kMemClasses | kMemLiveObjects)) classes = oldbox::GetLiveObjectsByClass();
+  if (flags & kMemStatistics) AddStatisticsLines(lines, heap, CountObjects(classes));
+  if (flags & kMemClasses) AddClassLines(lines, classes);
   if (flags & kMemTags) AddTagLines(lines);
+  if (flags & kMemBlockLists) AddBlockListLines(lines);
+  if (flags & kMemCacheUnits) AddCacheUnitLines(lines);
+  if (flags & kMemLiveObjects) AddLiveObjectLines(lines, classes);
   if (flags & kMemCompat) AddCompatLines(lines, heap);
   std::vector<VString> labels;
   std::vector<double> values, seconds;

@@ -8,12 +8,32 @@
 #include <vector>
 
 #include "commands/tests/SharedDatabaseTest.h"
+#include "legacy/toolbox/core/VObject.h"
+#include "platform/pictor/VPictureProxyCache.h"
 #include "platform/vuzorere/MacMemory.h"
 #include "runtime/QzOpenURL.h"
 
+namespace memory_report_test {
+// A legacy class no other code makes.
+struct LegacyThing : oldbox::VObject {
+  char payload[200] = {};
+};
+}  // namespace memory_report_test
+
 namespace {
 
-class SystemServiceCommands : public SharedDatabaseTest {};
+class SystemServiceCommands : public SharedDatabaseTest {
+ protected:
+  // The value and second number of the memory report's line after the first one of the label
+  // (after = 0: that line); -1 and -1 without such a line.
+  std::array<double, 2> ReportLine(int flags, const std::string& label, int after = 0) {
+    EXPECT_EQ(Run("Memory report(" + std::to_string(flags) + ";aL;aV;aS)\rvI:=Find in array(aL;\"" + label +
+                  "\")\rvV:=-1\rvS:=-1\rIf ((vI>0) & ((vI+" + std::to_string(after) + ")<=Size of array(aL)))\r"
+                  "vV:=aV{vI+" + std::to_string(after) + "}\rvS:=aS{vI+" + std::to_string(after) + "}\rEnd if"),
+              0);
+    return {Number("vV"), Number("vS")};
+  }
+};
 
 TEST_F(SystemServiceCommands, DigestsOfTextsAndBlobs) {
   struct Case {
@@ -86,8 +106,8 @@ TEST_F(SystemServiceCommands, MemoryReportGroups) {
       {0x11, {"cacheSize", "Size of stacks"}, 9},
       {0x02, {"Used Mem", "Nb Objects"}, 12},
       {0x08, {"hndl", "ptr "}, 2},
-      // groups of tables the allocator does not keep have no lines
-      {0x164, {}, 0},
+      // a marker and a unit for the engine's cache and for the pictures'
+      {0x40, {"marker.1", "Cache Allocation Unit Start"}, 4},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Run("Text array(aL;3)\rReal array(aV;3)\rReal array(aS;3)\rMemory report(" + std::to_string(c.flags) +
@@ -128,6 +148,48 @@ TEST_F(SystemServiceCommands, MemoryReportCountsTheLegacyBlocksByKind) {
   EXPECT_EQ((std::array<double, 3>{during[1] - before[1], during[2] - before[2], during[3] - before[3]}),
             (std::array<double, 3>{1, 500, 1}));
   EXPECT_EQ(after, before);
+}
+
+// What the program holds shows in the groups that count it, and leaves them when it is gone.
+TEST_F(SystemServiceCommands, MemoryReportCountsLegacyObjectsBlocksAndCaches) {
+  const std::string thing = "memory_report_test::LegacyThing";
+  const struct Case {
+    int flags;
+    std::string label;
+    int after;
+    std::array<double, 2> change;  // of the value and of the second number
+  } cases[] = {
+      {0x04, thing, 0, {sizeof(memory_report_test::LegacyThing), 1}},
+      {0x100, thing, 0, {1, 0}},
+      {0x02, "Nb Objects", 0, {1, 0}},
+      {0x20, "small_block.128", 0, {1, 100}},
+      {0x20, "other_block.4096", 0, {1, 3008}},
+      {0x20, "big_block.262144", 0, {1, 200000}},
+      {0x40, "marker.2", 1, {0, 1}},  // the picture caches' unit: one picture more
+  };
+  ReportLine(0x1FF, "");  // the variables it fills are made once
+  std::vector<std::array<double, 2>> before;
+  for (const Case& c : cases) before.push_back(ReportLine(c.flags, c.label, c.after));
+  auto* object = new memory_report_test::LegacyThing;
+  vuzorere::Ptr small = vuzorere::NewPtr(100);
+  vuzorere::Handle other = vuzorere::NewHandle(3000);
+  vuzorere::Handle big = vuzorere::NewHandle(200000);
+  auto* picture = new nexa::VPictureCacheBlock(nexa::VPicture(), 0, 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::array<double, 2> during = ReportLine(c.flags, c.label, c.after);
+    ASSERT_NE(during[0], -1) << c.label;
+    // a line that was not there counts from nothing
+    const std::array<double, 2> from = before[i][0] == -1 ? std::array<double, 2>{0, 0} : before[i];
+    EXPECT_EQ((std::array<double, 2>{during[0] - from[0], during[1] - from[1]}), c.change) << c.label;
+  }
+  picture->Release();
+  vuzorere::DisposeHandle(big);
+  vuzorere::DisposeHandle(other);
+  vuzorere::DisposePtr(small);
+  delete object;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(ReportLine(cases[i].flags, cases[i].label, cases[i].after), before[i]) << cases[i].label;
 }
 
 TEST_F(SystemServiceCommands, FontListsNumbersAndRecentFonts) {

@@ -1,5 +1,7 @@
 #include "platform/pictor/VPictureProxyCache.h"
 
+#include <atomic>
+
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTime.h"
@@ -7,8 +9,18 @@
 
 namespace nexa {
 
+namespace {
+std::atomic<sLONG8> gLiveBlocks{0};
+}  // namespace
+
 VPictureCacheBlock::VPictureCacheBlock(const VPicture& picture, uLONG8 stamp, uLONG parentStamp)
-    : fPicture(picture), fStamp(stamp), fParentStamp(parentStamp), fLastAccess(VSystem::GetTickCount()) {}
+    : fPicture(picture), fStamp(stamp), fParentStamp(parentStamp), fLastAccess(VSystem::GetTickCount()) {
+  gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+VPictureCacheBlock::~VPictureCacheBlock() { gLiveBlocks.fetch_sub(1, std::memory_order_relaxed); }
+
+sLONG8 VPictureCacheBlock::GetLiveCount() { return gLiveBlocks.load(std::memory_order_relaxed); }
 
 void VPictureCacheBlock::Touch() { fLastAccess = VSystem::GetTickCount(); }
 

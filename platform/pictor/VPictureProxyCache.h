@@ -19,6 +19,11 @@ namespace nexa {
 class VPictureCacheBlock : public VRefCountable {
  public:
   VPictureCacheBlock(const VPicture& picture, uLONG8 stamp, uLONG parentStamp);
+  VPictureCacheBlock(const VPictureCacheBlock&) = delete;
+  VPictureCacheBlock& operator=(const VPictureCacheBlock&) = delete;
+  ~VPictureCacheBlock() override;
+  // The blocks of every cache alive now: the memory report counts them.
+  static sLONG8 GetLiveCount();
 
   const VPicture& GetPicture() const { return fPicture; }
   uLONG8 GetStamp() const { return fStamp; }

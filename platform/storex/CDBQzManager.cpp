@@ -53,6 +53,13 @@ VRefPtr<DBQzBag> CDBQzManager::ReadStructureInfo(const std::string& structurePat
   return info;
 }
 
+// With no page cache pool configured, every page SQLite keeps is counted as overflow.
+sLONG8 CDBQzManager::GetCacheUsed() {
+  sqlite3_int64 current = 0, highest = 0;
+  if (sqlite3_status64(SQLITE_STATUS_PAGECACHE_OVERFLOW, &current, &highest, 0) != SQLITE_OK) return -1;
+  return sLONG8(current);
+}
+
 sLONG8 CDBQzManager::SetCacheSize(sLONG8 bytes) {
   // A budget beyond the memory there is would be granted in name only: the settings asking for
   // it hear what they got.

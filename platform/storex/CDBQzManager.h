@@ -33,6 +33,8 @@ class CDBQzManager : public VRefCountable {
   // Answers the budget obtained: never more than the machine's memory.
   sLONG8 SetCacheSize(sLONG8 bytes);
   sLONG8 GetCacheSize() const { return fCacheSize.load(std::memory_order_relaxed); }
+  // The bytes of pages the engine holds in its caches now; -1 when they cannot be read.
+  static sLONG8 GetCacheUsed();
   // SQLite's own default: below it a bulk write spills pages to the log before its commit.
   static constexpr sLONG8 kCacheShareFloor = 2 * 1024 * 1024;
 

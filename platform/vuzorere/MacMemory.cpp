@@ -28,6 +28,24 @@ std::atomic<Size> gLiveBlocks{0};
 std::atomic<Size> gLivePointers{0};
 std::atomic<Size> gPointerBytes{0};
 
+// Blocks and bytes by size class: class k holds the blocks of up to 2^k bytes.
+constexpr int kSizeClasses = 33;
+std::atomic<Size> gClassBlocks[kSizeClasses];
+std::atomic<Size> gClassBytes[kSizeClasses];
+
+int SizeClassOf(Size bytes) {
+  int k = 4;
+  while (k < kSizeClasses - 1 && (Size(1) << k) < bytes) ++k;
+  return k;
+}
+
+// A block of these bytes made (+1) or freed (-1).
+void CountBlock(Size bytes, int change) {
+  const int k = SizeClassOf(bytes);
+  gClassBlocks[k].fetch_add(change, std::memory_order_relaxed);
+  gClassBytes[k].fetch_add(change * bytes, std::memory_order_relaxed);
+}
+
 // Where the C allocator starts mapping blocks of their own.
 constexpr Size kMappedBlockSize = 128 * 1024;
 
@@ -82,6 +100,7 @@ Ptr AllocatePtr(Size size, bool clear) {
   gLiveBlocks.fetch_add(1, std::memory_order_relaxed);
   gLivePointers.fetch_add(1, std::memory_order_relaxed);
   gPointerBytes.fetch_add(size, std::memory_order_relaxed);
+  CountBlock(size, 1);
   tMemErr = noErr;
   return reinterpret_cast<Ptr>(header + 1);
 }
@@ -89,13 +108,18 @@ Ptr AllocatePtr(Size size, bool clear) {
 char* AllocateBlock(Size room) {
   if (!Reserve(room)) return nullptr;
   char* block = static_cast<char*>(std::malloc(size_t(room)));
-  if (!block) Unreserve(room);
+  if (!block) {
+    Unreserve(room);
+    return nullptr;
+  }
+  CountBlock(room, 1);
   return block;
 }
 
 void FreeBlock(char* block, Size room) {
   std::free(block);
   Unreserve(room);
+  CountBlock(room, -1);
 }
 
 Handle Allocate(Size size, bool clear) {
@@ -179,6 +203,8 @@ void SetHandleSize(Handle h, Size newSize) {
           // copying them and touching fresh ones.
           if (char* moved = static_cast<char*>(std::realloc(mp->ptr, size_t(ample)))) {
             Unreserve(mp->room);
+            CountBlock(mp->room, -1);
+            CountBlock(ample, 1);
             mp->ptr = moved;
             mp->room = ample;
             mp->size = newSize;
@@ -262,6 +288,7 @@ void DisposePtr(Ptr p) {
   Unreserve(header->size);
   gLivePointers.fetch_sub(1, std::memory_order_relaxed);
   gPointerBytes.fetch_sub(header->size, std::memory_order_relaxed);
+  CountBlock(header->size, -1);
   header->magic = 0;
   std::free(header);
   gLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
@@ -288,6 +315,15 @@ ZoneCounts GetZoneCounts() {
   counts.handles = gLiveBlocks.load(std::memory_order_relaxed) - counts.pointers;
   counts.handleBytes = gBytesInUse.load(std::memory_order_relaxed) - counts.pointerBytes;
   return counts;
+}
+
+std::vector<ZoneSizeClass> GetZoneSizeClasses() {
+  std::vector<ZoneSizeClass> out;
+  for (int k = 0; k < kSizeClasses; ++k) {
+    const Size blocks = gClassBlocks[k].load(std::memory_order_relaxed);
+    if (blocks > 0) out.push_back({Size(1) << k, blocks, gClassBytes[k].load(std::memory_order_relaxed)});
+  }
+  return out;
 }
 
 void SetZoneLimit(Size bytes) { gZoneLimit.store(bytes < 0 ? 0 : bytes, std::memory_order_relaxed); }

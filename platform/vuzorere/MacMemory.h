@@ -3,6 +3,7 @@
 // points at the block. Unlocked blocks may move when resized; a locked block never moves. The
 // result of the last call is kept for MemError() (per thread, as the layer's own value).
 #include <cstdint>
+#include <vector>
 
 namespace vuzorere {
 
@@ -53,6 +54,13 @@ struct ZoneCounts {
   Size handles = 0, handleBytes = 0, pointers = 0, pointerBytes = 0;
 };
 ZoneCounts GetZoneCounts();
+// The blocks alive now by size class: a class holds the blocks of more than half its bound up to
+// it (a handle by its room, a pointer block by its size). Smallest first; classes of no block are
+// left out.
+struct ZoneSizeClass {
+  Size upTo = 0, blocks = 0, bytes = 0;
+};
+std::vector<ZoneSizeClass> GetZoneSizeClasses();
 
 // The zone's limit on the bytes held by all blocks together (no limit by default); an
 // allocation or growth beyond it fails with memFullErr.

@@ -2,6 +2,8 @@
 // The root of every legacy class, and the library's reference-counting mix-in.
 #include <cstddef>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "legacy/toolbox/core/OldTypes.h"
 
@@ -11,7 +13,7 @@ class VStream;
 
 class VObject {
  public:
-  VObject() = default;
+  VObject();
   // Copying is discouraged: each of these shows a warning on the debugger display.
   VObject(const VObject&);
   VObject& operator=(const VObject&);
@@ -29,7 +31,19 @@ class VObject {
   static void operator delete(void* block);
   static void* operator new(size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
+ private:
+  void NoteMade();
 };
+
+// The objects made with new and alive now, by class: what the memory report counts.
+struct VObjectClassCount {
+  std::string className;  // demangled
+  sLONG8 objects = 0;
+  sLONG8 bytes = 0;
+};
+// By class name.
+std::vector<VObjectClassCount> GetLiveObjectsByClass();
 
 class IRefCountable {
  public:
