@@ -221,6 +221,8 @@ sWORD DBF_IE::AnalyseImportFile() {
   IE::AnalyseImportFile();
   fSettings->DeleteImportColumns();
   const std::string& in = GetInputBytes();
+  fMemoColumns.assign(fDescriptorCount, false);
+  fMemo.Open(fSettings->GetFilePathUTF8());
   sLONG length = 1;
   for (uWORD n = 0; n < fDescriptorCount; ++n) {
     size_t at = 32 + size_t(n) * 32;
@@ -238,6 +240,13 @@ sWORD DBF_IE::AnalyseImportFile() {
       case 'F': kind = VT_REAL; break;
       case 'L': kind = VT_BOOLEAN; break;
       case 'N': kind = decimals ? uint8_t(VT_REAL) : uint8_t(VT_LONGINT); break;
+      case 'M':
+        // Without its memo file a memo column gives the block numbers it holds.
+        if (fMemo.IsOpen()) {
+          fMemoColumns[n] = true;
+          kind = VT_TEXT;
+        }
+        break;
       default: break;
     }
     AddImportColumn(kind, title, sWORD(type == 'D' ? 8 : type == 'L' ? 1 : width));
@@ -301,8 +310,16 @@ sWORD DBF_IE::ReadRecord() {
     SetPos(GetPos() + fRecordLength);
   }
   SetPos(GetPos() + 1);
+  size_t index = 0;
   for (auto& column : columns) {
-    if (column->GetKind() == VT_DATE && column->GetWidth() == 8) {
+    if (index < fMemoColumns.size() && fMemoColumns[index++]) {
+      std::string field(size_t(column->GetWidth()), ' ');
+      ReadBytes(field.data(), field.size());
+      const std::string memo = fMemo.Read(DBFMemoFile::BlockOf(field.data(), field.size()));
+      VString text;
+      DecodeText(memo.data(), memo.size(), text);
+      column->SetFromText(text, row, fPreview);
+    } else if (column->GetKind() == VT_DATE && column->GetWidth() == 8) {
       std::string digits(8, ' ');
       ReadBytes(digits.data(), 8);
       if (digits.find_first_not_of(' ') == std::string::npos) {

@@ -1,6 +1,10 @@
 #pragma once
-// dBASE III table files without memo fields: a header with the record count and lengths, one
-// 32-byte descriptor per column, then fixed-width records. Integers are little-endian.
+// dBASE III table files: a header with the record count and lengths, one 32-byte descriptor per
+// column, then fixed-width records. Integers are little-endian. Written without memo fields; the
+// memo fields of a file read take their texts from its memo file when it has one.
+#include <vector>
+
+#include "data/DBFMemoFile.h"
 #include "data/IE.h"
 
 class DBF_IE : public IE {
@@ -31,4 +35,6 @@ class DBF_IE : public IE {
   nexa::uWORD fRecordLength = 0;
   nexa::sLONG fHeaderCount = 0;
   nexa::sLONG fRecordsWritten = 0;
+  DBFMemoFile fMemo;
+  std::vector<bool> fMemoColumns;  // by descriptor, while the memo file is open
 };

@@ -582,6 +582,28 @@ TEST_F(SheetFormatsTest, DeletedDBaseRecordsArePassedOverWithoutAnError) {
   EXPECT_EQ(ok, 1);
 }
 
+// Tables that python3-dbf wrote, with their memo files (commands/tests/data/dbase): the memo
+// columns read the texts, not the block numbers the records hold; without its memo file a table
+// reads the numbers.
+TEST_F(SheetFormatsTest, DBaseTablesOfOtherProgramsReadTheirMemos) {
+  const fs::path fixtures = fs::path(QZ_SOURCE_DIR) / "commands/tests/data/dbase";
+  const struct {
+    const char* table;
+    const char* memo;
+    const char* blocks;  // the first field read without the memo file, padded as it is written
+  } cases[] = {{"notes-db3.dbf", "notes-db3.dbt", "         1|1|1.5\n         2|2|2.25\n         3|3|0\n"},
+               {"notes-fox.dbf", "notes-fox.fpt", "         4|1|1.5\n         5|2|2.25\n         6|3|0\n"}};
+  for (const auto& c : cases) {
+    fs::copy_file(fixtures / c.table, folder / c.table, fs::copy_options::overwrite_existing);
+    fs::copy_file(fixtures / c.memo, folder / c.memo, fs::copy_options::overwrite_existing);
+    double ok = 0;
+    EXPECT_EQ(ImportIntoCopy(c.table, "DBF", &ok), "first note|1|1.5\nsecond, longer one|2|2.25\n|3|0\n") << c.table;
+    EXPECT_EQ(ok, 1) << c.table;
+    fs::remove(folder / c.memo);
+    EXPECT_EQ(ImportIntoCopy(c.table, "DBF"), c.blocks) << c.table;
+  }
+}
+
 TEST_F(SheetFormatsTest, FuzzedHeadersStayInBounds) {
   ExportNameAndAge("DBF", "f.dbf");
   ExportNameAndAge("DIFF", "f.dif");
