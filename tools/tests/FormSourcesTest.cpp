@@ -455,6 +455,58 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   EXPECT_EQ(FileBytes((written / "forms" / "Home.txt").string()), expected);
 }
 
+// Every property an object of the sources can have comes back from the built form: as it went in,
+// or where the build fills in what was left out (the outline a new drawing object takes, the
+// fields of a 3D button's format), in that full form.
+TEST_F(FormSources, EveryObjectPropertyIsWrittenBackAsItWasRead) {
+  const struct {
+    const char* read;
+    const char* written;  // null: as read
+  } objects[] = {
+      {R"({"class": "rectangle", "name": "o1", "rect": [0, 0, 20, 40], "lineColor": "#FF0000"})", nullptr},
+      {R"({"class": "rectangle", "name": "o2", "rect": [0, 0, 20, 40], "fillColor": "#00FF00", "lineWidth": 3})",
+       R"({"class": "rectangle", "name": "o2", "rect": [0, 0, 20, 40], "fillColor": "#00FF00", "lineWidth": 3,
+           "lineColor": "#000000"})"},
+      {R"({"class": "roundedRectangle", "name": "o3", "rect": [0, 0, 20, 40], "fillColor": "none", "lineWidth": 0,
+           "lineColor": "#000000"})", nullptr},
+      {R"({"class": "oval", "name": "o4", "rect": [0, 0, 20, 40], "level": 3, "lineColor": "#000000",
+           "resize": {"horizontal": "grow", "vertical": "move"}})", nullptr},
+      {R"({"class": "line", "name": "o5", "rect": [0, 0, 20, 40], "lineColor": "#0000FF"})", nullptr},
+      {R"({"class": "matrix", "name": "o6", "rect": [0, 0, 60, 90], "rows": 5, "columns": 3, "lineColor": "#112233"})", nullptr},
+      {R"({"class": "text", "name": "o7", "rect": [0, 0, 20, 90], "text": "Hello", "rotation": 90,
+           "font": {"name": "Arial", "size": 14, "bold": true}})", nullptr},
+      {R"({"class": "groupBox", "name": "o8", "rect": [0, 0, 60, 90], "text": "Group"})", nullptr},
+      {R"({"class": "picture", "name": "o9", "rect": [0, 0, 20, 20], "file": "Props.o9.picture"})", nullptr},
+      {R"({"class": "libraryPicture", "name": "o10", "rect": [0, 0, 20, 20], "number": 7, "reference": "Logo"})", nullptr},
+      {R"({"class": "button3D", "name": "o11", "rect": [0, 0, 40, 90], "variable": "o11",
+           "title": "Go;#Images/go.png;2;4;0;0;0;0;0;0;0;0;0"})", nullptr},
+      {R"({"class": "checkBox3D", "name": "o12", "rect": [0, 0, 40, 90], "variable": "o12", "title": "Check;;0;1"})",
+       R"({"class": "checkBox3D", "name": "o12", "rect": [0, 0, 40, 90], "variable": "o12",
+           "title": "Check;0;0;1;0;0;0;0;0;0;0;0;0"})"},
+      {R"({"class": "radioButton3D", "name": "o13", "rect": [0, 0, 40, 90], "variable": "o13", "title": "Radio"})",
+       R"({"class": "radioButton3D", "name": "o13", "rect": [0, 0, 40, 90], "variable": "o13",
+           "title": "Radio;;;;;;1;;;;;;"})"},
+      {R"({"class": "variable", "name": "o14", "rect": [0, 0, 20, 90], "variable": "o14", "type": "real",
+           "format": "###,##0.00", "filter": "&9", "draggable": true, "droppable": true, "events": ["dataChange"]})", nullptr},
+      {R"({"class": "button", "name": "o15", "rect": [0, 0, 20, 90], "variable": "o15", "title": "OK", "style": 2})", nullptr},
+  };
+  nlohmann::json form = {{"name", "Props"}, {"pages", {{{"objects", nlohmann::json::array()}}}}};
+  for (const auto& object : objects) form["pages"][0]["objects"].push_back(nlohmann::json::parse(object.read));
+  WriteText(source / "forms" / "Props.json", form.dump());
+  const std::string picture = FileBytes(QZ_SOURCE_DIR "/examples/formdesign/tables/Customers/forms/logo.png");
+  WriteText(source / "forms" / "Props.o9.picture", picture);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  fs::path written;
+  ASSERT_NO_FATAL_FAILURE(WriteBack(written));
+  std::ifstream in(written / "forms" / "Props.json");
+  const nlohmann::json back = nlohmann::json::parse(in)["pages"][0]["objects"];
+  ASSERT_EQ(back.size(), std::size(objects));
+  for (size_t i = 0; i < back.size(); ++i)
+    EXPECT_EQ(back[i], nlohmann::json::parse(objects[i].written ? objects[i].written : objects[i].read)) << objects[i].read;
+  EXPECT_EQ(FileBytes((written / "forms" / "Props.o9.picture").string()), picture);
+}
+
 // A stored form's name becomes its files' names: one that climbs out of the forms folder is
 // not written, and said; the other forms are.
 TEST_F(FormSources, AFormNamedLikeAPathIsNotWrittenOutsideItsFolder) {
