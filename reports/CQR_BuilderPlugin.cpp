@@ -83,10 +83,7 @@ VDBTableContext* QrAreaTable(const QzAreaEventBlock& area) {
   sLONG number = area.event ? sLONG(sWORD(area.event->when & 0xFFFF)) : 1;
   if (number <= 0) number = 1;
   // The form's process: the host's call of the area carries its context.
-  VQzPluginContext* call = VQzPluginContext::GetCurrent();
-  VDBLanguageContext* language = call ? call->GetLanguageContext() : nullptr;
-  if (!language) language = GetCurrentLanguageContext();
-  if (taskuser* user = GetCurrentTaskUser(); !language && user && !user->IsEnded()) language = user->GetLanguageContext();
+  VDBLanguageContext* language = CQR_BuilderPlugin::GetCallingLanguageContext();
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   return base ? base->GetTableContextByNumber(number, true) : nullptr;
 }
@@ -107,6 +104,14 @@ CQR_BuilderPlugin::~CQR_BuilderPlugin() {
   fListView.reset();
   fXView.reset();
   if (fReference != 0) VQz_Package::UnregisterArea(fReference);
+}
+
+VDBLanguageContext* CQR_BuilderPlugin::GetCallingLanguageContext() {
+  VQzPluginContext* call = VQzPluginContext::GetCurrent();
+  VDBLanguageContext* language = call ? call->GetLanguageContext() : nullptr;
+  if (!language) language = GetCurrentLanguageContext();
+  if (taskuser* user = GetCurrentTaskUser(); !language && user && !user->IsEnded()) language = user->GetLanguageContext();
+  return language;
 }
 
 CQR_BuilderPlugin* CQR_BuilderPlugin::FindReportArea(sLONG reference) { return VQz_Package::FindArea(reference); }

@@ -11,6 +11,7 @@
 #include "platform/fundus/VString.h"
 #include "reports/CQR_Document.h"
 
+class VDBLanguageContext;
 class VDBTableContext;
 namespace nexa {
 class VDrawSurface;
@@ -51,6 +52,8 @@ class CQR_BuilderPlugin {
   static CQR_BuilderPlugin* FindReportArea(nexa::sLONG reference);
   // A report of the table without window, kept until deleted or the process that made it ends.
   static CQR_BuilderPlugin* NewOffscreenArea(VDBTableContext* table);
+  // The language context of the plug-in call running, else of the process running.
+  static VDBLanguageContext* GetCallingLanguageContext();
   // False for an area with a window (and for none).
   static bool DeleteOffscreenArea(nexa::sLONG reference);
   // The method the editor's menu commands go to, with the database that holds it (its reference

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,8 +161,21 @@ constexpr uint32_t kPpsBuilderTag = 0x44415A20;  // 'DAZ '
 constexpr size_t kPpsBuilderSize = 12;
 
 VDBBaseContext* PpsBaseContext() {
-  VDBLanguageContext* language = GetCurrentLanguageContext();
+  VDBLanguageContext* language = CQR_BuilderPlugin::GetCallingLanguageContext();
   return language ? language->GetBaseContext() : nullptr;
+}
+
+// The builder references handed out and not disposed: a plug-in's reference is looked for here
+// before the host reads it, as anything else is memory the host does not own.
+std::set<QzHandle>& PpsHandedOut() {
+  static std::set<QzHandle> handles;
+  return handles;
+}
+std::mutex gPpsHandedOutMutex;
+
+bool PpsIsHandedOut(QzHandle builder) {
+  std::lock_guard lock(gPpsHandedOutMutex);
+  return PpsHandedOut().count(builder) != 0;
 }
 
 QzHandle PpsBuilderHandle(CQR_BuilderPlugin* area) {
@@ -171,10 +186,13 @@ QzHandle PpsBuilderHandle(CQR_BuilderPlugin* area) {
   }
   const uint32_t words[3] = {0, kPpsBuilderTag, uint32_t(area->GetAreaReference())};
   std::memcpy(*handle, words, sizeof words);
+  std::lock_guard lock(gPpsHandedOutMutex);
+  PpsHandedOut().insert(handle);
   return handle;
 }
 
 CQR_BuilderPlugin* PpsBuilderOf(QzHandle builder) {
+  if (!PpsIsHandedOut(builder)) return nullptr;
   auto* handle = static_cast<vuzorere::Handle>(builder);
   if (!handle || !*handle || vuzorere::GetHandleSize(handle) < vuzorere::Size(kPpsBuilderSize)) return nullptr;
   uint32_t words[3];
@@ -224,6 +242,10 @@ bool PpsDisposeBuilder(QzHandle builder) {
   CQR_BuilderPlugin* area = PpsBuilderOf(builder);
   if (!area) return false;
   CQR_BuilderPlugin::DeleteOffscreenArea(area->GetAreaReference());
+  {
+    std::lock_guard lock(gPpsHandedOutMutex);
+    PpsHandedOut().erase(builder);
+  }
   vuzorere::DisposeHandle(static_cast<vuzorere::Handle>(builder));
   return true;
 }
@@ -266,7 +288,7 @@ constexpr int16_t kPpsBadTable = 4001;
 int16_t PpsBuilderText(QzHandle builder, int32_t table, VString& out) {
   out.Clear();
   CQR_BuilderPlugin* area = PpsBuilderOf(builder);
-  VDBLanguageContext* language = GetCurrentLanguageContext();
+  VDBLanguageContext* language = CQR_BuilderPlugin::GetCallingLanguageContext();
   if (table == 0 && language) table = language->GetDefaultTable();
   if (!area || table <= 0) return kPpsBadTable;
   CQR_Document& document = area->GetDocument();

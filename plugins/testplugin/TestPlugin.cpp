@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -449,6 +450,88 @@ thread_local int32_t tAskCount = 0;
     case 21:  // Process saw:L
       *static_cast<int32_t*>(p[0]) = gProcessSaw;
       break;
+    case 22: {  // Quick report(&L;&T):L, a builder's report over table 1's fields 1 and 2
+      // The builder of table 1 with two columns, each of its settings tried, then its text for
+      // the table asked (0: the default table). The text receives the report, or the errors of
+      // the settings that failed and of the text; the 522 error as result.
+      QzHostCallBlock block{};
+      block.param1 = 1;
+      gHost(-526, &block);
+      void* builder = block.handle;
+      for (int16_t field = 1; field <= 2; ++field) {
+        std::memset(&block, 0, sizeof block);
+        block.handle = builder;
+        block.param1 = 1;
+        block.param2 = field;
+        block.flag = 1;
+        gHost(-527, &block);
+      }
+      // HIDE and SHOW column 1, REPT column 2, STAT sum of the detail row's column 2, TITL of column 1.
+      const int32_t settings[][4] = {{0x48494445, 1, 0, 0}, {0x53484F57, 1, 0, 0}, {0x52455054, 2, 1, 0},
+                                     {0x53544154, -2, 2, 1}, {0x5449544C, 1, -1, 0}};
+      std::string failed;
+      for (const auto& setting : settings) {
+        std::memset(&block, 0, sizeof block);
+        block.handle = builder;
+        block.long1 = setting[0];
+        block.long2 = setting[1];
+        block.long3 = setting[2];
+        block.long4 = setting[3];
+        std::memcpy(block.name, "\x05Notes", 6);
+        gHost(-530, &block);
+        if (block.error) failed += "setting " + std::to_string(&setting - settings) + ": " + std::to_string(block.error) + " ";
+      }
+      std::memset(&block, 0, sizeof block);
+      block.handle = builder;
+      block.param1 = int16_t(*static_cast<int32_t*>(p[0]));
+      gHost(-522, &block);
+      std::string text = failed;
+      if (const auto* report = static_cast<QzBlock*>(block.textHandle)) {
+        text.append(static_cast<const char*>(report->data), size_t(report->size));
+        std::free(report->data);
+        std::free(block.textHandle);
+      }
+      *static_cast<int32_t*>(p[2]) = block.error;
+      std::memset(&block, 0, sizeof block);
+      block.handle = builder;
+      gHost(-521, &block);
+      std::replace(text.begin(), text.end(), '\r', '|');
+      std::replace(text.begin(), text.end(), '\t', '/');
+      QzUniText answer{};
+      std::vector<uint16_t> units(text.begin(), text.end());
+      answer.units = units.data();
+      answer.length = int32_t(units.size());
+      CopyText(answer, *static_cast<QzUniText*>(p[1]));
+      break;
+    }
+    case 23: {  // Not a builder(&L):L, the builder selectors given a reference the host never made
+      // 1: a number, 2: the plug-in's own memory, 3: a builder already disposed; the errors of
+      // 522 and 530, as 4001 and -1 expected, as the decimal digits of one number.
+      const int32_t kind = *static_cast<int32_t*>(p[0]);
+      uint32_t own[4] = {0, 0x44415A20, 1, 0};
+      QzHostCallBlock block{};
+      void* reference = reinterpret_cast<void*>(intptr_t(12345));
+      if (kind == 2) {
+        reference = own;
+      } else if (kind == 3) {
+        block.param1 = 1;
+        gHost(-526, &block);
+        reference = block.handle;
+        gHost(-521, &block);
+      }
+      std::memset(&block, 0, sizeof block);
+      block.handle = reference;
+      block.param1 = 1;
+      gHost(-522, &block);
+      const int32_t text = block.error;
+      std::memset(&block, 0, sizeof block);
+      block.handle = reference;
+      block.long1 = 0x48494445;
+      block.long2 = 1;
+      gHost(-530, &block);
+      *static_cast<int32_t*>(p[1]) = text * 10 + (block.error == -1);
+      break;
+    }
     case 19: {  // Read field(&L;&L;&L):L, a field of the current record read count times
       // through the host; the reads that answered without error as result.
       QzHostCallBlock block{};
