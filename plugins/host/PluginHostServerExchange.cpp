@@ -12,6 +12,8 @@
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VString.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/PluginHostRecords.h"
+#include "platform/fundus/VErrorContext.h"
 
 using nexa::sLONG;
 using nexa::VError;
@@ -52,35 +54,30 @@ VString PathOf(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
   return path;
 }
 
-// The plug-in's data: a legacy handle holding at least the size it gives.
+// The plug-in's data: a QzBlock, as on the local folder; a size in long2 takes that many of its
+// bytes, never more than it holds.
 bool DataOf(const QzHostCallBlock& b, const char*& data, sLONG& size, int16_t& error) {
-  data = nullptr;
-  size = b.long2;
-  if (size < 0) {
+  const uint8_t* bytes = nullptr;
+  size_t held = 0;
+  if (b.long2 < 0 || !ReadPluginBlock(b.handle, bytes, held) || size_t(b.long2) > held ||
+      held > size_t(vuzorere::kMaxHandleSize)) {
     error = kSxRefused;
     return false;
   }
-  if (size == 0) return true;
-  auto handle = static_cast<vuzorere::Handle>(b.handle);
-  const vuzorere::Size held = handle ? vuzorere::GetHandleSize(handle) : 0;
-  if (!handle || vuzorere::MemError() != vuzorere::noErr || held < size) {
-    error = handle ? int16_t(vuzorere::nilHandleErr) : kSxRefused;
-    return false;
-  }
-  data = *handle;
+  data = reinterpret_cast<const char*>(bytes);
+  size = b.long2 > 0 ? b.long2 : sLONG(held);
   return true;
 }
 
-// A reply's bytes as a new handle; none when empty.
-bool ReadIntoHandle(VStream* in, QzHostCallBlock& b) {
+// A reply's bytes as a new QzBlock the plug-in frees; none when empty.
+bool ReadIntoBlock(VStream* in, QzHostCallBlock& b) {
   const sLONG size = in->GetLong();
   if (in->GetLastError() != nexa::VE_OK || size < 0 || size > in->GetRemaining()) return false;
   if (size == 0) return true;
-  vuzorere::Handle handle = vuzorere::NewHandle(size);
-  if (!handle) return false;
-  in->GetData(*handle, nexa::VSize(size));
-  b.handle = handle;
-  return true;
+  std::vector<char> bytes(static_cast<size_t>(size));
+  in->GetData(bytes.data(), nexa::VSize(size));
+  b.handle = NewPluginBlock(bytes.data(), bytes.size());
+  return b.handle != nullptr;
 }
 
 void PutKey(VStream* out, const QzHostCallBlock& b) {
@@ -98,6 +95,9 @@ int16_t RequestError(VError error, nexa::sWORD status) { return error != nexa::V
 void ExchangeWithServer(IQzRemoteEngine& server, int16_t selector, QzHostCallBlock& b,
                         const QzHostCallBlockUni* unicode) {
   nexa::sWORD status = 0;
+  // The server's errors come back with their stack: the block's error field says them, and the
+  // calling method goes on.
+  nexa::StErrorContextInstaller answered(false, true);
   switch (selector) {
     case 100: {
       b.handle = nullptr;
@@ -114,7 +114,7 @@ void ExchangeWithServer(IQzRemoteEngine& server, int16_t selector, QzHostCallBlo
             out->PutString(path);
             out->PutLong(kSxStructureFolder);
           },
-          [&](VStream* in) { read = ReadIntoHandle(in, b); }, &status);
+          [&](VStream* in) { read = ReadIntoBlock(in, b); }, &status);
       b.error = RequestError(error, status);
       if (b.error == 0 && !read) b.error = kSxNoMemory;
       return;
@@ -156,7 +156,7 @@ void ExchangeWithServer(IQzRemoteEngine& server, int16_t selector, QzHostCallBlo
       bool read = true;
       const VError error = server.Request(
           kQzRequest_GetPluginData, [&](VStream* out) { PutKey(out, b); },
-          [&](VStream* in) { read = ReadIntoHandle(in, b); }, &status);
+          [&](VStream* in) { read = ReadIntoBlock(in, b); }, &status);
       b.error = RequestError(error, status);
       if (b.error == 0 && !read) b.error = kSxNoMemory;
       return;

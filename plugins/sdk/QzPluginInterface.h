@@ -315,8 +315,10 @@ enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
  *                 long3: the id of a resource of the calling plug-in; the text array name gets
  *                 its texts (emptied and refused when the plug-in has no such resource)
  *   224/225       the text array name gets the names of the tables / of the fields of table
- *                 param1; flag 0: the visible ones only; 225's handle: a QzBlock of 16-bit field
- *                 type codes ending in 0, the types left out
+ *                 param1: every table that is not deleted / every field of the table; long4
+ *                 911 or 912: the tables the application shows / their visible fields, by its
+ *                 names; 225's handle: a QzBlock of 16-bit field type codes ending in 0, the
+ *                 types left out
  * Made inside a command of a plug-in whose bundle holds Contents/Resources/dialQz.QZB, a record
  * opens the forms of that dialog database; otherwise the program's.
  * Procedures are the plug-in's own code, called only inside the plug-in's call of 203. */

@@ -2,6 +2,7 @@
 // server's side of a plug-in, through the host's selectors on a real server.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,8 @@
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzRemoteClientLink.h"
-#include "platform/vuzorere/MacMemory.h"
+#include "platform/fundus/VErrorContext.h"
+#include "plugins/sdk/QzPluginInterface.h"
 #include "plugins/host/PluginHostServerExchange.h"
 
 namespace fs = std::filesystem;
@@ -25,18 +27,13 @@ QzHostCallBlock Named(const char* name) {
   return b;
 }
 
-vuzorere::Handle HandleOf(const std::string& bytes) {
-  vuzorere::Handle h = vuzorere::NewHandle(vuzorere::Size(bytes.size()));
-  std::memcpy(*h, bytes.data(), bytes.size());
-  return h;
-}
-
-// The handle's bytes, the handle given back.
+// The block's bytes, the block freed as a plug-in frees what the host made for it.
 std::string Taken(void* handle) {
-  auto h = static_cast<vuzorere::Handle>(handle);
-  if (!h) return "<none>";
-  std::string out(*h, size_t(vuzorere::GetHandleSize(h)));
-  vuzorere::DisposeHandle(h);
+  auto* block = static_cast<QzBlock*>(handle);
+  if (!block) return "<none>";
+  std::string out(static_cast<const char*>(block->data), size_t(block->size));
+  std::free(block->data);
+  std::free(block);
   return out;
 }
 
@@ -48,18 +45,20 @@ TEST(PluginServerExchange, FilesOfTheServersFolderAndBlocksOfItsPlugin) {
   std::string error;
   ASSERT_EQ(ada.Open(server.GetAddress(false), "", "Ada", QzLoginSecret("lovelace"), "plugins", error), 0) << error;
   VQzRemoteClientLink link(&ada);
-  // The bytes in a handle, with the size the plug-in gives.
-  auto send = [&link](int16_t selector, QzHostCallBlock b, const std::string& bytes, int32_t size) {
-    vuzorere::Handle data = HandleOf(bytes);
-    b.handle = data;
+  // The bytes in a block of the plug-in's, with the size the plug-in gives (0: all of them).
+  auto send = [&link](int16_t selector, QzHostCallBlock b, std::string bytes, int32_t size) {
+    QzBlock data{bytes.data(), int64_t(bytes.size())};
+    b.handle = &data;
     b.long2 = size;
     ExchangeWithServer(link, selector, b, nullptr);
-    vuzorere::DisposeHandle(data);
     return b.error;
   };
 
   // A file written into the server's structure folder, read back and found there.
   EXPECT_EQ(send(101, Named("plugin notes.txt"), "kept by the plug-in", 19), 0);
+  EXPECT_EQ(send(101, Named("whole block.txt"), "all of it", 0), 0);
+  std::ifstream whole(server.GetFolder() / "whole block.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(whole), {}), "all of it");
   std::ifstream written(server.GetFolder() / "plugin notes.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "kept by the plug-in");
   QzHostCallBlock read = Named("plugin notes.txt");
@@ -71,11 +70,20 @@ TEST(PluginServerExchange, FilesOfTheServersFolderAndBlocksOfItsPlugin) {
   EXPECT_EQ(there.error, 0);
   EXPECT_EQ(there.long1, 1);
 
-  // A file that is not there, no name, and a size beyond the handle's bytes.
+  // A file that is not there, or outside the folder: the error in the block and none on the
+  // calling method's error stack.
+  for (const char* name : {"no such file.txt", "../../etc/passwd"}) {
+    nexa::StErrorContextInstaller method;
+    QzHostCallBlock failed = Named(name);
+    ExchangeWithServer(link, 100, failed, nullptr);
+    EXPECT_NE(failed.error, 0) << name;
+    EXPECT_EQ(failed.handle, nullptr) << name;
+    EXPECT_EQ(method.GetLastError(), nexa::VE_OK) << name;
+  }
+  // A size beyond the block's bytes, and no name.
   QzHostCallBlock missing = Named("no such file.txt");
   ExchangeWithServer(link, 100, missing, nullptr);
   EXPECT_EQ(missing.error, -43);
-  EXPECT_EQ(missing.handle, nullptr);
   ExchangeWithServer(link, 127, missing, nullptr);
   EXPECT_EQ(missing.long1, 0);
   QzHostCallBlock unnamed = Named("");
