@@ -5,6 +5,7 @@
 
 #include "database/IQzRemoteEngine.h"
 #include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
@@ -186,8 +187,13 @@ bool DispatchServerExchangeSelector(int16_t s, QzHostCallBlock& b, const QzHostC
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   IQzRemoteEngine* server = base ? base->GetRemoteEngine() : nullptr;
   if (!server) {
-    if (s == 101 || s == 127) return false;
+    // A client's call from no process (a plug-in's own thread) has no link to the server: the
+    // local folder would answer for a folder that is not the one asked.
+    const VQzDatabase* current = VQzDatabase::GetCurrentDatabase();
+    if ((s == 101 || s == 127) && !(current && current->IsClientOfServer())) return false;
     b.error = kSxRefused;
+    b.flag = 0;
+    b.long1 = 0;
     return true;
   }
   ExchangeWithServer(*server, s, b, unicode);

@@ -961,6 +961,29 @@ TEST_F(PluginHostApi, FilesInTheApplicationsFolderTakeBareNamesOnly) {
     EXPECT_EQ(refused.error, -37) << bad;
   }
   EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.QCT"));
+
+  // On a client, a call from no process cannot reach the server's folder: it says so, and the
+  // local folder's file does not answer for the server's.
+  struct ClientDatabase final : VQzDatabase {
+    ClientDatabase() : VQzDatabase(true) {}
+    void GetReferenceName(VString& out) const override { out = VString("client"); }
+  } client;
+  VQzDatabase::SetCurrentDatabase(&client);
+  QzHostCallBlock remote{};
+  PutBlockName(remote, "Sales_.QCT");
+  PluginHostCallback(-127, &remote);
+  const int16_t existsError = remote.error;
+  const uint8_t existsFlag = remote.flag;
+  remote = QzHostCallBlock{};
+  PutBlockName(remote, "Other_.QCT");
+  remote.handle = &data;
+  PluginHostCallback(-101, &remote);
+  VQzDatabase::SetCurrentDatabase(database);
+  EXPECT_EQ(existsError, -1);
+  EXPECT_EQ(existsFlag, 0);
+  EXPECT_EQ(remote.error, -1);
+  EXPECT_FALSE(std::filesystem::exists(folder / "Other_.QCT"));
+  std::filesystem::remove(folder / "Other_.QCT");
   std::filesystem::remove(folder / "Sales_.QCT");
 }
 
