@@ -33,9 +33,7 @@ VCompressStream::~VCompressStream() {
   if (fState == 2 && fStatus == kStreamOK) WriteBlock(true);
 }
 
-sWORD VCompressStream::Open(uLONG state) {
-  if (fState != 0) return kStreamAlreadyOpen;
-  if (!fInner) return kStreamNoMedium;
+sWORD VCompressStream::Prepare(uLONG) {
   try {
     fCompressed.assign(size_t(kStoredBlockSize), 0);
     fRaw.assign(size_t(kRawBlockSize), 0);
@@ -44,11 +42,8 @@ sWORD VCompressStream::Open(uLONG state) {
   }
   fRawFill = 0;
   fRawSize = 0;
-  return OpenInner(state);
+  return kStreamOK;
 }
-
-sWORD VCompressStream::OpenWriting() { return Open(2); }
-sWORD VCompressStream::OpenReading() { return Open(1); }
 
 sWORD VCompressStream::WriteBlock(bool final) {
   if (!final && fRawFill < uLONG(kRawBlockSize)) return kStreamOK;

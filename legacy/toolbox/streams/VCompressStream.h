@@ -22,15 +22,13 @@ class VCompressStream : public VLayerStream {
   // A stream still writing writes its last block; the inner stream stays open.
   ~VCompressStream() override;
 
-  sWORD OpenReading() override;
-  sWORD OpenWriting() override;
   sWORD CloseReading() override;
   sWORD CloseWriting(bool setSize) override;
   sWORD DoPutData(const void* source, sLONG count) override;
   sWORD DoGetData(void* target, sLONG* inOutCount) override;
 
  private:
-  sWORD Open(uLONG state);
+  sWORD Prepare(uLONG state) override;
   sWORD WriteBlock(bool final);
   sWORD ReadBlock();
 

@@ -8,9 +8,7 @@ namespace oldbox {
 VInterlacingStream::VInterlacingStream(VStream* inner, sLONG step)
     : VLayerStream(inner, 0), fStep(std::max<sLONG>(step, 1)), fBlocksPerGroup(uLONG(3 * std::max<sLONG>(step, 1) + 1)) {}
 
-sWORD VInterlacingStream::Open(uLONG state) {
-  if (fState != 0) return kStreamAlreadyOpen;
-  if (!fInner) return kStreamNoMedium;
+sWORD VInterlacingStream::Prepare(uLONG) {
   fGroup.assign(size_t(fBlocksPerGroup) * kBlockSize, 0);
   fTemporary.assign(fGroup.size(), 0);
   fBlock.assign(size_t(kBlockSize), 0);
@@ -19,11 +17,8 @@ sWORD VInterlacingStream::Open(uLONG state) {
   fGroupCount = 0;
   fReadPosition = 0;
   fBlockFill = 0;
-  return OpenInner(state);
+  return kStreamOK;
 }
-
-sWORD VInterlacingStream::OpenWriting() { return Open(2); }
-sWORD VInterlacingStream::OpenReading() { return Open(1); }
 
 sWORD VInterlacingStream::PlaceBlock(bool final) {
   if (!final && fBlockFill < kBlockSize) return kStreamOK;

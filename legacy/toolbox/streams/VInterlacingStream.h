@@ -16,8 +16,6 @@ class VInterlacingStream : public VLayerStream {
   // The inner stream stays the caller's; the step is at least 1.
   VInterlacingStream(VStream* inner, sLONG step);
 
-  sWORD OpenReading() override;
-  sWORD OpenWriting() override;
   sWORD CloseReading() override;
   sWORD CloseWriting(bool setSize) override;
   sWORD DoPutData(const void* source, sLONG count) override;
@@ -26,7 +24,7 @@ class VInterlacingStream : public VLayerStream {
   uLONG GetBlocksPerGroup() const { return fBlocksPerGroup; }
 
  private:
-  sWORD Open(uLONG state);
+  sWORD Prepare(uLONG state) override;
   sWORD PlaceBlock(bool final);
   sWORD ReadGroup();
 

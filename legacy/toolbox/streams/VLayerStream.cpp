@@ -8,7 +8,10 @@ sWORD VLayerStream::CheckState(uLONG wanted) const {
   return wanted == 1 ? kStreamNotReading : kStreamNotWriting;
 }
 
-sWORD VLayerStream::OpenInner(uLONG state) {
+sWORD VLayerStream::Open(uLONG state) {
+  if (fState != 0) return kStreamAlreadyOpen;
+  if (!fInner) return kStreamNoMedium;
+  if (const sWORD prepared = Prepare(state)) return prepared;
   const sWORD status = state == 2 ? fInner->OpenWriting() : fInner->OpenReading();
   if (status == kStreamOK) {
     fState = state;

@@ -1,13 +1,15 @@
 #pragma once
-// What the stream layers over another stream share: no size, position or search of their own,
-// a state (0 closed, 1 reading, 2 writing), and reads served from the unit (block, record
-// group or interlacing group) last decoded.
+// What the stream layers over another stream share: their opening over it, no size, position or
+// search of their own, a state (0 closed, 1 reading, 2 writing), and reads served from the unit
+// (block, record group or interlacing group) last decoded.
 #include "legacy/toolbox/streams/VStream.h"
 
 namespace oldbox {
 
 class VLayerStream : public VStream {
  public:
+  sWORD OpenReading() override { return Open(1); }
+  sWORD OpenWriting() override { return Open(2); }
   sLONG GetSize() override { return fNoSizeAnswer; }
   sLONG GetPos() override { return fNoSizeAnswer; }
   sWORD SetSize(sLONG) override { return -2; }
@@ -23,8 +25,8 @@ class VLayerStream : public VStream {
 
   // 0 when the state is `wanted`; else the code for the state the stream is in.
   sWORD CheckState(uLONG wanted) const;
-  // Opens the inner stream; the layer takes the state when it opened.
-  sWORD OpenInner(uLONG state);
+  // The layer's own set-up for a pass in that state, before the inner stream opens; 0 when done.
+  virtual sWORD Prepare(uLONG state) = 0;
   // The end of a pass: closed, and the inner stream closed when the pass went well.
   sWORD FinishReading();
   sWORD FinishWriting(sWORD status);
@@ -37,6 +39,9 @@ class VLayerStream : public VStream {
   uLONG fState = 0;
 
  private:
+  // A closed layer over a stream, set up and the inner stream opened: the layer takes the state.
+  sWORD Open(uLONG state);
+
   sLONG fNoSizeAnswer;
 };
 

@@ -130,13 +130,17 @@ VRedundancyStream::VRedundancyStream(VStream* inner, uLONG groupSize)
 
 VRedundancyStream::~VRedundancyStream() = default;
 
-sWORD VRedundancyStream::OpenWriting() {
-  if (fState != 0) return kStreamAlreadyOpen;
-  if (!fInner) return kStreamNoMedium;
-  fAccumulation.assign(size_t(kPayloadSize), 0);
-  fBufferFill = 0;
-  fParity.ClearParity();
-  return OpenInner(2);
+sWORD VRedundancyStream::Prepare(uLONG state) {
+  if (state == 2) {
+    fAccumulation.assign(size_t(kPayloadSize), 0);
+    fBufferFill = 0;
+    fParity.ClearParity();
+  } else {
+    fAccumulation.assign(size_t(GroupLength(fGroupSize)), 0);
+    fDelivery.clear();
+    fDeliveryPosition = 0;
+  }
+  return kStreamOK;
 }
 
 sWORD VRedundancyStream::WriteBlock() {
@@ -190,15 +194,6 @@ sWORD VRedundancyStream::CloseWriting(bool) {
   fAccumulation.clear();
   fBufferFill = 0;
   return FinishWriting(status);
-}
-
-sWORD VRedundancyStream::OpenReading() {
-  if (fState != 0) return kStreamAlreadyOpen;
-  if (!fInner) return kStreamNoMedium;
-  fAccumulation.assign(size_t(GroupLength(fGroupSize)), 0);
-  fDelivery.clear();
-  fDeliveryPosition = 0;
-  return OpenInner(1);
 }
 
 sWORD VRedundancyStream::CheckAndRepair() {

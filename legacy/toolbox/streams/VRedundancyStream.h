@@ -65,8 +65,6 @@ class VRedundancyStream : public VLayerStream {
   VRedundancyStream(VStream* inner, uLONG groupSize);
   ~VRedundancyStream() override;
 
-  sWORD OpenReading() override;
-  sWORD OpenWriting() override;
   sWORD CloseReading() override;
   sWORD CloseWriting(bool setSize) override;
   sWORD DoPutData(const void* source, sLONG count) override;
@@ -76,6 +74,7 @@ class VRedundancyStream : public VLayerStream {
   static sLONG GroupLength(uLONG groupSize) { return sLONG(groupSize + 1) * kRecordSize + 4; }
 
  private:
+  sWORD Prepare(uLONG state) override;
   sWORD WriteBlock();
   sWORD CheckAndRepair();
   void Extract();
