@@ -195,6 +195,7 @@ bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
     case kTokenOpenParenthesis:
     case kTokenMethod:
     case kTokenPluginCommand:
+    case kTokenParameter:
     case kTokenPointer: {  // `->$m{2}->`: what a pointer made on the spot designates
       ValueCell value;
       EvaluateExpression(&value, link, true);
@@ -227,17 +228,6 @@ bool ParseReference(calculLink& link, ReferenceRecord& record, sLONG& second) {
         if (PeekToken(link)[0] == kTokenOpenBrace) ReadIndex(link, kTokenOpenBrace, &second);
       }
       FollowPointers(link, record, second);
-      break;
-    }
-    case kTokenParameter: {
-      ValueCell value;
-      EvaluateExpression(&value, link, true);
-      if (value.type == VT_POINTER && PeekToken(link)[0] == kTokenPointer) {
-        ReadToken(link);
-        RecordFromPointer(link, &value, record, second);
-        FollowPointers(link, record, second);
-      }
-      ClearValueCell(&value);
       break;
     }
     case kTokenReserved12:
