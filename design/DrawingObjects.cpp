@@ -108,13 +108,7 @@ sLONG DrawingObject::WriteToStream(VLayoutWriteContext& context) {
 }
 
 sLONG MatrixObject::ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) {
-  LegacyRect r;
-  chunk.Rect(r);
-  chunk.PString(name, 31);
-  sLONG kind = 0;
-  chunk.Long(kind);
-  if (chunk.Error() == 0) SetRendererKindChecked(kind);
-  chunk.Word(styleVariant);
+  const LegacyRect r = ReadRectNameAndLook(chunk);
   chunk.Byte(resizeFlags);
   chunk.Word(rowCount);
   chunk.Word(columnCount);

@@ -271,6 +271,17 @@ void LayoutObject::SetRendererKindChecked(sLONG kind) {
   rendererKind = sWORD(kind == 0 || kind == 6 || kind == 7 ? kind : 6);
 }
 
+LegacyRect LayoutObject::ReadRectNameAndLook(LayoutChunkReader& chunk) {
+  LegacyRect r;
+  chunk.Rect(r);
+  chunk.PString(name, 31);
+  sLONG kind = 0;
+  chunk.Long(kind);
+  if (chunk.Error() == 0) SetRendererKindChecked(kind);
+  chunk.Word(styleVariant);
+  return r;
+}
+
 void LayoutObject::CopyAttributesFrom(const LayoutObject* source) {
   if (!source) return;
   bounds.bottom = sWORD(source->bounds.bottom + bounds.top - source->bounds.top);

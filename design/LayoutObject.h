@@ -383,6 +383,9 @@ class LayoutObject {
   void SetRendererKind(nexa::sWORD kind);
   // For the readers: 0, 6 and 7 are kept, anything else is 6; the style variant stays.
   void SetRendererKindChecked(nexa::sLONG kind);
+  // For the readers of a record that starts with the object's rectangle, its name, its renderer
+  // kind and its style variant: the name and the look taken, the rectangle read.
+  LegacyRect ReadRectNameAndLook(LayoutChunkReader& chunk);
   void CopyDrawingSpec(const VLayoutObjectDrawingSpec& spec) { drawingSpec = spec; }
   void CopyAttributesFrom(const LayoutObject* source);
   // A new object takes the attributes of the given object (its kind's default object in the

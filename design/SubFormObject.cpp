@@ -204,13 +204,7 @@ sLONG SubFormObject::WriteToStream(VLayoutWriteContext& context) {
 }
 
 sLONG SubFormObject::ReadFromStream(VLayoutReadContext&, LayoutChunkReader& chunk) {
-  LegacyRect r;
-  chunk.Rect(r);
-  chunk.PString(name, 31);
-  sLONG kind = 0;
-  chunk.Long(kind);
-  if (chunk.Error() == 0) SetRendererKindChecked(kind);
-  chunk.Word(styleVariant);
+  const LegacyRect r = ReadRectNameAndLook(chunk);
   sWORD flags = 0;
   chunk.Word(flags);
   subformFlags = uWORD(flags) | 0x200;
