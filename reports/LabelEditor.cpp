@@ -159,6 +159,23 @@ VPicture* LePictureOf(VDrawSurface* surface) {
   return data ? new VPicture(data.Get()) : nullptr;
 }
 
+// A picture of that size drawn by `draw` on a surface of the background colour; null when no
+// surface or context could be had.
+template <class Draw>
+VPicture* LeDrawnPicture(sLONG width, sLONG height, const VColor& background, Draw draw) {
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
+  if (!surface) return nullptr;
+  surface->Clear(background);
+  {
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    if (!gc) return nullptr;
+    gc->BeginUsingContext();
+    draw(*gc);
+    gc->EndUsingContext();
+  }
+  return LePictureOf(surface.Get());
+}
+
 VRect LeRect(const QzLabelRect& r) { return VRect(r[1], r[0], r[3] - r[1], r[2] - r[0]); }
 
 // --- the dialog's values ---
@@ -1227,48 +1244,40 @@ VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table
     document.editingArea = area;
     FitLabelFrame(document);
   }
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
-  if (!surface) return nullptr;
-  surface->Clear(VColor(0xC0, 0xC0, 0xC0));
-  {
-    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
-    if (!gc) return nullptr;
-    gc->BeginUsingContext();
+  return LeDrawnPicture(width, height, VColor(0xC0, 0xC0, 0xC0), [&](VGraphicContext& gc) {
     const VRect frame = LeRect(document.labelFrame);
-    gc->SetFillColor(VColor(255, 255, 255));
-    gc->SetLineColor(VColor(0, 0, 0));
-    gc->SetLineWidth(1);
-    gc->FillRoundRect(frame, 8, 8);
-    gc->FrameRoundRect(frame, 8, 8);
-    gc->SaveContext();
+    gc.SetFillColor(VColor(255, 255, 255));
+    gc.SetLineColor(VColor(0, 0, 0));
+    gc.SetLineWidth(1);
+    gc.FillRoundRect(frame, 8, 8);
+    gc.FrameRoundRect(frame, 8, 8);
+    gc.SaveContext();
     // The elements zoom themselves around the label frame's corner.
-    gc->ClipRect(frame);
+    gc.ClipRect(frame);
     for (sWORD n = 1; document.layoutForm < 0 && n <= document.GetElementCount(); ++n)
-      DrawLabelElement(gc.Get(), document, document.Element(n), table, frame.GetLeft(), frame.GetTop(), false);
-    gc->RestoreContext();
+      DrawLabelElement(&gc, document, document.Element(n), table, frame.GetLeft(), frame.GetTop(), false);
+    gc.RestoreContext();
     // A form used as the label shows its picture, centred in the area.
     if (document.layoutForm >= 0 && table) {
       if (const VPicture* form = LeFormPreviewPicture(table, document.layoutForm)) {
         const GReal w = form->GetWidth(), h = form->GetHeight();
-        form->Draw(gc.Get(), VRect(std::floor((width - w) / 2), std::floor((height - h) / 2), w, h));
+        form->Draw(&gc, VRect(std::floor((width - w) / 2), std::floor((height - h) / 2), w, h));
       }
     }
     // Selection handles: 4 points square on the corners.
-    gc->SetFillColor(VColor(0, 0, 0));
+    gc.SetFillColor(VColor(0, 0, 0));
     for (sWORD n = 1; document.layoutForm < 0 && n <= document.GetElementCount(); ++n) {
       if (!document.Element(n).selected) continue;
       const QzLabelRect r = ZoomRect(document, document.Element(n).bounds);
       for (sWORD v : {r[0], r[2]})
-        for (sWORD h : {r[1], r[3]}) gc->FillRect(VRect(h - 2, v - 2, 4, 4));
+        for (sWORD h : {r[1], r[3]}) gc.FillRect(VRect(h - 2, v - 2, 4, 4));
     }
     // The area that takes the keys shows it by a frame.
     if (document.areaActive) {
-      gc->SetLineColor(VColor(0, 0, 0));
-      gc->FrameRect(VRect(0.5, 0.5, width - 1, height - 1));
+      gc.SetLineColor(VColor(0, 0, 0));
+      gc.FrameRect(VRect(0.5, 0.5, width - 1, height - 1));
     }
-    gc->EndUsingContext();
-  }
-  return LePictureOf(surface.Get());
+  });
 }
 
 namespace {
@@ -1349,52 +1358,45 @@ sLONG LabelSheetCellAt(const LabelDocument& document, sLONG width, sLONG height,
 
 VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG height, bool lying) {
   const LeSheet sheet = LeSheetOf(document, width, height, lying);
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
-  if (!surface) return nullptr;
-  surface->Clear(VColor(0xC0, 0xC0, 0xC0));
-  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
-  if (!gc) return nullptr;
-  gc->BeginUsingContext();
-  gc->SetFillColor(VColor(255, 255, 255));
-  gc->SetLineColor(VColor(0, 0, 0));
-  gc->SetLineWidth(1);
-  const VRect paperRect(sheet.x0, sheet.y0, sheet.width, sheet.height);
-  gc->FillRect(paperRect);
-  gc->FrameRect(paperRect);
-  // The four margins as lines across the paper, under the cells (on whole pixels, to stay thin).
-  gc->SetLineColor(VColor(0x80, 0x80, 0x80));
-  const GReal top = std::floor(sheet.y0 + document.topMargin * sheet.scale) + 0.5;
-  const GReal bottom = std::floor(sheet.y0 + sheet.height - document.bottomMargin * sheet.scale) + 0.5;
-  const GReal left = std::floor(sheet.x0 + document.leftMargin * sheet.scale) + 0.5;
-  const GReal right = std::floor(sheet.x0 + sheet.width - document.rightMargin * sheet.scale) + 0.5;
-  for (const GReal y : {top, bottom}) gc->DrawLine(sheet.x0, y, sheet.x0 + sheet.width, y);
-  for (const GReal x : {left, right}) gc->DrawLine(x, sheet.y0, x, sheet.y0 + sheet.height);
-  gc->SetLineColor(VColor(0, 0, 0));
-  const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
-                      std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
-  // The cells that print carry their number from the first label, in the bold application font
-  // from 4 points left of their centre on a baseline 6 points below it, cut at their edges.
-  auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Helvetica"), KFS_BOLD, 9));
-  if (font) gc->SetFont(font.Get());
-  gc->SetTextColor(VColor(0, 0, 0));
-  for (sLONG n = 1; n <= cells; ++n) {
-    const VRect cell = LeSheetCell(document, sheet, n);
-    if (n < document.firstLabel) {
-      // Painted as the pen paints, in its foreground: the editor's light grey of code 1001.
-      gc->SetFillColor(LabelColor(1001, true, false));
-      gc->FillRoundRect(cell, 3, 3);
-      continue;
+  return LeDrawnPicture(width, height, VColor(0xC0, 0xC0, 0xC0), [&](VGraphicContext& gc) {
+    gc.SetFillColor(VColor(255, 255, 255));
+    gc.SetLineColor(VColor(0, 0, 0));
+    gc.SetLineWidth(1);
+    const VRect paperRect(sheet.x0, sheet.y0, sheet.width, sheet.height);
+    gc.FillRect(paperRect);
+    gc.FrameRect(paperRect);
+    // The four margins as lines across the paper, under the cells (on whole pixels, to stay thin).
+    gc.SetLineColor(VColor(0x80, 0x80, 0x80));
+    const GReal top = std::floor(sheet.y0 + document.topMargin * sheet.scale) + 0.5;
+    const GReal bottom = std::floor(sheet.y0 + sheet.height - document.bottomMargin * sheet.scale) + 0.5;
+    const GReal left = std::floor(sheet.x0 + document.leftMargin * sheet.scale) + 0.5;
+    const GReal right = std::floor(sheet.x0 + sheet.width - document.rightMargin * sheet.scale) + 0.5;
+    for (const GReal y : {top, bottom}) gc.DrawLine(sheet.x0, y, sheet.x0 + sheet.width, y);
+    for (const GReal x : {left, right}) gc.DrawLine(x, sheet.y0, x, sheet.y0 + sheet.height);
+    gc.SetLineColor(VColor(0, 0, 0));
+    const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
+                        std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
+    // The cells that print carry their number from the first label, in the bold application font
+    // from 4 points left of their centre on a baseline 6 points below it, cut at their edges.
+    auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Helvetica"), KFS_BOLD, 9));
+    if (font) gc.SetFont(font.Get());
+    gc.SetTextColor(VColor(0, 0, 0));
+    for (sLONG n = 1; n <= cells; ++n) {
+      const VRect cell = LeSheetCell(document, sheet, n);
+      if (n < document.firstLabel) {
+        // Painted as the pen paints, in its foreground: the editor's light grey of code 1001.
+        gc.SetFillColor(LabelColor(1001, true, false));
+        gc.FillRoundRect(cell, 3, 3);
+        continue;
+      }
+      gc.FrameRoundRect(cell, 3, 3);
+      gc.SaveClip();
+      gc.ClipRect(cell);
+      gc.DrawText(LeNumber(n - document.firstLabel + 1),
+                   VPoint(cell.GetLeft() + cell.GetWidth() / 2 - 4, cell.GetTop() + cell.GetHeight() / 2 + 6));
+      gc.RestoreClip();
     }
-    gc->FrameRoundRect(cell, 3, 3);
-    gc->SaveClip();
-    gc->ClipRect(cell);
-    gc->DrawText(LeNumber(n - document.firstLabel + 1),
-                 VPoint(cell.GetLeft() + cell.GetWidth() / 2 - 4, cell.GetTop() + cell.GetHeight() / 2 + 6));
-    gc->RestoreClip();
-  }
-  gc->EndUsingContext();
-  gc = nullptr;
-  return LePictureOf(surface.Get());
+  });
 }
 
 namespace {
@@ -1406,17 +1408,7 @@ constexpr sLONG kLeColorCell = 10, kLePatternCell = 16, kLeThickWidth = 60, kLeT
 
 template <class Draw>
 VPicture* LeCellsPicture(sLONG width, sLONG height, Draw draw) {
-  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
-  if (!surface) return nullptr;
-  surface->Clear(VColor(255, 255, 255));
-  {
-    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
-    if (!gc) return nullptr;
-    gc->BeginUsingContext();
-    draw(*gc);
-    gc->EndUsingContext();
-  }
-  return LePictureOf(surface.Get());
+  return LeDrawnPicture(width, height, VColor(255, 255, 255), draw);
 }
 
 void LeSetPopupPictures(DialQzRec* record) {
