@@ -141,6 +141,20 @@ void VDockView::LayoutBars() {
     if (bar->GetY() > height - fBottomBand - 30) bar->SetPosition(bar->GetX(), height - fBottomBand - 30, 1);
     if (bar->GetY() < fTopBand) bar->SetPosition(bar->GetX(), fTopBand, 1);
   };
+  // Beside an earlier bar means right of it on the left side, left of it on the right side.
+  auto placeSide = [&](VToolBar* bar, std::vector<VToolBar*>& placed, bool left) {
+    clampSide(bar);
+    for (VToolBar* earlier : placed) {
+      if (!Intersects(earlier, bar)) continue;
+      if (earlier->GetY() + earlier->GetHeight() - bar->GetY() < 16)
+        bar->SetPosition(bar->GetX(), earlier->GetY() + earlier->GetHeight() + 1, 1);
+      else if (left)
+        bar->SetPosition(earlier->GetX() + earlier->GetWidth(), bar->GetY(), 1);
+      else
+        bar->SetPosition(earlier->GetX() - bar->GetWidth(), bar->GetY(), 1);
+    }
+    placed.push_back(bar);
+  };
   {
     sLONG column = 0;
     std::vector<VToolBar*> placed;
@@ -148,15 +162,7 @@ void VDockView::LayoutBars() {
       takeOut(bar);
       if (!bar->IsVisible()) continue;
       bar->SetPosition(column, bar->GetY(), 1);
-      clampSide(bar);
-      for (VToolBar* earlier : placed) {
-        if (!Intersects(earlier, bar)) continue;
-        if (earlier->GetY() + earlier->GetHeight() - bar->GetY() < 16)
-          bar->SetPosition(bar->GetX(), earlier->GetY() + earlier->GetHeight() + 1, 1);
-        else
-          bar->SetPosition(earlier->GetX() + earlier->GetWidth(), bar->GetY(), 1);
-      }
-      placed.push_back(bar);
+      placeSide(bar, placed, true);
       fLeftBand = std::max(fLeftBand, bar->GetX() + bar->GetWidth());
       column = std::max(column, bar->GetX());
     }
@@ -170,15 +176,7 @@ void VDockView::LayoutBars() {
       bar->SetPosition(width - inset - bar->GetWidth(), bar->GetY(), 1);
       if (gripMargin != 0 && fBottomBand == 0 && bar->GetY() + bar->GetHeight() > height - gripMargin)
         bar->SetPosition(bar->GetX(), height - gripMargin - bar->GetHeight(), 1);
-      clampSide(bar);
-      for (VToolBar* earlier : placed) {
-        if (!Intersects(earlier, bar)) continue;
-        if (earlier->GetY() + earlier->GetHeight() - bar->GetY() < 16)
-          bar->SetPosition(bar->GetX(), earlier->GetY() + earlier->GetHeight() + 1, 1);
-        else
-          bar->SetPosition(earlier->GetX() - bar->GetWidth(), bar->GetY(), 1);
-      }
-      placed.push_back(bar);
+      placeSide(bar, placed, false);
       fRightBand = std::max(fRightBand, width - bar->GetX());
       inset = std::max(inset, width - bar->GetX() - bar->GetWidth());
     }
