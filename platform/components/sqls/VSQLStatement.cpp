@@ -327,13 +327,7 @@ class StatementReader {
 
   // A table name at i, then an optional alias (AS name, or a name that is not one of `stops`).
   bool ReadTarget(size_t& i, VSQLStatement& out, std::initializer_list<const char*> stops, ParseFailure& failure) const {
-    if (i >= fOut.size() || !IsName(fOut[i])) {
-      failure = FailOut("a table name is expected", i);
-      return false;
-    }
-    if (i + 1 < fOut.size() && fOut[i + 1].kind == kSQLDot) return Unsupported("A schema name", i, failure);
-    out.table = fOut[i].kind == kSQLQuoted ? Unquote(fOut[i]) : fOut[i].text;
-    ++i;
+    if (!ReadTableName(i, out, failure)) return false;
     if (i < fOut.size() && Is(fOut[i], "AS")) {
       ++i;
       if (i >= fOut.size() || !IsName(fOut[i])) {
