@@ -162,6 +162,15 @@ int ComparePStrings(const uint8_t* a, const uint8_t* b) {
   return c != 0 ? c : int(a[0]) - int(b[0]);
 }
 
+// Handing over moves the contents out of the caller's cell at once into `taken`, so that whatever
+// path follows, the caller is left with nothing to release: the cell to go on with.
+ValueCell* TakenOver(ValueCell* cell, ValueCell* taken) {
+  CopyValueCellRaw(cell, taken);
+  taken->marker = 0;
+  cell->type = VT_UNDEFINED;
+  return taken;
+}
+
 }  // namespace
 
 void CutVariableName(const uint8_t* name, uint8_t* out) {
@@ -297,6 +306,15 @@ void VQzVariables::RemoveFromIndex(sLONG n) {
   --fCount;
   NamesChanged();
   if (fKeysCollator && fKeys.size() == size_t(fCount) + 1) fKeys.erase(fKeys.begin() + n);
+}
+
+bool VQzVariables::IncomingOfTableKind(ValueCell* cell, ValueCell* incoming, sLONG& options) const {
+  CopyValueCellRaw(cell, incoming);
+  incoming->marker = 0;
+  bool converted = false;
+  if (!ConvertTextKind(incoming, (options & kSetVariableTake) != 0, &converted)) return false;
+  if (converted) options |= kSetVariableTake;
+  return true;
 }
 
 bool VQzVariables::ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const {
@@ -559,22 +577,10 @@ sWORD VQzVariables::SetVariable(const nexa::VCollator* collator, const uint8_t* 
     return SetRecordValue(record, cell, options, variableFlag, stamp);
   }
   if (!cell) return kErrNoTarget;
-  // Handing over moves the contents out of the caller's cell at once, so that whatever path
-  // follows, the caller is left with nothing to release.
   ValueCell taken;
-  if (options & kSetVariableTake) {
-    CopyValueCellRaw(cell, &taken);
-    taken.marker = 0;
-    cell->type = VT_UNDEFINED;
-    cell = &taken;
-  }
-  // A text of the kind the table does not use is converted; new contents are handed over.
+  if (options & kSetVariableTake) cell = TakenOver(cell, &taken);
   ValueCell incoming;
-  CopyValueCellRaw(cell, &incoming);
-  incoming.marker = 0;
-  bool converted = false;
-  if (!ConvertTextKind(&incoming, (options & kSetVariableTake) != 0, &converted)) return kErrOutOfMemory;
-  if (converted) options |= kSetVariableTake;
+  if (!IncomingOfTableKind(cell, &incoming, options)) return kErrOutOfMemory;
   ValueCell stored;
   stored.marker = 0;
   if (options & kSetVariableTake) {
@@ -618,12 +624,7 @@ sWORD VQzVariables::SetRecordValue(Handle record, ValueCell* cell, sLONG options
     return 0;
   }
   ValueCell taken;
-  if (options & kSetVariableTake) {
-    CopyValueCellRaw(cell, &taken);
-    taken.marker = 0;
-    cell->type = VT_UNDEFINED;
-    cell = &taken;
-  }
+  if (options & kSetVariableTake) cell = TakenOver(cell, &taken);
   VariableRecord* rec = RecordOf(record);
   ValueCell stored;
   CopyValueCellRaw(&rec->value, &stored);
@@ -633,13 +634,8 @@ sWORD VQzVariables::SetRecordValue(Handle record, ValueCell* cell, sLONG options
     // The declared kind stays: the value is converted into it when the options allow.
     result = AssignValueCell(&stored, cell, false, options);
   } else {
-    // A text of the kind the table does not use is converted; new contents are handed over.
     ValueCell incoming;
-    CopyValueCellRaw(cell, &incoming);
-    incoming.marker = 0;
-    bool converted = false;
-    if (!ConvertTextKind(&incoming, (options & kSetVariableTake) != 0, &converted)) return kErrOutOfMemory;
-    if (converted) options |= kSetVariableTake;
+    if (!IncomingOfTableKind(cell, &incoming, options)) return kErrOutOfMemory;
     result = AssignValueCell(&stored, &incoming, true, options);
   }
   if (!UpdateVariableRecord(record, &stored, newStamp, variableFlag, stamp) && result == 0) {

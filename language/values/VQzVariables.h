@@ -164,6 +164,9 @@ class VQzVariables : public nexa::VRefCountable {
   // the names have not changed since.
   bool MissedLately(const nexa::VCollator* collator, const uint8_t* cutName, nexa::sLONG* outPosition) const;
   bool ConvertTextKind(ValueCell* cell, bool releaseOld, bool* converted) const;
+  // The contents of `cell` raw in `incoming`, a text of the kind the table does not use converted;
+  // a conversion hands the new contents over (options take kSetVariableTake). False out of memory.
+  bool IncomingOfTableKind(ValueCell* cell, ValueCell* incoming, nexa::sLONG& options) const;
 
   std::unordered_map<std::string, Handle, NameHash, std::equal_to<>> fCache;  // key: length byte and characters
   bool fCacheFilled = false;  // the cache holds every record
