@@ -286,10 +286,7 @@ sWORD DBF_IE::ReadRecord() {
   for (;;) {
     // The header counts the deleted records too: once every record it announced was passed, the
     // data end, whatever follows.
-    if (fRecordLength == 0 || (GetPos() - fDataStart) / fRecordLength >= fHeaderCount) {
-      fRecordCount = fNextRecord;
-      return kIE_EndOfData;
-    }
+    if (fRecordLength == 0 || (GetPos() - fDataStart) / fRecordLength >= fHeaderCount) return EndOfData();
     if (AtEnd() || (BytesLeft() == 1 && GetInputBytes().back() == '\x1A')) {
       // Fewer records than the header announced.
       VString path = fSettings->GetFilePath();

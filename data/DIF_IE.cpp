@@ -254,10 +254,7 @@ sWORD DIF_IE::AnalyseImportFile() {
 }
 
 sWORD DIF_IE::ReadRecord() {
-  if (!StartTuple()) {
-    fRecordCount = fNextRecord;
-    return kIE_EndOfData;
-  }
+  if (!StartTuple()) return EndOfData();
   IE_FieldList& columns = fSettings->GetImportColumns();
   sLONG row = fNextRecord - fBufferStart;
   size_t n = 0;
@@ -290,10 +287,7 @@ sWORD DIF_IE::ReadRecord() {
 }
 
 sWORD DIF_IE::SkipRecord() {
-  if (!StartTuple()) {
-    fRecordCount = fNextRecord;
-    return kIE_EndOfData;
-  }
+  if (!StartTuple()) return EndOfData();
   sLONG indicator = 0;
   VString number, text;
   while (ReadTupleItem(&indicator, number, text)) {

@@ -135,6 +135,11 @@ class IE : public nexa::VObject {
   nexa::sLONG8 GetInputSize() const { return nexa::sLONG8(fInput.size()); }
   size_t BytesLeft() const { return fInput.size() - fInputPos; }
   bool AtEnd() const { return fInputPos >= fInput.size(); }
+  // The end of the data: the records read are the file's count.
+  nexa::sWORD EndOfData() {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
   const std::string& GetInputBytes() const { return fInput; }
   void DetectLineEnding();
   uint8_t GetLineEndingMode() const { return fLineEnding; }

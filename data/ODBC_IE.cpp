@@ -391,10 +391,7 @@ sWORD CODBC_IE::NextRow(bool store) {
     fODBCFailed = true;
     return fetched;
   }
-  if (fImportTable->IsEnd()) {
-    fRecordCount = fNextRecord;
-    return kIE_EndOfData;
-  }
+  if (fImportTable->IsEnd()) return EndOfData();
   sWORD result = 0;
   if (store) {
     sLONG n = 0;

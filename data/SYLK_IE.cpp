@@ -264,10 +264,7 @@ sWORD SYLK_IE::ReadRecord() {
     sLONG8 at = GetPos();
     std::string s;
     if (!ReadCellLine(s)) {
-      if (!sawCell) {
-        fRecordCount = fNextRecord;
-        return kIE_EndOfData;
-      }
+      if (!sawCell) return EndOfData();
       fRecordCount = fNextRecord + 1;
       break;
     }

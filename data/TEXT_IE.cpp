@@ -396,10 +396,7 @@ sWORD TEXT_IE::ReadRecord() {
   std::string record = GetRecordDelimiter();
   IE_FieldList& columns = fSettings->GetImportColumns();
   sLONG row = fNextRecord - fBufferStart;
-  if (AtEnd()) {
-    fRecordCount = fNextRecord;
-    return kIE_EndOfData;
-  }
+  if (AtEnd()) return EndOfData();
   int endCode = 0;
   VString text;
   // Fields are read whole: a long one continues past the first limit.
@@ -413,15 +410,9 @@ sWORD TEXT_IE::ReadRecord() {
     if (text.GetCPointer()[i] >= 32) onlyControls = false;
   }
   if (onlyControls) text.Clear();
-  if (text.IsEmpty() && !ok) {
-    fRecordCount = fNextRecord;
-    return kIE_EndOfData;
-  }
+  if (text.IsEmpty() && !ok) return EndOfData();
   if (text.IsEmpty() && endCode == 1) {
-    if (AtEnd()) {
-      fRecordCount = fNextRecord;
-      return kIE_EndOfData;
-    }
+    if (AtEnd()) return EndOfData();
     for (auto& column : columns) column->SetFromText(VString(), row, fPreview);
     ++fNextRecord;
     ReviseEstimate();
@@ -646,10 +637,7 @@ sWORD FxTEXT_IE::ReadRecord() {
   std::string record = GetRecordDelimiter();
   IE_FieldList& columns = fSettings->GetImportColumns();
   sLONG row = fNextRecord - fBufferStart;
-  if (AtEnd()) {
-    fRecordCount = fNextRecord;
-    return kIE_EndOfData;
-  }
+  if (AtEnd()) return EndOfData();
   bool ended = false;
   bool ok = true;
   std::string field = EncodedDelimiter(GetFieldDelimiter());
