@@ -14,6 +14,7 @@
 #include "runtime/StandardFolder.h"
 #include "tools/ChoiceListSources.h"
 #include "tools/FormSources.h"
+#include "tools/HelpAndVersion.h"
 #include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
@@ -102,14 +103,7 @@ constexpr const char* kUsage =
     "Prints this help, or the version, and exits.\n";
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "qzbuild " QZ_VERSION_TEXT "\n";
-    return 0;
-  }
+  if (AnswerHelpOrVersion(argc, argv, kUsage, "qzbuild " QZ_VERSION_TEXT)) return 0;
   InstallOleToolsPlugin();  // the program's own plug-in: its commands compile everywhere
   bool writeForms = argc == 4 && std::string(argv[1]) == "--write-forms";
   bool writeMenus = argc == 4 && std::string(argv[1]) == "--write-menus";

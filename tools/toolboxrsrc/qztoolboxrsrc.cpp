@@ -27,6 +27,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/graphics/VColorIcon.h"
 #include "resources/VLegacyResourceFile.h"
+#include "tools/HelpAndVersion.h"
 
 namespace {
 
@@ -207,14 +208,7 @@ constexpr const char* kUsage =
     "Prints this help, or the version, and exits.\n";
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "qztoolboxrsrc " << QZ_VERSION_TEXT << "\n";
-    return 0;
-  }
+  if (AnswerHelpOrVersion(argc, argv, kUsage, "qztoolboxrsrc " QZ_VERSION_TEXT)) return 0;
   if (argc != 3) {
     std::cerr << kUsage;
     return 2;
