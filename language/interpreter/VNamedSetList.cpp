@@ -20,36 +20,20 @@ nexa::VRefCountable* Find(const Entries& entries, const nexa::VString& name) {
 
 }  // namespace
 
+VNamedEntryList::~VNamedEntryList() = default;
 VNamedSetList::~VNamedSetList() = default;
-
-void VNamedSetList::SetEntry(const nexa::VString& name, nexa::VRefCountable* entry) {
-  if (Put(fEntries, name, entry)) {
-    fOrder.push_back(name);
-    ++fCount;
-  }
-}
-
-nexa::VRefCountable* VNamedSetList::GetEntry(const nexa::VString& name) const { return Find(fEntries, name); }
-
-bool VNamedSetList::RemoveEntry(const nexa::VString& name) {
-  if (fEntries.erase(name.ToU16()) == 0) return false;
-  fOrder.erase(std::find(fOrder.begin(), fOrder.end(), name));
-  --fCount;
-  return true;
-}
-
 VNamedSelectionList::~VNamedSelectionList() = default;
 
-void VNamedSelectionList::SetEntry(const nexa::VString& name, nexa::VRefCountable* entry) {
+void VNamedEntryList::SetEntry(const nexa::VString& name, nexa::VRefCountable* entry) {
   if (Put(fEntries, name, entry)) {
     fOrder.push_back(name);
     ++fCount;
   }
 }
 
-nexa::VRefCountable* VNamedSelectionList::GetEntry(const nexa::VString& name) const { return Find(fEntries, name); }
+nexa::VRefCountable* VNamedEntryList::GetEntry(const nexa::VString& name) const { return Find(fEntries, name); }
 
-bool VNamedSelectionList::RemoveEntry(const nexa::VString& name) {
+bool VNamedEntryList::RemoveEntry(const nexa::VString& name) {
   if (fEntries.erase(name.ToU16()) == 0) return false;
   fOrder.erase(std::find(fOrder.begin(), fOrder.end(), name));
   --fCount;

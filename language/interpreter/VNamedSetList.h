@@ -8,9 +8,9 @@
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
-class VNamedSetList : public nexa::VRefCountable {
+// Entries kept by name, each retained, with the names in the order the entries were made.
+class VNamedEntryList : public nexa::VRefCountable {
  public:
-  VNamedSetList() = default;
   // Retains the entry; replaces an entry of the same name.
   void SetEntry(const nexa::VString& name, nexa::VRefCountable* entry);
   nexa::VRefCountable* GetEntry(const nexa::VString& name) const;
@@ -20,7 +20,8 @@ class VNamedSetList : public nexa::VRefCountable {
   const std::vector<nexa::VString>& GetNames() const { return fOrder; }
 
  protected:
-  ~VNamedSetList() override;
+  VNamedEntryList() = default;
+  ~VNamedEntryList() override;
 
  private:
   std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fEntries;
@@ -28,21 +29,18 @@ class VNamedSetList : public nexa::VRefCountable {
   nexa::sLONG fCount = 0;
 };
 
-class VNamedSelectionList : public nexa::VRefCountable {
+class VNamedSetList : public VNamedEntryList {
+ public:
+  VNamedSetList() = default;
+
+ protected:
+  ~VNamedSetList() override;
+};
+
+class VNamedSelectionList : public VNamedEntryList {
  public:
   VNamedSelectionList() = default;
-  void SetEntry(const nexa::VString& name, nexa::VRefCountable* entry);
-  nexa::VRefCountable* GetEntry(const nexa::VString& name) const;
-  bool RemoveEntry(const nexa::VString& name);
-  nexa::sLONG GetCount() const { return fCount; }
-  // Names in the order the entries were made.
-  const std::vector<nexa::VString>& GetNames() const { return fOrder; }
 
  protected:
   ~VNamedSelectionList() override;
-
- private:
-  std::map<std::u16string, nexa::VRefPtr<nexa::VRefCountable>> fEntries;
-  std::vector<nexa::VString> fOrder;
-  nexa::sLONG fCount = 0;
 };
