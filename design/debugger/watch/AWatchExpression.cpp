@@ -314,90 +314,79 @@ void AddJSONRows(const nexa::VJSONValue& value, AWatchContext& ctx, sLONG row) {
   }
 }
 
+void AWatchJSONMember::GetName(VString& out, AWatchContext&, uint8_t options) {
+  GetLabel(out);
+  nexa::VJSONValue value;
+  if ((options & kWatchShowTypes) && GetMember(value)) ExpressionTypeSuffix(value, out);
+}
+
+void AWatchJSONMember::GetValue(VString& out, AWatchContext&, uint8_t options) {
+  out.Clear();
+  nexa::VJSONValue value;
+  if (GetMember(value)) ExpressionJSONText(value, out, options);
+}
+
+bool AWatchJSONMember::CanEditValue(AWatchContext&) {
+  nexa::VJSONValue value;
+  if (!GetMember(value)) return false;
+  const nexa::JSONType type = value.GetType();
+  return type >= nexa::JSON_true && type <= nexa::JSON_number;
+}
+
+bool AWatchJSONMember::SetValue(const VString& text, AWatchContext&) {
+  nexa::VJSONValue current, value;
+  if (!GetMember(current)) return false;
+  if (!ExpressionJSONFromText(current.GetType(), text, value)) return false;
+  return SetMember(value);
+}
+
+void AWatchJSONMember::DescribeRow(WatchRowDescription& row, AWatchContext&) {
+  row.label = row.value = nullptr;
+  row.collapsedIcon = row.expandedIcon = GetIconID();
+  nexa::VJSONValue value;
+  if (GetMember(value) && ExpressionHasChildren(value)) row.flags |= 0x20;
+}
+
+void AWatchJSONMember::Expand(AWatchContext& ctx, sLONG row) {
+  nexa::VJSONValue value;
+  if (GetMember(value)) AddJSONRows(value, ctx, row);
+}
+
+void AWatchJSONMember::Collapse(AWatchContext& ctx, sLONG row) { ctx.RemoveChildren(row); }
+
+nexa::VError AWatchJSONMember::ReadFromStream(nexa::VStream&, sLONG) { return kExpressionCannotBeSaved; }
+nexa::VError AWatchJSONMember::WriteToStream(nexa::VStream&) const { return kExpressionCannotBeSaved; }
+
 AWatchJSONObjectProperty::AWatchJSONObjectProperty(nexa::VJSONObject* object, const VString& name)
-    : AWatch(kWatchJSONObjectProperty), fObject(object), fName(name) {
+    : AWatchJSONMember(kWatchJSONObjectProperty), fObject(object), fName(name) {
   fObject->Retain();
 }
 
 AWatchJSONObjectProperty::~AWatchJSONObjectProperty() { fObject->Release(); }
 
-void AWatchJSONObjectProperty::GetName(VString& out, AWatchContext&, uint8_t options) {
-  out = fName;
-  if (options & kWatchShowTypes) ExpressionTypeSuffix(fObject->GetProperty(fName), out);
+bool AWatchJSONObjectProperty::GetMember(nexa::VJSONValue& out) const {
+  out = fObject->GetProperty(fName);
+  return true;
 }
 
-void AWatchJSONObjectProperty::GetValue(VString& out, AWatchContext&, uint8_t options) {
-  ExpressionJSONText(fObject->GetProperty(fName), out, options);
-}
-
-bool AWatchJSONObjectProperty::CanEditValue(AWatchContext&) {
-  const nexa::JSONType type = fObject->GetProperty(fName).GetType();
-  return type >= nexa::JSON_true && type <= nexa::JSON_number;
-}
-
-bool AWatchJSONObjectProperty::SetValue(const VString& text, AWatchContext&) {
-  nexa::VJSONValue value;
-  if (!ExpressionJSONFromText(fObject->GetProperty(fName).GetType(), text, value)) return false;
+bool AWatchJSONObjectProperty::SetMember(const nexa::VJSONValue& value) {
   fObject->SetProperty(fName, value);
   return true;
 }
 
-void AWatchJSONObjectProperty::DescribeRow(WatchRowDescription& row, AWatchContext&) {
-  row.label = row.value = nullptr;
-  row.collapsedIcon = row.expandedIcon = GetIconID();
-  if (ExpressionHasChildren(fObject->GetProperty(fName))) row.flags |= 0x20;
-}
-
-void AWatchJSONObjectProperty::Expand(AWatchContext& ctx, sLONG row) {
-  AddJSONRows(fObject->GetProperty(fName), ctx, row);
-}
-
-void AWatchJSONObjectProperty::Collapse(AWatchContext& ctx, sLONG row) { ctx.RemoveChildren(row); }
-
-nexa::VError AWatchJSONObjectProperty::ReadFromStream(nexa::VStream&, sLONG) { return kExpressionCannotBeSaved; }
-nexa::VError AWatchJSONObjectProperty::WriteToStream(nexa::VStream&) const { return kExpressionCannotBeSaved; }
-
 AWatchJSONArrayValue::AWatchJSONArrayValue(nexa::VJSONArray* array, sLONG position)
-    : AWatch(kWatchJSONArrayValue), fArray(array), fPosition(position) {
+    : AWatchJSONMember(kWatchJSONArrayValue), fArray(array), fPosition(position) {
   fArray->Retain();
 }
 
 AWatchJSONArrayValue::~AWatchJSONArrayValue() { fArray->Release(); }
 
-void AWatchJSONArrayValue::GetName(VString& out, AWatchContext&, uint8_t options) {
-  out = VString::Printf("[%d]", int(fPosition));
-  if ((options & kWatchShowTypes) && Inside()) ExpressionTypeSuffix(fArray->GetNth(fPosition), out);
-}
+void AWatchJSONArrayValue::GetLabel(VString& out) const { out = VString::Printf("[%d]", int(fPosition)); }
 
-void AWatchJSONArrayValue::GetValue(VString& out, AWatchContext&, uint8_t options) {
-  out.Clear();
-  if (Inside()) ExpressionJSONText(fArray->GetNth(fPosition), out, options);
-}
-
-bool AWatchJSONArrayValue::CanEditValue(AWatchContext&) {
+bool AWatchJSONArrayValue::GetMember(nexa::VJSONValue& out) const {
   if (!Inside()) return false;
-  const nexa::JSONType type = fArray->GetNth(fPosition).GetType();
-  return type >= nexa::JSON_true && type <= nexa::JSON_number;
+  out = fArray->GetNth(fPosition);
+  return true;
 }
 
-bool AWatchJSONArrayValue::SetValue(const VString& text, AWatchContext&) {
-  if (!Inside()) return false;
-  nexa::VJSONValue value;
-  if (!ExpressionJSONFromText(fArray->GetNth(fPosition).GetType(), text, value)) return false;
-  return fArray->SetNth(fPosition, value);
-}
-
-void AWatchJSONArrayValue::DescribeRow(WatchRowDescription& row, AWatchContext&) {
-  row.label = row.value = nullptr;
-  row.collapsedIcon = row.expandedIcon = GetIconID();
-  if (Inside() && ExpressionHasChildren(fArray->GetNth(fPosition))) row.flags |= 0x20;
-}
-
-void AWatchJSONArrayValue::Expand(AWatchContext& ctx, sLONG row) {
-  if (Inside()) AddJSONRows(fArray->GetNth(fPosition), ctx, row);
-}
-
-void AWatchJSONArrayValue::Collapse(AWatchContext& ctx, sLONG row) { ctx.RemoveChildren(row); }
-
-nexa::VError AWatchJSONArrayValue::ReadFromStream(nexa::VStream&, sLONG) { return kExpressionCannotBeSaved; }
-nexa::VError AWatchJSONArrayValue::WriteToStream(nexa::VStream&) const { return kExpressionCannotBeSaved; }
+bool AWatchJSONArrayValue::SetMember(const nexa::VJSONValue& value) { return fArray->SetNth(fPosition, value); }

@@ -50,46 +50,55 @@ class AWatchLineObjects final : public AWatchCategory {
 // Rows under the row for an object's properties (sorted by name) or an array's elements.
 void AddJSONRows(const nexa::VJSONValue& value, AWatchContext& ctx, nexa::sLONG row);
 
-class AWatchJSONObjectProperty final : public AWatch {
+// A row under an object's or an array's row: what it shows, edits and expands is the JSON value
+// it stands for, while there is one; such rows are not saved.
+class AWatchJSONMember : public AWatch {
+ public:
+  bool IsSameWatch(AWatch&, AWatchContext&) override { return false; }
+  void GetName(nexa::VString& out, AWatchContext& ctx, uint8_t options) override;
+  void GetValue(nexa::VString& out, AWatchContext& ctx, uint8_t options) override;
+  bool CanEditValue(AWatchContext& ctx) override;
+  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override;
+  void DescribeRow(WatchRowDescription& row, AWatchContext& ctx) override;
+  void Expand(AWatchContext& ctx, nexa::sLONG row) override;
+  void Collapse(AWatchContext& ctx, nexa::sLONG row) override;
+  nexa::sWORD GetIconID() const override { return 866; }
+  nexa::VError ReadFromStream(nexa::VStream& stream, nexa::sLONG flags) override;
+  nexa::VError WriteToStream(nexa::VStream& stream) const override;
+
+ protected:
+  using AWatch::AWatch;
+  // The row's name, before any type.
+  virtual void GetLabel(nexa::VString& out) const = 0;
+  // The value the row stands for; false when it stands for none.
+  virtual bool GetMember(nexa::VJSONValue& out) const = 0;
+  virtual bool SetMember(const nexa::VJSONValue& value) = 0;
+};
+
+class AWatchJSONObjectProperty final : public AWatchJSONMember {
  public:
   AWatchJSONObjectProperty(nexa::VJSONObject* object, const nexa::VString& name);
   ~AWatchJSONObjectProperty() override;
   AWatch* Clone() const override { return new AWatchJSONObjectProperty(fObject, fName); }
-  bool IsSameWatch(AWatch&, AWatchContext&) override { return false; }
-  void GetName(nexa::VString& out, AWatchContext& ctx, uint8_t options) override;
-  void GetValue(nexa::VString& out, AWatchContext& ctx, uint8_t options) override;
-  bool CanEditValue(AWatchContext& ctx) override;
-  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override;
-  void DescribeRow(WatchRowDescription& row, AWatchContext& ctx) override;
-  void Expand(AWatchContext& ctx, nexa::sLONG row) override;
-  void Collapse(AWatchContext& ctx, nexa::sLONG row) override;
-  nexa::sWORD GetIconID() const override { return 866; }
-  nexa::VError ReadFromStream(nexa::VStream& stream, nexa::sLONG flags) override;
-  nexa::VError WriteToStream(nexa::VStream& stream) const override;
 
  private:
+  void GetLabel(nexa::VString& out) const override { out = fName; }
+  bool GetMember(nexa::VJSONValue& out) const override;
+  bool SetMember(const nexa::VJSONValue& value) override;
   nexa::VJSONObject* fObject;  // retained
   nexa::VString fName;
 };
 
-class AWatchJSONArrayValue final : public AWatch {
+class AWatchJSONArrayValue final : public AWatchJSONMember {
  public:
   AWatchJSONArrayValue(nexa::VJSONArray* array, nexa::sLONG position);
   ~AWatchJSONArrayValue() override;
   AWatch* Clone() const override { return new AWatchJSONArrayValue(fArray, fPosition); }
-  bool IsSameWatch(AWatch&, AWatchContext&) override { return false; }
-  void GetName(nexa::VString& out, AWatchContext& ctx, uint8_t options) override;
-  void GetValue(nexa::VString& out, AWatchContext& ctx, uint8_t options) override;
-  bool CanEditValue(AWatchContext& ctx) override;
-  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override;
-  void DescribeRow(WatchRowDescription& row, AWatchContext& ctx) override;
-  void Expand(AWatchContext& ctx, nexa::sLONG row) override;
-  void Collapse(AWatchContext& ctx, nexa::sLONG row) override;
-  nexa::sWORD GetIconID() const override { return 866; }
-  nexa::VError ReadFromStream(nexa::VStream& stream, nexa::sLONG flags) override;
-  nexa::VError WriteToStream(nexa::VStream& stream) const override;
 
  private:
+  void GetLabel(nexa::VString& out) const override;
+  bool GetMember(nexa::VJSONValue& out) const override;
+  bool SetMember(const nexa::VJSONValue& value) override;
   bool Inside() const { return fPosition >= 0 && fPosition < fArray->GetCount(); }
   nexa::VJSONArray* fArray;  // retained
   nexa::sLONG fPosition;
