@@ -268,32 +268,39 @@ void VPushButton::ShowState(sLONG value) {
   Invalidate(2);
 }
 
+template <class Pass>
+bool VPushButton::FollowPress(Pass eachPass) {
+  VMouseTracker& tracker = VMouseTracker::Get();
+  bool inside = false;
+  do {
+    if (IsMouseInside() != inside) {
+      inside = !inside;
+      ShowState(inside ? -100 : 0);
+    }
+    eachPass(inside);
+    tracker.Pass();
+  } while (tracker.IsButtonDown() && !tracker.QuitOrdered());
+  // Ended by the quit: released outside, nothing done.
+  return tracker.QuitOrdered() ? false : inside;
+}
+
 bool VPushButton::TrackPress(VClic&) {
   EnsureCommandValue();
   // Redraws go through Invalidate(2): windows lend their painter only while they paint.
   if (!fCommand) return false;
   VMouseTracker& tracker = VMouseTracker::Get();
   const sLONG saved = fCommand->GetLongValue();
-  bool inside = false;
   fHot = true;
   bool firstFire = true, inDelay = true;
   const uLONG start = tracker.GetTicks();
-  do {
-    if (IsMouseInside() != inside) {
-      inside = !inside;
-      ShowState(inside ? -100 : 0);
+  const bool inside = FollowPress([&](bool in) {
+    if (!fAutoRepeat) return;
+    if (inDelay) inDelay = tracker.GetTicks() - start <= VSystem::kDoubleClickTicks;
+    if (in && fCommand && fParent && (firstFire || !inDelay)) {
+      Notify(this, fCommand->GetID(), nullptr);
+      firstFire = false;
     }
-    if (fAutoRepeat) {
-      if (inDelay) inDelay = tracker.GetTicks() - start <= VSystem::kDoubleClickTicks;
-      if (inside && fCommand && fParent && (firstFire || !inDelay)) {
-        Notify(this, fCommand->GetID(), nullptr);
-        firstFire = false;
-      }
-    }
-    tracker.Pass();
-  } while (tracker.IsButtonDown() && !tracker.QuitOrdered());
-  // Ended by the quit: released outside, nothing done.
-  if (tracker.QuitOrdered()) inside = false;
+  });
   if (fCommand) ShowState(saved);
   fHot = false;
   return fAutoRepeat ? false : inside;
@@ -303,19 +310,10 @@ bool VPushButton::TrackToggle(VClic&) {
   EnsureCommandValue();
   // Redraws go through Invalidate(2): windows lend their painter only while they paint.
   if (!fCommand) return false;
-  VMouseTracker& tracker = VMouseTracker::Get();
   const sLONG saved = fCommand->GetLongValue();
-  bool inside = false;
   fHot = true;
   fPressedWhileOn = saved == 1;
-  do {
-    if (IsMouseInside() != inside) {
-      inside = !inside;
-      ShowState(inside ? -100 : 0);
-    }
-    tracker.Pass();
-  } while (tracker.IsButtonDown() && !tracker.QuitOrdered());
-  if (tracker.QuitOrdered()) inside = false;
+  const bool inside = FollowPress([](bool) {});
   fPressedWhileOn = false;
   // The parent learns of the new value from the click's report; the other controls and menus of
   // the command are told of it here, or they would go on showing the old value.

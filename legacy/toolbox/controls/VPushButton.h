@@ -52,6 +52,11 @@ class VPushButton : public VControl {
   virtual bool TrackToggle(VClic& click);
 
  protected:
+  // Follows a press until the button goes up, the button shown pressed while the mouse is inside;
+  // `eachPass` runs each pass with whether it is. Whether the mouse went up inside (not when the
+  // quit ended the press).
+  template <class Pass>
+  bool FollowPress(Pass eachPass);
   void ReadResource(VPainter* painter, VResourceFile* file, sWORD number, sLONG command);
   // Writes a tracking state into the command's value without telling anyone, and redraws.
   void ShowState(sLONG value);
