@@ -604,13 +604,7 @@ void EvaluateToSeparator(InterpreterState& state, ValueCell* result) {
     if (depth == 0 && (kind == kTokenSeparator || kind == kTokenCloseParenthesis)) break;
     if (kind == kTokenOpenParenthesis) ++depth;
     if (kind == kTokenCloseParenthesis) --depth;
-    if (kind == kTokenConstant && token[2] == kTokenReal) {
-      double value;
-      std::memcpy(&value, token + 4, 8);
-      builder.AppendReal(value);
-    } else {
-      builder.AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
-    }
+    builder.AppendTokenOfLine(token, line, start);
     state.position = position;
   }
   StTokenLine built(builder.NewTokenHandle());

@@ -797,14 +797,7 @@ Handle ExtractFirstParameter(Handle line) {
     if (kind == kTokenOpenParenthesis) ++depth;
     if (kind == kTokenCloseParenthesis && --depth == 0) break;
     if (kind == kTokenSeparator && depth == 1) break;
-    // Copy the token as it stands in the line (a real constant comes back decoded).
-    if (kind == kTokenConstant && token[2] == kTokenReal) {
-      double value;
-      std::memcpy(&value, token + 4, 8);
-      builder.AppendReal(value);
-    } else {
-      builder.AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
-    }
+    builder.AppendTokenOfLine(token, line, start);
   }
   if (builder.GetUsedLength() == 0) return nullptr;
   return builder.NewTokenHandle();

@@ -100,3 +100,12 @@ Handle VQzFormulaBuilder::NewTokenHandle() const {
   std::memcpy(bytes + kTokenLineHeaderSize, fBuffer, size_t(fUsed));
   return line;
 }
+
+bool VQzFormulaBuilder::AppendTokenOfLine(const uint8_t* decoded, Handle line, sWORD start) {
+  if (decoded[0] == kTokenConstant && decoded[2] == kTokenReal) {
+    double value;
+    std::memcpy(&value, decoded + 4, 8);
+    return AppendReal(value);
+  }
+  return AppendToken(reinterpret_cast<const uint8_t*>(*line) + kTokenLineHeaderSize + start);
+}

@@ -25,6 +25,9 @@ class VQzFormulaBuilder : public nexa::VObject {
   bool AppendCommand(nexa::sLONG number);
   bool AppendFieldReference(nexa::sLONG table, nexa::sLONG field);
   bool AppendReal(double value);
+  // Appends the token that stands at `start` of a token line as it stands there, `decoded` being
+  // what NextToken read of it (a real constant is taken decoded).
+  bool AppendTokenOfLine(const uint8_t* decoded, Handle line, nexa::sWORD start);
   // A string constant and a comment line: the text in the legacy character set, at most 255
   // bytes of whole characters.
   bool AppendString(const nexa::VString& text);
