@@ -289,6 +289,21 @@ CQzProc* OpenFromRawPeer(RawPeer& peer, uWORD port, uWORD id = 1, uLONG* token =
   return channel;
 }
 
+// A channel a raw peer opened on the server at that port, with the token its connection is held
+// under once the peer is gone.
+struct PeerChannel {
+  uWORD port = 0;
+  RawPeer peer;
+  uLONG token = 0;
+  CQzProc* served = nullptr;
+};
+
+bool OpenPeerChannel(PeerChannel& channel, uWORD port) {
+  channel.port = port;
+  channel.served = OpenFromRawPeer(channel.peer, port, 1, &channel.token);
+  return channel.served != nullptr;
+}
+
 }  // namespace
 
 TEST(LegacyFrames, GreetingAndHeadersByteForByte) {
@@ -830,44 +845,41 @@ TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEnd
   for (const Case& test : {Case{"closed after the reattachment", false}, Case{"closed while held", true}}) {
     SCOPED_TRACE(test.name);
     const sLONG channelsBefore = CQzProc::live;
-    const uWORD port = StartServer();
-    RawPeer first;
-    uLONG token = 0;
-    CQzProc* served = OpenFromRawPeer(first, port, 1, &token);
-    ASSERT_TRUE(served);
-    CQzConn* held = served->conn;
+    PeerChannel first;
+    ASSERT_TRUE(OpenPeerChannel(first, StartServer()));
+    CQzConn* held = first.served->conn;
     std::vector<char> request;
     CommPB receive;
     receive.option = kRecv_AnyMessage;
-    Transfer(receive, kOp_Receive, served, &request, 0);
+    Transfer(receive, kOp_Receive, first.served, &request, 0);
     ASSERT_EQ(receive.result, 1);
 
     // Half the request is read, then the socket is gone: the connection waits for its client.
-    first.Send(Frame(kFrame_Message, 1, 10) + "hal");
+    first.peer.Send(Frame(kFrame_Message, 1, 10) + "hal");
     ASSERT_TRUE(PollUntil([held] { return held->recvState == kRecv_Message; }));
-    ::shutdown(first.fd, SHUT_RDWR);
+    ::shutdown(first.peer.fd, SHUT_RDWR);
     ASSERT_TRUE(PollUntil([held] { return held->recvState == kRecv_Dead; }));
     EXPECT_EQ(receive.result, 1);
 
     CommPB close;
     close.operation = kOp_CloseChannel;
-    close.handle = served;
+    close.handle = first.served;
     RawPeer again;
     if (test.closeWhileHeld) {
       // Its wait ran out: the owner takes its block back and closes; nothing can go out yet.
       Call(kOp_ReleaseChannelBlock, [&](CommPB& release) {
-        release.handle = served;
+        release.handle = first.served;
         release.data = &receive;
       });
       QzTcpCall(close);
       ASSERT_EQ(close.result, 1);
-      ASSERT_TRUE(again.Connect(port));
+      ASSERT_TRUE(again.Connect(first.port));
       ASSERT_EQ(again.Read(84).size(), 84u);
-      again.Send(Frame(kFrame_Reconnect, 1, token) + Frame(kFrame_Close, 1, 0));
+      again.Send(Frame(kFrame_Reconnect, 1, first.token) + Frame(kFrame_Close, 1, 0));
     } else {
-      ASSERT_TRUE(again.Connect(port));
+      ASSERT_TRUE(again.Connect(first.port));
       ASSERT_EQ(again.Read(84).size(), 84u);
-      again.Send(Frame(kFrame_Reconnect, 1, token));
+      again.Send(Frame(kFrame_Reconnect, 1, first.token));
       ASSERT_TRUE(PollUntil([] { return CQzTcp::Get()->connections.size() == 1; }));
       EXPECT_EQ(CQzTcp::Get()->connections.front(), held);
       // The half read is gone with its socket; the request comes whole on the new one.
@@ -877,7 +889,7 @@ TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEnd
       EXPECT_EQ(std::string(request.begin(), request.end()), "body");
       const char refusal[6] = {0, 0, 0, 0, char(0xFF), char(0xCA)};
       CommPB answer;
-      Transfer(answer, kOp_Send, served, refusal, 6);
+      Transfer(answer, kOp_Send, first.served, refusal, 6);
       EXPECT_EQ(again.Read(18), Frame(kFrame_Message, 1, 6) + std::string(refusal, 6));
       EXPECT_EQ(answer.result, 0);
       // The client's close is in the server's socket before the owner's close goes out.
@@ -904,17 +916,14 @@ TEST_F(LegacyTransport, AChannelClosedByBothSidesAfterAReattachmentMidRequestEnd
 // does with it next is refused, and the owner's close deletes it, once.
 TEST_F(LegacyTransport, AChannelOpenedBeforeATokenIsLeftToItsOwnerWhenItsConnectionGoes) {
   const sLONG channelsBefore = CQzProc::live;
-  const uWORD port = StartServer();
-  RawPeer first;
-  uLONG token = 0;
-  CQzProc* served = OpenFromRawPeer(first, port, 1, &token);
-  ASSERT_TRUE(served);
-  CQzConn* held = served->conn;
-  ::shutdown(first.fd, SHUT_RDWR);
+  PeerChannel first;
+  ASSERT_TRUE(OpenPeerChannel(first, StartServer()));
+  CQzConn* held = first.served->conn;
+  ::shutdown(first.peer.fd, SHUT_RDWR);
   ASSERT_TRUE(PollUntil([held] { return held->recvState == kRecv_Dead; }));
 
   RawPeer again;
-  CQzProc* early = OpenFromRawPeer(again, port, 7);
+  CQzProc* early = OpenFromRawPeer(again, first.port, 7);
   ASSERT_TRUE(early);
   ASSERT_NE(early->conn, held);
   std::vector<char> request;
@@ -922,7 +931,7 @@ TEST_F(LegacyTransport, AChannelOpenedBeforeATokenIsLeftToItsOwnerWhenItsConnect
   receive.option = kRecv_AnyMessage;
   Transfer(receive, kOp_Receive, early, &request, 0);
   ASSERT_EQ(receive.result, 1);
-  again.Send(Frame(kFrame_Reconnect, 1, token));
+  again.Send(Frame(kFrame_Reconnect, 1, first.token));
   ASSERT_TRUE(PollUntil([held] { return CQzTcp::Get()->connections.size() == 1 && CQzTcp::Get()->connections.front() == held; }));
   EXPECT_EQ(receive.result, kLegacy_Broken);
   EXPECT_EQ(early->conn, nullptr);
@@ -937,11 +946,11 @@ TEST_F(LegacyTransport, AChannelOpenedBeforeATokenIsLeftToItsOwnerWhenItsConnect
   // The channel of the held connection goes on over the socket it took.
   const char answer[3] = {'o', 'k', '!'};
   CommPB send;
-  Transfer(send, kOp_Send, served, answer, 3);
+  Transfer(send, kOp_Send, first.served, answer, 3);
   EXPECT_EQ(again.Read(15), Frame(kFrame_Message, 1, 3) + "ok!");
   CommPB close;
   close.operation = kOp_CloseChannel;
-  close.handle = served;
+  close.handle = first.served;
   QzTcpCall(close);
   again.Send(Frame(kFrame_Close, 1, 0));
   ASSERT_TRUE(PollUntil([&close] { return close.result <= 0; }));
