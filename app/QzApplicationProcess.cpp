@@ -153,14 +153,34 @@ void ApplicationProcessEntry(taskuser* record) {
   VConversionUndo conversion;
   std::string converted;
   if (VDatabaseStartupParameters* parameters = data->parameters.Get()) {
-    const std::string structure = parameters->fStructureFile.ToUTF8();
-    if (!structure.empty() && IsPreviousFormatStructure(structure)) {
+    std::string structure = parameters->fStructureFile.ToUTF8();
+    // A conversion killed on the way is taken back first: the previous files as they were, it
+    // runs again from them.
+    std::string previous;
+    std::vector<std::string> notBack;
+    if (!structure.empty() &&
+        VConversionUndo::TakeBackInterrupted(VConversionUndo::PlanFileFor(structure), &previous, &notBack)) {
+      if (notBack.empty()) {
+        std::cerr << "qzdeskrun: a conversion of " << previous
+                  << " did not end: the previous files are back in their places and it runs again\n";
+        if (!std::filesystem::exists(structure)) structure = previous;
+        parameters->fStructureFile = VString(structure.c_str());
+      } else {
+        std::cerr << "qzdeskrun: a conversion of " << previous << " did not end, and these files could not be put back:";
+        for (const std::string& path : notBack) std::cerr << " " << path;
+        std::cerr << "\n";
+        openable = false;
+      }
+    }
+    if (openable && !structure.empty() && IsPreviousFormatStructure(structure)) {
       parameters->fStructureVersion = ~uLONG8(0);
       openable = ConvertStructureWithData(structure, *parameters, &conversion);
       converted = structure;
     }
   }
   if (openable) gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  NoteConversionStep("opened");
+  if (gHostDatabase) conversion.Keep();
   // A conversion completes or leaves the previous files as they were: its database not opened
   // (its data not imported whole), the conversion is taken back.
   if (openable && !gHostDatabase && !conversion.IsEmpty()) {

@@ -1,6 +1,13 @@
 #include "maintenance/conversion/VDatabaseConversion.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +26,7 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
+#include "maintenance/archive/VFileDurability.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "runtime/QzAlerts.h"
@@ -75,9 +83,55 @@ StFileMoves::~StFileMoves() {
   for (auto it = done.rbegin(); it != done.rend(); ++it) fs::rename(it->second, it->first, ec);
 }
 
-void VConversionUndo::NoteMoves(const StFileMoves& moves) { fMoves.insert(fMoves.end(), moves.done.begin(), moves.done.end()); }
+void NoteConversionStep(const char* step) {
+  const char* at = std::getenv("QZ_CONVERSION_KILL_AT");
+  if (at && std::strcmp(at, step) == 0) ::raise(SIGKILL);
+}
 
-void VConversionUndo::NoteMade(const fs::path& path) { fMade.push_back(path); }
+fs::path VConversionUndo::PlanFileFor(const fs::path& structure) {
+  return structure.parent_path() / (structure.stem().string() + ".conversion-plan");
+}
+
+void VConversionUndo::KeepPlanIn(const fs::path& plan, const fs::path& previousStructure) {
+  fPlan = plan;
+  fPrevious = previousStructure;
+  SavePlan();
+}
+
+// One step a line: "previous", "moved" (from, to), "made", "rewritten" (the file, its bytes'
+// copy), fields apart by tabs; written aside, synced, then renamed over the plan.
+void VConversionUndo::SavePlan() {
+  if (fPlan.empty()) return;
+  const fs::path aside = fPlan.string() + ".tmp";
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    out << "previous\t" << fPrevious.string() << "\n";
+    for (const auto& [from, to] : fMoves) out << "moved\t" << from.string() << "\t" << to.string() << "\n";
+    for (const fs::path& made : fMade) out << "made\t" << made.string() << "\n";
+    for (size_t i = 0; i < fRewritten.size(); ++i)
+      out << "rewritten\t" << fRewritten[i].first.string() << "\t" << fPlan.string() << "." << i << "\n";
+  }
+  SyncPath(aside.string());
+  std::error_code ec;
+  fs::rename(aside, fPlan, ec);
+  SyncParentFolder(fPlan.string());
+}
+
+void VConversionUndo::NoteMoves(const StFileMoves& moves) {
+  fMoves.insert(fMoves.end(), moves.done.begin(), moves.done.end());
+  SavePlan();
+}
+
+void VConversionUndo::NoteMade(const fs::path& path) {
+  fMade.push_back(path);
+  SavePlan();
+}
+
+void VConversionUndo::NoteMadeLater(const fs::path& path) {
+  for (const auto& move : fMoves)
+    if (move.first == path) return;
+  NoteMade(path);
+}
 
 void VConversionUndo::NoteRewritten(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,6 +139,68 @@ void VConversionUndo::NoteRewritten(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   fRewritten.emplace_back(path, bytes.str());
+  if (fPlan.empty()) return;
+  // The bytes are on disk before the plan names them.
+  const std::string copy = fPlan.string() + "." + std::to_string(fRewritten.size() - 1);
+  std::ofstream(copy, std::ios::binary | std::ios::trunc) << fRewritten.back().second;
+  SyncPath(copy);
+  SavePlan();
+}
+
+void VConversionUndo::Keep() {
+  std::error_code ec;
+  if (!fPlan.empty()) {
+    fs::remove(fPlan, ec);
+    for (size_t i = 0; i < fRewritten.size(); ++i) fs::remove(fPlan.string() + "." + std::to_string(i), ec);
+    SyncParentFolder(fPlan.string());
+  }
+  fPlan.clear();
+  fMoves.clear();
+  fMade.clear();
+  fRewritten.clear();
+}
+
+bool VConversionUndo::TakeBackInterrupted(const fs::path& plan, std::string* outPrevious, std::vector<std::string>* outLeft) {
+  std::ifstream in(plan, std::ios::binary);
+  if (!in) return false;
+  VConversionUndo undo;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.empty()) continue;
+    if (fields[0] == "previous" && fields.size() == 2) undo.fPrevious = fields[1];
+    if (fields[0] == "moved" && fields.size() == 3) undo.fMoves.emplace_back(fields[1], fields[2]);
+    if (fields[0] == "made" && fields.size() == 2) undo.fMade.push_back(fields[1]);
+    if (fields[0] == "rewritten" && fields.size() == 3) {
+      std::ifstream copy(fields[2], std::ios::binary);
+      if (!copy) continue;  // killed before its bytes were kept: the file was not rewritten yet
+      std::ostringstream bytes;
+      bytes << copy.rdbuf();
+      undo.fRewritten.emplace_back(fields[1], bytes.str());
+    }
+  }
+  in.close();
+  // A move killed before it was done is no move to take back.
+  std::error_code ec;
+  std::erase_if(undo.fMoves, [&](const auto& move) { return !fs::exists(fs::symlink_status(move.second, ec)); });
+  // The conversion still running holds its previous structure, wherever it moved: not ours to take back.
+  fs::path held = undo.fPrevious;
+  for (const auto& [from, to] : undo.fMoves)
+    if (from == undo.fPrevious) held = to;
+  const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool running = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd >= 0) ::close(fd);
+  if (running) return false;
+  undo.fPlan = plan;
+  const fs::path previous = undo.fPrevious;
+  // All back, the plan goes with the copies it names (Revert).
+  std::vector<std::string> left = undo.Revert();
+  if (left.empty()) fs::remove(plan.string() + ".tmp", ec);
+  if (outPrevious) *outPrevious = previous.string();
+  if (outLeft) *outLeft = std::move(left);
+  return true;
 }
 
 std::vector<std::string> VConversionUndo::Revert() {
@@ -100,6 +216,8 @@ std::vector<std::string> VConversionUndo::Revert() {
   }
   if (failed.empty())
     for (auto it = fMade.rbegin(); it != fMade.rend(); ++it) fs::remove_all(*it, ec);
+  // All back: the plan has nothing more to take back.
+  if (failed.empty()) Keep();
   fMoves.clear();
   fMade.clear();
   fRewritten.clear();
@@ -299,6 +417,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   base = nullptr;
   old = nullptr;
   if (!done) return cleanUp();
+  NoteConversionStep("structure-built");
 
   // The swap: the old file into the working folder, the new one in its place.
   const fs::path oldPath(structurePath);
@@ -312,8 +431,13 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     if (!moves.Move(temporaryCatalog, catalogFile)) return cleanUp();
   }
   moves.committed = true;
-  if (undo) undo->NoteMoves(moves);
+  if (undo) {
+    undo->NoteMoves(moves);
+    // What the engine keeps beside the new structure once it is opened.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) undo->NoteMadeLater(newPath.string() + suffix);
+  }
   fs::remove(temporaryCatalog, ec);
   outNewFile = newPath.string();
+  NoteConversionStep("structure-placed");
   return true;
 }

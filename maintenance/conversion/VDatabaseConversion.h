@@ -29,22 +29,46 @@ struct StFileMoves {
 // What a conversion changed on disk once its steps stood, so that a converted database that then
 // cannot be opened leaves the previous files as they were: the moves (taken back, last first),
 // the files and folders made (removed), the files rewritten (their bytes put back).
+//
+// A conversion killed on the way is taken back at the next start: with a plan file, every step is
+// written there (synced) as it stands, and the plan goes only when the conversion is taken back or
+// kept (the converted database opened).
 class VConversionUndo {
  public:
+  // From now on the steps are kept in `plan` too, beside `previousStructure`.
+  void KeepPlanIn(const std::filesystem::path& plan, const std::filesystem::path& previousStructure);
   void NoteMoves(const StFileMoves& moves);
   void NoteMade(const std::filesystem::path& path);
+  // A file the open makes later: removed on the way back, unless a previous file moved from there
+  // takes its place again.
+  void NoteMadeLater(const std::filesystem::path& path);
   // Before the file is rewritten: its bytes now.
   void NoteRewritten(const std::filesystem::path& path);
   bool IsEmpty() const { return fMoves.empty() && fMade.empty() && fRewritten.empty(); }
   // Puts everything back and forgets it. The paths that could not be put back (then nothing
   // made is removed, so that no previous file goes with it); empty when all went back.
   std::vector<std::string> Revert();
+  // The conversion stands: its plan goes.
+  void Keep();
+
+  // Where the plan of a conversion of the database `structure` (of either format) lies.
+  static std::filesystem::path PlanFileFor(const std::filesystem::path& structure);
+  // A plan left by a conversion that did not end, taken back: false when there is none.
+  // *outPrevious the previous structure; *outLeft the paths that could not be put back.
+  static bool TakeBackInterrupted(const std::filesystem::path& plan, std::string* outPrevious,
+                                  std::vector<std::string>* outLeft);
 
  private:
+  void SavePlan();
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> fMoves;
   std::vector<std::filesystem::path> fMade;
   std::vector<std::pair<std::filesystem::path, std::string>> fRewritten;
+  std::filesystem::path fPlan, fPrevious;
 };
+
+// For tests of a killed conversion: the process is killed at the step named by the environment's
+// QZ_CONVERSION_KILL_AT, as a crash there would stop it.
+void NoteConversionStep(const char* step);
 
 // The main record must be longer than this.
 constexpr size_t kLegacyMainRecordMinimum = 77;

@@ -270,6 +270,41 @@ def leftovers_run(pristine, qzdeskrun, events, display, env, expected):
     return True
 
 
+def killed_runs(pristine, qzdeskrun, events, display, env, expected):
+    """A conversion killed after each of its steps (the program's test hook kills it there): the
+    next start takes back what it had done and converts again, every record there and nothing of
+    the killed run left (no temporary structure, no second "Previous version" folder)."""
+    for step in ('structure-built', 'structure-placed', 'data-placed', 'opened'):
+        folder = pristine + ' killed'
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(pristine, folder)
+        killed = converting(folder, qzdeskrun, events, display, dict(env, QZ_CONVERSION_KILL_AT=step))
+        # Started again on the file the user has, whichever that is now.
+        structure = 'Shop.4DB' if os.path.exists(os.path.join(folder, 'Shop.4DB')) else 'Shop.QZB'
+        run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
+                              os.path.join(folder, 'snapshots'), os.path.join(folder, structure)],
+                             env=dict(env, QZ_LEGACY_EXAMPLE_DIR=folder), capture_output=True, text=True,
+                             timeout=600, cwd=folder)
+        got = figures(folder) if run.returncode == 0 else None
+        names = sorted(os.listdir(folder))
+        previous = sorted(os.listdir(os.path.join(folder, 'Previous version'))) \
+            if os.path.isdir(os.path.join(folder, 'Previous version')) else None
+        shutil.rmtree(folder, ignore_errors=True)
+        if killed.returncode != -9:
+            print('killed at', step + ': not killed there', killed.returncode, killed.stderr)
+            return False
+        if run.returncode != 0 or got != expected or previous != ['Data.dat', 'Data.dat_2.seg', 'Shop.4DB'] or \
+                'Previous version 1' in names or any(n.endswith('.conversion-plan') for n in names):
+            print('killed at', step + ': not converted again from the previous files', run.returncode, got, names,
+                  previous, run.stdout, run.stderr)
+            return False
+        if not re.search(r'a conversion of .*Shop.4DB did not end: the previous files are back in their places',
+                         run.stderr):
+            print('killed at', step + ': the taking back is not said', run.stderr)
+            return False
+    return True
+
+
 def appended_run(pristine, qzdeskrun, events, display, env, expected):
     """Bytes appended to the data file or to a segment, which no record refers to: the records are
     converted, and the log and standard error say how many bytes of which file were not."""
@@ -325,6 +360,7 @@ def main():
         full_volume_runs(pristine, qzdeskrun, events, display, env) and \
         existing_structure_run(pristine, qzdeskrun, events, display, env) and \
         concurrent_run(pristine, qzdeskrun, events, display, env) and \
+        killed_runs(pristine, qzdeskrun, events, display, env, expected) and \
         leftovers_run(pristine, qzdeskrun, events, display, env, expected)
     shutil.rmtree(pristine, ignore_errors=True)
     if not damaged:

@@ -133,6 +133,8 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
     return refuse(VString((cannot + "the folder " + working + " for its previous files cannot be made (" + why + ").").c_str()));
   // Each step that stands is noted; one that fails takes itself back and the ones before it too.
   VConversionUndo steps;
+  // Kept on disk as it goes: a conversion killed on the way is taken back at the next start.
+  steps.KeepPlanIn(VConversionUndo::PlanFileFor(structurePath), structurePath);
   steps.NoteMade(working);
   struct StTakeBack {
     VConversionUndo& steps;
@@ -159,6 +161,10 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
     parameters.fStructureFile = VString(structurePath.c_str());
     return false;
   }
+  // The new data file the open makes, with what the engine keeps beside it.
+  if (const std::string data = parameters.fDataFile.ToUTF8(); parameters.fCreateDataFile && !data.empty())
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) steps.NoteMadeLater(data + suffix);
+  NoteConversionStep("data-placed");
   // The conversion stands; the backup settings that could not be rewritten are said.
   takeBack.committed = true;
   if (!ConvertBackupSettings(parameters, &steps))
