@@ -14,6 +14,7 @@
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -199,12 +200,17 @@ void Command_995(CommandCall& call, sLONG) {
     return;
   }
   VQzPrintManager* manager = PjManager();
-  if (manager->IsJobOpen()) {
+  // Another process's job is no refusal: the job waits for the session.
+  if (manager->IsProcessJobOpen()) {
     SetOKVariable(call, false);
     return;
   }
   ClearPrintingForm(GetCallLanguageContext(call));
-  SetOKVariable(call, manager->OpenPrintJob());
+  const bool opened = manager->OpenPrintJob();
+  const nexa::VString& busy = manager->GetBusyText();
+  if (!opened && !busy.IsEmpty() && GetPendingLanguageErrorCode() == 0)
+    ReportIndexedLanguageErrorWithText(call.block, kPjErrorTextIndex, kPrintWriteError, busy);
+  SetOKVariable(call, opened);
 }
 
 // Close print job: the job's document is written (dropped when printing failed). A document

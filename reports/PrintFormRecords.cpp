@@ -181,8 +181,6 @@ bool BreakValuesDiffer(const ValueCell& kept, const ValueCell& now) {
   }
 }
 
-bool gPfrPrintingArea = false;
-
 bool PfrFail(VString* outError, const char* text) {
   if (outError && outError->IsEmpty()) *outError = VString(text);
   return false;
@@ -533,9 +531,11 @@ bool PrintFormRecords(VDBLanguageContext* context, sLONG table, bool noDialogs, 
 sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table, const VCurrentForm& form,
                     const FormAreaRequest& request, bool* outDone) {
   *outDone = false;
-  if (gPfrPrintingArea || !table) return 0;
-  gPfrPrintingArea = true;
   VQzPrintManager* manager = VQzPrintManager::Get();
+  // Per process: another process's area waiting for the session must not stop this one's.
+  bool& printingArea = manager->CurrentProcessState().fPrintingArea;
+  if (printingArea || !table) return 0;
+  printingArea = true;
   auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
   QzProcessPrintState& state = manager->CurrentProcessState();
   const bool keptReport = state.fReportPrinting, keptForm = state.fFormPrinting;
@@ -625,7 +625,7 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
   state.fReportPrinting = keptReport;
   state.fFormPrinting = keptForm;
   printing.reset();
-  gPfrPrintingArea = false;
+  manager->CurrentProcessState().fPrintingArea = false;
   *outDone = done;
   return height;
 }

@@ -33,6 +33,7 @@ struct QzProcessPrintState {
   bool fPrintCommandRunning = false;  // a print command runs: jobs neither open nor close
   bool fPrintingFooter = false;
   bool fFormPrinting = false;     // a form area prints (Print form)
+  bool fPrintingArea = false;     // Print form runs, the wait for the session included
   bool fReportPrinting = false;   // its area's form method runs
   bool fSettingsChanged = false;  // the print settings were set by a method since the last print
   nexa::uBYTE fOption14 = 0;

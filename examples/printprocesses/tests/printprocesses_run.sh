@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two processes print at once, each to the file its own print options name: the main process its
 # 240 sales with subtotals (7 pages, the grand total on the last), the other two pages of lines;
-# once with the other process's options set first, once with this one's.
+# once with the other process's options set first, once with this one's. Then two processes with
+# print jobs at once, and one printing without a job while another's job is open.
 # Both documents must be whole, and both processes must say so. Then a process that ends with its
 # print job open has the job printed, and one stopped at the quit with its job open drops it and the
 # program says so.
@@ -18,7 +19,9 @@ said=$(QZ_QUIT_WAIT_TICKS=30 "$qzdeskrun" --display=headless "$work/PrintProcess
   { echo "the run failed:"; cat "$work/err"; exit 1; }
 echo "$said"
 [ "$said" = "main OK=1 pages=7; child OK=1
-main OK=1 pages=7; child OK=1" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
+main OK=1 pages=7; child OK=1
+A OK=1;B OK=1;
+A OK=1;B OK=1;" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 for n in "" 2; do
   [ "$(pages "$docs/main$n.pdf")" = 7 ] || { echo "main$n.pdf has $(pages "$docs/main$n.pdf") pages"; exit 1; }
@@ -34,6 +37,18 @@ for n in "" 2; do
   [ "$(grep -c 'Region line' <<<"$child")" = 30 ] && ! grep -q 'Item ' <<<"$child" ||
     { echo "child$n.pdf is not the other process's 30 lines:"; head <<<"$child"; exit 1; }
 done
+# Each job's five pages, one line each, in its own document, whoever asked to print meanwhile.
+for job in "jobA1 A" "jobB1 B" "jobA2 A"; do
+  set -- $job
+  [ "$(pages "$docs/$1.pdf")" = 5 ] || { echo "$1.pdf has $(pages "$docs/$1.pdf") pages"; exit 1; }
+  for page in 1 2 3 4 5; do
+    [ "$(pdftotext -f $page -l $page "$docs/$1.pdf" - | grep -c ' page ')" = 1 ] &&
+      pdftotext -f $page -l $page "$docs/$1.pdf" - | grep -q "^$2 page $page\$" ||
+      { echo "page $page of $1.pdf is not $2's page $page:"; pdftotext -f $page -l $page "$docs/$1.pdf" -; exit 1; }
+  done
+done
+[ "$(pages "$docs/rowsB2.pdf")" = 1 ] && [ "$(pdftotext "$docs/rowsB2.pdf" - | grep -c '^B line [123]$')" = 3 ] ||
+  { echo "the lines printed without a job while a job was open are not in their own document"; exit 1; }
 [ "$(pages "$docs/jobleft.pdf")" = 1 ] && [ "$(pdftotext "$docs/jobleft.pdf" - | grep -c 'Left line')" = 3 ] ||
   { echo "the job left open at the process's end was not printed whole"; exit 1; }
 [ ! -e "$docs/jobstopped.pdf" ] || { echo "the job of the process stopped at the quit was written"; exit 1; }
