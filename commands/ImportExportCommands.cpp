@@ -35,7 +35,10 @@ enum class Direction { kImport, kExport };
 
 void RunWithSettings(CommandCall& call, Direction direction, bool document) {
   ImportExportArguments arguments = ReadImportExportArguments(call);
-  if (GetPendingLanguageErrorCode() != 0) return;
+  if (GetPendingLanguageErrorCode() != 0) {
+    SetOKVariable(call, false);
+    return;
+  }
   VString message;
   bool ok;
   VDBLanguageContext* context = GetCallLanguageContext(call);

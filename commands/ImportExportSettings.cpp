@@ -7,7 +7,10 @@
 #include "commands/DatabaseParameters.h"
 #include "commands/ImportExportLegacySettings.h"
 #include "language/values/ValueCell.h"
+#include "language/values/QzLanguageHooks.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzErrorReporting.h"
+#include "runtime/VErrorQz_generic.h"
 #include "xml/XMLBagReferences.h"
 
 using nexa::VString;
@@ -17,6 +20,7 @@ const char kImportExportSettingsRoot[] = "settings-import-export";
 
 namespace {
 
+constexpr nexa::sWORD kSettingsParseError = -9934;
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 bool IsTextKind(uint8_t type) {
@@ -33,9 +37,10 @@ nexa::VRefPtr<VValueBag> ImportExportSettingsFromXML(const VString* text, const 
   nexa::VError err = text ? bag->LoadFromXML(*text, &root, &error)
                           : bag->LoadFromXMLBytes(bytes->data(), nexa::VSize(bytes->size()), &root, &error);
   if (err != nexa::VE_OK) {
+    // The parse error's own code, with its line and column.
     VString message("The import or export settings cannot be read: ");
     message += error;
-    ShowAlert(message, 0);
+    ReportError(GetCurrentCalcblock(), new VErrorQz_generic(kSettingsParseError, VString(), message, VString()), false);
     return nullptr;
   }
   if (root.ToUTF8() != kImportExportSettingsRoot) return nullptr;
@@ -85,7 +90,10 @@ nexa::VRefPtr<VValueBag> ReadSettingsParameter(const CommandCall& call, nexa::sL
     VString text;
     GetTextParameter(call, n, text);
     if (StartsWithDeclaration(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
-    return ReadBagFromDOMReference(text);  // null when it names no element
+    // A text naming no element is read as the document it should be: what is wrong with it is
+    // said, where the run went on with no settings.
+    if (auto bag = ReadBagFromDOMReference(text)) return bag;
+    return ImportExportSettingsFromXML(&text, nullptr);
   }
   if (type == VT_BLOB) {
     std::string bytes = BlobBytes(call, n);

@@ -1,5 +1,6 @@
 #include "data/IE_Settings.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -43,9 +44,10 @@ template <size_t N>
 int ReadIEKeyword(const VValueBag& bag, const char* name, const IEKeyword (&words)[N], int fallback) {
   VString text;
   if (!bag.GetString(VString(name), text)) return fallback;
+  // Without regard to case: "TEXT" is text, and "xml" is XML, not text by default.
   std::string word = text.ToUTF8();
   for (const IEKeyword& entry : words) {
-    if (word == entry.word) return entry.value;
+    if (strcasecmp(word.c_str(), entry.word) == 0) return entry.value;
   }
   return fallback;
 }
@@ -455,4 +457,11 @@ void IE_Settings::LoadExportFields(const VValueBag& bag) {
     ApplyIEColumnOptions(*column, *element);
     fExportColumns.push_back(std::move(column));
   }
+}
+
+bool IsImportExportFormatWord(const VString& word) {
+  const std::string text = word.ToUTF8();
+  for (const IEKeyword& entry : kIEFormatWords)
+    if (strcasecmp(text.c_str(), entry.word) == 0) return true;
+  return false;
 }

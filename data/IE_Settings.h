@@ -136,4 +136,6 @@ IE_Item IEItemOfElement(const nexa::VValueBag& element, VDBLanguageContext* cont
 
 // Delimiter notation of the document: byte codes in decimal separated by single spaces.
 IE_Settings::Bytes4 ParseDelimiterCodes(const nexa::VString& text);
+// Whether a settings document's format word names one of the formats.
+bool IsImportExportFormatWord(const nexa::VString& word);
 nexa::VString DelimiterCodesText(const IE_Settings::Bytes4& bytes);

@@ -65,6 +65,27 @@ void ApplyDelimiterVariables(VDBLanguageContext* context, IE_Settings& settings)
   if (record != 13) settings.fPlatform = record == 10 ? 3 : 4;
 }
 
+// Settings naming a table the structure does not have, or no format there is, are refused before
+// any file is read or written: read with defaults in their place, the run answered OK.
+bool RefuseUnknownTableOrFormat(VDBLanguageContext* context, const nexa::VValueBag& bag, IE_Settings& settings) {
+  VString text, word;
+  if (bag.GetString(VString("format"), word) && !word.IsEmpty() && !IsImportExportFormatWord(word)) {
+    text = VString("The settings name the format \"");
+    text += word;
+    text.AppendCString("\", which is none of text, fixed-text, DIFF, SYLK, DBF, QZ, XML and ODBC.");
+  } else {
+    const sLONG table = settings.GetTableNumber();
+    VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+    if (table <= 0 || !base || settings.fCreateTable || base->GetTableContextByNumber(table, true)) return false;
+    text = VString("The settings name table ");
+    text.AppendLong(table);
+    text.AppendCString(", which the structure does not have.");
+  }
+  settings.CreateEngine(context);
+  settings.GetEngine()->ReportImportExportError(kIEError_Described, 255, &text);
+  return true;
+}
+
 bool RunExport(VDBLanguageContext* context, IE_Settings& settings, bool* outNothing) {
   IE* plain = settings.GetEngine();
   plain->PrepareRun();
@@ -156,6 +177,10 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   std::string path = file;
   if (bag) {
     settings.LoadFromBag(*bag);
+    if (RefuseUnknownTableOrFormat(context, *bag, settings)) {
+      ioPath.Clear();
+      return false;
+    }
     if (path.empty() && !settings.GetFilePath().IsEmpty()) path = settings.GetFilePathUTF8();
   }
   if (path.empty()) path = ChooseImportExportDocument(false, settings.GetFormat());
@@ -236,6 +261,10 @@ bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   settings.CreateEngine(context);
   if (bag) {
     settings.LoadFromBag(*bag);
+    if (RefuseUnknownTableOrFormat(context, *bag, settings)) {
+      ioPath.Clear();
+      return false;
+    }
     settings.LoadExportFields(*bag);
   }
   if (settings.GetTableNumber() <= 0) {

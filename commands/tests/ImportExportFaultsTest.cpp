@@ -511,6 +511,44 @@ namespace {
 
 // An output the system refuses to write (here past the process's file size limit, as a full
 // volume would) and an import file that is not there: the error gives the path and the reason.
+// Settings naming a table the structure does not have, or a format there is none of, are errors
+// naming it, and no file is written; a settings text that is no XML says where it goes wrong.
+TEST_F(ImportExportFaults, SettingsNamingNoTableOrFormatOrNoXMLAreErrorsAndWriteNothing) {
+  StorePerson("\"Ann\"");
+  WriteFaultsFile(folder / "in.txt", "a\t1\r\n");
+  struct Case {
+    const char* format;
+    const char* table;
+    const char* named;
+  };
+  for (const Case& c : {Case{"text", "99", "table 99"}, Case{"nonsense", "1", "\"nonsense\""},
+                        Case{"nonsense", "2", "\"nonsense\""}}) {
+    SCOPED_TRACE(c.named);
+    const std::string settings = Settings(c.format, c.table, "encoding=\"UTF-8\"");
+    EXPECT_EQ(Export("out.txt", settings), 0);
+    EXPECT_FALSE(fs::exists(folder / "out.txt"));
+    EXPECT_EQ(errorCode, 255) << errorText;
+    EXPECT_NE(errorText.find(c.named), std::string::npos) << errorText;
+    EXPECT_EQ(Import("in.txt", settings), 0);
+    EXPECT_EQ(errorCode, 255) << errorText;
+    EXPECT_NE(errorText.find(c.named), std::string::npos) << errorText;
+  }
+  EXPECT_EQ(CopyRows(), "");
+  ASSERT_TRUE(db.Define("OnErr", "vError:=Error\rLast error stack(aCodes;aParts;aTexts)\rFor ($i;1;Size of array(aTexts))\rvErrText:=vErrText+aTexts{$i}+\"|\"\rEnd for"));
+  db.SetText("vPath", (folder / "out.txt").string());
+  for (const char* text : {"<?xml version=\"1.0\"?>\n<settings-import-export format=\"text\" table_no=\"1\">\n<field",
+                           "format=text table_no=1"}) {
+    SCOPED_TRACE(text);
+    db.SetText("vSettings", text);
+    db.SetText("vErrText", "");
+    EXPECT_EQ(db.Run("OK:=1\rExport data(vPath;vSettings)\rvOK:=OK"), -9934);
+    EXPECT_EQ(db.Number("vOK"), 0);
+    EXPECT_NE(db.Text("vErrText").find(text[0] == '<' ? "line 3, column" : "line 1, column"), std::string::npos)
+        << db.Text("vErrText");
+    EXPECT_FALSE(fs::exists(folder / "out.txt"));
+  }
+}
+
 TEST_F(ImportExportFaults, AFileThatCannotBeWrittenOrReadIsSaidWithTheSystemsReason) {
   ASSERT_EQ(db.Run("For ($i;1;200)\rCreate record([Person])\r[Person]name:=\"Person number \"+String($i)\r"
                    "[Person]age:=$i\rSave record([Person])\rEnd for\rAll records([Person])"),
