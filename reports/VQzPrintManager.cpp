@@ -768,9 +768,10 @@ void VQzPrintManager::AbortPrinting() {
   fDrawingNesting = 0;
   fNoPageOpen = true;
   if (fDocumentPort) {
-    // Dropped unfinished: nothing reaches the file.
+    // Dropped unfinished: nothing reaches the file, and the name it took is given back.
     vuzorere::PrDisposePort(fDocumentPort);
     fDocumentPort = nullptr;
+    win32::ReleaseUnwrittenDocument(std::exchange(fClaimedDocumentPath, std::string()));
     PdfDocumentFailed();
   }
   if (fProgressActivity) {

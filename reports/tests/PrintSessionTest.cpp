@@ -163,6 +163,29 @@ TEST_F(PrintSession, AJobLeftOpenIsPrintedAsItsProcessEndsOrDroppedSayingSoWhenI
   }
 }
 
+// A job stopped unfinished gives back the name it took in the documents folder: no empty
+// document is left under it.
+TEST_F(PrintSession, AJobStoppedInTheDocumentsFolderLeavesNoEmptyDocument) {
+  const std::filesystem::path docs = folder / "docs";
+  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  const auto count = [&] {
+    std::error_code ec;
+    return std::distance(std::filesystem::directory_iterator(docs, ec), std::filesystem::directory_iterator());
+  };
+  ::testing::internal::CaptureStderr();
+  SpawnNamed("Ledger", [&] {
+    ASSERT_TRUE(manager->OpenPrintJob());
+    ASSERT_TRUE(manager->BeginPage());
+    EXPECT_EQ(count(), 1);  // taken while the job prints
+    NoteProcessStopped();
+  });
+  for (int i = 0; i < 50 && AnyProcess(); ++i) Tick();
+  ::testing::internal::GetCapturedStderr();
+  unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_EQ(count(), 0);
+  EXPECT_FALSE(manager->IsJobOpen());
+}
+
 // A form's step ends the print job its methods opened (one page written), but leaves a job that
 // was open when the step began.
 TEST_F(PrintSession, AFormStepEndsTheJobItsMethodsOpenedAndKeepsOneOpenBefore) {
