@@ -252,6 +252,7 @@ bool RefuseWhilePrintJobOpen(const CommandCall& call) {
   // Another process's job prints with its own options.
   if (!PjManager()->IsProcessJobOpen()) return false;
   RaiseCallError(kPjErrJobOpen, call);
+  SetOKVariable(call, false);
   return true;
 }
 

@@ -274,9 +274,12 @@ TEST_F(PrintCommands, AJobKeepsThePreviewAndRefusesSettingsAndDialogs) {
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Number("vPreview"), 0);
   EXPECT_EQ(db->Number("vJob"), 0);
-  EXPECT_EQ(db->Run("Set print option(2;2)"), 1009);
-  EXPECT_EQ(db->Run("Print settings(1)"), 1009);
-  EXPECT_EQ(db->Run("Set current printer(\"PDF\")"), 1009);
+  // Refused, and said so by OK too: the job goes on with the options it opened with.
+  for (const char* refused : {"Set print option(2;2)", "Set print option(9;2;\"other.pdf\")", "Print settings(1)",
+                              "Set current printer(\"PDF\")"}) {
+    EXPECT_EQ(db->Run(std::string("OK:=1\r") + refused + "\rvOK:=OK"), 1009) << refused;
+    EXPECT_EQ(db->Number("vOK"), 0) << refused;
+  }
   EXPECT_EQ(db->Run("Open print job\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 0);
   EXPECT_EQ(db->Run("Close print job\rSet print preview(True)\rvPreview:=Print preview setting"), 0);
