@@ -236,8 +236,17 @@ bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path
   fEngine.reset(DetectImportFormat(context, false));
   if (!fEngine) {
     if (report) {
+      // Why, beside the path: the kind its extension names, which its contents are not.
+      VString text = path;
+      const char* named = ImportFormatNamedByExtension(file);
+      if (named) {
+        text.AppendCString(": its contents are not ").AppendCString(named);
+        text.AppendCString(", the format its extension names");
+      } else {
+        text.AppendCString(": its contents are of no format that can be imported");
+      }
       IE reporter(context, this);
-      reporter.ReportImportExportError(kIEError_Missing, 255, &path);
+      reporter.ReportImportExportError(kIEError_Missing, 255, &text);
     }
     return false;
   }

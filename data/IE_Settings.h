@@ -138,4 +138,6 @@ IE_Item IEItemOfElement(const nexa::VValueBag& element, VDBLanguageContext* cont
 IE_Settings::Bytes4 ParseDelimiterCodes(const nexa::VString& text);
 // Whether a settings document's format word names one of the formats.
 bool IsImportExportFormatWord(const nexa::VString& word);
+// The format a file's extension names, as the user knows it ("dBASE"); null for none.
+const char* ImportFormatNamedByExtension(const std::string& path);
 nexa::VString DelimiterCodesText(const IE_Settings::Bytes4& bytes);

@@ -48,6 +48,15 @@ IE* NewEngineForFormat(int format, VDBLanguageContext* context, IE_Settings* set
   }
 }
 
+const char* ImportFormatNamedByExtension(const std::string& path) {
+  static const std::pair<const char*, const char*> kNamed[] = {
+      {"qie", "a transfer file"}, {"dbf", "dBASE"}, {"slk", "SYLK"}, {"dif", "DIF"}, {"xml", "XML"}};
+  const std::string extension = LowerExtensionOf(path);
+  for (const auto& [name, format] : kNamed)
+    if (extension == name) return format;
+  return nullptr;
+}
+
 IE* IE_Settings::DetectImportFormat(VDBLanguageContext* context, bool keepText) {
   if (fFilePath.IsEmpty()) return nullptr;
   std::string extension = LowerExtensionOf(GetFilePathUTF8());

@@ -549,6 +549,25 @@ TEST_F(ImportExportFaults, SettingsNamingNoTableOrFormatOrNoXMLAreErrorsAndWrite
   }
 }
 
+// A file whose contents are not of the kind its extension names says so beside its path.
+TEST_F(ImportExportFaults, AFileNotOfTheKindItsExtensionNamesSaysWhy) {
+  struct Case {
+    const char* file;
+    const char* bytes;
+    const char* said;
+  };
+  for (const Case& c : {Case{"bad.xml", "name,age\r\nAnn,3\r\n", "bad.xml: its contents are not XML"},
+                        Case{"bad.dbf", "\x01\x02\x03 no table here", "bad.dbf: its contents are not dBASE"},
+                        Case{"bad.slk", "ID;P\r\nC;Y1;X1;K\"Ann\"\r\n", "bad.slk: its contents are not SYLK"}}) {
+    SCOPED_TRACE(c.file);
+    WriteFaultsFile(folder / c.file, c.bytes);
+    EXPECT_EQ(Import(c.file, Settings("", "1", "")), 0);
+    EXPECT_EQ(errorCode, 255) << errorText;
+    EXPECT_NE(errorText.find(c.said), std::string::npos) << errorText;
+  }
+  EXPECT_EQ(CopyRows(), "");
+}
+
 TEST_F(ImportExportFaults, AFileThatCannotBeWrittenOrReadIsSaidWithTheSystemsReason) {
   ASSERT_EQ(db.Run("For ($i;1;200)\rCreate record([Person])\r[Person]name:=\"Person number \"+String($i)\r"
                    "[Person]age:=$i\rSave record([Person])\rEnd for\rAll records([Person])"),
