@@ -56,6 +56,7 @@ void DropNextStatement(InterpreterState& level) {
 // pending in the call chain and the marks a step out left on a caller's line would stop it again
 // after the user chose to run on.
 void DropInterruptedSteps(VDBLanguageContext_interpreted& context) {
+  context.GetDebugContext()->SetStepOutDepth(0);
   AStack* chain = context.GetCallChain();
   for (sLONG i = 0; i < chain->GetCount(); ++i) {
     InterpreterState* state = chain->GetFrame(i)->state;
@@ -179,8 +180,13 @@ bool VDatabaseDebugger::BeforeLine(VDBLanguageContext_interpreted& context, Inte
   }
   bool keep = true;
   if (marker == kMarkerStepOut) {
-    debug->SetTraceRequested(true);
-    keep = false;
+    // A level deeper than the one stepped out to runs the same code (a recursion): it passes.
+    const sLONG depth = debug->GetStepOutDepth();
+    if (depth == 0 || context.GetCallChain()->GetCount() <= depth) {
+      debug->SetStepOutDepth(0);
+      debug->SetTraceRequested(true);
+      keep = false;
+    }
   } else if (marker == kMarkerNextStatement) {
     keep = false;
   } else if (marker > 0) {
@@ -281,14 +287,22 @@ void VDebugStop::StepOut() {
   const sLONG count = chain->GetCount();
   // Compiled levels take no marks: the step ends in the nearest caller that runs interpreted.
   AStackFrame* caller = nullptr;
+  sLONG callerDepth = 0;
   for (sLONG i = count - 2; i >= 0 && !caller; --i)
-    if (AStackFrame* frame = chain->GetFrame(i); frame->state && frame->state->code) caller = frame;
+    if (AStackFrame* frame = chain->GetFrame(i); frame->state && frame->state->code) {
+      caller = frame;
+      callerDepth = i + 1;
+    }
   // A step over pending in this level would stop it again first.
   DropStepOver(fLevel);
+  debug->SetStepOutDepth(0);
   if (caller && caller->state && caller->state->code) {
     InterpreterState& at = *caller->state;
     const sLONG current = at.currentLine;
-    if (current < kLastMarkableLine) at.code->SetLineMarker(FollowingLine(at), kMarkerStepOut);
+    if (current < kLastMarkableLine) {
+      at.code->SetLineMarker(FollowingLine(at), kMarkerStepOut);
+      debug->SetStepOutDepth(callerDepth);
+    }
   }
   debug->SetTraceRequested(false);
 }

@@ -93,6 +93,10 @@ class VDebugContext : public nexa::VRefCountable {
   // Trace requests of reason 1 (the TRACE command) are ignored while set.
   bool IsTracingSuppressed() const { return fTracingSuppressed; }
   void SetTracingSuppressed(bool suppressed) { fTracingSuppressed = suppressed; }
+  // The depth of the call chain a step out goes back to (0: none pending): its mark on a line of
+  // a recursion's code stops only the level stepped out to, or one below it.
+  nexa::sLONG GetStepOutDepth() const { return fStepOutDepth; }
+  void SetStepOutDepth(nexa::sLONG depth) { fStepOutDepth = depth; }
   const nexa::VString& GetReasonText() const { return fReasonText; }
   void SetReasonText(const nexa::VString& text) { fReasonText = text; }
   void ClearReason() { fReasonText.Clear(); }
@@ -166,6 +170,7 @@ class VDebugContext : public nexa::VRefCountable {
   bool fTraceRequested = false;
   bool fTracingSuppressed = false;
   bool fInHooks = false;
+  nexa::sLONG fStepOutDepth = 0;
   nexa::VString fReasonText;
   nexa::VRefPtr<VDebugWindowRecord> fShownWindow;
   nexa::VRefPtr<VDebugWindowRecord> fWindowAside;

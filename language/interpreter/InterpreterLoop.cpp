@@ -952,7 +952,10 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
 
     if (GetPendingLanguageErrorCode() != 0) routeError(executed);
   } while (state.currentLine != 0 && state.currentLine <= state.lineCount && GetPendingLanguageErrorCode() == 0);
+  return RunMethodEnd(state);
+}
 
+sWORD RunMethodEnd(InterpreterState& state) {
   // The method's end may hold a marker too (a break point on the line after the last).
   if (GetPendingLanguageErrorCode() == 0 &&
       (state.code->GetEndMarker() != 0 || gDebugAttention.load(std::memory_order_relaxed) != 0)) [[unlikely]] {
@@ -1037,7 +1040,9 @@ sLONG FinishNumberResume(InterpreterState& state) {
 sWORD RunNumberLines(InterpreterState& state) {
   if (state.resume) {
     const sLONG next = FinishNumberResume(state);
-    if (next <= 0 || next > state.lineCount) return GetPendingLanguageErrorCode();
+    if (next <= 0) return GetPendingLanguageErrorCode();
+    // The debugger may have stopped below the line (a step past the end stops here then).
+    if (next > state.lineCount) return RunMethodEnd(state);
     state.startLine = next;
   }
   const DecodedCode* decoded = state.code && !gLinesExecutor ? state.code->GetDecoded() : nullptr;
@@ -1063,7 +1068,8 @@ sWORD RunNumberLines(InterpreterState& state) {
   };
   while (n > 0 && n <= lineCount) {
     BeforeLine(process);
-    if (decoded->IsStale()) return handOver(n);
+    // The debugger, asked by a call below or another process, sees the lines from here.
+    if (decoded->IsStale() || decoded->HasMarkedLines() || IsDebugAttentionAsked()) return handOver(n);
     block->SetInterrupted(false);
     const sLONG executed = n;
     state.currentLine = n;
@@ -1097,7 +1103,7 @@ sWORD RunNumberLines(InterpreterState& state) {
       n = state.currentLine;
     }
   }
-  return GetPendingLanguageErrorCode();
+  return RunMethodEnd(state);
 }
 
 sWORD RunInterpretedMethod(IInterpreterContext* context, const VQzTokens* code, sLONG parameterCount,

@@ -208,6 +208,8 @@ struct InterpreterState {
 
 // Runs the state's lines from line 1; the pending error code when the method ends (0 normally).
 nexa::sWORD ExecuteMethodLines(InterpreterState& state);
+// The end of a run whose lines ran out: the debugger's hooks for the method's end when it looks.
+nexa::sWORD RunMethodEnd(InterpreterState& state);
 // A call, from the run `caller`, of code that names no variable and starts with numbers
 // (DecodedCode::StartsWithNumbers): its first lines run as the main loop would run them, with the
 // call's cells (0 the result) as their parameters and no state, block or frame of their own, for
