@@ -351,6 +351,9 @@ def main():
         expected = {k: int(v) for k, v in (line.split() for line in f)}
     # The size of Orders' form of object records, which the start-up method reads.
     old_form = {k: expected.pop(k) for k in ('oldwidth', 'oldheight')}
+    # The entry form run on the first order (id 3): its object's method saw the order, its form
+    # method heard one opening and one tick, and the tick accepted.
+    old_form.update(shown=3, loads=1, ticks=1, accepted=1)
     pristine = folder + ' previous'
     shutil.rmtree(pristine, ignore_errors=True)
     shutil.copytree(folder, pristine)

@@ -127,7 +127,8 @@ def check(path):
     listed = {pascal(methods, at, 32): word(methods, at + 32) for at in range(0, len(methods), 44)}
     assert 'Figures' in listed and ('CCQZ', listed['Figures']) in res
     code = [check_method_code(data) for (kind, _), (_, data) in res.items() if kind == 'CCQZ']
-    assert len(code) == 2 and min(code) > 0
+    # The start-up method, Figures, and the entry form's own method and its object's.
+    assert len(code) == 4 and min(code) > 0
 
     # The form list of the previous layout: a 6-byte head, then 270-byte entries, the form's
     # key a 16-bit word at 32 and the later-layout tag 2004 at 192.
