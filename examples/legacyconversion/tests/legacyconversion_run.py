@@ -352,8 +352,9 @@ def main():
     # The size of Orders' form of object records, which the start-up method reads.
     old_form = {k: expected.pop(k) for k in ('oldwidth', 'oldheight')}
     # The entry form run on the first order (id 3): its object's method saw the order, its form
-    # method heard one opening and one tick, and the tick accepted.
-    old_form.update(shown=3, loads=1, ticks=1, accepted=1)
+    # method heard one opening and one tick, and the tick accepted; the form of the oldest layout
+    # opened as a dialog and was given up by the script.
+    old_form.update(shown=3, loads=1, ticks=1, accepted=1, oldrun=0)
     pristine = folder + ' previous'
     shutil.rmtree(pristine, ignore_errors=True)
     shutil.copytree(folder, pristine)
