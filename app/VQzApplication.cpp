@@ -470,6 +470,8 @@ void VQzApplication::DoQuit() {
   DestroyXMLManager();
   DisableQuickTimeSupport();
   UninstallApplicationMenuBar();
+  // A plug-in's dialog record lives in a language of the dialogs' database: it goes first.
+  CloseProgramPluginDialogs();
   CloseDisplay();
   CloseProgramDialogDatabase();
   oldbox::RemoveSpellCheckerBridge();
