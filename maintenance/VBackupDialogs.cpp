@@ -337,14 +337,15 @@ std::string RestoreFailureCause(const std::string& archive, const std::string& d
   while (!folder.empty() && !fs::exists(folder, ec) && folder != folder.parent_path()) folder = folder.parent_path();
   if (::access(folder.c_str(), W_OK) != 0 || err == VE_FILE_CANNOT_CREATE || err == VE_FILE_CANNOT_RENAME)
     return "the destination folder " + destination + " cannot be written";
-  // A volume that filled up refused the writes: less room left than the archive takes says it.
+  // A volume that filled up refused the writes: less room left than the archive's files take
+  // once extracted (not its compressed size) says it.
   struct statvfs volume{};
-  const uintmax_t archiveBytes = fs::file_size(archive, ec);
-  if ((err == VE_FILE_CANNOT_WRITE || IsDBError(err, kDBErr_DiskFull)) && ::statvfs(folder.c_str(), &volume) == 0 && !ec &&
-      uintmax_t(volume.f_bavail) * volume.f_frsize < archiveBytes)
+  const sLONG8 contents = GetArchiveContentsSize(archive);
+  if ((err == VE_FILE_CANNOT_WRITE || IsDBError(err, kDBErr_DiskFull)) && contents >= 0 &&
+      ::statvfs(folder.c_str(), &volume) == 0 && sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize) < contents)
     return "the volume of the destination folder " + destination + " is full (" +
            std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free, the archive holds " +
-           std::to_string(archiveBytes) + ")";
+           std::to_string(contents) + ")";
   return "the archive could not be restored into " + destination + " (" + DescribeBackupError(err) + ")";
 }
 

@@ -222,6 +222,16 @@ VError RestoreArchiveInto(const std::string& archive, const std::string& destina
   return ExtractIntoPlace(reader, destination, nullptr, nullptr, nullptr);
 }
 
+sLONG8 GetArchiveContentsSize(const std::string& archive) {
+  VArchiveUnStreamWrapper reader;
+  reader.SetSourceFile(archive);
+  if (reader.ProceedCatalog() != VE_OK) return -1;
+  sLONG8 total = 0;
+  for (const VArchiveEntry& entry : reader.GetCatalog())
+    if (!entry.IsFolder()) total += entry.GetSize();
+  return total;
+}
+
 VError IntegrateJournalFile(const std::string& journal, CDBQzBase& engine, sLONG8 first, sLONG8 last, sLONG8* outCount,
                             std::string* outProblem) {
   if (outCount) *outCount = 0;

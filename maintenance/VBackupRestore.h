@@ -49,6 +49,10 @@ void RunRestore(const VBackupRestoreTaskParam& param);
 nexa::VError RestoreArchiveInto(const std::string& archive, const std::string& destination,
                                 const std::function<bool(nexa::sLONG percent)>& progress = {});
 
+// The bytes the archive's files take once extracted, as its catalog gives them; -1 when the
+// archive cannot be read.
+nexa::sLONG8 GetArchiveContentsSize(const std::string& archive);
+
 // Replays a journal file, or the journal inside a journal archive (".QBL", extracted into the
 // folder NAME.integrate beside it), into the data file open in `engine`; a dated copy of the
 // journal is made first. 'dbmg' 1179 when the journal belongs to other data; a damaged journal

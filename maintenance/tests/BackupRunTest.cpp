@@ -18,6 +18,7 @@
 
 #include "app/base/VQzDialogResponder.h"
 #include "maintenance/VBackupCompletion.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupJournal.h"
 #include "maintenance/VMaintenanceCenterLink.h"
 #include "maintenance/VJournalFileSelection.h"
@@ -419,6 +420,35 @@ TEST_F(BackupRunTest, ADestinationNeedsRoomForTheArchiveAloneAndOneWithoutSaysHo
   EXPECT_LT(free, needed);
   EXPECT_EQ(std::string(on), destination);  // the volume mounted there
   EXPECT_TRUE(fs::exists(result.archive));
+}
+
+// A restore into a volume with room for the archive but not for the files it unpacks to says the
+// volume is full and how much the archive holds unpacked, and leaves nothing there.
+TEST_F(BackupRunTest, ARestoreWithoutRoomForTheUnpackedFilesSaysTheVolumeIsFull) {
+  fSettings.compression = 2;
+  Fill(1, 300, 8000);  // compresses well
+  VBackupRunResult result;
+  ASSERT_EQ(Backup(&result), kBackupOK) << JournalText();
+  const sLONG8 archive = sLONG8(fs::file_size(result.archive)), contents = GetArchiveContentsSize(result.archive);
+  ASSERT_GT(contents, 300 * 8000);
+  ASSERT_LT(archive * 3, contents);
+  const fs::path room = fRoot / "room";
+  const std::string size = "size=" + std::to_string((archive + (contents - archive) / 2) / 4096 * 4096);
+  StSmallVolume volume(room, size.c_str(), 0);
+  if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+  const std::string into = (room / "rr").string();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RestoreArchive(&result.archive, &into, false, nullptr));
+  const std::string told = testing::internal::GetCapturedStderr();
+  const std::string line = "The restore failed: the volume of the destination folder " + into + " is full (";
+  const size_t at = told.find(line);
+  ASSERT_NE(at, std::string::npos) << told;
+  long long free = 0, holds = 0;
+  ASSERT_EQ(std::sscanf(told.c_str() + at + line.size(), "%lld bytes free, the archive holds %lld)", &free, &holds), 2) << told;
+  EXPECT_EQ(holds, contents);
+  EXPECT_GT(free, archive);
+  EXPECT_LT(free, holds);
+  for (const auto& entry : fs::directory_iterator(room)) ADD_FAILURE() << "left " << entry.path();
 }
 
 // A copy of the data that finds no room on the data file's volume says the room the volume had
