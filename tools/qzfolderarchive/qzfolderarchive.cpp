@@ -22,7 +22,7 @@ namespace {
 void Usage(FILE* out = stderr) {
   std::fprintf(out,
                "Usage: qzfolderarchive pack [options] ARCHIVE FOLDER-OR-FILE...\n"
-               "Packs folders and files into a folder archive, the format of the program's backups.\n"
+               "Packs folders and files into a folder archive (the program's backups are read by Restore only).\n"
                "       qzfolderarchive list ARCHIVE\n"
                "Lists an archive's files: the sizes of each one's data and resources, and its name.\n"
                "       qzfolderarchive check ARCHIVE\n"
@@ -181,6 +181,16 @@ int Read(const char* command, int argc, char** argv) {
   if (argc - i != (unpack ? 2 : 1)) {
     Usage();
     return 2;
+  }
+  // The program's backups stack other layers over their entries: only a restore reads them.
+  if (FILE* file = std::fopen(Absolute(argv[i]).c_str(), "rb")) {
+    char head[4] = {};
+    const bool backup = std::fread(head, 1, sizeof head, file) == sizeof head && std::memcmp(head, "70KB", 4) == 0;
+    std::fclose(file);
+    if (backup) {
+      std::fprintf(stderr, "qzfolderarchive: %s: this is a backup archive: use Restore\n", command);
+      return 1;
+    }
   }
   VFileFolderUnStream reader(true);
   reader.SetSeparateResourceFiles(separate);

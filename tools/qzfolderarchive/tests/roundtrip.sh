@@ -108,4 +108,12 @@ if "$tool" unpack "$work/small.arc" "$deep" 2>"$work/deep.err"; then
 fi
 grep -q "status 211" "$work/deep.err" && grep -q "could not be made" "$work/deep.err" || { cat "$work/deep.err"; exit 1; }
 [ "$(cat "$deep/tree/a.txt")" = short ] || { echo "the entry that could be made is missing"; exit 1; }
+# A backup of the program (its stacked layers' header first) is named for what it is, not damaged.
+printf '70KB\002\000\000\000\000\000\000\000\000\000\000\000\001\000\000\000' > "$work/Notes[0002].QBK"
+for command in check list unpack; do
+  if "$tool" $command "$work/Notes[0002].QBK" $([ $command = unpack ] && echo "$work/bk") 2>"$work/bk.err"; then
+    echo "$command of a backup reported success"; exit 1
+  fi
+  grep -q "this is a backup archive: use Restore" "$work/bk.err" && ! grep -q damaged "$work/bk.err" || { cat "$work/bk.err"; exit 1; }
+done
 echo "folder archive round trip done ($count whole files before the cut)"
