@@ -22,7 +22,7 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" dropdown.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" --design --form-editor "[Customers]Input"
   # The list form the run starts on differs between the displays (as in formeditor_run.sh).
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" fixed clicked refixed dragged group keyed rekeyed wheeled
+  expect_snapshots "$2" fixed escaped clicked refixed dragged group keyed rekeyed wheeled
   # The value cell of Size Based On: another text once chosen, another again when chosen back
   # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
   # drag as by clicks.
@@ -36,6 +36,8 @@ run() {  # MODE FOLDER
   # The keys choose as the clicks did.
   same_box "$2" refixed keyed "${cell[@]}" || { echo "the $1 run's Down and Return did not choose Fixed Size"; exit 1; }
   same_box "$2" clicked rekeyed "${cell[@]}" || { echo "the $1 run's Up and Return did not choose Automatic Size"; exit 1; }
+  # Escape closes the open list and keeps Fixed Size, drawn as when chosen on the row.
+  same_box "$2" refixed escaped "${cell[@]}" || { echo "the $1 run's Escape did not keep the value"; exit 1; }
   # Down after the wheel: the row after Size Based On selected (its name on the selection's blue)
   # at the top, where the header of the form's properties was.
   has_pixel "$2" wheeled 2 88 130 101 "b > 150 and r < 100" || { echo "the $1 run's Down after the wheel selected no row at the top"; exit 1; }

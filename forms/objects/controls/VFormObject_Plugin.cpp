@@ -697,18 +697,20 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   SendAreaEvent(key);
   if (key.message == QZ_AREA_CMD_ANSWER_RAISE_EVENT) RaiseEvent(19, 0, true, true);
   Invalidate(true, false);
-  return true;
+  // Escape the view did not take goes back to the form (it cancels the dialog).
+  return !(fAreaHandler && event.keyCode == kKeyEscape && key.message == QZ_AREA_CMD_ANSWER_NOT_HANDLED);
 }
 
 bool VFormObject_Plugin::KeepsKey(sLONG key) const {
   // An editor's area takes Tab, Return, Escape and the shortcuts as any other key.
   if (fInProcess) return fInitialised;
-  // Escape is offered to an area of the host's block first: it may end an entry of its own (a
-  // cell edited in place); one it does not take cancels the form's entry as ever.
-  return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter || (fBlockArea && key == kKeyEscape));
+  // Escape is offered to an area of the host's block or a legacy view the host runs first: it may
+  // end an entry of its own (a cell edited in place, a list dropped down); one it does not take
+  // cancels the form's entry as ever.
+  return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter || (OffersEscape() && key == kKeyEscape));
 }
 
-bool VFormObject_Plugin::GivesBackKey(sLONG key) const { return fBlockArea && key == kKeyEscape; }
+bool VFormObject_Plugin::GivesBackKey(sLONG key) const { return OffersEscape() && key == kKeyEscape; }
 
 bool VFormObject_Plugin::DoComposition(const VString& text, sLONG caret) {
   if (!fInitialised || fBlockArea) return false;

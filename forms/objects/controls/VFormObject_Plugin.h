@@ -130,6 +130,7 @@ class VFormObject_Plugin : public VFormObject_Control {
   using AreaHandler = std::function<void(void* const parameters[7])>;
   void SetAreaHandler(AreaHandler handler) { fAreaHandler = std::move(handler); }
   bool HasAreaHandler() const { return bool(fAreaHandler); }
+  bool OffersEscape() const { return fBlockArea || fAreaHandler; }
   // An area that hosts an editor of the program's: every event goes to the callback with the
   // data (the editor's window), in place of a plug-in's command; the area takes every key and
   // draws straight into the window's context. Set before the area starts (a null callback gives

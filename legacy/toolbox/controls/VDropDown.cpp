@@ -375,6 +375,8 @@ sLONG VTextDropDown::KeyDown(VKeySwitch& key) {
       }
       return 0;
     case kKeyEscape:
+      // A closed list leaves Escape to the window (a dialog's cancel).
+      if (!fListOpen) return 1;
       fClosedByOutside = true;
       fListOpen = false;
       return 0;
