@@ -250,8 +250,12 @@ void InterpretedMethodStub(sLONG slot, CompiledProcessFrame* frame, sLONG count,
     }
   }
   CompiledCallerLevelOf(frame) = nullptr;
-  VDBLanguageContext::CallProjectMethod(caller, method, count, cells.data(), nullptr, nullptr, 0, 0);
+  const sWORD err = VDBLanguageContext::CallProjectMethod(caller, method, count, cells.data(), nullptr, nullptr, 0, 0);
   CompiledCallerLevelOf(frame) = calls;
+  // The stack error, told once where it was met, stops the whole chain of calls: the compiled
+  // callers at their next abort check, as when compiled code meets it (their lines went on with
+  // the result it never gave, each raising an error of its own).
+  if (err == kErrNotEnoughStack || GetPendingLanguageErrorCode() == kErrNotEnoughStack) frame->abort = 1;
   for (; entered > 0; --entered) interpreted->LeaveCompiledCall();
   method->Release();
   for (sLONG i = 1; i <= count; ++i) ClearValueCell(&cells[size_t(i)]);
