@@ -1,5 +1,6 @@
 #include "plugins/host/PluginHostServerExchange.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,13 @@ void ExchangeWithServer(IQzRemoteEngine& server, int16_t selector, QzHostCallBlo
   // The server's errors come back with their stack: the block's error field says them, and the
   // calling method goes on.
   nexa::StErrorContextInstaller answered(false, true);
+  // The request carries the plug-in's id in a word: cut to it, a wider id would name another
+  // plug-in.
+  if ((selector == 102 || selector == 103) && (b.long1 < INT16_MIN || b.long1 > INT16_MAX)) {
+    if (selector == 102) b.handle = nullptr;
+    b.error = kSxRefused;
+    return;
+  }
   switch (selector) {
     case 100: {
       b.handle = nullptr;

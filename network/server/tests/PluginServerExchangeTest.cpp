@@ -103,6 +103,19 @@ TEST(PluginServerExchange, FilesOfTheServersFolderAndBlocksOfItsPlugin) {
   ExchangeWithServer(link, 102, fetch, nullptr);
   EXPECT_EQ(fetch.error, 0);
   EXPECT_EQ(Taken(fetch.handle), "5/-3/1/1/hello");
+  // An id the request's word cannot carry is refused before anything reaches the server: cut to
+  // its low word it would name the test plug-in and overwrite its block.
+  for (int32_t id : {12001 + 65536, 40000, -32769}) {
+    QzHostCallBlock wide = key;
+    wide.long1 = id;
+    EXPECT_EQ(send(103, wide, "other", 5), -1) << id;
+    ExchangeWithServer(link, 102, wide, nullptr);
+    EXPECT_EQ(wide.error, -1) << id;
+    EXPECT_EQ(wide.handle, nullptr) << id;
+  }
+  QzHostCallBlock again = key;
+  ExchangeWithServer(link, 102, again, nullptr);
+  EXPECT_EQ(Taken(again.handle), "5/-3/1/1/hello");
   // A plug-in the server does not have gives an empty block.
   QzHostCallBlock unknown{};
   unknown.long1 = 999;
