@@ -15,6 +15,7 @@
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/win32/ExecutableMemory.h"
 #include "runtime/LegacyHandles.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
