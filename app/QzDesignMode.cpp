@@ -80,6 +80,7 @@
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "ui/VHelpList.h"
+#include "ui/WindowMenu.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModeActions.h"
@@ -171,6 +172,12 @@ constexpr DesignAction kDesignActions[] = {
     // The settings dialog: the database's, and the program's.
     {QzCode("DBST"), 0},
     {QzCode("PREF"), 0},
+    // The Window menu: minimize, bring forward, arrange the design windows, or bring one forward.
+    {QzCode("WMIN"), 0},
+    {QzCode("WMIA"), 0},
+    {QzCode("WBAF"), 0},
+    {QzCode("WAIF"), 0},
+    {QzCode("WSEL"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -347,8 +354,15 @@ void BuildApplicationOfDatabase(VQzDatabase& database) {
   ShowAlert(text, 0);
 }
 
-// A design menu's action, as the design process takes it from its queue.
-bool RunDesignAction(nexa::uLONG code) {
+bool IsWindowMenuAction(nexa::uLONG code) {
+  return code == QzCode("WMIN") || code == QzCode("WMIA") || code == QzCode("WBAF") || code == QzCode("WAIF") ||
+         code == QzCode("WSEL");
+}
+void RunWindowMenuItem(nexa::sLONG item);
+
+// A design menu's action, as the design process takes it from its queue (with the item of the
+// Window menu chosen).
+bool RunDesignAction(nexa::uLONG code, nexa::sLONG item) {
   const DesignAction* action = FindDesignAction(code);
   if (!action) return false;
   VQzDatabase* database = gDesignDatabase;
@@ -356,6 +370,13 @@ bool RunDesignAction(nexa::uLONG code) {
     QuitDesignRun(true);
   } else if (!database) {
     return true;
+  } else if (IsWindowMenuAction(code)) {
+    // The fixed items go by their codes (a shortcut may give one without its item).
+    constexpr std::pair<nexa::uLONG, nexa::sLONG> kFixed[] = {
+        {QzCode("WMIN"), 1}, {QzCode("WMIA"), 2}, {QzCode("WBAF"), 4}, {QzCode("WAIF"), 5}};
+    for (const auto& [fixed, number] : kFixed)
+      if (code == fixed) item = number;
+    RunWindowMenuItem(item);
   } else if (const nexa::sLONG page = ToolboxPageOfAction(code); page >= 0) {
     OpenToolboxPage(page, nullptr);
   } else if (code == QzCode("cALL")) {
@@ -516,6 +537,65 @@ struct DesignMenuWindow {
 };
 std::unique_ptr<DesignMenuWindow> gDesignMenuWindow;
 
+// The Window menu of the design menus, over the menu the bars share: the design windows, by the
+// tags their dialogs carry ('EXPL', 'FORM', 'PROC'...), while the design mode runs.
+nexa::uLONG DesignWindowTag(const nexa::VWindow& window) {
+  VQzDialog* dialog = VQzDialog::GetDialogOfWindow(window);
+  if (!dialog) return 0;
+  const nexa::uLONG tag = dialog->GetWindowTag();
+  dialog->Release();
+  return tag;
+}
+
+struct DesignWindowMenu {
+  explicit DesignWindowMenu(vuzorere::MenuHandle kept) : menu(kept), windows(DesignWindowTag) {}
+  VWindowMenu menu;
+  VWindowMenuWindows windows;
+};
+std::unique_ptr<DesignWindowMenu> gDesignWindowMenu;
+
+void RefreshDesignWindowMenu() {
+  if (gDesignWindowMenu) MarkFrontWindowCommands(gDesignWindowMenu->windows.Rebuild(gDesignWindowMenu->menu, gDesignDatabase != nullptr));
+}
+
+void InstallDesignWindowMenu(bool install) {
+  gDesignWindowMenu.reset();
+  SetWindowMenuRefresher(nullptr);
+  nexa::sLONG item = 0;
+  vuzorere::MenuHandle kept = install ? GetMenuForCommand(MakeMenuCommand(kWindowMenuID, 1), item) : nullptr;
+  if (!kept) return;
+  gDesignWindowMenu = std::make_unique<DesignWindowMenu>(kept);
+  SetWindowMenuRefresher(RefreshDesignWindowMenu);
+  RefreshDesignWindowMenu();
+}
+
+// Arrange in Front: the design windows that are shown one over the other from the top left,
+// under the bar of the design menus, each a step right of and below the one behind it.
+void CascadeDesignWindows() {
+  const std::vector<nexa::VWindow> windows = gDesignWindowMenu->windows.GetListedWindows();
+  nexa::GReal left = 0, top = 0;
+  if (gDesignMenuWindow && !gDesignMenuWindow->window.IsNull()) {
+    const nexa::VRect bar = gDesignMenuWindow->window.GetBounds();
+    left = bar.GetLeft();
+    top = bar.GetBottom();
+  }
+  constexpr nexa::GReal kStep = 24;
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (!it->IsVisible()) continue;
+    nexa::VWindow(*it).SetPos(nexa::VPoint(left, top));
+    left += kStep;
+    top += kStep;
+  }
+}
+
+void RunWindowMenuItem(nexa::sLONG item) {
+  if (!gDesignWindowMenu) return;
+  // The item of the list as it was shown: the list is made again only once the choice is done.
+  gDesignWindowMenu->windows.Choose(gDesignWindowMenu->menu, item);
+  if (item == 5) CascadeDesignWindows();
+  RefreshDesignWindowMenu();
+}
+
 // Another bar for the design process: the window shows it, and a form editor out of the front
 // lets the form bar go when it is not the form bar.
 void DesignMenuBarInstalled(nexa::sLONG) {
@@ -606,7 +686,7 @@ bool HandleDesignCommand(VQzCommand* command) {
     return true;
   }
   // Only what the design menus posted: the same codes posted for other reasons go on.
-  if (fromMenu && RunDesignAction(command->code)) return true;
+  if (fromMenu && RunDesignAction(command->code, command->value1)) return true;
   if (command && command->code == QzCode("RUNF") && gDesignDatabase) {
     // Run Form (the explorer's, the form editor's): what the editors hold is saved, then the form
     // runs in the user mode's windows, or, with no user mode in this process, in a window of a
@@ -939,6 +1019,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     InstallMoverInFormEditor();
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
+  InstallDesignWindowMenu(true);
   SetMethodEditorListSource(&GetMethodEditorPaneList);
   InstallDesignListFollower(true);
   VFormEditorMgr::SetEditorListener(NoteFormEditor);
@@ -1237,6 +1318,7 @@ void EndDesignMode() {
   gMethodEditorRegistration.reset();
   InstallDesignCommands(false);
   CloseOpenedEditors();
+  InstallDesignWindowMenu(false);
   SetCodeDescriptorEditorOpener(nullptr);
   SetMethodEditorListSource(nullptr);
   InstallDesignListFollower(false);

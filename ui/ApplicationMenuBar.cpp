@@ -91,6 +91,7 @@ bool Locate(sLONG process, sLONG reference, ItemPlace& place) {
 
 void OpenHelpOfApplication();
 void OpenPluginHelp(size_t index);
+nexa::uLONG ListedWindowTag(const VWindow& w);
 void ChooseWindowMenuItem(sLONG item);
 void RefreshWindowMenu();
 
@@ -134,7 +135,7 @@ struct State {
   std::map<sLONG, QzMenuChoice> choices;
   VWindowMenu windowMenu;
   VRefPtr<nexa::VMenu> shownWindowMenu;
-  std::vector<nexa::WindowID> minimized;  // hidden by the Window menu, still listed there
+  VWindowMenuWindows windows{ListedWindowTag};
   VString aboutText, aboutMethod;
   std::vector<PluginHelpFile> pluginHelp;  // as the Help menu lists them
 };
@@ -174,40 +175,18 @@ void AppendHelpMenu(VMenuBar& bar) {
 
 // The windows the Window menu lists: the program's document windows and the windows of the
 // forms that methods show (a dialog form that stays while its method goes on too), not the main
-// window that holds the bar nor the program's own dialogs, with those it minimized; front first.
-bool IsListedWindow(const VWindow& w) {
-  if (w == gState->window) return false;
-  if (w.GetKind() == nexa::EWindowKind::Document) return true;
-  const saisierec* form = w.GetKind() == nexa::EWindowKind::Dialog ? GetWindowFormController(w.GetNativeWindow()) : nullptr;
-  return form && !form->modal;
-}
-
-std::vector<VWindow> ListedWindows() {
-  std::vector<VWindow> windows, out;
-  if (nexa::VWindowMgr* mgr = nexa::VWindowMgr::Get()) mgr->GetWindows(windows);
-  for (const VWindow& w : windows)
-    if (IsListedWindow(w)) out.push_back(w);
-  for (nexa::WindowID id : gState->minimized)
-    if (VWindow w = VWindow::FindByNativeWindow(id); !w.IsNull() && !w.IsVisible()) out.push_back(w);
-  return out;
-}
-
-nexa::uLONG TagOf(const VWindow& window) {
-  return GetWindowFormController(window.GetNativeWindow()) ? WindowTag("FORM") : WindowTag("Wind");
+// window that holds the bar nor the program's own dialogs.
+nexa::uLONG ListedWindowTag(const VWindow& w) {
+  if (!gState || w == gState->window) return 0;
+  const saisierec* form = GetWindowFormController(w.GetNativeWindow());
+  if (w.GetKind() == nexa::EWindowKind::Document) return form ? WindowTag("FORM") : WindowTag("Wind");
+  return form && w.GetKind() == nexa::EWindowKind::Dialog && !form->modal ? WindowTag("FORM") : 0;
 }
 
 void RefreshWindowMenu() {
   if (!gState || !gState->shownWindowMenu) return;
-  std::erase_if(gState->minimized, [](nexa::WindowID id) {
-    VWindow w = VWindow::FindByNativeWindow(id);
-    return w.IsNull() || w.IsVisible();
-  });
-  const std::vector<VWindow> windows = ListedWindows();
-  std::vector<VWindowMenuInfo> entries;
-  for (const VWindow& w : windows) entries.emplace_back(sLONG(w.GetNativeWindow()), w.GetTitle(), TagOf(w));
   VWindowMenu& legacy = gState->windowMenu;
-  legacy.Rebuild(entries, true);
-  if (!windows.empty() && windows.front().IsVisible()) legacy.CheckWindowItem(sLONG(windows.front().GetNativeWindow()), true);
+  gState->windows.Rebuild(legacy, true);
   // The shown menu follows the legacy one line for line.
   nexa::VMenu& shown = *gState->shownWindowMenu;
   shown.RemoveAllItems();
@@ -224,36 +203,9 @@ void RefreshWindowMenu() {
   }
 }
 
-void BringToFront(VWindow window) {
-  std::erase(gState->minimized, window.GetNativeWindow());
-  window.Show();
-  window.Raise();
-}
-
 void ChooseWindowMenuItem(sLONG item) {
   if (!gState) return;
-  std::vector<VWindow> windows = ListedWindows();
-  auto minimize = [](VWindow w) {
-    if (!w.IsVisible()) return;
-    w.Hide();
-    gState->minimized.push_back(w.GetNativeWindow());
-  };
-  switch (item) {
-    case 1:  // the front window
-      if (!windows.empty()) minimize(windows.front());
-      break;
-    case 2:
-      for (const VWindow& w : windows) minimize(w);
-      break;
-    case 4:
-    case 5:  // back to front first, so that the front window stays in front
-      for (auto it = windows.rbegin(); it != windows.rend(); ++it) BringToFront(*it);
-      break;
-    default:
-      if (sLONG index = gState->windowMenu.GetWindowIndexOfItem(item))
-        if (VWindow w = VWindow::FindByNativeWindow(nexa::WindowID(index)); !w.IsNull()) BringToFront(w);
-      break;
-  }
+  gState->windows.Choose(gState->windowMenu, item);
   RefreshWindowMenu();
 }
 

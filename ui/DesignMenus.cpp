@@ -58,6 +58,7 @@ struct DesignMenuState {
   std::map<sWORD, std::vector<std::pair<sLONG, sWORD>>> sourceSubmenus;
   // Told after InstallMenuBarNumber.
   void (*barInstalled)(sLONG n) = nullptr;
+  std::function<void()> windowMenuRefresher;
   std::function<bool(nexa::OsType, sLONG)> probe;
   IDesignMenuEnvironment* environment = nullptr;
   // What the tables menu was last built from, so that it follows tables made or renamed later.
@@ -582,6 +583,13 @@ void InstallMenuBarNumber(sLONG n) {
 
 void SetMenuBarInstalledHook(void (*hook)(sLONG n)) { S().barInstalled = hook; }
 
+void SetWindowMenuRefresher(std::function<void()> refresher) { S().windowMenuRefresher = std::move(refresher); }
+
+bool IsShownWindowMenu(const nexa::VMenu& menu, const char* commandPrefix) {
+  const nexa::VMenuItem* first = menu.CountItems() > 0 ? menu.GetItem(0) : nullptr;
+  return first && sWORD(uLONG(ShownMenuItemCommand(*first, commandPrefix)) >> 16) == kWindowMenu;
+}
+
 void UpdateSqlServerItem() {
   const MenuCommand command = MakeMenuCommand(kRunMenu, 8);
   const bool started = Env().IsSqlServerStarted();
@@ -861,6 +869,8 @@ bool RefreshShownMenu(nexa::VMenuBar& shown, nexa::VMenu& menu, const VQzMenuBar
     const nexa::VMenu* shownTop = shown.GetMenu(index++);
     if (!shownTop) break;
     if (vz::MenuHandle legacy = LegacyMenuShownAs(menu, *shownTop, top, bar)) {
+      // The windows listed are those open as the menu shows.
+      if (vz::GetMenuID(legacy) == kWindowMenu && S().windowMenuRefresher) S().windowMenuRefresher();
       menu.RemoveAllItems();
       ShownMenuFill fill{bar, commandPrefix, carried, itemDelegate, {}};
       fill.Fill(menu, legacy);

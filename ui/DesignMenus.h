@@ -97,6 +97,9 @@ bool PostMenuCommand(MenuCommand command);
 // (one, null for none) hears each call after it, in the process that made it.
 void InstallMenuBarNumber(nexa::sLONG n);
 void SetMenuBarInstalledHook(void (*hook)(nexa::sLONG n));
+// What makes the Window menu's list of windows again (the design mode's; none outside it): run as
+// a bar shown through RefreshShownMenu opens that menu.
+void SetWindowMenuRefresher(std::function<void()> refresher);
 void SetCurrentProcessMenuBar(VQzMenuBar* bar);
 
 // The special items.
@@ -131,5 +134,7 @@ void FillShownMenuBar(nexa::VMenuBar& shown, const VQzMenuBar& bar, const char* 
 bool RefreshShownMenu(nexa::VMenuBar& shown, nexa::VMenu& menu, const VQzMenuBar& bar, const char* commandPrefix,
                       const std::function<bool(MenuCommand)>& carried = nullptr,
                       nexa::IMenuDelegate* itemDelegate = nullptr);
+// Whether a menu filled so is the Window menu.
+bool IsShownWindowMenu(const nexa::VMenu& menu, const char* commandPrefix);
 // The menu command of an item filled so; 0 when its id is not one.
 MenuCommand ShownMenuItemCommand(const nexa::VMenuItem& item, const char* commandPrefix);

@@ -37,7 +37,9 @@ VWindowMenu::VWindowMenu() : fMenu(NewLegacyMenu(kWindowMenuID, VString("Window"
   AppendLegacyMenuItems(fMenu, VString("Minimize;Minimize All;(-;Bring All to Front;Arrange in Front"));
 }
 
-VWindowMenu::~VWindowMenu() { vz::DisposeMenu(fMenu); }
+VWindowMenu::~VWindowMenu() {
+  if (fOwned) vz::DisposeMenu(fMenu);
+}
 
 void VWindowMenu::Rebuild(std::vector<VWindowMenuInfo> entries, bool databaseOpen) {
   std::stable_sort(entries.begin(), entries.end(),
@@ -91,4 +93,65 @@ bool VWindowMenu::Update(sLONG changeCount, sLONG frontIndex, std::vector<VWindo
   Rebuild(std::move(entries), databaseOpen);
   CheckWindowItem(frontIndex, true);
   return true;
+}
+
+uLONG VWindowMenuWindows::ListedTag(const nexa::VWindow& window) const {
+  const uLONG tag = fTagOf && !window.IsNull() ? fTagOf(window) : 0;
+  return IsWindowMenuCandidate(tag, true, false) ? tag : 0;
+}
+
+std::vector<nexa::VWindow> VWindowMenuWindows::GetListedWindows() {
+  std::erase_if(fMinimized, [](nexa::WindowID id) {
+    nexa::VWindow w = nexa::VWindow::FindByNativeWindow(id);
+    return w.IsNull() || w.IsVisible();
+  });
+  std::vector<nexa::VWindow> windows, out;
+  if (nexa::VWindowMgr* mgr = nexa::VWindowMgr::Get()) mgr->GetWindows(windows);
+  for (const nexa::VWindow& w : windows)
+    if (w.IsVisible() && ListedTag(w) != 0) out.push_back(w);
+  for (nexa::WindowID id : fMinimized)
+    if (nexa::VWindow w = nexa::VWindow::FindByNativeWindow(id); ListedTag(w) != 0) out.push_back(w);
+  return out;
+}
+
+uLONG VWindowMenuWindows::Rebuild(VWindowMenu& menu, bool databaseOpen) {
+  const std::vector<nexa::VWindow> windows = GetListedWindows();
+  std::vector<VWindowMenuInfo> entries;
+  for (const nexa::VWindow& w : windows) entries.emplace_back(sLONG(w.GetNativeWindow()), w.GetTitle(), ListedTag(w));
+  menu.Rebuild(entries, databaseOpen);
+  if (windows.empty() || !windows.front().IsVisible()) return 0;
+  menu.CheckWindowItem(sLONG(windows.front().GetNativeWindow()), true);
+  return ListedTag(windows.front());
+}
+
+void VWindowMenuWindows::BringToFront(nexa::VWindow window) {
+  std::erase(fMinimized, window.GetNativeWindow());
+  window.Show();
+  window.Raise();
+}
+
+void VWindowMenuWindows::Choose(const VWindowMenu& menu, sLONG item) {
+  std::vector<nexa::VWindow> windows = GetListedWindows();
+  auto minimize = [this](nexa::VWindow w) {
+    if (!w.IsVisible()) return;
+    w.Hide();
+    fMinimized.push_back(w.GetNativeWindow());
+  };
+  switch (item) {
+    case 1:
+      if (!windows.empty()) minimize(windows.front());
+      break;
+    case 2:
+      for (const nexa::VWindow& w : windows) minimize(w);
+      break;
+    case 4:
+    case 5:  // back to front, so that the front window ends in front
+      for (auto it = windows.rbegin(); it != windows.rend(); ++it) BringToFront(*it);
+      break;
+    default:
+      if (sLONG index = menu.GetWindowIndexOfItem(item))
+        if (nexa::VWindow w = nexa::VWindow::FindByNativeWindow(nexa::WindowID(index)); ListedTag(w) != 0)
+          BringToFront(w);
+      break;
+  }
 }

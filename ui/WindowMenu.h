@@ -3,8 +3,10 @@
 // to Front, Arrange in Front), then one item per window that the user may bring to the front,
 // grouped by the kind of window and sorted by title, the front window checked. A table turns an
 // item back into its window: entry k stands for item k + 7, a line inside the list for 0.
+#include <functional>
 #include <vector>
 
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/vuzorere/LegacyMenus.h"
@@ -40,6 +42,8 @@ class VWindowMenu {
  public:
   // A new menu 1601 with its five fixed items.
   VWindowMenu();
+  // Over the menu 1601 kept elsewhere (the design menus' own), which stays its keeper's.
+  explicit VWindowMenu(vuzorere::MenuHandle kept) : fMenu(kept), fOwned(false) {}
   ~VWindowMenu();
   VWindowMenu(const VWindowMenu&) = delete;
   VWindowMenu& operator=(const VWindowMenu&) = delete;
@@ -60,8 +64,35 @@ class VWindowMenu {
 
  private:
   vuzorere::MenuHandle fMenu;
+  bool fOwned = true;
   std::vector<nexa::sLONG> fTable;
   nexa::sLONG fChangeCount = -1, fFront = -1;
+};
+
+// The windows a Window menu lists, and what its items do with them. Minimize hides a window that
+// stays listed: choosing it, or Bring All to Front, shows it again.
+class VWindowMenuWindows {
+ public:
+  // The kind of a window as the menu groups it ('FORM'...); 0 for a window it leaves out.
+  using TagOf = std::function<nexa::uLONG(const nexa::VWindow&)>;
+  explicit VWindowMenuWindows(TagOf tagOf) : fTagOf(std::move(tagOf)) {}
+
+  // The visible windows it lists, front first, then those it minimized.
+  std::vector<nexa::VWindow> GetListedWindows();
+  // The menu made again from the windows, the front one checked; the front window's tag (0 when
+  // no listed window is visible).
+  nexa::uLONG Rebuild(VWindowMenu& menu, bool databaseOpen);
+  // Item 1 minimizes the front window, 2 all of them; 4 and 5 bring them all to the front, the
+  // front one staying in front; a window's item brings that one to the front, where it takes the
+  // keys. A line or an item past the list does nothing.
+  void Choose(const VWindowMenu& menu, nexa::sLONG item);
+
+ private:
+  nexa::uLONG ListedTag(const nexa::VWindow& window) const;
+  void BringToFront(nexa::VWindow window);
+
+  TagOf fTagOf;
+  std::vector<nexa::WindowID> fMinimized;
 };
 
 // The four-character code of a tag text ("FORM").

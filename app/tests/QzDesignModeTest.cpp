@@ -20,14 +20,17 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "platform/fenestra/VWindow.h"
 #include "runtime/QzProcessAPI.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/vuzorere/LegacyMenus.h"
 #include "ui/DesignCommands.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 namespace {
 
 // The File menu's items that make and open forms and methods run in the design mode, and so do
-// the run, compilation, backup, report and settings items; the items it does not carry stay
-// disabled: without a structure editor, New Table and Structure, and the Window menu.
+// the run, compilation, backup, report and settings items, and the Window menu's; the items it
+// does not carry stay disabled: without a structure editor, New Table and Structure.
 TEST(QzDesignMode, TheMenusCarryTheItemsTheDesignModeRuns) {
   const struct {
     nexa::sWORD menu, item;
@@ -51,7 +54,8 @@ TEST(QzDesignMode, TheMenusCarryTheItemsTheDesignModeRuns) {
       {1500, 18, true},  // Preferences...
       {141, 7, false},   // New Table
       {1600, 3, false},  // Structure
-      {1601, 1, false},  // Minimize
+      {1601, 1, true},   // Minimize
+      {1601, 5, true},   // Arrange in Front
   };
   for (const auto& entry : kItems) {
     const DesignCommand* command = FindDesignCommand(entry.menu, entry.item);
@@ -245,6 +249,70 @@ TEST_F(DesignModeEditors, TheToolsReachTheFormEditorOfAProjectFormByItsDatabaseA
   CloseFormEditorOf(db->Database(), key);
   EXPECT_EQ(FindFormEditorWindow(db->Database(), key), nullptr);
   EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+}
+
+// The Window menu of a design bar lists the design windows open as it shows, grouped by kind and
+// sorted by title, the front one checked; its choices bring a window to the front, minimize it
+// (still listed) and bring it back.
+TEST_F(DesignModeEditors, TheWindowMenuListsTheDesignWindowsAndBringsTheOneChosenToTheFront) {
+  SetDesignMenuResourcesFolder(QZ_SOURCE_DIR "/app/Resources");
+  BuildDesignMenuBars();
+  StartDesignMode(db->Database(), "method-editor:Greet");
+  const nexa::VWindow method = nexa::VWindowMgr::Get()->GetFrontWindow();
+  ASSERT_EQ(method.GetTitle().ToUTF8(), "Greet - Method");
+  VFormEditorWindow* form = VFormEditorMgr::OpenFormEditorByName(nexa::VString("Start"));
+  ASSERT_NE(form, nullptr);
+  const std::string formTitle = form->GetWindow().GetTitle().ToUTF8();
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(600));
+  FillShownMenuBar(*shown, *GetBuiltInMenuBar(4), "t:");
+  nexa::VMenu* windowMenu = shown->GetMenu(shown->FindMenuByTitle(nexa::VString("Window")));
+  ASSERT_NE(windowMenu, nullptr);
+  ASSERT_TRUE(IsShownWindowMenu(*windowMenu, "t:"));
+  // The items as the menu shows them: "*" marks the checked one, "-" a line, "()" a disabled one.
+  const auto lines = [&] {
+    EXPECT_TRUE(RefreshShownMenu(*shown, *windowMenu, *GetBuiltInMenuBar(4), "t:"));
+    std::string text;
+    for (nexa::sLONG i = 0; i < windowMenu->CountItems(); ++i) {
+      const nexa::VMenuItem* item = windowMenu->GetItem(i);
+      std::string line = item->IsSeparator() ? "-" : item->GetTitle().ToUTF8();
+      if (item->IsChecked()) line = "*" + line;
+      if (!item->IsSeparator() && !item->IsEnabled()) line = "(" + line + ")";
+      text += line + ";";
+    }
+    return text;
+  };
+  const std::string fixed = "Minimize;Minimize All;-;Bring All to Front;Arrange in Front;-;";
+  EXPECT_EQ(lines(), fixed + "*" + formTitle + ";-;Greet - Method;");
+  // The method's item: its editor comes to the front and is the one checked.
+  const auto choose = [&](nexa::sLONG item) {
+    auto command = nexa::VRefPtr<VQzCommand>::Adopt(
+        new VQzCommand(nexa::MakeOsType('W', 'S', 'E', 'L'), item, MakeMenuCommand(1601, item), -1));
+    EXPECT_TRUE(nexa::VRefPtr<VQzEvent>::Adopt(new VQzEvent(command.Get()))->HandleOnce());
+  };
+  choose(9);
+  EXPECT_EQ(nexa::VWindowMgr::Get()->GetFrontWindow(), method);
+  EXPECT_EQ(lines(), fixed + formTitle + ";-;*Greet - Method;");
+  // Minimize: hidden, still listed; Bring All to Front shows it again in front.
+  choose(1);
+  EXPECT_FALSE(method.IsVisible());
+  EXPECT_EQ(lines(), fixed + "*" + formTitle + ";-;Greet - Method;");
+  choose(4);
+  EXPECT_TRUE(method.IsVisible());
+  EXPECT_EQ(nexa::VWindowMgr::Get()->GetFrontWindow(), form->GetWindow());
+  // Arrange in Front: one over the other from the top left, the front one a step down and right.
+  choose(5);
+  EXPECT_EQ(nexa::VWindowMgr::Get()->GetFrontWindow(), form->GetWindow());
+  const nexa::VPoint back = method.GetPos(), front = form->GetWindow().GetPos();
+  EXPECT_EQ(back.GetX(), 0);
+  EXPECT_EQ(back.GetY(), 0);
+  EXPECT_EQ(front.GetX(), 24);
+  EXPECT_EQ(front.GetY(), 24);
+  // A window closed leaves the list; the last one closed leaves the fixed items disabled.
+  form->CloseEditor(true);
+  VFormEditorMgr::DeleteClosedWindows();
+  EXPECT_EQ(lines(), fixed + "*Greet - Method;");
+  EndDesignMode();
+  ClearDesignMenus();
 }
 
 }  // namespace

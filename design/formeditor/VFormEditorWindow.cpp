@@ -1553,6 +1553,8 @@ bool VFormEditorWindow::OpenDialog(const VRect& bounds) {
     return false;
   }
   fWindow = fDialog->GetWindow();
+  // The Window menu lists it among the forms.
+  fDialog->SetWindowTag(MakeOsType('F', 'O', 'R', 'M'));
   fWindow.SetTitle(MakeTitle());
   fWindow.SetBounds(bounds);
   for (const auto& [name, value] : fVariables) fDialog->SetLongVariable(VString(name.c_str()), value);

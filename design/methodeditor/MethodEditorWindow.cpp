@@ -1621,6 +1621,9 @@ void VObjectMethodEditorDelegate::MenuDelegate::DoMenuItemChosen(VMenuItem* item
 
 void VObjectMethodEditorDelegate::MenuDelegate::DoMenuWillShow(VMenu* menu) {
   if (!menu) return;
+  // The Window menu lists the windows open now.
+  if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar); bar && owner.menuBar && IsShownWindowMenu(*menu, kMenuItemPrefix))
+    RefreshShownMenu(*owner.menuBar, *menu, *bar, kMenuItemPrefix, nullptr, this);
   for (sLONG i = 0; i < menu->CountItems(); ++i) {
     VMenuItem* item = menu->GetItem(i);
     const MenuCommand command = item ? ShownMenuItemCommand(*item, kMenuItemPrefix) : 0;
@@ -2064,6 +2067,8 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VCodeD
   VString title(methodName);
   title.AppendCString(" - Method");
   dialog->SetTitle(title);
+  // The Window menu lists it among the methods.
+  dialog->SetWindowTag(MakeOsType('P', 'R', 'O', 'C'));
   shown.window = dialog->GetWindow();
   shown.window.SetBounds(bounds);
   shown.ApplyFont();

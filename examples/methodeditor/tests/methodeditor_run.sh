@@ -20,7 +20,8 @@ trap 'rm -rf "$work"' EXIT
 run() {  # MODE FOLDER
   # In the explorer, under the design menus: File/New/Method... refuses a taken name, makes a free
   # one and opens it, where a line is typed and stored; File/Open/Method... refuses an unknown name
-  # and opens the new method again, as stored. File/New/Form... makes a form of the table, and
+  # and opens the new method again, as stored; the Window menu brings either of two editors open to
+  # the front, minimizes one and shows it again. File/New/Form... makes a form of the table, and
   # File/Open/Form... opens it again by its name.
   local made="$work/$2.made"
   rm -rf "$made" && mkdir -p "$made"
@@ -30,6 +31,7 @@ The name "Greet" cannot be given to a new method: another method has it, or it i
 Method Welcome Guest created
 Method Welcome Guest stored
 There is no method named "Nobody".
+Method Greet unchanged
 Method Welcome Guest unchanged
 Form made: Form1
 There is no form named "[Guest]Nothing".' "$made/Greetings.QZB" "$made/Greetings.QZD" --design
