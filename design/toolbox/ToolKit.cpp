@@ -30,6 +30,15 @@ using namespace nexa;
 namespace {
 
 ToolKit* gCurrentPage = nullptr;
+// Set while the program closes a page whose reference it releases itself.
+bool gClosingHeldPage = false;
+
+void CloseHeldPage(VQzDialog* dialog) {
+  gClosingHeldPage = true;
+  dialog->Close();
+  gClosingHeldPage = false;
+  dialog->Release();
+}
 sLONG gLastPage = 0;
 sLONG gRequestedPage = -1;
 sLONG gCheckedMenuItem = 0;
@@ -158,10 +167,13 @@ void ToolKit::DialogAttached(VQzDialog* dialog) {
   gCheckedMenuItem = 0;
 }
 
-void ToolKit::DialogClosed(VQzDialog*) {
+void ToolKit::DialogClosed(VQzDialog* dialog) {
   CommitChanges();
   // Closed: no handler reaches the page any more, and a new page may open.
   if (gCurrentPage == this) gCurrentPage = nullptr;
+  // Closed by its close box: the reference its opening kept for the page goes with it (a method's
+  // loop lets go of its own page).
+  if (!fOpenedFromLanguage && !gClosingHeldPage) dialog->Release();
 }
 
 void ToolKit::DialogDestroyed(VQzDialog*) { delete this; }
@@ -212,8 +224,7 @@ void CloseToolbox() {
   VQzDialog* dialog = current ? current->GetDialog() : nullptr;
   if (!dialog || dialog->IsInModalLoop()) return;
   current->CommitChanges();
-  dialog->Close();
-  dialog->Release();
+  CloseHeldPage(dialog);
 }
 
 VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
@@ -235,8 +246,7 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
       current->CommitChanges();
       // The new page opens a window of its own where the old one was closed; closing deletes
       // the old page (DialogDestroyed).
-      dialog->Close();
-      dialog->Release();
+      CloseHeldPage(dialog);
     }
     if (gCurrentPage) return nullptr;
   }
@@ -255,8 +265,7 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
   const bool shown = dialog->OpenWindow(0, 0);
   dialog->SetWindowTag(kToolboxWindowTag);
   if (!shown) {
-    dialog->Close();
-    dialog->Release();
+    CloseHeldPage(dialog);
     return nullptr;
   }
   if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase()) {
@@ -293,8 +302,7 @@ void RunToolboxModally() {
     VQzDialog* dialog = OpenToolboxPage(page, nullptr);
     if (!dialog) break;
     dialog->RunModalLoop();
-    dialog->Close();
-    dialog->Release();
+    CloseHeldPage(dialog);
     if (gRequestedPage == -1 || gRequestedPage == page) break;
   }
   gRequestedPage = -1;

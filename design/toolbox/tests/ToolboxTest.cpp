@@ -116,6 +116,21 @@ TEST_F(Toolbox, AnotherProcessIsRefusedTheToolbox) {
   EXPECT_EQ(FormOfCurrentPage(), "BAT_Dialog_6");
 }
 
+// A page of the design process closed by its close box goes, dialog and all: the reference its
+// opening kept goes with it.
+TEST_F(Toolbox, APageOfTheDesignProcessClosedByItsCloseBoxIsFreed) {
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  ToolKit* page = ToolKit::GetCurrentPage();
+  page->SetOpenerProcess(page->GetOpenerProcess(), false);
+  VQzDialog* dialog = page->GetDialog();
+  dialog->Retain();
+  VWindow window = dialog->GetWindow();
+  ASSERT_FALSE(window.IsNull());
+  window.HandleCloseRequest();
+  EXPECT_EQ(ToolKit::GetCurrentPage(), nullptr);
+  EXPECT_EQ(dialog->Release(), 0) << "the test's reference is the last";
+}
+
 TEST_F(Toolbox, TipsPageSavesByNameAndRefusesWithoutItsLock) {
   ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
   const double first = Result(R"(C_SAVE_TIP(0;"Help";"old"))");
