@@ -307,7 +307,10 @@ TEST_F(DesignModeEditors, TheWindowMenuListsTheDesignWindowsAndBringsTheOneChose
   EXPECT_EQ(back.GetY(), 0);
   EXPECT_EQ(front.GetX(), 24);
   EXPECT_EQ(front.GetY(), 24);
-  // A window closed leaves the list; the last one closed leaves the fixed items disabled.
+  // A window retitled is listed by its new title, in its place by title.
+  RetitleFormEditor(db->Database(), form->GetFormKey(), nexa::VString("Begin"));
+  EXPECT_EQ(lines(), fixed + "*Begin;-;Greet - Method;");
+  // A window closed leaves the list.
   form->CloseEditor(true);
   VFormEditorMgr::DeleteClosedWindows();
   EXPECT_EQ(lines(), fixed + "*Greet - Method;");
