@@ -135,6 +135,29 @@ GenericDataTools::~GenericDataTools() {
 
 void GenericDataTools::ReleaseMaintenance() { fMaintenance.reset(); }
 
+std::string GetDataToolErrorText(VError err) {
+  if (ErrorComponent(err) == kCOMPONENT_DBMG) return GetDBErrorText(ErrorCode(err));
+  struct Text {
+    VError error;
+    const char* text;
+  };
+  static constexpr Text kTexts[] = {
+      {MakeVError(kCOMPONENT_NEXA, 6), "stopped by the user"},
+      {VE_MEMORY_FULL, "a file, a stream or the memory it needs could not be had"},
+      {VE_STREAM_CANNOT_OPEN, "the file does not exist"},
+      {VE_FILE_NOT_FOUND, "the file cannot be found or moved"},
+      {VE_FILE_CANNOT_RENAME, "the file cannot be renamed or moved"},
+      {MakeVError(kCOMPONENT_NEXA, 650), "the archive folder does not exist or is not a folder"},
+  };
+  for (const Text& t : kTexts)
+    if (t.error == err) return t.text;
+  // A progress method's own answer stops the run with its number.
+  if (ErrorComponent(err) == 0) return "stopped by the progress method";
+  std::string component;
+  for (int shift = 24; shift >= 0; shift -= 8) component += char((ErrorComponent(err) >> shift) & 0xFF);
+  return "error " + std::to_string(ErrorCode(err)) + " of component '" + component + "'";
+}
+
 std::string GetDataToolLogOfFiles(const std::string& structurePath, sLONG kind) {
   if (structurePath.empty()) return std::string();
   const char* suffix = kind == 1 ? "_Verify_Log.xml" : kind == 2 ? "_Compact_Log.xml" : "_Repair_Log.xml";
@@ -205,7 +228,7 @@ VError GenericDataTools::OpenEngine() {
                                  : "The data file is in use by another process, error code is %d",
                   err);
     else
-      ReportError("The data file cannot be opened, error code is %d", err);
+      ReportFailure(fStructureMode ? "The structure file cannot be opened" : "The data file cannot be opened", err);
     fMaintenance.reset();
   }
   CloseLogStep();
@@ -372,6 +395,10 @@ void GenericDataTools::ReportErrorText(const VString& text) {
   fLastErrorText = text;
   WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", "0"), text);
   CallProgressMethod(kMessageError, fObjectKind, text, 0, 0);
+}
+
+void GenericDataTools::ReportFailure(const std::string& what, VError err) {
+  ReportErrorText(VString((what + ": " + GetDataToolErrorText(err) + " (error code " + std::to_string(ErrorCode(err)) + ")").c_str()));
 }
 
 void GenericDataTools::WriteMessage(bool warning, sLONG listID, sLONG index, const VString* names) {

@@ -84,6 +84,9 @@ class GenericDataTools {
   void ReportError(const char* format, nexa::sLONG8 a = 0, nexa::sLONG8 b = 0, nexa::sLONG8 c = 0);
   // The same of a text made by the caller (which may name files).
   void ReportErrorText(const nexa::VString& text);
+  // What could not be done, then the error's own words and its code: "<what>: <words> (error
+  // code N)".
+  void ReportFailure(const std::string& what, nexa::VError err);
   // The last error the run reported in its log, for the caller to say why it failed.
   const nexa::VString& GetLastErrorText() const { return fLastErrorText; }
   void WriteLogMessage(nexa::sLONG listID, nexa::sLONG index, const nexa::VString& name,
@@ -164,6 +167,10 @@ class GenericDataTools {
 // The log of a data tool (kind 1 verify, 2 compact, 3 repair) run on files no application has
 // open: "Logs" beside the structure file.
 std::string GetDataToolLogOfFiles(const std::string& structurePath, nexa::sLONG kind);
+
+// The words of an error a data tool meets, for its log and its caller: the engine's text for its
+// codes, a text of the files' errors, else the component and the code.
+std::string GetDataToolErrorText(nexa::VError err);
 
 // The file's name in the folder, made unique: name_1.ext, name_2.ext ... while one exists.
 std::string UniqueFileInFolder(const std::string& folder, const std::string& file);

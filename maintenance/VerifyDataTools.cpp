@@ -30,17 +30,17 @@ VError VerifyDataTools::Run() {
     OpenLogStep(Localized(8009, 8));
     if (VError err = m->CheckDataSegments(); err != VE_OK) {
       Note(err);
-      ReportError("CheckStruct_DataSegs failed with error code %d", err);
+      ReportFailure("The pages of the data file did not pass their check", err);
     }
     if (!IsCanceled() && !IsStructureMode())
       if (VError err = m->CheckStructureElements(); err != VE_OK) {
         Note(err);
-        ReportError("CheckStruct_Elems failed with error code %d", err);
+        ReportFailure("The tables of the data file do not match the structure", err);
       }
     if (!IsCanceled() && !IsStructureMode())
       if (VError err = m->CheckRecordsAndIndexesStructure(); err != VE_OK) {
         Note(err);
-        ReportError("CheckStruct_RecordsAndIndexes failed with error code %d", err);
+        ReportFailure("The records and indexes of the data file did not pass their check", err);
       }
     CloseLogStep();
     // The design the structure holds: its code, forms and users, only reported here.
@@ -69,7 +69,7 @@ void VerifyDataTools::VerifyRecords() {
   if (tables.empty()) {
     VError err;
     tables = m->ListTables(err);
-    if (err != VE_OK) ReportError("CountTables failed");
+    if (err != VE_OK) ReportFailure("The tables of the data file cannot be listed", err);
   }
   for (sLONG table : tables) {
     GetFeedback()->SetObjectNumbers(table, 0);
@@ -81,9 +81,9 @@ void VerifyDataTools::VerifyRecords() {
     } else if (IsCanceled()) {
       WriteLogMessage(8011, 19, name);
     } else if (err != VE_OK) {
-      VString code;
-      code.AppendLong(ErrorCode(err));
-      WriteLogMessage(8011, 14, name, code);
+      // The code and its words.
+      const std::string code = std::to_string(ErrorCode(err)) + " (" + GetDataToolErrorText(err) + ")";
+      WriteLogMessage(8011, 14, name, VString(code.c_str()));
     }
     Note(IsCanceled() ? VE_OK : err);
     CloseLogStep();
@@ -102,7 +102,10 @@ void VerifyDataTools::VerifyIndexes() {
     for (size_t i = 0; i < n && !IsCanceled(); ++i) {
       VError err = m->GetFieldIndexes(fIndexTables[i], fIndexFields[i], indexes);
       if (err != VE_OK)
-        ReportError("GetFieldInfo failed for table %d field %d, error code is %d", fIndexTables[i], fIndexFields[i], err);
+        ReportFailure("The indexes of field " + std::to_string(fIndexFields[i]) + " of table " +
+                          m->GetTableName(fIndexTables[i]).ToUTF8() + " (number " + std::to_string(fIndexTables[i]) +
+                          ") cannot be read",
+                      err);
       else
         VerifyIndexList(indexes);
     }
@@ -110,10 +113,12 @@ void VerifyDataTools::VerifyIndexes() {
     const bool given = !fIndexTables.empty();
     VError listErr = VE_OK;
     std::vector<sLONG> tables = given ? fIndexTables : m->ListTables(listErr);
-    if (listErr != VE_OK) ReportError("CountTables failed");
+    if (listErr != VE_OK) ReportFailure("The tables of the data file cannot be listed", listErr);
     for (sLONG table : tables) {
       if (VError err = m->GetTableIndexes(table, indexes); err != VE_OK) {
-        ReportError("GetTableIndexes failed for table %d, error code is %d", table, err);
+        ReportFailure("The indexes of table " + m->GetTableName(table).ToUTF8() + " (number " + std::to_string(table) +
+                          ") cannot be listed",
+                      err);
         continue;
       }
       VerifyIndexList(indexes);
@@ -131,13 +136,13 @@ void VerifyDataTools::VerifyIndexList(const std::vector<sLONG>& indexes) {
     VError err = m->GetIndexInfo(index, name);
     OpenLogStep(name);
     if (err != VE_OK) {
-      ReportError("GetIndexInfo failed for index %d, error code is %d", index, err);
+      ReportFailure("Index number " + std::to_string(index) + " cannot be read", err);
     } else {
       GetFeedback()->SetObjectNumbers(index, 0);
       err = m->CheckIndex(index);
       if (err != VE_OK && !IsCanceled()) {
         Note(err);
-        ReportError("CheckData_OneIndex failed for index %d, error code is %d", index, err);
+        ReportFailure("Index " + name.ToUTF8() + " did not pass its check", err);
       }
       if (!IsCanceled()) ReportDone(index);
     }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -695,6 +696,44 @@ TEST_F(DataToolsTest, AnIndexCheckOnADamagedPageNamesNoCountItCouldNotRead) {
   const std::string log = ReadFile(verify.GetLogPath());
   EXPECT_EQ(CountMatches(log, "-1 (entries|records)"), 0u) << log;
   EXPECT_NE(log.find("cannot be counted"), std::string::npos) << log;
+}
+
+// A check that fails says in its log what did not pass and why, in words beside the code, and no
+// line names the engine call that answered it.
+TEST_F(DataToolsTest, AFailedCheckSaysWhatWasWrongInWords) {
+  const struct Case {
+    const char* damage;
+    std::string said;
+  } cases[] = {
+      {"a page of junk", "The pages of the data file did not pass their check: the data file is damaged or is not a data "
+                         "file (error code 1173)"},
+      {"UPDATE qz_meta SET value = '00000000000000000000000000000001' WHERE key = 'structure_uuid'",
+       "The tables of the data file do not match the structure: the data file does not belong to this structure (error "
+       "code 1146)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    TearDown();
+    SetUp();
+    if (std::string(c.damage) == "a page of junk") {
+      std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(std::streamoff(fs::file_size(fData) / 2 / 4096 * 4096));
+      const std::string junk(4096, '\xA5');
+      file.write(junk.data(), std::streamsize(junk.size()));
+    } else {
+      Exec(fData, c.damage);
+    }
+    ScriptedTool<VerifyDataTools> tool(fStructure, fData);
+    tool.SetVerifyRecords(true);
+    tool.SetVerifyIndexes(true);
+    tool.SetProgressMethod(VString("Progress"));
+    EXPECT_NE(tool.Execute(nullptr), VE_OK);
+    const std::string log = ReadFile(tool.GetLogPath());
+    EXPECT_NE(log.find(">" + c.said + "</error>"), std::string::npos) << log;
+    EXPECT_EQ(CountMatches(log, "[A-Za-z]+_[A-Za-z]+ failed|failed with error code"), 0u) << log;
+    // The progress method is told the same.
+    EXPECT_NE(std::find(tool.calls.begin(), tool.calls.end(), "3 0 " + c.said + " 0"), tool.calls.end());
+  }
 }
 
 // A file damaged on one page, repaired, verifies clean; the repair's log counts the records lost.
