@@ -2,6 +2,7 @@
 
 #include "app/base/VQzCoreApplication.h"
 #include "commands/CommandHandlers.h"
+#include "commands/CompactionErrors.h"
 #include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
@@ -39,9 +40,6 @@ sLONG OptionalLong(CommandCall& call, sLONG n) {
   if (call.parameterCount >= n) TryGetLongParameter(call, n, &value);
   return value;
 }
-
-// The codes of a compaction's errors are told less 1000 (the engine's codes start there).
-sWORD CompactionErrorCode(VError err) { return sWORD(ErrorCode(err) - 1000); }
 
 // The tables whose records are checked (a numeric array) and the (table, field) pairs whose
 // indexes are checked (a two-dimensional array: in each row of integers or longints, element 0
@@ -99,7 +97,9 @@ void Command_937(CommandCall& call, sLONG) {
     // No fault of the file: the volume, and which one, as the log says it.
     RaiseCallErrorWithText(-34, call, VString(why.c_str()));
   } else if (err != VE_OK) {
-    ReportIndexedError(call.block, err == MakeDBError(kDBErr_CannotCreateFile) ? 128 : 110, CompactionErrorCode(err));
+    // A code whose text says what happened, and the run's own words beside it.
+    const CompactionLanguageError told = GetCompactionLanguageError(err);
+    ReportIndexedErrorWithDetail(call.block, told.message, told.code, VString(why.c_str()));
   }
   if (err != VE_OK) archive.clear();
   SetTextResult(call, VString(archive.c_str()));

@@ -311,16 +311,20 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     if (ioArchivePath) ioArchivePath->clear();
     return err;
   };
-  const VError missing = MakeVError(kCOMPONENT_NEXA, 205);
+  // A file not there, named.
+  auto missing = [&](const char* what, const std::string& path) {
+    if (outWhy) *outWhy = path.empty() ? std::string("No ") + what + " was chosen" : std::string("The ") + what + " " + path + " does not exist";
+    return fail(MakeVError(kCOMPONENT_NEXA, 205));
+  };
   const std::string structurePathChosen = structurePath.empty() ? ChooseDataToolFile("QZB", std::string()) : structurePath;
-  if (structurePathChosen.empty() || !fs::is_regular_file(structurePathChosen)) return fail(missing);
+  if (structurePathChosen.empty() || !fs::is_regular_file(structurePathChosen)) return missing("structure file", structurePathChosen);
   const fs::path structure = fs::absolute(structurePathChosen);
   fs::path data;
   if (!(options & CompactDataTools::kOptionStructure)) {
     if (ioDataPath.empty()) ioDataPath = ChooseDataToolFile("QZD", structure.parent_path().string());
-    if (ioDataPath.empty()) return fail(missing);
+    if (ioDataPath.empty()) return missing("data file", std::string());
     data = fs::path(ioDataPath).has_parent_path() ? fs::absolute(ioDataPath) : structure.parent_path() / ioDataPath;
-    if (!fs::is_regular_file(data)) return fail(missing);
+    if (!fs::is_regular_file(data)) return missing("data file", data.string());
   }
   const fs::path source = (options & CompactDataTools::kOptionStructure) ? structure : data;
 

@@ -10,10 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands/CompactionErrors.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzManager.h"
+#include "runtime/VErrorLocalizer.h"
+#include "runtime/VErrorQz_generic.h"
 
 namespace {
 
@@ -209,7 +212,7 @@ TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
   // Nor is the structure the application runs on: it is refused, neither filed nor replaced.
   struct stat structureStat {}, laterStat {};
   ASSERT_EQ(::stat(structure.c_str(), &structureStat), 0);
-  EXPECT_EQ(db.Run("vArchive:=Compact data file(vStructure;\"\";vFolder;8192)"), 14);
+  EXPECT_EQ(db.Run("vArchive:=Compact data file(vStructure;\"\";vFolder;8192)"), -47);
   ASSERT_EQ(::stat(structure.c_str(), &laterStat), 0);
   EXPECT_EQ(laterStat.st_ino, structureStat.st_ino);
   for (const auto& entry : fs::recursive_directory_iterator(db.Folder()))
@@ -218,6 +221,57 @@ TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
     }
   ASSERT_EQ(db.Run("vCount:=Records in table([Item])"), 0);
   EXPECT_EQ(db.Number("vCount"), 50);
+}
+
+// Every error Compact data file raises shows a text of its own: each code the tools' and the
+// engine's errors are told as has one, and a failed compaction's error says what failed.
+TEST_F(DataToolCommandsTest, EveryErrorOfACompactionHasItsOwnText) {
+  for (const nexa::sWORD code : GetCompactionLanguageErrorCodes()) {
+    SCOPED_TRACE(code);
+    // Where the error dialog and Last error stack read the code's text.
+    nexa::VString text;
+    VErrorLocalizer().LocalizeErrorCode(MakeQzError(code), text);
+    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_EQ(text.ToUTF8().find("STR#"), std::string::npos) << text.ToUTF8();
+    EXPECT_EQ(text.ToUTF8().find("of component"), std::string::npos) << text.ToUTF8();
+    EXPECT_EQ(text.ToUTF8().find('{'), std::string::npos) << text.ToUTF8();
+  }
+  // The texts as the program shows them, for this test alone.
+  struct StRuntimeTexts {
+    nexa::ILocalizer* before = nexa::VErrorBase::RetainLocalizer(kQzRuntimeComponent);
+    StRuntimeTexts() {
+      auto localizer = nexa::VRefPtr<VErrorLocalizer>::Adopt(new VErrorLocalizer());
+      nexa::VErrorBase::RegisterLocalizer(kQzRuntimeComponent, localizer.Get());
+    }
+    ~StRuntimeTexts() {
+      nexa::VErrorBase::RegisterLocalizer(kQzRuntimeComponent, before);
+      if (before) before->Release();
+    }
+  } texts;
+  ASSERT_TRUE(db.Define("Catch", "vError:=Error\rLast error stack(aCodes;aParts;aTexts)\r"
+                                 "For ($i;1;Size of array(aTexts))\rvText:=vText+aTexts{$i}+\"/\"\rEnd for"));
+  const std::string structure = db.Engine()->GetStructurePath();
+  db.SetText("vStructure", structure);
+  db.SetText("vFolder", db.Folder());
+  const struct Case {
+    const char* line;
+    double error;
+    std::string said;
+  } cases[] = {
+      {"Compact data file(vStructure;\"Missing.QZD\";vFolder)", 213,
+       "The file or its folder cannot be reached: it does not exist, or access to it is refused. (The data file " +
+           (fs::path(db.Folder()) / "Missing.QZD").string() + " does not exist)/"},
+      {"Compact data file(vStructure;\"\";vFolder;8192)", -47,
+       "The file is busy. (The structure file is in use by another process, error code is 1014)/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    db.SetText("vText", "");
+    ASSERT_NE(db.Run(std::string("On error call(\"Catch\")\rvArchive:=") + c.line + "\rvOK:=OK\rOn error call(\"\")"), -1);
+    EXPECT_EQ(db.Number("vOK"), 0);
+    EXPECT_EQ(db.Number("vError"), c.error);
+    EXPECT_EQ(db.Text("vText").substr(0, c.said.size()), c.said) << db.Text("vText");
+  }
 }
 
 TEST_F(DataToolCommandsTest, DataFileCommandsCheckTheFileFirst) {
