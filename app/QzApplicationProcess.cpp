@@ -186,10 +186,10 @@ void ApplicationProcessEntry(taskuser* record) {
   if (openable && !gHostDatabase && !conversion.IsEmpty()) {
     // A volume without room stopped it: the conversion's log says so, as when the import itself
     // ran out of room.
-    if (TakePreviousDataVolumeFull()) {
+    if (const std::string where = TakePreviousDataVolumeFull(); !where.empty()) {
       VFilePath log = VFilePath(VString(converted.c_str())).GetParent();
       if (log.ToSubFolder(VString("Logs")) && log.ToSubFile(VString("DataConversion_Log.log")))
-        VImportLog::AppendError(log, kLegacyDiskFull);
+        VImportLog::AppendError(log, kLegacyDiskFull, where);
     }
     const std::vector<std::string> left = conversion.Revert();
     if (left.empty()) {

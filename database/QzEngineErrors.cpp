@@ -1,10 +1,7 @@
 #include "database/QzEngineErrors.h"
 
-#include <sys/statvfs.h>
-
-#include <atomic>
-#include <filesystem>
 #include <mutex>
+#include <utility>
 
 #include "platform/fundus/ILocalizer.h"
 #include "platform/fundus/VErrorContext.h"
@@ -63,18 +60,21 @@ void PushEngineError(VError error, const VString& path, const VString& descripti
 }
 
 namespace {
-std::atomic<bool> gPreviousDataVolumeFull{false};
+std::mutex gPreviousDataVolumeMutex;
+std::string gPreviousDataVolumeFull;
 }  // namespace
 
-bool TakePreviousDataVolumeFull() { return gPreviousDataVolumeFull.exchange(false); }
+std::string TakePreviousDataVolumeFull() {
+  std::lock_guard<std::mutex> lock(gPreviousDataVolumeMutex);
+  return std::exchange(gPreviousDataVolumeFull, std::string());
+}
 
 void PushPreviousDataVolumeFull(const std::string& path, const std::string& detail) {
-  gPreviousDataVolumeFull = true;
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  std::string text = "The previous data cannot be converted: the volume of " + folder + " is full";
-  struct statvfs volume{};
-  if (::statvfs(folder.c_str(), &volume) == 0)
-    text += " (" + std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free)";
-  text += detail.empty() ? "." : ": " + detail + ".";
+  const std::string where = DescribeFullVolume(path) + (detail.empty() ? "" : ": " + detail);
+  {
+    std::lock_guard<std::mutex> lock(gPreviousDataVolumeMutex);
+    gPreviousDataVolumeFull = where;
+  }
+  const std::string text = "The previous data cannot be converted: " + where + ".";
   PushEngineError(MakeDBError(kDBErr_DiskFull), VString(path.c_str()), VString(text.c_str()));
 }

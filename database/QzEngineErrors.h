@@ -29,5 +29,6 @@ void PushEngineError(nexa::VError error, const nexa::VString& path, const nexa::
 // `detail` when given, pushed as a disk-full error about `path`: how every conversion that ran
 // out of room ends.
 void PushPreviousDataVolumeFull(const std::string& path, const std::string& detail = std::string());
-// Whether a conversion ended so since the last call (which clears it), for its log to say it.
-bool TakePreviousDataVolumeFull();
+// Where a conversion found no room since the last call (which clears it): the volume, its room
+// and what could not be written, for its log to say it; empty when none did.
+std::string TakePreviousDataVolumeFull();

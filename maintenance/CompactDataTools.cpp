@@ -193,10 +193,10 @@ VError CompactDataTools::Run() {
   OpenLogStep(Localized(8000, fRepair ? 9 : 6));
   VError err = fArchiveProblem;
   // A full volume is said as such: the data file is not damaged for it.
+  std::string fullVolume;  // where the copy found no room, for the failure's own line
   auto saidFull = [&](const std::string& file, const char* what) {
-    ReportErrorText(VString((std::string(what) + ": the volume of " + fs::path(file).parent_path().string() +
-                             " is full, error code is " + std::to_string(ErrorCode(err)))
-                                .c_str()));
+    fullVolume = DescribeFullVolume(file);
+    ReportErrorText(VString((std::string(what) + ": " + fullVolume + ", error code is " + std::to_string(ErrorCode(err))).c_str()));
   };
   if (err != VE_OK) {
     ReportErrorText(VString((fArchiveProblemText + ", error code is " + std::to_string(ErrorCode(err))).c_str()));
@@ -223,7 +223,7 @@ VError CompactDataTools::Run() {
                             "Compact failed because user canceled it. The original data was not replaced.");
       else
         WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailed",
-                            "Compact failed. The original data was not replaced.");
+                            "Compact failed. The original data was not replaced.", fullVolume);
     }
   }
   if (err == VE_OK && fRepair) {

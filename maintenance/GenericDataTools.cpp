@@ -432,10 +432,12 @@ void GenericDataTools::WriteLogWarning(sLONG listID, sLONG index, const VString&
   WriteMessage(true, listID, index, names);
 }
 
-void GenericDataTools::WriteLocalizedError(sLONG code, OsType component, const char* key, const char* fallback) {
+void GenericDataTools::WriteLocalizedError(sLONG code, OsType component, const char* key, const char* fallback,
+                                           const std::string& detail) {
   VString text;
   GetLocalizedStringByKeyString(VString(key), text);
   if (text.IsEmpty() || text == VString(key)) text = VString(fallback);
+  if (!detail.empty()) text.AppendCString(" (").AppendString(VString(detail.c_str())).AppendCString(")");
   WriteElement("error", Attribute("error_type", std::to_string(sLONG(component))) + Attribute("error_num", std::to_string(code)),
                text);
 }
@@ -450,10 +452,10 @@ void GenericDataTools::WriteProblem(bool warning, sLONG type, sLONG number, cons
 VError GenericDataTools::LogMove(const std::string& from, const std::string& to, const std::function<VError()>& move) {
   if (fLog) WriteLine("<move" + Attribute("from", from) + Attribute("to", to) + ">");
   VError err = from.empty() ? VE_FILE_NOT_FOUND : move();
-  // The move's own error, with the engine's text for one of its errors.
+  // The move's own error, with the engine's text for one of its errors; a full volume is named.
   if (err != VE_OK && fLog)
     WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", std::to_string(ErrorCode(err))),
-                 VString(ErrorComponent(err) == kCOMPONENT_DBMG ? GetDBErrorText(ErrorCode(err)) : "the file cannot be moved"));
+                 VString((IsDBError(err, kDBErr_DiskFull) ? DescribeFullVolume(to) : GetDataToolErrorText(err)).c_str()));
   if (fLog) WriteLine("</move>");
   return err;
 }

@@ -167,7 +167,8 @@ TEST_F(DataToolCommandsTest, ACompactionWithoutRoomSaysTheVolumeIsFull) {
     EXPECT_EQ(db.Number("vOK"), 0);
     const std::string text = db.Text("vText");
     EXPECT_EQ(text.rfind("The disk is full. (", 0), 0u) << text;
-    EXPECT_NE(text.find("the volume of " + volumeFolder.string() + " is full, error code is 1046"), std::string::npos) << text;
+    EXPECT_NE(text.find("the volume of " + volumeFolder.string() + " is full ("), std::string::npos) << text;
+    EXPECT_NE(text.find(" bytes free), error code is 1046"), std::string::npos) << text;
     for (const auto& entry : fs::directory_iterator(folderOutside ? fs::path(db.Folder()) : volumeFolder)) {
       EXPECT_EQ(entry.path().filename().string().rfind("Compact", 0), std::string::npos) << entry.path();
     }

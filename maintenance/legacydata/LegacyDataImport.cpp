@@ -37,6 +37,12 @@ VString ImportText(sLONG index) {
   return text;
 }
 
+// What a full volume stopped: which volume, its room, and the file that could not grow.
+std::string WhereNoRoom(CDBQzBase* base) {
+  const std::string data = base->GetDataPath();
+  return DescribeFullVolume(data) + ": the records cannot be written into " + data;
+}
+
 // One run over the tables of a legacy file.
 class LegacyImportRun {
  public:
@@ -170,7 +176,10 @@ VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table
         }
         if (saveErr != VE_OK) {
           const bool diskFull = IsDBError(saveErr, kDBErr_DiskFull);
-          ReportImportError(&fLog, diskFull ? kLegacyDiskFull : kLegacySaveFailed, kLegacyDataComponent, 0, 0, 0);
+          if (diskFull)
+            fLog.LogError(kLegacyDiskFull, WhereNoRoom(fBase));
+          else
+            ReportImportError(&fLog, kLegacySaveFailed, kLegacyDataComponent, 0, 0, 0);
           fLog.LogEngineError(saveErr, VString(), table->GetName());
           if (diskFull) {
             fStop = true;
@@ -226,7 +235,7 @@ VError ImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& st
   }
   LegacyImportRun run(data, base, log, result, progress);
   const VError err = run.ImportAllTables();
-  if (err != VE_OK) log.LogError(ErrorCode(err));
+  if (err != VE_OK) log.LogError(ErrorCode(err), err == LegacyDataError(kLegacyDiskFull) ? WhereNoRoom(base) : std::string());
   // Bytes no record refers to are said: the import converts only what the file describes.
   if (err == VE_OK)
     for (const std::string& said : run.GetReader().DescribeUnreadEnds()) {

@@ -140,14 +140,24 @@ void VImportLog::Open(const VFilePath& file) {
   if (*stream) fStream = std::move(stream);
 }
 
-void VImportLog::AppendError(const VFilePath& file, sLONG code) {
-  const std::string line =
-      FormatImportText(6, {{"errornumber", Number(code)}, {"errormessage", ImportErrorMessage(code)}}).ToUTF8();
+namespace {
+
+VString GeneralErrorLine(sLONG code, const std::string& detail) {
+  VString line = FormatImportText(6, {{"errornumber", Number(code)}, {"errormessage", ImportErrorMessage(code)}});
+  if (!detail.empty()) line.AppendCString("; ").AppendString(VString(detail.c_str()));
+  return line;
+}
+
+}  // namespace
+
+void VImportLog::AppendError(const VFilePath& file, sLONG code, const std::string& detail) {
+  const std::string line = GeneralErrorLine(code, detail).ToUTF8();
   const std::string path = file.GetPosixPathUTF8();
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   in.close();
-  if (text.find(line) != std::string::npos) return;
+  // Said by the import already.
+  if (text.find(GeneralErrorLine(code, std::string()).ToUTF8()) != std::string::npos) return;
   // A conversion stopped before its import began has no log yet: this line begins it.
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -171,9 +181,9 @@ void VImportLog::Flush() {
   if (fStream) fStream->flush();
 }
 
-void VImportLog::LogError(sLONG code) {
+void VImportLog::LogError(sLONG code, const std::string& detail) {
   fHasErrors = true;
-  WriteLine(FormatImportText(6, {{"errornumber", Number(code)}, {"errormessage", ImportErrorMessage(code)}}));
+  WriteLine(GeneralErrorLine(code, detail));
 }
 
 void VImportLog::LogRecordError(sLONG code, sLONG8 record) {

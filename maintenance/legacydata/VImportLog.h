@@ -47,11 +47,12 @@ class VImportLog {
   void Open(const nexa::VFilePath& file);
   // The error line of `code` added at the end of the log `file` (made when missing), when it holds
   // none yet: for what stopped the conversion outside the import's own run.
-  static void AppendError(const nexa::VFilePath& file, nexa::sLONG code);
+  // `detail` says more beside the code's message (where a full volume is).
+  static void AppendError(const nexa::VFilePath& file, nexa::sLONG code, const std::string& detail = std::string());
   void WriteStep(const nexa::VString& text);
   void WriteEndStep();
   void Flush();
-  void LogError(nexa::sLONG code);
+  void LogError(nexa::sLONG code, const std::string& detail = std::string());
   void LogRecordError(nexa::sLONG code, nexa::sLONG8 record);
   void LogFieldError(nexa::sLONG code, nexa::sLONG8 subrecord, nexa::sLONG8 record, nexa::sLONG field);
   // An engine error: its component and code, the field it names ([field]table) if any.

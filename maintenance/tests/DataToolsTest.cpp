@@ -569,7 +569,7 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
     bool folderOutside = false;  // the folder on another volume, the data file's own nearly full
   } cases[] = {
       {"a read-only folder", MS_RDONLY, false, "cannot be made in", false},
-      {"a full volume for the copy", 0, false, "is full, error code is 1046", false},
+      {"a full volume for the copy", 0, false, " bytes free), error code is 1046", false},
       // No room for the log either: the error alone says it.
       {"the data file's own volume full", 0, true, "", false},
       // The copy is made on the other volume, and has no room to take the data file's place.
@@ -617,6 +617,13 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
       EXPECT_NE(log.find("success=\"false\""), std::string::npos) << c.what << ": " << log;
     }
     EXPECT_EQ(log.find("damaged"), std::string::npos) << c.what << ": " << log;
+    // Each line of the full volume says which one it is and its room.
+    if (!c.said.empty() && !(c.flags & MS_RDONLY)) {
+      EXPECT_NE(CountMatches(log, "error_num=\"1046\">"), 0u) << c.what << ": " << log;
+      EXPECT_EQ(CountMatches(log, "error_num=\"1046\">[^<]*the volume of /[^<]* is full \\([0-9]+ bytes free\\)"),
+                CountMatches(log, "error_num=\"1046\">"))
+          << c.what << ": " << log;
+    }
     if (c.folderOutside) {
       EXPECT_NE(log.find("error_num=\"1046\""), std::string::npos) << log;
       // The folder made for the run is gone with what it held.

@@ -1,5 +1,9 @@
 #include "platform/storex/DBQzErrors.h"
 
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
 #include "platform/storex/DBQzJournalLog.h"
 #include "platform/storex/DBQzPageChecksum.h"
 
@@ -63,6 +67,15 @@ const char* GetDBErrorText(sLONG number) {
   for (const ErrorText& e : kTexts)
     if (e.number == number) return e.text;
   return "engine error";
+}
+
+std::string DescribeFullVolume(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  std::string text = "the volume of " + folder + " is full";
+  struct statvfs volume{};
+  if (::statvfs(folder.c_str(), &volume) == 0)
+    text += " (" + std::to_string(sLONG8(volume.f_bavail) * sLONG8(volume.f_frsize)) + " bytes free)";
+  return text;
 }
 
 }  // namespace nexa

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's errors: component 'dbmg' in the high 32 bits, the number below. This is the one
 // table of engine error numbers; callers test the numbers by name.
+#include <string>
+
 #include "platform/fundus/Kernel.h"
 
 namespace nexa {
@@ -57,5 +59,9 @@ constexpr bool IsDBError(VError err, sLONG number) { return err == MakeDBError(n
 
 // English text of an engine error number, for logs; "engine error" for an unknown number.
 const char* GetDBErrorText(sLONG number);
+
+// Where a write found no room, for a disk-full error's text: "the volume of FOLDER is full (N
+// bytes free)", FOLDER the one `path` lies in; without the figure when the system cannot tell.
+std::string DescribeFullVolume(const std::string& path);
 
 }  // namespace nexa

@@ -191,6 +191,10 @@ def full_volume_runs(pristine, qzdeskrun, events, display, env):
         if said == data and ('Error' not in text or 'are back in their places' not in run.stderr):
             print(what + ': the log or the put back not said', text, run.stderr)
             return False
+        # The log names the volume and its room, as the alert does.
+        if said == data and not re.search(r'Error 1024: the disk is full; the volume of .* is full \([0-9]+ bytes free\)', text):
+            print(what + ': the log does not say which volume is full', text)
+            return False
     return True
 
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cmath>
 #include <fstream>
@@ -102,6 +103,19 @@ class LegacyImport : public ::testing::Test {
     return r;
   }
 
+  // Orders whose notes take 2,000 characters each.
+  static File LongNoteOrders(int count) {
+    File spec;
+    Table orders;
+    for (int i = 1; i <= count; ++i) {
+      Record order = Order(i, 1);
+      order.body.fields[4] = Text(std::string(2000, char('a' + i % 26)));
+      orders.slots.push_back(order);
+    }
+    spec.tables = {orders, Table()};
+    return spec;
+  }
+
   VError Import(const File& spec, LegacyImportResult* result = nullptr) {
     const fs::path main = Write(spec, fs::path(dir.Path()) / "legacy");
     std::vector<VFilePath> files = {PathOf(main)};
@@ -158,14 +172,7 @@ TEST_F(LegacyImport, BytesPastTheDataAreSaidInTheMainFileAsInASegment) {
 // Records the data file cannot take (no file may grow: a full volume to the engine) fail the run
 // and its log, where the batch that could not be committed went unsaid and the run ended well.
 TEST_F(LegacyImport, RecordsThatCannotBeCommittedFailTheRun) {
-  File spec;
-  Table orders;
-  for (int i = 1; i <= 300; ++i) {
-    Record order = Order(i, 1);
-    order.body.fields[4] = Text(std::string(2000, char('a' + i % 26)));
-    orders.slots.push_back(order);
-  }
-  spec.tables = {orders, Table()};
+  const File spec = LongNoteOrders(300);
   const fs::path main = Write(spec, fs::path(dir.Path()) / "legacy");
   LegacyImportResult result;
   {
@@ -177,6 +184,30 @@ TEST_F(LegacyImport, RecordsThatCannotBeCommittedFailTheRun) {
   EXPECT_TRUE(result.logHasErrors);
   EXPECT_NE(Log().find("Error"), std::string::npos) << Log();
   EXPECT_LT(Count(1), 300);
+}
+
+// A new data file whose volume fills up: the log says the disk is full, which volume it is with
+// its room, and which file could not take the records.
+TEST_F(LegacyImport, AFullVolumeIsNamedInTheLog) {
+  const fs::path small = fs::path(dir.Path()) / "Small";
+  fs::create_directories(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no file system can be mounted here";
+  struct StUnmount {
+    fs::path folder;
+    ~StUnmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{small};
+  const std::string data = (small / "App.QZD").string();
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(data), VE_OK);
+  const File spec = LongNoteOrders(1000);
+  LegacyImportResult result;
+  Import(spec, &result);
+  EXPECT_EQ(result.error, LegacyDataError(kLegacyDiskFull));
+  const std::string log = Log();
+  EXPECT_NE(log.find("the disk is full; the volume of " + small.string() + " is full ("), std::string::npos) << log;
+  EXPECT_NE(log.find(" bytes free): the records cannot be written into " + data), std::string::npos) << log;
+  // No line of the full volume without them.
+  EXPECT_EQ(log.find("the disk is full\r"), std::string::npos) << log;
 }
 
 TEST_F(LegacyImport, RecordsAndSubrecordsReachTheEngineInBothOrders) {
