@@ -924,8 +924,10 @@ VError VDataFileMaintenance::BuildIndexes(DBQzConnection& target) {
       const std::string later = " WHERE rn NOT IN (SELECT min(rn) FROM " + table + " GROUP BY " + columns + ")";
       sqlite3_stmt* stmt = target.PrepareUncached("SELECT rn FROM " + table + later, err);
       StStatementFinalize finalize(stmt);
+      // Named as the structure names the table, as every other record lost is.
+      VRefPtr<CDBQzTable> named = fBase->RetainTable(index->GetTableNumber());
       while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        VString text(table.c_str());
+        VString text = named ? named->GetName() : VString(table.c_str());
         text.AppendCString(": record ").AppendLong8(sqlite3_column_int64(stmt, 0));
         text.AppendCString(" repeats the unique key of index ").AppendString(index->GetName());
         if (VError stop = Report(kProblemRecordLost, kCheckDuplicateKey, kLevelSerious, text, "Index")) return stop;

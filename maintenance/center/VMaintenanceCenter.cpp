@@ -293,6 +293,8 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
                          ? LocalizedText("MSC_ToolFileInUse", {{"{error}", std::to_string(ErrorCode(err))}})
                      : err != VE_OK   ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
                      : doneKey        ? LocalizedText(doneKey, {{"{FileName}", kept},
+                                                                // The log that lists what was lost.
+                                                                {"{Log}", GetDataToolLogOfFiles(fStructureFile, 3)},
                                                                 {"{Lost}", std::to_string(before >= 0 ? before - repaired : skipped)},
                                                                 {"{Total}", std::to_string(before)},
                                                                 {"{Kept}", std::to_string(repaired)}})

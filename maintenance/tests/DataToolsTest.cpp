@@ -490,7 +490,7 @@ TEST_F(DataToolsTest, RepairLeavesOutWhatCannotBeKeptAndRebuildsTheIndexes) {
   EXPECT_NE(after.find("t1 99999 "), std::string::npos) << after;
   EXPECT_EQ(CountMatches(after, "index "), 2u);
   const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
-  EXPECT_NE(log.find("<warning warning_type=\"7\" warning_num=\"11\">Index : t1: record 5 repeats the unique key"),
+  EXPECT_NE(log.find("<warning warning_type=\"7\" warning_num=\"11\">Index : Item: record 5 repeats the unique key"),
             std::string::npos) << log;
   EXPECT_EQ(OpenAndCount(), kRecords - 1);
 }

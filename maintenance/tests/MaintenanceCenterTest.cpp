@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <fcntl.h>
@@ -38,6 +39,7 @@
 #include "platform/storex/DBQzDataTableAnalysis.h"
 #include "platform/storex/DBQzJournal.h"
 #include "maintenance/CompactDataTools.h"
+#include "maintenance/GenericDataTools.h"
 #include "maintenance/VDataFileMaintenance.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupCompletion.h"
@@ -2355,6 +2357,12 @@ TEST_F(MaintenanceCenter, ARepairThatLostRecordsCountsThemInItsAlert) {
   EXPECT_LT(kept, 3000);
   EXPECT_GE(kept + lost, 3000);
   EXPECT_LT(lost, 1000);
+  // It names the log that lists them, each under its table's name with its record numbers.
+  const std::string log = GetDataToolLogOfFiles(structure, 3);
+  EXPECT_NE(told.find("the repair log " + log + " lists them by table and record number"), std::string::npos) << told;
+  std::ifstream in(log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(std::regex_search(text, std::regex("Parts: the records after [0-9]+ up to [0-9]+ cannot be read"))) << text;
 }
 
 // A structure compacted in maintenance mode that the center cannot open again is said, with the
