@@ -2,7 +2,7 @@
 
 #include "app/base/VQzCoreApplication.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CompactionErrors.h"
+#include "commands/DataToolErrors.h"
 #include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
@@ -98,7 +98,7 @@ void Command_937(CommandCall& call, sLONG) {
     RaiseCallErrorWithText(-34, call, VString(why.c_str()));
   } else if (err != VE_OK) {
     // A code whose text says what happened, and the run's own words beside it.
-    const CompactionLanguageError told = GetCompactionLanguageError(err);
+    const DataToolLanguageError told = GetDataToolLanguageError(err);
     ReportIndexedErrorWithDetail(call.block, told.message, told.code, VString(why.c_str()));
   }
   if (err != VE_OK) archive.clear();
@@ -142,7 +142,8 @@ void Command_939(CommandCall& call, sLONG subCode) {
   // verify is an error of the method.
   const bool found = IsDBError(err, kDBErr_DamagedDataFile) || IsDBError(err, kDBErr_TableCheck) ||
                      IsDBError(err, kDBErr_PageChecksum) || IsDBError(err, kDBErr_WrongStructure);
-  if (err != VE_OK && err != kUserCancel && !found) ReportIndexedError(call.block, 110, sWORD(ErrorCode(err)));
+  if (err != VE_OK && err != kUserCancel && !found)
+    ReportIndexedErrorWithDetail(call.block, 110, GetDataToolLanguageError(err).code, tool.GetLastErrorText());
   SetOKVariable(call, err == VE_OK || err == kUserCancel);
   SetDocumentVariable(call, VString(tool.GetStructurePath().c_str()));
 }

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands/CompactionErrors.h"
+#include "commands/DataToolErrors.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/storex/CDBQzBase.h"
@@ -224,10 +224,10 @@ TEST_F(DataToolCommandsTest, CompactingAnotherDataFileAndTheOpenOne) {
   EXPECT_EQ(db.Number("vCount"), 50);
 }
 
-// Every error Compact data file raises shows a text of its own: each code the tools' and the
-// engine's errors are told as has one, and a failed compaction's error says what failed.
-TEST_F(DataToolCommandsTest, EveryErrorOfACompactionHasItsOwnText) {
-  for (const nexa::sWORD code : GetCompactionLanguageErrorCodes()) {
+// Every error Compact data file and Verify data file raise shows a text of its own: each code the
+// tools' and the engine's errors are told as has one, and a failed run's error says what failed.
+TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
+  for (const nexa::sWORD code : GetDataToolLanguageErrorCodes()) {
     SCOPED_TRACE(code);
     // Where the error dialog and Last error stack read the code's text.
     nexa::VString text;
@@ -264,6 +264,9 @@ TEST_F(DataToolCommandsTest, EveryErrorOfACompactionHasItsOwnText) {
            (fs::path(db.Folder()) / "Missing.QZD").string() + " does not exist)/"},
       {"Compact data file(vStructure;\"\";vFolder;8192)", -47,
        "The file is busy. (The structure file is in use by another process, error code is 1014)/"},
+      {"Verify data file(vStructure;\"Missing.QZD\";4;0)", 213,
+       "The file or its folder cannot be reached: it does not exist, or access to it is refused. (The data file cannot "
+       "be opened: file not found (error code 1004))/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,4 +1,4 @@
-#include "commands/CompactionErrors.h"
+#include "commands/DataToolErrors.h"
 
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzPageChecksum.h"
@@ -39,14 +39,14 @@ constexpr sWORD kOther = 222;
 
 }  // namespace
 
-CompactionLanguageError GetCompactionLanguageError(VError err) {
+DataToolLanguageError GetDataToolLanguageError(VError err) {
   const sLONG message = IsDBError(err, kDBErr_CannotCreateFile) ? 128 : 110;
   for (const Mapping& m : kMappings)
     if (m.error == err) return {message, m.code};
   return {message, ErrorComponent(err) == 0 ? kStopped : kOther};
 }
 
-std::vector<sWORD> GetCompactionLanguageErrorCodes() {
+std::vector<sWORD> GetDataToolLanguageErrorCodes() {
   std::vector<sWORD> codes{kStopped, kOther};
   for (const Mapping& m : kMappings) codes.push_back(m.code);
   return codes;
