@@ -196,7 +196,8 @@ VError CompactDataTools::Run() {
   std::string fullVolume;  // where the copy found no room, for the failure's own line
   auto saidFull = [&](const std::string& file, const char* what) {
     fullVolume = DescribeFullVolume(file);
-    ReportErrorText(VString((std::string(what) + ": " + fullVolume + ", error code is " + std::to_string(ErrorCode(err))).c_str()));
+    const std::string code = std::to_string(ErrorCode(err));
+    ReportErrorText(VString((std::string(what) + ": " + fullVolume + ", error code is " + code).c_str()));
   };
   if (err != VE_OK) {
     ReportErrorText(VString((fArchiveProblemText + ", error code is " + std::to_string(ErrorCode(err))).c_str()));
@@ -313,11 +314,13 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   };
   // A file not there, named.
   auto missing = [&](const char* what, const std::string& path) {
-    if (outWhy) *outWhy = path.empty() ? std::string("No ") + what + " was chosen" : std::string("The ") + what + " " + path + " does not exist";
+    if (outWhy)
+      *outWhy = path.empty() ? std::string("No ") + what + " was chosen" : std::string("The ") + what + " " + path + " does not exist";
     return fail(MakeVError(kCOMPONENT_NEXA, 205));
   };
   const std::string structurePathChosen = structurePath.empty() ? ChooseDataToolFile("QZB", std::string()) : structurePath;
-  if (structurePathChosen.empty() || !fs::is_regular_file(structurePathChosen)) return missing("structure file", structurePathChosen);
+  if (structurePathChosen.empty() || !fs::is_regular_file(structurePathChosen))
+    return missing("structure file", structurePathChosen);
   const fs::path structure = fs::absolute(structurePathChosen);
   fs::path data;
   if (!(options & CompactDataTools::kOptionStructure)) {

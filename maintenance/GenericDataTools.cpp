@@ -398,7 +398,8 @@ void GenericDataTools::ReportErrorText(const VString& text) {
 }
 
 void GenericDataTools::ReportFailure(const std::string& what, VError err) {
-  ReportErrorText(VString((what + ": " + GetDataToolErrorText(err) + " (error code " + std::to_string(ErrorCode(err)) + ")").c_str()));
+  const std::string code = std::to_string(ErrorCode(err));
+  ReportErrorText(VString((what + ": " + GetDataToolErrorText(err) + " (error code " + code + ")").c_str()));
 }
 
 void GenericDataTools::WriteMessage(bool warning, sLONG listID, sLONG index, const VString* names) {
