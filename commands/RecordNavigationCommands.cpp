@@ -5,6 +5,7 @@
 #include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBTableContext.h"
+#include "database/VNamedSet.h"
 
 using nexa::sLONG;
 
@@ -66,9 +67,15 @@ void DoRecordNavigation(CommandCall& call, sLONG mode) {
     case kDeleteCurrent:
       context->DeleteCurrentRecord(context->HasCurrentRecord() ? 0 : 2);
       break;
-    case kDeleteSelection:
-      context->DeleteSelection(GetCallLanguageContext(call));
+    case kDeleteSelection: {
+      // The records left (locked, or refused by the table's trigger) are in LockedSet: a deletion
+      // that left any did less than asked.
+      VDBLanguageContext* owner = GetCallLanguageContext(call);
+      context->DeleteSelection(owner);
+      nexa::VRefPtr<VNamedSet> left = FindNamedSet(owner, kSetKind_Process, nexa::VString("LockedSet"));
+      if (left && left->CountRecords() > 0) SetOKVariable(call, false);
       break;
+    }
     case kPrevious:
       context->GotoPreviousSelectedRecord(0);
       break;

@@ -12,6 +12,7 @@
 #include "app/base/taskuser.h"
 #include "data/IE_Settings.h"
 #include "database/TableProxyHelpers.h"
+#include "database/VBQzTriggerManager.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
@@ -1026,21 +1027,45 @@ bool IE::DeleteReplacedRecords(VDBTableContext& table) {
     return true;
   }
   table.SelectAllRecords(0);
-  table.DeleteSelection(fContext);
-  return ReportRecordsLeft(table);
+  return DeleteSelectionReportingLeft(table);
 }
 
-// A replace that kept old records beside the new ones did less than asked: it says how many
-// and where they are, so that they can be deleted once released.
-bool IE::ReportRecordsLeft(VDBTableContext& table) {
+// A replace that kept old records beside the new ones did less than asked: it says how many,
+// why (held by another process, or refused by the table's trigger, whose refusal is on the error
+// stack) and where they are.
+bool IE::DeleteSelectionReportingLeft(VDBTableContext& table) {
+  const nexa::VErrorContext* before = nexa::VTask::GetCurrent()->GetErrorContext(false);
+  const sLONG mark = before ? before->GetErrorCount() : 0;
+  table.DeleteSelection(fContext);
   nexa::VRefPtr<VNamedSet> locked = FindNamedSet(fContext, kSetKind_Process, VString("LockedSet"));
   const sLONG8 left = locked ? locked->CountRecords() : 0;
   if (left <= 0) return true;
+  sLONG8 refused = 0;
+  sLONG answer = 0;
+  if (const nexa::VErrorContext* errors = nexa::VTask::GetCurrent()->GetErrorContext(false)) {
+    for (sLONG i = errors == before ? mark : 0; i < errors->GetErrorCount(); ++i) {
+      const auto* refusal = dynamic_cast<const VTriggerRefusal*>(errors->GetErrorAt(i));
+      if (!refusal || !refusal->IsDeletion()) continue;
+      if (refused++ == 0) answer = refusal->GetAnswer();
+    }
+  }
+  refused = std::min(refused, left);
   VString name;
   GetTableName(table.GetTableProxy(), name);
   VString text;
   text.AppendLong8(left).AppendCString(left == 1 ? " record of [" : " records of [").AppendString(name);
-  text.AppendCString("] held by another process could not be replaced: they are in LockedSet");
+  if (refused == 0) {
+    text.AppendCString("] held by another process could not be replaced: they are in LockedSet");
+  } else {
+    text.AppendCString("] could not be replaced: the table's trigger refused to delete ");
+    if (refused == left)
+      text.AppendCString(left == 1 ? "it" : "them");
+    else
+      text.AppendLong8(refused);
+    text.AppendCString(" (answering ").AppendLong(answer).AppendCString(")");
+    if (refused < left) text.AppendCString(" and ").AppendLong8(left - refused).AppendCString(" are held by another process");
+    text.AppendCString(left == 1 ? "; it is in LockedSet" : "; they are in LockedSet");
+  }
   ReportImportExportError(kIEError_Described, 255, &text);
   return false;
 }

@@ -231,9 +231,10 @@ class IE : public nexa::VObject {
   virtual bool OpenExportOutput();
   virtual bool CloseExportOutput();
   // An import in mode "replace" first deletes the table's records. The records another process
-  // holds are left (in "LockedSet"); false after the error naming them.
+  // holds, or the table's trigger refuses to delete, are left (in "LockedSet"); false after the
+  // error naming them and why.
   virtual bool DeleteReplacedRecords(VDBTableContext& table);
-  bool ReportRecordsLeft(VDBTableContext& table);
+  bool DeleteSelectionReportingLeft(VDBTableContext& table);
   void DiscardOutput();
   bool FlushOutput();
   void EmptyBuffer();

@@ -424,8 +424,7 @@ sWORD CODBC_IE::NextRow(bool store) {
 
 bool CODBC_IE::DeleteReplacedRecords(VDBTableContext& table) {
   if (!table.GetCurrentSelection()) return true;
-  table.DeleteSelection(fContext);
-  return ReportRecordsLeft(table);
+  return DeleteSelectionReportingLeft(table);
 }
 
 bool CODBC_IE::Import() {

@@ -39,23 +39,6 @@ class CarriedTriggerAction final : public ICooperativeAction {
   nexa::CDBQzBaseContext* fContext;
 };
 
-// A trigger's refusal names its cause, the table's trigger and the number it answered, which is
-// the trigger's own choice and not a language error of that number.
-class TriggerRefusal final : public VErrorQz_generic {
- public:
-  TriggerRefusal(nexa::sWORD answer, const nexa::VString& table, bool deletion)
-      : VErrorQz_generic(answer), fTable(table), fDeletion(deletion) {}
-  void GetErrorDescription(nexa::VString& out) const override {
-    out = nexa::VString("The trigger of table ");
-    out.AppendString(fTable).AppendCString(fDeletion ? " refused the deletion" : " refused the save");
-    out.AppendCString(", answering ").AppendLong(nexa::ErrorCode(GetError())).AppendCString(".");
-  }
-
- private:
-  nexa::VString fTable;
-  bool fDeletion;
-};
-
 bool IsHostTriggerActive(VQzDatabase* application, VDBQzTableProxy* table, sLONG event) {
   VQzDatabase_application_impl* host = application ? application->GetApplicationDatabase() : nullptr;
   return host && host->IsTriggerActive(table, event);
@@ -68,6 +51,12 @@ nexa::sWORD RunHostTrigger(VQzDatabase* application, VDBLanguageContext* context
 }
 
 }  // namespace
+
+void VTriggerRefusal::GetErrorDescription(nexa::VString& out) const {
+  out = nexa::VString("The trigger of table ");
+  out.AppendString(fTable).AppendCString(fDeletion ? " refused the deletion" : " refused the save");
+  out.AppendCString(", answering ").AppendLong(GetAnswer()).AppendCString(".");
+}
 
 sLONG VBQzTriggerManager::TriggerEventOfType(sLONG type) { return type >= 1 && type <= 3 ? type : 0; }
 
@@ -110,7 +99,7 @@ VError VBQzTriggerManager::RunTriggerInProcess(VDBLanguageContext* context, sLON
   // process is aborting: the writer stops with it, without a second report.
   if (!context->IsAborting())
     nexa::VTask::GetCurrent()->PushRetainedError(
-        new TriggerRefusal(answer, record->GetTable()->GetName(), TriggerEventOfType(type) == 3));
+        new VTriggerRefusal(answer, record->GetTable()->GetName(), TriggerEventOfType(type) == 3));
   return nexa::MakeVError(kQzRuntimeComponent, answer);
 }
 

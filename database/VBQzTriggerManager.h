@@ -6,6 +6,7 @@
 // thread waits for it.
 #include "platform/fundus/VObject.h"
 #include "platform/storex/DBQzInterfaces.h"
+#include "runtime/VErrorQz_generic.h"
 
 class VDBLanguageContext;
 class VQzDatabase;
@@ -38,6 +39,21 @@ class VBQzTriggerManager : public nexa::VObject, public nexa::DBQzTriggerManager
 
  private:
   VQzDatabase* fDatabase;  // not retained: the database removes the manager before it goes
+};
+
+// A trigger's refusal on the writer's error stack: it names its cause, the table's trigger and the
+// number it answered, which is the trigger's own choice and not a language error of that number.
+class VTriggerRefusal final : public VErrorQz_generic {
+ public:
+  VTriggerRefusal(nexa::sWORD answer, const nexa::VString& table, bool deletion)
+      : VErrorQz_generic(answer), fTable(table), fDeletion(deletion) {}
+  void GetErrorDescription(nexa::VString& out) const override;
+  nexa::sLONG GetAnswer() const { return nexa::ErrorCode(GetError()); }
+  bool IsDeletion() const { return fDeletion; }
+
+ private:
+  nexa::VString fTable;
+  bool fDeletion;
 };
 
 // Registers a new manager with the database's engine database (the one registered before is

@@ -16,6 +16,7 @@
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
 #include "network/protocol/QzEngineRequests.h"
+#include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzBase.h"
@@ -205,7 +206,14 @@ sWORD VDBBaseContext::RunTrigger(VDBLanguageContext* context, VDBRecord* record,
 
   ValueCell result{};
   result.type = VT_UNDEFINED;
-  sWORD answer = triggers.runTrigger ? triggers.runTrigger(application, context, proxy, event, 0, &result) : 0;
+  sWORD answer = 0;
+  {
+    // Errors already pending are the writer's (a refusal met earlier in the same deletion of a
+    // selection): seen by the trigger's first line, they would stop it as its own. They are set
+    // aside for the run and come back after it, followed by the trigger's.
+    nexa::StErrorContextInstaller own;
+    if (triggers.runTrigger) answer = triggers.runTrigger(application, context, proxy, event, 0, &result);
+  }
   if (answer == 0) answer = sWORD(ValueCellToLongOrZero(&result));
   ClearValueCell(&result);
   if (table->GetRecordChangeCount() != noted && answer == 0) {

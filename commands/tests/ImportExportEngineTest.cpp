@@ -1281,7 +1281,8 @@ const char* const kIEKeptTrigger = "If (Trigger event=3)\r  vDeleted:=vDeleted+1
 TEST(ImportExportTriggers, AReplaceDeletesThroughTheDeleteTriggerAndEmptiesAPlainTableAtOnce) {
   DatabaseCommandRunner db(kIEGuardedStructure, {{"tables/Kept/trigger.txt", kIEKeptTrigger}});
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
-  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1"));
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+1\rLast error stack(aCodes;aParts;aTexts)\rvStack:=\"\"\r"
+                                 "For ($i;1;Size of array(aTexts))\rvStack:=vStack+aParts{$i}+\" \"+String(aCodes{$i})+\" \"+aTexts{$i}+\"/\"\rEnd for"));
   WriteIEEngineFile(fs::path(db.Folder()) / "new.txt", "7\tg\r\n8\th\r\n");
   ASSERT_EQ(db.Run("For ($i;1;3)\rCreate record([Kept])\r[Kept]code:=$i\rSave record([Kept])\r"
                    "Create record([Plain])\r[Plain]code:=$i\rSave record([Plain])\rEnd for"),
@@ -1299,6 +1300,16 @@ TEST(ImportExportTriggers, AReplaceDeletesThroughTheDeleteTriggerAndEmptiesAPlai
     EXPECT_EQ(db.Number("vErrors") > 0, guarded);
     EXPECT_EQ(db.Number(guarded ? "vKept" : "vPlain"), guarded ? 3 : 2);
     EXPECT_EQ(db.Number("vHeld"), guarded ? 1 : 0);
+    if (!guarded) continue;
+    // The record is no other process's: the trigger's refusal says why it stays, with its number.
+    const std::string stack = db.Text("vStack");
+    EXPECT_NE(stack.find("1 record of [Kept] could not be replaced: the table's trigger refused to delete it "
+                         "(answering 9); it is in LockedSet"),
+              std::string::npos)
+        << stack;
+    EXPECT_NE(stack.find("QZRT 9 The trigger of table Kept refused the deletion, answering 9."), std::string::npos)
+        << stack;
+    EXPECT_EQ(stack.find("another process"), std::string::npos) << stack;
   }
 }
 

@@ -202,13 +202,65 @@ TEST_F(SQLTriggerCommandsTest, RowsInsertedBySQLInALoopEachRunTheTriggerWhoseOwn
                    "  vOKs:=vOKs+String(OK)\rEnd for\r"
                    "Begin SQL\r SELECT COUNT(*) FROM Entry INTO :vEntries;\rEnd SQL"),
             0);
-  EXPECT_EQ(db.Number("vErrors"), 1);
+  EXPECT_EQ(db.Number("vErrors"), 1) << db.Text("vWhy");
   EXPECT_NE(db.Text("vWhy").find("too long for Entry.label"), std::string::npos) << db.Text("vWhy");
   EXPECT_EQ(db.Text("vOKs"), "101");
   EXPECT_EQ(db.Number("vEntries"), 2);
   ASSERT_EQ(db.Run("vInsideOK:=\"\"\rCreate record([Audit])\r[Audit]amount:=1\rSave record([Audit])"), 0);
   EXPECT_EQ(db.Text("vInsideOK"), "1");
   EXPECT_EQ(db.Number("vInside"), 3);
+}
+
+// Notes each call's event and record; refuses invoice 12 with 9 and a negative total with 7.
+const char* kTrailTrigger =
+    "vTrail:=vTrail+String(Trigger event)+\":\"+String([Invoice]number)+\" \"\r"
+    "If (([Invoice]number=12) & (Trigger event=3))\r  $0:=9\rEnd if\r"
+    "If ([Invoice]total<0)\r  $0:=7\rEnd if\r";
+
+class TriggerSelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    ASSERT_TRUE(db.Define("OnErr", "vErrors:=vErrors+1\rLast error stack(aErrCodes;aErrComponents;aErrTexts)\r"
+                                   "vWhy:=vWhy+aErrComponents{1}+\" \"+String(aErrCodes{1})+\";\""));
+    ASSERT_EQ(db.Run("vTrail:=\"\"\rFor ($n;11;14)\r  Create record([Invoice])\r  [Invoice]number:=$n\r  [Invoice]total:=$n\r"
+                     "  Save record([Invoice])\rEnd for\rvTrail:=\"\"\rvErrors:=0\rvWhy:=\"\""),
+              0);
+  }
+  DatabaseCommandRunner db{kTriggerInvoices, {{"tables/Invoice/trigger.txt", kTrailTrigger}}};
+};
+
+TEST_F(TriggerSelectionTest, ARecordRefusedInADeletedSelectionStaysAndTheOthersRunTheirOwnTrigger) {
+  ASSERT_EQ(db.Run("On error call(\"OnErr\")\rAll records([Invoice])\rOrder by([Invoice];[Invoice]number;>)\r"
+                   "Delete selection([Invoice])\rvOK:=OK\rOn error call(\"\")\r"
+                   "Use set(\"LockedSet\")\rvLocked:=Records in selection([Invoice])\rvLockedNumber:=[Invoice]number\r"
+                   "All records([Invoice])\rvLeft:=Records in selection([Invoice])\rvLeftNumber:=[Invoice]number"),
+            0);
+  EXPECT_EQ(db.Text("vTrail"), "3:11 3:12 3:13 3:14 ");
+  EXPECT_EQ(db.Number("vErrors"), 1) << db.Text("vWhy");
+  EXPECT_EQ(db.Text("vWhy"), "QZRT 9;");
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vLocked"), 1);
+  EXPECT_EQ(db.Number("vLockedNumber"), 12);
+  EXPECT_EQ(db.Number("vLeft"), 1);
+  EXPECT_EQ(db.Number("vLeftNumber"), 12);
+}
+
+// Applying a statement stops at the save its trigger refuses: the records before keep their new
+// value, the refused one and those after their old one.
+TEST_F(TriggerSelectionTest, AnAppliedSelectionStopsAtTheRecordItsTriggerRefuses) {
+  ASSERT_EQ(db.Run("On error call(\"OnErr\")\rAll records([Invoice])\rOrder by([Invoice];[Invoice]number;>)\r"
+                   "Apply to selection([Invoice];[Invoice]total:=[Invoice]total+100-(200*Num([Invoice]number=12)))\r"
+                   "vOK:=OK\rOn error call(\"\")\rAll records([Invoice])\rOrder by([Invoice];[Invoice]number;>)\r"
+                   "vTotals:=\"\"\rFor ($i;1;4)\r  Go to selected record([Invoice];$i)\r"
+                   "  vTotals:=vTotals+String([Invoice]total)+\" \"\rEnd for"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Text("vTrail"), "2:11 2:12 ");
+  EXPECT_EQ(db.Number("vErrors"), 1);
+  EXPECT_EQ(db.Text("vWhy"), "QZRT 7;");
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Text("vTotals"), "111 12 13 14 ");
 }
 
 TEST_F(TriggerCommandsTest, TheEngineRecordOfTheProcessRunsTheTriggerInPlace) {
