@@ -233,9 +233,11 @@ bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path
   }
   SetFilePath(path);
   fImportColumns.clear();
+  fXMLErrorReported = false;
   fEngine.reset(DetectImportFormat(context, false));
   if (!fEngine) {
-    if (report) {
+    // An XML file's parse error, at its line and column, said why.
+    if (report && !fXMLErrorReported) {
       // Why, beside the path: the kind its extension names, which its contents are not.
       VString text = path;
       const char* named = ImportFormatNamedByExtension(file);

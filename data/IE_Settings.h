@@ -117,6 +117,12 @@ class IE_Settings : public nexa::VObject {
   nexa::VString fAlternateDTD;
   bool fRebuildIndexes = true;
   bool fReportXMLErrors = true;
+  // Set while the file is read as XML because its extension or the settings say it is: then any
+  // parse error is reported, the first line's too.
+  bool fXMLExpected = false;
+  // Set by the XML reader once it has reported a parse error: the error says why the file is not
+  // read, and no other follows it.
+  bool fXMLErrorReported = false;
 
  private:
   // The columns work for the current engine.

@@ -198,17 +198,23 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     settings.LoadFromBag(*bag);
     settings.SetFilePath(VString(path));
     // A format the document names wins over the file's name and contents; a document naming none
-    // reads as text, as it always did.
-    const bool named = bag->AttributeExists(VString("format")) && settings.GetFormat() <= kIE_XML;
-    if (settings.GetFormat() != detected &&
-        (named || settings.GetFormat() == kIE_Text || settings.GetFormat() == kIE_FixedText ||
-         settings.GetFormat() == kIE_XML)) {
+    // reads the file as the kind it was recognised as (by its extension, then its contents), and
+    // a file of lines that only look fixed-length as delimited text, as it always did.
+    VString word;
+    const bool named = bag->GetString(VString("format"), word) && !word.IsEmpty() && settings.GetFormat() <= kIE_XML;
+    if (!named) settings.SetFormat(detected == kIE_FixedText ? kIE_Text : detected);
+    if (settings.GetFormat() != detected) {
       settings.DeleteImportColumns();
       settings.CreateEngineForFormat(context, VString(path), settings.GetFormat());
       if (auto* fixed = dynamic_cast<FxTEXT_IE*>(settings.GetEngine())) fixed->SetFormatNamed(named);
-      if (!settings.GetEngine() || settings.GetEngine()->OpenImportFile() != 0) {
-        // The file is not of the format the settings name: said, not a silent OK=0.
-        if (IE* engine = settings.GetEngine()) {
+      settings.fXMLExpected = named;
+      settings.fXMLErrorReported = false;
+      const bool opened = settings.GetEngine() && settings.GetEngine()->OpenImportFile() == 0;
+      settings.fXMLExpected = false;
+      if (!opened) {
+        // The file is not of the format the settings name: said, not a silent OK=0 (an XML
+        // reader said so at the parse error's line and column).
+        if (IE* engine = settings.GetEngine(); engine && !settings.fXMLErrorReported) {
           VString text(path.c_str());
           text.AppendCString(settings.GetFormat() == kIE_FixedText
                                  ? " is not fixed-length text: its lines are not all of one length"

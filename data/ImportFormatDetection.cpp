@@ -64,7 +64,11 @@ IE* IE_Settings::DetectImportFormat(VDBLanguageContext* context, bool keepText) 
   static const std::pair<const char*, int> kTyped[] = {
       {"qie", kIE_Native}, {"dbf", kIE_DBF}, {"slk", kIE_SYLK}, {"dif", kIE_DIF}, {"xml", kIE_XML}};
   for (const auto& [name, format] : kTyped) {
-    if (extension == name) return RecogniseWithFormat(format, *this, context);
+    if (extension != name) continue;
+    fXMLExpected = format == kIE_XML;
+    IE* engine = RecogniseWithFormat(format, *this, context);
+    fXMLExpected = false;
+    return engine;
   }
   Bytes4 delimiter = fFieldDelimiter;
   if (extension == "txt") {

@@ -27,6 +27,7 @@
 #include "platform/tagwork/XercesLimits.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzStringLists.h"
+#include "runtime/VErrorQz_generic.h"
 #include "xml/XMLLibraries.h"
 #include "xml/XSLTCommands.h"
 
@@ -586,7 +587,11 @@ bool XML_IE::RestartParse(ParseMode mode) {
 void XML_IE::ReportParseError() {
   if (!fParse || !fSettings->fReportXMLErrors) return;
   fErrorRaised = true;
-  ReportErrorWithAction(GetCurrentCalcblock(), fSettings->fValidateXML ? -9933 : -9934, fParse->Handlers().fMessage);
+  fSettings->fXMLErrorReported = true;
+  // The parser's words, with the line and column, go with the error on the stack.
+  ReportError(GetCurrentCalcblock(),
+              new VErrorQz_generic(fSettings->fValidateXML ? -9933 : -9934, VString(), fParse->Handlers().fMessage, VString()),
+              false);
 }
 
 sWORD XML_IE::ParseToRecordEnd() {
@@ -605,6 +610,7 @@ sWORD XML_IE::OpenImportFile() {
   fDataStart = 0;
   fRecordsInDocument = 0;
   if (!RestartParse(ParseMode::kCount)) {
+    if (fSettings->fXMLExpected && fParse && fParse->Handlers().fErrorFlag != 0) ReportParseError();
     fParse.reset();
     return kIE_NotThisFormat;
   }
@@ -613,8 +619,10 @@ sWORD XML_IE::OpenImportFile() {
   XMLIEHandlers& handlers = fParse->Handlers();
   bool recognised = handlers.fErrorFlag == 0 && fParse->DeclarationSeen() && fParse->Ended();
   if (!recognised) {
-    // A problem on the first line means the file is not XML at all: not worth an error.
-    if (handlers.fErrorFlag != 0 && handlers.fErrorLine >= 2 && fParse->DeclarationSeen()) ReportParseError();
+    // A problem on the first line means the file is not XML at all: not worth an error, unless
+    // the file was to be XML.
+    if (handlers.fErrorFlag != 0 && (fSettings->fXMLExpected || (handlers.fErrorLine >= 2 && fParse->DeclarationSeen())))
+      ReportParseError();
     fParse.reset();
     return kIE_NotThisFormat;
   }

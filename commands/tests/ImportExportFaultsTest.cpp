@@ -556,7 +556,8 @@ TEST_F(ImportExportFaults, AFileNotOfTheKindItsExtensionNamesSaysWhy) {
     const char* bytes;
     const char* said;
   };
-  for (const Case& c : {Case{"bad.xml", "name,age\r\nAnn,3\r\n", "bad.xml: its contents are not XML"},
+  // (A document without a declaration is well-formed but no import document.)
+  for (const Case& c : {Case{"bad.xml", "<Root><Copy><name>Ann</name></Copy></Root>", "bad.xml: its contents are not XML"},
                         Case{"bad.dbf", "\x01\x02\x03 no table here", "bad.dbf: its contents are not dBASE"},
                         Case{"bad.slk", "ID;P\r\nC;Y1;X1;K\"Ann\"\r\n", "bad.slk: its contents are not SYLK"}}) {
     SCOPED_TRACE(c.file);
@@ -566,6 +567,56 @@ TEST_F(ImportExportFaults, AFileNotOfTheKindItsExtensionNamesSaysWhy) {
     EXPECT_NE(errorText.find(c.said), std::string::npos) << errorText;
   }
   EXPECT_EQ(CopyRows(), "");
+}
+
+// A file named .xml is read as XML alone: text that is none is the parse error, at its line and
+// column, with OK 0, on the first line as on a later one; nothing is imported.
+TEST_F(ImportExportFaults, AnXMLFileThatIsNoXMLIsAParseErrorAtItsLineAndColumn) {
+  ASSERT_TRUE(db.Define("OnErr", "vErrors:=vErrors+1\rLast error stack(aCodes;aParts;aTexts)\r"
+                                 "For ($i;1;Size of array(aTexts))\rvErrText:=vErrText+String(aCodes{$i})+\" \"+aTexts{$i}+\"|\"\rEnd for"));
+  db.SetText("vPath", (folder / "people.xml").string());
+  struct Case {
+    const char* bytes;
+    const char* at;
+  };
+  for (const Case& c : {Case{"name,age\r\nAnn,3\r\n", "line 1, column"},
+                        Case{"<?xml version=\"1.0\"?>\n<Root>\n<Copy><name>Ann</nam></Copy></Root>", "line 3, column"}}) {
+    SCOPED_TRACE(c.bytes);
+    WriteFaultsFile(folder / "people.xml", c.bytes);
+    for (const char* format : {"", "XML"}) {
+      SCOPED_TRACE(format);
+      db.SetText("vSettings", Settings(format, "2", ""));
+      EXPECT_EQ(db.Run("vErrors:=0\rvErrText:=\"\"\rOn error call(\"OnErr\")\rOK:=1\rImport data(vPath;vSettings)\r"
+                       "vOK:=OK\rOn error call(\"\")"),
+                0);
+      EXPECT_EQ(db.Number("vOK"), 0);
+      EXPECT_EQ(db.Number("vErrors"), 1);
+      const std::string said = db.Text("vErrText");
+      EXPECT_EQ(said.rfind("-9934 ", 0), 0u) << said;
+      EXPECT_NE(said.find(c.at), std::string::npos) << said;
+      EXPECT_EQ(said.find("255"), std::string::npos) << said;
+    }
+  }
+  EXPECT_EQ(CopyRows(), "");
+}
+
+// Settings that name no format read the file as the kind its extension names: a DIF file as DIF,
+// a transfer file as one, where both were read as delimited text.
+TEST_F(ImportExportFaults, SettingsNamingNoFormatReadTheKindTheExtensionNames) {
+  StorePerson("\"Ann\"", "3");
+  for (const char* format : {"DIFF", "SYLK", "QZ", "DBF"}) {
+    SCOPED_TRACE(format);
+    const std::string file = std::string("people.") +
+                             (std::string(format) == "DIFF" ? "dif" : std::string(format) == "SYLK" ? "slk"
+                              : std::string(format) == "QZ" ? "qie" : "dbf");
+    ASSERT_EQ(Export(file, Settings(format, "1", "")), 1) << errorText;
+    for (const std::string& settings :
+         {Settings("", "2", "import_mode=\"replace\""),
+          std::string("<?xml version=\"1.0\"?><settings-import-export table_no=\"2\" import_mode=\"replace\"/>")}) {
+      EXPECT_EQ(Import(file, settings), 1) << errorText;
+      EXPECT_EQ(CopyRows(), "Ann|3|2024-3-7\n");
+    }
+  }
 }
 
 TEST_F(ImportExportFaults, AFileThatCannotBeWrittenOrReadIsSaidWithTheSystemsReason) {
