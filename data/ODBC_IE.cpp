@@ -439,6 +439,9 @@ bool CODBC_IE::Import() {
     const uint8_t field = item && item->NamesField() ? item->GetValueKind() : uint8_t(VT_UNDEFINED);
     const bool intoField = field != VT_UNDEFINED && field != VT_BOOLEAN && field != VT_PICTURE;
     SetSourceColumnType(++n, intoField ? field : column->GetKind(), column->GetDefaultWidth());
+    // A column of the driver's boolean type is read as its text: the driver's reading takes words
+    // that are no boolean for one ("yes" True, "no" False).
+    if (field == VT_BOOLEAN && fImportTable) fImportTable->SetBooleanReadAsText(n);
   }
   return EndRun(IE::Import());
 }

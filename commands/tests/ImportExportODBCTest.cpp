@@ -236,6 +236,26 @@ TEST_F(ImportExportODBCTest, BooleansComeBackFromATextColumn) {
   EXPECT_EQ(db.Number("vError"), 255);
 }
 
+// A column of the driver's boolean kind holding words other than those of a boolean ("yes", as
+// SQLite keeps any text in any column) is counted as values that could not be read, not taken
+// for True or False by the driver's own reading.
+TEST_F(ImportExportODBCTest, WordsOfNoBooleanInABooleanColumnAreCounted) {
+  SQLiteRows(source.Database(),
+             "CREATE TABLE Y (name TEXT, member BOOLEAN);INSERT INTO Y VALUES ('a','yes'),('b','true'),('c',1),"
+             "('d',0),('e','no'),('f','FALSE')");
+  db.SetText("vIn", ODBCSettings("Y", "", FieldElement(1, 1) + FieldElement(1, 4)));
+  EXPECT_EQ(Run("Import ODBC(\"Y\";vIn)\rvOK:=OK\rQuery([Person];[Person]member;=;True)\rOrder by([Person];[Person]name;>)\r"
+                "vMembers:=\"\"\rFor ($i;1;Records in selection([Person]))\rvMembers:=vMembers+[Person]name\r"
+                "Next record([Person])\rEnd for\rvAll:=Records in table([Person])\rSQL logout"),
+            255);
+  EXPECT_EQ(db.Number("vOK"), 0);
+  EXPECT_EQ(db.Number("vAll"), 6);
+  EXPECT_EQ(db.Text("vMembers"), "bc");
+  const std::string texts = JoinedArray(db, "aErrTexts");
+  EXPECT_NE(texts.find("2 "), std::string::npos) << texts;
+  EXPECT_NE(texts.find("yes"), std::string::npos) << texts;
+}
+
 // The table named by the command wins over the settings' table_name; without a table_name the
 // command's table is imported; a table the source does not have is an error in the driver's words.
 TEST_F(ImportExportODBCTest, TheCommandsTableWinsOverTheSettingsTableName) {

@@ -107,6 +107,7 @@ sWORD VImportTable::ConvertingCType(sLONG column, uint8_t kind) {
   // driver: read in its own type, it would reach the field as no value at all.
   const uint8_t own = SQLTypeToLanguageType(sqlType, true);
   const bool wide = fConnection->IsWide();
+  if (own == VT_BOOLEAN && fBooleansAsText.count(column)) return LanguageTypeToCType(wide, VT_TEXT);
   if (IsTextKind(kind) && !IsTextKind(own) && own != VT_PICTURE_OLD && own != VT_BLOB && own != VT_BOOLEAN)
     return LanguageTypeToCType(wide, VT_TEXT);
   if (IsConvertibleFromText(kind) && IsTextKind(own)) return LanguageTypeToCType(wide, kind);

@@ -5,6 +5,7 @@
 // its identifier quote character (that character doubled inside), so a name can never change
 // what the statement does.
 #include <map>
+#include <set>
 #include <vector>
 
 #include "language/values/ValueCell.h"
@@ -26,6 +27,9 @@ class VImportTable : public nexa::VObject {
   // The kind the column is read in: 3 a picture; a text, number, date or time kind other than
   // the column's own SQL type gives is converted by the driver.
   void SetColumnKind(nexa::sLONG column, uint8_t kind) { fColumnKinds[column] = kind; }
+  // A column of the driver's boolean type is read as its text, for a reader that knows the words
+  // of a boolean (the driver's own reading takes any word for one).
+  void SetBooleanReadAsText(nexa::sLONG column) { fBooleansAsText.insert(column); }
   nexa::sWORD SetTable(const nexa::VString& name);
   nexa::sWORD Execute(nexa::sLONG columnCount);
   nexa::sWORD FetchNext();
@@ -38,6 +42,7 @@ class VImportTable : public nexa::VObject {
   // The C type the driver converts the column to for that kind; 0 to read it in its own type.
   nexa::sWORD ConvertingCType(nexa::sLONG column, uint8_t kind);
   std::map<nexa::sLONG, uint8_t> fColumnKinds;
+  std::set<nexa::sLONG> fBooleansAsText;
   nexa::VString fTableName;
   nexa::VString fStatementText;
   VODBCConnection* fConnection;
