@@ -168,7 +168,7 @@ bool DBF_IE::WriteRecord(sLONG row) {
         // Never a character cut in two: whole characters only.
         while (value.size() > form.width && !text.IsEmpty()) {
           text.Truncate(text.GetLength() - 1);
-          EncodeText(text, value);
+          EncodeText(text, value, false);
         }
         value.resize(form.width, ' ');
         break;

@@ -203,7 +203,7 @@ void IE::AppendCharUnit(std::string& out, uLONG code) {
   }
 }
 
-bool IE::EncodeText(const VString& text, std::string& out) {
+bool IE::EncodeText(const VString& text, std::string& out, bool written) {
   out.clear();
   if (text.IsEmpty()) return true;
   // UTF-8 without the converter, whose call and buffer cost more than a short value.
@@ -215,10 +215,38 @@ bool IE::EncodeText(const VString& text, std::string& out) {
   if (!fOutputConverter) return false;
   void* block = nullptr;
   nexa::VSize size = 0;
-  if (!fOutputConverter->ConvertRealloc(text.GetCPointer(), text.GetLength(), block, size)) return false;
+  sLONG substituted = 0;
+  if (!fOutputConverter->ConvertRealloc(text.GetCPointer(), text.GetLength(), block, size, 0, &substituted))
+    return false;
   out.assign(static_cast<const char*>(block), size);
   nexa::VMemory::Free(block);
+  if (written && substituted > 0) {
+    if (fUnencoded == 0) {
+      fFirstUnencoded = text;
+      fFirstUnencodedRecord = fWritingRecord;
+    }
+    fUnencoded += substituted;
+  }
   return true;
+}
+
+bool IE::ReportUnencoded() {
+  if (fUnencoded == 0) return true;
+  VString text;
+  text.AppendLong8(fUnencoded).AppendCString(fUnencoded == 1 ? " character is not in " : " characters are not in ");
+  VString set = fSettings->fEncoding;
+  if (set.IsEmpty()) nexa::VTextConverters::Get()->GetNameFromCharSet(GetCharSet(), set);
+  text.AppendString(set).AppendCString(" and ").AppendCString(fUnencoded == 1 ? "was" : "were");
+  text.AppendCString(" written as \"?\", the first in \"").AppendString(fFirstUnencoded).AppendCString("\"");
+  if (fFirstUnencodedRecord > 0)
+    text.AppendCString(" of record ").AppendLong(fFirstUnencodedRecord);
+  else
+    text.AppendCString(" of the column names");
+  text.AppendCString(" (an encoding such as UTF-8 keeps every character)");
+  fUnencoded = 0;
+  fFirstUnencoded.Clear();
+  ReportImportExportError(kIEError_Described, 255, &text);
+  return false;
 }
 
 namespace {
@@ -1084,16 +1112,21 @@ bool IE::Export() {
   PrepareRun();
   ComputeBlockMode();
   FillExportBuffer(0, GetBufferSize());
+  fUnencoded = 0;
+  fWritingRecord = 0;
   WriteHeader();
   for (sLONG i = 0; i < GetRecordCountMagnitude(); ++i) {
     if (i >= sLONG8(fBufferStart) + GetBufferSize()) FillExportBuffer(i, GetBufferSize());
+    fWritingRecord = i + 1;
     WriteRecord(i - fBufferStart);
     if (fWriteFailed) break;
     YieldToOtherProcesses();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
+  fWritingRecord = 0;
   WriteTrailer();
   bool written = CloseExportOutput();
+  ReportUnencoded();
   fPreview = true;
   fFormContext.reset();
   for (auto& column : fSettings->GetExportColumns()) column->ClearCell();

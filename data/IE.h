@@ -115,8 +115,10 @@ class IE : public nexa::VObject {
 
   // --- character sets ----------------------------------------------------------------------
   void PrepareCharSet();
-  // Bytes of a text in the output set; false when it cannot be converted.
-  bool EncodeText(const nexa::VString& text, std::string& out);
+  // Bytes of a text in the output set; false when it cannot be converted. Characters the set
+  // lacks become "?": those of a text to be written (not one only measured) are counted, with
+  // the first, and the export ends with the error that says so.
+  bool EncodeText(const nexa::VString& text, std::string& out, bool written = true);
   // A text from bytes of the input set; bytes that are not of the set become U+FFFD, counted
   // with the input position of the first (at, when the bytes are the input's from there).
   void DecodeText(const void* bytes, size_t length, nexa::VString& out, size_t at = SIZE_MAX);
@@ -260,6 +262,14 @@ class IE : public nexa::VObject {
   // Bytes of the input that were not of its character set, and where the first was.
   nexa::sLONG8 fInvalidBytes = 0;
   size_t fFirstInvalidAt = SIZE_MAX;
+  // Characters written as "?" because the output set lacks them, the record being written (0
+  // outside the records) and the first such text with its record.
+  nexa::sLONG8 fUnencoded = 0;
+  nexa::sLONG fWritingRecord = 0;
+  nexa::sLONG fFirstUnencodedRecord = 0;
+  nexa::VString fFirstUnencoded;
+  // Reports the characters written as "?"; false when there were any.
+  bool ReportUnencoded();
   // Values refused by their columns ("dates"), and the first's description.
   nexa::sLONG fRefusedValues = 0;
   std::string fRefusedWhat;

@@ -465,7 +465,7 @@ bool FxTEXT_IE::WritePaddedText(const VString& text, sLONG width, uint8_t padByt
     masked.Truncate(masked.GetLength() - 1);
     if (masked.GetLength() > 0 && masked[masked.GetLength() - 1] >= 0xD800 && masked[masked.GetLength() - 1] <= 0xDBFF)
       masked.Truncate(masked.GetLength() - 1);
-    if (!EncodeText(masked, bytes)) return false;
+    if (!EncodeText(masked, bytes, false)) return false;
   }
   std::string pad;
   AppendCharUnit(pad, padByte);
@@ -560,7 +560,7 @@ sWORD FxTEXT_IE::OpenImportFile() {
 
 sLONG FxTEXT_IE::UnitsOf(const VString& text) {
   std::string bytes;
-  if (!EncodeText(text, bytes)) return text.GetLength();
+  if (!EncodeText(text, bytes, false)) return text.GetLength();
   return sLONG(bytes.size()) / GetCharUnitWidth();
 }
 

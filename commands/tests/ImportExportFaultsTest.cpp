@@ -619,6 +619,38 @@ TEST_F(ImportExportFaults, SettingsNamingNoFormatReadTheKindTheExtensionNames) {
   }
 }
 
+// Characters the export's character set lacks are written as "?" and said, with OK 0: DIF and
+// dBASE are written in IBM437 unless the settings name another set, text in the set named. In
+// UTF-8 the same names come back as they were.
+TEST_F(ImportExportFaults, CharactersTheCharacterSetLacksAreSaidNotWrittenAsQuestionMarksSilently) {
+  StorePerson("\"Ann\"", "1");
+  StorePerson("\"Zoë 日本\"", "2");
+  ASSERT_EQ(db.Run("Order by([Person];[Person]age;>)"), 0);
+  struct Case {
+    const char* format;
+    const char* file;
+    const char* encoding;
+    const char* said;
+  };
+  for (const Case& c : {Case{"DIFF", "people.dif", "", "2 characters are not in IBM437"},
+                        Case{"DBF", "people.dbf", "", "2 characters are not in IBM437"},
+                        Case{"text", "people.txt", "encoding=\"ISO-8859-1\"", "2 characters are not in ISO-8859-1"}}) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Export(c.file, Settings(c.format, "1", c.encoding)), 0);
+    EXPECT_EQ(errorCode, 255) << errorText;
+    EXPECT_NE(errorText.find(c.said), std::string::npos) << errorText;
+    EXPECT_NE(errorText.find("\"Zoë 日本\" of record 2"), std::string::npos) << errorText;
+    EXPECT_NE(ReadFaultsFile(folder / c.file).find("??"), std::string::npos);
+  }
+  for (const char* format : {"DIFF", "DBF"}) {
+    SCOPED_TRACE(format);
+    const std::string file = std::string("utf8.") + (std::string(format) == "DBF" ? "dbf" : "dif");
+    EXPECT_EQ(Export(file, Settings(format, "1", "encoding=\"UTF-8\"")), 1) << errorText;
+    EXPECT_EQ(Import(file, Settings(format, "2", "encoding=\"UTF-8\" import_mode=\"replace\"")), 1) << errorText;
+    EXPECT_EQ(CopyRows(), "Ann|1|2024-3-7\nZoë 日本|2|2024-3-7\n");
+  }
+}
+
 TEST_F(ImportExportFaults, AFileThatCannotBeWrittenOrReadIsSaidWithTheSystemsReason) {
   ASSERT_EQ(db.Run("For ($i;1;200)\rCreate record([Person])\r[Person]name:=\"Person number \"+String($i)\r"
                    "[Person]age:=$i\rSave record([Person])\rEnd for\rAll records([Person])"),
