@@ -82,7 +82,7 @@ void Command_5(CommandCall& call, sLONG) {
   const sLONG height = PrintFormArea(GetCallDatabase(call), language, table, *form, request, &done);
   const nexa::VString& busy = VQzPrintManager::Get()->GetBusyText();
   if (!done && !busy.IsEmpty() && GetPendingLanguageErrorCode() == 0)
-    ReportIndexedLanguageErrorWithText(call.block, kPrintErrCannotPrintMessage, kPrintWriteError, busy);
+    ReportPrintFailure(call.block, busy);
   SetOKVariable(call, done);
   SetLongResult(call, height);
 }
@@ -162,7 +162,7 @@ bool RunReportingPrintFailure(const CommandCall& call, const std::function<bool(
   SetPendingLanguageErrorCode(0);
   const bool done = run(reason);
   if (!done && !reason.IsEmpty() && GetPendingLanguageErrorCode() == 0)
-    ReportIndexedLanguageErrorWithText(call.block, kPrintErrCannotPrintMessage, kPrintWriteError, reason);
+    ReportPrintFailure(call.block, reason);
   else if (GetPendingLanguageErrorCode() == 0)
     SetPendingLanguageErrorCode(pending);
   return done;

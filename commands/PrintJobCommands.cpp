@@ -44,17 +44,19 @@ void PjReportUnlessCancelled() {
 }
 
 // The document the process has open ends: written, or dropped when printing was cancelled.
-void PjEndProcessDocument(bool cancelled) {
+// False when it was not written.
+bool PjEndProcessDocument(bool cancelled) {
   VQzPrintManager* manager = PjManager();
   if (cancelled) {
     manager->AbortPrinting();
     manager->SetPrintError(0);
-    return;
+    return false;
   }
   manager->EndPage();
   manager->ClosePrintDocument();
   manager->EndPrintProgress();
   manager->ClosePrinting();
+  return manager->GetPrintError() == 0;
 }
 
 }  // namespace
@@ -88,8 +90,11 @@ void Command_6(CommandCall& call, sLONG) {
         PjReportUnlessCancelled();
         manager->AbortPrinting();
       }
-    } else {
-      PjEndProcessDocument(star || manager->GetPrintError() != 0);
+    } else if (!PjEndProcessDocument(star || manager->GetPrintError() != 0) && !star) {
+      // The document that could not be written: said once, and OK 0.
+      PjReportUnlessCancelled();
+      manager->SetPrintError(0);
+      SetOKVariable(call, false);
     }
   }
   if (kept.size() >= size_t(kPrintRecordSize)) CopyPrintRecordBytes(kept.data(), *VQzPrintManager::GetPrintRecord());
@@ -112,7 +117,7 @@ void Command_106(CommandCall& call, sLONG) {
     manager->ClosePrinting();
   }
   if (!manager->OpenPrinting()) {
-    ReportIndexedLanguageErrorWithText(call.block, kPjErrorTextIndex, kPrintWriteError, manager->GetBusyText());
+    ReportPrintFailure(call.block, manager->GetBusyText());
     SetOKVariable(call, false);
     return;
   }
@@ -209,7 +214,7 @@ void Command_995(CommandCall& call, sLONG) {
   const bool opened = manager->OpenPrintJob();
   const nexa::VString& busy = manager->GetBusyText();
   if (!opened && !busy.IsEmpty() && GetPendingLanguageErrorCode() == 0)
-    ReportIndexedLanguageErrorWithText(call.block, kPjErrorTextIndex, kPrintWriteError, busy);
+    ReportPrintFailure(call.block, busy);
   SetOKVariable(call, opened);
 }
 

@@ -58,7 +58,7 @@ class CQRManagerSession : public CReportPrintSession {
     fManager->ClosePrinting();
     fManager->SetPrintError(0);
     if (!written) {
-      outError = VString("The report could not be printed.");
+      outError = GetDocumentWriteFailure();
       return false;
     }
     fPath = fManager->GetLastDocumentPath();

@@ -43,8 +43,8 @@ constexpr VColor::StdColor kLpBasicForeground[8] = {VColor::COLOR_WHITE, VColor:
                                                     VColor::COLOR_GREEN, VColor::COLOR_BLUE,    VColor::COLOR_CYAN,
                                                     VColor::COLOR_MAGENTA, VColor::COLOR_YELLOW};
 
-bool LpFail(VString* outError, const char* text) {
-  if (outError) *outError = VString(text);
+bool LpFail(VString* outError, const VString& text) {
+  if (outError) *outError = text;
   return false;
 }
 
@@ -530,7 +530,7 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   manager->ClosePrinting();
   manager->SetPrintError(0);
   SetPrintInterruptFlag(false);
-  if (!written) return LpFail(outError, "The document could not be written.");
+  if (!written) return LpFail(outError, GetDocumentWriteFailure());
   // The last page of the print record ends the run early: the pages printed are kept, and it is
   // no error.
   return !interrupted || LpFail(outError, "");

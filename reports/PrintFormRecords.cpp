@@ -181,8 +181,8 @@ bool BreakValuesDiffer(const ValueCell& kept, const ValueCell& now) {
   }
 }
 
-bool PfrFail(VString* outError, const char* text) {
-  if (outError && outError->IsEmpty()) *outError = VString(text);
+bool PfrFail(VString* outError, const VString& text) {
+  if (outError && outError->IsEmpty()) *outError = text;
   return false;
 }
 
@@ -270,9 +270,10 @@ bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingForm
     return PfrFail(outError, error != 0 && error != kPrintAbortError ? "Printing was interrupted." : "");
   }
   if (!written) {
-    ReportPrintError();  // a document that could not be written is no silent failure
+    // Why, for the command to report once (or the user mode to show).
+    TakeLastPrintError();
     manager->SetPrintError(0);
-    return PfrFail(outError, "The document could not be written.");
+    return PfrFail(outError, GetDocumentWriteFailure());
   }
   return true;
 }

@@ -295,14 +295,23 @@ void ReportPrintErrorCode(sWORD code) {
   QzProcessPrintState& state = VQzPrintManager::Get()->CurrentProcessState();
   const bool command = std::exchange(state.fPrintCommandRunning, false);
   const bool footer = std::exchange(state.fPrintingFooter, false);
-  // A document that could not be written says where and why.
+  // A document that could not be written says where and why, not the text its code has elsewhere.
   const std::string& why = vuzorere::PrGetWriteFailure();
   if (code == kPrintWriteError && !why.empty())
-    ReportIndexedErrorWithDetail(GetCurrentCalcBlock(), kPmErrorIndex, code, VString(why.c_str()));
+    ReportIndexedErrorDescribed(GetCurrentCalcBlock(), kPmErrorIndex, code, VString(why.c_str()), false);
   else
     ReportIndexedError(GetCurrentCalcBlock(), kPmErrorIndex, code);
   state.fPrintCommandRunning = command;
   state.fPrintingFooter = footer;
+}
+
+VString GetDocumentWriteFailure() {
+  const std::string& why = vuzorere::PrGetWriteFailure();
+  return VString(why.empty() ? "The document could not be written." : why.c_str());
+}
+
+void ReportPrintFailure(calcblock* block, const VString& reason) {
+  ReportIndexedErrorDescribed(block, kPmErrorIndex, kPrintWriteError, reason, true);
 }
 
 // --- the manager ------------------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
 
+class calcblock;
+
 class VQzDatabase;
 
 namespace nexa {
@@ -236,6 +238,12 @@ nexa::sWORD GetLastPrintError();
 nexa::sWORD TakeLastPrintError();
 // Reports the print error to the language (error 45 with the code), whatever print command runs.
 void ReportPrintErrorCode(nexa::sWORD code);
+// Why the last document could not be written: its path and the system's reason when the back end
+// knows them.
+nexa::VString GetDocumentWriteFailure();
+// A print that failed for a reason the program gives (a document not written, the session busy):
+// "Cannot print." with the reason as the error's text; the code becomes the pending one.
+void ReportPrintFailure(calcblock* block, const nexa::VString& reason);
 // The string of list 173 (waiting) or 852 (job documents), the program's own text without one.
 nexa::VString GetPrintingString(nexa::sLONG list, nexa::sLONG index);
 

@@ -144,6 +144,13 @@ VError ReportIndexedErrorWithDetail(calcblock* block, sLONG index, sWORD code, c
   return ReportGeneric(block, code, ListText(91, index), text);
 }
 
+VError ReportIndexedErrorDescribed(calcblock* block, sLONG index, sWORD code, const VString& description, bool pending) {
+  auto* error = new VErrorQz_generic(code, ListText(91, index), VString(), VString());
+  error->SetDescription(description);
+  const VError reported = ReportError(block, error, false);
+  return pending ? Stored(reported, code) : reported;
+}
+
 VError ReportIndexedLanguageError(calcblock* block, sLONG index, sWORD code) {
   return Stored(ReportIndexedError(block, index, code), code);
 }

@@ -42,6 +42,10 @@ nexa::VError ReportListErrorWithDetail(calcblock* block, nexa::sWORD code, nexa:
 nexa::VError ReportIndexedError(calcblock* block, nexa::sLONG index, nexa::sWORD code);
 // The same with a text that says more (the description's detail).
 nexa::VError ReportIndexedErrorWithDetail(calcblock* block, nexa::sLONG index, nexa::sWORD code, const nexa::VString& text);
+// The same with a description of its own in place of the code's text; the code becomes the
+// pending language error code when asked.
+nexa::VError ReportIndexedErrorDescribed(calcblock* block, nexa::sLONG index, nexa::sWORD code,
+                                         const nexa::VString& description, bool pending);
 // The same, and the code becomes the pending language error code.
 nexa::VError ReportIndexedLanguageError(calcblock* block, nexa::sLONG index, nexa::sWORD code);
 nexa::VError ReportIndexedLanguageErrorWithText(calcblock* block, nexa::sLONG index, nexa::sWORD code,

@@ -17,7 +17,9 @@ VErrorQz_generic::VErrorQz_generic(sWORD code, const VString& actionText, const 
     : VErrorBase(MakeQzError(code)), fActionText(actionText), fDescriptionDetail(descriptionDetail), fActionDetail(actionDetail) {}
 
 void VErrorQz_generic::GetErrorDescription(VString& out) const {
-  if (GetErrorCodeText(sWORD(nexa::ErrorCode(GetError())), out))
+  if (!fDescription.IsEmpty())
+    out = fDescription;
+  else if (GetErrorCodeText(sWORD(nexa::ErrorCode(GetError())), out))
     FillPlaceholders(out);
   else
     VErrorBase::GetErrorDescription(out);

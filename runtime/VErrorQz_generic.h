@@ -16,8 +16,11 @@ class VErrorQz_generic : public nexa::VErrorBase {
 
   void GetErrorDescription(nexa::VString& out) const override;
   void GetActionDescription(nexa::VString& out) const override;
+  // A description of its own in place of the code's text, for a code that many failures share.
+  void SetDescription(const nexa::VString& text) { fDescription = text; }
 
  private:
+  nexa::VString fDescription;
   nexa::VString fActionText;
   nexa::VString fDescriptionDetail;
   nexa::VString fActionDetail;

@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "commands/CommandHandlers.h"
@@ -824,4 +826,57 @@ TEST_F(PrintCommands, AFormMethodsErrorInAJobDropsTheDocumentAndTheJobStillClose
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(manager->IsJobOpen());
   EXPECT_FALSE(manager->IsOwnedByCurrentProcess());
+}
+
+// A volume with no room left: each way of ending a document (a job, a page of Print form, a
+// selection, a quick report) says it could not be written, where and why, on the line that ends
+// it, and leaves no file.
+TEST_F(PrintCommands, ADocumentOnAFullVolumeSaysItCouldNotBeWrittenAndWhy) {
+  const std::filesystem::path volume = folder / "Full";
+  std::filesystem::create_directories(volume);
+  if (::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no file system can be mounted here";
+  struct StUnmount {
+    std::filesystem::path folder;
+    ~StUnmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{volume};
+  {
+    std::ofstream filler(volume / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+    }
+  }
+  ASSERT_TRUE(db->Define("Catch", "vError:=Error\rvLine:=Error line\rLast error stack(aCodes;aParts;aTexts)\r"
+                                  "vTexts:=\"\"\rFor ($i;1;Size of array(aTexts))\rvTexts:=vTexts+aTexts{$i}+\"|\"\rEnd for"));
+  ASSERT_EQ(db->Run("Create record([Person])\r[Person]name:=\"P\"\rSave record([Person])\rAll records([Person])\r"
+                    "Set output form([Person];\"Areas\")\rvArea:=Create report area\rSet report table(vArea;1)\r"
+                    "Insert report column(vArea;1;[Person]name)\rSet report destination(vArea;1;\"*\")"),
+            0);
+  const struct {
+    const char* command;
+    const char* method;  // the command that ends the document on its fourth line
+  } commands[] = {
+      {"Run report", "On error call(\"Catch\")\rvRow:=0\rvRow:=1\rRun report(vArea)\rvOK:=OK"},
+      {"Close print job",
+       "On error call(\"Catch\")\rOpen print job\rvRow:=Print form([Person];\"Areas\";200)\rClose print job\rvOK:=OK"},
+      {"Page break", "On error call(\"Catch\")\rvRow:=0\rvRow:=Print form([Person];\"Areas\";200)\rPage break\rvOK:=OK"},
+      {"Print selection", "On error call(\"Catch\")\rvRow:=0\rvRow:=1\rPrint selection([Person];*)\rvOK:=OK"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.command);
+    const std::string path = Destination("Full/lost.pdf");
+    db->SetNumber("vError", 0);
+    db->SetNumber("vLine", 0);
+    db->SetText("vTexts", "");
+    db->SetNumber("vOK", -1);
+    ASSERT_TRUE(db->Define("Printing", c.method)) << db->ParseErrors();
+    db->Run("Printing");
+    EXPECT_EQ(db->Number("vOK"), 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(db->Number("vError"), kPrintWriteError);
+    EXPECT_EQ(db->Number("vLine"), 4);
+    const std::string texts = db->Text("vTexts");
+    EXPECT_NE(texts.find("could not be written to " + path), std::string::npos) << texts;
+    EXPECT_NE(texts.find(std::strerror(ENOSPC)), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("cannot be read"), std::string::npos) << texts;
+  }
 }

@@ -313,7 +313,9 @@ TEST_F(Printing, ADocumentThatCannotBeWrittenSaysSoAndTheNextOneIsWritten) {
   VString error;
   EXPECT_FALSE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
                                 *ListForm(), &error));
-  EXPECT_EQ(error.ToUTF8(), "The document could not be written.");
+  // Where and why, for the user mode's alert.
+  EXPECT_EQ(error.ToUTF8(), "The document could not be written to " + blocker + "/people.pdf: its folder " + blocker +
+                                " is not there");
   EXPECT_EQ(manager->GetOwner(), 0);
   const std::string path = Destination("people.pdf");
   EXPECT_TRUE(PrintFormRecords(reinterpret_cast<VQzDatabase*>(db->Database()), db->LanguageContext(), person,
