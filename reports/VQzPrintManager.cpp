@@ -568,6 +568,7 @@ bool VQzPrintManager::BeginPage() {
   if (fDocumentPort && fNoPageOpen) vuzorere::PrOpenPage(fDocumentPort);
   VQzLegacyGlobals::SetResFile(previous);
   if (fDocumentPort && fDocumentPort->pageOpen) {
+    if (fNoPageOpen) fPageDrawn = false;
     fNoPageOpen = false;
     fPagePosition = -2;
     UpdatePrintProgress();
@@ -583,6 +584,7 @@ VGraphicContext* VQzPrintManager::RetainGraphicContext() {
     return fGraphicContext;
   }
   if (fNoPageOpen || !fDocumentPort) return nullptr;
+  fPageDrawn = true;
   VDrawSurface* surface = vuzorere::PrGetPrinterSurface();
   if (!surface) return nullptr;
   fGraphicContext = VGraphicContext::Create(surface);
@@ -736,14 +738,22 @@ bool VQzPrintManager::ClosePrintJob() {
   if (state.fPrintCommandRunning || !fJobOpen || !IsOwnedByCurrentProcess()) return true;
   fJobOpen = false;
   const sWORD error = vuzorere::PrError();
+  // The page a page break began for what never came is no page of the job's.
+  if (!fNoPageOpen && !fPageDrawn) {
+    vuzorere::PrDropPage(fDocumentPort);
+    fNoPageOpen = true;
+    fPagePosition = 0;
+  }
   EndPage();
   if (error == 0) vuzorere::PrSetError(0);
+  // A job that printed nothing writes no document, which its OK says.
+  const bool printed = fDocumentPort && fDocumentPort->pages > 0;
   ClosePrintDocument();
   EndPrintProgress();
   ClosePrinting();
   state.fPrintPreviewForJob = false;
   vuzorere::PrSetLayerFlag(fSavedLayerFlag);
-  return vuzorere::PrError() == 0;
+  return vuzorere::PrError() == 0 && printed;
 }
 
 bool VQzPrintManager::IsProcessJobOpen() const { return fJobOpen && IsOwnedByCurrentProcess(); }

@@ -129,7 +129,8 @@ class VQzPrintManager : public nexa::VObject {
 
   // --- print jobs: the pages of several print commands in one document ---
   bool OpenPrintJob();
-  // False when the job's document could not be written (the print error says why).
+  // False when the job's document could not be written (the print error says why) or when it
+  // printed nothing (no document is written).
   bool ClosePrintJob();
   bool IsJobOpen() const { return fJobOpen; }
   // The open job is the current process's; ending it writes its document.
@@ -200,6 +201,7 @@ class VQzPrintManager : public nexa::VObject {
   bool fJobOpen = false;
   nexa::sWORD fOwner = 0;
   bool fNoPageOpen = true;
+  bool fPageDrawn = false;  // the open page's graphic context was asked for: something drew on it
   nexa::sLONG fJobDocumentCounter = 0;
   nexa::VString fDocumentName;
   nexa::VString fDocumentNameOption;

@@ -880,3 +880,35 @@ TEST_F(PrintCommands, ADocumentOnAFullVolumeSaysItCouldNotBeWrittenAndWhy) {
     EXPECT_EQ(texts.find("cannot be read"), std::string::npos) << texts;
   }
 }
+
+// A page break after a job's last area begins a page nothing comes to: the job's document ends
+// with the page printed last. A job that printed nothing writes no document and answers OK 0.
+TEST_F(PrintCommands, AJobEndsWithItsLastPrintedPageAndAJobOfNothingWritesNone) {
+  const struct {
+    const char* script;
+    int pages;  // 0: no document
+  } cases[] = {
+      {"Open print job\rvRow:=Print form([Person];\"Areas\";200)\rPage break(>)\rClose print job\rvOK:=OK", 1},
+      {"Open print job\rvRow:=Print form([Person];\"Areas\";200)\rPage break\rClose print job\rvOK:=OK", 1},
+      {"Open print job\rvRow:=Print form([Person];\"Areas\";200)\rPage break(>)\r"
+       "vRow:=Print form([Person];\"Areas\";0)\rPage break(>)\rClose print job\rvOK:=OK",
+       2},
+      {"Open print job\rClose print job\rvOK:=OK", 0},
+      {"Open print job\rPage break(>)\rClose print job\rvOK:=OK", 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string path = Destination(("job" + std::to_string(++n) + ".pdf").c_str());
+    db->SetNumber("vOK", -1);
+    ASSERT_EQ(db->Run(c.script), 0);
+    EXPECT_FALSE(manager->IsJobOpen());
+    EXPECT_EQ(db->Number("vOK"), c.pages > 0 ? 1 : 0);
+    ASSERT_EQ(std::filesystem::exists(path), c.pages > 0);
+    if (c.pages == 0) continue;
+    EXPECT_EQ(manager->GetLastDocumentPageCount(), c.pages);
+    const std::string info = RunCommandOutput("pdfinfo '" + path + "' 2>/dev/null");
+    EXPECT_NE(info.find("Pages:           " + std::to_string(c.pages) + "\n"), std::string::npos) << info;
+    EXPECT_NE(PcPdfText(path, c.pages).find(c.pages == 1 ? "Areas title" : "Areas row"), std::string::npos);
+  }
+}

@@ -446,6 +446,15 @@ void PrOpenPage(PrPort* port, void*) {
 
 void PrClosePage(PrPort* port) { PrmClosePage(port, PrmGlobals().error); }
 
+void PrDropPage(PrPort* port) {
+  if (!port || !port->pageOpen) return;
+  port->pageOpen = false;
+  if (!port->pageDropped) --port->pages;
+  // The document's own surface keeps a page that was never shown out of the file, being clear.
+  if (port->page != port->document) port->page->Release();
+  port->page = nullptr;
+}
+
 void PrDisposePort(PrPort* port) {
   if (!port) return;
   PrmState& g = PrmGlobals();

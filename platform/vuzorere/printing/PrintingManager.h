@@ -121,6 +121,8 @@ void PrCloseDoc(PrPort* port);
 void PrDisposePort(PrPort* port);
 void PrOpenPage(PrPort* port, void* pageFrame = nullptr);
 void PrClosePage(PrPort* port);
+// Ends the open page leaving it out of the document: a page nothing was drawn on.
+void PrDropPage(PrPort* port);
 nexa::sWORD PrError();
 void PrSetError(nexa::sWORD error);
 // The general call: an 8-byte block, 16-bit operation code, 16-bit error, 32-bit reserved. Only
