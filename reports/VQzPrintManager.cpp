@@ -118,6 +118,7 @@ void PmProcessEnded() {
                  gPmManager->IsJobOpen() ? "closed the job" : "ended the page", long(pages), pages == 1 ? "page" : "pages");
   }
   gPmManager->AbortIfOwnedByCurrentProcess();
+  gPmManager->ForgetCurrentProcess();
 }
 
 }  // namespace
@@ -340,6 +341,12 @@ VQzPrintManager::~VQzPrintManager() {
 }
 
 QzProcessPrintState& VQzPrintManager::CurrentProcessState() { return fProcessStates[SessionNumber()]; }
+
+void VQzPrintManager::ForgetCurrentProcess() {
+  const sLONG self = SessionNumber();
+  if (fOptionsOwner == self) fOptionsOwner = 0;
+  fProcessStates.erase(self);
+}
 
 void VQzPrintManager::InitDefaultPrintRecord() {
   if (gPrintRecord) return;

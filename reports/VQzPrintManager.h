@@ -181,6 +181,9 @@ class VQzPrintManager : public nexa::VObject {
   void AbortPrinting();
   void AbortIfPageOpen();
   void AbortIfOwnedByCurrentProcess();
+  // The ending process's print state goes: a process given its number later starts afresh, and
+  // the options it left in the print record stay in force as nobody's own.
+  void ForgetCurrentProcess();
 
   void InitDefaultPrintRecord();
 

@@ -384,3 +384,45 @@ TEST_F(PrintSession, AWaitingProcessLeavesTheOtherDocumentWholeAndPrintsWithItsO
   EXPECT_EQ(PrintedPdfPageCount(second), 3);
   vuzorere::PrSetFileDestination(std::string());
 }
+
+// The print record is the application's: a process that never set print options of its own prints
+// with those in force (the destination another process set last included), never with those an
+// ended process under the same number kept for itself.
+TEST_F(PrintSession, AProcessWithoutOptionsOfItsOwnPrintsWithTheOnesInForceNotAnEndedProcesss) {
+  const std::string invoices = (folder / "invoices.pdf").string(), region = (folder / "region.pdf").string();
+  const auto setDestination = [&](const std::string& path) {
+    manager->WithProcessOptions(
+        [&] { vuzorere::PrSetOption(VQzPrintManager::GetPrintRecord(), vuzorere::kPrOptionDestination, 2, 0, &path); });
+  };
+  // Its options are its own while the other prints; it ends without printing.
+  const sLONG ended = SpawnNamed("Region", [&] { Pause(2); setDestination(region); });
+  SpawnNamed("Invoices", [&] {
+    setDestination(invoices);
+    ASSERT_TRUE(manager->OpenPrinting());
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_TRUE(manager->BeginPage());
+      Pause(10);  // the other process sets its options meanwhile
+      manager->EndPage();
+    }
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  });
+  for (int i = 0; i < 2000 && AnyProcess(); ++i) Tick();
+  ASSERT_FALSE(AnyProcess());
+  ASSERT_EQ(PrintedPdfPageCount(invoices), 2);
+  std::string seen;
+  bool done = false;
+  const sLONG sales = SpawnNamed("Sales", [&] {
+    manager->WithProcessOptions([&] { seen = vuzorere::PrGetFileDestination(); });
+    PrintOnePage();
+    done = true;
+  });
+  ASSERT_EQ(sales, ended);  // the number is the ended one's
+  for (int i = 0; i < 2000 && AnyProcess(); ++i) Tick();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(seen, invoices);
+  EXPECT_EQ(PrintedPdfPageCount(invoices), 1);
+  EXPECT_FALSE(std::filesystem::exists(region));
+  vuzorere::PrSetFileDestination(std::string());
+}
