@@ -1120,7 +1120,7 @@ bool IE::Export() {
     fWritingRecord = i + 1;
     WriteRecord(i - fBufferStart);
     if (fWriteFailed) break;
-    YieldToOtherProcesses();
+    YieldToOtherProcessesIfDue();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
   fWritingRecord = 0;
@@ -1393,7 +1393,7 @@ bool IE::Import() {
     ++n;
     if (inGroup && pastBuffer()) endGroup();
     if (writeFailed) break;
-    if (!inGroup) YieldToOtherProcesses();
+    if (!inGroup) YieldToOtherProcessesIfDue();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
   // A cancel or a stop keeps the records stored before it.

@@ -186,9 +186,14 @@ void IE_Field::TakeValueAt(sLONG row, ValueCell* cell) {
     ClearValueCell(cell);
     return;
   }
-  if (row >= sLONG(fRows.size())) fRows.resize(size_t(row) + 1, UndefinedIECell());
-  ClearValueCell(&fRows[size_t(row)]);
-  fRows[size_t(row)] = *cell;
+  // Rows come in order: the next one is taken at the end, the cell copied once.
+  if (row == sLONG(fRows.size())) {
+    fRows.push_back(*cell);
+  } else {
+    if (row > sLONG(fRows.size())) fRows.resize(size_t(row) + 1, UndefinedIECell());
+    ClearValueCell(&fRows[size_t(row)]);
+    fRows[size_t(row)] = *cell;
+  }
   fRows[size_t(row)].marker = 0;
   cell->type = VT_UNDEFINED;
 }

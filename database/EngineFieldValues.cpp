@@ -57,14 +57,14 @@ VValue* NewToolboxFieldValue(DBQzFieldKind kind) {
 }
 
 void EngineValueIntoToolbox(DBQzFieldKind kind, const DBQzValue& in, VValue& out) {
-  // Cast only where a kind needs it: for every value read or written, the cast cost more than
-  // the copy.
+  // No casts checked: for every value read or written, the cast cost more than the copy. The
+  // value is the one NewToolboxFieldValue made for the kind (numbers are all single values).
   switch (kind) {
     case DB_BOOLEAN: static_cast<VBoolean&>(out).Set(in.GetBoolean()); break;
     case DB_BYTE: case DB_WORD: case DB_LONG: case DB_SUBTABLE_KEY: case DB_LONG8:
-      dynamic_cast<VValueSingle&>(out).FromLong8(in.GetInteger());
+      static_cast<VValueSingle&>(out).FromLong8(in.GetInteger());
       break;
-    case DB_REAL: case DB_FLOAT: dynamic_cast<VValueSingle&>(out).FromReal(in.GetReal()); break;
+    case DB_REAL: case DB_FLOAT: static_cast<VValueSingle&>(out).FromReal(in.GetReal()); break;
     case DB_TIME: DateIntoTime(in.GetDate(), static_cast<VTime&>(out)); break;
     case DB_DURATION: static_cast<VDuration&>(out).FromNbMilliseconds(in.GetDuration()); break;
     case DB_STRING: case DB_TEXT: static_cast<VString&>(out) = in.GetKind() == DBQzValue::kString ? in.GetString() : in.GetText(); break;

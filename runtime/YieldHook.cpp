@@ -1,6 +1,7 @@
 #include "runtime/YieldHook.h"
 
 #include "platform/fundus/VTask.h"
+#include "runtime/QzProcessAPI.h"
 
 namespace {
 ProcessYieldHook gYieldHook = nullptr;
@@ -14,4 +15,11 @@ void YieldToOtherProcesses() {
   } else {
     nexa::VTask::Yield();
   }
+}
+
+void YieldToOtherProcessesIfDue() {
+  if (gYieldHook)
+    gYieldHook();
+  else
+    YieldToSchedulerIfDue();
 }

@@ -8,3 +8,7 @@ using ProcessYieldHook = void (*)();
 // Null restores the toolbox's yield.
 void SetProcessYieldHook(ProcessYieldHook hook);
 void YieldToOtherProcesses();
+// The same once the process's time slice is over, as a method's lines do: for loops whose steps
+// are far shorter than a slice (a record imported), where a turn at each costs more than the step.
+// A hook set is called at every step.
+void YieldToOtherProcessesIfDue();

@@ -109,7 +109,9 @@ sWORD ValueCellToVValue(const ValueCell* cell, nexa::VValue** out) {
 
 sWORD ValueCellIntoVValue(const ValueCell* cell, nexa::VValue* value) {
   nexa::ValueKind kind = value->GetValueKind();
-  auto* single = dynamic_cast<nexa::VValueSingle*>(value);
+  // Cast only for the kinds written through it: once for every value a record takes, the cast
+  // cost as much as the copy.
+  const auto single = [value] { return dynamic_cast<nexa::VValueSingle*>(value); };
   switch (cell->type) {
     case VT_STRING:
     case VT_TEXT:
@@ -121,26 +123,34 @@ sWORD ValueCellIntoVValue(const ValueCell* cell, nexa::VValue* value) {
       s->SetNull(false);
       return 0;
     }
-    case VT_REAL:
-      if ((kind != nexa::VK_REAL && kind != nexa::VK_FLOAT) || !single) return kErrWrongKind;
-      single->FromReal(cell->u.real);
+    case VT_REAL: {
+      auto* s = (kind == nexa::VK_REAL || kind == nexa::VK_FLOAT) ? single() : nullptr;
+      if (!s) return kErrWrongKind;
+      s->FromReal(cell->u.real);
       return 0;
+    }
     case VT_DATE:
       if (kind != nexa::VK_TIME) return kErrWrongKind;
       DateToTime(cell->u.date, *static_cast<nexa::VTime*>(value));
       return 0;
-    case VT_BOOLEAN:
-      if (kind != nexa::VK_BOOLEAN || !single) return kErrWrongKind;
-      single->FromBoolean(cell->u.boolean != 0);
+    case VT_BOOLEAN: {
+      auto* s = kind == nexa::VK_BOOLEAN ? single() : nullptr;
+      if (!s) return kErrWrongKind;
+      s->FromBoolean(cell->u.boolean != 0);
       return 0;
-    case VT_INTEGER:
-      if (kind != nexa::VK_WORD || !single) return kErrWrongKind;
-      single->FromWord(cell->u.integer);
+    }
+    case VT_INTEGER: {
+      auto* s = kind == nexa::VK_WORD ? single() : nullptr;
+      if (!s) return kErrWrongKind;
+      s->FromWord(cell->u.integer);
       return 0;
-    case VT_LONGINT:
-      if ((kind != nexa::VK_LONG && kind != nexa::VK_BYTE) || !single) return kErrWrongKind;
-      single->FromLong(cell->u.longint);
+    }
+    case VT_LONGINT: {
+      auto* s = (kind == nexa::VK_LONG || kind == nexa::VK_BYTE) ? single() : nullptr;
+      if (!s) return kErrWrongKind;
+      s->FromLong(cell->u.longint);
       return 0;
+    }
     case VT_PICTURE: {
       auto* picture = dynamic_cast<nexa::VPicture*>(value);
       if (!picture) return kErrWrongKind;
@@ -151,10 +161,12 @@ sWORD ValueCellIntoVValue(const ValueCell* cell, nexa::VValue* value) {
       if (kind != nexa::VK_DURATION) return kErrWrongKind;
       static_cast<nexa::VDuration*>(value)->FromNbSeconds(cell->u.time);
       return 0;
-    case VT_LONG8:
-      if (kind != nexa::VK_LONG8 || !single) return kErrWrongKind;
-      single->FromLong8(cell->u.long8);
+    case VT_LONG8: {
+      auto* s = kind == nexa::VK_LONG8 ? single() : nullptr;
+      if (!s) return kErrWrongKind;
+      s->FromLong8(cell->u.long8);
       return 0;
+    }
     case VT_BLOB: {
       auto* blob = dynamic_cast<nexa::VBlob*>(value);
       return blob ? BlobInto(cell, *blob) : sWORD(kErrWrongKind);
