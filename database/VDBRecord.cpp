@@ -208,7 +208,27 @@ sLONG VDBRecord_dbqz::AssignCell(sLONG field, VValue* value, const ValueCell* ce
   return code;
 }
 
+bool VDBRecord_dbqz::SetFieldValueWithoutCopy(sLONG field, const ValueCell* cell) {
+  if (!IsValidField(field) || fValues.contains(field)) return false;
+  const nexa::DBQzFieldKind kind = FieldKind(field);
+  switch (kind) {
+    case nexa::DB_SUBTABLE: case nexa::DB_BLOB: case nexa::DB_PICTURE: case nexa::DB_UUID: return false;
+    default: break;
+  }
+  if (!fRecord->GetFieldValue(field)) return false;
+  std::unique_ptr<VValue> value(NewToolboxFieldValue(kind));
+  if (!value || ValueCellIntoVValue(cell, value.get()) != 0) return false;
+  value->SetNull(false);
+  fTouched.insert(field);
+  if (fRecord->SetFieldValue(field, ToolboxValueToEngine(kind, *value)) != nexa::VE_OK) fRecord->TouchField(field);
+  return true;
+}
+
 sLONG VDBRecord_dbqz::SetFieldValue(sLONG field, ValueCell* cell, sLONG flags) {
+  if (SetFieldValueWithoutCopy(field, cell)) {
+    if (flags & kFieldSet_Consume) MakeUndefined(cell);
+    return 0;
+  }
   VValue* value;
   sLONG code = GetEngineFieldValue(field, 0, &value);
   if (code == 0) {

@@ -146,6 +146,10 @@ class VDBRecord_dbqz : public VDBRecord {
   // A cell of the field's language type holding the given cell converted; false when it cannot be.
   bool ConvertForField(nexa::sLONG field, const ValueCell* cell, nexa::sLONG flags, ValueCell* out) const;
   nexa::sLONG AssignCell(nexa::sLONG field, nexa::VValue* value, const ValueCell* cell, nexa::sLONG flags);
+  // A value of the field's own kind for a field the record holds no toolbox copy of (a new
+  // record being filled) goes to the engine without one: the copy is made from the engine's value
+  // when the field is next read. False, nothing done, for any other value.
+  bool SetFieldValueWithoutCopy(nexa::sLONG field, const ValueCell* cell);
 
   nexa::VRefPtr<nexa::CDBQzRecord> fRecord;
   bool fNewAtLoad;
