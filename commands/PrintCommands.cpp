@@ -36,7 +36,6 @@ namespace {
 
 constexpr sWORD kPrintErrAlreadyPrinting = 1003, kPrintErrNoReport = 1004, kPrintErrNoSubtotal = 1007;
 constexpr sWORD kPrintErrNoSuchForm = 81, kPrintErrNotPrinting = 71;
-constexpr sLONG kPrintErrCannotPrintMessage = 45;  // "Cannot print." of the error texts
 constexpr uint8_t kPrintOperatorStar = 3, kPrintOperatorContinue = 5;
 
 // The printing form whose event runs the calling method (a header, break, footer or area

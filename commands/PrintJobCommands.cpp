@@ -22,7 +22,6 @@ using nexa::sWORD;
 namespace {
 
 constexpr sWORD kPjErrReportPrinting = 1008, kPjErrJobOpen = 1009, kPjErrNoSuchForm = 81;
-constexpr sLONG kPjErrorTextIndex = 45;  // "Cannot print." of the error texts
 constexpr uint8_t kPjOperatorStar = 3, kPjOperatorContinue = 5;
 
 VQzPrintManager* PjManager() { return VQzPrintManager::Get(); }
