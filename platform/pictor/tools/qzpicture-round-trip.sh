@@ -48,4 +48,32 @@ if "$qzpicture" info broken.png > broken.out 2>&1; then echo "a damaged file was
 grep -q "damaged or truncated" broken.out || { cat broken.out; exit 1; }
 if "$qzpicture" convert "$data/scene.png" out.nosuchformat > unknown.out 2>&1; then echo "an unknown format was written"; exit 1; fi
 grep -q "no encoder" unknown.out || { cat unknown.out; exit 1; }
+# A damaged picture is not converted: the encoder of its own format would copy its bytes out.
+# Nothing is written in its place, a file already there stays, and the message names the input.
+echo "kept" > kept.png
+for target in damaged-copy.png kept.png; do
+  if "$qzpicture" convert broken.png "$target" > damaged.out 2>&1; then echo "a damaged picture was converted"; exit 1; fi
+  grep -q "nothing in broken.png can be drawn" damaged.out || { cat damaged.out; exit 1; }
+done
+[ ! -e damaged-copy.png ] || { echo "a failed convert left damaged-copy.png"; exit 1; }
+[ "$(cat kept.png)" = kept ] || { echo "a failed convert replaced kept.png"; exit 1; }
+# Refused: what each case is given, then what its message must say.
+refuse() {
+  expected=$1
+  shift
+  if "$qzpicture" "$@" > refused.out 2>&1; then echo "accepted: $*"; exit 1; fi
+  grep -qF -- "$expected" refused.out || { echo "$*: expected \"$expected\", got: $(cat refused.out)"; exit 1; }
+}
+refuse '--quality takes a number from 0 to 1, not "500"' convert "$data/scene.png" q.jpg --quality 500
+refuse '--quality takes a number from 0 to 1, not "-3"' convert "$data/scene.png" q.jpg --quality -3
+refuse '--quality takes a number from 0 to 1, not "high"' convert "$data/scene.png" q.jpg --quality high
+refuse '--quality needs a value' convert "$data/scene.png" q.jpg --quality
+refuse '--thumbnail takes WxH, a width and a height of 1 pixel or more, not "0x0"' convert "$data/scene.png" t.png --thumbnail 0x0
+refuse '--thumbnail takes WxH, a width and a height of 1 pixel or more, not "abc"' convert "$data/scene.png" t.png --thumbnail abc
+refuse '--mode takes a picture display format from 1 to 9, not "fit"' convert "$data/scene.png" t.png --thumbnail 8x8 --mode fit
+refuse 'cannot read missing.png: there is no such file (error 600)' convert missing.png m.png
+refuse 'cannot read no-folder/in.png: the folder no-folder does not exist (error 600)' convert no-folder/in.png m.png
+refuse "cannot write no-folder/out.png from $data/scene.png: the folder no-folder does not exist (error 601)" \
+  convert "$data/scene.png" no-folder/out.png
+[ ! -e q.jpg ] && [ ! -e t.png ] || { echo "a refused convert wrote its output"; exit 1; }
 echo "round trip done"
