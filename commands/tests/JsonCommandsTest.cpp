@@ -82,6 +82,8 @@ TEST(ConversionCommands, MacSetsOfTheScriptsByName) {
       {"x-mac-hebrew", "של", "\xF9\xEC"},       {"x-mac-thai", "ไท", "\xE4\xB7"},
       {"x-mac-chinesetrad", "中", "\xA4\xA4"}, {"x-mac-chinesesimp", "中", "\xD6\xD0"},
       {"x-mac-korean", "한", "\xC7\xD1"},
+      // A code of a letter with its points, and the Ukrainian letters and euro.
+      {"x-mac-hebrew", "\u05E9\u05F2\u05B7", "\xF9\x81"}, {"x-mac-ukrainian", "Ґє€", "\xA2\xB9\xFF"},
   };
   for (const Case& c : cases) {
     std::string script = std::string("Text to BLOB in charset(\"") + c.text + "\";\"" + c.name +

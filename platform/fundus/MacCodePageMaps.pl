@@ -3,6 +3,8 @@
 # mappings that Perl's Encode carries (Debian's perl). Each set lists its characters in
 # ascending code: the code (a byte, or lead * 256 + trail), the unit it reads as, and 1 when
 # the mapping gives several units (the first is kept; the unit is written as another code).
+# The codes of several units are listed again with all of them, in ascending code: the code,
+# how many, and the units.
 #
 #   perl MacCodePageMaps.pl OUTPUT
 use strict;
@@ -28,6 +30,7 @@ sub units_of {
 
 my $body = '';
 my @index;
+my $most = 6;  # units of a sequence at most (VMacCodePageSequence)
 for my $entry (@sets) {
   my ($page, $name, $width) = @$entry;
   Encode::find_encoding($name) or die "Encode has no $name\n";
@@ -39,24 +42,40 @@ for my $entry (@sets) {
     # with a direction mark, which Encode leaves out: they read as themselves.
     @u = ($b) if !@u && $b < 0x80;
     push @leads, $b if !@u && $width == 2;
-    push @rows, [$b, $u[0], @u > 1 ? 1 : 0] if @u;
+    push @rows, [$b, $u[0], @u > 1 ? 1 : 0, @u] if @u;
   }
   for my $lead (@leads) {
     for my $trail (0x40 .. 0xFF) {
       my @u = units_of($name, chr($lead) . chr($trail));
-      push @rows, [$lead * 256 + $trail, $u[0], @u > 1 ? 1 : 0] if @u;
+      push @rows, [$lead * 256 + $trail, $u[0], @u > 1 ? 1 : 0, @u] if @u;
     }
   }
   die "$name: no characters\n" unless @rows;
   $body .= "const VMacCodePageEntry kMacCodePage$page\[\] = {\n";
   my $line = '';
   for my $r (@rows) {
-    my $item = sprintf('{0x%X,0x%X,%d},', @$r);
+    my $item = sprintf('{0x%X,0x%X,%d},', @$r[0 .. 2]);
     if (length($line) + length($item) > 100) { $body .= "$line\n"; $line = ''; }
     $line .= $item;
   }
   $body .= "$line\n};\n";
-  push @index, sprintf('{%d, %d, kMacCodePage%d, %d},', $page, $width, $page, scalar @rows);
+  my @sequences = grep { $_->[2] } @rows;
+  my $sequenceTable = 'nullptr';
+  if (@sequences) {
+    $sequenceTable = "kMacCodeSequences$page";
+    $body .= "const VMacCodePageSequence $sequenceTable\[\] = {\n";
+    $line = '';
+    for my $r (@sequences) {
+      my @units = @$r[3 .. $#$r];
+      die "$name: a sequence of more than $most units\n" if @units > $most;
+      my $item = sprintf('{0x%X,%d,{%s}},', $r->[0], scalar @units, join(',', map { sprintf('0x%X', $_) } @units));
+      if (length($line) + length($item) > 100) { $body .= "$line\n"; $line = ''; }
+      $line .= $item;
+    }
+    $body .= "$line\n};\n";
+  }
+  push @index, sprintf('{%d, %d, kMacCodePage%d, %d, %s, %d},', $page, $width, $page, scalar @rows, $sequenceTable,
+                       scalar @sequences);
 }
 
 open(my $fh, '>', "$out.tmp") or die "$out.tmp: $!\n";

@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -42,6 +43,9 @@ const CharSetInfo kCharSets[] = {
     {VTC_US_ASCII, "US-ASCII", "US-ASCII", 3, 1, "ASCII"},
     {VTC_ISO_8859_1, "ISO-8859-1", "ISO-8859-1", 4, 1, "latin1|l1"},
     {VTC_MAC_CYRILLIC, "x-mac-cyrillic", "x-mac-cyrillic", 0, 1, "MacCyrillic"},
+    // Apple's Ukrainian set became its Cyrillic one when the Cyrillic set took Ukrainian's
+    // letters and the euro.
+    {VTC_MAC_UKRAINIAN, "x-mac-cyrillic", "x-mac-ukrainian", 0, 1, "MacUkrainian|x-mac-ukraine|MacUkraine"},
     {VTC_MAC_GREEK, "x-mac-greek", "x-mac-greek", 0, 1, "MacGreek"},
     {VTC_MAC_TURKISH, "x-mac-turkish", "x-mac-turkish", 0, 1, "MacTurkish"},
     {VTC_WINDOWS_1250, "windows-1250", "windows-1250", 2250, 1, "cp1250"},
@@ -410,7 +414,8 @@ class VTableToUnicodeConverter final : public VToUnicodeConverter {
  public:
   VTableToUnicodeConverter(CharSet charSet, const VMacCodePageTable& table) : fCharSet(charSet), fTable(table) {}
   bool IsValid() const override { return true; }
-  sLONG GetCharSize() const override { return fTable.GetBytesPerChar() == 1 ? 1 : 0; }
+  // A code that reads as several units makes the bytes no measure of the text.
+  sLONG GetCharSize() const override { return fTable.GetBytesPerChar() == 1 && !fTable.HasSequences() ? 1 : 0; }
   CharSet GetCharSet() const override { return fCharSet; }
 
   bool Convert(const void* source, VSize sourceBytes, VSize* outConsumedBytes, UniChar* dest, VIndex destMaxChars,
@@ -428,10 +433,13 @@ class VTableToUnicodeConverter final : public VToUnicodeConverter {
         if (at + 1 >= sourceBytes && outConsumedBytes) break;
         if (at + 1 < sourceBytes) code = uWORD(bytes[at] << 8 | bytes[at + 1]), length = 2;
       }
-      UniChar unit = 0;
-      if (!fTable.Decode(code, unit)) unit = 0xFFFD, ++substitutions;
-      if (dest) dest[produced] = unit;
-      ++produced;
+      UniChar units[VMacCodePageTable::kMostUnits];
+      sLONG count = fTable.DecodeAll(code, units);
+      if (count == 0) units[0] = 0xFFFD, count = 1, ++substitutions;
+      // The units of one code go together or wait for the next call.
+      if (destMaxChars >= 0 && produced + count > destMaxChars) break;
+      if (dest) std::copy_n(units, count, dest + produced);
+      produced += count;
       at += length;
     }
     if (outConsumedBytes) *outConsumedBytes = at;
@@ -449,7 +457,7 @@ class VTableFromUnicodeConverter final : public VFromUnicodeConverter {
  public:
   VTableFromUnicodeConverter(CharSet charSet, const VMacCodePageTable& table) : fCharSet(charSet), fTable(table) {}
   bool IsValid() const override { return true; }
-  sLONG GetCharSize() const override { return fTable.GetBytesPerChar() == 1 ? 1 : 0; }
+  sLONG GetCharSize() const override { return fTable.GetBytesPerChar() == 1 && !fTable.HasSequences() ? 1 : 0; }
   CharSet GetCharSet() const override { return fCharSet; }
 
   bool Convert(const UniChar* source, VIndex count, VIndex* outConsumedChars, void* dest, VSize destMaxBytes,
@@ -462,8 +470,9 @@ class VTableFromUnicodeConverter final : public VFromUnicodeConverter {
     sLONG substitutions = 0;
     while (at < count) {
       uWORD code = '?';
-      VIndex units = 1;
-      if (!fTable.Encode(source[at], code)) {
+      VIndex units = fTable.EncodeLongest(source + at, sLONG(count - at), code);
+      if (units == 0) {
+        units = 1;
         code = '?', ++substitutions;
         // A character beyond the first plane is one '?', not two.
         if (source[at] >= 0xD800 && source[at] <= 0xDBFF && at + 1 < count && source[at + 1] >= 0xDC00 &&

@@ -80,6 +80,7 @@ enum CharSet : sLONG {
   VTC_MAC_CHINESE_TRAD = 1066,
   VTC_MAC_CHINESE_SIMP = 1067,
   VTC_MAC_KOREAN = 1068,
+  VTC_MAC_UKRAINIAN = 1069,
 };
 
 // Converters never fail on content: a character the target set cannot hold is written as '?'

@@ -103,6 +103,76 @@ TEST(VTextConverters, MacSetsOfEveryScriptByNameBothWays) {
   EXPECT_EQ(substitutions, 1);
 }
 
+// Apple's mappings read some codes as a character with its points or a variant tag: the
+// whole run is read, and written back as that code.
+TEST(VTextConverters, MacCodesOfSeveralCharactersBothWays) {
+  struct Case {
+    CharSet charSet;
+    std::vector<char> bytes;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {VTC_MAC_HEBREW, CharBytes({0x81}), u"\u05F2\u05B7"},         // yiddish double yod with patah
+      {VTC_MAC_HEBREW, CharBytes({0xC0}), u"\uF86A\u05DC\u05B9"},  // lamed with holam, tagged
+      {VTC_MAC_HEBREW, CharBytes({0xDE}), u"\u05B8\uF87F"},         // qamats qatan
+      {VTC_MAC_HEBREW, CharBytes({0xCB}), u"\u05B8"},                // qamats, alone
+      {VTC_MAC_HEBREW, CharBytes({0xF9, 0x81, 0xEC}), u"\u05E9\u05F2\u05B7\u05DC"},
+      {VTC_MAC_THAI, CharBytes({0x83}), u"\u0E48\uF875"},
+      {VTC_MAC_THAI, CharBytes({0x9C}), u"\u0E4C\uF874"},
+      {VTC_MAC_THAI, CharBytes({0xE8}), u"\u0E48"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(VString(c.text).ToUTF8());
+    sLONG substitutions = -1;
+    EXPECT_EQ(Decode(c.bytes, c.charSet, &substitutions).ToU16(), c.text);
+    EXPECT_EQ(substitutions, 0);
+    EXPECT_EQ(Encode(VString(c.text), c.charSet, &substitutions), c.bytes);
+    EXPECT_EQ(substitutions, 0);
+  }
+  // Half of a run is no character of the set.
+  EXPECT_EQ(Encode(VString(u"\u05F2"), VTC_MAC_HEBREW), CharBytes({'?'}));
+  // Every byte of these sets that reads as something is written back as itself, but for the
+  // right-to-left ASCII punctuation, which is written as ASCII.
+  for (CharSet set : {VTC_MAC_HEBREW, VTC_MAC_THAI, VTC_MAC_UKRAINIAN}) {
+    SCOPED_TRACE(set);
+    for (int b = 0x80; b < 0x100; ++b) {
+      sLONG substitutions = 0;
+      const VString text = Decode(CharBytes({b}), set, &substitutions);
+      if (substitutions == 0 && text.ToU16()[0] >= 0x80) {
+        EXPECT_EQ(Encode(text, set), CharBytes({b})) << "byte " << b;
+      }
+    }
+  }
+  // A run cut by the end of the buffer waits for the next call.
+  VRefPtr<VToUnicodeConverter> reader =
+      VRefPtr<VToUnicodeConverter>::Adopt(VTextConverters::Get()->RetainToUnicodeConverter(VTC_MAC_HEBREW));
+  ASSERT_TRUE(reader);
+  const char bytes[] = {char(0xF9), char(0xC0)};
+  UniChar units[3] = {};
+  VSize consumed = 0;
+  VIndex produced = 0;
+  ASSERT_TRUE(reader->Convert(bytes, 2, &consumed, units, 3, &produced));
+  EXPECT_EQ(consumed, 1u);
+  EXPECT_EQ(produced, 1);
+}
+
+// The Ukrainian set is Apple's Cyrillic one since that took its letters and the euro.
+TEST(VTextConverters, MacUkrainianByName) {
+  VTextConverters* converters = VTextConverters::Get();
+  for (const char* name : {"x-mac-ukrainian", "MacUkrainian"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(converters->GetCharSetFromName(VString(name)), VTC_MAC_UKRAINIAN);
+  }
+  VString name;
+  EXPECT_TRUE(converters->GetNameFromCharSet(VTC_MAC_UKRAINIAN, name));
+  EXPECT_EQ(name.ToUTF8(), "x-mac-ukrainian");
+  EXPECT_EQ(converters->GetCharSetFromName(VString("x-mac-cyrillic")), VTC_MAC_CYRILLIC);
+  const std::vector<char> bytes = CharBytes({0xA2, 0xB6, 0xFF, 0x80, 0xDF});
+  const char16_t* text = u"\u0490\u0491\u20AC\u0410\u044F";
+  EXPECT_EQ(Decode(bytes, VTC_MAC_UKRAINIAN).ToU16(), text);
+  EXPECT_EQ(Encode(VString(text), VTC_MAC_UKRAINIAN), bytes);
+}
+
 TEST(VTextConverters, LayoutOfTheUnicodeSetsAndTheWindowsAndIsoSets) {
   struct Case {
     CharSet charSet;
