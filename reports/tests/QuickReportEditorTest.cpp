@@ -23,6 +23,8 @@
 #include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/win32/Menus.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/sdk/QzPluginInterface.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
@@ -594,6 +596,52 @@ TEST(QuickReportEditor, ACellEditedInAnAreaShowsItsSelectionAndCaret) {
   EXPECT_GT(caret.run, other.run) << "the caret, a line's height, taller than any letter";
   Send(package, area, QZ_AREA_CLOSE);
   QuickReportPluginEntry(-2, nullptr, &package, &result);
+}
+
+// The cell editor's own menu opens under the pointer, on the screen: the area's form window is
+// away from the screen's corner, and the click comes in the area's coordinates.
+TEST(QuickReportEditor, ACellEditorsMenuInAnAreaOpensUnderThePointer) {
+  struct Tracker : win32::IMenuTracker {
+    win32::UINT Track(win32::HMENU, win32::UINT, int x, int y, win32::IMenuOwner*) override {
+      points.emplace_back(x, y);
+      return 0;
+    }
+    std::vector<std::pair<int, int>> points;
+  } tracker;
+  VHeadlessWindowServer server(1024, 768);
+  IWindowServer* serverBefore = GetWindowServer();
+  SetWindowServer(&server);
+  const WindowID window = server.CreateWindow(EWindowKind::Document, VRect(300, 200, 500, 400), VString("Form"), 0);
+  server.ShowWindow(window, true);
+  QzHandle package = nullptr;
+  int32_t result = 0;
+  AreaCall area;
+  CQR_BuilderListView* view = OpenAreaWithColumns(package, area, {"Name"});
+  ASSERT_NE(view, nullptr);
+  PressCell(package, area, view, 1, 1);
+  PressCell(package, area, view, 1, 1);
+  ASSERT_TRUE(view->IsEditingText());
+  sLONG cell[4];
+  view->GetGrid().CellRect(1, 1, cell);
+  const sLONG inWindowX = area.rect[1] + cell[0] + 10, inWindowY = area.rect[0] + view->GetRulerHeight() + cell[1] + 5;
+  server.InjectMouseMove(window, inWindowX, inWindowY);
+  win32::IMenuTracker* trackerBefore = win32::GetMenuTracker();
+  win32::SetMenuTracker(&tracker);
+  area.event = QzAreaEvent{};
+  area.event.what = QZ_AREA_MOUSE_DOWN;
+  area.event.whereH = int16_t(inWindowX);
+  area.event.whereV = int16_t(inWindowY);
+  area.event.modifiers = QZ_AREA_MOD_RIGHT_BUTTON;
+  QzAreaEventBlock block = area.Block();
+  QuickReportPluginEntry(1, &block, &package, &result);
+  win32::SetMenuTracker(trackerBefore);
+  EXPECT_TRUE(view->IsEditingText()) << "the click was the editor's";
+  ASSERT_EQ(tracker.points.size(), 1u);
+  EXPECT_EQ(tracker.points[0], std::make_pair(int(300 + inWindowX), int(200 + inWindowY)));
+  Send(package, area, QZ_AREA_CLOSE);
+  QuickReportPluginEntry(-2, nullptr, &package, &result);
+  SetWindowServer(serverBefore);
+  server.DestroyWindow(window);
 }
 
 // A cross table edits its two titles in place, and only those: a second click on the reference

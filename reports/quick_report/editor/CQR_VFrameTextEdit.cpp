@@ -7,6 +7,7 @@
 #include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
+#include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "reports/quick_report/editor/CQR_BuilderView.h"
 
@@ -33,12 +34,14 @@ CQR_VFrameTextEdit::CQR_VFrameTextEdit(CQR_BuilderView* view, uLONG options, sLO
     SetProperty(kQrtRightToLeft, true);
 }
 
-bool CQR_VFrameTextEdit::ContextClick(oldbox::VClic& click) {
+bool CQR_VFrameTextEdit::ContextClick(oldbox::VClic&) {
   // The click is the editor's: the view's own menu does not show over the text being typed.
   oldbox::VTextMenu menu(this, nullptr, 0, oldbox::GetToolboxResources(), kMenuId);
+  // Under the pointer: in a form's area the view has no place of its own on the screen, and the
+  // click is in the area's coordinates.
   sLONG x = 0, y = 0;
-  GetScreenPosition(x, y);
-  menu.PopUp(x + click.GetX(), y + click.GetY(), false);
+  oldbox::VSystem::GetMousePosition(&x, &y);
+  menu.PopUp(x, y, false);
   return true;
 }
 
