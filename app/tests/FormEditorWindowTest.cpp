@@ -1651,20 +1651,16 @@ TEST_F(PropertyListPaletteTest, UndoingARenameMadeInThePropertyListGivesTheFormL
   EXPECT_EQ(w->GetWindow().GetTitle().ToUTF8(), "Form: [Customers]Entry");
 }
 
-TEST_F(PropertyListPaletteTest, TheAccessGroupsOfferEverybodyTheUsersAndTheGroupsAndKeepGroupsOnly) {
+TEST_F(PropertyListPaletteTest, TheAccessGroupsOfferEverybodyAndTheGroupsAndKeepGroupsOnly) {
   VFormEditorWindow* w = nullptr;
   PropertiesDelegate* palette = OpenInputWithPalette(w);
   ASSERT_NE(palette, nullptr);
   LayoutEditor& editor = *w->GetEditor();
   std::vector<std::string> names;
   for (const VString& n : palette->GetUserAndGroupNames()) names.push_back(n.ToUTF8());
-  ASSERT_GE(names.size(), 4u);
-  EXPECT_EQ(names.front(), "Everybody");
-  const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
-  // The sample's user comes before its group, each once; the built-in users are there too.
-  EXPECT_LT(at("Clerk"), at("Editors"));
-  EXPECT_EQ(names.back(), "Editors");
-  EXPECT_LT(at("Designer"), at("Clerk"));
+  // The sample's group, once; none of the users (its own, the built-in ones), which a form
+  // cannot take.
+  EXPECT_EQ(names, (std::vector<std::string>{"Everybody", "Editors"}));
   const auto choices = AccessChoices(editor.GetDocument()->database);
   ASSERT_EQ(choices.size(), names.size());
   const sLONG editors = choices.back().second.ToUTF8() == "Editors" ? choices.back().first : 0;

@@ -362,8 +362,9 @@ std::vector<std::pair<sLONG, VString>> AccessChoices(VQzDatabase* database) {
   VQzDatabase* host = database ? database->GetHostDatabase() : nullptr;
   VSecurityManager* security = host ? host->GetSecurityManager() : database ? database->GetSecurityManager() : nullptr;
   if (!security) return choices;
-  for (sLONG kind = 0; kind <= 1; ++kind)
-    for (auto& item : security->GetUsersOrGroups(kind)) choices.push_back(std::move(item));
+  // Groups only: the form list keeps a group's id, and would read a user's back as another
+  // group's, so a user offered here could never be chosen.
+  for (auto& item : security->GetUsersOrGroups(1)) choices.push_back(std::move(item));
   return choices;
 }
 

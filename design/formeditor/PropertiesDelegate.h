@@ -28,7 +28,7 @@ class VQzDialog;
 class VDBQzTableProxy;
 
 // The entries of the access pop-ups (properties 103 and 104), each with the id it stands for:
-// everybody (0), then the users, then the groups of the database's users and groups.
+// everybody (0), then the groups of the database's users and groups (a form takes no user).
 std::vector<std::pair<nexa::sLONG, nexa::VString>> AccessChoices(VQzDatabase* database);
 // Item of a string list of the resources, or the fallback when the resources lack it.
 nexa::VString Localized(nexa::sLONG list, nexa::sLONG item, const char* fallback);
@@ -75,7 +75,7 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG BuildThemeList(VQzDialog* dialog);
   static void ReleasePropertyThemes();
   static const std::vector<VPropertyTheme*>& GetPropertyThemes();
-  // One more text than there are users and groups: the "everybody" text, the users, the groups.
+  // One more text than there are groups: the "everybody" text, then the groups.
   void FillUserAndGroupNames(std::vector<nexa::VString>& names) const;
   // The view of the area "listProps" (the pane with the list), made once.
   oldbox::VPlugIn* CreateAreaView(VQzDialog* dialog, const nexa::VString& area, oldbox::VAreaRecord* record) override;

@@ -22,7 +22,7 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" dropdown.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" --design --form-editor "[Customers]Input"
   # The list form the run starts on differs between the displays (as in formeditor_run.sh).
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" fixed escaped clicked refixed dragged group keyed rekeyed wheeled
+  expect_snapshots "$2" fixed escaped clicked refixed dragged groups group keyed rekeyed wheeled
   # The value cell of Size Based On: another text once chosen, another again when chosen back
   # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
   # drag as by clicks.
@@ -41,8 +41,12 @@ run() {  # MODE FOLDER
   # Down after the wheel: the row after Size Based On selected (its name on the selection's blue)
   # at the top, where the header of the form's properties was.
   has_pixel "$2" wheeled 2 88 130 101 "b > 150 and r < 100" || { echo "the $1 run's Down after the wheel selected no row at the top"; exit 1; }
-  # Access Group, two rows up: Everybody no more.
+  # Access Group, two rows up: Everybody no more. Its list offers Everybody and the one group,
+  # none of the users (Designer, Administrator, Clerk) that a form cannot take.
   same_box "$2" fixed group 140 158 260 175 && { echo "the $1 run's clicks chose no access group"; exit 1; }
+  # The list's rows are 16 pixels high, inside a line of border above and below.
+  rows=$(python3 -S -c "import sys; sys.path.insert(0, '$sample_runs_dir'); from png_pixels import read_png; print((read_png('$work/$2/groups.png')[1] - 2) // 16)")
+  [ "$rows" = 2 ] || { echo "the $1 run's access group list has $rows rows, not Everybody and Editors"; exit 1; }
   # Stopped while the list is dropped down: it quits, saying so, within the stop's own time.
   rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-open" && mkdir -p "$work/$2-open"
   "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
