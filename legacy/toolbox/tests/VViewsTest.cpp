@@ -535,6 +535,41 @@ TEST_F(ViewsTest, AWindowThatGoesLeavesNoCurrentFocusManagerBehind) {
   EXPECT_EQ(VFocusMgr::GetCurrent(), nullptr);
 }
 
+// A frame that goes where its notice cannot reach its window's manager (its view taken out of the
+// window first, as a dialog closed by code or its close box while a list was dropped down) is
+// forgotten all the same: no focus, default, chain or listener left pointing at it.
+TEST_F(ViewsTest, AFrameThatGoesOutOfItsWindowsReachIsForgottenByTheFocusManager) {
+  MakeWindow();
+  struct Listener : VFrame {
+    using VFrame::VFrame;
+    void FocusChanged(VFrame*, VFrame*) override { ++told; }
+    int told = 0;
+  };
+  auto* view = new VView(fWindow, 0, 0, 100, 100);
+  auto* focused = new VFrame(view, 0, 0, 10, 10);
+  auto* listener = new Listener(view, 20, 0, 10, 10);
+  auto* stays = new Listener(fWindow, 40, 40, 10, 10);
+  focused->SetEnabled(true);
+  stays->SetEnabled(true);
+  focused->MakeDefaultFocus();
+  listener->Notify(listener, kMsgListenToFocus, reinterpret_cast<void*>(intptr_t(1)));
+  stays->Notify(stays, kMsgListenToFocus, reinterpret_cast<void*>(intptr_t(1)));
+  fWindow->SetVisible(true);
+  ASSERT_TRUE(focused->RequestFocus());
+  VFocusMgr* focus = fWindow->GetFocusManager();
+  ASSERT_EQ(focus->GetFocus(), focused);
+  view->SetParentQuietly(nullptr);
+  delete view;
+  EXPECT_EQ(focus->GetFocus(), nullptr);
+  EXPECT_EQ(focus->GetDefaultFocus(), nullptr);
+  // Tab walks what is left, and only the listener still there hears of it.
+  stays->told = 0;
+  focus->FocusNext(false);
+  EXPECT_EQ(focus->GetFocus(), stays);
+  EXPECT_EQ(stays->told, 1);
+  fWindow->SetVisible(false);
+}
+
 TEST_F(ViewsTest, PressOutsideAFocusThatRefusesToLoseItIsSwallowed) {
   MakeWindow();
   struct Stubborn : VFrame {

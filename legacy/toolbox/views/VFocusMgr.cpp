@@ -14,6 +14,11 @@ VFocusMgr*& CurrentFocusManager() {
   return current;
 }
 
+std::vector<VFocusMgr*>& LiveManagers() {
+  static std::vector<VFocusMgr*> live;
+  return live;
+}
+
 bool ChainHolds(const std::vector<VFrame*>& list, VFrame* frame) {
   return std::find(list.begin(), list.end(), frame) != list.end();
 }
@@ -22,8 +27,24 @@ bool ChainHolds(const std::vector<VFrame*>& list, VFrame* frame) {
 
 VFocusMgr* VFocusMgr::GetCurrent() { return CurrentFocusManager(); }
 
+VFocusMgr::VFocusMgr(VWindow* owner) : fOwner(owner) { LiveManagers().push_back(this); }
+
 VFocusMgr::~VFocusMgr() {
   if (CurrentFocusManager() == this) CurrentFocusManager() = nullptr;
+  auto& live = LiveManagers();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void VFocusMgr::ForgetEverywhere(VFrame* frame) {
+  for (VFocusMgr* manager : LiveManagers()) manager->ForgetFrame(frame);
+}
+
+void VFocusMgr::ForgetFrame(VFrame* frame) {
+  Forget(fChain, frame);
+  Forget(fListeners, frame);
+  Forget(fLateListeners, frame);
+  if (fFocus == frame) fFocus = nullptr;
+  if (fDefaultFocus == frame) fDefaultFocus = nullptr;
 }
 
 void VFocusMgr::Forget(std::vector<VFrame*>& list, VFrame* frame) {
@@ -33,7 +54,9 @@ void VFocusMgr::Forget(std::vector<VFrame*>& list, VFrame* frame) {
 void VFocusMgr::TellListeners(VFrame* oldFocus, VFrame* newFocus) {
   fTelling = true;
   const std::vector<VFrame*> listeners = fListeners;
-  for (VFrame* listener : listeners) listener->FocusChanged(oldFocus, newFocus);
+  // A listener told may make another go: that one is told nothing.
+  for (VFrame* listener : listeners)
+    if (ChainHolds(fListeners, listener)) listener->FocusChanged(oldFocus, newFocus);
   fTelling = false;
   for (VFrame* late : fLateListeners)
     if (!ChainHolds(fListeners, late)) fListeners.push_back(late);
@@ -102,13 +125,7 @@ bool VFocusMgr::HandleNotify(VFrame* sender, sLONG message, void* data) {
     case kMsgLoseFocus:
       if (sender == fFocus) fFocus = nullptr;
       return true;
-    case kMsgFrameGoes:
-      Forget(fChain, sender);
-      Forget(fListeners, sender);
-      Forget(fLateListeners, sender);
-      if (fFocus == sender) fFocus = nullptr;
-      if (fDefaultFocus == sender) fDefaultFocus = nullptr;
-      return true;
+    case kMsgFrameGoes: ForgetFrame(sender); return true;
     default: return false;
   }
 }

@@ -15,7 +15,7 @@ class VWindow;
 
 class VFocusMgr : public VObject {
  public:
-  explicit VFocusMgr(VWindow* owner) : fOwner(owner) {}
+  explicit VFocusMgr(VWindow* owner);
   // Current no more.
   ~VFocusMgr() override;
   VFocusMgr(const VFocusMgr&) = delete;
@@ -45,11 +45,16 @@ class VFocusMgr : public VObject {
   sLONG GetUserCount() const { return fUsers; }
   static VFocusMgr* GetCurrent();
   static VFocusMgr* GetActive() { return GetCurrent(); }
+  // Every manager forgets the frame, which is going: its chain may no longer reach the manager
+  // that knows it (a view taken out of its window, a dialog closed while a list was dropped
+  // down), and the frame's own notice would go nowhere.
+  static void ForgetEverywhere(VFrame* frame);
 
  private:
   bool MoveFocusTo(VFrame* frame);
   void TellListeners(VFrame* oldFocus, VFrame* newFocus);
   static void Forget(std::vector<VFrame*>& list, VFrame* frame);
+  void ForgetFrame(VFrame* frame);
 
   [[maybe_unused]] VWindow* fOwner = nullptr;
   sLONG fUsers = 1;

@@ -46,6 +46,7 @@ VFrame::~VFrame() {
     EndComposition(true);
     fParent->RemoveChild(this);
   }
+  VFocusMgr::ForgetEverywhere(this);
   delete fTitle;
 }
 
