@@ -35,7 +35,7 @@ namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
                               "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose",
-                              "expect-file", "raise", "expect-no-window", "expect-within"};
+                              "expect-file", "raise", "expect-no-window", "expect-within", "resize"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The bar name of a menu action that chooses from the application's bar.
@@ -154,7 +154,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, expect-no-window, expect-within, deactivate, activate, compose, raise)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, expect-no-window, expect-within, deactivate, activate, compose, raise, resize)";
       return false;
     }
     const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
@@ -206,6 +206,13 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
       for (const char* w : kObjectStates) state |= action.words.size() == 2 && action.words[1] == w;
       if (!state) {
         error = where + "expect-object needs OBJECT enabled|disabled|shown|hidden";
+        return false;
+      }
+    }
+    if (action.verb == "resize") {
+      sLONG width = 0, height = 0;
+      if (action.words.size() != 1 || !ParsePoint(action.words[0], width, height) || width < 1 || height < 1) {
+        error = where + "resize needs WIDTH,HEIGHT, in pixels";
         return false;
       }
     }
@@ -509,6 +516,16 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     return false;
   }
   if (verb == "close") return server->InjectCloseRequest(front.GetNativeWindow());
+  // The window manager gives the front window another size, as a drag of its corner does.
+  if (verb == "resize") {
+    sLONG width = 0, height = 0;
+    ParsePoint(action.words[0], width, height);
+    VRect bounds = server->GetWindowBounds(front.GetNativeWindow());
+    bounds.SetWidth(GReal(width));
+    bounds.SetHeight(GReal(height));
+    server->SetWindowBounds(front.GetNativeWindow(), bounds);
+    return true;
+  }
   // Another program takes the focus from the front window, or gives it back.
   if (verb == "deactivate" || verb == "activate") {
     NoteWindowActivation(front.GetNativeWindow(), verb == "activate");

@@ -66,6 +66,10 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"expect-within 0\n", 0, "line 1: expect-within needs a number of seconds from 1 to 3600"},
       {"expect-within 2s\n", 0, "line 1: expect-within needs"},
       {"expect-within 5 10\n", 0, "line 1: expect-within needs"},
+      {"resize 420,700\n", 1, nullptr},
+      {"resize 420\n", 0, "line 1: resize needs WIDTH,HEIGHT, in pixels"},
+      {"resize 0,700\n", 0, "line 1: resize needs"},
+      {"resize 420,700 now\n", 0, "line 1: resize needs"},
   };
   for (const auto& c : cases) {
     QzEventScript script;

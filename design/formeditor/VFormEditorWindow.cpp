@@ -42,6 +42,7 @@
 #include "design/formeditor/PropsPlugIn.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
@@ -2543,7 +2544,9 @@ void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker =
 
 void VFormEditorMgr::RunUntilEditorClosed(VFormEditorWindow* open) {
   // The property list palette takes its events here too: the editor's loop is the only one running.
+  // The dialogs left open take their idle turns (the palette's follows its window's size).
   VApplication::RunModalWhileSomeoneActs([open] {
+    IdleProcessDialogRecords();
     PumpPropertyListPalette();
     CloseRequestedEditors();
     const auto& windows = OpenWindows();
@@ -2554,6 +2557,7 @@ void VFormEditorMgr::RunUntilEditorClosed(VFormEditorWindow* open) {
 void VFormEditorMgr::RunWhileEditorsOpen(const std::function<bool()>& wake, const std::function<void()>& between) {
   while (!OpenWindows().empty()) {
     const bool acting = VApplication::RunModalWhileSomeoneActs([&wake] {
+      IdleProcessDialogRecords();
       PumpPropertyListPalette();
       CloseRequestedEditors();
       return OpenWindows().empty() || (wake && wake());

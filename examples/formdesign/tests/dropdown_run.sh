@@ -2,8 +2,9 @@
 # The property list's drop-downs in the form editor (qzdeskrun --design --form-editor), headless and
 # under X11: the form's Size Based On takes the entry chosen by two clicks, by a press dragged to
 # the entry and by the open list's arrows and Return (the cell shows it), Access Group the group
-# chosen by two clicks, Down after the wheel the row after the one scrolled away from, and the
-# run, stopped by SIGTERM while the list is dropped down, quits at once.
+# chosen by two clicks, Down after the wheel the row after the one scrolled away from, the list
+# following the dialog made larger (the dialog never smaller than its form), and the run, stopped
+# by SIGTERM while the list is dropped down, quits at once.
 #   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -22,7 +23,7 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" dropdown.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" --design --form-editor "[Customers]Input"
   # The list form the run starts on differs between the displays (as in formeditor_run.sh).
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" fixed escaped clicked refixed dragged groups group keyed rekeyed wheeled
+  expect_snapshots "$2" fixed escaped clicked refixed dragged groups group keyed rekeyed wheeled wide narrow
   # The value cell of Size Based On: another text once chosen, another again when chosen back
   # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
   # drag as by clicks.
@@ -47,6 +48,13 @@ run() {  # MODE FOLDER
   # The list's rows are 16 pixels high, inside a line of border above and below.
   rows=$(python3 -S -c "import sys; sys.path.insert(0, '$sample_runs_dir'); from png_pixels import read_png; print((read_png('$work/$2/groups.png')[1] - 2) // 16)")
   [ "$rows" = 2 ] || { echo "the $1 run's access group list has $rows rows, not Everybody and Editors"; exit 1; }
+  # The dialog made larger: the list's rows go on below the form's bottom edge (446), and its
+  # scroll bar's down arrow sits in the window's bottom right corner.
+  has_pixel "$2" wide 2 460 130 690 "r < 80 and g < 80 and b < 80" || { echo "the $1 run's list did not grow down"; exit 1; }
+  has_pixel "$2" wide 405 680 419 699 "r < 200" || { echo "the $1 run's list has no scroll bar at the right edge"; exit 1; }
+  # Made smaller than its form: the dialog keeps the form's size, the whole list in it.
+  size=$(python3 -S -c "import sys; sys.path.insert(0, '$sample_runs_dir'); from png_pixels import read_png; print(*read_png('$work/$2/narrow.png')[:2])")
+  [ "$size" = "298 446" ] || { echo "the $1 run's dialog made smaller is $size, not the form's 298 446"; exit 1; }
   # Stopped while the list is dropped down: it quits, saying so, within the stop's own time.
   rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-open" && mkdir -p "$work/$2-open"
   "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null

@@ -258,9 +258,14 @@ VWindow* VAreaCommand::NewStandInWindow() const {
   // Its pixels go into the form's offscreen: it has no window on the screen.
   vuzorere::ForgoHostWindow(window->GetToolboxWindow());
   window->SetPosition(0, 0, 0);
-  const sLONG right = fImpl->rect ? fImpl->rect->right : 1, bottom = fImpl->rect ? fImpl->rect->bottom : 1;
-  window->SetSize(std::max<sLONG>(right, 1), std::max<sLONG>(bottom, 1), 0);
+  FitStandInWindow(window);
   return window;
+}
+
+void VAreaCommand::FitStandInWindow(VWindow* window) const {
+  const sLONG right = fImpl->rect ? fImpl->rect->right : 1, bottom = fImpl->rect ? fImpl->rect->bottom : 1;
+  const sLONG width = std::max<sLONG>(right, 1), height = std::max<sLONG>(bottom, 1);
+  if (width != window->GetWidth() || height != window->GetHeight()) window->SetSize(width, height, 0);
 }
 
 void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
@@ -352,6 +357,8 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7], const ViewMak
   const sLONG number = found->first;
   HostedArea& hosted = found->second;
   follow(hosted.window);
+  // The view draws within its window: one left at the area's first size would cut it off.
+  command.FitStandInWindow(hosted.window);
   if (command.GetWhat() == QZ_AREA_CMD_COMPOSITION) {
     // The toolbox has no area event of its own for it: the host shows it in the view's text.
     StWindowPort port(hosted.window);

@@ -39,6 +39,9 @@ class VAreaCommand {
   VAreaRecord& GetRecord();
   // A window standing for the form's: the area's rectangle lies where the form has it.
   VWindow* NewStandInWindow() const;
+  // The stand-in window made to reach the area's right and bottom edges again, after the area
+  // grew or shrank with its form's window.
+  void FitStandInWindow(VWindow* window) const;
   // The event to the view with the window's port current: a drawing draws into the form's
   // offscreen. The answers are written back to the form's event.
   void Deliver(VWindow* window, VPlugIn* view);

@@ -1,6 +1,9 @@
-// The debug window's panes follow its size: the code grows with it, the panes below it go down
-// with its bottom edge, the call chain reaching its right edge.
+// The program's dialogs follow their window's size: the debug window's code grows with it, the
+// panes below it go down with its bottom edge, the call chain reaching its right edge; the form
+// editor's property list grows with its dialog, which is never smaller than its form.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
@@ -15,7 +18,7 @@ using namespace nexa;
 
 namespace {
 
-class DebugWindowLayout : public FormSessionTest {
+class DialogLayout : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(R"(<base name="Debugged" uuid="5A1E0C0DE0000000000000000000D1D1">
@@ -32,7 +35,7 @@ class DebugWindowLayout : public FormSessionTest {
   VRefPtr<VQzDatabase_dialQz> dialogs;
 };
 
-TEST_F(DebugWindowLayout, ThePanesFollowTheWindowsSize) {
+TEST_F(DialogLayout, TheDebugWindowsPanesFollowItsSize) {
   VQzDialog* dialog = NewDialogFromForm(dialogs.Get(), VString("qzdebugger"), nullptr, false);
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->OpenWindow(0, 8));
@@ -51,6 +54,35 @@ TEST_F(DebugWindowLayout, ThePanesFollowTheWindowsSize) {
   EXPECT_EQ(bounds("StackView"),
             (LegacyRect{sWORD(stack.top + 60), stack.left, sWORD(stack.bottom + 60), sWORD(stack.right + 100)}));
   VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+TEST_F(DialogLayout, ThePropertyListFollowsItsDialogsSize) {
+  for (const char* name : {"PropertyList", "PropertyList_EF"}) {
+    SCOPED_TRACE(name);
+    VQzDialog* dialog = NewDialogFromForm(dialogs.Get(), VString(name), nullptr, false);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->OpenWindow(2, 0));
+    VFormContext* form = dialog->GetFormController()->GetFormContext();
+    const LegacyRect list = form->FindObjectRecordByName(VString("listProps"))->bounds;
+    VWindow window = dialog->GetWindow();
+    const VRect first = window.GetBounds(), firstContent = window.GetContentRect();
+    // Wider and taller: the list keeps its margins. Smaller than the form: the window goes back
+    // to the form's size, the list to its own, its scroll bar inside the window.
+    for (const sLONG change : {120, -40}) {
+      VRect frame = first;
+      frame.SetWidth(frame.GetWidth() + GReal(change));
+      frame.SetHeight(frame.GetHeight() + GReal(change));
+      window.SetBounds(frame);
+      for (int i = 0; i < 3; ++i) dialog->RunEventsOnce();
+      const sLONG grown = std::max<sLONG>(change, 0);
+      EXPECT_EQ(form->FindObjectRecordByName(VString("listProps"))->bounds,
+                (LegacyRect{list.top, list.left, sWORD(list.bottom + grown), sWORD(list.right + grown)}))
+          << change;
+      EXPECT_EQ(window.GetContentRect().GetWidth(), firstContent.GetWidth() + GReal(grown)) << change;
+      EXPECT_EQ(window.GetContentRect().GetHeight(), firstContent.GetHeight() + GReal(grown)) << change;
+    }
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+  }
 }
 
 }  // namespace
