@@ -39,11 +39,7 @@ class VColorPanel : public VPanel {
   static VString FormatHex(const VColor& color);
 
  protected:
-  VWindow DoBuild() override;
-  void DoForget() override;
-  void DoFill() override;
-  void DoFocus() override;
-  void DoHiddenBeside() override;
+  QZ_PANEL_OVERRIDES;
   void DoSaveState() override { fSaved = fColor; }
   void DoRestoreState() override { fColor = fSaved; }
 

@@ -37,11 +37,7 @@ class VFontPanel : public VPanel {
   bool ShouldRunAsModal() const { return fDelegate == nullptr; }
 
  protected:
-  VWindow DoBuild() override;
-  void DoForget() override;
-  void DoFill() override;
-  void DoFocus() override;
-  void DoHiddenBeside() override;
+  QZ_PANEL_OVERRIDES;
   void DoSaveState() override;
   void DoRestoreState() override;
 

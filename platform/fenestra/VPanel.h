@@ -6,6 +6,14 @@
 
 namespace nexa {
 
+// The building, filling and focusing of a panel that gives its own, declared at once in its class.
+#define QZ_PANEL_OVERRIDES    \
+  VWindow DoBuild() override; \
+  void DoForget() override;   \
+  void DoFill() override;     \
+  void DoFocus() override;    \
+  void DoHiddenBeside() override
+
 class VPanel {
  public:
   void Show();

@@ -28,9 +28,7 @@ class VBlob : public VValueSingle {
 
   // A 32-bit byte count, then the bytes. Blobs past 4 GB have no such form: GetSpace answers 0
   // and WriteToPtr writes nothing.
-  VSize GetSpace() const override;
-  void* WriteToPtr(void* ptr) const override;
-  const void* LoadFromPtr(const void* ptr) override;
+  QZ_VALUE_MEMORY_FORM_OVERRIDES;
 };
 
 // A blob whose bytes live in one block of the toolbox's memory.

@@ -20,12 +20,7 @@ class VHandleStream : public VStream {
  protected:
   VError DoOpenReading() override;
   VError DoOpenWriting() override;
-  VError DoCloseWriting(bool setSize) override;
-  VError DoPutData(const void* data, VSize count) override;
-  VError DoGetData(void* buffer, VSize* ioCount) override;
-  sLONG8 DoGetSize() override { return sLONG8(fSize); }
-  VError DoSetSize(sLONG8 size) override;
-  VError DoSetPos(sLONG8 pos) override;
+  QZ_MEMORY_STREAM_OVERRIDES;
 
  private:
   VError Grow(VSize end);

@@ -43,9 +43,7 @@ class VNumberValue : public VValueSingle {
   CompareResult CompareToSameKind(const VValue* other, bool diacritical = false) const override;
   void Clear() override;
 
-  VSize GetSpace() const override;
-  void* WriteToPtr(void* ptr) const override;
-  const void* LoadFromPtr(const void* ptr) override;
+  QZ_VALUE_MEMORY_FORM_OVERRIDES;
 
  protected:
   T fValue;

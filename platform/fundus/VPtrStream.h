@@ -19,12 +19,7 @@ class VPtrStream : public VStream {
   void* StealData();
 
  protected:
-  VError DoCloseWriting(bool setSize) override;
-  VError DoPutData(const void* data, VSize count) override;
-  VError DoGetData(void* buffer, VSize* ioCount) override;
-  sLONG8 DoGetSize() override { return sLONG8(fSize); }
-  VError DoSetSize(sLONG8 size) override;
-  VError DoSetPos(sLONG8 pos) override;
+  QZ_MEMORY_STREAM_OVERRIDES;
 
  private:
   VError Reserve(VSize size);

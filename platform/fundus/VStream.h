@@ -6,6 +6,26 @@ namespace nexa {
 
 class VString;
 
+// The raw transfers a stream of its own making gives (opening and closing either way, and the
+// data), declared at once in its class, which defines them.
+#define QZ_STREAM_TRANSFER_OVERRIDES                                    \
+  nexa::VError DoOpenReading() override;                                \
+  nexa::VError DoOpenWriting() override;                                \
+  nexa::VError DoCloseReading() override;                               \
+  nexa::VError DoCloseWriting(bool setSize) override;                   \
+  nexa::VError DoPutData(const void* data, nexa::VSize count) override; \
+  nexa::VError DoGetData(void* buffer, nexa::VSize* ioCount) override
+
+// The transfers of a stream over memory that grows as it is written, its logical size in a
+// member `fSize`; the class defines all but the size.
+#define QZ_MEMORY_STREAM_OVERRIDES                                      \
+  nexa::VError DoCloseWriting(bool setSize) override;                   \
+  nexa::VError DoPutData(const void* data, nexa::VSize count) override; \
+  nexa::VError DoGetData(void* buffer, nexa::VSize* ioCount) override;  \
+  nexa::sLONG8 DoGetSize() override { return nexa::sLONG8(fSize); }     \
+  nexa::VError DoSetSize(nexa::sLONG8 size) override;                   \
+  nexa::VError DoSetPos(nexa::sLONG8 pos) override
+
 // A byte stream. Concrete streams supply the raw transfer (Do... operations); this class adds
 // what every stream shares:
 // - one error that sticks: after a failure every transfer does nothing and answers the same

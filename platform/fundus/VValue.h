@@ -35,6 +35,12 @@ enum ValueKind : sWORD {
   VK_OBJECT = 19,
 };
 
+// The in-memory form of a value whose size varies, declared at once in its class.
+#define QZ_VALUE_MEMORY_FORM_OVERRIDES        \
+  VSize GetSpace() const override;            \
+  void* WriteToPtr(void* ptr) const override; \
+  const void* LoadFromPtr(const void* ptr) override
+
 // Root of the toolbox's values. Subclasses answer every accessor with a sensible conversion.
 class VValue : public VObject {
  public:

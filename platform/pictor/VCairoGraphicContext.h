@@ -33,12 +33,7 @@ class VCairoGraphicContext : public VGraphicContext {
   void EndUsingParentContext(VDrawSurface* device) override;
   void GetNativeTransform(VAffineTransform& out) const override;
 
-  void SaveContext() override;
-  void RestoreContext() override;
-  void SaveClip() override;
-  void RestoreClip() override;
-  void ClipRect(const VRect& rect, bool addToPrevious = false, bool intersectToPrevious = true) override;
-  void ClipRegion(const VRegion& region, bool addToPrevious = false, bool intersectToPrevious = true) override;
+  QZ_GRAPHIC_STATE_OVERRIDES;
   void GetClipBoundingBox(VRect& out) const override;
   void GetTransform(VAffineTransform& out) const override;
   void SetTransform(const VAffineTransform& transform) override;
@@ -69,30 +64,9 @@ class VCairoGraphicContext : public VGraphicContext {
   void SetTextPosTo(const VPoint& pos) override { fState.textPos = pos; }
   void GetTextPos(VPoint& out) const override { out = fState.textPos; }
 
-  void FillRect(const VRect& rect) override;
-  void FrameRect(const VRect& rect) override;
-  void EraseRect(const VRect& rect) override;
-  void FillOval(const VRect& rect) override;
-  void FrameOval(const VRect& rect) override;
-  void FillRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override;
-  void FrameRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override;
-  void DrawLine(GReal x1, GReal y1, GReal x2, GReal y2) override;
-  void DrawLines(const VPolygon& polyline) override;
-  void FillPolygon(const VPolygon& polygon) override;
-  void FramePolygon(const VPolygon& polygon) override;
-  void FillRegion(const VRegion& region) override;
-  void FrameRegion(const VRegion& region) override;
+  QZ_GRAPHIC_SHAPE_OVERRIDES;
 
-  void DrawText(const VString& text, const VPoint& baselineStart, uLONG layoutMode = TLM_NORMAL) override;
-  using VGraphicContext::DrawText;
-  void DrawTextBox(const VString& text, AlignStyle hAlign, AlignStyle vAlign, const VRect& box,
-                   uLONG layoutMode = TLM_NORMAL) override;
-  void DrawTextLayout(VTextLayout* layout, const VPoint& topLeft) override;
-
-  VError DrawPictureData(const VPictureData* data, const VRect& rect,
-                         const VPictureDrawSettings_Base* settings = nullptr) override;
-  void CopyContentTo(VGraphicContext* dest, const VRect* srcBounds = nullptr, const VRect* destBounds = nullptr,
-                     TransferMode mode = TM_COPY, const VRegion* mask = nullptr) override;
+  QZ_GRAPHIC_TEXT_PICTURE_OVERRIDES;
 
  protected:
   ~VCairoGraphicContext() override;

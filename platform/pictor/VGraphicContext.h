@@ -29,6 +29,43 @@ class VPictureData;
 class VPictureDrawSettings_Base;
 class VTextLayout;
 
+// The saving, restoring and clipping every concrete context keeps itself, declared at once.
+#define QZ_GRAPHIC_STATE_OVERRIDES                                                                        \
+  void SaveContext() override;                                                                            \
+  void RestoreContext() override;                                                                         \
+  void SaveClip() override;                                                                               \
+  void RestoreClip() override;                                                                            \
+  void ClipRect(const VRect& rect, bool addToPrevious = false, bool intersectToPrevious = true) override; \
+  void ClipRegion(const VRegion& region, bool addToPrevious = false, bool intersectToPrevious = true) override
+
+// The geometric shapes every concrete context draws itself, declared at once in its class.
+#define QZ_GRAPHIC_SHAPE_OVERRIDES                                               \
+  void FillRect(const VRect& rect) override;                                     \
+  void FrameRect(const VRect& rect) override;                                    \
+  void EraseRect(const VRect& rect) override;                                    \
+  void FillOval(const VRect& rect) override;                                     \
+  void FrameOval(const VRect& rect) override;                                    \
+  void FillRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override;  \
+  void FrameRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override; \
+  void DrawLine(GReal x1, GReal y1, GReal x2, GReal y2) override;                \
+  void DrawLines(const VPolygon& polyline) override;                             \
+  void FillPolygon(const VPolygon& polygon) override;                            \
+  void FramePolygon(const VPolygon& polygon) override;                           \
+  void FillRegion(const VRegion& region) override;                               \
+  void FrameRegion(const VRegion& region) override
+
+// The text, picture and copying operations a concrete context gives, declared at once.
+#define QZ_GRAPHIC_TEXT_PICTURE_OVERRIDES                                                                        \
+  void DrawText(const VString& text, const VPoint& baselineStart, uLONG layoutMode = TLM_NORMAL) override;       \
+  using VGraphicContext::DrawText;                                                                               \
+  void DrawTextBox(const VString& text, AlignStyle hAlign, AlignStyle vAlign, const VRect& box,                  \
+                   uLONG layoutMode = TLM_NORMAL) override;                                                      \
+  void DrawTextLayout(VTextLayout* layout, const VPoint& topLeft) override;                                      \
+  VError DrawPictureData(const VPictureData* data, const VRect& rect,                                            \
+                         const VPictureDrawSettings_Base* settings = nullptr) override;                          \
+  void CopyContentTo(VGraphicContext* dest, const VRect* srcBounds = nullptr, const VRect* destBounds = nullptr, \
+                     TransferMode mode = TM_COPY, const VRegion* mask = nullptr) override
+
 class VGraphicContext : public VRefCountable {
  public:
   // ---- Making contexts.

@@ -37,12 +37,7 @@ class VRecordingGraphicContext : public VGraphicContext {
   void EndUsingParentContext(VDrawSurface* device) override;
   void GetNativeTransform(VAffineTransform& out) const override { fTarget->GetNativeTransform(out); }
 
-  void SaveContext() override;
-  void RestoreContext() override;
-  void SaveClip() override;
-  void RestoreClip() override;
-  void ClipRect(const VRect& rect, bool addToPrevious = false, bool intersectToPrevious = true) override;
-  void ClipRegion(const VRegion& region, bool addToPrevious = false, bool intersectToPrevious = true) override;
+  QZ_GRAPHIC_STATE_OVERRIDES;
   void GetClipBoundingBox(VRect& out) const override { fTarget->GetClipBoundingBox(out); }
   void GetTransform(VAffineTransform& out) const override { fTarget->GetTransform(out); }
   void SetTransform(const VAffineTransform& transform) override;
@@ -73,19 +68,7 @@ class VRecordingGraphicContext : public VGraphicContext {
   void SetTextPosTo(const VPoint& pos) override;
   void GetTextPos(VPoint& out) const override { fTarget->GetTextPos(out); }
 
-  void FillRect(const VRect& rect) override;
-  void FrameRect(const VRect& rect) override;
-  void EraseRect(const VRect& rect) override;
-  void FillOval(const VRect& rect) override;
-  void FrameOval(const VRect& rect) override;
-  void FillRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override;
-  void FrameRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override;
-  void DrawLine(GReal x1, GReal y1, GReal x2, GReal y2) override;
-  void DrawLines(const VPolygon& polyline) override;
-  void FillPolygon(const VPolygon& polygon) override;
-  void FramePolygon(const VPolygon& polygon) override;
-  void FillRegion(const VRegion& region) override;
-  void FrameRegion(const VRegion& region) override;
+  QZ_GRAPHIC_SHAPE_OVERRIDES;
   void QDFillRect(const VRect& rect) override;
   void QDFrameRect(const VRect& rect) override;
   void QDFillRoundRect(const VRect& rect, GReal radiusX, GReal radiusY) override;
@@ -94,16 +77,7 @@ class VRecordingGraphicContext : public VGraphicContext {
   void QDFrameOval(const VRect& rect) override;
   void QDDrawLine(GReal x1, GReal y1, GReal x2, GReal y2) override;
 
-  void DrawText(const VString& text, const VPoint& baselineStart, uLONG layoutMode = TLM_NORMAL) override;
-  using VGraphicContext::DrawText;
-  void DrawTextBox(const VString& text, AlignStyle hAlign, AlignStyle vAlign, const VRect& box,
-                   uLONG layoutMode = TLM_NORMAL) override;
-  void DrawTextLayout(VTextLayout* layout, const VPoint& topLeft) override;
-
-  VError DrawPictureData(const VPictureData* data, const VRect& rect,
-                         const VPictureDrawSettings_Base* settings = nullptr) override;
-  void CopyContentTo(VGraphicContext* dest, const VRect* srcBounds = nullptr, const VRect* destBounds = nullptr,
-                     TransferMode mode = TM_COPY, const VRegion* mask = nullptr) override;
+  QZ_GRAPHIC_TEXT_PICTURE_OVERRIDES;
 
  protected:
   ~VRecordingGraphicContext() override = default;

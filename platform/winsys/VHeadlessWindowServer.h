@@ -17,37 +17,18 @@ class VHeadlessWindowServer : public VWindowServerBase {
   ~VHeadlessWindowServer() override;
 
   EWindowServerKind GetKind() const override { return EWindowServerKind::Headless; }
-  WindowID CreateWindow(EWindowKind kind, const VRect& bounds, const VString& title, WindowID parent) override;
-  void DestroyWindow(WindowID window) override;
-  void ShowWindow(WindowID window, bool show) override;
-  void SetWindowBounds(WindowID window, const VRect& bounds) override;
-  void SetWindowTitle(WindowID window, const VString& title) override;
-  void RaiseWindow(WindowID window) override;
-  sLONG Present(WindowID window) override;
-  bool WaitEvent(WSEvent& out, sLONG timeoutMs) override;
-  void Wake() override;
+  QZ_WINDOW_SERVER_WINDOW_OVERRIDES;
   void CaptureMouse(WindowID window) override { fCapture = window; }
   void ReleaseMouse() override { fCapture = 0; }
   VPoint GetPointerPosition() const override { return VPoint(fPointerX, fPointerY); }
-  void SetCursor(WindowID window, ECursor cursor) override;
-  void SetCursorImage(WindowID window, const WSCursorImage& image) override;
-  void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;
-  void EndComposition(WindowID window, bool keep) override;
+  QZ_WINDOW_SERVER_CURSOR_OVERRIDES;
   void GetScreenBounds(std::vector<VRect>& out) const override;
   // Its screens take any depth of whole bytes or one bit, 32 at first.
   sLONG GetScreenDepth(size_t screen) const override;
   bool SetScreenDepth(size_t screen, sLONG depth) override;
   // More screens beside the first, in global coordinates.
   void SetOtherScreens(const std::vector<VRect>& screens);
-  bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
-  bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
-  void GetClipboardTypes(std::vector<std::string>& out) override;
-  bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
-  bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
-  bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
-  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
-  bool InjectKey(uLONG keyCode, uLONG modifiers) override;
-  bool InjectText(const std::string& utf8) override;
+  QZ_WINDOW_SERVER_INJECT_OVERRIDES;
   bool InjectComposition(const std::string& utf8, sLONG caret) override;
   bool InjectCloseRequest(WindowID window) override;
 

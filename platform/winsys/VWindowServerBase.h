@@ -8,6 +8,37 @@
 
 namespace nexa {
 
+// What each backend does to its windows and its event queue, declared at once in its class.
+#define QZ_WINDOW_SERVER_WINDOW_OVERRIDES                                                                       \
+  WindowID CreateWindow(EWindowKind kind, const VRect& bounds, const VString& title, WindowID parent) override; \
+  void DestroyWindow(WindowID window) override;                                                                 \
+  void ShowWindow(WindowID window, bool show) override;                                                         \
+  void SetWindowBounds(WindowID window, const VRect& bounds) override;                                          \
+  void SetWindowTitle(WindowID window, const VString& title) override;                                          \
+  void RaiseWindow(WindowID window) override;                                                                   \
+  sLONG Present(WindowID window) override;                                                                      \
+  bool WaitEvent(WSEvent& out, sLONG timeoutMs) override;                                                       \
+  void Wake() override
+
+// The cursor and the input method's spot and composition of a backend's windows.
+#define QZ_WINDOW_SERVER_CURSOR_OVERRIDES                                    \
+  void SetCursor(WindowID window, ECursor cursor) override;                  \
+  void SetCursorImage(WindowID window, const WSCursorImage& image) override; \
+  void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;         \
+  void EndComposition(WindowID window, bool keep) override
+
+// The clipboard of a backend, and the input it takes as if a user gave it (tests, scripts).
+#define QZ_WINDOW_SERVER_INJECT_OVERRIDES                                                                       \
+  bool SetClipboard(const std::vector<WSClipboardItem>& items) override;                                        \
+  bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;                           \
+  void GetClipboardTypes(std::vector<std::string>& out) override;                                               \
+  bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;                                             \
+  bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override; \
+  bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;                                   \
+  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;                         \
+  bool InjectKey(uLONG keyCode, uLONG modifiers) override;                                                      \
+  bool InjectText(const std::string& utf8) override
+
 class VWindowServerBase : public IWindowServer {
  public:
   ~VWindowServerBase() override;

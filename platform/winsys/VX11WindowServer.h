@@ -18,25 +18,14 @@ class VX11WindowServer : public VWindowServerBase {
   ~VX11WindowServer() override;
 
   EWindowServerKind GetKind() const override { return EWindowServerKind::X11; }
-  WindowID CreateWindow(EWindowKind kind, const VRect& bounds, const VString& title, WindowID parent) override;
-  void DestroyWindow(WindowID window) override;
-  void ShowWindow(WindowID window, bool show) override;
-  void SetWindowBounds(WindowID window, const VRect& bounds) override;
-  void SetWindowTitle(WindowID window, const VString& title) override;
-  void RaiseWindow(WindowID window) override;
-  sLONG Present(WindowID window) override;
-  bool WaitEvent(WSEvent& out, sLONG timeoutMs) override;
-  void Wake() override;
+  QZ_WINDOW_SERVER_WINDOW_OVERRIDES;
   bool HasPendingEvents() override;
   void Sync() override;
   void Bell() override;
   void CaptureMouse(WindowID window) override;
   void ReleaseMouse() override;
   VPoint GetPointerPosition() const override;
-  void SetCursor(WindowID window, ECursor cursor) override;
-  void SetCursorImage(WindowID window, const WSCursorImage& image) override;
-  void SetTextInputSpot(WindowID window, sLONG x, sLONG y) override;
-  void EndComposition(WindowID window, bool keep) override;
+  QZ_WINDOW_SERVER_CURSOR_OVERRIDES;
   void GetScreenBounds(std::vector<VRect>& out) const override;
   // Every monitor shows the X screen's root depth, which a client cannot change.
   sLONG GetScreenDepth(size_t screen) const override;
@@ -44,15 +33,7 @@ class VX11WindowServer : public VWindowServerBase {
   uLONG TakeButtonsPressed(uLONG buttons) override;
   bool IsButtonReleaseQueued(uLONG buttons) override;
   bool IsWindowMinimised(WindowID window) const override;
-  bool SetClipboard(const std::vector<WSClipboardItem>& items) override;
-  bool GetClipboard(const std::string& mimeType, std::vector<uint8_t>& out) override;
-  void GetClipboardTypes(std::vector<std::string>& out) override;
-  bool InjectMouseMove(WindowID window, sLONG x, sLONG y) override;
-  bool InjectMouseButton(WindowID window, sLONG x, sLONG y, sLONG button, bool down, uLONG modifiers) override;
-  bool InjectWheel(WindowID window, sLONG x, sLONG y, sLONG stepsY) override;
-  bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
-  bool InjectKey(uLONG keyCode, uLONG modifiers) override;
-  bool InjectText(const std::string& utf8) override;
+  QZ_WINDOW_SERVER_INJECT_OVERRIDES;
   bool PrepareKeyboardFor(WindowID window) override;
   bool InjectCloseRequest(WindowID window) override;
 
