@@ -43,12 +43,7 @@ class VArchiveCutter : public nexa::VStream {
   const std::vector<std::string>& GetWrittenFiles() const { return fWritten; }
 
  protected:
-  nexa::VError DoOpenReading() override;
-  nexa::VError DoOpenWriting() override;
-  nexa::VError DoCloseReading() override;
-  nexa::VError DoCloseWriting(bool setSize) override;
-  nexa::VError DoPutData(const void* data, nexa::VSize count) override;
-  nexa::VError DoGetData(void* buffer, nexa::VSize* ioCount) override;
+  QZ_STREAM_TRANSFER_OVERRIDES;
   nexa::sLONG8 DoGetSize() override { return 0; }
   nexa::VError DoSetSize(nexa::sLONG8) override;
   nexa::VError DoFlush() override;

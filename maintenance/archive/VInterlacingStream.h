@@ -16,12 +16,7 @@ class VInterlacingStream : public VArchiveLayer {
   nexa::sLONG GetSlots() const { return fSlots; }
 
  protected:
-  nexa::VError DoOpenReading() override;
-  nexa::VError DoOpenWriting() override;
-  nexa::VError DoCloseReading() override;
-  nexa::VError DoCloseWriting(bool setSize) override;
-  nexa::VError DoPutData(const void* data, nexa::VSize count) override;
-  nexa::VError DoGetData(void* buffer, nexa::VSize* ioCount) override;
+  QZ_STREAM_TRANSFER_OVERRIDES;
   nexa::VError DoFlush() override;
 
  private:

@@ -59,12 +59,7 @@ class VRedundancyStream : public VArchiveLayer {
   static nexa::sLONG8 GroupSize(nexa::sLONG blocksPerGroup) { return 4 + nexa::sLONG8(kBlockSize) * (blocksPerGroup + 1); }
 
  protected:
-  nexa::VError DoOpenReading() override;
-  nexa::VError DoOpenWriting() override;
-  nexa::VError DoCloseReading() override;
-  nexa::VError DoCloseWriting(bool setSize) override;
-  nexa::VError DoPutData(const void* data, nexa::VSize count) override;
-  nexa::VError DoGetData(void* buffer, nexa::VSize* ioCount) override;
+  QZ_STREAM_TRANSFER_OVERRIDES;
   nexa::VError DoFlush() override;
 
  private:
