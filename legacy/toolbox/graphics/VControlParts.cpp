@@ -88,6 +88,13 @@ void PartPen::Raised(sLONG x, sLONG y, sLONG w, sLONG h) {
   BottomRight(x + 1, y + 1, ew - 2, eh - 2);
 }
 
+void PartPen::MenuSeparator(sLONG x, sLONG y, sLONG w, sLONG h) {
+  Fill(33);
+  fPainter.FillRect(x, y, w, h);
+  Line(29);
+  fPainter.DrawLinesBy(x, y, {w, h});
+}
+
 void PartPen::ButtonFace(sLONG state, sLONG x, sLONG y, sLONG w, sLONG h) {
   switch (state) {
     case kStateNormal: case kStateHot: case kStateHotChecked: case kStateHotMixed:
@@ -291,10 +298,7 @@ void DrawClassicPart(VLookHandler& handler, VLookIcons& icons, VPainter* painter
       pen.MenuItem(part, state, x, y, w, h, title, 32, 1);
       break;
     case kPartMenuSeparator:
-      pen.Fill(33);
-      p.FillRect(x, y, w, h);
-      pen.Line(29);
-      p.DrawLinesBy(x, y, {w, h});
+      pen.MenuSeparator(x, y, w, h);
       break;
     case kPartPushButton:
     case kPartToolButton:

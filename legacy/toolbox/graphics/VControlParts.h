@@ -143,6 +143,8 @@ class PartPen {
   // A menu title or item: its face, then its title (disabled, over a highlight copy).
   void MenuItem(uLONG part, sLONG state, sLONG x, sLONG y, sLONG w, sLONG h, const VString* title, uLONG pushedTitle,
                 sWORD align);
+  // A menu's separator: its face in colour 33 with a line in colour 29 from its top-left corner.
+  void MenuSeparator(sLONG x, sLONG y, sLONG w, sLONG h);
   // A button's face by its state: colour 17, a half-tone when held in or mixed, none otherwise.
   void ButtonFace(sLONG state, sLONG x, sLONG y, sLONG w, sLONG h);
   // A header's sort mark (ascending wins) at its right end, in the painter's colour index.

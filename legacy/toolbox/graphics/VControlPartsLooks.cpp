@@ -378,10 +378,7 @@ bool VCopLookHandler::DrawPart(VPainter* painter, uLONG part, sLONG state, sLONG
       pen.MenuItem(part, state, x, y, w, h, title, 32, part == kPartMenuItem2 ? 1 : 0);
       break;
     case kPartMenuSeparator:
-      pen.Fill(33);
-      p.FillRect(x, y, w, h);
-      pen.Line(29);
-      p.DrawLinesBy(x, y, {w, h});
+      pen.MenuSeparator(x, y, w, h);
       pen.Line(0);
       p.DrawLinesBy(x, y + 1, {w, h});
       break;

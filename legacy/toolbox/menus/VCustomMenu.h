@@ -35,10 +35,7 @@ class VColorMenu : public VCustomMenu {
   VColorMenu(VMenu* parent, VPainter* painter, sLONG command);
   VColorMenu(VFrame* owner, VPainter* painter, sLONG command);
   ~VColorMenu() override;
-  void ChooseItem(sLONG item) override;
-  void MeasureMenu(VPainter& painter, sWORD& width, sWORD& height) override;
-  void DrawMenu(VPainter& painter, sWORD width, sWORD height) override;
-  sWORD TrackMouse(VPainter& painter, sWORD width, sWORD height, sWORD x, sWORD y, sWORD hot, sWORD* outItem) override;
+  QZ_DRAWN_MENU_OVERRIDES;
   void GetItemBounds(sWORD index, sWORD& x, sWORD& y, sWORD& width, sWORD& height) override;
   void AcquireResources() override;
   void ReleaseResources() override;
@@ -59,10 +56,7 @@ class VPatternMenu : public VCustomMenu {
   VPatternMenu(VMenu* parent, VPainter* painter, sLONG command);
   VPatternMenu(VFrame* owner, VPainter* painter, sLONG command);
   ~VPatternMenu() override;
-  void ChooseItem(sLONG item) override;
-  void MeasureMenu(VPainter& painter, sWORD& width, sWORD& height) override;
-  void DrawMenu(VPainter& painter, sWORD width, sWORD height) override;
-  sWORD TrackMouse(VPainter& painter, sWORD width, sWORD height, sWORD x, sWORD y, sWORD hot, sWORD* outItem) override;
+  QZ_DRAWN_MENU_OVERRIDES;
   void GetItemBounds(sWORD index, sWORD& x, sWORD& y, sWORD& width, sWORD& height) override;
   void AcquireResources() override;
   void ReleaseResources() override;
@@ -78,10 +72,7 @@ class VLineDashMenu : public VCustomMenu {
  public:
   VLineDashMenu(VMenu* parent, VPainter* painter, const std::vector<VDashPattern>& patterns, sLONG command);
   VLineDashMenu(VFrame* owner, VPainter* painter, const std::vector<VDashPattern>& patterns, sLONG command);
-  void ChooseItem(sLONG item) override;
-  void MeasureMenu(VPainter& painter, sWORD& width, sWORD& height) override;
-  void DrawMenu(VPainter& painter, sWORD width, sWORD height) override;
-  sWORD TrackMouse(VPainter& painter, sWORD width, sWORD height, sWORD x, sWORD y, sWORD hot, sWORD* outItem) override;
+  QZ_DRAWN_MENU_OVERRIDES;
   void GetRowMetrics(sWORD& width, sWORD& height, sWORD& gap) const;
 
  private:

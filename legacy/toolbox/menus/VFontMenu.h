@@ -16,10 +16,7 @@ class VFontMenu : public VMenu {
 
   void BuildNativeMenu(VPainter* painter, bool popup, bool nested) override;
   void CommandChanged(VCommand* command) override;
-  void ChooseItem(sLONG item) override;
-  void MeasureMenu(VPainter& painter, sWORD& width, sWORD& height) override;
-  void DrawMenu(VPainter& painter, sWORD width, sWORD height) override;
-  sWORD TrackMouse(VPainter& painter, sWORD width, sWORD height, sWORD x, sWORD y, sWORD hot, sWORD* outItem) override;
+  QZ_DRAWN_MENU_OVERRIDES;
   void GetItemBounds(sWORD index, sWORD& x, sWORD& y, sWORD& width, sWORD& height) override;
   sLONG CountItems() const override;
 

@@ -73,6 +73,14 @@ class StMenuNotifier {
   VMenu* fBefore;
 };
 
+// Choosing, measuring, drawing and tracking, as a menu that draws itself does them; declared at
+// once in its class.
+#define QZ_DRAWN_MENU_OVERRIDES                                                                                        \
+  void ChooseItem(sLONG item) override;                                                                                \
+  void MeasureMenu(VPainter& painter, sWORD& width, sWORD& height) override;                                           \
+  void DrawMenu(VPainter& painter, sWORD width, sWORD height) override;                                                \
+  sWORD TrackMouse(VPainter& painter, sWORD width, sWORD height, sWORD x, sWORD y, sWORD hot, sWORD* outItem) override
+
 class VMenu : public VObject {
  public:
   VMenu(VFrame* owner, sLONG command);

@@ -21,50 +21,18 @@ class VDesignResFile : public VResourceFile_rw {
   sWORD GetStoreNumber() const { return fStore; }
   sWORD GetChainFileRef() const { return fChainFileRef; }
 
-  VHandle GetNamedResource(uLONG type, const char* name, bool* outCopy = nullptr) override;
-  VHandle GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) override;
-  VHandle GetNamedResource(uLONG type, const VString& name, bool* outCopy) override;
-  VHandle GetResource(uLONG type, sWORD id, bool* outCopy) override;
-  sWORD GetResourceID(VHandle resource) override;
-  sWORD GetIndResourceID(uLONG type, sWORD index) override;
-  sWORD GetNamedResourceID(uLONG type, const uBYTE* pname) override;
-  sWORD GetNamedResourceID(uLONG type, const char* name) override;
-  sWORD GetNamedResourceID(uLONG type, const VString& name) override;
-  VArrayLong* GetResourceTypes() override;
-  // An id unused in the structure's default store, whatever this file's store is.
-  sWORD GetUniqueID(uLONG type) override;
-  VArrayString* GetResourceNames(uLONG type) override;
-  VArrayWord* GetResourceIDs(uLONG type) override;
-  // Resources by type and id are the store's: nothing to give back.
-  void ReleaseResource(uLONG type, sWORD id) override;
-  void ReleaseResource(VHandle resource) override;
-  VHandle GetIndResource(uLONG type, sWORD index, bool* outCopy) override;
-  void GetResourceName(VString& out, uLONG type, sWORD id) override;
-  void GetResourceName(VString& out, VHandle resource) override;
+  // GetUniqueID: an id unused in the structure's default store, whatever this file's store is.
+  // ReleaseResource by type and id: resources are the store's, nothing to give back.
+  QZ_RESOURCE_FILE_LOOKUP_OVERRIDES;
+  QZ_RESOURCE_FILE_ACCESS_OVERRIDES;
   bool IsOpen() override;
-  sWORD CountResources(uLONG type) override;
-  char* LockResource(VHandle resource) override;
-  void UnlockResource(VHandle resource) override;
-  sLONG GetResourceSize(VHandle resource) override;
-  bool SetResourceSize(VHandle resource, sLONG size) override;
-  VHandle DetachResource(VHandle resource) override;
-  sLONG GetResourceSize(uLONG type, sWORD id) override;
-  bool ResourceExists(uLONG type, sWORD id) override;
   void BeginUse() override;
   void EndUse() override;
   sLONG GetCharSet() override { return 0; }
 
-  using VResourceFile_rw::AddResource;
-  // The host adds a copy of the data (a name cut to 80 characters); id -1 lets it choose.
-  sWORD AddResource(uLONG type, sWORD id, const VString* name, const void* data, sLONG size) override;
-  bool RemoveResource(VHandle resource) override;
-  bool RemoveResource(uLONG type, sWORD id) override;
-  bool RemoveNamedResource(uLONG type, const VString& name) override;
-  // 401 when closed.
-  sLONG Flush() override;
-  void ChangedResource(VHandle resource) override;
-  bool RemoveResources(uLONG type) override;
-  void SetResourceName(uLONG type, sWORD id, const VString& name) override;
+  // AddResource: the host adds a copy of the data (a name cut to 80 characters); id -1 lets it
+  // choose. Flush: 401 when closed.
+  QZ_RESOURCE_FILE_WRITE_OVERRIDES;
 
  private:
   bool IsClosed() const { return fStore == -1; }

@@ -28,45 +28,13 @@ class VMemResFile : public VResourceFile_rw {
   VMemResFile(const VMemResFile&) = delete;
   VMemResFile& operator=(const VMemResFile&) = delete;
 
-  VHandle GetNamedResource(uLONG type, const char* name, bool* outCopy = nullptr) override;
-  VHandle GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) override;
-  VHandle GetNamedResource(uLONG type, const VString& name, bool* outCopy) override;
-  VHandle GetResource(uLONG type, sWORD id, bool* outCopy) override;
-  sWORD GetResourceID(VHandle resource) override;
-  sWORD GetIndResourceID(uLONG type, sWORD index) override;
-  sWORD GetNamedResourceID(uLONG type, const uBYTE* pname) override;
-  sWORD GetNamedResourceID(uLONG type, const char* name) override;
-  sWORD GetNamedResourceID(uLONG type, const VString& name) override;
-  VArrayLong* GetResourceTypes() override;
-  sWORD GetUniqueID(uLONG type) override;
-  VArrayString* GetResourceNames(uLONG type) override;
-  VArrayWord* GetResourceIDs(uLONG type) override;
-  void ReleaseResource(uLONG type, sWORD id) override;
-  void ReleaseResource(VHandle resource) override;
-  VHandle GetIndResource(uLONG type, sWORD index, bool* outCopy) override;
-  void GetResourceName(VString& out, uLONG type, sWORD id) override;
-  void GetResourceName(VString& out, VHandle resource) override;
+  QZ_RESOURCE_FILE_LOOKUP_OVERRIDES;
+  QZ_RESOURCE_FILE_ACCESS_OVERRIDES;
   bool IsOpen() override { return fOpen; }
-  sWORD CountResources(uLONG type) override;
-  char* LockResource(VHandle resource) override;
-  void UnlockResource(VHandle resource) override;
-  sLONG GetResourceSize(VHandle resource) override;
-  bool SetResourceSize(VHandle resource, sLONG size) override;
-  VHandle DetachResource(VHandle resource) override;
-  sLONG GetResourceSize(uLONG type, sWORD id) override;
-  bool ResourceExists(uLONG type, sWORD id) override;
   sLONG GetCharSet() override { return 0; }
 
-  using VResourceFile_rw::AddResource;
-  sWORD AddResource(uLONG type, sWORD id, const VString* name, const void* data, sLONG size) override;
-  bool RemoveResource(VHandle resource) override;
-  bool RemoveResource(uLONG type, sWORD id) override;
-  bool RemoveNamedResource(uLONG type, const VString& name) override;
-  // 0 done or nothing to do, 100 out of memory (the block unchanged), 400 not open.
-  sLONG Flush() override;
-  void ChangedResource(VHandle resource) override;
-  bool RemoveResources(uLONG type) override;
-  void SetResourceName(uLONG type, sWORD id, const VString& name) override;
+  // Flush: 0 done or nothing to do, 100 out of memory (the block unchanged), 400 not open.
+  QZ_RESOURCE_FILE_WRITE_OVERRIDES;
 
   bool IsDirty() const { return fDirty; }
   bool IsForeignOrder() const { return fForeignOrder; }

@@ -18,6 +18,52 @@ class VString;
 // after reading. True when the type is known (its fields were converted).
 using ResourceFlipProc = bool (*)(sLONG direction, uLONG type, sLONG size, void* data);
 
+// Finding resources by name, id and index, and giving them back, as a file of its own kind
+// does it; declared at once in its class.
+#define QZ_RESOURCE_FILE_LOOKUP_OVERRIDES                                                   \
+  VHandle GetNamedResource(uLONG type, const char* name, bool* outCopy = nullptr) override; \
+  VHandle GetNamedResource(uLONG type, const uBYTE* pname, bool* outCopy) override;         \
+  VHandle GetNamedResource(uLONG type, const VString& name, bool* outCopy) override;        \
+  VHandle GetResource(uLONG type, sWORD id, bool* outCopy) override;                        \
+  sWORD GetResourceID(VHandle resource) override;                                           \
+  sWORD GetIndResourceID(uLONG type, sWORD index) override;                                 \
+  sWORD GetNamedResourceID(uLONG type, const uBYTE* pname) override;                        \
+  sWORD GetNamedResourceID(uLONG type, const char* name) override;                          \
+  sWORD GetNamedResourceID(uLONG type, const VString& name) override;                       \
+  VArrayLong* GetResourceTypes() override;                                                  \
+  sWORD GetUniqueID(uLONG type) override;                                                   \
+  VArrayString* GetResourceNames(uLONG type) override;                                      \
+  VArrayWord* GetResourceIDs(uLONG type) override;                                          \
+  void ReleaseResource(uLONG type, sWORD id) override;                                      \
+  void ReleaseResource(VHandle resource) override;                                          \
+  VHandle GetIndResource(uLONG type, sWORD index, bool* outCopy) override;                  \
+  void GetResourceName(VString& out, uLONG type, sWORD id) override;                        \
+  void GetResourceName(VString& out, VHandle resource) override
+
+// Counting, locking and sizing the resources of a file of its own kind, declared at once.
+#define QZ_RESOURCE_FILE_ACCESS_OVERRIDES                      \
+  sWORD CountResources(uLONG type) override;                   \
+  char* LockResource(VHandle resource) override;               \
+  void UnlockResource(VHandle resource) override;              \
+  sLONG GetResourceSize(VHandle resource) override;            \
+  bool SetResourceSize(VHandle resource, sLONG size) override; \
+  VHandle DetachResource(VHandle resource) override;           \
+  sLONG GetResourceSize(uLONG type, sWORD id) override;        \
+  bool ResourceExists(uLONG type, sWORD id) override
+
+// Adding, removing and renaming the resources of a writable file of its own kind, declared at
+// once (the other AddResource stays in sight).
+#define QZ_RESOURCE_FILE_WRITE_OVERRIDES                                                               \
+  using VResourceFile_rw::AddResource;                                                                 \
+  sWORD AddResource(uLONG type, sWORD id, const VString* name, const void* data, sLONG size) override; \
+  bool RemoveResource(VHandle resource) override;                                                      \
+  bool RemoveResource(uLONG type, sWORD id) override;                                                  \
+  bool RemoveNamedResource(uLONG type, const VString& name) override;                                  \
+  sLONG Flush() override;                                                                              \
+  void ChangedResource(VHandle resource) override;                                                     \
+  bool RemoveResources(uLONG type) override;                                                           \
+  void SetResourceName(uLONG type, sWORD id, const VString& name) override
+
 class VResourceFile_base : public VObject {
  public:
   ResourceFlipProc GetSwapProc() const { return fSwapProc; }

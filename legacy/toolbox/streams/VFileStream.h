@@ -18,12 +18,7 @@ class VFileStream : public VStream {
   VFileStream(const VFileStream&) = delete;
   VFileStream& operator=(const VFileStream&) = delete;
 
-  sWORD OpenReading() override;
-  sWORD OpenWriting() override;
-  sWORD CloseReading() override;
-  sWORD CloseWriting(bool setSize) override;
-  sWORD DoPutData(const void* source, sLONG count) override;
-  sWORD DoGetData(void* target, sLONG* inOutCount) override;
+  QZ_TOOLBOX_STREAM_TRANSFER_OVERRIDES;
   sLONG GetSize() override { return sLONG(fLogicalSize); }
   sLONG GetPos() override;
   sWORD SetSize(sLONG size) override { return SetSize8(size); }

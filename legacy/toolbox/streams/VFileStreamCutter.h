@@ -31,20 +31,10 @@ class VFileStreamCutter : public VStream {
   VFileStreamCutter(const VFileStreamCutter&) = delete;
   VFileStreamCutter& operator=(const VFileStreamCutter&) = delete;
 
-  sWORD OpenReading() override;
-  sWORD OpenWriting() override;
-  sWORD CloseReading() override;
-  sWORD CloseWriting(bool setSize) override;
-  sWORD DoPutData(const void* source, sLONG count) override;
-  sWORD DoGetData(void* target, sLONG* inOutCount) override;
+  QZ_TOOLBOX_STREAM_TRANSFER_OVERRIDES;
   sLONG GetSize() override { return -2; }
   sLONG GetPos() override { return -2; }
-  sWORD SetSize(sLONG) override { return -2; }
-  sWORD SetPos(sLONG) override { return -2; }
-  sWORD SetPosByOffset(sLONG) override { return -2; }
-  sLONG FindByte(uBYTE) override { return 0; }
-  sLONG FindWord(sWORD) override { return 0; }
-  sLONG FindLong(sLONG) override { return 0; }
+  QZ_TOOLBOX_STREAM_UNPLACED_OVERRIDES;
 
   virtual sWORD GetSegmentName(VString& outPath, bool renameFirst);
 

@@ -12,12 +12,7 @@ class VLayerStream : public VStream {
   sWORD OpenWriting() override { return Open(2); }
   sLONG GetSize() override { return fNoSizeAnswer; }
   sLONG GetPos() override { return fNoSizeAnswer; }
-  sWORD SetSize(sLONG) override { return -2; }
-  sWORD SetPos(sLONG) override { return -2; }
-  sWORD SetPosByOffset(sLONG) override { return -2; }
-  sLONG FindByte(uBYTE) override { return 0; }
-  sLONG FindWord(sWORD) override { return 0; }
-  sLONG FindLong(sLONG) override { return 0; }
+  QZ_TOOLBOX_STREAM_UNPLACED_OVERRIDES;
 
  protected:
   // The inner stream stays the caller's; sizes and positions answer `noSizeAnswer`.

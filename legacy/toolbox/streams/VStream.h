@@ -35,6 +35,25 @@ constexpr sWORD kPlatformMac68K = 0;
 constexpr sWORD kPlatformMacPPC = 1;
 constexpr sWORD kPlatformIntel = 2;
 
+// The opening, closing and raw transfer a stream of its own making gives, declared at once in
+// its class.
+#define QZ_TOOLBOX_STREAM_TRANSFER_OVERRIDES                 \
+  sWORD OpenReading() override;                              \
+  sWORD OpenWriting() override;                              \
+  sWORD CloseReading() override;                             \
+  sWORD CloseWriting(bool setSize) override;                 \
+  sWORD DoPutData(const void* source, sLONG count) override; \
+  sWORD DoGetData(void* target, sLONG* inOutCount) override
+
+// What a stream with no size, position or search of its own answers, declared at once.
+#define QZ_TOOLBOX_STREAM_UNPLACED_OVERRIDES          \
+  sWORD SetSize(sLONG) override { return -2; }        \
+  sWORD SetPos(sLONG) override { return -2; }         \
+  sWORD SetPosByOffset(sLONG) override { return -2; } \
+  sLONG FindByte(uBYTE) override { return 0; }        \
+  sLONG FindWord(sWORD) override { return 0; }        \
+  sLONG FindLong(sLONG) override { return 0; }
+
 class VStream : public VObject {
  public:
   virtual sWORD OpenReading() = 0;
@@ -146,12 +165,7 @@ class VHandleStream : public VStream {
   explicit VHandleStream(VHandle handle);
   ~VHandleStream() override;
 
-  sWORD OpenReading() override;
-  sWORD OpenWriting() override;
-  sWORD CloseReading() override;
-  sWORD CloseWriting(bool setSize) override;
-  sWORD DoPutData(const void* source, sLONG count) override;
-  sWORD DoGetData(void* target, sLONG* inOutCount) override;
+  QZ_TOOLBOX_STREAM_TRANSFER_OVERRIDES;
   sLONG GetSize() override { return sLONG(fLogicalSize); }
   sLONG GetPos() override;
   sWORD SetSize(sLONG size) override;

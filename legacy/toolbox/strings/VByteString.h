@@ -9,20 +9,7 @@ class VByteString : public VString {
  public:
   bool IsUnicode() const override { return false; }
   sWORD GetCharSize() const override { return 1; }
-  void FromUniBlock(const UniChar* address, sLONG start, sLONG count, sLONG option = 0) override;
-  void FromBlockInCharSet(const void* address, sLONG start, sLONG count, sLONG charSet,
-                          VIntlMgr* converter) override;
-  void FromUniCString(const UniChar* text) override;
-  void FromUniPString(const UniChar* text) override;
-  void FromPString(const uBYTE* text, sLONG charSet) override;
-  void FromCString(const uBYTE* text, sLONG charSet) override;
-  void FromChar(uBYTE byte, sLONG charSet) override;
-  void FromUniChar(UniChar unit) override;
-  void KeepSubString(sLONG start, sLONG count) override;
-  void Insert(const VString& text, sLONG position) override;
-  bool InsertChar(UniChar unit, sLONG position) override;
-  void Replace(const VString& text, sLONG start, sLONG count) override;
-  void Remove(sLONG start, sLONG count) override;
+  QZ_STRING_EDITING_OVERRIDES;
   sLONG FindChar(UniChar unit, sLONG start, bool backwards) const override;
   UniChar GetCharAt(sLONG position) const override;
   void SetCharAt(sLONG position, UniChar unit) override;
@@ -131,13 +118,7 @@ class VByteText : public TBase {
   VValue* Clone() const override { return new (std::nothrow) VByteText(*this); }
   bool IsText() const override { return true; }
   sLONG GetStringKind() const override { return Kind; }
-  void SetEmpty(bool shrink) override;
-  sLONG GetLength() const override { return fLength; }
-  void NullTerminate() override;
-  void* LockData() const override;
-  void UnlockData() const override;
-  bool SetLength(sLONG count) override;
-  VHandle GetHandle() const { return fHandle; }
+  QZ_HANDLE_TEXT_OVERRIDES;
 
  private:
   sLONG fLength = 0;

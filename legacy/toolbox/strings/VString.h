@@ -39,6 +39,34 @@ struct VFormatArg {
   VFormatArg(const char* text) : fType(kCText), fCText(text) {}
 };
 
+// The filling and editing a string class of its own storage gives, declared at once in its class.
+#define QZ_STRING_EDITING_OVERRIDES                                                               \
+  void FromUniBlock(const UniChar* address, sLONG start, sLONG count, sLONG option = 0) override; \
+  void FromBlockInCharSet(const void* address, sLONG start, sLONG count, sLONG charSet,           \
+                          VIntlMgr* converter) override;                                          \
+  void FromUniCString(const UniChar* text) override;                                              \
+  void FromUniPString(const UniChar* text) override;                                              \
+  void FromPString(const uBYTE* text, sLONG charSet) override;                                    \
+  void FromCString(const uBYTE* text, sLONG charSet) override;                                    \
+  void FromChar(uBYTE byte, sLONG charSet) override;                                              \
+  void FromUniChar(UniChar unit) override;                                                        \
+  void KeepSubString(sLONG start, sLONG count) override;                                          \
+  void Insert(const VString& text, sLONG position) override;                                      \
+  bool InsertChar(UniChar unit, sLONG position) override;                                         \
+  void Replace(const VString& text, sLONG start, sLONG count) override;                           \
+  void Remove(sLONG start, sLONG count) override
+
+// What a text kept in a handle (its length in fLength) gives of its storage, declared at once in
+// its class.
+#define QZ_HANDLE_TEXT_OVERRIDES                       \
+  void SetEmpty(bool shrink) override;                 \
+  sLONG GetLength() const override { return fLength; } \
+  void NullTerminate() override;                       \
+  void* LockData() const override;                     \
+  void UnlockData() const override;                    \
+  bool SetLength(sLONG count) override;                \
+  VHandle GetHandle() const { return fHandle; }
+
 class VString : public VValueSingle {
  public:
   VString() = default;
