@@ -61,6 +61,42 @@ constexpr nexa::sLONG kMinimumFreeStack = 32768;
 // that runs short is told at the calling line, wherever the frames of the levels above ended.
 constexpr nexa::sLONG kCalleeLinesRoom = 32768;
 
+// The declaring, reading and storing of variables and their references, as a context that keeps
+// its own does them; declared at once in its class.
+#define QZ_LANGUAGE_VARIABLE_OVERRIDES                                                                                  \
+  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;   \
+  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,   \
+                       bool* outVariableFlag, nexa::uLONG* outStamp) override;                                          \
+  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,                  \
+                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;        \
+  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;          \
+  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override; \
+  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,             \
+                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override
+
+// The tracing of a context that runs methods, and the debugger's window over it.
+#define QZ_LANGUAGE_TRACING_OVERRIDES                                                 \
+  void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override; \
+  void StopTracing() override;                                                        \
+  bool IsCurrentMethodTraceable() override;                                           \
+  bool CurrentMethodHasCode() override;                                               \
+  void HideDebugWindow() override;                                                    \
+  void HideIdleDebugWindow() override
+
+// What a context that runs methods tells of the method it runs now.
+#define QZ_LANGUAGE_CURRENT_METHOD_OVERRIDES                                                           \
+  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override; \
+  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;                                        \
+  bool GetCurrentCodeText(nexa::VString& outText) override;                                            \
+  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override
+
+// The running of calls and formulas by a context that runs methods, and its abort.
+#define QZ_LANGUAGE_EXECUTION_OVERRIDES                                                       \
+  void OnAbort() override;                                                                    \
+  void OnClearAbort() override;                                                               \
+  nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;      \
+  nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override
+
 class VDBLanguageContext : public nexa::VRefCountable {
  public:
   // Takes the next identifier and registers in the outermost root of its root.

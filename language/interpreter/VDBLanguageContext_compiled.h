@@ -34,23 +34,12 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
 
   VDBLanguageRoot* GetRoot() const override;
   bool LinkComponentContexts(IQzLanguageDatabase* database, std::vector<VDBLanguageContext*>& contexts) override;
-  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;
-  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,
-                       bool* outVariableFlag, nexa::uLONG* outStamp) override;
-  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
-                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;
-  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;
-  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override;
-  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
-                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
+  QZ_LANGUAGE_VARIABLE_OVERRIDES;
   bool ResolveVariableName(uint8_t scope, uint8_t* name, nexa::sLONG* outOwner) override;
   bool PackVariableName(uint8_t scope, const uint8_t* name, uint8_t* buffer, nexa::sLONG capacity,
                         nexa::sLONG* outSize) override;
   bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
-  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override;
-  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;
-  bool GetCurrentCodeText(nexa::VString& outText) override;
-  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override;
+  QZ_LANGUAGE_CURRENT_METHOD_OVERRIDES;
   VDBLanguageContext* GetCompiledContext() override { return this; }
   bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
   void OnAbort() override;

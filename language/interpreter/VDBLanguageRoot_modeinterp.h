@@ -37,38 +37,19 @@ class VDBLanguageContext_modeinterp : public VDBLanguageContext {
   bool IsComplete() const { return bool(fInterpreted); }
 
   VDBLanguageRoot* GetRoot() const override;
-  nexa::sWORD DeclareVariable(uint8_t scope, const uint8_t* name, uint8_t type, nexa::sLONG declaredLength) override;
-  bool GetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* outValue, bool* outDeclared,
-                       bool* outVariableFlag, nexa::uLONG* outStamp) override;
-  nexa::sWORD SetVariableInfo(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value,
-                              nexa::sLONG options, const bool* variableFlag, const nexa::uLONG* stamp) override;
-  nexa::sWORD StoreVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level, ValueCell* value) override;
-  bool MakeVariableReference(uint8_t scope, const uint8_t* name, nexa::sLONG element, VariableReference* out) override;
-  bool ReadVariableReference(const VariableReference& reference, uint8_t* outScope, nexa::VString* outName,
-                             nexa::sLONG nameCapacity, nexa::sLONG* outElement) override;
+  QZ_LANGUAGE_VARIABLE_OVERRIDES;
   bool MarkVariableDeclared(uint8_t scope, const uint8_t* name) override;
   VQzVariables* GetProcessVariableTable(nexa::VCollator** outCollator) override;
   bool CanBeReset() const override;
   void ResetForReuse() override;
   void Reuse(VDBBaseContext* baseContext) override;
-  void StartTracing(nexa::sLONG reason, const nexa::VString* messageSource) override;
-  void StopTracing() override;
-  bool IsCurrentMethodTraceable() override;
-  bool CurrentMethodHasCode() override;
-  void HideDebugWindow() override;
-  void HideIdleDebugWindow() override;
-  bool GetCurrentMethodInfo(nexa::VString& outName, nexa::sLONG flags, nexa::sLONG* outLine) override;
-  bool GetCurrentMethodId(nexa::sLONG* outIdentifier) override;
-  bool GetCurrentCodeText(nexa::VString& outText) override;
-  VCodeDescriptor* RetainCurrentCodeDescriptor(nexa::sLONG* outLine) override;
+  QZ_LANGUAGE_TRACING_OVERRIDES;
+  QZ_LANGUAGE_CURRENT_METHOD_OVERRIDES;
   VDBLanguageContext* GetInterpretedContext() override;
   VDBLanguageContext* GetJavaScriptContext() override;
   bool CompareVariableReferences(const VariableReference& a, const VariableReference& b) override;
   VariableRecord* PeekVariable(uint8_t scope, const uint8_t* name, nexa::sLONG level) override;
-  void OnAbort() override;
-  void OnClearAbort() override;
-  nexa::sWORD ExecuteMethodCall(calcblock* block, VCodeDescriptor* descriptor) override;
-  nexa::sWORD ExecuteFormula(calcblock* block, VQzTokens* tokens, ValueCell* result) override;
+  QZ_LANGUAGE_EXECUTION_OVERRIDES;
 
  protected:
   ~VDBLanguageContext_modeinterp() override;

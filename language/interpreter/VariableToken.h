@@ -4,6 +4,7 @@
 // byte), kind 3 a field.
 #include <cstddef>
 
+#include "language/values/VariableReference.h"
 #include "platform/fundus/Kernel.h"
 
 #pragma pack(push, 2)
@@ -18,12 +19,7 @@ struct VariableToken {
       uint8_t spare;
       nexa::sLONG owner;
     } variable;
-    struct {
-      nexa::sWORD field;
-      nexa::sWORD table;
-      nexa::sWORD pathLength;
-      nexa::sWORD path[17];
-    } field;
+    FieldPathRecord field;
   } u;
 };
 #pragma pack(pop)

@@ -17,11 +17,10 @@ known there given to a command that takes another.
 """
 import os
 import re
-import shutil
 import sys
 
 from compile_several import write_source
-from run_language_test import run as run_program
+from run_language_test import run as run_program, tool_arguments
 
 
 TYPING = {
@@ -91,11 +90,10 @@ def check_typing(qzbuild, qzdeskrun, work):
 
 
 def main(argv):
-    if len(argv) != 4:
-        print(__doc__)
+    arguments = tool_arguments(argv, __doc__)
+    if not arguments:
         return 2
-    qzbuild, qzdeskrun, work = (os.path.abspath(a) for a in argv[1:])
-    shutil.rmtree(work, ignore_errors=True)
+    qzbuild, qzdeskrun, work = arguments
     source = os.path.join(work, "source")
     structure = os.path.join(work, "app", "Test.QZB")
     write_source(source, "double")

@@ -12,7 +12,7 @@ import re
 import shutil
 import sys
 
-from run_language_test import run as run_program
+from run_language_test import run as run_program, tool_arguments
 
 STRUCTURE = """<?xml version="1.0" encoding="UTF-8"?>
 <base name="Test" uuid="5A1E0C0DE00000000000000000007E57">
@@ -94,11 +94,10 @@ def check(qzbuild, qzdeskrun, work, order, prebuilt):
 
 
 def main(argv):
-    if len(argv) != 4:
-        print(__doc__)
+    arguments = tool_arguments(argv, __doc__)
+    if not arguments:
         return 2
-    qzbuild, qzdeskrun, work = (os.path.abspath(a) for a in argv[1:])
-    shutil.rmtree(work, ignore_errors=True)
+    qzbuild, qzdeskrun, work = arguments
     # (the order compiled, those built by qzbuild before)
     cases = [
         (["double", "broken", "triple"], ["triple"]),

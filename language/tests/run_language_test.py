@@ -245,6 +245,17 @@ def run(command, cwd, environment=None, timeout=RUN_TIMEOUT):
     return (p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace"))
 
 
+def tool_arguments(argv, usage):
+    """The absolute (qzbuild, qzdeskrun, work) of a test's command line, its work folder emptied;
+    None, the usage printed, when the line does not give those three."""
+    if len(argv) != 4:
+        print(usage)
+        return None
+    qzbuild, qzdeskrun, work = (os.path.abspath(a) for a in argv[1:])
+    shutil.rmtree(work, ignore_errors=True)
+    return qzbuild, qzdeskrun, work
+
+
 def report(case, line, what, expected, stdout, stderr, code):
     print(f"FAILED case \"{case.name}\" (line {line}): {what}")
     print("--- expected")

@@ -16,7 +16,6 @@
 using nexa::sLONG;
 using nexa::sLONG8;
 using nexa::sWORD;
-using nexa::uLONG;
 using nexa::VString;
 
 namespace {
@@ -935,7 +934,7 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
           e.size = 0;
         } else if (e.block ? ResizeHandleIfNeeded(e.block, size) == 0 : (e.block = NewHandleChecked(size)) != nullptr) {
           std::memcpy(*e.block, *v->u.blob.block, size_t(size));
-          e.size = uLONG(size);
+          e.size = nexa::uLONG(size);
         } else {
           err = kErrOutOfMemory;
         }
@@ -1152,7 +1151,7 @@ sWORD AppendBlobElement(ValueCell* a, Handle data) {
     DisposeHandleChecked(copy);
     return err;
   }
-  BlobElement(a, a->u.array.count) = BlobPayload{uLONG(GetHandleSizeOrZero(copy)), copy};
+  BlobElement(a, a->u.array.count) = BlobPayload{nexa::uLONG(GetHandleSizeOrZero(copy)), copy};
   return 0;
 }
 

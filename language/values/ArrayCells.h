@@ -4,12 +4,6 @@
 // count, width or position, -7 element number out of range.
 #include "language/values/ValueCell.h"
 
-namespace nexa {
-class VJSONObject;
-class VPicture;
-class VString;
-}  // namespace nexa
-
 // Kinds.
 uint8_t ElementTypeOfArray(uint8_t arrayType);
 bool IsArrayCompatibleWithType(const ValueCell* array, uint8_t type);

@@ -24,25 +24,18 @@ constexpr sWORD kErrRange = -7;
 // The kind of cell a searched value becomes; VT_UNDEFINED when the array kind has no search.
 uint8_t SearchValueType(uint8_t arrayType) {
   switch (arrayType) {
-    case VT_ARRAY_REAL:
-      return VT_REAL;
     case VT_ARRAY_INTEGER:
-    case VT_ARRAY_LONGINT:
       return VT_LONGINT;
+    case VT_ARRAY_REAL:
+    case VT_ARRAY_LONGINT:
     case VT_ARRAY_DATE:
-      return VT_DATE;
     case VT_ARRAY_TEXT:
-      return VT_TEXT;
     case VT_ARRAY_STRING:
-      return VT_FIXED_STRING;
     case VT_ARRAY_BOOLEAN:
-      return VT_BOOLEAN;
     case VT_ARRAY_TIME:
-      return VT_TIME;
     case VT_ARRAY_POINTER:
-      return VT_POINTER;
     case VT_ARRAY_UNITEXT:
-      return VT_UNITEXT;
+      return ElementTypeOfArray(arrayType);
     default:
       return VT_UNDEFINED;
   }

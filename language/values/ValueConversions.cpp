@@ -15,7 +15,6 @@
 using nexa::sLONG;
 using nexa::sLONG8;
 using nexa::sWORD;
-using nexa::uLONG;
 using nexa::VString;
 
 namespace {
@@ -786,6 +785,6 @@ sWORD SetBlobSize(ValueCell* cell, sLONG size, bool fill, uint8_t fillByte) {
     sWORD err = fill ? SetHandleSizeFilled(blob.block, size, fillByte) : ResizeHandleIfNeeded(blob.block, size);
     if (err != 0) return kErrOutOfMemory;
   }
-  blob.size = uLONG(size);
+  blob.size = nexa::uLONG(size);
   return 0;
 }

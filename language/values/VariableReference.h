@@ -7,6 +7,15 @@
 #include "platform/fundus/Kernel.h"
 
 #pragma pack(push, 2)
+// A field as references and tokens name it: its number, its table's, and the path of links
+// that leads to it.
+struct FieldPathRecord {
+  nexa::sWORD field;
+  nexa::sWORD table;
+  nexa::sWORD pathLength;
+  nexa::sWORD path[17];
+};
+
 struct VariableReference {
   uint8_t isVariable;  // 1 variable reference; 0 table/field reference or nil
   uint8_t scope;       // 0 local, 1 process, 2 interprocess
@@ -16,12 +25,7 @@ struct VariableReference {
       nexa::sLONG elementIndex;  // -1: the whole variable
       nexa::sLONG owner;
     } variable;
-    struct {
-      nexa::sWORD field;
-      nexa::sWORD table;
-      nexa::sWORD pathLength;
-      nexa::sWORD path[17];
-    } field;
+    FieldPathRecord field;
   } u;
 };
 
