@@ -46,6 +46,18 @@ struct VDragDropSettings;
 // The kind of the private drag of form objects.
 extern const char* const kFormObjectDragKind;
 
+// The edit commands of an object that edits something of its own, and their states; declared at
+// once in its class.
+#define QZ_FORM_EDIT_COMMAND_OVERRIDES                                      \
+  bool Undo() override;                                                     \
+  bool Redo() override;                                                     \
+  bool Cut() override;                                                      \
+  bool Copy() override;                                                     \
+  bool Paste() override;                                                    \
+  bool Clear() override;                                                    \
+  bool SelectAll() override;                                                \
+  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override
+
 class VFormObject : public nexa::VObject {
  public:
   VFormObject(VFormContext* context, VObjectRecord* record, nexa::sLONG page);

@@ -738,6 +738,12 @@ void GCVI_Handler::DrawBooleanField(VGraphicContext* context, VIObj& obj) {
   obj.drawKind = kDrawBooleanField;
 }
 
+bool GCVI_Handler::GetStepperIdealSize(GReal& outWidth, GReal& outHeight) {
+  outWidth = 17;
+  outHeight = 23;
+  return true;
+}
+
 bool GCVI_Handler::GetBooleanFieldIdealSize(VGraphicContext* context, VIObj& obj, GReal& outWidth, GReal& outHeight,
                                             sLONG maxWidth) {
   VString falseText, trueText;

@@ -35,6 +35,24 @@ namespace nexa {
 class VFont;
 }
 
+// The buttons, bars and steppers a look draws its own way, declared at once in its class.
+#define QZ_LOOK_CONTROL_OVERRIDES                                            \
+  void DrawPushButton(nexa::VGraphicContext* context, VIObj& obj) override;  \
+  void DrawCheckRadio(nexa::VGraphicContext* context, VIObj& obj) override;  \
+  void DrawScrollBar(nexa::VGraphicContext* context, VIObj& obj) override;   \
+  void DrawStepper(nexa::VGraphicContext* context, VIObj& obj) override;     \
+  void DrawThermometer(nexa::VGraphicContext* context, VIObj& obj) override; \
+  void DrawRuler(nexa::VGraphicContext* context, VIObj& obj) override
+
+// The tabs, menus and boxes a look draws its own way, declared at once in its class.
+#define QZ_LOOK_CONTAINER_OVERRIDES                                         \
+  void LayoutTabs(nexa::VGraphicContext* context, VIObj& obj) override;     \
+  void DrawTabControl(nexa::VGraphicContext* context, VIObj& obj) override; \
+  void DrawComboBox(nexa::VGraphicContext* context, VIObj& obj) override;   \
+  void DrawPopup(nexa::VGraphicContext* context, VIObj& obj) override;      \
+  void DrawGroupBox(nexa::VGraphicContext* context, VIObj& obj) override;   \
+  void DrawFrame(nexa::VGraphicContext* context, VIObj& obj) override
+
 class GCVI_Handler : public nexa::VObject {
  public:
   explicit GCVI_Handler(nexa::sLONG look = 3) : fLook(look) {}
@@ -115,6 +133,8 @@ class GCVI_Handler : public nexa::VObject {
   virtual nexa::sLONG GetBaselineOffset(const VIObj& obj) const;
   // False when a bevel's title must be drawn greyed by the look.
   virtual bool CanDrawText(const VIObj&) const { return true; }
+  // A stepper's ideal size, the same in every look that gives one: 17 by 23; true.
+  static bool GetStepperIdealSize(nexa::GReal& outWidth, nexa::GReal& outHeight);
   // The two radio buttons side by side, 25 more than their widths (capped at the maximum when
   // above 0); the check box of a single label.
   bool GetBooleanFieldIdealSize(nexa::VGraphicContext* context, VIObj& obj, nexa::GReal& outWidth,
@@ -173,6 +193,9 @@ class GCVI_Handler : public nexa::VObject {
   void GetRulerLabelRect(nexa::VGraphicContext* context, VIObj& obj, nexa::VRect& out, nexa::GReal minThickness);
   // A line between two corners: 0x1 rising, 0x2 and 0x4 swap the x and y ends.
   static void DrawLineInRect(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::uLONG flags);
+  // A line of border style 1 (plain) or 2 (dotted) across the bounds, as wide as the object's
+  // line (at least 1); the pattern and width stay set for the caller to restore.
+  static void DrawPlainOrDottedLine(nexa::VGraphicContext* context, const VIObj& obj);
   // A small filled triangle at the centre: 0 up, 1 down, 2 right, 3 left.
   static void DrawSmallArrow(nexa::VGraphicContext* context, const nexa::VRect& rect, nexa::sLONG direction);
   // The oval of the bounds framed in two colours: the half above the diagonal from the top left

@@ -279,6 +279,12 @@ nexa::VFont* GCVI_Handler::GetControlFontScaled(const VIObj& obj, GReal scale) {
 
 // --- shared shapes ----------------------------------------------------------------------------
 
+void GCVI_Handler::DrawPlainOrDottedLine(VGraphicContext* context, const VIObj& obj) {
+  context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
+  if (obj.borderStyle == 2) SetDashPattern(context, 7);
+  DrawLineInRect(context, obj.GetBounds(), obj.shapeOption ? 0x1 : 0);
+}
+
 void GCVI_Handler::DrawLineInRect(VGraphicContext* context, const VRect& rect, uLONG flags) {
   GReal x1 = rect.GetLeft(), y1 = rect.GetTop(), x2 = rect.GetRight(), y2 = rect.GetBottom();
   if (flags & 0x2) std::swap(x1, x2);

@@ -106,9 +106,7 @@ bool GCVI_Handler_Printer::GetIdealSize(VGraphicContext* context, VIObj& obj, GR
       return true;
     }
     case kDrawStepper:
-      outWidth = 17;
-      outHeight = 23;
-      return true;
+      return GetStepperIdealSize(outWidth, outHeight);
     default: return false;
   }
 }

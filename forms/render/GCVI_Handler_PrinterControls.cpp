@@ -213,9 +213,7 @@ void GCVI_Handler_Printer::DrawLine(VGraphicContext* context, VIObj& obj) {
   switch (obj.borderStyle) {
     case 1:
     case 2: {
-      context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
-      if (obj.borderStyle == 2) SetDashPattern(context, 7);
-      DrawLineInRect(context, b, obj.shapeOption ? 0x1 : 0);
+      DrawPlainOrDottedLine(context, obj);
       SetSolid(context);
       context->SetLineWidth(1);
       return;

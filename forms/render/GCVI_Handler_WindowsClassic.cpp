@@ -174,9 +174,7 @@ bool GCVI_Handler_WindowsClassic::GetIdealSize(VGraphicContext* context, VIObj& 
       if (maximum > 0 && maximum < outWidth) outWidth = maximum;
       return true;
     case kDrawStepper:
-      outWidth = 17;
-      outHeight = 23;
-      return true;
+      return GetStepperIdealSize(outWidth, outHeight);
     default: return false;
   }
 }
@@ -1086,9 +1084,7 @@ void GCVI_Handler_WindowsClassic::DrawLine(VGraphicContext* context, VIObj& obj)
   switch (obj.borderStyle) {
     case 1:
     case 2: {
-      context->SetLineWidth(std::max<sLONG>(obj.lineWidth, 1));
-      if (obj.borderStyle == 2) SetDashPattern(context, 7);
-      DrawLineInRect(context, b, obj.shapeOption ? 0x1 : 0);
+      DrawPlainOrDottedLine(context, obj);
       context->SetLineStdPattern(nexa::PAT_LINE_PLAIN);
       context->SetLineWidth(1);
       break;

@@ -50,19 +50,9 @@ class GCVI_Handler_WindowsClassic : public GCVI_Handler {
                       bool enabled, nexa::sLONG style) override;
   bool SetBevelTextColor(nexa::VGraphicContext* context, VIObj& obj, nexa::uLONG trackState, bool enabled,
                          nexa::sLONG style, nexa::sLONG popupKind) override;
-  void DrawPushButton(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawCheckRadio(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawScrollBar(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawStepper(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawThermometer(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawRuler(nexa::VGraphicContext* context, VIObj& obj) override;
+  QZ_LOOK_CONTROL_OVERRIDES;
   void DrawButtonGrid(nexa::VGraphicContext* context, VIObj& obj) override;
-  void LayoutTabs(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawTabControl(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawComboBox(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawPopup(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawGroupBox(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawFrame(nexa::VGraphicContext* context, VIObj& obj) override;
+  QZ_LOOK_CONTAINER_OVERRIDES;
   void DrawRectangle(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawRoundRectangle(nexa::VGraphicContext* context, VIObj& obj) override;
   void DrawOval(nexa::VGraphicContext* context, VIObj& obj) override;

@@ -158,9 +158,7 @@ bool GCVI_Handler_WindowsTheme::GetIdealSize(VGraphicContext* context, VIObj& ob
       return true;
     }
     case kDrawStepper:
-      outWidth = 17;
-      outHeight = 23;
-      return true;
+      return GetStepperIdealSize(outWidth, outHeight);
     default: return false;
   }
 }

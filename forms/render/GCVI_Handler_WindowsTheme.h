@@ -19,18 +19,8 @@ class GCVI_Handler_WindowsTheme : public GCVI_Handler_WindowsClassic {
   nexa::sLONG GetBorderStyle(const VIObj& obj) const override;
   nexa::sLONG HitTestPart(const VIObj& obj, nexa::GReal x, nexa::GReal y, nexa::VRect* outRect) const override;
 
-  void DrawPushButton(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawCheckRadio(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawScrollBar(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawStepper(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawThermometer(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawRuler(nexa::VGraphicContext* context, VIObj& obj) override;
-  void LayoutTabs(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawTabControl(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawComboBox(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawPopup(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawGroupBox(nexa::VGraphicContext* context, VIObj& obj) override;
-  void DrawFrame(nexa::VGraphicContext* context, VIObj& obj) override;
+  QZ_LOOK_CONTROL_OVERRIDES;
+  QZ_LOOK_CONTAINER_OVERRIDES;
   void GetBevelContentRect(nexa::VRect& out, const VIObj& obj, VI_BevelInfoBlock& block) override;
   void DrawBevelFrame(nexa::VGraphicContext* context, VIObj& obj, const nexa::VRect& frame, nexa::uLONG trackState,
                       bool enabled, nexa::sLONG style, nexa::sLONG popupKind) override;

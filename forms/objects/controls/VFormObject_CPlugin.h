@@ -35,14 +35,7 @@ class VFormObject_CPlugin : public VFormObject {
   VScriptRef* GetScriptRef() override;
   bool GetEventMask(uint64_t* outMask, nexa::sLONG mode) const override;
   bool SetEventMask(uint64_t mask, nexa::sLONG mode) override;
-  bool Undo() override;
-  bool Redo() override;
-  bool Cut() override;
-  bool Copy() override;
-  bool Paste() override;
-  bool Clear() override;
-  bool SelectAll() override;
-  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  QZ_FORM_EDIT_COMMAND_OVERRIDES;
   // A command of the host's for the instance, its answer unchanged; 0 without an instance.
   nexa::sLONG8 DoAreaCommand(nexa::sLONG code, nexa::sLONG8 first, nexa::sLONG8 second);
   void Draw(nexa::VGraphicContext* gc, nexa::sLONG mode) override;

@@ -72,14 +72,7 @@ class VFormObject_TextEdit : public VFormObject_Control {
   bool DropSelectionOn(VFormObject_TextEdit& target, const VFormMouseEvent& release);
   // The edit commands on the text being edited, through the public clipboard; on the value
   // while it is not edited.
-  bool Undo() override;
-  bool Redo() override;
-  bool Cut() override;
-  bool Copy() override;
-  bool Paste() override;
-  bool Clear() override;
-  bool SelectAll() override;
-  void GetEditCommandStates(uint8_t* states, bool* outUseDefaults) override;
+  QZ_FORM_EDIT_COMMAND_OVERRIDES;
   void Draw(nexa::VGraphicContext* context, nexa::sLONG mode) override;
   // Only an area the user neither types into nor selects in turns its text.
   nexa::sLONG GetRotation() const override;
