@@ -27,6 +27,16 @@ class IQzTableProxy {
   virtual const IQzTableProxy* GetSubtableProxy(nexa::sLONG field) const = 0;
 };
 
+// What a database of its own kind tells of its tables, methods and plug-in commands, declared
+// at once in its class.
+#define QZ_DATABASE_STRUCTURE_OVERRIDES                                                   \
+  const IQzTableProxy* GetTableProxy(nexa::sLONG table) const override;                   \
+  nexa::sLONG GetTableNumber(const nexa::VString& name) const override;                   \
+  VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;          \
+  VMethodInfo* RetainComponentMethodInfoByName(const nexa::VString& name) const override; \
+  const IPluginCommandTable* GetPluginCommandTable() const override;                      \
+  bool IsNativeMethod(const nexa::VString& name) const override
+
 class IQzDatabase {
  public:
   virtual ~IQzDatabase() = default;

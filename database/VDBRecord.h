@@ -31,6 +31,24 @@ enum : nexa::sLONG {
 // the others go to the conversion of a cell of another kind.
 enum : nexa::sLONG { kFieldSet_Consume = 2 };
 
+// The values of the fields of a record of its own kind, as cells and as value objects, declared
+// at once in its class.
+#define QZ_RECORD_FIELD_VALUE_OVERRIDES                                                                            \
+  nexa::sLONG GetFieldValue(nexa::sLONG field, nexa::sLONG element, ValueCell* out) override;                      \
+  nexa::sLONG SetFieldValue(nexa::sLONG field, ValueCell* cell, nexa::sLONG flags) override;                       \
+  nexa::sLONG GetFieldVValue(nexa::sLONG field, nexa::sLONG element, nexa::VValue** out, bool* outOwned) override; \
+  nexa::sLONG SetFieldVValue(nexa::sLONG field, nexa::VValue* value, nexa::sLONG flags) override
+
+// The characters, text lengths and blob sizes of the fields of a record of its own kind,
+// declared at once in its class.
+#define QZ_RECORD_FIELD_PART_OVERRIDES                                                                               \
+  nexa::sLONG GetFieldCharacter(nexa::sLONG field, nexa::sLONG position, ValueCell* out, bool asCharacter) override; \
+  nexa::sLONG SetFieldCharacter(nexa::sLONG field, nexa::sLONG position, const ValueCell* cell,                      \
+                                bool asCharacter) override;                                                          \
+  nexa::sLONG GetFieldTextLength(nexa::sLONG field, nexa::sLONG* outLength, bool inCharacters) override;             \
+  nexa::sLONG GetFieldBlobSize(nexa::sLONG field, nexa::sLONG* outSize) override;                                    \
+  nexa::sLONG SetFieldBlobSize(nexa::sLONG field, nexa::sLONG size, bool fill, nexa::uBYTE fillByte) override
+
 class VDBRecord : public nexa::VRefCountable {
  public:
   explicit VDBRecord(VDBTableContext* context) : fContext(context) {}
@@ -104,18 +122,10 @@ class VDBRecord_dbqz : public VDBRecord {
   void SetNewAtLoad() override { fNewAtLoad = true; }
   bool IsFieldEmpty(nexa::sLONG field) override;
   nexa::sLONG GetFieldStamp(nexa::sLONG field) const override { return fRecord->GetFieldStamp(field); }
-  nexa::sLONG GetFieldValue(nexa::sLONG field, nexa::sLONG element, ValueCell* out) override;
-  nexa::sLONG SetFieldValue(nexa::sLONG field, ValueCell* cell, nexa::sLONG flags) override;
-  nexa::sLONG GetFieldVValue(nexa::sLONG field, nexa::sLONG element, nexa::VValue** out, bool* outOwned) override;
-  nexa::sLONG SetFieldVValue(nexa::sLONG field, nexa::VValue* value, nexa::sLONG flags) override;
+  QZ_RECORD_FIELD_VALUE_OVERRIDES;
   nexa::sLONG GetFieldText(nexa::sLONG field, nexa::sLONG element, nexa::VString& out) override;
   nexa::sLONG SetFieldText(nexa::sLONG field, const nexa::VString& text) override;
-  nexa::sLONG GetFieldCharacter(nexa::sLONG field, nexa::sLONG position, ValueCell* out, bool asCharacter) override;
-  nexa::sLONG SetFieldCharacter(nexa::sLONG field, nexa::sLONG position, const ValueCell* cell,
-                                bool asCharacter) override;
-  nexa::sLONG GetFieldTextLength(nexa::sLONG field, nexa::sLONG* outLength, bool inCharacters) override;
-  nexa::sLONG GetFieldBlobSize(nexa::sLONG field, nexa::sLONG* outSize) override;
-  nexa::sLONG SetFieldBlobSize(nexa::sLONG field, nexa::sLONG size, bool fill, nexa::uBYTE fillByte) override;
+  QZ_RECORD_FIELD_PART_OVERRIDES;
   nexa::sLONG SetFieldBlobData(nexa::sLONG field, const void* data, nexa::sLONG size) override;
   bool IsPristineNewRecord() const override { return fRecord->IsNew() && fRecord->GetStamp() == 0; }
   void ApplyEngineFieldChanges() override;
@@ -176,16 +186,8 @@ class VDBRecord_null : public VDBRecord {
   void SetNewAtLoad() override {}
   bool IsFieldEmpty(nexa::sLONG) override { return false; }
   nexa::sLONG GetFieldStamp(nexa::sLONG) const override { return 0; }
-  nexa::sLONG GetFieldValue(nexa::sLONG field, nexa::sLONG element, ValueCell* out) override;
-  nexa::sLONG SetFieldValue(nexa::sLONG field, ValueCell* cell, nexa::sLONG flags) override;
-  nexa::sLONG GetFieldVValue(nexa::sLONG field, nexa::sLONG element, nexa::VValue** out, bool* outOwned) override;
-  nexa::sLONG SetFieldVValue(nexa::sLONG field, nexa::VValue* value, nexa::sLONG flags) override;
-  nexa::sLONG GetFieldCharacter(nexa::sLONG field, nexa::sLONG position, ValueCell* out, bool asCharacter) override;
-  nexa::sLONG SetFieldCharacter(nexa::sLONG field, nexa::sLONG position, const ValueCell* cell,
-                                bool asCharacter) override;
-  nexa::sLONG GetFieldTextLength(nexa::sLONG field, nexa::sLONG* outLength, bool inCharacters) override;
-  nexa::sLONG GetFieldBlobSize(nexa::sLONG field, nexa::sLONG* outSize) override;
-  nexa::sLONG SetFieldBlobSize(nexa::sLONG field, nexa::sLONG size, bool fill, nexa::uBYTE fillByte) override;
+  QZ_RECORD_FIELD_VALUE_OVERRIDES;
+  QZ_RECORD_FIELD_PART_OVERRIDES;
   nexa::sLONG SetFieldBlobData(nexa::sLONG field, const void* data, nexa::sLONG size) override;
   bool IsPristineNewRecord() const override { return false; }
   void ApplyEngineFieldChanges() override {}

@@ -69,6 +69,29 @@ enum : nexa::sLONG {
   kStat_Count = 8,
 };
 
+// The searches of a table context of its own kind (by formula, array, field value, index and
+// relation), declared at once in its class.
+#define QZ_TABLE_QUERY_OVERRIDES                                                                                         \
+  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,               \
+                               ValueCell* arguments, VQuerySettings* destination) override;                              \
+  bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,                          \
+                      VQuerySettings* destination) override;                                                             \
+  bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,                     \
+                   nexa::sLONG* outRecordNumber) override;                                                               \
+  bool ScanIndex(VDBLanguageContext* context, nexa::sLONG field, bool descending, VQuerySettings* destination) override; \
+  bool RelateOneSelection(VDBLanguageContext* context, nexa::sLONG tableNumber, VQuerySettings* destination) override;   \
+  bool RelateManySelection(VDBLanguageContext* context, nexa::sLONG field, VDBQzTableProxy* table,                       \
+                           VQuerySettings* destination) override
+
+// The values of a selection of a table context of its own kind: distinct, statistics, to and
+// from arrays; declared at once in its class.
+#define QZ_TABLE_SELECTION_VALUES_OVERRIDES                                                                             \
+  bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;                                            \
+  bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override; \
+  bool SelectionToArrays(VSelectionToArraySettings* pairs, nexa::sLONG first, nexa::sLONG last) override;               \
+  void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,                    \
+                         nexa::sLONG b) override
+
 class VDBTableContext : public nexa::VRefCountable {
  public:
   using ContextSet = std::set<VDBTableContext*>;

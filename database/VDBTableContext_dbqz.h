@@ -123,16 +123,7 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
 
   // Searches and their results (VDBTableContext_dbqz_Query.cpp).
   bool QueryByFormula(VDBLanguageContext* context, VQueryLines* lines, VQuerySettings* destination) override;
-  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,
-                               ValueCell* arguments, VQuerySettings* destination) override;
-  bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,
-                      VQuerySettings* destination) override;
-  bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
-                   nexa::sLONG* outRecordNumber) override;
-  bool ScanIndex(VDBLanguageContext* context, nexa::sLONG field, bool descending, VQuerySettings* destination) override;
-  bool RelateOneSelection(VDBLanguageContext* context, nexa::sLONG tableNumber, VQuerySettings* destination) override;
-  bool RelateManySelection(VDBLanguageContext* context, nexa::sLONG field, VDBQzTableProxy* table,
-                           VQuerySettings* destination) override;
+  QZ_TABLE_QUERY_OVERRIDES;
   nexa::sWORD StoreQueryResult(VDBLanguageContext* context, VQuerySettings* destination,
                                nexa::CDBQzSelection* selection, nexa::CDBQzSet* lockedSet) override;
   // Runs an engine query with the destination's options; false for a null query or an engine
@@ -163,11 +154,7 @@ class VDBTableContext_dbqz_Table : public VDBTableContext_dbqz {
   // Work on the whole selection (VDBTableContext_dbqz_Selection.cpp, VDBTableContext_dbqz_Apply.cpp).
   bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
   bool OrderSelection(VSortLines* lines) override;
-  bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
-  bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;
-  bool SelectionToArrays(VSelectionToArraySettings* pairs, nexa::sLONG first, nexa::sLONG last) override;
-  void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,
-                         nexa::sLONG b) override;
+  QZ_TABLE_SELECTION_VALUES_OVERRIDES;
 
   // The selection as JSON and back (VDBTableContext_dbqz_JSON.cpp).
   bool SelectionToJSON(VDBLanguageContext* context, const nexa::VJSONObject* pattern, nexa::VString& out) override;
@@ -258,22 +245,9 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   bool DeleteRecordNumber(nexa::sLONG recordNumber) override;
   bool DeleteRecordsOfSet(nexa::sLONG ignored, VNamedSet* set, nexa::sLONG* outLockedCount) override;
   bool RecordExists(nexa::sLONG recordNumber) override;
-  bool QueryByFormulaPerRecord(VDBLanguageContext* context, VQzTokens* formula, nexa::sLONG argumentCount,
-                               ValueCell* arguments, VQuerySettings* destination) override;
-  bool QueryWithArray(VDBLanguageContext* context, nexa::sLONG field, VDataSource_array* array,
-                      VQuerySettings* destination) override;
-  bool FindInField(nexa::sLONG field, const ValueCell* value, bool inSelection, ValueCell* outValue,
-                   nexa::sLONG* outRecordNumber) override;
-  bool ScanIndex(VDBLanguageContext* context, nexa::sLONG field, bool descending, VQuerySettings* destination) override;
-  bool RelateOneSelection(VDBLanguageContext* context, nexa::sLONG tableNumber, VQuerySettings* destination) override;
-  bool RelateManySelection(VDBLanguageContext* context, nexa::sLONG field, VDBQzTableProxy* table,
-                           VQuerySettings* destination) override;
+  QZ_TABLE_QUERY_OVERRIDES;
   bool ApplyToSelection(VDBLanguageContext* context, VQzTokens* statement) override;
-  bool DistinctValues(nexa::sLONG field, VDataSource_array* array) override;
-  bool ComputeStatistic(nexa::sLONG field, nexa::sLONG kind, nexa::CDBQzSelection* selection, ValueCell* out) override;
-  bool SelectionToArrays(VSelectionToArraySettings* pairs, nexa::sLONG first, nexa::sLONG last) override;
-  void ArraysToSelection(VDBLanguageContext* owner, VArrayToSelectionSettings* pairs, nexa::sLONG a,
-                         nexa::sLONG b) override;
+  QZ_TABLE_SELECTION_VALUES_OVERRIDES;
   bool SelectionToJSON(VDBLanguageContext* context, const nexa::VJSONObject* pattern, nexa::VString& out) override;
   bool JSONToSelection(VDBLanguageContext* owner, const nexa::VString& text) override;
 

@@ -16,6 +16,14 @@ class VPlugIn;
 struct VAreaRecord;
 }  // namespace oldbox
 
+// The five steps of a dialog's life a delegate follows, declared at once in its class.
+#define QZ_DIALOG_DELEGATE_LIFE_OVERRIDES          \
+  void DialogCreated(VQzDialog* dialog) override;  \
+  void DialogOpened(VQzDialog* dialog) override;   \
+  void DialogClosing(VQzDialog* dialog) override;  \
+  void DialogClosed(VQzDialog* dialog) override;   \
+  void DialogDestroyed(VQzDialog* dialog) override
+
 class IQzDialogDelegate {
  public:
   virtual void DialogCreated(VQzDialog*) {}
