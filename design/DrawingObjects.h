@@ -9,10 +9,7 @@ class DrawingObject : public LayoutObject {
  public:
   using LayoutObject::LayoutObject;
   const nexa::sLONG* GetTypeGroup() const override;
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   void NormalizeDrawingSpec() override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
@@ -99,10 +96,7 @@ class MatrixObject : public DrawingObject {
   nexa::sLONG GetEditorKind() const override { return 19; }
   LayoutObject* Clone() const override { return new MatrixObject(*this); }
   bool IsMatrix() const override { return true; }
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   void NormalizeDrawingSpec() override;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;

@@ -14,10 +14,7 @@ class FieldObject : public EditableObject {
   LayoutObject* Clone() const override { return new FieldObject(*this); }
   const nexa::sLONG* GetTypeGroup() const override;
   bool IsField() const override { return true; }
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   nexa::uBYTE GetDataKindByte() const override;
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
   nexa::sLONG GetPropertyStateForDataKind(nexa::sLONG id, nexa::sLONG kind, bool& decided) const override;

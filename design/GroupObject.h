@@ -13,11 +13,8 @@ class GroupObject : public LayoutObject {
   nexa::sLONG GetEditorKind() const override { return 18; }
   LayoutObject* Clone() const override { return new GroupObject(*this); }
   bool IsGroup() const override { return true; }
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
   // Nothing when the group has no member.
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   void SetBounds(const LegacyRect& r) override;
   void Offset(nexa::sWORD dh, nexa::sWORD dv) override;
   void Scale(nexa::sLONG percent) override;

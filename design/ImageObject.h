@@ -17,10 +17,7 @@ class ImageObject : public LayoutObject {
   void ApplyKindDefaults(const LayoutObject* source) override;
   const nexa::sLONG* GetTypeGroup() const override;
   bool IsImage() const override { return true; }
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
   bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   void SetTransparent(bool flag);

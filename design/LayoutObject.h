@@ -157,6 +157,14 @@ class CThemesEditable {
   std::vector<nexa::sLONG> fIds;
 };
 
+// The stored forms of an object of its own kind (its chunk, the legacy record it reads and the one
+// it makes), declared at once in its class.
+#define QZ_LAYOUT_RECORD_OVERRIDES                                                            \
+  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override; \
+  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;                           \
+  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;       \
+  VObjectRecord* NewObjectRecord() override
+
 class LayoutObject {
  public:
   explicit LayoutObject(VLayoutDocument* document);

@@ -14,10 +14,7 @@ class SubFormObject : public LayoutObject {
   nexa::sLONG GetEditorKind() const override { return 11; }
   LayoutObject* Clone() const override { return new SubFormObject(*this); }
   bool IsSubForm() const override { return true; }
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   void NormalizeDrawingSpec() override;
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   // The bounds with the strips of the scroll bars shown beside the right and bottom edges.

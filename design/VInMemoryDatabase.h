@@ -80,12 +80,7 @@ class VInMemoryDatabase : public IQzDatabase, public IPluginCommandTable, public
 
   // IQzDatabase
   nexa::sLONG CountTables() const override { return nexa::sLONG(fTables.size()); }
-  const IQzTableProxy* GetTableProxy(nexa::sLONG table) const override;
-  nexa::sLONG GetTableNumber(const nexa::VString& name) const override;
-  VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;
-  VMethodInfo* RetainComponentMethodInfoByName(const nexa::VString& name) const override;
-  const IPluginCommandTable* GetPluginCommandTable() const override;
-  bool IsNativeMethod(const nexa::VString& name) const override;
+  QZ_DATABASE_STRUCTURE_OVERRIDES;
 
   // IPluginCommandTable
   nexa::sLONG CountCommands() const override { return nexa::sLONG(fPluginCommands.size()); }

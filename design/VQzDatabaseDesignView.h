@@ -17,12 +17,7 @@ class VQzDatabaseDesignView : public IQzDatabase {
   ~VQzDatabaseDesignView() override;
 
   nexa::sLONG CountTables() const override;
-  const IQzTableProxy* GetTableProxy(nexa::sLONG table) const override;
-  nexa::sLONG GetTableNumber(const nexa::VString& name) const override;
-  VMethodInfo* RetainMethodInfoByName(const nexa::VString& name) const override;
-  VMethodInfo* RetainComponentMethodInfoByName(const nexa::VString& name) const override;
-  const IPluginCommandTable* GetPluginCommandTable() const override;
-  bool IsNativeMethod(const nexa::VString& name) const override;
+  QZ_DATABASE_STRUCTURE_OVERRIDES;
 
   // The view of a proxy of this database; null for null.
   const IQzTableProxy* ViewOf(const VDBQzTableProxy* proxy) const;

@@ -26,10 +26,7 @@ class VarObject : public EditableObject {
   }
   nexa::VString GetEditableText() const override { return GetFormatString(); }
   void SetEditedText(const nexa::VString& text) override;
-  nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
-  nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
-  nexa::sLONG ReadLegacyRecord(const nexa::uBYTE* record, nexa::sLONG length) override;
-  VObjectRecord* NewObjectRecord() override;
+  QZ_LAYOUT_RECORD_OVERRIDES;
   nexa::uBYTE GetDataKindByte() const override { return dataKind; }
   nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
   // The fill colour row (222) by object type, and the rows of the gauges' settings (290-299, 557).

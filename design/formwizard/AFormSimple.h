@@ -4,6 +4,21 @@
 // apart from the fields. Styles 3 to 8.
 #include "design/formwizard/AFormDecorator.h"
 
+// The frame and field groups of a style that draws its own, declared at once in its class.
+#define QZ_FORM_STYLE_FRAME_OVERRIDES                                                                          \
+  LayoutObject* BuildFrame(const LegacyRect& area, LegacyRect& outInner, nexa::sWORD content, nexa::sWORD bar, \
+                           bool list) override;                                                                \
+  bool PlaceFieldGroup(const LegacyRect& r, nexa::sLONG group, nexa::sLONG& ioNext, LayoutObject*& outFirst,   \
+                       LayoutObject*& outDecoration) override;                                                 \
+  LayoutObject* DecorateFieldGroup(const LegacyRect& r, LayoutObject* labels, LayoutObject* fields) override
+
+// The list and button bar of a style that decorates its own, declared at once in its class.
+#define QZ_FORM_STYLE_LIST_OVERRIDES                                                                                   \
+  LayoutObject* DecorateList(nexa::sWORD innerTop, const VWordArray& edges, const LegacyRect& slot, LayoutObject* bar, \
+                             LayoutObject* labels, LayoutObject* fields) override;                                     \
+  LayoutObject* DecorateButtonBar(LayoutObject* bar, const LegacyRect& slot, LegacyRect& inner, bool list,             \
+                                  nexa::sWORD placement) override
+
 class AFormSimple : public AFormDecorator {
  public:
   LayoutObject* BuildPageFrame(const LegacyRect& page, LegacyRect& outFree) override;
@@ -35,15 +50,8 @@ class AFormSimple : public AFormDecorator {
 class AFormDSimple : public AFormSimple {
  public:
   nexa::sWORD GetStyleNumber() const override { return 3; }
-  LayoutObject* BuildFrame(const LegacyRect& area, LegacyRect& outInner, nexa::sWORD content, nexa::sWORD bar,
-                           bool list) override;
-  bool PlaceFieldGroup(const LegacyRect& r, nexa::sLONG group, nexa::sLONG& ioNext, LayoutObject*& outFirst,
-                       LayoutObject*& outDecoration) override;
-  LayoutObject* DecorateFieldGroup(const LegacyRect& r, LayoutObject* labels, LayoutObject* fields) override;
-  LayoutObject* DecorateList(nexa::sWORD innerTop, const VWordArray& edges, const LegacyRect& slot, LayoutObject* bar,
-                             LayoutObject* labels, LayoutObject* fields) override;
-  LayoutObject* DecorateButtonBar(LayoutObject* bar, const LegacyRect& slot, LegacyRect& inner, bool list,
-                                  nexa::sWORD placement) override;
+  QZ_FORM_STYLE_FRAME_OVERRIDES;
+  QZ_FORM_STYLE_LIST_OVERRIDES;
 };
 
 class AFormDMetallica : public AFormSimple {
@@ -54,15 +62,8 @@ class AFormDMetallica : public AFormSimple {
   nexa::sWORD GetButtonBarGap() const override { return 20; }
   nexa::sWORD GetFooterGap() const override { return IsPrintKind() ? 20 : 2; }
   LegacyRect GetGroupMargins() const override;
-  LayoutObject* BuildFrame(const LegacyRect& area, LegacyRect& outInner, nexa::sWORD content, nexa::sWORD bar,
-                           bool list) override;
-  bool PlaceFieldGroup(const LegacyRect& r, nexa::sLONG group, nexa::sLONG& ioNext, LayoutObject*& outFirst,
-                       LayoutObject*& outDecoration) override;
-  LayoutObject* DecorateFieldGroup(const LegacyRect& r, LayoutObject* labels, LayoutObject* fields) override;
-  LayoutObject* DecorateList(nexa::sWORD innerTop, const VWordArray& edges, const LegacyRect& slot, LayoutObject* bar,
-                             LayoutObject* labels, LayoutObject* fields) override;
-  LayoutObject* DecorateButtonBar(LayoutObject* bar, const LegacyRect& slot, LegacyRect& inner, bool list,
-                                  nexa::sWORD placement) override;
+  QZ_FORM_STYLE_FRAME_OVERRIDES;
+  QZ_FORM_STYLE_LIST_OVERRIDES;
 };
 
 class AFormDSimple3D : public AFormSimple {
@@ -84,10 +85,7 @@ class AFormDLook3D : public AFormDSimple3D {
   nexa::sWORD GetButtonBarGap() const override { return 10; }
   nexa::sWORD GetFooterGap() const override { return IsPrintKind() ? 2 : 1; }
   LegacyRect GetFrameInset(const LegacyRect& r, bool list) const override;
-  LayoutObject* DecorateList(nexa::sWORD innerTop, const VWordArray& edges, const LegacyRect& slot, LayoutObject* bar,
-                             LayoutObject* labels, LayoutObject* fields) override;
-  LayoutObject* DecorateButtonBar(LayoutObject* bar, const LegacyRect& slot, LegacyRect& inner, bool list,
-                                  nexa::sWORD placement) override;
+  QZ_FORM_STYLE_LIST_OVERRIDES;
 };
 
 class AFormDNext : public AFormSimple {
@@ -98,10 +96,7 @@ class AFormDNext : public AFormSimple {
   nexa::sWORD GetFooterGap() const override { return 10; }
   LayoutObject* BuildFrame(const LegacyRect& area, LegacyRect& outInner, nexa::sWORD content, nexa::sWORD bar,
                            bool list) override;
-  LayoutObject* DecorateList(nexa::sWORD innerTop, const VWordArray& edges, const LegacyRect& slot, LayoutObject* bar,
-                             LayoutObject* labels, LayoutObject* fields) override;
-  LayoutObject* DecorateButtonBar(LayoutObject* bar, const LegacyRect& slot, LegacyRect& inner, bool list,
-                                  nexa::sWORD placement) override;
+  QZ_FORM_STYLE_LIST_OVERRIDES;
 };
 
 class AFormDCactus : public AFormSimple {

@@ -19,11 +19,7 @@ class VQzNamedToolboxObject : public VQzObject {
 class VQzFilter : public VQzNamedToolboxObject {
  public:
   VQzFilter(VQzDatabase* database, nexa::sLONG id, const char* kindSuffix);
-  std::unique_ptr<MoverData> ExportData() override;
-  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
-  bool Withdraw(VQzDatabase* target) override;
-  bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
+  QZ_MOVER_OVERRIDES;
   bool IsFilter() const override { return true; }
 };
 
@@ -49,10 +45,6 @@ class VQzStyleSheet : public VQzNamedToolboxObject {
 class VQzTip : public VQzNamedToolboxObject {
  public:
   VQzTip(VQzDatabase* database, nexa::sLONG id);
-  std::unique_ptr<MoverData> ExportData() override;
-  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
-  bool Withdraw(VQzDatabase* target) override;
-  bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
+  QZ_MOVER_OVERRIDES;
   bool IsTip() const override { return true; }
 };

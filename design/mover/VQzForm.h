@@ -13,12 +13,8 @@ class VQzForm : public VQzObject {
   VQzForm(VQzDatabase* database, nexa::sLONG formNumber);
   nexa::VError SaveToBag(nexa::VValueBag& bag) override;
   void LoadFromBag(const nexa::VValueBag& bag) override;
-  std::unique_ptr<MoverData> ExportData() override;
-  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  QZ_MOVER_OVERRIDES;
   bool IsDataReadable() const override;
-  bool Withdraw(VQzDatabase* target) override;
-  bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool CanHaveDependencies() override { return true; }
   bool HasDependencies() override;
   void CollectDependencies() override;

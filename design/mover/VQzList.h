@@ -7,11 +7,7 @@
 class VQzList : public VQzObject {
  public:
   VQzList(VQzDatabase* database, nexa::sLONG id);
-  std::unique_ptr<MoverData> ExportData() override;
-  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
-  bool Withdraw(VQzDatabase* target) override;
-  bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
+  QZ_MOVER_OVERRIDES;
   bool CanHaveDependencies() override { return true; }
   bool HasDependencies() override;
   void CollectDependencies() override;

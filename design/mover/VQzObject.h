@@ -84,6 +84,15 @@ class VQzObjectList : public nexa::VObject {
   std::vector<VQzObject*> fObjects;
 };
 
+// How an object of its own kind moves: its data out, into a target, out of one again, and its
+// presence and free name there; declared at once in its class.
+#define QZ_MOVER_OVERRIDES                                                             \
+  std::unique_ptr<MoverData> ExportData() override;                                    \
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override; \
+  bool Withdraw(VQzDatabase* target) override;                                         \
+  bool ExistsIn(VQzDatabase* database) override;                                       \
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override
+
 class VQzObject : public nexa::VObject {
  public:
   VQzObject(VQzDatabase* database, nexa::sLONG id, const char* kindSuffix);

@@ -13,12 +13,8 @@ class VQzPict : public VQzObject {
   VQzPict(VQzDatabase* database, const nexa::VString& path);
   nexa::VError SaveToBag(nexa::VValueBag& bag) override;
   void LoadFromBag(const nexa::VValueBag& bag) override;
-  std::unique_ptr<MoverData> ExportData() override;
-  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  QZ_MOVER_OVERRIDES;
   bool IsDataReadable() const override;
-  bool Withdraw(VQzDatabase* target) override;
-  bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsPicture() const override { return true; }
 
   nexa::sWORD fPictureKind = 5;

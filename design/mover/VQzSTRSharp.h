@@ -10,11 +10,7 @@
 class VQzSTRSharp : public VQzObject {
  public:
   VQzSTRSharp(VQzDatabase* database, nexa::sLONG id);
-  std::unique_ptr<MoverData> ExportData() override;
-  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
-  bool Withdraw(VQzDatabase* target) override;
-  bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
+  QZ_MOVER_OVERRIDES;
   bool IsStringList() const override { return true; }
 };
 

@@ -22,11 +22,7 @@ class SearchList_Delegate : public nexa::VObject, public IQzDialogDelegate {
   SearchList_Delegate(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted);
   ~SearchList_Delegate() override;
 
-  void DialogCreated(VQzDialog* dialog) override;
-  void DialogOpened(VQzDialog* dialog) override;
-  void DialogClosing(VQzDialog* dialog) override;
-  void DialogClosed(VQzDialog* dialog) override;
-  void DialogDestroyed(VQzDialog* dialog) override;
+  QZ_DIALOG_DELEGATE_LIFE_OVERRIDES;
   void TimerEvent(VQzDialog* dialog) override;
   // The window's tick period brings the slices of a modeless window as its form timer would.
   void Idle(VQzDialog* dialog) override { TimerEvent(dialog); }

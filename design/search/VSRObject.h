@@ -164,20 +164,27 @@ class VSRNamedObject : public VSRObject {
   nexa::sLONG fIcon;
 };
 
-class VSRTextInObject;
-
-class VSRTip : public VSRNamedObject {
+// A named object replaced under a manager's lock held for the whole replace: the lock goes when
+// the replace finishes or its reservation is dropped.
+class VSRLockedNamedObject : public VSRNamedObject {
  public:
-  VSRTip(VQzDatabase* database, const nexa::VString& name, nexa::sLONG number)
-      : VSRNamedObject(kSRKindTip, database, name, 457), fNumber(number) {}
-  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
-  nexa::sLONG GetTipNumber() const { return fNumber; }
-  bool ReserveForReplace(VSREngine& engine) override;
+  using VSRNamedObject::VSRNamedObject;
   void ReleaseReservation() override { ReleaseReservedLock(); }
   bool FinishReplace(VSREngine&) override {
     ReleaseReservedLock();
     return true;
   }
+};
+
+class VSRTextInObject;
+
+class VSRTip : public VSRLockedNamedObject {
+ public:
+  VSRTip(VQzDatabase* database, const nexa::VString& name, nexa::sLONG number)
+      : VSRLockedNamedObject(kSRKindTip, database, name, 457), fNumber(number) {}
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
+  nexa::sLONG GetTipNumber() const { return fNumber; }
+  bool ReserveForReplace(VSREngine& engine) override;
   // The tip's text replaced and stored under the tips' lock; false when refused or unchanged.
   bool ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine);
 
@@ -185,15 +192,11 @@ class VSRTip : public VSRNamedObject {
   nexa::sLONG fNumber;
 };
 
-class VSRFilter : public VSRNamedObject {
+class VSRFilter : public VSRLockedNamedObject {
  public:
-  VSRFilter(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindFilter, database, name, 1601) {}
+  VSRFilter(VQzDatabase* database, const nexa::VString& name)
+      : VSRLockedNamedObject(kSRKindFilter, database, name, 1601) {}
   bool ReserveForReplace(VSREngine& engine) override;
-  void ReleaseReservation() override { ReleaseReservedLock(); }
-  bool FinishReplace(VSREngine&) override {
-    ReleaseReservedLock();
-    return true;
-  }
   // The filter's text replaced and the filters stored under their lock.
   bool ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine);
 };

@@ -99,11 +99,7 @@ class VObjectLibWindowDelegate : public nexa::VObject,
   VChooserItems GetSelectedCells() const;
 
   // --- IQzDialogDelegate ---
-  void DialogCreated(VQzDialog* dialog) override;
-  void DialogOpened(VQzDialog* dialog) override;
-  void DialogClosing(VQzDialog* dialog) override;
-  void DialogClosed(VQzDialog* dialog) override;
-  void DialogDestroyed(VQzDialog* dialog) override;
+  QZ_DIALOG_DELEGATE_LIFE_OVERRIDES;
   void TimerEvent(VQzDialog* dialog) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;

@@ -62,6 +62,16 @@ using nexa::VString;
 
 namespace {
 
+// The label or the value a row of the tree shows.
+std::string WatchRowText(ATreeView_Mac& tree, sLONG row, bool value) {
+  VString label, shown;
+  WatchRowDescription info;
+  info.label = &label;
+  info.value = &shown;
+  tree.GetItemInfo(row, info);
+  return (value ? shown : label).ToUTF8();
+}
+
 // The words the nodes put around values are the program's localized texts.
 bool LoadWatchTexts() {
   if (!VQzLocalizationManager::GetApplicationManager()) {
@@ -122,22 +132,8 @@ class WatchPane : public ::testing::Test {
     AWatchVariable watch(kWatchProcessVariable, VString(name));
     return ctx.AddWatch(watch, false, true);
   }
-  std::string Label(sLONG row) {
-    VString label, value;
-    WatchRowDescription info;
-    info.label = &label;
-    info.value = &value;
-    Tree().GetItemInfo(row, info);
-    return label.ToUTF8();
-  }
-  std::string Value(sLONG row) {
-    VString label, value;
-    WatchRowDescription info;
-    info.label = &label;
-    info.value = &value;
-    Tree().GetItemInfo(row, info);
-    return value.ToUTF8();
-  }
+  std::string Label(sLONG row) { return WatchRowText(Tree(), row, false); }
+  std::string Value(sLONG row) { return WatchRowText(Tree(), row, true); }
   std::vector<sLONG> Children(sLONG row) {
     std::vector<sLONG> out;
     for (sLONG child = Tree().GetRelatedItem(row, 1); child != -1; child = Tree().GetRelatedItem(child, 4))
@@ -722,14 +718,7 @@ class PaintDurations : public FormSessionTest {
     saisierec* controller = GetWindowFormController(Front());
     return controller ? controller->GetFormContext() : nullptr;
   }
-  static std::string Text(ATreeView_Mac& tree, sLONG row, bool value) {
-    VString label, shown;
-    WatchRowDescription info;
-    info.label = &label;
-    info.value = &shown;
-    tree.GetItemInfo(row, info);
-    return (value ? shown : label).ToUTF8();
-  }
+  static std::string Text(ATreeView_Mac& tree, sLONG row, bool value) { return WatchRowText(tree, row, value); }
   static std::vector<sLONG> Children(ATreeView_Mac& tree, sLONG row) {
     std::vector<sLONG> out;
     for (sLONG child = tree.GetRelatedItem(row, 1); child != -1; child = tree.GetRelatedItem(child, 4))
@@ -926,14 +915,7 @@ class SelfReadingWindow : public IDebugWindow {
     pane.SetCallLevel(nullptr, nullptr);
     stop.Run(false);
   }
-  static std::string Text(ATreeView_Mac& tree, sLONG row, bool value) {
-    VString label, shown;
-    WatchRowDescription info;
-    info.label = &label;
-    info.value = &shown;
-    tree.GetItemInfo(row, info);
-    return (value ? shown : label).ToUTF8();
-  }
+  static std::string Text(ATreeView_Mac& tree, sLONG row, bool value) { return WatchRowText(tree, row, value); }
   std::vector<std::string> stops;
 };
 

@@ -100,6 +100,15 @@ enum : uint8_t {
 // Short texts (names and values) hold at most this many characters, the capacity less one.
 constexpr nexa::sWORD kWatchTextCapacity = 256;
 
+// What a watch of its own kind gives (a copy, whether it is the same as another, its name and
+// value, setting that value), declared at once in its class.
+#define QZ_WATCH_OVERRIDES                                                        \
+  AWatch* Clone() const override;                                                 \
+  bool IsSameWatch(AWatch& other, AWatchContext& ctx) override;                   \
+  void GetBaseName(nexa::VString& out, AWatchContext& ctx) override;              \
+  void GetValueCell(ValueCell* out, bool* outOwned, AWatchContext& ctx) override; \
+  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override
+
 class AWatch {
  public:
   explicit AWatch(nexa::sLONG kind) : fKind(kind) {}

@@ -69,11 +69,7 @@ class AWatchVariable final : public AWatchIndexable {
   // False for a name no variable can have (a legacy marker of an old list): the row shows "n/a"
   // and looks nothing up.
   bool IsValid() const { return fValid; }
-  AWatch* Clone() const override;
-  bool IsSameWatch(AWatch& other, AWatchContext& ctx) override;
-  void GetBaseName(nexa::VString& out, AWatchContext& ctx) override;
-  void GetValueCell(ValueCell* out, bool* outOwned, AWatchContext& ctx) override;
-  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override;
+  QZ_WATCH_OVERRIDES;
   nexa::sWORD GetIconID() const override { return 869; }
   nexa::VError ReadFromStream(nexa::VStream& stream, nexa::sLONG flags) override;
   nexa::VError WriteToStream(nexa::VStream& stream) const override;
@@ -89,11 +85,7 @@ class AWatchLocalVariable final : public AWatchIndexable {
  public:
   explicit AWatchLocalVariable(const nexa::VString& name, nexa::uLONG levelSerial = 0)
       : AWatchIndexable(kWatchLocalVariable), fName(name), fLevelSerial(levelSerial) {}
-  AWatch* Clone() const override;
-  bool IsSameWatch(AWatch& other, AWatchContext& ctx) override;
-  void GetBaseName(nexa::VString& out, AWatchContext& ctx) override;
-  void GetValueCell(ValueCell* out, bool* outOwned, AWatchContext& ctx) override;
-  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override;
+  QZ_WATCH_OVERRIDES;
   nexa::sWORD GetIconID() const override { return 869; }
   nexa::VError ReadFromStream(nexa::VStream& stream, nexa::sLONG flags) override;
   nexa::VError WriteToStream(nexa::VStream& stream) const override;
@@ -109,11 +101,7 @@ class AWatchParameter final : public AWatchIndexable {
  public:
   explicit AWatchParameter(nexa::sLONG number) : AWatchIndexable(kWatchParameter), fNumber(number) {}
   nexa::sLONG GetNumber() const { return fNumber; }
-  AWatch* Clone() const override;
-  bool IsSameWatch(AWatch& other, AWatchContext& ctx) override;
-  void GetBaseName(nexa::VString& out, AWatchContext& ctx) override;
-  void GetValueCell(ValueCell* out, bool* outOwned, AWatchContext& ctx) override;
-  bool SetValue(const nexa::VString& text, AWatchContext& ctx) override;
+  QZ_WATCH_OVERRIDES;
   nexa::sLONG MakeRowToken(AWatchContext& ctx) override;
   nexa::sWORD GetIconID() const override { return 869; }
   nexa::VError ReadFromStream(nexa::VStream& stream, nexa::sLONG flags) override;
