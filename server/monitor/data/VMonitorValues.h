@@ -32,9 +32,7 @@ class VValueController_LocalTime : public VValueController {
   nexa::VString& GetString(nexa::VString& out) const override;
   nexa::sLONG GetLong() const override { return nexa::sLONG(fTime.GetMilliseconds()); }
   void GetTime(nexa::VTime& out) const override { out = fTime; }
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
 
  private:
@@ -48,9 +46,7 @@ class VValueController_MachineInfoProxy : public VValueController_Kinded {
   nexa::sLONG GetValueType() const override;
   nexa::VString& GetString(nexa::VString& out) const override;
   nexa::sLONG GetLong() const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
 
  private:
@@ -66,9 +62,7 @@ class VValueController_HardDrive : public VValueController {
   nexa::sLONG GetKind() const override { return 14; }
   nexa::sLONG GetValueType() const override { return 7; }
   void GetReals(std::vector<nexa::Real>& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues() { SetUpdateInterval(10000); }
 
  private:
@@ -84,9 +78,7 @@ class VValueController_Memory : public VValueController_Kinded {
   void GetReals(std::vector<nexa::Real>& out) const override;
   nexa::Real GetMax() const override;
   void GetUnit(nexa::VString& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
 
  private:
@@ -107,9 +99,7 @@ class VValueController_Processors : public VValueController {
   void GetReals(std::vector<nexa::Real>& out) const override { out = {fApplication, fOther}; }
   nexa::Real GetMax() const override { return 100.0; }
   void GetUnit(nexa::VString& out) const override { out = "%"; }
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues() { SetUpdateInterval(1000); }
 
  private:
@@ -125,9 +115,7 @@ class VValueController_Network : public VValueController {
   nexa::sLONG GetValueType() const override { return 7; }
   void GetReals(std::vector<nexa::Real>& out) const override { out = {fIn, fOut}; }
   void GetUnit(nexa::VString& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues() { SetUpdateInterval(1000); }
 
  private:
@@ -139,16 +127,11 @@ class VValueController_DatabaseInfoProxy : public VValueController_Kinded {
  public:
   explicit VValueController_DatabaseInfoProxy(nexa::sLONG kind);
   VValueController_DatabaseInfoProxy(const nexa::VString& name, nexa::sLONG kind);
-  nexa::sLONG GetValueType() const override;
-  nexa::VString& GetString(nexa::VString& out) const override;
-  nexa::sLONG GetLong() const override;
-  void GetTime(nexa::VTime& out) const override;
+  QZ_MONITOR_TEXT_FIGURE_OVERRIDES;
   void GetReals(std::vector<nexa::Real>& out) const override;
   nexa::Real GetMax() const override { return fKind == 52 ? fCacheSize : -1.0; }
   void GetUnit(nexa::VString& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
 
  private:
@@ -163,52 +146,54 @@ class VValueController_DatabaseInfoProxy : public VValueController_Kinded {
   bool fCompiled = false;
 };
 
-class VValueController_SQLInfoProxy : public VValueController_Kinded {
+// The figures of a service (the SQL server, the web server): whether it runs and since when,
+// whether it starts with the program, the addresses it listens on.
+class VValueController_ServiceProxy : public VValueController_Kinded {
  public:
-  explicit VValueController_SQLInfoProxy(nexa::sLONG kind);
-  VValueController_SQLInfoProxy(const nexa::VString& name, nexa::sLONG kind);
-  nexa::sLONG GetValueType() const override;
-  nexa::VString& GetString(nexa::VString& out) const override;
-  nexa::sLONG GetLong() const override;
-  void GetTime(nexa::VTime& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
-  void InitValues();
-  // The service's started and stopped signals.
+  // The service's started and stopped signals: the counted figures are gathered every second
+  // while it runs, the others when told.
   void SetRunning(bool running);
 
- private:
+ protected:
+  using VValueController_Kinded::VValueController_Kinded;
+  virtual bool IsCountedKind() const = 0;
+
   bool fRunning = false;
   nexa::VTime fStart;
   nexa::VDuration fUptime;
-  std::vector<nexa::VString> fAddresses;
   bool fLaunchAtStart = false;
+  std::vector<nexa::VString> fAddresses;
+};
+
+class VValueController_SQLInfoProxy : public VValueController_ServiceProxy {
+ public:
+  explicit VValueController_SQLInfoProxy(nexa::sLONG kind);
+  VValueController_SQLInfoProxy(const nexa::VString& name, nexa::sLONG kind);
+  QZ_MONITOR_TEXT_FIGURE_OVERRIDES;
+  QZ_MONITOR_VALUE_OVERRIDES;
+  void InitValues();
+
+ protected:
+  bool IsCountedKind() const override { return fKind == 55 || fKind == 56; }
+
+ private:
   nexa::sLONG fPort = 0;
   bool fSecure = false;
   nexa::sLONG fConnections = 0;
 };
 
-class VValueController_WebServerProxy : public VValueController_Kinded {
+class VValueController_WebServerProxy : public VValueController_ServiceProxy {
  public:
   explicit VValueController_WebServerProxy(nexa::sLONG kind);
   VValueController_WebServerProxy(const nexa::VString& name, nexa::sLONG kind);
-  nexa::sLONG GetValueType() const override;
-  nexa::VString& GetString(nexa::VString& out) const override;
-  nexa::sLONG GetLong() const override;
-  void GetTime(nexa::VTime& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_TEXT_FIGURE_OVERRIDES;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
-  void SetRunning(bool running);
+
+ protected:
+  bool IsCountedKind() const override { return fKind == 64 || (fKind >= 67 && fKind <= 70); }
 
  private:
-  bool fRunning = false;
-  nexa::VTime fStart;
-  nexa::VDuration fUptime;
-  bool fLaunchAtStart = false;
-  std::vector<nexa::VString> fAddresses;
   nexa::sLONG fHTTPPort = 0, fHTTPSPort = 0;
   bool fHTTPS = false;
   nexa::sLONG fHits = 0, fWebServicesHits = 0, fProcessesNow = 0, fProcessesMost = 0, fPages = 0, fPercent = 0;
@@ -224,9 +209,7 @@ class VValueController_WebServicesServerProxy : public VValueController_Kinded {
   VValueController_WebServicesServerProxy(const nexa::VString& name, nexa::sLONG kind);
   nexa::sLONG GetValueType() const override { return fKind == 79 ? 2 : -1; }
   nexa::sLONG GetLong() const override { return fPublished ? 1 : 0; }
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues() { SetUpdateInterval(-1); }
 
  private:
@@ -241,9 +224,7 @@ class VValueController_MaintenanceInfoProxy : public VValueController_Kinded {
   nexa::sLONG GetLong() const override;
   nexa::Real GetReal() const override;
   void GetTime(nexa::VTime& out) const override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
 
  private:
@@ -273,9 +254,7 @@ class VValueController_UserProxy : public VValueController_Kinded {
   void GetTime(nexa::VTime& out) const override;
   void AddLong(nexa::sLONG amount) override;
   void AddReal(nexa::Real amount) override;
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
 
  private:
@@ -301,9 +280,7 @@ class VValueController_ProcessProxy : public VValueController_Kinded {
   nexa::Real GetMax() const override { return fKind == 24 ? 100.0 : -1.0; }
   void GetUnit(nexa::VString& out) const override;
   void Reset() override { InitValues(); }
-  nexa::VError ReadValues(nexa::VStream* stream) override;
-  nexa::VError WriteValues(nexa::VStream* stream) const override;
-  bool Compute(nexa::uLONG elapsed) override;
+  QZ_MONITOR_VALUE_OVERRIDES;
   void InitValues();
   void SetSpare(bool on);
   nexa::sLONG GetProcessType() const { return fProcessType; }

@@ -220,11 +220,21 @@ VError VValueController_DatabaseInfoProxy::ReadValues(VStream* stream) {
   return stream->GetLastError();
 }
 
+// --- The services ---
+
+void VValueController_ServiceProxy::SetRunning(bool running) {
+  fRunning = running;
+  SetUpdateInterval(IsCountedKind() && running ? 1000 : -1);
+  Invalidate(false);
+}
+
 // --- The SQL server (53 to 56, 58 to 61) ---
 
-VValueController_SQLInfoProxy::VValueController_SQLInfoProxy(sLONG kind) : VValueController_Kinded(kind) { InitValues(); }
+VValueController_SQLInfoProxy::VValueController_SQLInfoProxy(sLONG kind) : VValueController_ServiceProxy(kind) {
+  InitValues();
+}
 VValueController_SQLInfoProxy::VValueController_SQLInfoProxy(const VString& name, sLONG kind)
-    : VValueController_Kinded(name, kind) {
+    : VValueController_ServiceProxy(name, kind) {
   InitValues();
 }
 
@@ -233,13 +243,6 @@ void VValueController_SQLInfoProxy::InitValues() {
   IQzMonitorSources::Get().GetSQLServer(info);
   fRunning = info.exists && info.running;
   SetRunning(fRunning);
-}
-
-void VValueController_SQLInfoProxy::SetRunning(bool running) {
-  fRunning = running;
-  bool counted = fKind == 55 || fKind == 56;
-  SetUpdateInterval(counted && running ? 1000 : -1);
-  Invalidate(false);
 }
 
 sLONG VValueController_SQLInfoProxy::GetValueType() const {
@@ -342,9 +345,11 @@ VError VValueController_SQLInfoProxy::ReadValues(VStream* stream) {
 
 // --- The web server (62 to 64, 67 to 78) ---
 
-VValueController_WebServerProxy::VValueController_WebServerProxy(sLONG kind) : VValueController_Kinded(kind) { InitValues(); }
+VValueController_WebServerProxy::VValueController_WebServerProxy(sLONG kind) : VValueController_ServiceProxy(kind) {
+  InitValues();
+}
 VValueController_WebServerProxy::VValueController_WebServerProxy(const VString& name, sLONG kind)
-    : VValueController_Kinded(name, kind) {
+    : VValueController_ServiceProxy(name, kind) {
   InitValues();
 }
 
@@ -352,13 +357,6 @@ void VValueController_WebServerProxy::InitValues() {
   IQzMonitorSources::ServiceInfo info;
   IQzMonitorSources::Get().GetWebServer(info);
   SetRunning(info.running);
-}
-
-void VValueController_WebServerProxy::SetRunning(bool running) {
-  fRunning = running;
-  bool counted = fKind == 64 || fKind == 67 || fKind == 68 || fKind == 69 || fKind == 70;
-  SetUpdateInterval(counted && running ? 1000 : -1);
-  Invalidate(false);
 }
 
 sLONG VValueController_WebServerProxy::GetValueType() const {

@@ -44,6 +44,20 @@ class VHistoryUpdateInfos : public nexa::VObject {
   nexa::uLONG fSpanEnd;
 };
 
+// The reading and writing of a figure's values and their gathering, declared at once in its class.
+#define QZ_MONITOR_VALUE_OVERRIDES                                \
+  nexa::VError ReadValues(nexa::VStream* stream) override;        \
+  nexa::VError WriteValues(nexa::VStream* stream) const override; \
+  bool Compute(nexa::uLONG elapsed) override
+
+// The kind of value, its text, number and time, as a figure that gives them all tells them;
+// declared at once in its class.
+#define QZ_MONITOR_TEXT_FIGURE_OVERRIDES                       \
+  nexa::sLONG GetValueType() const override;                   \
+  nexa::VString& GetString(nexa::VString& out) const override; \
+  nexa::sLONG GetLong() const override;                        \
+  void GetTime(nexa::VTime& out) const override
+
 // One figure of the monitor: when to gather it, the data version of its last change, its
 // history for the graphs and its link to a value of the same row.
 class VValueController : public nexa::VRefCountable, public nexa::IStreamable {
