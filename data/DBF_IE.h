@@ -13,11 +13,7 @@ class DBF_IE : public IE {
   nexa::sWORD OpenImportFile() override;
   nexa::sWORD AnalyseImportFile() override;
   int GetFormatCode() const override { return kIE_DBF; }
-  bool WriteHeader() override;
-  bool WriteRecord(nexa::sLONG row) override;
-  bool WriteTrailer() override;
-  nexa::sWORD SkipRecord() override;
-  nexa::sWORD ReadRecord() override;
+  QZ_IE_RECORD_OVERRIDES;
   void CountRecord(bool endReached);
 
   // The type letter, width and decimals a column is written with.

@@ -11,11 +11,7 @@ class DIF_IE : public IE {
   nexa::sWORD OpenImportFile() override;
   nexa::sWORD AnalyseImportFile() override;
   int GetFormatCode() const override { return kIE_DIF; }
-  bool WriteHeader() override;
-  bool WriteRecord(nexa::sLONG row) override;
-  bool WriteTrailer() override;
-  nexa::sWORD SkipRecord() override;
-  nexa::sWORD ReadRecord() override;
+  QZ_IE_RECORD_OVERRIDES;
   bool WriteQuoted(const nexa::VString& text);
 
  private:

@@ -57,6 +57,15 @@ enum IEErrorKind : int {
   kIEError_Described = 255,     // a failure told by the text given
 };
 
+// The header, records and trailer a format of its own writes, and the records it skips and
+// reads; declared at once in its class.
+#define QZ_IE_RECORD_OVERRIDES                \
+  bool WriteHeader() override;                \
+  bool WriteRecord(nexa::sLONG row) override; \
+  bool WriteTrailer() override;               \
+  nexa::sWORD SkipRecord() override;          \
+  nexa::sWORD ReadRecord() override
+
 class IE : public nexa::VObject {
  public:
   IE(VDBLanguageContext* context, IE_Settings* settings);

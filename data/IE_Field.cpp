@@ -24,7 +24,6 @@
 #include "xml/XMLValueConversion.h"
 
 using nexa::sLONG;
-using nexa::sLONG8;
 using nexa::sWORD;
 using nexa::UniChar;
 using nexa::VString;
@@ -339,7 +338,7 @@ void IE_Field::FormatCell(const ValueCell* cell, uint8_t kind, const VString& di
       break;
     }
     case VT_LONG8: {
-      sLONG8 value = 0;
+      nexa::sLONG8 value = 0;
       if (!ValueCellToLong8(cell, &value, true)) return asItself();
       out = VString(std::to_string(value));
       formatNumber(double(value));

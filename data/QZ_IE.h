@@ -11,11 +11,7 @@ class _QZ_IE : public IE {
   nexa::sWORD OpenImportFile() override;
   nexa::sWORD AnalyseImportFile() override;
   int GetFormatCode() const override { return kIE_Native; }
-  bool WriteHeader() override;
-  bool WriteRecord(nexa::sLONG row) override;
-  bool WriteTrailer() override;
-  nexa::sWORD SkipRecord() override;
-  nexa::sWORD ReadRecord() override;
+  QZ_IE_RECORD_OVERRIDES;
 
   static constexpr nexa::uLONG kVersionMacNames = 0x00010001;
   static constexpr nexa::uLONG kVersionUnicodeNames = 0x00010002;

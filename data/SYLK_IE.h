@@ -9,11 +9,7 @@ class SYLK_IE : public IE {
   nexa::sWORD OpenImportFile() override;
   nexa::sWORD AnalyseImportFile() override;
   int GetFormatCode() const override { return kIE_SYLK; }
-  bool WriteHeader() override;
-  bool WriteRecord(nexa::sLONG row) override;
-  bool WriteTrailer() override;
-  nexa::sWORD SkipRecord() override;
-  nexa::sWORD ReadRecord() override;
+  QZ_IE_RECORD_OVERRIDES;
   bool WriteQuoted(const nexa::VString& text);
   bool WriteCellValue(IE_Field& column, nexa::sLONG row);
   static nexa::VString UnescapeText(const nexa::VString& text);

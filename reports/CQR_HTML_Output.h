@@ -16,12 +16,7 @@ class CQR_HTML_Output : public CQR_FileWritingOutput {
   bool BeginOutput() override;
   void EndOutput() override;
   void BeginTitleLine() override { fLine.clear(); }
-  void PutTitleCell(const nexa::VString* title, const CQR_Column& column, nexa::sLONG kind, bool first,
-                    bool last) override;
-  void EndTitleLine() override;
-  void BeginLine(nexa::sLONG kind) override;
-  void PutCell(std::vector<nexa::VString> values, const CQR_Column& column, nexa::sLONG kind,
-               bool repeated) override;
+  QZ_REPORT_LINE_OVERRIDES;
   void EndLine() override;
   nexa::sLONG GetCommandNumber() const override { return kQRHTMLOutputCommand; }
   nexa::sLONG SaveSettings(CIFF_File& file) const override;

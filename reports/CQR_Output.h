@@ -21,6 +21,16 @@ constexpr nexa::sLONG kQRFileOutputCommand = 2501;
 constexpr nexa::sLONG kQRTessaraOutputCommand = 2503;
 constexpr nexa::sLONG kQRHTMLOutputCommand = 2504;
 
+// The title line and the lines of cells an output of its own kind gives, declared at once in its
+// class.
+#define QZ_REPORT_LINE_OVERRIDES                                                                        \
+  void PutTitleCell(const nexa::VString* title, const CQR_Column& column, nexa::sLONG kind, bool first, \
+                    bool last) override;                                                                \
+  void EndTitleLine() override;                                                                         \
+  void BeginLine(nexa::sLONG kind) override;                                                            \
+  void PutCell(std::vector<nexa::VString> values, const CQR_Column& column, nexa::sLONG kind,           \
+               bool repeated) override
+
 class CQR_Output : public nexa::VObject {
  public:
   explicit CQR_Output(CQR_Document* document) : fDocument(document) {}

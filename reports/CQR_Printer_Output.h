@@ -44,12 +44,7 @@ class CQR_Printer_Output : public CQR_Output {
   void EndOutput() override;
   bool BeginPage() override;
   void EndPage() override;
-  void PutTitleCell(const nexa::VString* title, const CQR_Column& column, nexa::sLONG kind, bool first,
-                    bool last) override;
-  void EndTitleLine() override;
-  void BeginLine(nexa::sLONG kind) override;
-  void PutCell(std::vector<nexa::VString> values, const CQR_Column& column, nexa::sLONG kind,
-               bool repeated) override;
+  QZ_REPORT_LINE_OVERRIDES;
   nexa::sLONG GetLineHeight() override;
   void AddSpace(nexa::sLONG points) override;
   void EndLine() override;

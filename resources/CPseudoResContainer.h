@@ -34,6 +34,39 @@ using PseudoResProgress = nexa::sLONG (*)(nexa::sLONG done, nexa::sLONG total, v
 using PseudoResCopyFilter = bool (*)(void* filterData, nexa::OsType type, nexa::sLONG id, bool isProtected,
                                      vuzorere::Handle& ioHandle, nexa::OsType& ioType, bool& ioContinue);
 
+// The writing and naming of resources by a container of its own kind, declared at once in its
+// class.
+#define QZ_PSEUDO_RES_WRITE_OVERRIDES                                                                                  \
+  nexa::sWORD WriteResourceData(const void* data, nexa::sLONG length, nexa::OsType type, nexa::sLONG id,               \
+                                const VResourceInfo* info, nexa::sLONG8* outStamp, bool flag) override;                \
+  nexa::sWORD AddResource(Handle h, nexa::OsType type, nexa::sLONG id, const VResourceInfo* info, bool flag) override; \
+  nexa::sLONG GetResourceIDByName(nexa::OsType type, const nexa::VString& name) override;                              \
+  nexa::sWORD GetResourceName(nexa::OsType type, nexa::sLONG id, nexa::VString& outName) override;                     \
+  nexa::sWORD SetResourceName(nexa::OsType type, nexa::sLONG id, const nexa::VString& name) override
+
+// The resources a container of its own kind holds as handles: found, applied to, removed,
+// counted and loaded; declared at once in its class.
+#define QZ_PSEUDO_RES_HANDLE_OVERRIDES                                                                 \
+  Handle GetResourceAt(nexa::OsType type, nexa::sLONG index) override;                                 \
+  nexa::sWORD ApplyToResource(nexa::OsType type, nexa::sLONG id, IPseudoResFunctor& functor) override; \
+  nexa::sWORD RemoveResource(nexa::OsType type, nexa::sLONG id) override;                              \
+  nexa::sWORD RemoveType(nexa::OsType type) override;                                                  \
+  bool WasResourcePurgeable(Handle h) override;                                                        \
+  nexa::sLONG CountTypes() override;                                                                   \
+  Handle GetLoadedResource(nexa::OsType type, nexa::sLONG id) override;                                \
+  bool GetResourceInfo(Handle h, nexa::sLONG& outID, nexa::OsType& outType) override;                  \
+  bool LoadResource(Handle h) override
+
+// The stamps, times, counts and free ids of the resources of a container of its own kind,
+// declared at once in its class.
+#define QZ_PSEUDO_RES_COUNT_OVERRIDES                                                               \
+  nexa::sWORD GetResourceStamp(nexa::OsType type, nexa::sLONG id, nexa::sLONG8& outStamp) override; \
+  bool GetResourceTime(nexa::OsType type, nexa::sLONG id, nexa::VTime& outTime) override;           \
+  nexa::sLONG CountResources() const override;                                                      \
+  nexa::sLONG CountResourcesOfType(nexa::OsType type) const override;                               \
+  nexa::sLONG UniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;                \
+  nexa::sLONG ReserveUniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override
+
 class CPseudoResContainer : public nexa::VRefCountable {
  public:
   using Handle = vuzorere::Handle;

@@ -45,12 +45,7 @@ class CPseudoResDBQz : public CPseudoResContainer {
   using CPseudoResContainer::GetResource;
   using CPseudoResContainer::GetResourceStamp;
 
-  nexa::sWORD WriteResourceData(const void* data, nexa::sLONG length, nexa::OsType type, nexa::sLONG id,
-                                const VResourceInfo* info, nexa::sLONG8* outStamp, bool flag) override;
-  nexa::sWORD AddResource(Handle h, nexa::OsType type, nexa::sLONG id, const VResourceInfo* info, bool flag) override;
-  nexa::sLONG GetResourceIDByName(nexa::OsType type, const nexa::VString& name) override;
-  nexa::sWORD GetResourceName(nexa::OsType type, nexa::sLONG id, nexa::VString& outName) override;
-  nexa::sWORD SetResourceName(nexa::OsType type, nexa::sLONG id, const nexa::VString& name) override;
+  QZ_PSEUDO_RES_WRITE_OVERRIDES;
   nexa::sWORD AppendResourceIDs(nexa::OsType type, std::vector<nexa::sLONG>& ioIDs) override;
   std::vector<nexa::sLONG> GetResourceIDs(nexa::OsType type) const override;
   nexa::sWORD GetResourceIDsChangedSince(nexa::OsType type, nexa::sLONG8 stamp, std::vector<nexa::sLONG>& ioIDs) override;
@@ -60,15 +55,7 @@ class CPseudoResDBQz : public CPseudoResContainer {
   Handle GetResource(nexa::OsType type, nexa::sLONG id, nexa::sWORD* outError) override;
   nexa::sWORD GetResourceData(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out,
                               bool* outNeedsSwap) override;
-  Handle GetResourceAt(nexa::OsType type, nexa::sLONG index) override;
-  nexa::sWORD ApplyToResource(nexa::OsType type, nexa::sLONG id, IPseudoResFunctor& functor) override;
-  nexa::sWORD RemoveResource(nexa::OsType type, nexa::sLONG id) override;
-  nexa::sWORD RemoveType(nexa::OsType type) override;
-  bool WasResourcePurgeable(Handle h) override;
-  nexa::sLONG CountTypes() override;
-  Handle GetLoadedResource(nexa::OsType type, nexa::sLONG id) override;
-  bool GetResourceInfo(Handle h, nexa::sLONG& outID, nexa::OsType& outType) override;
-  bool LoadResource(Handle h) override;
+  QZ_PSEUDO_RES_HANDLE_OVERRIDES;
   nexa::sWORD ChangedResource(Handle h) override;
   nexa::sWORD ReplaceResourceData(nexa::OsType type, nexa::sLONG id, const void* data, nexa::sLONG length,
                                   nexa::sLONG8* outStamp) override;
@@ -77,12 +64,7 @@ class CPseudoResDBQz : public CPseudoResContainer {
   void Close(bool save) override;
   bool OwnsHandle(Handle h) override;
   nexa::sWORD SetResourcePurgeable(nexa::OsType type, nexa::sLONG id, bool flag) override;
-  nexa::sWORD GetResourceStamp(nexa::OsType type, nexa::sLONG id, nexa::sLONG8& outStamp) override;
-  bool GetResourceTime(nexa::OsType type, nexa::sLONG id, nexa::VTime& outTime) override;
-  nexa::sLONG CountResources() const override;
-  nexa::sLONG CountResourcesOfType(nexa::OsType type) const override;
-  nexa::sLONG UniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
-  nexa::sLONG ReserveUniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  QZ_PSEUDO_RES_COUNT_OVERRIDES;
   bool RemoveAllResources() override;
   nexa::sLONG8 GetStamp() override;
   bool SetResourceState(Handle h, nexa::sLONG operation) override;

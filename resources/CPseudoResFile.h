@@ -36,27 +36,14 @@ class CPseudoResFile : public CPseudoResContainer {
   using CPseudoResContainer::GetResourceStamp;
 
   nexa::sWORD Open(bool addToChain, bool second) override;
-  nexa::sWORD WriteResourceData(const void* data, nexa::sLONG length, nexa::OsType type, nexa::sLONG id,
-                                const VResourceInfo* info, nexa::sLONG8* outStamp, bool flag) override;
-  nexa::sWORD AddResource(Handle h, nexa::OsType type, nexa::sLONG id, const VResourceInfo* info, bool flag) override;
-  nexa::sLONG GetResourceIDByName(nexa::OsType type, const nexa::VString& name) override;
-  nexa::sWORD GetResourceName(nexa::OsType type, nexa::sLONG id, nexa::VString& outName) override;
-  nexa::sWORD SetResourceName(nexa::OsType type, nexa::sLONG id, const nexa::VString& name) override;
+  QZ_PSEUDO_RES_WRITE_OVERRIDES;
   Handle GetResourceNames(nexa::OsType type) override;
   std::vector<nexa::sLONG> GetResourceIDs(nexa::OsType type) const override;
   std::vector<nexa::OsType> GetResourceTypes() const override;
   nexa::sLONG GetResourceSize(nexa::OsType type, nexa::sLONG id) override;
   nexa::OsType GetTypeAt(nexa::sLONG index) override;
   Handle GetResource(nexa::OsType type, nexa::sLONG id, nexa::sWORD* outError) override;
-  Handle GetResourceAt(nexa::OsType type, nexa::sLONG index) override;
-  nexa::sWORD ApplyToResource(nexa::OsType type, nexa::sLONG id, IPseudoResFunctor& functor) override;
-  nexa::sWORD RemoveResource(nexa::OsType type, nexa::sLONG id) override;
-  nexa::sWORD RemoveType(nexa::OsType type) override;
-  bool WasResourcePurgeable(Handle h) override;
-  nexa::sLONG CountTypes() override;
-  Handle GetLoadedResource(nexa::OsType type, nexa::sLONG id) override;
-  bool GetResourceInfo(Handle h, nexa::sLONG& outID, nexa::OsType& outType) override;
-  bool LoadResource(Handle h) override;
+  QZ_PSEUDO_RES_HANDLE_OVERRIDES;
   Handle GetResourceList() override;
   nexa::sWORD ChangedResource(Handle h) override;
   bool HasResource(nexa::OsType type, nexa::sLONG id) const override;
@@ -65,12 +52,7 @@ class CPseudoResFile : public CPseudoResContainer {
   bool OwnsHandle(Handle h) override;
   bool IsResourceProtected(Handle h) override;
   nexa::uWORD GetResourceAttributesAt(nexa::OsType type, nexa::sLONG index, nexa::sLONG& outID) override;
-  nexa::sWORD GetResourceStamp(nexa::OsType type, nexa::sLONG id, nexa::sLONG8& outStamp) override;
-  bool GetResourceTime(nexa::OsType type, nexa::sLONG id, nexa::VTime& outTime) override;
-  nexa::sLONG CountResources() const override;
-  nexa::sLONG CountResourcesOfType(nexa::OsType type) const override;
-  nexa::sLONG UniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
-  nexa::sLONG ReserveUniqueID(nexa::OsType type, nexa::sWORD* outError = nullptr) override;
+  QZ_PSEUDO_RES_COUNT_OVERRIDES;
   Handle GetDuplicateResources(PseudoResProgress progress, void* userData) override;
   bool CheckIntegrity(PseudoResProgress progress, void* userData) override;
   nexa::OsType GetContainerKind() const override;

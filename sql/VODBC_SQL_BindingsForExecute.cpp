@@ -32,7 +32,6 @@
 
 using nexa::MakeSQLSError;
 using nexa::sLONG;
-using nexa::sLONG8;
 using nexa::VError;
 using nexa::VRefPtr;
 using nexa::VString;
@@ -338,7 +337,7 @@ VError CheckReferences(const CommandCall& call, sLONG kind, const std::vector<VS
 }
 
 VError ComputeInputValues(const CommandCall& call, const std::vector<VString>& names,
-                          VODBC_SQL_BindingsForExecute& bindings, SQLValueList& out, sLONG8 row,
+                          VODBC_SQL_BindingsForExecute& bindings, SQLValueList& out, nexa::sLONG8 row,
                           const VSQLCompiledStatementInfo*, bool) {
   // Nothing ran since the check resolved the names for the first row: what it found stands, for
   // that row only.
