@@ -77,6 +77,39 @@ void BM_PainterRectangles(benchmark::State& state) {
   cairo_surface_destroy(surface);
 }
 
+// Pango's drawing of lines of text on an image as large as the painter's, the reference the
+// painter's text is timed against: 16-pixel Segoe UI without antialiasing.
+struct PangoReference {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string("Segoe UI");
+  cairo_font_options_t* options = cairo_font_options_create();
+
+  PangoReference() {
+    pango_font_description_set_absolute_size(font, 16 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    pango_layout_context_changed(layout);
+  }
+  ~PangoReference() {
+    cairo_font_options_destroy(options);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  PangoReference(const PangoReference&) = delete;
+  PangoReference& operator=(const PangoReference&) = delete;
+
+  // The layout's text as line i of a run.
+  void ShowLine(int i) {
+    cairo_move_to(cr, 4, (i * 13) % (kSide - 20));
+    pango_cairo_show_layout(cr, layout);
+  }
+};
+
 void BM_PainterText(benchmark::State& state) {
   LegacyToolboxBenchSetUp();
   VOffscreenPainter painter(kSide, kSide, 32);
@@ -87,17 +120,8 @@ void BM_PainterText(benchmark::State& state) {
   // would come out empty, timing nothing.
   VStr<64> text;
   text.SetUniCString(reinterpret_cast<const UniChar*>(u"The quick brown fox jumps over the lazy dog"));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Segoe UI");
-  pango_font_description_set_absolute_size(font, 16 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, "The quick brown fox jumps over the lazy dog", -1);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-  pango_layout_context_changed(layout);
+  PangoReference pango;
+  pango_layout_set_text(pango.layout, "The quick brown fox jumps over the lazy dog", -1);
   TimeSum ours, reference;
   for (auto _ : state) {
     {
@@ -110,19 +134,13 @@ void BM_PainterText(benchmark::State& state) {
     {
       StTimed timed(reference);
       for (int i = 0; i < kRuns; ++i) {
-        cairo_move_to(cr, 4, (i * 13) % (kSide - 20));
-        pango_cairo_show_layout(cr, layout);
+        pango.ShowLine(i);
       }
-      cairo_surface_flush(surface);
+      cairo_surface_flush(pango.surface);
     }
   }
   if (CountInk(painter) == 0) state.SkipWithError("the painter drew no text");
   LegacyPainterRatio(state, ours, reference);
-  cairo_font_options_destroy(options);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 // Every run a text not drawn before, so that nothing laid out or inked earlier serves again:
@@ -133,16 +151,7 @@ void BM_PainterFreshText(benchmark::State& state) {
   painter.SetFillRGB(win32::RGB(255, 255, 255));
   painter.FillRect(0, 0, kSide, kSide);
   painter.SetFontSize(12, false);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
-  cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string("Segoe UI");
-  pango_font_description_set_absolute_size(font, 16 * PANGO_SCALE);
-  pango_layout_set_font_description(layout, font);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-  pango_layout_context_changed(layout);
+  PangoReference pango;
   TimeSum ours, reference;
   long serial = 0;
   for (auto _ : state) {
@@ -165,20 +174,14 @@ void BM_PainterFreshText(benchmark::State& state) {
       StTimed timed(reference);
       for (int i = 0; i < kRuns; ++i) {
         const std::string line = "Line " + std::to_string(first + i) + ": the quick brown fox";
-        pango_layout_set_text(layout, line.c_str(), -1);
-        cairo_move_to(cr, 4, (i * 13) % (kSide - 20));
-        pango_cairo_show_layout(cr, layout);
+        pango_layout_set_text(pango.layout, line.c_str(), -1);
+        pango.ShowLine(i);
       }
-      cairo_surface_flush(surface);
+      cairo_surface_flush(pango.surface);
     }
   }
   if (CountInk(painter) == 0) state.SkipWithError("the painter drew no text");
   LegacyPainterRatio(state, ours, reference);
-  cairo_font_options_destroy(options);
-  pango_font_description_free(font);
-  g_object_unref(layout);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@ import hashlib
 import hmac
 import os
 import random
+import re
 import socket
+import subprocess
 import sys
 import urllib.error
 import urllib.request
@@ -23,6 +25,24 @@ def stop_left_running(*processes):
         if process is not None and process.poll() is None:
             process.kill()
             process.wait()
+
+
+def start_server(qzserver, structure, *options):
+    """qzserver on a free loopback port: the process, its port and its certificate's fingerprint."""
+    server = subprocess.Popen([qzserver, structure, "--port", "0", *options],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    port = fingerprint = None
+    while port is None or fingerprint is None:
+        line = server.stdout.readline()
+        if not line:
+            fail("the server ended before listening", server.stderr.read())
+        m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
+        if m:
+            port = m.group(1)
+        m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
+        if m:
+            fingerprint = m.group(1)
+    return server, port, fingerprint
 
 
 def free_port():

@@ -29,7 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, free_port, password_hash_setting, stop_left_running  # noqa: E402
+from sample_run import fail, free_port, password_hash_setting, start_server, stop_left_running  # noqa: E402
 
 
 def section(text, title):
@@ -59,24 +59,6 @@ $start:=Milliseconds
 SQL login("QZ:Nobody:%(port)d";"Administrator";"%(password)s")
 Alert("unknown name: OK "+String(OK)+" after "+String(Milliseconds-$start)+" ms")
 """
-
-
-def start_server(qzserver, structure, *options):
-    """qzserver on a free loopback port: the process, its port and its certificate's fingerprint."""
-    server = subprocess.Popen([qzserver, structure, "--port", "0", *options],
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    port = fingerprint = None
-    while port is None or fingerprint is None:
-        line = server.stdout.readline()
-        if not line:
-            fail("the server ended before listening", server.stderr.read())
-        m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
-        if m:
-            port = m.group(1)
-        m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
-        if m:
-            fingerprint = m.group(1)
-    return server, port, fingerprint
 
 
 def serve_sample(qzserver, qzdeskrun, structure, work, source):

@@ -10,7 +10,6 @@ its lock with its connection, and B changes the comment once more.
 usage: designlocks_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
 import os
-import re
 import shutil
 import signal
 import sqlite3
@@ -20,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, stop_left_running  # noqa: E402
+from sample_run import fail, start_server, stop_left_running  # noqa: E402
 
 PASSWORD = "design-admin"
 
@@ -81,17 +80,7 @@ def main():
         print("local run: comment of method", compute_id, "saved")
 
         served = os.path.join(work, "served", "Locks.QZB")
-        server = subprocess.Popen([qzserver, served, "--port", "0"], stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, text=True)
-        port = fingerprint = None
-        while port is None or fingerprint is None:
-            line = server.stdout.readline()
-            if not line:
-                fail("the server ended before listening", server.stderr.read())
-            m = re.match(r"qzserver: listening on port (\d+) with TLS", line)
-            port = m.group(1) if m else port
-            m = re.match(r"qzserver: certificate sha256 ([0-9a-f]{64})", line)
-            fingerprint = m.group(1) if m else fingerprint
+        server, port, fingerprint = start_server(qzserver, served)
         address = "^127.0.0.1:" + port
         marks = os.path.join(work, "marks")
         os.makedirs(marks)

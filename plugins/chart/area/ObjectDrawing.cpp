@@ -181,6 +181,13 @@ void HiddenUnrotated(DrawState& s, const ChartObject& o, const std::function<voi
   s.port->PicComment(kCommentRotationEnd);
 }
 
+// Into the turned object's own space (the caller keeps the transform), its drawing there marked
+// as PostScript when recording.
+void EnterTurnedSpace(DrawState& s, const ChartObject& o) {
+  s.view.transform = EnterObjectSpace(s.view.transform, o);
+  if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
+}
+
 void DrawBoundsBox(DrawState& s, const ChartObject& o, bool erase, bool frame) {
   KeepTransform keep(s);
   s.view.transform = EnterObjectSpace(s.view.transform, o);
@@ -216,8 +223,7 @@ void DrawRectangle(DrawState& s, ChartObject& o) {
   if (RotationOf(o) == 0) return unrotated();
   HiddenUnrotated(s, o, unrotated);
   KeepTransform keep(s);
-  s.view.transform = EnterObjectSpace(s.view.transform, o);
-  if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
+  EnterTurnedSpace(s, o);
   const int32_t rx = std::min<int32_t>(corner, Saturate32((int64_t(b[3]) - b[1]) / 2));
   const int32_t ry = std::min<int32_t>(corner, Saturate32((int64_t(b[0]) - b[2]) / 2));
   const int n = std::max(2, s.view.LengthToPixels(corner) / 2);
@@ -294,8 +300,7 @@ void DrawArcObject(DrawState& s, ChartObject& o) {
   if (RotationOf(o) == 0) return unrotated();
   HiddenUnrotated(s, o, unrotated);
   KeepTransform keep(s);
-  s.view.transform = EnterObjectSpace(s.view.transform, o);
-  if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
+  EnterTurnedSpace(s, o);
   const int span = whole ? 360 : arc;
   const int n = std::max(1, std::abs(span) * 48 / 360);
   std::vector<DocPoint> path;
