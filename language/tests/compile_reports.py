@@ -90,10 +90,7 @@ def check_typing(qzbuild, qzdeskrun, work):
 
 
 def main(argv):
-    arguments = tool_arguments(argv, __doc__)
-    if not arguments:
-        return 2
-    qzbuild, qzdeskrun, work = arguments
+    qzbuild, qzdeskrun, work = tool_arguments(argv, __doc__)
     source = os.path.join(work, "source")
     structure = os.path.join(work, "app", "Test.QZB")
     write_source(source, "double")

@@ -94,10 +94,7 @@ def check(qzbuild, qzdeskrun, work, order, prebuilt):
 
 
 def main(argv):
-    arguments = tool_arguments(argv, __doc__)
-    if not arguments:
-        return 2
-    qzbuild, qzdeskrun, work = arguments
+    qzbuild, qzdeskrun, work = tool_arguments(argv, __doc__)
     # (the order compiled, those built by qzbuild before)
     cases = [
         (["double", "broken", "triple"], ["triple"]),

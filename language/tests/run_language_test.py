@@ -247,10 +247,10 @@ def run(command, cwd, environment=None, timeout=RUN_TIMEOUT):
 
 def tool_arguments(argv, usage):
     """The absolute (qzbuild, qzdeskrun, work) of a test's command line, its work folder emptied;
-    None, the usage printed, when the line does not give those three."""
+    when the line does not give those three, the usage printed and the test ended with status 2."""
     if len(argv) != 4:
         print(usage)
-        return None
+        sys.exit(2)
     qzbuild, qzdeskrun, work = (os.path.abspath(a) for a in argv[1:])
     shutil.rmtree(work, ignore_errors=True)
     return qzbuild, qzdeskrun, work
