@@ -9,12 +9,49 @@
 #include "platform/pictor/PictorErrors.h"
 #include "platform/pictor/PictorPrivate.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/fundus/VLibraryOnDemand.h"
 
 namespace nexa {
 
 namespace {
 
 std::atomic<uLONG> sDocumentPasses{0};
+
+// librsvg, and the GIO and GdkPixbuf it brings, load at the first SVG picture: a run that shows
+// none never loads them.
+VLibraryOnDemand& SVGLibrary() {
+  static VLibraryOnDemand library("librsvg-2.so.2");
+  return library;
+}
+
+#define QZ_RSVG_ENTRY(name) SVGLibrary().Find<decltype(name)>(#name)
+
+// The library's entries, each typed as its header declares it.
+struct SVGEntries {
+  decltype(&rsvg_handle_new_from_data) newFromData = QZ_RSVG_ENTRY(rsvg_handle_new_from_data);
+  decltype(&rsvg_handle_set_dpi) setDpi = QZ_RSVG_ENTRY(rsvg_handle_set_dpi);
+  decltype(&rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSizeInPixels =
+      QZ_RSVG_ENTRY(rsvg_handle_get_intrinsic_size_in_pixels);
+  decltype(&rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions =
+      QZ_RSVG_ENTRY(rsvg_handle_get_intrinsic_dimensions);
+  decltype(&rsvg_handle_render_document) renderDocument = QZ_RSVG_ENTRY(rsvg_handle_render_document);
+  decltype(&rsvg_handle_get_geometry_for_layer) geometryForLayer = QZ_RSVG_ENTRY(rsvg_handle_get_geometry_for_layer);
+  decltype(&rsvg_handle_render_layer) renderLayer = QZ_RSVG_ENTRY(rsvg_handle_render_layer);
+
+  bool Complete() const {
+    return newFromData && setDpi && intrinsicSizeInPixels && intrinsicDimensions && renderDocument &&
+           geometryForLayer && renderLayer;
+  }
+};
+
+#undef QZ_RSVG_ENTRY
+
+// Null without the library (or with one that lacks an entry): then no SVG document loads. A
+// picture holds a handle only once loaded, so the drawing calls never meet a null table.
+const SVGEntries* SVG() {
+  static const SVGEntries entries;
+  return entries.Complete() ? &entries : nullptr;
+}
 
 }  // namespace
 
@@ -31,19 +68,21 @@ VError VPictureData_Vector::DoLoad(sLONG& outWidth, sLONG& outHeight) {
   const VPictureDataProvider* provider = GetDataProvider();
   if (!provider || provider->GetDataSize() == 0) return PictorFail(kPictorErr_BadData, "SVG: no data");
   PictorEnsureSetUp();
+  const SVGEntries* svg = SVG();
+  if (!svg) return PictorFail(kPictorErr_BadData, "SVG: the SVG library librsvg cannot be loaded");
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(provider->GetDataPtr(), provider->GetDataSize(), &error);
+  RsvgHandle* handle = svg->newFromData(provider->GetDataPtr(), provider->GetDataSize(), &error);
   if (!handle) {
     std::string detail = std::string("SVG: ") + (error && error->message ? error->message : "unreadable");
     if (error) g_error_free(error);
     return PictorFail(kPictorErr_BadData, detail.c_str());
   }
-  rsvg_handle_set_dpi(handle, 72);
+  svg->setDpi(handle, 72);
   double w = 0, h = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+  if (!svg->intrinsicSizeInPixels(handle, &w, &h)) {
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, nullptr, &hasHeight, nullptr, &hasViewBox, &viewBox);
+    svg->intrinsicDimensions(handle, &hasWidth, nullptr, &hasHeight, nullptr, &hasViewBox, &viewBox);
     if (hasViewBox) {
       w = viewBox.width;
       h = viewBox.height;
@@ -68,11 +107,12 @@ VError VPictureData_Vector::DoLoad(sLONG& outWidth, sLONG& outHeight) {
 }
 
 VError VPictureData_Vector::DoDraw(cairo_t* cr, bool) const {
+  if (!fHandle) return PictorFail(kPictorErr_BadData, "SVG: the document is not loaded");
   std::lock_guard<std::mutex> lock(fDrawMutex);
   RsvgRectangle viewport{0, 0, fWidth, fHeight};
   GError* error = nullptr;
   ++sDocumentPasses;
-  if (!rsvg_handle_render_document(fHandle, cr, &viewport, &error)) {
+  if (!SVG()->renderDocument(fHandle, cr, &viewport, &error)) {
     std::string detail = std::string("SVG: ") + (error && error->message ? error->message : "cannot draw");
     if (error) g_error_free(error);
     return PictorFail(kPictorErr_BadData, detail.c_str());
@@ -96,7 +136,7 @@ bool VPictureData_Vector::GetElementBounds(const VString& id, VRect& outBounds) 
   GError* error = nullptr;
   const std::string fragment = SVGElementFragment(id);
   ++sDocumentPasses;
-  if (!rsvg_handle_get_geometry_for_layer(fHandle, fragment.c_str(), &viewport, &ink, &logical, &error)) {
+  if (!SVG()->geometryForLayer(fHandle, fragment.c_str(), &viewport, &ink, &logical, &error)) {
     if (error) g_error_free(error);
     return false;
   }
@@ -121,7 +161,7 @@ bool VPictureData_Vector::ElementPaintsAt(const VString& id, const VPoint& point
   const std::string fragment = SVGElementFragment(id);
   GError* error = nullptr;
   ++sDocumentPasses;
-  const bool drawn = rsvg_handle_render_layer(fHandle, cr, fragment.c_str(), &viewport, &error);
+  const bool drawn = SVG()->renderLayer(fHandle, cr, fragment.c_str(), &viewport, &error);
   if (error) g_error_free(error);
   cairo_destroy(cr);
   cairo_surface_flush(pixel);

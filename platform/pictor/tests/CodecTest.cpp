@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -229,6 +230,35 @@ TEST(Codecs, SvgDrawsAtAnySize) {
     }
     EXPECT_GE(partial, 1) << scale;
   }
+}
+
+// Whether the process has the SVG library mapped (the name opens nothing that is not there).
+namespace {
+
+bool SVGLibraryLoaded() {
+  void* handle = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+}  // namespace
+
+TEST(Codecs, SvgLibraryLoadsAtTheFirstSvgPicture) {
+  // In a fresh process: another test of this run may have drawn an SVG picture already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Pictures of other kinds leave it out.
+        if (SVGLibraryLoaded()) std::_Exit(1);
+        VRefPtr<VDrawSurface> decoded;
+        if (DecodeAny(Encode(sCodec_png, MakePixels(false, true).Get()), decoded) != VE_OK) std::_Exit(2);
+        if (SVGLibraryLoaded()) std::_Exit(2);
+        VPicture svg;
+        svg.FromData(kSVG, std::strlen(kSVG));
+        if (svg.GetWidth() != 40 || svg.GetHeight() != 20) std::_Exit(3);
+        std::_Exit(SVGLibraryLoaded() ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Codecs, HugeHeadersAreRefusedBeforeAnyPixelIsAllocated) {

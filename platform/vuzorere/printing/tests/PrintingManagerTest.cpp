@@ -1,5 +1,6 @@
 // The printing interface: the record's defaults and validation, documents of pages on the
 // virtual printer in every output format, the sticky error, options and the CUPS printers.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -348,6 +349,30 @@ TEST_F(PrintingBackEnd, OptionsNameThePrinterAndLayerOptionsAnswerTheirOldValue)
   PrClose();
   PrClose();  // never below 0
   EXPECT_EQ(PrOpenCount(), 0);
+}
+
+// Whether the process has libcups mapped (the name opens nothing that is not there).
+namespace {
+
+bool CupsLibraryLoaded() {
+  void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+}  // namespace
+
+// With a server or without one: the library is there either way.
+TEST(PrintingLibraries, CupsLoadsAtTheFirstLookForItsServer) {
+  // In a fresh process: another test of this run may have looked already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (CupsLibraryLoaded()) std::_Exit(1);
+        PrIsCupsAvailable();
+        std::_Exit(CupsLibraryLoaded() ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Needs a CUPS server with a PDF printer (printer-driver-cups-pdf): skipped without one.
