@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 namespace {
@@ -11,6 +10,18 @@ namespace {
 // Web request threads make and drop transformers too, so the count is guarded.
 std::mutex gLibrariesLock;
 int gLibrariesUseCount = 0;
+void (*gXsltStart)() = nullptr;
+void (*gXsltStop)() = nullptr;
+void (*gXsltCleanUp)() = nullptr;
+
+// At exit, before the processor's library's own statics go: it was opened after the handlers
+// registered before (which end the parser's library), so its statics would go before they ran.
+void StopXsltLibraryAtExit() {
+  std::lock_guard<std::mutex> lock(gLibrariesLock);
+  if (gXsltStop && gLibrariesUseCount > 0) gXsltStop();
+  gXsltStart = nullptr;
+  gXsltStop = nullptr;
+}
 
 }  // namespace
 
@@ -22,21 +33,18 @@ void AcquireXmlLibraries() {
   } catch (...) {
     // The commands then fail as their library calls fail.
   }
-  try {
-    xalanc::XalanTransformer::initialize();
-  } catch (...) {
-  }
+  if (gXsltStart) gXsltStart();
 }
 
 void ReleaseXmlLibraries() {
   std::lock_guard<std::mutex> lock(gLibrariesLock);
   if (gLibrariesUseCount <= 0 || --gLibrariesUseCount != 0) return;
+  if (gXsltStop) gXsltStop();
   try {
-    xalanc::XalanTransformer::terminate();
     xercesc::XMLPlatformUtils::Terminate();
-    xalanc::XalanTransformer::ICUCleanUp();
   } catch (...) {
   }
+  if (gXsltCleanUp) gXsltCleanUp();
 }
 
 void EnsureXmlLibrariesUntilExit() {
@@ -45,4 +53,13 @@ void EnsureXmlLibrariesUntilExit() {
     AcquireXmlLibraries();
     std::atexit(ReleaseXmlLibraries);
   });
+}
+
+void AttachXsltLibrary(void (*start)(), void (*stop)(), void (*cleanUp)()) {
+  std::lock_guard<std::mutex> lock(gLibrariesLock);
+  gXsltStart = start;
+  gXsltStop = stop;
+  gXsltCleanUp = cleanUp;
+  if (gLibrariesUseCount > 0 && gXsltStart) gXsltStart();
+  std::atexit(StopXsltLibraryAtExit);
 }

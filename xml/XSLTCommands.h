@@ -5,29 +5,22 @@
 //
 // Sources, stylesheets and the files they bring in (includes, imports, `document()`) are held to
 // the program's parser limits (no outside entity or DTD is read, expansion and depth are bounded)
-// before the processor reads them.
+// before the processor reads them. The processor is a module the first object or transformation
+// opens (XSLTProcessor.h); without it every call fails with the reason.
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/fundus/Kernel.h"
 #include "platform/fundus/VObject.h"
 
-#include <xalanc/Include/XalanVersion.hpp>
-
 #include <xercesc/util/XercesDefs.hpp>
-
-namespace XALAN_CPP_NAMESPACE {
-class XalanTransformer;
-class XalanCompiledStylesheet;
-class XSLTResultTarget;
-}  // namespace XALAN_CPP_NAMESPACE
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
 XERCES_CPP_NAMESPACE_END
+
+class XSLTProcessor;
 
 class XSLTCommands : public nexa::VRefCountable {
  public:
@@ -39,8 +32,8 @@ class XSLTCommands : public nexa::VRefCountable {
                                                   std::string& out, std::string* error = nullptr);
 
   void ClearError();
-  bool NoError() const { return fNoError; }
-  const std::string& GetErrorMessage() const { return fErrorMessage; }
+  bool NoError() const;
+  const std::string& GetErrorMessage() const;
 
   // The parameter's value is an XPath expression (a text needs its own quotes). 0 or 1.
   int SetParameter(const std::string& name, const std::string& expression);
@@ -49,7 +42,7 @@ class XSLTCommands : public nexa::VRefCountable {
   int CompileStylesheet(const std::filesystem::path& stylesheet);
   // Drops the file's compiled stylesheet; 0 also when none was cached.
   int ForgetStylesheet(const std::filesystem::path& stylesheet);
-  size_t CountCachedStylesheets() const { return fCache.size(); }
+  size_t CountCachedStylesheets() const;
   // The XML bytes through the stylesheet file, compiled once through the cache. 0 or non-zero
   // with the error recorded.
   int Transform(const std::string& xml, const std::filesystem::path& stylesheet, std::string& out);
@@ -64,22 +57,8 @@ class XSLTCommands : public nexa::VRefCountable {
   ~XSLTCommands() override;
 
  private:
-  struct Entry {
-    int64_t stamp = 0;
-    int64_t size = 0;
-    const XALAN_CPP_NAMESPACE::XalanCompiledStylesheet* compiled = nullptr;
-    // Where the stylesheet and what it includes lie, for the names its `document()` calls give.
-    std::vector<std::string> folders;
-  };
-  void SetError(const std::string& message);
-  // After an exception: a new transformer, its parameters and cache gone with the old one.
-  void ResetTransformer();
-  // The cached stylesheet applied to the document; exceptions are the caller's.
-  int TransformCompiled(const xercesc::DOMDocument* document, const std::filesystem::path& stylesheet,
-                        const XALAN_CPP_NAMESPACE::XSLTResultTarget& target);
-
-  std::unique_ptr<XALAN_CPP_NAMESPACE::XalanTransformer> fTransformer;
-  std::map<std::string, Entry> fCache;
-  std::string fErrorMessage;
-  bool fNoError = true;
+  // Null when the module cannot be opened: the error says so.
+  std::unique_ptr<XSLTProcessor> fProcessor;
+  // Without a processor: the reason, the one error.
+  std::string fMissing;
 };

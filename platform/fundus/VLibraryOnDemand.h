@@ -8,6 +8,13 @@
 
 namespace nexa {
 
+// A module of the program's own (a shared library of its build), opened with dlopen: beside the
+// program first (where it is installed with it), else in the program's library search path (its
+// run path: test programs of the build folder), else as the loader finds the name. The search is
+// done here because a sanitizer's dlopen would search its own path instead. Null when it cannot
+// be opened (dlerror says why).
+void* OpenProgramModule(const std::string& fileName);
+
 class VLibraryOnDemand {
  public:
   // The library's shared object name (the one its package installs, "libfoo.so.1").

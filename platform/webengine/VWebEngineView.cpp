@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fundus/VLibraryOnDemand.h"
 #include "platform/fundus/VTaskMgr.h"
 #include "platform/webengine/WebEngineModule.h"
 
@@ -29,33 +30,8 @@ struct WebEngineEntries {
 
 // The engine's library is opened when a web area first needs it, not linked: it brings about a
 // hundred of WebKitGTK's libraries, whose loading and relocating was most of the cost of every
-// start of the program, and few runs show a page. Beside the program first (where it is installed
-// with it), else in the program's library search path (its run path: test programs of the build
-// folder). The search is done here because a sanitizer's dlopen would search its own path instead.
-void* OpenWebEngineModule() {
-  std::vector<std::string> folders;
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length > 0) {
-    std::string folder(self, static_cast<size_t>(length));
-    folders.push_back(folder.erase(folder.rfind('/')));
-  }
-  if (void* program = dlopen(nullptr, RTLD_NOW)) {
-    Dl_serinfo size;
-    if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
-      std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
-      auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
-      *info = size;
-      if (dlinfo(program, RTLD_DI_SERINFO, info) == 0)
-        for (unsigned i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
-    }
-  }
-  for (const std::string& folder : folders) {
-    const std::string path = folder + "/" + QZ_WEBENGINE_MODULE;
-    if (access(path.c_str(), R_OK) == 0) return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
-  return dlopen(QZ_WEBENGINE_MODULE, RTLD_NOW | RTLD_LOCAL);
-}
+// start of the program, and few runs show a page.
+void* OpenWebEngineModule() { return OpenProgramModule(QZ_WEBENGINE_MODULE); }
 
 const WebEngineEntries& WebEngineModuleEntries() {
   static const WebEngineEntries entries = [] {

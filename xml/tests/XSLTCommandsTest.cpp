@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <xercesc/dom/DOM.hpp>
@@ -35,7 +36,36 @@ const char* const kSheet =
     "<xsl:template match='/'><xsl:for-each select='list/item'><xsl:value-of select='@n'/>;</xsl:for-each>"
     "</xsl:template></xsl:stylesheet>";
 
+// Whether the process has the XSLT processor's library mapped (the name opens nothing that is not
+// there).
+bool ProcessorLibraryLoaded() {
+  void* handle = dlopen("libxalan-c.so.112", RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
 }  // namespace
+
+TEST_F(XSLTCommandsTest, TheProcessorLibraryLoadsAtTheFirstTransformation) {
+  const fs::path sheet = Write("list.xsl", kSheet);
+  // In a fresh process: another test of this run may have transformed already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Parsing alone leaves it out.
+        XMLParseSource source;
+        source.bytes = "<list/>";
+        nexa::VString problem;
+        xercesc::DOMDocument* parsed = ParseXMLDocumentAlone(source, problem);
+        if (!parsed || ProcessorLibraryLoaded()) std::_Exit(1);
+        parsed->release();
+        std::string out;
+        if (XSLTCommands::TransformBlobWithStylesheet("<list><item n='a'/></list>", sheet, out) != 0 || out != "a;")
+          std::_Exit(2);
+        std::_Exit(ProcessorLibraryLoaded() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(XSLTCommandsTest, TransformsWithAStylesheetFile) {
   std::string out;
