@@ -17,6 +17,7 @@
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/pictor/VPictureData.h"
 #include "platform/pictor/VPictureData_Meta.h"
+#include "platform/pictor/VPictureMetadata.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
@@ -232,14 +233,16 @@ TEST(Codecs, SvgDrawsAtAnySize) {
   }
 }
 
-// Whether the process has the SVG library mapped (the name opens nothing that is not there).
 namespace {
 
-bool SVGLibraryLoaded() {
-  void* handle = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_NOLOAD);
+// Whether the process has the library mapped (the name opens nothing that is not there).
+bool LibraryLoaded(const char* soname) {
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
   if (handle) dlclose(handle);
   return handle != nullptr;
 }
+
+bool SVGLibraryLoaded() { return LibraryLoaded("librsvg-2.so.2"); }
 
 }  // namespace
 
@@ -257,6 +260,28 @@ TEST(Codecs, SvgLibraryLoadsAtTheFirstSvgPicture) {
         svg.FromData(kSVG, std::strlen(kSVG));
         if (svg.GetWidth() != 40 || svg.GetHeight() != 20) std::_Exit(3);
         std::_Exit(SVGLibraryLoaded() ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Codecs, MetadataLibraryLoadsAtTheFirstMetadataAsked) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Encoding and decoding leave it out.
+        VRefPtr<VDrawSurface> decoded;
+        const std::vector<uBYTE> jpeg = Encode(sCodec_jpg, MakePixels(false, true).Get());
+        if (DecodeAny(jpeg, decoded) != VE_OK || LibraryLoaded("libexiv2.so.27")) std::_Exit(1);
+        VValueBag metadata;
+        SetPictureMetadataItem(metadata, VString("IPTC"), VString("Keywords"), {VString("one"), VString("two")});
+        std::vector<uBYTE> tagged = jpeg;
+        if (WritePictureMetadata(tagged, metadata) != VE_OK) std::_Exit(2);
+        VValueBag read;
+        std::vector<VString> keywords;
+        if (!ReadPictureMetadata(tagged.data(), tagged.size(), read)) std::_Exit(3);
+        GetPictureMetadataItem(read, VString("IPTC"), VString("Keywords"), keywords);
+        if (keywords.size() != 2 || keywords[1].ToUTF8() != "two") std::_Exit(4);
+        std::_Exit(LibraryLoaded("libexiv2.so.27") ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
 }
