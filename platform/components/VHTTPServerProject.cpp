@@ -219,7 +219,15 @@ struct VHTTPServerProject::Impl {
   std::shared_ptr<VHTTPVirtualHost> virtualHost;
   bool enabled = false;
   std::string serverHeader = "Qz";
-  unsigned char nonceSecret[32] = {};
+  // The key of the digest nonces, drawn at the first challenge or nonce to check: the random
+  // generator's set-up was a good part of the start of every program, serving or not.
+  static constexpr size_t kNonceSecretSize = 32;
+  const unsigned char* NonceSecret() {
+    std::call_once(nonceSecretDrawn, [this] { RAND_bytes(nonceSecret, sizeof nonceSecret); });
+    return nonceSecret;
+  }
+  std::once_flag nonceSecretDrawn;
+  unsigned char nonceSecret[kNonceSecretSize] = {};
   std::mutex nonceLock;
   std::map<std::string, uint64_t> nonceCounts;  // the highest count each live nonce came with
 
@@ -1351,10 +1359,7 @@ int64_t NextLogBackupTime(const VHTTPLogBackup& backup, int64_t after) {
 
 // --- the project -----------------------------------------------------------------------------------
 
-VHTTPServerProject::VHTTPServerProject() : fImpl(std::make_unique<Impl>()) {
-  fImpl->owner = this;
-  RAND_bytes(fImpl->nonceSecret, sizeof fImpl->nonceSecret);
-}
+VHTTPServerProject::VHTTPServerProject() : fImpl(std::make_unique<Impl>()) { fImpl->owner = this; }
 
 VHTTPServerProject::~VHTTPServerProject() { fImpl->Stop(); }
 
@@ -1443,7 +1448,7 @@ std::vector<std::string> VHTTPServerProject::BuildAuthenticationChallenges(sLONG
     std::string stamp = std::to_string(int64_t(std::time(nullptr))) + "." + Hex(salt, sizeof salt);
     unsigned char mac[32];
     unsigned int length = 0;
-    HMAC(EVP_sha256(), fImpl->nonceSecret, sizeof fImpl->nonceSecret, reinterpret_cast<const unsigned char*>(stamp.data()),
+    HMAC(EVP_sha256(), fImpl->NonceSecret(), Impl::kNonceSecretSize, reinterpret_cast<const unsigned char*>(stamp.data()),
          stamp.size(), mac, &length);
     std::string nonce = stamp + "-" + Hex(mac, 16);
     out.push_back("Digest realm=\"" + quotedRealm + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce + "\"");
@@ -1466,7 +1471,7 @@ bool VHTTPServerProject::IsDigestNonceValid(const std::string& nonce) const {
   if (when > now + 5 || now - when > kNonceLifetime) return false;
   unsigned char mac[32];
   unsigned int length = 0;
-  HMAC(EVP_sha256(), fImpl->nonceSecret, sizeof fImpl->nonceSecret, reinterpret_cast<const unsigned char*>(stamp.data()),
+  HMAC(EVP_sha256(), fImpl->NonceSecret(), Impl::kNonceSecretSize, reinterpret_cast<const unsigned char*>(stamp.data()),
        stamp.size(), mac, &length);
   std::string expected = Hex(mac, 16);
   std::string given = nonce.substr(dash + 1);
