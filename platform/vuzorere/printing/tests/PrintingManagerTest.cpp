@@ -351,9 +351,9 @@ TEST_F(PrintingBackEnd, OptionsNameThePrinterAndLayerOptionsAnswerTheirOldValue)
   EXPECT_EQ(PrOpenCount(), 0);
 }
 
-// Whether the process has libcups mapped (the name opens nothing that is not there).
 namespace {
 
+// Whether the process has libcups mapped (the name opens nothing that is not there).
 bool CupsLibraryLoaded() {
   void* handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
   if (handle) dlclose(handle);
