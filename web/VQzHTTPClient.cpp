@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/fundus/VLibraryOnDemand.h"
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VURLText.h"
 #include "platform/linkwire/VProxyManager.h"
@@ -32,7 +33,52 @@ using nexa::sWORD;
 
 namespace {
 
-std::once_flag gCurlInitialized;
+// libcurl loads at the first request: a run that sends none starts without it.
+#define QZ_CURL_ENTRY(name) library.Find<decltype(name)>(#name)
+
+struct CurlEntries {
+  explicit CurlEntries(nexa::VLibraryOnDemand& library)
+      : globalInit(QZ_CURL_ENTRY(curl_global_init)),
+        easyInit(QZ_CURL_ENTRY(curl_easy_init)),
+        cleanup(QZ_CURL_ENTRY(curl_easy_cleanup)),
+        reset(QZ_CURL_ENTRY(curl_easy_reset)),
+        setopt(QZ_CURL_ENTRY(curl_easy_setopt)),
+        getinfo(QZ_CURL_ENTRY(curl_easy_getinfo)),
+        perform(QZ_CURL_ENTRY(curl_easy_perform)),
+        strerror(QZ_CURL_ENTRY(curl_easy_strerror)),
+        slistAppend(QZ_CURL_ENTRY(curl_slist_append)),
+        slistFreeAll(QZ_CURL_ENTRY(curl_slist_free_all)) {}
+  bool Complete() const {
+    return globalInit && easyInit && cleanup && reset && setopt && getinfo && perform && strerror && slistAppend &&
+           slistFreeAll;
+  }
+  decltype(&curl_global_init) globalInit;
+  decltype(&curl_easy_init) easyInit;
+  decltype(&curl_easy_cleanup) cleanup;
+  decltype(&curl_easy_reset) reset;
+  decltype(&curl_easy_setopt) setopt;
+  decltype(&curl_easy_getinfo) getinfo;
+  decltype(&curl_easy_perform) perform;
+  decltype(&curl_easy_strerror) strerror;
+  decltype(&curl_slist_append) slistAppend;
+  decltype(&curl_slist_free_all) slistFreeAll;
+};
+
+#undef QZ_CURL_ENTRY
+
+// Null without the library (a client then has no handle, and each request fails as without
+// one); the library is set up once, on opening.
+const CurlEntries* Curl() {
+  static const CurlEntries* const entries = []() -> const CurlEntries* {
+    static nexa::VLibraryOnDemand library("libcurl.so.4");
+    static const CurlEntries found(library);
+    if (!found.Complete()) return nullptr;
+    found.globalInit(CURL_GLOBAL_DEFAULT);
+    return &found;
+  }();
+  return entries;
+}
+
 size_t gMaxAnswerSize = size_t(256) << 20;
 std::filesystem::path gCertificatesFolder;
 bool gCertificatesFolderSet = false;
@@ -273,7 +319,7 @@ sLONG ClassifyContentType(const std::string& mediaType) {
   return 1;
 }
 
-VQzHTTPClient::VQzHTTPClient() { std::call_once(gCurlInitialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); }); }
+VQzHTTPClient::VQzHTTPClient() = default;
 
 VQzHTTPClient::~VQzHTTPClient() { Close(); }
 
@@ -634,12 +680,12 @@ void VQzHTTPClient::PrepareRequest(sLONG method) {
 }
 
 void* VQzHTTPClient::Handle() {
-  if (!fCurl) fCurl = curl_easy_init();
+  if (!fCurl && Curl()) fCurl = Curl()->easyInit();
   return fCurl;
 }
 
 void VQzHTTPClient::Close() {
-  if (fCurl) curl_easy_cleanup(static_cast<CURL*>(fCurl));
+  if (fCurl) Curl()->cleanup(static_cast<CURL*>(fCurl));
   fCurl = nullptr;
   fRequestsOnConnection = 0;
   fConnectionKey.clear();
@@ -770,50 +816,50 @@ sWORD VQzHTTPClient::SendRequest() {
   if (fRequestsOnConnection == 0) fConnectionKey = targetKey;
 
   // Resetting keeps the handle's open connection, so a kept-alive connection is reused.
-  curl_easy_reset(curl);
+  Curl()->reset(curl);
   char errorText[CURL_ERROR_SIZE] = {0};
   std::string host = fHost.find(':') != std::string::npos && fHost[0] != '[' ? "[" + fHost + "]" : fHost;
   std::string path = fPath.empty() ? "/" : (fPath[0] == '/' ? fPath : "/" + fPath);
   std::string url = std::string(fSecure ? "https://" : "http://") + host + ":" + std::to_string(fPort) +
                     EncodeRequestPath(path);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl()->setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  Curl()->setopt(curl, CURLOPT_URL, url.c_str());
+  Curl()->setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  Curl()->setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl()->setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  Curl()->setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   // The proxy is the client's own choice: libcurl must not read the environment itself.
   std::string proxy = viaProxy ? "http://" + fProxyHost + ":" + std::to_string(fProxyPort) : std::string();
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-  if (viaProxy) curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP_1_0));
+  Curl()->setopt(curl, CURLOPT_PROXY, proxy.c_str());
+  if (viaProxy) Curl()->setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP_1_0));
   long timeout = fTimeout > 0 ? fTimeout : 5;
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
+  Curl()->setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
   // No byte for the time-out's length counts as a read that timed out.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(gMaxAnswerSize));
+  Curl()->setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl()->setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+  Curl()->setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(gMaxAnswerSize));
   Exchange exchange;
   exchange.callback = fProgress;
   exchange.userData = fProgressData;
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
-  if (!fKeepAlive) curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+  Curl()->setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl()->setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  Curl()->setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  Curl()->setopt(curl, CURLOPT_HEADERDATA, &exchange);
+  if (!fKeepAlive) Curl()->setopt(curl, CURLOPT_FORBID_REUSE, 1L);
   // A compressed answer is expanded whether or not the request asked for one (some servers
   // compress unasked); only option 6 offers compression to the server.
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+  Curl()->setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   // ... by the client itself, which tells a stream cut short: curl's expansion ends in silence.
-  curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyCertificates ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyCertificates ? 2L : 0L);
+  Curl()->setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  Curl()->setopt(curl, CURLOPT_SSL_VERIFYPEER, fVerifyCertificates ? 1L : 0L);
+  Curl()->setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyCertificates ? 2L : 0L);
   std::string certificates;
   std::filesystem::path folder = gCertificatesFolderSet ? gCertificatesFolder : std::filesystem::path();
   std::error_code ec;
   if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
     if (std::filesystem::exists(folder / "cert.pem", ec) && std::filesystem::exists(folder / "key.pem", ec)) {
-      curl_easy_setopt(curl, CURLOPT_SSLCERT, (folder / "cert.pem").c_str());
-      curl_easy_setopt(curl, CURLOPT_SSLKEY, (folder / "key.pem").c_str());
+      Curl()->setopt(curl, CURLOPT_SSLCERT, (folder / "cert.pem").c_str());
+      Curl()->setopt(curl, CURLOPT_SSLKEY, (folder / "key.pem").c_str());
     }
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       std::string name = entry.path().filename().string();
@@ -824,10 +870,10 @@ sWORD VQzHTTPClient::SendRequest() {
     // Certificates placed in the folder are trusted beside the system's, never instead of them.
     if (!certificates.empty()) {
       char* bundle = nullptr;
-      if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
+      if (Curl()->getinfo(curl, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
         certificates = ReadFile(bundle) + "\n" + certificates;
       curl_blob blob {certificates.data(), certificates.size(), CURL_BLOB_NOCOPY};
-      curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+      Curl()->setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
     }
   }
 
@@ -836,25 +882,25 @@ sWORD VQzHTTPClient::SendRequest() {
   if (methodName.empty()) methodName = "GET";
   switch (fMethod) {
     case 1:
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      Curl()->setopt(curl, CURLOPT_HTTPGET, 1L);
       break;
     case 2:
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      Curl()->setopt(curl, CURLOPT_POST, 1L);
       break;
     case 3:
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      Curl()->setopt(curl, CURLOPT_NOBODY, 1L);
       break;
     default:
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, methodName.c_str());
+      Curl()->setopt(curl, CURLOPT_CUSTOMREQUEST, methodName.c_str());
       break;
   }
   if (!fRequestBody.empty() || fMethod == 2 || fMethod == 7) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fRequestBody.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(fRequestBody.size()));
+    Curl()->setopt(curl, CURLOPT_POSTFIELDS, fRequestBody.data());
+    Curl()->setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(fRequestBody.size()));
   }
 
   curl_slist* headers = nullptr;
-  auto add = [&headers](const std::string& line) { headers = curl_slist_append(headers, line.c_str()); };
+  auto add = [&headers](const std::string& line) { headers = Curl()->slistAppend(headers, line.c_str()); };
   // libcurl would otherwise add fields of its own: an Accept, a form data type, an Expect.
   add("Accept:");
   if (!fRequestHeader.HasField("Content-Type")) add("Content-Type:");
@@ -866,17 +912,17 @@ sWORD VQzHTTPClient::SendRequest() {
     else
       add(field.first + ": " + field.second);
   }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  Curl()->setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   if (fProgress) fProgress(fProgressData, 0, 16);
   if (fProgress && !fRequestBody.empty()) fProgress(fProgressData, 0, 17);
-  CURLcode code = curl_easy_perform(curl);
+  CURLcode code = Curl()->perform(curl);
   if (fProgress) fProgress(fProgressData, 3, 101);
   long newConnections = 0;
-  curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
+  Curl()->getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
   if (newConnections > 0) fRequestsOnConnection = 0;
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-  curl_slist_free_all(headers);
+  Curl()->setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+  Curl()->slistFreeAll(headers);
   fRawAnswer = exchange.raw;
   fResponseHeader = VHTTPMessageHeader();
   if (exchange.headerComplete) fResponseHeader.Parse(fRawAnswer.data(), fRawAnswer.size());
@@ -892,7 +938,7 @@ sWORD VQzHTTPClient::SendRequest() {
       Close();
       return kHTTPErr_AnswerTooLarge;
     }
-    fLastError = errorText[0] ? errorText : curl_easy_strerror(code);
+    fLastError = errorText[0] ? errorText : Curl()->strerror(code);
     Close();
     return ErrorFromCurl(code);
   }

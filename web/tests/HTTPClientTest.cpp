@@ -283,6 +283,29 @@ TEST_F(HTTPClientTest, SplitsAURLIntoItsPartsAndSendsThePathEscapedOnce) {
   EXPECT_FALSE(seen.Has("Accept"));
 }
 
+TEST_F(HTTPClientTest, CurlLoadsAtTheFirstRequest) {
+  // In a fresh process: another test of this run may have sent a request already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // The name opens nothing that is not there.
+        auto loaded = [] {
+          void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+          if (handle) dlclose(handle);
+          return handle != nullptr;
+        };
+        ScriptedHTTPPeer peer([](const ClientSeenRequest&) { return PeerAnswer(200, "ok"); });
+        ClientRef client;
+        if (!client->Configure("http://127.0.0.1:" + std::to_string(peer.Port()) + "/", false, "", false, false, true,
+                               false) ||
+            loaded())
+          std::_Exit(1);
+        if (client->Send(1) != 0 || client->GetResponseBody() != "ok") std::_Exit(2);
+        std::_Exit(loaded() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(HTTPMessageHeaderTest, ParsesAnswersAsTheyCome) {
   VHTTPMessageHeader header;
   std::string text =
