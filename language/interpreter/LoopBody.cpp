@@ -1,5 +1,6 @@
 #include "language/interpreter/LoopBody.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "language/interpreter/DebugHooks.h"
@@ -21,7 +22,6 @@ using nexa::sLONG;
 
 namespace {
 
-constexpr size_t kMostLoopRegisters = 16;
 constexpr size_t kMostLoopCalls = 8;
 constexpr size_t kMostLoopLines = 32;
 
@@ -191,7 +191,115 @@ class LoopBuilder {
     return false;
   }
 
+  // The operations of line `index` (of kind kReals or kElement) after its kLine: its steps with
+  // their operands where they are, and the store of its value. False, with nothing added, when a
+  // step is not one they take.
+  bool Flatten(uint16_t index) {
+    const LoopLine& line = fBody.lines[index];
+    const size_t ops = fBody.ops.size(), numbers = fBody.numbers.size();
+    if (FlattenSteps(line, index)) return true;
+    fBody.ops.resize(ops);
+    fBody.numbers.resize(numbers);
+    return false;
+  }
+
  private:
+  uint8_t Number(double value, bool* room) {
+    for (size_t k = 0; k < fBody.numbers.size(); ++k) {
+      if (std::memcmp(&fBody.numbers[k], &value, sizeof value) == 0) return uint8_t(kLoopNumberOperands + k);
+    }
+    if (fBody.numbers.size() >= kMostLoopNumbers) {
+      *room = false;
+      return 0;
+    }
+    fBody.numbers.push_back(value);
+    return uint8_t(kLoopNumberOperands + fBody.numbers.size() - 1);
+  }
+
+  static uint8_t RegisterOperand(uint32_t index) { return uint8_t(kLoopRegisterOperands + index); }
+
+  bool FlattenSteps(const LoopLine& line, uint16_t index) {
+    // What each lean cell holds so far: an operand read where it is until a step combines it.
+    uint8_t held[kMostLeanCells];
+    for (uint8_t k = 0; k < kMostLeanCells; ++k) held[k] = k;
+    bool room = true;
+    auto add = [this](LoopOpCode code, uint8_t to, uint8_t left, uint8_t right) -> LoopOp& {
+      LoopOp& op = fBody.ops.emplace_back();
+      op.code = code;
+      op.to = to;
+      op.left = left;
+      op.right = right;
+      return op;
+    };
+    for (uint32_t i = 0; i < line.count; ++i) {
+      const RealStep& step = fBody.steps[line.first + i];
+      const RealSource source = RealSource(step.code / 8);
+      const uint8_t oper = step.code % 8;
+      if (step.at >= kMostLeanCells || oper > 4) return false;
+      const uint8_t at = step.at;
+      uint8_t left = 0, right = 0;
+      switch (source) {
+        case RealSource::kNumber:
+          held[at] = Number(step.number, &room);
+          continue;
+        case RealSource::kOperand:
+          if (step.element) {
+            add(LoopOpCode::kElement, at, uint8_t(step.index), uint8_t(step.slot));
+            held[at] = at;
+          } else {
+            held[at] = RegisterOperand(uint32_t(step.index));
+          }
+          continue;
+        case RealSource::kOperandNumber:
+          if (step.element) return false;
+          left = RegisterOperand(uint32_t(step.index));
+          right = Number(step.number, &room);
+          break;
+        case RealSource::kCellNumber:
+          left = held[at];
+          right = Number(step.number, &room);
+          break;
+        case RealSource::kCellOperand:
+          if (step.element) return false;
+          left = held[at];
+          right = RegisterOperand(uint32_t(step.index));
+          break;
+        case RealSource::kCellCell:
+          if (at + 1 >= kMostLeanCells) return false;
+          left = held[at];
+          right = held[at + 1];
+          break;
+        default:
+          return false;
+      }
+      if (step.negate && (source == RealSource::kCellOperand || source == RealSource::kCellCell)) {
+        add(LoopOpCode::kNegate, kLoopSpareCell, right, 0);
+        right = kLoopSpareCell;
+      }
+      static constexpr LoopOpCode kOperators[] = {LoopOpCode::kPlus, LoopOpCode::kMinus, LoopOpCode::kMultiply,
+                                                  LoopOpCode::kDivide, LoopOpCode::kModulo};
+      LoopOp& op = add(kOperators[oper], at, left, right);
+      // A whole divisor known here: its remainders by products, the division's cost gone.
+      if (oper == 4 && right >= kLoopNumberOperands) {
+        const double divisor = fBody.numbers[right - kLoopNumberOperands];
+        double whole;
+        if (WholeRemainder(0, divisor, &whole)) {
+          op.code = LoopOpCode::kWholeModulo;
+          op.divisor = uint32_t(divisor < 0 ? -int64_t(divisor) : int64_t(divisor));
+          op.inverse = ~nexa::uLONG8(0) / op.divisor + 1;
+        }
+      }
+      held[at] = at;
+    }
+    if (!room) return false;
+    if (line.kind == LoopLineKind::kReals) {
+      add(LoopOpCode::kStore, line.target, held[0], 0).line = index;
+    } else {
+      add(LoopOpCode::kStoreElement, line.target, held[0], line.index).line = index;
+    }
+    return true;
+  }
+
   LoopBody& fBody;
 };
 
@@ -280,18 +388,33 @@ inline bool LoopElementIndex(const LoopFrame& frame, uint32_t array, uint32_t at
   return *out >= 0 && *out <= frame.last[array];
 }
 
-// An element of an array of numbers as a real.
-inline bool ReadLoopElement(const LoopFrame& frame, const RealStep& step, double* out) {
+// An element of array register `array` at the index register `at` as a real.
+inline bool ReadLoopElementAt(const LoopFrame& frame, uint32_t array, uint32_t at, double* out) {
   sLONG index;
-  if (!LoopElementIndex(frame, uint32_t(step.index), step.slot, &index)) return false;
-  const unsigned char* elements = frame.elements[step.index];
-  if (frame.cells[step.index]->type == VT_ARRAY_REAL) {
+  if (!LoopElementIndex(frame, array, at, &index)) return false;
+  const unsigned char* elements = frame.elements[array];
+  if (frame.cells[array]->type == VT_ARRAY_REAL) {
     std::memcpy(out, elements + size_t(index) * sizeof(double), sizeof(double));
   } else {
     sLONG longint;
     std::memcpy(&longint, elements + size_t(index) * sizeof(sLONG), sizeof(sLONG));
     *out = double(longint);
   }
+  return true;
+}
+
+inline bool ReadLoopElement(const LoopFrame& frame, const RealStep& step, double* out) {
+  return ReadLoopElementAt(frame, uint32_t(step.index), step.slot, out);
+}
+
+// The remainder of a whole number from 0 up by a kWholeModulo's divisor, by two products rather
+// than a division; false for any other number (WholeRemainder takes it).
+[[gnu::always_inline]] inline bool WholeModulo(const LoopOp& op, double l, double* out) {
+  if (!(l >= 0 && l < 2147483647.0)) return false;
+  const uint32_t whole = uint32_t(l);
+  if (double(whole) != l) return false;
+  const nexa::uLONG8 fraction = op.inverse * whole;
+  *out = double(uint32_t((static_cast<unsigned __int128>(fraction) * op.divisor) >> 64));
   return true;
 }
 
@@ -340,6 +463,48 @@ inline bool JoinLoopParts(const DecodedCode& code, const LoopBody& body, const L
   return true;
 }
 
+// A loop operation as a run places it.
+struct LoopRunOp {
+  const void* target;  // its code
+  double* to;
+  const double* left;
+  const double* right;
+  const LoopOp* op;
+};
+
+// A line of the body its own way (a text joined, calls, or a line of reals not flattened):
+// false, with nothing written, when it cannot be run so.
+bool RunLoopLine(const DecodedCode& code, const LoopBody& body, const LoopLine& line, const LoopFrame& frame,
+                 IInterpreterContext* context) {
+  switch (line.kind) {
+    case LoopLineKind::kReals: {
+      double value;
+      if (!LoopSteps(body, line, frame, context, &value)) return false;
+      WriteLoopReal(frame.records[line.target], value);
+      return true;
+    }
+    case LoopLineKind::kElement: {
+      double value;
+      sLONG index;
+      if (!LoopSteps(body, line, frame, context, &value) || !LoopElementIndex(frame, line.target, line.index, &index))
+        return false;
+      StoreNumberElement(frame.cells[line.target], index, VT_REAL, value, 0);
+      ++frame.records[line.target]->stamp;
+      return true;
+    }
+    case LoopLineKind::kJoin:
+      return JoinLoopParts(code, body, line, frame);
+    default: {
+      // A yield inside its calls fails it (the calls only combined numbers and counted lines:
+      // the main loop makes them again).
+      double value;
+      if (!LoopSteps(body, line, frame, context, &value)) return false;
+      if (line.target != kNoLoopRegister) WriteLoopReal(frame.records[line.target], value);
+      return true;
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<LoopBody> BuildLoopBody(const DecodedCode& code, sLONG first, sLONG endFor, uint16_t loopSlot) {
@@ -362,6 +527,19 @@ std::unique_ptr<LoopBody> BuildLoopBody(const DecodedCode& code, sLONG first, sL
     n = decoded->following;
   }
   if (body->lines.empty()) return nullptr;
+  for (uint16_t k = 0; k < body->lines.size(); ++k) {
+    const LoopLineKind kind = body->lines[k].kind;
+    const size_t start = body->ops.size();
+    body->ops.emplace_back().line = k;
+    // Room kept for an operation of each line after it and the End for.
+    const size_t room = kMostLoopOps - (body->lines.size() - k);
+    if ((kind == LoopLineKind::kReals || kind == LoopLineKind::kElement) && builder.Flatten(k)) {
+      if (body->ops.size() <= room) continue;
+      body->ops.resize(start + 1);
+    }
+    body->ops[start].code = LoopOpCode::kOwnLine;
+  }
+  body->ops.emplace_back().code = LoopOpCode::kEndFor;
   return body;
 }
 
@@ -379,74 +557,152 @@ LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const Lo
   // Nothing the lines do sets it; the main loop clears it before each line.
   block->SetInterrupted(false);
   const uint32_t attention = state.attention;
+  // Each operation goes to the next through its own jump, so that each is foretold on its own.
+  static const void* const kTargets[] = {&&line_starts, &&plus,   &&minus,         &&multiply, &&divide,
+                                         &&modulo,      &&whole,  &&negate,        &&element,  &&store,
+                                         &&store_element, &&own_line, &&end_for};
+  static_assert(sizeof kTargets / sizeof kTargets[0] == size_t(LoopOpCode::kEndFor) + 1);
+  // The operations with their operands where they are: the run's cells, the registers where the
+  // frame found them, and the body's numbers.
+  double values[kLoopCells + kMostLoopNumbers] = {};
+  std::copy(body.numbers.begin(), body.numbers.end(), values + kLoopCells);
+  const size_t count = std::min(body.ops.size(), kMostLoopOps);
+  LoopRunOp ops[kMostLoopOps];
+  const auto operand = [&](uint8_t at) {
+    if (at < kLoopCells) return &values[at];
+    if (at < kLoopNumberOperands) return &frame.cells[at - kLoopRegisterOperands]->u.real;
+    return &values[kLoopCells + (at - kLoopNumberOperands)];
+  };
+  const auto place = [&]() {
+    for (size_t k = 0; k < count; ++k) {
+      const LoopOp& from = body.ops[k];
+      LoopRunOp& to = ops[k];
+      to.target = kTargets[size_t(from.code)];
+      to.op = &from;
+      switch (from.code) {
+        case LoopOpCode::kPlus:
+        case LoopOpCode::kMinus:
+        case LoopOpCode::kMultiply:
+        case LoopOpCode::kDivide:
+        case LoopOpCode::kModulo:
+        case LoopOpCode::kWholeModulo:
+          to.right = operand(from.right);
+          [[fallthrough]];
+        case LoopOpCode::kNegate:
+          to.left = operand(from.left);
+          [[fallthrough]];
+        case LoopOpCode::kElement:
+          to.to = operand(from.to);
+          break;
+        case LoopOpCode::kStore:
+        case LoopOpCode::kStoreElement:
+          to.left = operand(from.left);
+          break;
+        default:
+          break;
+      }
+    }
+  };
+  place();
   // What was found stands until the scheduler lets other processes or messages run: then it is
   // found again, and the block's interruption cleared as before each line.
   auto stands = [&]() {
     if (gSchedulerYields.load(std::memory_order_relaxed) == frame.yields) return true;
     block->SetInterrupted(false);
-    return FindFrame(state, context, body, frame);
+    if (!FindFrame(state, context, body, frame)) return false;
+    place();
+    return true;
   };
-  for (;;) {
-    for (const LoopLine& line : body.lines) {
-      // Counted as the main loop counts it; a line left to the main loop without a check here is
-      // counted there alone.
-      const bool checked = CountProcessLine(process);
-      if (checked && !stands()) {
-        *outLine = line.number;
-        return LoopRunEnd::kStopped;
-      }
-      bool ran;
-      switch (line.kind) {
-        case LoopLineKind::kReals: {
-          double value;
-          ran = LoopSteps(body, line, frame, context, &value);
-          if (ran) WriteLoopReal(frame.records[line.target], value);
-          break;
-        }
-        case LoopLineKind::kElement: {
-          // As the lean runner writes it: an element of its array's kind, where it is held.
-          double value;
-          sLONG index;
-          ran = LoopSteps(body, line, frame, context, &value) &&
-                LoopElementIndex(frame, line.target, line.index, &index);
-          if (ran) {
-            StoreNumberElement(frame.cells[line.target], index, VT_REAL, value, 0);
-            ++frame.records[line.target]->stamp;
-          }
-          break;
-        }
-        case LoopLineKind::kJoin:
-          ran = JoinLoopParts(code, body, line, frame);
-          break;
-        default: {
-          // A yield inside its calls fails it (the calls only combined numbers and counted lines:
-          // the main loop makes them again).
-          double value;
-          ran = LoopSteps(body, line, frame, context, &value);
-          if (ran && line.target != kNoLoopRegister) WriteLoopReal(frame.records[line.target], value);
-          break;
-        }
-      }
-      if (!ran) {
-        // A calls line is counted again, as the lines its calls counted are.
-        if (!checked && line.kind != LoopLineKind::kCalls) ++process->linesBeforeCheck;
-        *outLine = line.number;
-        return LoopRunEnd::kStopped;
-      }
-      if (gLanguageAttention.load(std::memory_order_relaxed) != attention) [[unlikely]] {
-        *outLine = line.number;
-        return LoopRunEnd::kAsked;
-      }
-    }
-    // End for, as the main loop steps a real loop variable.
-    if (CountProcessLine(process) && !stands()) {
-      *outLine = body.endFor;
-      return LoopRunEnd::kStopped;
-    }
-    ++*outRounds;
-    if (StepRealLoopVariable(frame.records[body.loopRegister], loop.step, loop.end)) {
-      *outLine = body.endFor;
-      return LoopRunEnd::kEnded;
-    }
+  sLONG rounds = 0;
+  const LoopLine* line = &body.lines.front();
+  // Whether the line's count looked at the clock (a line left to the main loop without a check
+  // here is counted there alone).
+  bool checked = false;
+  const LoopRunOp* op = ops;
+#define QZ_LOOP_NEXT goto*(++op)->target
+#define QZ_LOOP_OPERAND(which) (*op->which)
+  goto* op->target;
+line_starts:
+  line = &body.lines[op->op->line];
+  // Counted as the main loop counts it.
+  checked = CountProcessLine(process);
+  if (checked && !stands()) goto stopped;
+  QZ_LOOP_NEXT;
+plus:
+  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) + QZ_LOOP_OPERAND(right);
+  QZ_LOOP_NEXT;
+minus:
+  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) - QZ_LOOP_OPERAND(right);
+  QZ_LOOP_NEXT;
+multiply:
+  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) * QZ_LOOP_OPERAND(right);
+  QZ_LOOP_NEXT;
+divide:
+  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) / QZ_LOOP_OPERAND(right);
+  QZ_LOOP_NEXT;
+modulo:
+  if (!WholeRemainder(QZ_LOOP_OPERAND(left), QZ_LOOP_OPERAND(right), op->to)) goto cannot;
+  QZ_LOOP_NEXT;
+whole:
+  if (!WholeModulo(*op->op, QZ_LOOP_OPERAND(left), op->to) &&
+      !WholeRemainder(QZ_LOOP_OPERAND(left), QZ_LOOP_OPERAND(right), op->to))
+    goto cannot;
+  QZ_LOOP_NEXT;
+negate:
+  QZ_LOOP_OPERAND(to) = -QZ_LOOP_OPERAND(left);
+  QZ_LOOP_NEXT;
+element:
+  if (!ReadLoopElementAt(frame, op->op->left, op->op->right, op->to)) goto cannot;
+  QZ_LOOP_NEXT;
+store:
+  WriteLoopReal(frame.records[op->op->to], QZ_LOOP_OPERAND(left));
+  goto ran;
+store_element: {
+  // As the lean runner writes it: an element of its array's kind, where it is held.
+  sLONG index;
+  if (!LoopElementIndex(frame, op->op->to, op->op->right, &index)) goto cannot;
+  StoreNumberElement(frame.cells[op->op->to], index, VT_REAL, QZ_LOOP_OPERAND(left), 0);
+  ++frame.records[op->op->to]->stamp;
+  goto ran;
+}
+own_line:
+  line = &body.lines[op->op->line];
+  checked = CountProcessLine(process);
+  if (checked && !stands()) goto stopped;
+  if (!RunLoopLine(code, body, *line, frame, context)) {
+    // A calls line is counted again, as the lines its calls counted are.
+    if (!checked && line->kind != LoopLineKind::kCalls) ++process->linesBeforeCheck;
+    goto stopped;
   }
+  goto ran;
+ran:
+  if (gLanguageAttention.load(std::memory_order_relaxed) != attention) [[unlikely]] {
+    *outLine = line->number;
+    *outRounds = rounds;
+    return LoopRunEnd::kAsked;
+  }
+  QZ_LOOP_NEXT;
+end_for:
+  // As the main loop steps a real loop variable.
+  if (CountProcessLine(process) && !stands()) {
+    *outLine = body.endFor;
+    *outRounds = rounds;
+    return LoopRunEnd::kStopped;
+  }
+  ++rounds;
+  if (StepRealLoopVariable(frame.records[body.loopRegister], loop.step, loop.end)) {
+    *outLine = body.endFor;
+    *outRounds = rounds;
+    return LoopRunEnd::kEnded;
+  }
+  op = ops;
+  goto* op->target;
+#undef QZ_LOOP_NEXT
+#undef QZ_LOOP_OPERAND
+cannot:
+  if (!checked) ++process->linesBeforeCheck;
+stopped:
+  *outLine = line->number;
+  *outRounds = rounds;
+  return LoopRunEnd::kStopped;
 }

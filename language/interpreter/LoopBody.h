@@ -23,6 +23,7 @@ enum class LoopLineKind : uint8_t {
 };
 
 constexpr uint8_t kNoLoopRegister = 0xFF;
+constexpr size_t kMostLoopRegisters = 16;
 
 struct LoopLine {
   LoopLineKind kind = LoopLineKind::kReals;
@@ -56,6 +57,46 @@ struct LoopCall {
   nexa::sLONG count;
 };
 
+// A round's lines flattened into one list of operations, each on operands that are cells of the
+// run's own (the lean cells and a spare for a negated operand), registers holding reals or the
+// body's numbers: a line of reals becomes its combinations and the store of its value, any other
+// line is run by itself (kOwnLine).
+enum class LoopOpCode : uint8_t {
+  kLine,      // a line starts: counted as the main loop counts it
+  kPlus,      // cell `to` := left <oper> right
+  kMinus,
+  kMultiply,
+  kDivide,
+  kModulo,       // of whole numbers (WholeRemainder); any other pair leaves the line to the main loop
+  kWholeModulo,  // of a whole number by the whole number `divisor`, not 0, as kModulo
+  kNegate,       // cell `to` := -left
+  kElement,      // cell `to` := element right (a register) of array register `left`
+  kStore,        // register `to` := left, the line's value; the line has run
+  kStoreElement, // element right (a register) of array register `to` := left; the line has run
+  kOwnLine,      // the whole line, its own way
+  kEndFor,
+};
+
+// Where a loop operation's operand is: cells first, then registers, then the body's numbers.
+constexpr uint8_t kLoopSpareCell = kMostLeanCells;
+constexpr uint8_t kLoopCells = kMostLeanCells + 1;
+constexpr uint8_t kLoopRegisterOperands = kLoopCells;
+constexpr uint8_t kLoopNumberOperands = kLoopRegisterOperands + kMostLoopRegisters;
+constexpr size_t kMostLoopNumbers = 32;
+constexpr size_t kLoopOperands = kLoopNumberOperands + kMostLoopNumbers;
+// The operations of a round (the run places them on its own stack).
+constexpr size_t kMostLoopOps = 64;
+
+struct LoopOp {
+  LoopOpCode code = LoopOpCode::kLine;
+  uint8_t to = 0;
+  uint8_t left = 0;
+  uint8_t right = 0;
+  uint16_t line = 0;  // kLine, kStore, kStoreElement, kOwnLine: its index in LoopBody::lines
+  uint32_t divisor = 0;  // kWholeModulo: the divisor's magnitude
+  nexa::uLONG8 inverse = 0;  // kWholeModulo: 2^64 / divisor rounded up, for the remainder by products
+};
+
 struct LoopBody {
   nexa::sLONG first = 0;   // the first line of a round
   nexa::sLONG endFor = 0;  // the line of its End for
@@ -68,6 +109,8 @@ struct LoopBody {
   std::vector<LoopPart> parts;
   std::vector<LoopRegister> registers;
   std::vector<LoopCall> calls;
+  std::vector<LoopOp> ops;       // a round, to its End for
+  std::vector<double> numbers;   // the operands of `ops` that are numbers
 };
 
 // The body of the For loop whose rounds start at line `first` and whose End for is line
