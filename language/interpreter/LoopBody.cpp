@@ -219,39 +219,55 @@ class LoopBuilder {
   static uint8_t RegisterOperand(uint32_t index) { return uint8_t(kLoopRegisterOperands + index); }
 
   bool FlattenSteps(const LoopLine& line, uint16_t index) {
-    // What each lean cell holds so far: an operand read where it is until a step combines it.
+    // What each lean cell holds so far: an operand read where it is until a step combines it, a
+    // cell kept aside, or the run's value (kInValue), which holds the last cell combined.
+    constexpr uint8_t kInValue = 0xFF;
     uint8_t held[kMostLeanCells];
     for (uint8_t k = 0; k < kMostLeanCells; ++k) held[k] = k;
+    int valueCell = -1;
     bool room = true;
-    auto add = [this](LoopOpCode code, uint8_t to, uint8_t left, uint8_t right) -> LoopOp& {
+    auto add = [this, index](LoopOpCode code, uint8_t to, uint8_t left, uint8_t right) -> LoopOp& {
       LoopOp& op = fBody.ops.emplace_back();
       op.code = code;
       op.to = to;
       op.left = left;
       op.right = right;
+      op.line = index;
       return op;
+    };
+    // The value kept aside when it holds a cell other than those the next step takes.
+    auto keep = [&](int taken, int alsoTaken) {
+      if (valueCell < 0 || valueCell == taken || valueCell == alsoTaken) return;
+      add(LoopOpCode::kKeep, uint8_t(valueCell), 0, 0);
+      held[valueCell] = uint8_t(valueCell);
+      valueCell = -1;
     };
     for (uint32_t i = 0; i < line.count; ++i) {
       const RealStep& step = fBody.steps[line.first + i];
       const RealSource source = RealSource(step.code / 8);
-      const uint8_t oper = step.code % 8;
+      uint8_t oper = step.code % 8;
       if (step.at >= kMostLeanCells || oper > 4) return false;
       const uint8_t at = step.at;
       uint8_t left = 0, right = 0;
       switch (source) {
         case RealSource::kNumber:
+          if (valueCell == at) valueCell = -1;
           held[at] = Number(step.number, &room);
           continue;
         case RealSource::kOperand:
+          if (valueCell == at) valueCell = -1;
           if (step.element) {
-            add(LoopOpCode::kElement, at, uint8_t(step.index), uint8_t(step.slot));
-            held[at] = at;
+            keep(-1, -1);
+            add(LoopOpCode::kElement, 0, uint8_t(step.index), uint8_t(step.slot));
+            held[at] = kInValue;
+            valueCell = at;
           } else {
             held[at] = RegisterOperand(uint32_t(step.index));
           }
           continue;
         case RealSource::kOperandNumber:
           if (step.element) return false;
+          if (valueCell == at) valueCell = -1;
           left = RegisterOperand(uint32_t(step.index));
           right = Number(step.number, &room);
           break;
@@ -272,30 +288,38 @@ class LoopBuilder {
         default:
           return false;
       }
+      keep(at, source == RealSource::kCellCell ? at + 1 : -1);
       if (step.negate && (source == RealSource::kCellOperand || source == RealSource::kCellCell)) {
-        add(LoopOpCode::kNegate, kLoopSpareCell, right, 0);
-        right = kLoopSpareCell;
+        if (right == kInValue) {
+          add(LoopOpCode::kNegateValue, 0, 0, 0);
+        } else {
+          add(LoopOpCode::kNegate, kLoopSpareCell, right, 0);
+          right = kLoopSpareCell;
+        }
       }
-      static constexpr LoopOpCode kOperators[] = {LoopOpCode::kPlus, LoopOpCode::kMinus, LoopOpCode::kMultiply,
-                                                  LoopOpCode::kDivide, LoopOpCode::kModulo};
-      LoopOp& op = add(kOperators[oper], at, left, right);
+      LoopOp& op = add(LoopOpCode::kPlus, 0, left == kInValue ? 0 : left, right == kInValue ? 0 : right);
       // A whole divisor known here: its remainders by products, the division's cost gone.
-      if (oper == 4 && right >= kLoopNumberOperands) {
+      if (oper == 4 && right >= kLoopNumberOperands && right != kInValue) {
         const double divisor = fBody.numbers[right - kLoopNumberOperands];
         double whole;
         if (WholeRemainder(0, divisor, &whole)) {
-          op.code = LoopOpCode::kWholeModulo;
+          oper = 5;
           op.divisor = uint32_t(divisor < 0 ? -int64_t(divisor) : int64_t(divisor));
           op.inverse = ~nexa::uLONG8(0) / op.divisor + 1;
         }
       }
-      held[at] = at;
+      op.code = LoopCombination(oper, left == kInValue, right == kInValue);
+      if (source == RealSource::kCellCell) held[at + 1] = uint8_t(at + 1);
+      held[at] = kInValue;
+      valueCell = at;
     }
     if (!room) return false;
+    const bool inValue = held[0] == kInValue;
     if (line.kind == LoopLineKind::kReals) {
-      add(LoopOpCode::kStore, line.target, held[0], 0).line = index;
+      add(inValue ? LoopOpCode::kStore : LoopOpCode::kStoreOperand, line.target, inValue ? 0 : held[0], 0);
     } else {
-      add(LoopOpCode::kStoreElement, line.target, held[0], line.index).line = index;
+      add(inValue ? LoopOpCode::kStoreElement : LoopOpCode::kStoreElementOperand, line.target, inValue ? 0 : held[0],
+          line.index);
     }
     return true;
   }
@@ -540,9 +564,26 @@ std::unique_ptr<LoopBody> BuildLoopBody(const DecodedCode& code, sLONG first, sL
     body->ops[start].code = LoopOpCode::kOwnLine;
   }
   body->ops.emplace_back().code = LoopOpCode::kEndFor;
+  const size_t round = body->ops.size();
+  bool own = false;
+  for (const LoopOp& op : body->ops) own |= op.code == LoopOpCode::kOwnLine;
+  if (!own && round + (round - body->lines.size()) <= kMostLoopOps) {
+    body->counted = round;
+    for (size_t k = 0; k < round; ++k) {
+      const LoopOp op = body->ops[k];
+      if (op.code != LoopOpCode::kLine) body->ops.push_back(op);
+    }
+    body->ops.back().code = LoopOpCode::kEndForCounted;
+  }
   return body;
 }
 
+// Below -O2 GCC joins every computed jump of a function into one, and the operations are then
+// foretold as one, and keeps the run's value in memory: the run is optimised so at every level
+// (loops of arithmetic took a fifth longer).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O2")))
+#endif
 LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const LoopFor& loop, sLONG* outLine,
                          sLONG* outRounds) {
   processinfo* const process = state.process;
@@ -558,10 +599,15 @@ LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const Lo
   block->SetInterrupted(false);
   const uint32_t attention = state.attention;
   // Each operation goes to the next through its own jump, so that each is foretold on its own.
-  static const void* const kTargets[] = {&&line_starts, &&plus,   &&minus,         &&multiply, &&divide,
-                                         &&modulo,      &&whole,  &&negate,        &&element,  &&store,
-                                         &&store_element, &&own_line, &&end_for};
-  static_assert(sizeof kTargets / sizeof kTargets[0] == size_t(LoopOpCode::kEndFor) + 1);
+  static const void* const kTargets[] = {
+      &&line_starts,    &&plus,           &&minus,           &&multiply,           &&divide,
+      &&modulo,         &&whole,          &&value_plus,      &&value_minus,        &&value_multiply,
+      &&value_divide,   &&value_modulo,   &&value_whole,     &&plus_value,         &&minus_value,
+      &&multiply_value, &&divide_value,   &&modulo_value,    &&whole_value,        &&negate,
+      &&negate_value,   &&keep,           &&element,         &&store,              &&store_operand,
+      &&store_element,  &&store_element_operand, &&own_line, &&end_for,
+      &&end_counted_for};
+  static_assert(sizeof kTargets / sizeof kTargets[0] == size_t(LoopOpCode::kEndForCounted) + 1);
   // The operations with their operands where they are: the run's cells, the registers where the
   // frame found them, and the body's numbers.
   double values[kLoopCells + kMostLoopNumbers] = {};
@@ -579,27 +625,14 @@ LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const Lo
       LoopRunOp& to = ops[k];
       to.target = kTargets[size_t(from.code)];
       to.op = &from;
-      switch (from.code) {
-        case LoopOpCode::kPlus:
-        case LoopOpCode::kMinus:
-        case LoopOpCode::kMultiply:
-        case LoopOpCode::kDivide:
-        case LoopOpCode::kModulo:
-        case LoopOpCode::kWholeModulo:
-          to.right = operand(from.right);
-          [[fallthrough]];
-        case LoopOpCode::kNegate:
-          to.left = operand(from.left);
-          [[fallthrough]];
-        case LoopOpCode::kElement:
-          to.to = operand(from.to);
-          break;
-        case LoopOpCode::kStore:
-        case LoopOpCode::kStoreElement:
-          to.left = operand(from.left);
-          break;
-        default:
-          break;
+      if (from.code >= LoopOpCode::kPlus && from.code <= LoopOpCode::kWholeModuloValue) {
+        to.left = operand(from.left);
+        to.right = operand(from.right);
+      } else if (from.code == LoopOpCode::kNegate || from.code == LoopOpCode::kKeep) {
+        to.to = operand(from.to);
+        to.left = operand(from.left);
+      } else if (from.code == LoopOpCode::kStoreOperand || from.code == LoopOpCode::kStoreElementOperand) {
+        to.left = operand(from.left);
       }
     }
   };
@@ -614,70 +647,98 @@ LoopRunEnd RunLoopRounds(InterpreterState& state, const LoopBody& body, const Lo
     return true;
   };
   sLONG rounds = 0;
-  const LoopLine* line = &body.lines.front();
   // Whether the line's count looked at the clock (a line left to the main loop without a check
   // here is counted there alone).
   bool checked = false;
+  // The value the line's combinations make, kept out of memory.
+  double value = 0;
+  // A round of lines all of reals is counted at once when no count of its lines and End for
+  // looks at the clock, as none of them would: its lines then skip their own counts. A line left
+  // to the main loop gives back its count and those of the lines after it.
+  const sLONG roundLines = sLONG(body.lines.size()) + 1;
+  bool counted = false;
   const LoopRunOp* op = ops;
 #define QZ_LOOP_NEXT goto*(++op)->target
-#define QZ_LOOP_OPERAND(which) (*op->which)
-  goto* op->target;
+  goto round;
 line_starts:
-  line = &body.lines[op->op->line];
   // Counted as the main loop counts it.
   checked = CountProcessLine(process);
   if (checked && !stands()) goto stopped;
   QZ_LOOP_NEXT;
-plus:
-  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) + QZ_LOOP_OPERAND(right);
+  // Each combination under each operator, over two operands, the value and an operand, and an
+  // operand and the value.
+#define QZ_LOOP_COMBINE(NAME, COMBINE)   \
+  NAME : {                               \
+    const double l = *op->left;          \
+    const double r = *op->right;         \
+    COMBINE;                             \
+  }                                      \
+  QZ_LOOP_NEXT;                          \
+  value_##NAME : {                       \
+    const double l = value;              \
+    const double r = *op->right;         \
+    COMBINE;                             \
+  }                                      \
+  QZ_LOOP_NEXT;                          \
+  NAME##_value : {                       \
+    const double l = *op->left;          \
+    const double r = value;              \
+    COMBINE;                             \
+  }                                      \
   QZ_LOOP_NEXT;
-minus:
-  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) - QZ_LOOP_OPERAND(right);
-  QZ_LOOP_NEXT;
-multiply:
-  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) * QZ_LOOP_OPERAND(right);
-  QZ_LOOP_NEXT;
-divide:
-  QZ_LOOP_OPERAND(to) = QZ_LOOP_OPERAND(left) / QZ_LOOP_OPERAND(right);
-  QZ_LOOP_NEXT;
-modulo:
-  if (!WholeRemainder(QZ_LOOP_OPERAND(left), QZ_LOOP_OPERAND(right), op->to)) goto cannot;
-  QZ_LOOP_NEXT;
-whole:
-  if (!WholeModulo(*op->op, QZ_LOOP_OPERAND(left), op->to) &&
-      !WholeRemainder(QZ_LOOP_OPERAND(left), QZ_LOOP_OPERAND(right), op->to))
-    goto cannot;
-  QZ_LOOP_NEXT;
+  QZ_LOOP_COMBINE(plus, value = l + r)
+  QZ_LOOP_COMBINE(minus, value = l - r)
+  QZ_LOOP_COMBINE(multiply, value = l * r)
+  QZ_LOOP_COMBINE(divide, value = l / r)
+  QZ_LOOP_COMBINE(modulo, double made; if (!WholeRemainder(l, r, &made)) goto cannot; value = made)
+  QZ_LOOP_COMBINE(whole, double made;
+                  if (!WholeModulo(*op->op, l, &made) && !WholeRemainder(l, r, &made)) goto cannot; value = made)
+#undef QZ_LOOP_COMBINE
 negate:
-  QZ_LOOP_OPERAND(to) = -QZ_LOOP_OPERAND(left);
+  *op->to = -*op->left;
   QZ_LOOP_NEXT;
-element:
-  if (!ReadLoopElementAt(frame, op->op->left, op->op->right, op->to)) goto cannot;
+negate_value:
+  value = -value;
+  QZ_LOOP_NEXT;
+keep:
+  *op->to = value;
+  QZ_LOOP_NEXT;
+element: {
+  double read;
+  if (!ReadLoopElementAt(frame, op->op->left, op->op->right, &read)) goto cannot;
+  value = read;
+}
   QZ_LOOP_NEXT;
 store:
-  WriteLoopReal(frame.records[op->op->to], QZ_LOOP_OPERAND(left));
+  WriteLoopReal(frame.records[op->op->to], value);
   goto ran;
+store_operand:
+  WriteLoopReal(frame.records[op->op->to], *op->left);
+  goto ran;
+store_element_operand:
+  value = *op->left;
+  goto store_element;
 store_element: {
   // As the lean runner writes it: an element of its array's kind, where it is held.
   sLONG index;
   if (!LoopElementIndex(frame, op->op->to, op->op->right, &index)) goto cannot;
-  StoreNumberElement(frame.cells[op->op->to], index, VT_REAL, QZ_LOOP_OPERAND(left), 0);
+  StoreNumberElement(frame.cells[op->op->to], index, VT_REAL, value, 0);
   ++frame.records[op->op->to]->stamp;
   goto ran;
 }
 own_line:
-  line = &body.lines[op->op->line];
   checked = CountProcessLine(process);
   if (checked && !stands()) goto stopped;
-  if (!RunLoopLine(code, body, *line, frame, context)) {
+  if (!RunLoopLine(code, body, body.lines[op->op->line], frame, context)) {
     // A calls line is counted again, as the lines its calls counted are.
-    if (!checked && line->kind != LoopLineKind::kCalls) ++process->linesBeforeCheck;
+    if (!checked && body.lines[op->op->line].kind != LoopLineKind::kCalls) ++process->linesBeforeCheck;
     goto stopped;
   }
   goto ran;
 ran:
   if (gLanguageAttention.load(std::memory_order_relaxed) != attention) [[unlikely]] {
-    *outLine = line->number;
+    if (counted) process->linesBeforeCheck += roundLines - op->op->line - 1;
+    *outLine = body.lines[op->op->line].number;
     *outRounds = rounds;
     return LoopRunEnd::kAsked;
   }
@@ -689,20 +750,31 @@ end_for:
     *outRounds = rounds;
     return LoopRunEnd::kStopped;
   }
+end_counted_for:
   ++rounds;
   if (StepRealLoopVariable(frame.records[body.loopRegister], loop.step, loop.end)) {
     *outLine = body.endFor;
     *outRounds = rounds;
     return LoopRunEnd::kEnded;
   }
-  op = ops;
+round:
+  counted = body.counted != 0 && process->linesBeforeCheck >= roundLines;
+  if (counted) {
+    process->linesBeforeCheck -= roundLines;
+    op = ops + body.counted;
+  } else {
+    op = ops;
+  }
   goto* op->target;
 #undef QZ_LOOP_NEXT
-#undef QZ_LOOP_OPERAND
 cannot:
-  if (!checked) ++process->linesBeforeCheck;
+  if (counted) {
+    process->linesBeforeCheck += roundLines - op->op->line;
+  } else if (!checked) {
+    ++process->linesBeforeCheck;
+  }
 stopped:
-  *outLine = line->number;
+  *outLine = body.lines[op->op->line].number;
   *outRounds = rounds;
   return LoopRunEnd::kStopped;
 }

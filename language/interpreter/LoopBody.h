@@ -57,25 +57,52 @@ struct LoopCall {
   nexa::sLONG count;
 };
 
-// A round's lines flattened into one list of operations, each on operands that are cells of the
-// run's own (the lean cells and a spare for a negated operand), registers holding reals or the
-// body's numbers: a line of reals becomes its combinations and the store of its value, any other
-// line is run by itself (kOwnLine).
+// A round's lines flattened into one list of operations. A line of reals becomes its
+// combinations, each into the run's value (which the run keeps out of memory), over operands that
+// are the value, cells of the run's own (the lean cells a line keeps aside, and a spare for a
+// negated operand), registers holding reals or the body's numbers; then the store of its value.
+// Any other line is run by itself (kOwnLine).
 enum class LoopOpCode : uint8_t {
-  kLine,      // a line starts: counted as the main loop counts it
-  kPlus,      // cell `to` := left <oper> right
+  kLine,  // a line starts: counted as the main loop counts it
+  // The value := left <operator> right, operands: + - * / and the remainder of whole numbers
+  // (WholeRemainder; any other pair leaves the line to the main loop), the last by the whole
+  // number `divisor`, not 0, by products.
+  kPlus,
   kMinus,
   kMultiply,
   kDivide,
-  kModulo,       // of whole numbers (WholeRemainder); any other pair leaves the line to the main loop
-  kWholeModulo,  // of a whole number by the whole number `divisor`, not 0, as kModulo
+  kModulo,
+  kWholeModulo,
+  kValuePlus,  // the same with the value as the left operand
+  kValueMinus,
+  kValueMultiply,
+  kValueDivide,
+  kValueModulo,
+  kValueWholeModulo,
+  kPlusValue,  // the same with the value as the right operand
+  kMinusValue,
+  kMultiplyValue,
+  kDivideValue,
+  kModuloValue,
+  kWholeModuloValue,
   kNegate,       // cell `to` := -left
-  kElement,      // cell `to` := element right (a register) of array register `left`
-  kStore,        // register `to` := left, the line's value; the line has run
-  kStoreElement, // element right (a register) of array register `to` := left; the line has run
+  kNegateValue,  // the value := -the value
+  kKeep,         // cell `to` := the value, kept aside for a combination later in the line
+  kElement,      // the value := element right (a register) of array register `left`
+  kStore,        // register `to` := the value: the line has run
+  kStoreOperand,  // register `to` := left: the line has run
+  kStoreElement,  // element right (a register) of array register `to` := the value: the line has run
+  kStoreElementOperand,  // the same of left
   kOwnLine,      // the whole line, its own way
   kEndFor,
+  kEndForCounted,  // End for in a round whose lines were counted before it started
 };
+
+// The code of a combination under operator class `oper` (RealStepCode's: + - * / %, and 5 for a
+// remainder by products), the value its left operand or its right one.
+constexpr LoopOpCode LoopCombination(uint8_t oper, bool valueLeft, bool valueRight) {
+  return LoopOpCode(uint8_t(LoopOpCode::kPlus) + oper + (valueLeft ? 6 : valueRight ? 12 : 0));
+}
 
 // Where a loop operation's operand is: cells first, then registers, then the body's numbers.
 constexpr uint8_t kLoopSpareCell = kMostLeanCells;
@@ -92,7 +119,7 @@ struct LoopOp {
   uint8_t to = 0;
   uint8_t left = 0;
   uint8_t right = 0;
-  uint16_t line = 0;  // kLine, kStore, kStoreElement, kOwnLine: its index in LoopBody::lines
+  uint16_t line = 0;  // the index in LoopBody::lines of the line it belongs to
   uint32_t divisor = 0;  // kWholeModulo: the divisor's magnitude
   nexa::uLONG8 inverse = 0;  // kWholeModulo: 2^64 / divisor rounded up, for the remainder by products
 };
@@ -109,7 +136,10 @@ struct LoopBody {
   std::vector<LoopPart> parts;
   std::vector<LoopRegister> registers;
   std::vector<LoopCall> calls;
-  std::vector<LoopOp> ops;       // a round, to its End for
+  // A round, to its End for; then, when every line is of reals, the same round without its
+  // kLine operations from `counted` on, for the rounds whose lines were all counted at once.
+  std::vector<LoopOp> ops;
+  size_t counted = 0;
   std::vector<double> numbers;   // the operands of `ops` that are numbers
 };
 
