@@ -405,7 +405,7 @@ bool FindFrame(InterpreterState& state, IInterpreterContext* context, const Loop
 
 // The element of array register `array` at the whole number register `at` holds, where the
 // array holds it: false for any other index (the usual way reads it, or raises its error).
-inline bool LoopElementIndex(const LoopFrame& frame, uint32_t array, uint32_t at, sLONG* out) {
+[[gnu::always_inline]] inline bool LoopElementIndex(const LoopFrame& frame, uint32_t array, uint32_t at, sLONG* out) {
   const double index = frame.cells[at]->u.real;
   if (!(index > -2147483648.0 && index < 2147483647.0) || double(sLONG(index)) != index) return false;
   *out = sLONG(index);
@@ -413,7 +413,7 @@ inline bool LoopElementIndex(const LoopFrame& frame, uint32_t array, uint32_t at
 }
 
 // An element of array register `array` at the index register `at` as a real.
-inline bool ReadLoopElementAt(const LoopFrame& frame, uint32_t array, uint32_t at, double* out) {
+[[gnu::always_inline]] inline bool ReadLoopElementAt(const LoopFrame& frame, uint32_t array, uint32_t at, double* out) {
   sLONG index;
   if (!LoopElementIndex(frame, array, at, &index)) return false;
   const unsigned char* elements = frame.elements[array];
@@ -463,7 +463,7 @@ inline bool ReadLoopElement(const LoopFrame& frame, const RealStep& step, double
 }
 
 // A real over a variable's real, as the lean runner writes it.
-inline void WriteLoopReal(VariableRecord* held, double value) {
+[[gnu::always_inline]] inline void WriteLoopReal(VariableRecord* held, double value) {
   if (held->value.u.real != value) ++held->stamp;
   held->value.u.real = value;
   held->value.marker = 0;
@@ -580,7 +580,8 @@ std::unique_ptr<LoopBody> BuildLoopBody(const DecodedCode& code, sLONG first, sL
 
 // Below -O2 GCC joins every computed jump of a function into one, and the operations are then
 // foretold as one, and keeps the run's value in memory: the run is optimised so at every level
-// (loops of arithmetic took a fifth longer).
+// (loops of arithmetic took a fifth longer). What it calls in every round is inlined by force, as
+// GCC inlines nothing optimised at another level.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("O2")))
 #endif

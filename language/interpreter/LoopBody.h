@@ -158,12 +158,12 @@ struct LoopFor {
 constexpr double kForTolerance = 0.000001;
 
 // Whether a For loop whose variable now holds `value` ends (an unordered value ends it).
-inline bool ForLoopEnds(double value, double step, double end) {
+[[gnu::always_inline]] inline bool ForLoopEnds(double value, double step, double end) {
   return step < 0 ? value < end - kForTolerance : !(value <= end + kForTolerance);
 }
 
 // End for's step of a loop variable holding a real, where it is held: true when the loop ends.
-inline bool StepRealLoopVariable(VariableRecord* variable, double step, double end) {
+[[gnu::always_inline]] inline bool StepRealLoopVariable(VariableRecord* variable, double step, double end) {
   const double next = variable->value.u.real + step;
   if (next != variable->value.u.real) ++variable->stamp;
   variable->value.u.real = next;
