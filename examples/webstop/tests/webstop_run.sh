@@ -40,7 +40,10 @@ grep -q "asked to abort" "$work/run.err" && echo "a plain stop aborted a web pro
 for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "the run went on after its server stopped"; cat "$work/run.err"; exit 1; fi
 wait "$pid"
-echo "stopped run status $?"
+status=$?
+echo "stopped run status $status"
+# A failed run shows why (a sanitizer's report goes to its standard error).
+[ "$status" = 0 ] || cat "$work/run.err"
 # The slow pages outlived the stop's time (the one set above), and the stop waited for them.
 grep -q "still in the program's handlers after 1000 ms; waiting for them" "$work/run.err" && echo "the stop waited past its time"
 pid=
@@ -58,7 +61,9 @@ kill -TERM "$pid"
 for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "SIGTERM did not end the run"; cat "$work/run.err"; exit 1; fi
 wait "$pid"
-echo "status $?"
+status=$?
+echo "status $status"
+[ "$status" = 0 ] || cat "$work/run.err"
 pid=
 took=$(( $(date +%s) - start ))
 [ "$took" -le 15 ] || echo "the stop took $took s"
