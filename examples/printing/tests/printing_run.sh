@@ -66,11 +66,12 @@ run() {  # MODE FOLDER
   text=$(pdftotext -layout "$docs/Subtotals 3.pdf" -)
   ! grep -q 'Subtotal of' <<<"$text" && [ "$(grep -c 'Total of the ages' <<<"$text")" = 1 ] ||
     { echo "the $1 empty selection prints groups:"; echo "$text"; exit 1; }
-  # Headless, the names in Chinese are drawn by the machine's CJK font (Debian's fonts-wqy-microhei).
+  # Headless, the names in Chinese are drawn by a CJK font of the machine (Debian's fonts-wqy-microhei,
+  # or whichever CJK font fontconfig prefers where several are installed).
   text=$(pdftotext "$work/Chinese.pdf" -)
   grep -q '王小明 Москва' <<<"$text" && grep -q '北京' <<<"$text" || { echo "the $1 Chinese names do not print:"; echo "$text"; exit 1; }
   if [ -d /usr/share/fonts/truetype/wqy ] && command -v pdffonts >/dev/null; then
-    pdffonts "$work/Chinese.pdf" | grep -q 'WenQuanYi' || { echo "the $1 Chinese names are in no CJK font:"; pdffonts "$work/Chinese.pdf"; exit 1; }
+    pdffonts "$work/Chinese.pdf" | grep -Eq 'WenQuanYi|DroidSansFallback|NotoSans(Mono)?CJK|NotoSerifCJK' || { echo "the $1 Chinese names are in no CJK font:"; pdffonts "$work/Chinese.pdf"; exit 1; }
   fi
   rm -f "$work/Our labels.qlb"
   # The frame drawn in the editor, after its handle pulled it in: a full sheet's first label (18
