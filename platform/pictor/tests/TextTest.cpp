@@ -278,7 +278,8 @@ TEST(Text, CharactersThePinnedFacesLackFallBackAndTheOthersStayInThem) {
   pango_layout_iter_free(iter);
   ASSERT_EQ(families.size(), 3u);
   EXPECT_EQ(families[0], "DejaVu Sans");
-  EXPECT_EQ(families[1], "WenQuanYi Micro Hei");
+  // Whichever CJK face fontconfig prefers where several are installed, not the pinned one.
+  EXPECT_NE(families[1], "DejaVu Sans");
   EXPECT_EQ(families[2], "DejaVu Sans");
   pango_font_description_free(description);
   g_object_unref(layout);
