@@ -143,11 +143,11 @@ void CancelServedDataCompaction() { gCompactionPending.clear(); }
 void RunScheduledDataCompaction() {
   const std::string data = std::exchange(gCompactionPending, std::string());
   if (data.empty()) return;
-  const fs::path folder = fs::path(data).parent_path() / DatedDataToolFolderName(false);
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec)) {
-    std::cout << "qzserver: the compaction folder " << folder.string() << " cannot be made; the data stay as they were\n";
+  const fs::path folder = MakeNewFolder(fs::path(data).parent_path(), DatedDataToolFolderName(false), ec);
+  if (folder.empty()) {
+    std::cout << "qzserver: the compaction folder " << DatedDataToolFolderName(false) << " cannot be made in "
+              << fs::path(data).parent_path().string() << " (" << ec.message() << "); the data stay as they were\n";
     std::cout.flush();
     return;
   }

@@ -56,6 +56,19 @@ std::string DatedDataToolFolderName(bool repair) {
   return Localized(1012, repair ? 70 : 69).ToUTF8() + stamp;
 }
 
+std::string MakeNewFolder(const fs::path& parent, const std::string& name, std::error_code& ec) {
+  // Made, never joined: a folder already there belongs to another run, which may need it.
+  fs::path candidate = parent / name;
+  for (int n = 1; n < 10000; ++n) {
+    ec.clear();
+    if (fs::create_directory(candidate, ec)) return candidate.string();
+    if (ec) return std::string();
+    candidate = parent / (name + "_" + std::to_string(n));
+  }
+  ec = std::make_error_code(std::errc::file_exists);
+  return std::string();
+}
+
 void CompactDataTools::SetStepHook(void (*hook)(const char*)) { gStepHook = hook; }
 
 // The source stays at its path until the copy replaces it: it is filed in the archive as a second
@@ -360,12 +373,11 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
       chosen = *ioArchivePath;
       if (!fs::is_directory(chosen)) return refuse("The folder " + chosen.string() + " does not exist");
     }
-    const fs::path folder = chosen / DatedDataToolFolderName(repair);
+    const std::string name = DatedDataToolFolderName(repair);
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder))
-      return refuse("The folder " + folder.filename().string() + " cannot be made in " + chosen.string() + " (" +
-                    (ec ? ec.message() : std::string("it is not a folder")) + ")");
+    const std::string folder = MakeNewFolder(chosen, name, ec);
+    if (folder.empty())
+      return refuse("The folder " + name + " cannot be made in " + chosen.string() + " (" + ec.message() + ")");
     archive = fs::absolute(folder).string();
   }
   // A run killed within the same second left its copy in the same folder: the copy gets a new name.

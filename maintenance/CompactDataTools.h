@@ -2,6 +2,7 @@
 // Compacts or repairs a data file: the engine copies it into a new file beside the archive, and
 // only once the copy is complete and checked is the old file filed in the archive folder and the
 // copy put in its place. At every moment the data file's path holds a whole file, old or new.
+#include <filesystem>
 #include <string>
 
 #include "maintenance/GenericDataTools.h"
@@ -82,6 +83,10 @@ nexa::VError CompactDataFile(const std::string& structurePath, std::string& ioDa
 // The folder a compaction or a repair files the old data in: "Compact" or "Repair" and the local
 // date and time (" 2024-05-01 09-30-00").
 std::string DatedDataToolFolderName(bool repair);
+
+// Makes the folder `name` in `parent`, or "name_1", "name_2"... when a folder or file has it: the
+// path made, or empty with ec telling why.
+std::string MakeNewFolder(const std::filesystem::path& parent, const std::string& name, std::error_code& ec);
 
 // The file dialog of the data tools: a file of that extension, chosen from the folder; empty
 // when cancelled.

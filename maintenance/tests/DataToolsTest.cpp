@@ -536,6 +536,45 @@ TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
 }
 
 
+// A run started within the second of an earlier one finds that run's folder under its own name:
+// it makes one beside it, and failing removes that alone.
+TEST_F(DataToolsTest, AFailedRunLeavesTheFolderOfAnEarlierRunOfTheSameSecond) {
+  const fs::path arch = fRoot / "arch";
+  const std::string text = (fRoot / "notes.QZD").string();
+  std::ofstream(text) << "only a text";
+  for (bool repair : {false, true}) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      fs::remove_all(arch);
+      const std::string name = DatedDataToolFolderName(repair);
+      fs::create_directories(arch / name);
+      std::ofstream(arch / name / "r1.QZD") << "an earlier run's original";
+      std::string data = text, archive = arch.string();
+      const VError err =
+          CompactDataFile(fStructure, data, &archive, repair ? CompactDataTools::kOptionRepair : 0, VString(), nullptr);
+      if (DatedDataToolFolderName(repair) != name) continue;  // the second turned: the names did not meet
+      EXPECT_NE(err, VE_OK);
+      EXPECT_EQ(ReadFile((arch / name / "r1.QZD").string()), "an earlier run's original") << repair;
+      size_t folders = 0;
+      for (const auto& entry : fs::directory_iterator(arch)) folders += entry.is_directory();
+      EXPECT_EQ(folders, 1u) << repair;
+      break;
+    }
+  }
+  // One that goes through takes the name with "_1".
+  fs::remove_all(arch);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::string name = DatedDataToolFolderName(false);
+    fs::create_directories(arch / name);
+    std::string data = fData, archive = arch.string();
+    ASSERT_EQ(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK);
+    if (DatedDataToolFolderName(false) != name) continue;
+    EXPECT_EQ(archive, fs::absolute(arch / (name + "_1")).string());
+    EXPECT_TRUE(fs::is_empty(arch / name));
+    break;
+  }
+  EXPECT_EQ(OpenAndCount(), kRecords);
+}
+
 // A folder on another volume takes the copy and the file it replaces: the copy comes back beside
 // the data file before it takes its name.
 TEST_F(DataToolsTest, ACompactionIntoAFolderOnAnotherVolumeReplacesTheDataFile) {
