@@ -214,6 +214,12 @@ VError CompactDataTools::Run() {
   };
   if (err != VE_OK) {
     ReportErrorText(VString((fArchiveProblemText + ", error code is " + std::to_string(ErrorCode(err))).c_str()));
+  } else if (!byTags && !IsStructureMode() && m->BelongsToAnotherStructure()) {
+    // Its records would go into tables of another meaning under this structure's names.
+    err = MakeDBError(kDBErr_WrongStructure);
+    ReportError(fRepair ? "The data file does not belong to this structure: it cannot be repaired, error code is %d"
+                        : "The data file does not belong to this structure: it cannot be compacted, error code is %d",
+                err);
   } else if (!fRepair && (err = m->PreCompactionCheck()) != VE_OK) {
     if (IsDBError(err, kDBErr_DiskFull))
       saidFull(source, "The data file cannot be checked before it is compacted");

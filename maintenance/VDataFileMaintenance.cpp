@@ -631,6 +631,10 @@ VError VDataFileMaintenance::PreCompactionCheck() {
   return Text(stmt, 0) == "ok" ? VE_OK : MakeDBError(kDBErr_DamagedDataFile);
 }
 
+bool VDataFileMaintenance::BelongsToAnotherStructure() const {
+  return fData && IsDBError(fBase->CheckDataFileOwner(*fData), kDBErr_WrongStructure);
+}
+
 sLONG8 VDataFileMaintenance::CountAllRecords(bool* outComplete) const {
   sLONG8 total = 0;
   VError err;

@@ -56,6 +56,8 @@ class VDataFileMaintenance {
   // Whether the file can be copied as it stands: its integrity check passes (damage is
   // kDBErr_DamagedDataFile; a check that cannot run, its own error).
   nexa::VError PreCompactionCheck();
+  // True when the data file names another structure as its owner: its tables are not this one's.
+  bool BelongsToAnotherStructure() const;
   // A compacted copy at `target` (which must not exist), checked before it is answered: the
   // same records in every table. The data file is not changed.
   nexa::VError CompactInto(const std::string& target);

@@ -575,6 +575,31 @@ TEST_F(DataToolsTest, AFailedRunLeavesTheFolderOfAnEarlierRunOfTheSameSecond) {
   EXPECT_EQ(OpenAndCount(), kRecords);
 }
 
+// Another structure's data file is refused by a compaction and a repair as by a verification:
+// its records would be taken into this structure's tables.
+TEST_F(DataToolsTest, ACompactionOrRepairOfAnotherStructuresFileRefusesItAndChangesNothing) {
+  Exec(fData, "UPDATE qz_meta SET value = '00000000000000000000000000000001' WHERE key = 'structure_uuid'");
+  Exec(fData, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string before = ReadFile(fData);
+  for (bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "repair" : "compaction");
+    std::string data = fData, archive = fRoot.string(), why;
+    const VError err = CompactDataFile(fStructure, data, &archive, repair ? CompactDataTools::kOptionRepair : 0,
+                                       VString(), nullptr, &why);
+    EXPECT_TRUE(IsDBError(err, kDBErr_WrongStructure)) << ErrorCode(err);
+    EXPECT_NE(why.find("does not belong to this structure"), std::string::npos) << why;
+    EXPECT_TRUE(ReadFile(fData) == before);
+    const std::string log = ReadFile((fRoot / "Logs" / (repair ? "Shop_Repair_Log.xml" : "Shop_Compact_Log.xml")).string());
+    EXPECT_NE(log.find("success=\"false\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("recovered"), std::string::npos) << log;
+    for (const auto& entry : fs::directory_iterator(fRoot)) {
+      if (entry.is_directory()) {
+        EXPECT_EQ(entry.path().filename(), "Logs");
+      }
+    }
+  }
+}
+
 // A folder on another volume takes the copy and the file it replaces: the copy comes back beside
 // the data file before it takes its name.
 TEST_F(DataToolsTest, ACompactionIntoAFolderOnAnotherVolumeReplacesTheDataFile) {
