@@ -351,15 +351,20 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   const fs::path source = (options & CompactDataTools::kOptionStructure) ? structure : data;
 
   // Refused before it begins, the run is logged all the same, saying why.
-  auto refuse = [&](const std::string& why) {
+  auto refuse = [&](const std::string& why, VError err = MakeVError(kCOMPONENT_NEXA, 650)) {
     CompactDataTools refused(structure.string(), data.string(), std::string(), nullptr);
     refused.SetRepair(repair);
     refused.SetStructureMode(options & CompactDataTools::kOptionStructure);
-    refused.SetArchiveProblem(MakeVError(kCOMPONENT_NEXA, 650), why + ": the original data was not replaced");
+    refused.SetArchiveProblem(err, why + ": the original data was not replaced");
     refused.Execute(context);
     if (outWhy) *outWhy = refused.GetLastErrorText().ToUTF8();
-    return fail(MakeVError(kCOMPONENT_NEXA, 650));
+    return fail(err);
   };
+  // The copy takes the file's place in its folder.
+  if (IsOnReadOnlyVolume(source.string()))
+    return refuse(std::string("The ") + (source == structure ? "structure file " : "data file ") + source.string() +
+                      " is on a read-only volume: it cannot be " + (repair ? "repaired" : "compacted"),
+                  MakeDBError(kDBErr_DataReadOnly));
   std::string archive;
   if (archiveMode) {
     fs::path chosen;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -101,6 +102,12 @@ std::string UniqueFileInFolder(const std::string& folder, const std::string& fil
   for (int n = 1; fs::exists(candidate) || fs::is_symlink(candidate); ++n)
     candidate = fs::path(folder) / (stem + "_" + std::to_string(n) + extension);
   return candidate.string();
+}
+
+bool IsOnReadOnlyVolume(const std::string& file) {
+  const fs::path folder = fs::path(file).has_parent_path() ? fs::path(file).parent_path() : fs::path(".");
+  struct statvfs volume {};
+  return ::statvfs(folder.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
 }
 
 void GenericDataTools::ResetLastPercentage() { gLastPercentage = -1; }

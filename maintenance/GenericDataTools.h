@@ -176,6 +176,10 @@ std::string GetDataToolErrorText(nexa::VError err);
 
 // The file's name in the folder, made unique: name_1.ext, name_2.ext ... while one exists.
 std::string UniqueFileInFolder(const std::string& folder, const std::string& file);
+
+// True when the file's folder is on a volume mounted read-only: nothing can be written beside it,
+// not even the engine's lock files.
+bool IsOnReadOnlyVolume(const std::string& file);
 // Fills "{Name}" placeholders of the text from the bag's attributes.
 nexa::VString FormatWithBag(const nexa::VString& format, const nexa::VValueBag& bag);
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "maintenance/GenericDataTools.h"
 #include "maintenance/IDBQz_DataToolsIntf.h"
 #include "platform/fundus/VBagFormatValues.h"
 #include "platform/fundus/VValueBag.h"
@@ -138,7 +139,11 @@ VError VDataFileMaintenance::Connect(const std::string& dataPath, bool exclusive
     if (VError err = BringUpToStructure(dataPath); err != VE_OK) return err;
   }
   fData = std::make_unique<DBQzConnection>();
-  VError err = fData->Open(dataPath, exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+  // On a read-only volume the engine can make no shared-memory file for the write-ahead log:
+  // the file is read as it stands, which nothing can change there.
+  const bool asItStands = !exclusive && IsOnReadOnlyVolume(dataPath) && !std::filesystem::exists(dataPath + "-wal");
+  VError err = asItStands ? fData->Open(FileURLOf(dataPath) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                          : fData->Open(dataPath, exclusive ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
   if (err != VE_OK) return err;
   fData->InstallFunctions(&fBase->GetCollator());
   return VE_OK;

@@ -600,6 +600,35 @@ TEST_F(DataToolsTest, ACompactionOrRepairOfAnotherStructuresFileRefusesItAndChan
   }
 }
 
+// A data file on a read-only volume is verified as it stands, its indexes too; a compaction or a
+// repair, which would replace it, says the volume is read-only.
+TEST_F(DataToolsTest, ADataFileOnAReadOnlyVolumeVerifiesAndIsNotCompacted) {
+  const fs::path folder = fRoot / "Locked";
+  const std::string options = "size=" + std::to_string(2 * fs::file_size(fData) + (1 << 20));
+  StSmallVolume volume(folder, options.c_str(), 0);
+  if (!volume.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+  const std::string data = (folder / "Shop.QZD").string();
+  fs::copy_file(fData, data);
+  ASSERT_TRUE(volume.MakeReadOnly());
+  const std::string before = Digest(data);
+  VerifyDataTools verify(fStructure, data);
+  verify.SetVerifyRecords(true);
+  verify.SetVerifyIndexes(true);
+  EXPECT_EQ(verify.Execute(nullptr), VE_OK) << ReadFile(verify.GetLogPath());
+  for (bool repair : {false, true}) {
+    SCOPED_TRACE(repair ? "repair" : "compaction");
+    std::string file = data, archive = fRoot.string(), why;
+    const VError err = CompactDataFile(fStructure, file, &archive, repair ? CompactDataTools::kOptionRepair : 0,
+                                       VString(), nullptr, &why);
+    EXPECT_TRUE(IsDBError(err, kDBErr_DataReadOnly)) << ErrorCode(err) << " " << why;
+    EXPECT_NE(why.find("read-only"), std::string::npos) << why;
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(fRoot)) folders += entry.is_directory();
+    EXPECT_EQ(folders, 2u);  // the logs and the volume
+  }
+  EXPECT_EQ(Digest(data), before);
+}
+
 // A folder on another volume takes the copy and the file it replaces: the copy comes back beside
 // the data file before it takes its name.
 TEST_F(DataToolsTest, ACompactionIntoAFolderOnAnotherVolumeReplacesTheDataFile) {
