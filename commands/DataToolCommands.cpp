@@ -142,7 +142,9 @@ void Command_939(CommandCall& call, sLONG subCode) {
   // verify is an error of the method.
   const bool found = IsDBError(err, kDBErr_DamagedDataFile) || IsDBError(err, kDBErr_TableCheck) ||
                      IsDBError(err, kDBErr_PageChecksum) || IsDBError(err, kDBErr_WrongStructure);
-  if (err != VE_OK && err != kUserCancel && !found)
+  if (tool.CouldNotVerify())
+    ReportIndexedErrorWithDetail(call.block, 110, GetDataToolLanguageError(err).code, tool.GetLastErrorText());
+  else if (err != VE_OK && err != kUserCancel && !found)
     ReportIndexedErrorWithDetail(call.block, 110, GetDataToolLanguageError(err).code, tool.GetLastErrorText());
   SetOKVariable(call, err == VE_OK || err == kUserCancel);
   SetDocumentVariable(call, VString(tool.GetStructurePath().c_str()));

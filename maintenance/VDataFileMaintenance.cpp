@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 
@@ -638,6 +640,34 @@ VError VDataFileMaintenance::PreCompactionCheck() {
 
 bool VDataFileMaintenance::BelongsToAnotherStructure() const {
   return fData && IsDBError(fBase->CheckDataFileOwner(*fData), kDBErr_WrongStructure);
+}
+
+VError VDataFileMaintenance::FindWhyNotVerifiable(std::string& outWhy) const {
+  unsigned char head[100] = {};
+  std::ifstream in(fDataPath, std::ios::binary);
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (in.gcount() < std::streamsize(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0) {
+    outWhy = "the file is not a data file";
+    return MakeDBError(kDBErr_DamagedDataFile);
+  }
+  auto word = [&](int at) {
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+  };
+  const uint64_t pageSize = (head[16] << 8 | head[17]) == 1 ? 65536 : uint64_t(head[16] << 8 | head[17]);
+  // The count of pages holds while the header's two change counters agree.
+  const uint64_t expected = word(92) == word(24) ? pageSize * word(28) : 0;
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(fDataPath, ec);
+  if (!ec && size < expected) {
+    outWhy = "the data file is cut short: it has " + std::to_string(size) + " of its " + std::to_string(expected) +
+             " bytes";
+    return MakeDBError(kDBErr_DamagedDataFile);
+  }
+  if (BelongsToAnotherStructure()) {
+    outWhy = GetDBErrorText(kDBErr_WrongStructure);
+    return MakeDBError(kDBErr_WrongStructure);
+  }
+  return VE_OK;
 }
 
 sLONG8 VDataFileMaintenance::CountAllRecords(bool* outComplete) const {

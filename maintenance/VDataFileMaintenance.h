@@ -58,6 +58,9 @@ class VDataFileMaintenance {
   nexa::VError PreCompactionCheck();
   // True when the data file names another structure as its owner: its tables are not this one's.
   bool BelongsToAnotherStructure() const;
+  // Why the file cannot be checked at all (not a data file, cut short, another structure's), in
+  // words, with the error; VE_OK when it can.
+  nexa::VError FindWhyNotVerifiable(std::string& outWhy) const;
   // A compacted copy at `target` (which must not exist), checked before it is answered: the
   // same records in every table. The data file is not changed.
   nexa::VError CompactInto(const std::string& target);

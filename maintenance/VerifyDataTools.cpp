@@ -24,6 +24,19 @@ void VerifyDataTools::Note(VError err) {
 VError VerifyDataTools::Run() {
   VDataFileMaintenance* m = GetMaintenance();
   fLastError = VE_OK;
+  fCouldNotVerify = false;
+  if (!IsStructureMode()) {
+    // Checks of a file that is none, or another structure's, would each report a consequence.
+    std::string why;
+    if (VError err = m->FindWhyNotVerifiable(why); err != VE_OK) {
+      fCouldNotVerify = true;
+      OpenLogStep(Localized(8009, 8));
+      ReportErrorText(VString(("The data file cannot be verified: " + why + " (error code " +
+                               std::to_string(ErrorCode(err)) + ")").c_str()));
+      CloseLogStep();
+      return err;
+    }
+  }
   if (fVerifyAll && !IsStructureMode()) {
     fLastError = m->CheckAll();
   } else {

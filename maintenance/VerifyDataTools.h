@@ -27,6 +27,8 @@ class VerifyDataTools : public GenericDataTools {
     fIndexTables.push_back(table);
     fIndexFields.push_back(field);
   }
+  // The run found a file it could not check at all: its error is the method's, not an answer.
+  bool CouldNotVerify() const { return fCouldNotVerify; }
 
  private:
   void VerifyRecords();
@@ -41,4 +43,5 @@ class VerifyDataTools : public GenericDataTools {
   std::vector<nexa::sLONG> fIndexTables;
   std::vector<nexa::sLONG> fIndexFields;
   nexa::VError fLastError = 0;
+  bool fCouldNotVerify = false;
 };

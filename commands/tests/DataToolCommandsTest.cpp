@@ -254,6 +254,24 @@ TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
   const std::string structure = db.Engine()->GetStructurePath();
   db.SetText("vStructure", structure);
   db.SetText("vFolder", db.Folder());
+  // Files no verification can check: a text, one cut short, another structure's.
+  const fs::path folder = db.Folder();
+  std::ofstream(folder / "Notes.QZD") << "only a text, long enough to hold what a data file's first bytes would hold: "
+                                         "........................................................................";
+  ASSERT_NO_FATAL_FAILURE(CreateFilledDataFile((folder / "Cut.QZD").string(), 3000));
+  fs::resize_file(folder / "Cut.QZD", fs::file_size(folder / "Cut.QZD") / 2);
+  ASSERT_NO_FATAL_FAILURE(CreateFilledDataFile((folder / "Other.QZD").string(), 30));
+  {
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "Other.QZD").c_str(), &file), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(file,
+                           "UPDATE qz_meta SET value = '00000000000000000000000000000001' WHERE key = 'structure_uuid';"
+                           "PRAGMA wal_checkpoint(TRUNCATE)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(file);
+  }
+  const std::string damaged = "The data file is damaged or is not a data file. (The data file cannot be verified: ";
   const struct Case {
     const char* line;
     double error;
@@ -267,6 +285,10 @@ TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
       {"Verify data file(vStructure;\"Missing.QZD\";4;0)", 213,
        "The file or its folder cannot be reached: it does not exist, or access to it is refused. (The data file cannot "
        "be opened: file not found (error code 1004))/"},
+      {"Verify data file(vStructure;\"Notes.QZD\";12;0)", 173, damaged + "the file is not a data file (error code 1173))/"},
+      {"Verify data file(vStructure;\"Cut.QZD\";12;0)", 173, damaged + "the data file is cut short: it has "},
+      {"Verify data file(vStructure;\"Other.QZD\";12;0)", 173,
+       damaged + "the data file does not belong to this structure (error code 1146))/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -275,6 +297,10 @@ TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
     EXPECT_EQ(db.Number("vOK"), 0);
     EXPECT_EQ(db.Number("vError"), c.error);
     EXPECT_EQ(db.Text("vText").substr(0, c.said.size()), c.said) << db.Text("vText");
+    // Said once, not beside what each check of such a file found in consequence.
+    if (c.error == 173) {
+      EXPECT_EQ(db.Text("vText").find('/'), db.Text("vText").size() - 1) << db.Text("vText");
+    }
   }
 }
 

@@ -808,8 +808,7 @@ TEST_F(DataToolsTest, AFailedCheckSaysWhatWasWrongInWords) {
       {"a page of junk", "The pages of the data file did not pass their check: the data file is damaged or is not a data "
                          "file (error code 1173)"},
       {"UPDATE qz_meta SET value = '00000000000000000000000000000001' WHERE key = 'structure_uuid'",
-       "The tables of the data file do not match the structure: the data file does not belong to this structure (error "
-       "code 1146)"},
+       "The data file cannot be verified: the data file does not belong to this structure (error code 1146)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
