@@ -35,7 +35,7 @@ enum class Direction { kImport, kExport };
 
 void RunWithSettings(CommandCall& call, Direction direction, bool document) {
   ImportExportArguments arguments = ReadImportExportArguments(call);
-  if (GetPendingLanguageErrorCode() != 0) {
+  if (GetPendingLanguageErrorCode() != 0 || arguments.refused) {
     SetOKVariable(call, false);
     return;
   }

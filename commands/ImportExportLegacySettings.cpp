@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/IE.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "forms/records/VFormList.h"
@@ -127,7 +128,8 @@ nexa::VRefPtr<VValueBag> LegacySettingsToBag(VQzDatabase* database, const void* 
   SetByteOrder(version, swapped);
   const int16_t versionNumber = version.GetWord();
   if (Failed(in) || versionNumber < 1 || versionNumber > 3) {
-    ShowAlert(VString("The import or export settings are of a version this program does not read."), 0);
+    IE reporter(nullptr, nullptr);
+    reporter.ReportImportExportError(kIEError_SettingsVersion, 255, nullptr);
     if (outComplete) *outComplete = false;
     return bag;
   }

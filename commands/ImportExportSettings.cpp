@@ -7,6 +7,7 @@
 #include "commands/DatabaseParameters.h"
 #include "commands/ImportExportLegacySettings.h"
 #include "language/values/ValueCell.h"
+#include "legacy/compat/MacCharset.h"
 #include "language/values/QzLanguageHooks.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
@@ -29,6 +30,44 @@ bool IsTextKind(uint8_t type) {
 
 bool StartsWithDeclaration(std::string_view text) { return text.substr(0, 5) == "<?xml"; }
 
+void ReportSettingsError(nexa::sWORD code, const VString& text) {
+  ReportError(GetCurrentCalcblock(), new VErrorQz_generic(code, VString(), text, VString()), false);
+}
+
+// Whether the text opens an element (or the declaration) once its leading blanks are passed.
+bool StartsAsXML(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '<';
+}
+
+// The text the BLOB-text commands wrote, without its big-endian length of 4, 2 or 1 bytes when
+// that is the length of what follows, and without terminating zeros.
+std::string_view WithoutTextFraming(std::string_view bytes) {
+  while (!bytes.empty() && bytes.back() == 0) bytes.remove_suffix(1);
+  for (size_t width : {4u, 2u, 1u}) {
+    if (bytes.size() <= width) continue;
+    size_t length = 0;
+    for (size_t i = 0; i < width; ++i) length = length << 8 | uint8_t(bytes[i]);
+    if (length == bytes.size() - width && StartsAsXML(bytes.substr(width))) return bytes.substr(width);
+  }
+  return bytes;
+}
+
+bool IsUTF8(std::string_view bytes) {
+  size_t follow = 0;
+  for (char c : bytes) {
+    const uint8_t b = uint8_t(c);
+    if (follow > 0) {
+      if ((b & 0xC0) != 0x80) return false;
+      --follow;
+    } else if (b >= 0x80) {
+      follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 4;
+      if (follow == 4) return false;
+    }
+  }
+  return follow == 0;
+}
+
 }  // namespace
 
 nexa::VRefPtr<VValueBag> ImportExportSettingsFromXML(const VString* text, const std::string* bytes) {
@@ -43,7 +82,13 @@ nexa::VRefPtr<VValueBag> ImportExportSettingsFromXML(const VString* text, const 
     ReportError(GetCurrentCalcblock(), new VErrorQz_generic(kSettingsParseError, VString(), message, VString()), false);
     return nullptr;
   }
-  if (root.ToUTF8() != kImportExportSettingsRoot) return nullptr;
+  if (root.ToUTF8() != kImportExportSettingsRoot) {
+    VString message("The import or export settings are an element \"");
+    message += root;
+    message.AppendCString("\", not \"").AppendCString(kImportExportSettingsRoot).AppendCString("\".");
+    ReportSettingsError(255, message);
+    return nullptr;
+  }
   return bag;
 }
 
@@ -59,13 +104,24 @@ nexa::VRefPtr<VValueBag> ImportExportSettingsFromBytes(const std::string& bytes,
       units.push_back(nexa::UniChar(big ? (a << 8 | b) : (b << 8 | a)));
     }
     VString text(units.data(), nexa::sLONG(units.size()));
-    if (StartsWithDeclaration(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
+    if (StartsAsXML(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
   } else {
-    const bool mark = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    const std::string body = mark ? bytes.substr(3) : bytes;
-    if (StartsWithDeclaration(body)) return ImportExportSettingsFromXML(nullptr, &body);
+    std::string_view body = WithoutTextFraming(bytes);
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    if (StartsAsXML(body)) {
+      const std::string utf8(body);
+      if (IsUTF8(body)) return ImportExportSettingsFromXML(nullptr, &utf8);
+      // Written in the legacy character set.
+      VString text;
+      MacStringToVString(body.data(), nexa::sLONG(body.size()), text);
+      return ImportExportSettingsFromXML(&text, nullptr);
+    }
   }
-  return LegacySettingsToBag(database, bytes.data(), bytes.size());
+  bool complete = true;
+  nexa::VRefPtr<VValueBag> bag = LegacySettingsToBag(database, bytes.data(), bytes.size(), &complete);
+  // Nothing read at all: the version was refused, with its error.
+  if (!complete && bag->IsEmpty()) return nullptr;
+  return bag;
 }
 
 bool ImportExportSettingsToXML(const VValueBag& settings, VString& outXML) {
@@ -84,24 +140,26 @@ std::string BlobBytes(const CommandCall& call, nexa::sLONG n) {
   return bytes;
 }
 
-nexa::VRefPtr<VValueBag> ReadSettingsParameter(const CommandCall& call, nexa::sLONG n) {
+// Settings that cannot be read are refused with their error, where the run went on without them.
+nexa::VRefPtr<VValueBag> ReadSettingsParameter(const CommandCall& call, nexa::sLONG n, bool& refused) {
   uint8_t type = GetParameterType(call, n);
+  nexa::VRefPtr<VValueBag> bag;
   if (IsTextKind(type)) {
     VString text;
     GetTextParameter(call, n, text);
-    if (StartsWithDeclaration(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
     // A text naming no element is read as the document it should be: what is wrong with it is
     // said, where the run went on with no settings.
-    if (auto bag = ReadBagFromDOMReference(text)) return bag;
-    return ImportExportSettingsFromXML(&text, nullptr);
-  }
-  if (type == VT_BLOB) {
+    if (StartsWithDeclaration(text.ToUTF8()) || !(bag = ReadBagFromDOMReference(text)))
+      bag = ImportExportSettingsFromXML(&text, nullptr);
+  } else if (type == VT_BLOB) {
     std::string bytes = BlobBytes(call, n);
     if (bytes.empty()) return nullptr;
-    return ImportExportSettingsFromBytes(bytes, GetCallDatabase(call));
+    bag = ImportExportSettingsFromBytes(bytes, GetCallDatabase(call));
+  } else {
+    ReportSettingsError(255, VString("The import or export settings must be a text or a BLOB."));
   }
-  ShowAlert(VString("The import or export settings must be a text or a BLOB."), 0);
-  return nullptr;
+  refused = !bag;
+  return bag;
 }
 
 }  // namespace
@@ -113,9 +171,9 @@ ImportExportArguments ReadImportExportArguments(const CommandCall& call) {
     arguments.show = true;
   } else if (call.parameterCount == 2) {
     if (IsStarParameter(call, 2)) arguments.show = true;
-    else arguments.settings = ReadSettingsParameter(call, 2);
+    else arguments.settings = ReadSettingsParameter(call, 2, arguments.refused);
   } else {
-    arguments.settings = ReadSettingsParameter(call, 2);
+    arguments.settings = ReadSettingsParameter(call, 2, arguments.refused);
     arguments.writeBack = true;
     arguments.show = IsStarParameter(call, 3);
     if (!arguments.settings) arguments.settings = nexa::VRefPtr<VValueBag>::Adopt(new VValueBag());

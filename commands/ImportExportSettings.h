@@ -14,6 +14,7 @@ struct ImportExportArguments {
   nexa::VRefPtr<nexa::VValueBag> settings;   // null: none
   bool show = false;                         // the engine's dialog is shown
   bool writeBack = false;                    // the settings used go back into parameter 2
+  bool refused = false;                      // the settings could not be read: the error is raised
 };
 
 // The root element of the settings in their XML form.
@@ -22,8 +23,9 @@ extern const char kImportExportSettingsRoot[];
 // The settings of an XML document (text, or encoded bytes); null for a parse error (shown) or
 // another root element.
 nexa::VRefPtr<nexa::VValueBag> ImportExportSettingsFromXML(const nexa::VString* text, const std::string* bytes);
-// The settings in a BLOB: an XML document (UTF-8, with or without its mark, or UTF-16 after its
-// mark), else the older binary form.
+// The settings in a BLOB: an XML document (UTF-8, with or without its mark, UTF-16 after its
+// mark, or a text the BLOB-text commands wrote, with its length or its terminating zero), else
+// the older binary form. Null, after its error, for a document of a version not read.
 nexa::VRefPtr<nexa::VValueBag> ImportExportSettingsFromBytes(const std::string& bytes, VQzDatabase* database);
 // The written-back form: the XML declaration line, then the bag under the settings root.
 bool ImportExportSettingsToXML(const nexa::VValueBag& settings, nexa::VString& outXML);

@@ -258,6 +258,15 @@ bool IE_Settings::SetImportFile(VDBLanguageContext* context, const VString& path
   return true;
 }
 
+void IE_Settings::TakeFormatOfFile(int format) {
+  fFormat = uint8_t(format);
+  if (!fEncodingNamed) fEncoding = VString(DefaultEncodingOfFormat(format));
+}
+
+const char* DefaultEncodingOfFormat(int format) {
+  return format == kIE_DIF || format == kIE_DBF ? "IBM437" : "UTF-8";
+}
+
 void IE_Settings::LoadFromBag(const VValueBag& bag) {
   fTable = sWORD(ReadIELong(bag, "table_no", fTable));
   VString tableName = ReadIEString(bag, "table_name");
@@ -266,7 +275,8 @@ void IE_Settings::LoadFromBag(const VValueBag& bag) {
   if (!path.IsEmpty()) fFilePath = path;
   fFormat = uint8_t(ReadIEKeyword(bag, "format", kIEFormatWords, 0));
   fEncoding = ReadIEString(bag, "encoding");
-  if (fEncoding.IsEmpty()) fEncoding = VString(fFormat == kIE_DIF || fFormat == kIE_DBF ? "IBM437" : "UTF-8");
+  fEncodingNamed = !fEncoding.IsEmpty();
+  if (!fEncodingNamed) fEncoding = VString(DefaultEncodingOfFormat(fFormat));
   fFormName = ReadIEString(bag, "form_name");
   fCharDisplay = uint8_t(ReadIEKeyword(bag, "char_display_format", kIECharDisplayWords, 2));
   fPlatform = uint8_t(ReadIEKeyword(bag, "platform", kIEPlatformWords, 0));

@@ -37,6 +37,9 @@ class IE_Settings : public nexa::VObject {
   void SetTable(nexa::sWORD table, VDBLanguageContext* context);
   int GetFormat() const { return fFormat; }
   void SetFormat(int format) { fFormat = uint8_t(format); }
+  // The format a document left to the file's kind: the character set follows it (IBM437 for DIF
+  // and dBASE) unless the document named one.
+  void TakeFormatOfFile(int format);
 
   // File.
   bool SetFilePath(const nexa::VString& path);
@@ -98,6 +101,7 @@ class IE_Settings : public nexa::VObject {
   nexa::VString fTableName;
   bool fWithBOM = true;
   nexa::VString fEncoding{"UTF-8"};
+  bool fEncodingNamed = false;  // the document named the character set
   bool fNoDTD = true;
   bool fReplaceSpaces = true;
   bool fGenerateDTD = false;
@@ -146,4 +150,8 @@ IE_Settings::Bytes4 ParseDelimiterCodes(const nexa::VString& text);
 bool IsImportExportFormatWord(const nexa::VString& word);
 // The format a file's extension names, as the user knows it ("dBASE"); null for none.
 const char* ImportFormatNamedByExtension(const std::string& path);
+// The format code a file's extension names (".txt" delimited text); -1 for none.
+int ImportExportFormatOfExtension(const std::string& path);
+// The character set a format is written and read in when the settings name none.
+const char* DefaultEncodingOfFormat(int format);
 nexa::VString DelimiterCodesText(const IE_Settings::Bytes4& bytes);

@@ -86,6 +86,12 @@ bool RefuseUnknownTableOrFormat(VDBLanguageContext* context, const nexa::VValueB
   return true;
 }
 
+void ReportNoTable(VDBLanguageContext* context, IE_Settings& settings) {
+  const VString text("The settings name no table.");
+  IE reporter(context, &settings);
+  reporter.ReportImportExportError(kIEError_Described, 255, &text);
+}
+
 bool RunExport(VDBLanguageContext* context, IE_Settings& settings, bool* outNothing) {
   IE* plain = settings.GetEngine();
   plain->PrepareRun();
@@ -202,7 +208,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     // a file of lines that only look fixed-length as delimited text, as it always did.
     VString word;
     const bool named = bag->GetString(VString("format"), word) && !word.IsEmpty() && settings.GetFormat() <= kIE_XML;
-    if (!named) settings.SetFormat(detected == kIE_FixedText ? kIE_Text : detected);
+    if (!named) settings.TakeFormatOfFile(detected == kIE_FixedText ? kIE_Text : detected);
     if (settings.GetFormat() != detected) {
       settings.DeleteImportColumns();
       settings.CreateEngineForFormat(context, VString(path), settings.GetFormat());
@@ -249,7 +255,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   }
   if (settings.GetTableNumber() <= 0 && !settings.fCreateTable) {
     ioPath.Clear();
-    outMessage = VString("The settings name no table.");
+    ReportNoTable(context, settings);
     return false;
   }
   bool ok = settings.GetEngine()->Import();
@@ -275,7 +281,7 @@ bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   }
   if (settings.GetTableNumber() <= 0) {
     ioPath.Clear();
-    outMessage = VString("The settings name no table.");
+    ReportNoTable(context, settings);
     return false;
   }
   if (!file.empty()) settings.SetFilePath(VString(file));
@@ -287,6 +293,10 @@ bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     return false;
   }
   settings.SetFilePath(VString(path));
+  // Settings naming no format write the kind the file's name says, as an import reads it.
+  if (VString word; bag && !(bag->GetString(VString("format"), word) && !word.IsEmpty())) {
+    if (const int format = ImportExportFormatOfExtension(path); format >= 0) settings.TakeFormatOfFile(format);
+  }
   bool nothing = false;
   bool ok = RunExport(context, settings, &nothing);
   if (nothing) ShowAlert(IEListText(441, 1, "There are no records to export."), 0);

@@ -57,14 +57,20 @@ const char* ImportFormatNamedByExtension(const std::string& path) {
   return nullptr;
 }
 
+int ImportExportFormatOfExtension(const std::string& path) {
+  static const std::pair<const char*, int> kTyped[] = {{"qie", kIE_Native}, {"dbf", kIE_DBF}, {"slk", kIE_SYLK},
+                                                       {"dif", kIE_DIF},    {"xml", kIE_XML}, {"txt", kIE_Text}};
+  const std::string extension = LowerExtensionOf(path);
+  for (const auto& [name, format] : kTyped)
+    if (extension == name) return format;
+  return -1;
+}
+
 IE* IE_Settings::DetectImportFormat(VDBLanguageContext* context, bool keepText) {
   if (fFilePath.IsEmpty()) return nullptr;
   std::string extension = LowerExtensionOf(GetFilePathUTF8());
   // A type the extension names decides alone.
-  static const std::pair<const char*, int> kTyped[] = {
-      {"qie", kIE_Native}, {"dbf", kIE_DBF}, {"slk", kIE_SYLK}, {"dif", kIE_DIF}, {"xml", kIE_XML}};
-  for (const auto& [name, format] : kTyped) {
-    if (extension != name) continue;
+  if (const int format = ImportExportFormatOfExtension(GetFilePathUTF8()); format >= 0 && format != kIE_Text) {
     fXMLExpected = format == kIE_XML;
     IE* engine = RecogniseWithFormat(format, *this, context);
     fXMLExpected = false;

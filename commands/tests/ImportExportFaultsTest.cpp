@@ -676,3 +676,85 @@ TEST_F(ImportExportFaults, AFileThatCannotBeWrittenOrReadIsSaidWithTheSystemsRea
 }
 
 }  // namespace
+
+// Settings naming no format write the kind the file's name says, as an import reads it, and
+// both take that kind's character set (IBM437 for DIF and dBASE): a file written with the format
+// named comes back read without it, and the other way, where it was tab text read as UTF-8.
+TEST_F(ImportExportFaults, SettingsNamingNoFormatWriteAndReadTheKindTheExtensionNamesInItsCharacterSet) {
+  StorePerson("\"café Ωmega\"", "3");
+  const std::string fields = "<field table_no=\"1\" field_no=\"1\"/><field table_no=\"1\" field_no=\"2\"/>"
+                             "<field table_no=\"1\" field_no=\"3\"/>";
+  struct Case {
+    const char* format;
+    const char* file;
+    const char* head;      // the file begins so
+    const char* accented;  // how é is written, when not in UTF-8
+  };
+  for (const Case& c : {Case{"DIFF", "people.dif", "TABLE", "\x82"}, Case{"DBF", "people.dbf", "\x03", "\x82"},
+                        Case{"SYLK", "people.slk", "ID;", nullptr}, Case{"XML", "people.xml", "<?xml", nullptr}}) {
+    for (const bool namedOut : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (namedOut ? " written with its format named" : " written with none"));
+      fs::remove(folder / c.file);
+      ASSERT_EQ(Export(c.file, Settings(namedOut ? c.format : "", "1", "", fields)), 1) << errorText;
+      const std::string bytes = ReadFaultsFile(folder / c.file);
+      EXPECT_EQ(bytes.rfind(c.head, 0), 0u) << bytes.substr(0, 40);
+      if (c.accented) {
+        EXPECT_NE(bytes.find(std::string("caf") + c.accented), std::string::npos);
+      }
+      for (const bool namedIn : {false, true}) {
+        SCOPED_TRACE(namedIn ? "read with its format named" : "read with none");
+        EXPECT_EQ(Import(c.file, Settings(namedIn ? c.format : "", "2", "import_mode=\"replace\"")), 1) << errorText;
+        EXPECT_EQ(CopyRows(), "café Ωmega|3|2024-3-7\n");
+      }
+    }
+  }
+}
+
+// Settings in a BLOB are read from its text, as any of the BLOB-text forms wrote it; settings
+// that cannot be read are one error the error method hears, with OK 0 and no file, not alerts.
+TEST_F(ImportExportFaults, SettingsInABlobAreReadAndUnreadableSettingsAreOneError) {
+  StorePerson("\"Ann\"", "3");
+  ASSERT_TRUE(db.Define("OnErr", "vErrors:=vErrors+1\rLast error stack(aCodes;aParts;aTexts)\r"
+                                 "For ($i;1;Size of array(aTexts))\rvErrText:=vErrText+String(aCodes{$i})+\" \"+aTexts{$i}+\"|\"\rEnd for"));
+  const fs::path out = folder / "x.txt";
+  db.SetText("vPath", out.string());
+  db.SetText("vSettings", "<settings-import-export table_no='1'><field table_no='1' field_no='1'/>"
+                          "<field table_no='1' field_no='2'/></settings-import-export>");
+  for (const char* mode : {"3", "4", "5", "6", "0", "1", "2"}) {
+    SCOPED_TRACE(std::string("BLOB-text mode ") + mode);
+    fs::remove(out);
+    EXPECT_EQ(db.Run(std::string("vErrors:=0\rvErrText:=\"\"\rOn error call(\"OnErr\")\rText to BLOB(vSettings;vB;") +
+                     mode + ")\rOK:=0\rExport data(vPath;vB)\rvOK:=OK\rOn error call(\"\")"),
+              0)
+        << db.ParseErrors();
+    EXPECT_EQ(db.Number("vOK"), 1) << db.Text("vErrText");
+    EXPECT_EQ(db.Number("vErrors"), 0);
+    EXPECT_EQ(ReadFaultsFile(out), "\xEF\xBB\xBF" "Ann\t3\r\n");
+  }
+  fs::remove(out);
+  struct Case {
+    const char* statement;
+    std::string bytes;
+    const char* said;
+  };
+  for (const Case& c :
+       {Case{"Export data(vPath;vB)", std::string("QZIE\x00\x09\x00", 7) + std::string(40, '\0'), "255 "},
+        Case{"Export data(vPath;vSettings)", "", "-9934 "},
+        Case{"Export data(vPath;vSettings)", "<?xml version=\"1.0\"?><other table_no=\"1\"/>", "255 "}}) {
+    SCOPED_TRACE(c.said + c.bytes);
+    db.SetBytes("vB", c.bytes);
+    db.SetText("vSettings", c.bytes.empty() ? "<settings-import-export table_no='1'" : c.bytes);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    db.Run(std::string("vErrors:=0\rvErrText:=\"\"\rOn error call(\"OnErr\")\rOK:=1\r") + c.statement +
+           "\rvOK:=OK\rOn error call(\"\")");
+    const std::string shown = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(db.Number("vOK"), 0);
+    EXPECT_EQ(db.Number("vErrors"), 1);
+    EXPECT_EQ(db.Text("vErrText").rfind(c.said, 0), 0u) << db.Text("vErrText");
+    EXPECT_EQ(db.Text("vErrText").find('|'), db.Text("vErrText").size() - 1) << db.Text("vErrText");
+    EXPECT_EQ(shown.find("The settings name no table"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("does not read"), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
