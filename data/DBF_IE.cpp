@@ -6,6 +6,7 @@
 
 #include "data/DIF_IE.h"
 #include "data/IE_Settings.h"
+#include "platform/fundus/VTextConverters.h"
 
 using nexa::sLONG;
 using nexa::sLONG8;
@@ -34,6 +35,34 @@ sLONG DBFDigits(const std::string& text) {
     if (c == '-') negative = !negative;
   }
   return negative ? -value : value;
+}
+
+// The header's language driver byte of each character set others read dBASE files in; a set
+// without one (UTF-8) leaves the byte 0.
+struct DriverByte {
+  nexa::CharSet set;
+  uint8_t driver;
+};
+constexpr DriverByte kDriverBytes[] = {
+    {nexa::VTC_IBM_437, 0x01},      {nexa::VTC_IBM_850, 0x02},      {nexa::VTC_WINDOWS_1252, 0x03},
+    {nexa::VTC_MAC_ROMAN, 0x04},    {nexa::VTC_SHIFT_JIS, 0x13},    {nexa::VTC_IBM_866, 0x65},
+    {nexa::VTC_BIG5, 0x78},         {nexa::VTC_WINDOWS_949, 0x79},  {nexa::VTC_GBK, 0x7A},
+    {nexa::VTC_WINDOWS_874, 0x7C},  {nexa::VTC_WINDOWS_1255, 0x7D}, {nexa::VTC_WINDOWS_1256, 0x7E},
+    {nexa::VTC_MAC_CYRILLIC, 0x96}, {nexa::VTC_MAC_CENTRAL_EUROPE, 0x97}, {nexa::VTC_MAC_GREEK, 0x98},
+    {nexa::VTC_WINDOWS_1250, 0xC8}, {nexa::VTC_WINDOWS_1251, 0xC9}, {nexa::VTC_WINDOWS_1254, 0xCA},
+    {nexa::VTC_WINDOWS_1253, 0xCB}, {nexa::VTC_WINDOWS_1257, 0xCC}};
+
+uint8_t DriverByteOf(nexa::CharSet set) {
+  for (const DriverByte& d : kDriverBytes)
+    if (d.set == set) return d.driver;
+  return 0;
+}
+
+nexa::CharSet CharSetOfDriverByte(uint8_t driver) {
+  for (const DriverByte& d : kDriverBytes)
+    if (d.driver == driver) return d.set;
+  // Other programs' further bytes for the ANSI code page.
+  return driver == 0x57 || driver == 0x58 || driver == 0x59 ? nexa::VTC_WINDOWS_1252 : nexa::VTC_UNKNOWN;
 }
 
 }  // namespace
@@ -84,6 +113,7 @@ bool DBF_IE::WriteHeader() {
   PutDBFWord(header, 4, uint32_t(GetRecordCountMagnitude()), 4);
   PutDBFWord(header, 8, uint32_t(32 * columns.size() + 33), 2);
   PutDBFWord(header, 10, uint32_t(recordLength), 2);
+  header[29] = char(DriverByteOf(GetCharSet()));
   for (auto& column : columns) {
     std::string descriptor(32, '\0');
     VString name;
@@ -221,6 +251,15 @@ sWORD DBF_IE::AnalyseImportFile() {
   IE::AnalyseImportFile();
   fSettings->DeleteImportColumns();
   const std::string& in = GetInputBytes();
+  // Settings naming no character set read the one the file's header names.
+  if (!fSettings->fEncodingNamed && in.size() > 29) {
+    VString name;
+    if (nexa::CharSet set = CharSetOfDriverByte(uint8_t(in[29]));
+        set != nexa::VTC_UNKNOWN && nexa::VTextConverters::Get()->GetNameFromCharSet(set, name)) {
+      fSettings->fEncoding = name;
+      PrepareCharSet();
+    }
+  }
   fMemoColumns.assign(fDescriptorCount, false);
   fMemo.Open(fSettings->GetFilePathUTF8());
   sLONG length = 1;
@@ -279,6 +318,15 @@ sWORD DBF_IE::SkipRecord() {
   return 0;
 }
 
+void DBF_IE::ReportCutFile() {
+  VString text = fSettings->GetFilePath();
+  text.AppendCString(": the file is damaged: its header says ").AppendLong(fHeaderCount);
+  text.AppendCString(" records of ").AppendLong(fRecordLength).AppendCString(" bytes from byte ");
+  text.AppendLong(sLONG(fDataStart)).AppendCString(", and the file ends at byte ");
+  text.AppendLong(sLONG(GetInputSize()));
+  ReportImportExportError(kIEError_Described, 255, &text);
+}
+
 sWORD DBF_IE::ReadRecord() {
   if (fNextRecord >= fHeaderCount) return kIE_EndOfData;
   IE_FieldList& columns = fSettings->GetImportColumns();
@@ -289,14 +337,12 @@ sWORD DBF_IE::ReadRecord() {
     if (fRecordLength == 0 || (GetPos() - fDataStart) / fRecordLength >= fHeaderCount) return EndOfData();
     if (AtEnd() || (BytesLeft() == 1 && GetInputBytes().back() == '\x1A')) {
       // Fewer records than the header announced.
-      VString path = fSettings->GetFilePath();
-      ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+      ReportCutFile();
       fRecordCount = fNextRecord;
       return kIE_EndOfData;
     }
     if (BytesLeft() < fRecordLength) {
-      VString path = fSettings->GetFilePath();
-      ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+      ReportCutFile();
       fRecordCount = fNextRecord;
       SetPos(GetInputSize());
       return kIE_EndOfData;

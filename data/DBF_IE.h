@@ -27,6 +27,8 @@ class DBF_IE : public IE {
  private:
   // A number wider than its column: the error names the field and the record.
   void ReportValueTooWide(const IE_Field& column, nexa::sLONG row, const char* value, nexa::sLONG width);
+  // The file ends before the records its header announces: said with both sizes.
+  void ReportCutFile();
   nexa::uWORD fDescriptorCount = 0;
   nexa::uWORD fRecordLength = 0;
   nexa::sLONG fHeaderCount = 0;

@@ -758,3 +758,78 @@ TEST_F(ImportExportFaults, SettingsInABlobAreReadAndUnreadableSettingsAreOneErro
     EXPECT_FALSE(fs::exists(out));
   }
 }
+
+namespace {
+
+// A dBASE file of one text column of 10 named NAME, header byte 29 the language driver byte.
+std::string OneColumnDBF(uint8_t driver, const std::vector<std::string>& names) {
+  std::string file(32, '\0');
+  file[0] = 3;
+  file[1] = char(124);
+  file[2] = 1;
+  file[3] = 1;
+  file[4] = char(names.size());
+  file[8] = 65;
+  file[10] = 11;
+  file[29] = char(driver);
+  std::string descriptor(32, '\0');
+  descriptor.replace(0, 4, "NAME");
+  descriptor[11] = 'C';
+  descriptor[16] = 10;
+  file += descriptor + "\x0D";
+  for (const std::string& name : names) file += " " + name + std::string(10 - name.size(), ' ');
+  return file + "\x1A";
+}
+
+}  // namespace
+
+// A dBASE file names its character set in the header's language driver byte: written for the set
+// of the export (IBM437 unless the settings name another; none for UTF-8), and read when the
+// settings name none, where byte 0 left other programs guessing and a Windows-1252 file was read
+// as IBM437.
+TEST_F(ImportExportFaults, DBaseFilesNameTheirCharacterSetInTheLanguageDriverByte) {
+  StorePerson("\"Ann\"", "3");
+  struct Case {
+    const char* encoding;
+    uint8_t driver;
+  };
+  for (const Case& c : {Case{"", 0x01}, Case{"encoding=\"windows-1252\"", 0x03}, Case{"encoding=\"IBM850\"", 0x02},
+                        Case{"encoding=\"UTF-8\"", 0x00}}) {
+    SCOPED_TRACE(c.encoding);
+    ASSERT_EQ(Export("people.dbf", Settings("DBF", "1", c.encoding)), 1) << errorText;
+    const std::string bytes = ReadFaultsFile(folder / "people.dbf");
+    ASSERT_GT(bytes.size(), 29u);
+    EXPECT_EQ(uint8_t(bytes[29]), c.driver);
+  }
+  struct Read {
+    uint8_t driver;
+    const char* bytes;
+    const char* name;
+  };
+  // é is E9 in Windows-1252, 82 in IBM437 and IBM850; E9 is Θ in IBM437.
+  for (const Read& r : {Read{0x03, "caf\xE9", "café"}, Read{0x01, "caf\x82", "café"}, Read{0x02, "caf\x82", "café"},
+                        Read{0x00, "caf\x82", "café"}}) {
+    SCOPED_TRACE(int(r.driver));
+    WriteFaultsFile(folder / "in.dbf", OneColumnDBF(r.driver, {r.bytes}));
+    EXPECT_EQ(Import("in.dbf", Settings("", "2", "import_mode=\"replace\"")), 1) << errorText;
+    ASSERT_EQ(db.Run("All records([Copy])\rFirst record([Copy])\rvName:=[Copy]name"), 0);
+    EXPECT_EQ(db.Text("vName"), r.name);
+  }
+  // A character set the settings name wins over the file's.
+  WriteFaultsFile(folder / "in.dbf", OneColumnDBF(0x03, {"caf\x82"}));
+  EXPECT_EQ(Import("in.dbf", Settings("DBF", "2", "encoding=\"IBM437\" import_mode=\"replace\"")), 1) << errorText;
+  ASSERT_EQ(db.Run("All records([Copy])\rFirst record([Copy])\rvName:=[Copy]name"), 0);
+  EXPECT_EQ(db.Text("vName"), "café");
+}
+
+// A dBASE file cut short says it is damaged, with what its header announces and where it ends.
+TEST_F(ImportExportFaults, ACutDBaseFileSaysWhatItsHeaderAnnouncesAndWhereItEnds) {
+  std::string whole = OneColumnDBF(0x01, {"Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ida", "Jo"});
+  WriteFaultsFile(folder / "cut.dbf", whole.substr(0, 100));
+  EXPECT_EQ(Import("cut.dbf", Settings("", "2", "import_mode=\"replace\"")), 0);
+  EXPECT_EQ(errorCode, 255) << errorText;
+  EXPECT_NE(errorText.find("cut.dbf: the file is damaged: its header says 10 records of 11 bytes from byte 65, and "
+                           "the file ends at byte 100"),
+            std::string::npos)
+      << errorText;
+}
