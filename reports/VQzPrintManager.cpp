@@ -346,6 +346,8 @@ void VQzPrintManager::ForgetCurrentProcess() {
   const sLONG self = SessionNumber();
   if (fOptionsOwner == self) fOptionsOwner = 0;
   fProcessStates.erase(self);
+  std::erase(fSessionWaiters, self);
+  if (fSessionGrantedTo == self) fSessionGrantedTo = 0;
 }
 
 void VQzPrintManager::InitDefaultPrintRecord() {
@@ -367,23 +369,48 @@ bool VQzPrintManager::IsOwnedByCurrentProcess() const {
   return fOwner != 0 && std::abs(sLONG(fOwner)) == SessionNumber();
 }
 
-void VQzPrintManager::WaitWhileBusy(const sWORD& slot) {
+void VQzPrintManager::SetOwner(sWORD owner) {
+  if (owner == 0) {
+    ReleaseSession();
+    return;
+  }
+  fOwner = owner;
+}
+
+void VQzPrintManager::ReleaseSession() {
+  fOwner = 0;
+  WakeNextWaiter();
+}
+
+void VQzPrintManager::WakeNextWaiter() {
+  while (!fSessionWaiters.empty() && !ProcessExists(fSessionWaiters.front())) fSessionWaiters.pop_front();
+  // Its delay ends: it looks at the session in the next round, not when the delay runs out.
+  if (fOwner == 0 && !fSessionWaiters.empty()) DelayProcess(fSessionWaiters.front(), 0);
+}
+
+bool VQzPrintManager::IsSessionFreeFor(sLONG self) {
+  // A process that ended never keeps the session.
+  if (fOwner != 0 && std::abs(sLONG(fOwner)) != self && !ProcessExists(std::abs(sLONG(fOwner)))) ReleaseSession();
+  if (fOwner != 0) return std::abs(sLONG(fOwner)) == self;
+  if (CurrentProcessNumber() <= 0) return true;
+  if (fSessionGrantedTo != 0 && gSchedulerYields.load(std::memory_order_relaxed) == fSessionGrantYields)
+    return fSessionGrantedTo == self;
+  fSessionGrantedTo = 0;
+  while (!fSessionWaiters.empty() && !ProcessExists(fSessionWaiters.front())) fSessionWaiters.pop_front();
+  return fSessionWaiters.empty() || fSessionWaiters.front() == self;
+}
+
+bool VQzPrintManager::WaitUntil(const std::function<bool()>& turn, const std::function<sLONG()>& holder) {
   const sLONG self = SessionNumber();
-  if (slot == 0 || std::abs(sLONG(slot)) == self) return;
-  const VString selfName = PmProcessName(CurrentProcessNumber());
+  if (turn()) return true;
   VString text = GetPrintingString(kPmWaitingList, 3);
-  text += selfName;
+  text += PmProcessName(CurrentProcessNumber());
   text += GetPrintingString(kPmWaitingList, 2);
   StProgressActivity progress(GetPrintingString(kPmWaitingList, 1));
-  while (slot != 0 && std::abs(sLONG(slot)) != self) {
-    const sLONG other = std::abs(sLONG(slot));
-    // A process that ended never keeps the session.
-    if (&slot == &fOwner && !ProcessExists(other)) {
-      fOwner = 0;
-      break;
-    }
+  bool ready = false;
+  while (!(ready = turn())) {
     fWaitingMessage = text;
-    fWaitingMessage += PmProcessName(other);
+    fWaitingMessage += PmProcessName(holder());
     VProgressManager::SetOperation(progress.GetActivity(), 1, fWaitingMessage);
     if (CurrentProcessNumber() <= 0) break;  // the main task cannot wait for a process
     if (VProgressManager::IsUserAborted(progress.GetActivity()) || ApplicationQuitFlag || PmIsAborted(self)) break;
@@ -391,20 +418,59 @@ void VQzPrintManager::WaitWhileBusy(const sWORD& slot) {
     YieldToScheduler();
   }
   fWaitingMessage.Clear();
+  return ready;
+}
+
+void VQzPrintManager::WaitWhileBusy(const sWORD& slot) {
+  if (&slot == &fOwner) {
+    WaitForPrintSession();
+    return;
+  }
+  const sLONG self = SessionNumber();
+  WaitUntil([&] { return slot == 0 || std::abs(sLONG(slot)) == self; }, [&] { return std::abs(sLONG(slot)); });
+}
+
+bool VQzPrintManager::WaitForPrintSession() {
+  const sLONG self = SessionNumber();
+  if (IsSessionFreeFor(self)) return true;
+  if (CurrentProcessNumber() <= 0) return false;
+  if (std::find(fSessionWaiters.begin(), fSessionWaiters.end(), self) == fSessionWaiters.end())
+    fSessionWaiters.push_back(self);
+  const bool turn = WaitUntil([&] { return IsSessionFreeFor(self); }, [&] { return SessionHolder(); });
+  std::erase(fSessionWaiters, self);
+  if (turn && fOwner == 0) {
+    // Its to take before it next yields; the others keep their places.
+    fSessionGrantedTo = self;
+    fSessionGrantYields = gSchedulerYields.load(std::memory_order_relaxed);
+  } else if (!turn) {
+    WakeNextWaiter();
+  }
+  return turn;
+}
+
+sLONG VQzPrintManager::SessionHolder() const {
+  if (fOwner != 0) return std::abs(sLONG(fOwner));
+  if (fSessionGrantedTo != 0) return fSessionGrantedTo;
+  return fSessionWaiters.empty() ? 0 : fSessionWaiters.front();
+}
+
+void VQzPrintManager::NoteSessionBusy() {
+  fBusyText = VString(fOwner != 0 ? "The print session is held by " : "The print session is promised to ");
+  fBusyText += PmProcessName(SessionHolder());
+  fBusyText += VString(".");
 }
 
 bool VQzPrintManager::OpenPrinting() {
   fBusyText.Clear();
   if (fJobOpen && IsOwnedByCurrentProcess()) return true;
-  if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
-  if (fOwner != 0 && !IsOwnedByCurrentProcess()) {
-    fBusyText = VString("The print session is held by ");
-    fBusyText += PmProcessName(std::abs(sLONG(fOwner)));
-    fBusyText += VString(".");
+  const sLONG self = SessionNumber();
+  if (!WaitForPrintSession()) {
+    NoteSessionBusy();
     return false;
   }
   if (fOwner == 0) {
-    fOwner = sWORD(-SessionNumber());
+    fOwner = sWORD(-self);
+    fSessionGrantedTo = 0;
     vuzorere::PrSetError(0);  // a session taken anew starts without the last one's error
     ClaimProcessOptions();
   }
@@ -470,7 +536,7 @@ void VQzPrintManager::ClosePrinting() {
   if (fSavedResFile != 0) VQzLegacyGlobals::SetResFile(fSavedResFile);
   fSavedResFile = 0;
   fPrintingResFile = 0;
-  fOwner = 0;
+  ReleaseSession();
 }
 
 void VQzPrintManager::ChooseDocumentName() {
@@ -559,12 +625,8 @@ bool VQzPrintManager::OpenPrintDocument() {
 
 bool VQzPrintManager::BeginPage() {
   const bool ownedOnEntry = IsOwnedByCurrentProcess();
-  if (fOwner != 0 && !ownedOnEntry) {
-    WaitWhileBusy(fOwner);
-    // Drawing on the other process's page would put these pages in its document.
-    if (fOwner != 0 && !IsOwnedByCurrentProcess()) return false;
-  }
-  if (fOwner == 0 && !OpenPrinting()) return false;
+  // Waits for its turn: drawing on another process's page would put these pages in its document.
+  if (!ownedOnEntry && !OpenPrinting()) return false;
   if (!ownedOnEntry || fOwner < 0) {
     StartPrintProgress();
     fOwner = sWORD(std::abs(sLONG(fOwner)));
@@ -720,7 +782,10 @@ bool VQzPrintManager::OpenPrintJob() {
   if (state.fPrintCommandRunning) return false;
   if (fJobOpen && IsOwnedByCurrentProcess()) return true;
   // Another process's job is its own: this one waits for its end.
-  if (fOwner != 0 && !IsOwnedByCurrentProcess()) WaitWhileBusy(fOwner);
+  if (!WaitForPrintSession()) {
+    NoteSessionBusy();
+    return false;
+  }
   if (!fJobOpen) {
     if (IsOwnedByCurrentProcess() && !fNoPageOpen) {
       EndPage();

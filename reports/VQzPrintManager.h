@@ -8,6 +8,7 @@
 // closes, to the destination path when one is set, else to "<document name>.pdf" in the user's
 // documents folder; an aborted document writes nothing. With a CUPS printer chosen, the document
 // goes to it as one job. The print record's layout is the back end's.
+#include <deque>
 #include <functional>
 #include <vector>
 #include <map>
@@ -72,12 +73,15 @@ class VQzPrintManager : public nexa::VObject {
   bool IsOwnedByCurrentProcess() const;
   // Negative: reserved by that process (opened, no page begun yet); positive: printing.
   nexa::sWORD GetOwner() const { return fOwner; }
-  void SetOwner(nexa::sWORD owner) { fOwner = owner; }
+  void SetOwner(nexa::sWORD owner);
   // Waits, yielding to the other processes, while the slot is not 0, with a progress naming the
   // process in the slot; ends early when the waiting process is aborted or the application
-  // quits. The caller tests the slot again.
+  // quits. The caller tests the slot again. For the session, see WaitForPrintSession.
   void WaitWhileBusy(const nexa::sWORD& slot);
-  void WaitForPrintSession() { WaitWhileBusy(fOwner); }
+  // Waits for the session's turn of the current process: the processes that ask while it is busy
+  // get it in the order they asked, each woken as the session is given back. True when it is the
+  // current process's to take now (OpenPrinting takes it), false when the wait ended early.
+  bool WaitForPrintSession();
   // The message the waiting shows now (empty while nobody waits).
   const nexa::VString& GetWaitingMessage() const { return fWaitingMessage; }
   // Takes the session for the current process, waiting while another holds it, and puts the
@@ -200,9 +204,24 @@ class VQzPrintManager : public nexa::VObject {
   void KeepOptionsIn(QzProcessPrintState& state);
   void PutOptionsFrom(QzProcessPrintState& state);
   void CloseDocumentPort(vuzorere::PrPort*& port);
+  // Free, and the current process's turn: nobody waits before it (the main task, which cannot
+  // wait, takes a free session at once). A holder or a waiter that ended is dropped first.
+  bool IsSessionFreeFor(nexa::sLONG self);
+  void ReleaseSession();
+  // The process that holds the session, or whose turn it is.
+  nexa::sLONG SessionHolder() const;
+  void NoteSessionBusy();  // the busy text for a session the current process did not get
+  void WakeNextWaiter();
+  // Shows the waiting progress and waits while the turn has not come.
+  bool WaitUntil(const std::function<bool()>& turn, const std::function<nexa::sLONG()>& holder);
 
   bool fJobOpen = false;
   nexa::sWORD fOwner = 0;
+  // The processes waiting for the session, in the order they asked; the one whose turn came has
+  // it to take until it next yields.
+  std::deque<nexa::sLONG> fSessionWaiters;
+  nexa::sLONG fSessionGrantedTo = 0;
+  nexa::uLONG8 fSessionGrantYields = 0;
   bool fNoPageOpen = true;
   bool fPageDrawn = false;  // the open page's graphic context was asked for: something drew on it
   nexa::sLONG fJobDocumentCounter = 0;

@@ -426,3 +426,44 @@ TEST_F(PrintSession, AProcessWithoutOptionsOfItsOwnPrintsWithTheOnesInForceNotAn
   EXPECT_FALSE(std::filesystem::exists(region));
   vuzorere::PrSetFileDestination(std::string());
 }
+
+// The session goes to the processes in the order they asked for it, each woken as the one before
+// gives it back: the clock here never reaches the end of a waiting process's delay, so a waiter
+// that only looked again when its delay ran out would never print. The process that printed
+// first and asks again comes after those already waiting.
+TEST_F(PrintSession, WaitingProcessesGetTheSessionInTheOrderAskedAsSoonAsItIsGivenBack) {
+  std::vector<std::string> order;
+  const auto printPages = [&](const char* who, int pages) {
+    ASSERT_TRUE(manager->OpenPrinting());
+    order.push_back(who);
+    for (int page = 0; page < pages; ++page) {
+      ASSERT_TRUE(manager->BeginPage());
+      Pause(3);
+      manager->EndPage();
+    }
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  };
+  manager->SetDestinationPath((folder / "shared.pdf").string());
+  SpawnNamed("PA", [&] {
+    printPages("PA", 2);
+    printPages("PA again", 1);
+  });
+  SpawnNamed("PB", [&] {
+    Pause(1);
+    printPages("PB", 1);
+  });
+  SpawnNamed("PC", [&] {
+    Pause(2);
+    printPages("PC", 1);
+  });
+  for (int i = 0; i < 200 && AnyProcess(); ++i) {
+    clock.AdvanceTicks(1);
+    Rounds(1);
+  }
+  EXPECT_FALSE(AnyProcess());
+  EXPECT_EQ(order, (std::vector<std::string>{"PA", "PB", "PC", "PA again"}));
+  EXPECT_EQ(manager->GetOwner(), 0);
+  for (int i = 0; i < 400 && AnyProcess(); ++i) Tick();  // a failed run's waiters end
+}
