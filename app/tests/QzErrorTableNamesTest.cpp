@@ -31,6 +31,10 @@ TEST(ErrorTableNames, TextsNameTheTableOfTheCurrentDatabase) {
       {1003, 1, "The table Invoice cannot be printed while a printing is under way."},
       {1004, 1, "The command works only while a report prints or a form is entered."},
       {1007, 0, "There is no subtotal: no report is printing."},
+      {1008, 0, "A print job cannot be opened or closed while a report prints."},
+      {1009, 1, "This cannot change while a print job is open."},
+      {71, 0, "This command works only in a method of a form that prints."},
+      {81, 0, "The form does not exist."},
       {1001, 1, "The table Invoice does not exist."},
       {1001, 9, "The table ^ does not exist."},  // no such table: the mark stays
   };
