@@ -1,5 +1,7 @@
 #include "reports/PDFCreatorMgr.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -419,8 +421,36 @@ QzVariant PDFCreatorMgr::GetOption(const char* name) {
   return value;
 }
 
-sLONG PDFCreatorMgr::SetOptionValue(const char* name, const QzVariant& value, bool immediate) {
+namespace {
+
+// The value in the kind of the option it goes to: a number's digits for a number, a number's text
+// for a text; false for a text that is no whole number, which a numeric option would read as 0.
+bool ToOptionKind(const QzVariant& current, QzVariant& value) {
+  const bool numeric = current.kind == QzVariant::kLong || current.kind == QzVariant::kULong;
+  if (numeric && value.kind == QzVariant::kText) {
+    const std::string text = value.text.ToUTF8();
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0 || number < INT32_MIN ||
+        number > (current.kind == QzVariant::kULong ? UINT32_MAX : INT32_MAX) ||
+        (current.kind == QzVariant::kULong && number < 0))
+      return false;
+    value = current.kind == QzVariant::kULong ? QzVariant::ULong(nexa::uLONG(number)) : QzVariant::Long(sLONG(number));
+  } else if (current.kind == QzVariant::kText && (value.kind == QzVariant::kLong || value.kind == QzVariant::kULong)) {
+    const long long number = value.kind == QzVariant::kULong ? static_cast<long long>(nexa::uLONG(value.number))
+                                                               : static_cast<long long>(value.number);
+    value = QzVariant::Text(VString(std::to_string(number).c_str()));
+  }
+  return true;
+}
+
+}  // namespace
+
+sLONG PDFCreatorMgr::SetOptionValue(const char* name, const QzVariant& given, bool immediate) {
   if (!IsRunning()) return 1;
+  QzVariant value = given;
+  if (!ToOptionKind(GetOption(name), value)) return 1;
   QzVariant names;
   bool known = false;
   if (QzSucceeded(fInvoker->Call("cOptionsNames", IQzAutomationObject::kPropertyGet, {}, &names)) &&

@@ -286,6 +286,25 @@ TEST(PDFAutomation, TheAutosaveFormatChoosesWhatThePrinterWritesAndAFormatItCann
   std::filesystem::remove_all(folder);
 }
 
+// A value goes to an option in the option's own kind: the digits of a number for a numeric option
+// (a text there read as format 0, PDF), a number's text for a text option; a text that is no
+// number is refused, now or for the next job, leaving the option as it was.
+TEST(PDFAutomation, AnOptionTakesAValueInItsOwnKindOrRefusesIt) {
+  PDFCreatorMgr* manager = PDFCreatorMgr::Get();
+  ASSERT_TRUE(manager->IsRunning());
+  EXPECT_EQ(manager->SetOptionText("AutosaveFormat", VString("6"), true), 0);
+  EXPECT_EQ(manager->GetAutosaveFormat(), 6);
+  for (const char* refused : {"PNG", "", "6 pages", "-1"}) {
+    EXPECT_NE(manager->SetOptionText("AutosaveFormat", VString(refused), true), 0) << refused;
+    EXPECT_NE(manager->SetOptionText("AutosaveFormat", VString(refused), false), 0) << refused;
+  }
+  EXPECT_EQ(manager->GetAutosaveFormat(), 6);
+  EXPECT_EQ(manager->SetOptionLong("AutosaveFilename", 2024, true), 0);
+  EXPECT_EQ(manager->GetOption("AutosaveFilename").kind, QzVariant::kText);
+  EXPECT_EQ(manager->GetOption("AutosaveFilename").text.ToUTF8(), "2024");
+  PDFCreatorMgr::ShutdownPdfOutput();
+}
+
 TEST(PDFAutomation, OptionsSetBeforeAJobWaitForItAndAStandardResetWaitsForThePendingJob) {
   PDFCreatorMgr* manager = PDFCreatorMgr::Get();
   ASSERT_TRUE(manager->IsRunning());
