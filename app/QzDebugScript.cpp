@@ -33,6 +33,8 @@ std::string DebugScriptTrim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+constexpr long kLargestScriptSkipCount = 32767;
+
 bool DebugScriptNumber(const std::string& text, long& out) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -165,8 +167,12 @@ bool QzDebugScript::Parse(const std::string& text, std::string& error) {
       std::string remaining = rest;
       const size_t skipAt = remaining.rfind(" skip ");
       if (skipAt != std::string::npos) {
-        if (!DebugScriptNumber(DebugScriptTrim(remaining.substr(skipAt + 6)), added.skip) || added.skip < 0)
-          return fail("skip needs a count");
+        const std::string count = DebugScriptTrim(remaining.substr(skipAt + 6));
+        if (!DebugScriptNumber(count, added.skip) || added.skip < 0) return fail("skip needs a count");
+        // A break point keeps its skips in a 16-bit signed count: a larger one would wrap.
+        if (added.skip > kLargestScriptSkipCount)
+          return fail("skip " + count + " is more than a break point counts (at most " +
+                      std::to_string(kLargestScriptSkipCount) + ")");
         remaining = DebugScriptTrim(remaining.substr(0, skipAt));
       }
       const size_t ifAt = remaining.find(" if ");
