@@ -170,7 +170,8 @@ bool DeepCopy(const ValueCell* source, ValueCell* target) {
       std::memcpy(target->u.string, source->u.string, 256);
       return true;
     case VT_FIXED_STRING:
-      target->u.fixedString = source->u.fixedString;
+      // A variable's record holds only its declared length of the buffer.
+      CopyValueCellRawLong(source, target);
       return true;
     case VT_REAL:
       target->u.real = source->u.real;
