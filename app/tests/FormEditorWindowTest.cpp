@@ -1082,11 +1082,14 @@ TEST_F(FormEditorWindowTest, ADoubleClickEntersAListBoxAndAnotherToolLeavesIt) {
   sLONG x = 0, y = 0;
   ASSERT_TRUE(w->FormPointToWindow(460, 440, x, y));
   const WindowID native = w->GetWindow().GetNativeWindow();
+  // Both clicks are queued before either is handled, as a user's come: the editor goes by their
+  // times, and handling the first may take longer than the double-click time on a loaded machine.
   for (int click = 0; click < 2; ++click) {
     ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, 1, true, 0));
     ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, 1, false, 0));
-    HandleInjected();
   }
+  HandleInjected();
+  HandleInjected();
   EXPECT_EQ(e.enteredObject, listBox);
   EXPECT_EQ(listBox->openForBuilding, 1);
   w->ObjectClicked("P2");  // the field tool
