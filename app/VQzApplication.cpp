@@ -74,6 +74,7 @@
 #include "platform/win32/ShellExecute.h"
 #include "runtime/QzOpenURL.h"
 #include "legacy/compat/VQT_IEComponentManager.h"
+#include "database/QzEngineErrors.h"
 #include "database/VDatabaseServices.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/VBackupProcess.h"
@@ -432,7 +433,10 @@ void VQzApplication::DoRun() {
       return;
     }
     if (!run.opened) {
-      std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened\n";
+      std::cerr << "qzdeskrun: the database \"" << fCommandLine.structurePath << "\" could not be opened";
+      if (const std::string inUse = TakeDataFileInUse(); !inUse.empty())
+        std::cerr << ": its data file " << inUse << " is in use by another program";
+      std::cerr << "\n";
       SetExitStatus(1);
       if (TakeNextCompilation()) continue;
       return;

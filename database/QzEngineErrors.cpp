@@ -69,6 +69,21 @@ std::string TakePreviousDataVolumeFull() {
   return std::exchange(gPreviousDataVolumeFull, std::string());
 }
 
+namespace {
+std::mutex gInUseMutex;
+std::string gDataFileInUse;
+}  // namespace
+
+void NoteDataFileInUse(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gInUseMutex);
+  gDataFileInUse = path;
+}
+
+std::string TakeDataFileInUse() {
+  std::lock_guard<std::mutex> lock(gInUseMutex);
+  return std::exchange(gDataFileInUse, std::string());
+}
+
 void PushPreviousDataVolumeFull(const std::string& path, const std::string& detail) {
   const std::string where = DescribeFullVolume(path) + (detail.empty() ? "" : ": " + detail);
   {

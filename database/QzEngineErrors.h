@@ -32,3 +32,7 @@ void PushPreviousDataVolumeFull(const std::string& path, const std::string& deta
 // Where a conversion found no room since the last call (which clears it): the volume, its room
 // and what could not be written, for its log to say it; empty when none did.
 std::string TakePreviousDataVolumeFull();
+// The data file an open found another program holding, noted for the program's last word on the
+// failed open; Take answers it once (empty for none).
+void NoteDataFileInUse(const std::string& path);
+std::string TakeDataFileInUse();

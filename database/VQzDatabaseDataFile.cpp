@@ -201,7 +201,10 @@ sWORD VQzDatabase_application_impl::OpenEngineDataFile(const VString& dataPath, 
     } else if (!opened) {
       PushEngineError(readErr, dataPath);
       // Another program has it: nothing here to repair or restore.
-      if (IsDBError(readErr, kDBErr_FileInUse)) taken = 3;
+      if (IsDBError(readErr, kDBErr_FileInUse)) {
+        taken = 3;
+        NoteDataFileInUse(path);
+      }
     }
   }
   if (taken >= 0) return taken;

@@ -178,6 +178,10 @@ TEST_F(QzOpenApplication, ADataFileInUseStopsTheRunWithoutRepairOrRestore) {
   ::close(fd);
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("The data file is used by another process."), std::string::npos) << run.output;
+  // The program's last word says why too.
+  EXPECT_NE(run.output.find("could not be opened: its data file " + data + " is in use by another program"),
+            std::string::npos)
+      << run.output;
   EXPECT_EQ(run.output.find("maintenance center"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
   EXPECT_EQ(listing(), before);
