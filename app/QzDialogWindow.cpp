@@ -174,6 +174,7 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   window.Show();
   if (!content->fFocusOrder.empty()) content->fFocusOrder.front()->TakeFocus();
   window.Update();
+  StModalWindow modal(window.GetNativeWindow());
   VApplication::RunModalWhileSomeoneActs([&] { return done || window.IsNull(); },
                                          fWaitForUser ? fWaitForUser : [] { return false; });
   if (!done) {

@@ -385,8 +385,45 @@ bool VApplication::HandleHandedEvent(const WSEvent& e) {
   return taken;
 }
 
+namespace {
+
+std::vector<const std::vector<WindowID>*> gModalBehind;
+
+bool IsInput(EWSEventType type) {
+  switch (type) {
+    case EWSEventType::MouseDown:
+    case EWSEventType::Wheel:
+    case EWSEventType::KeyDown:
+    case EWSEventType::KeyUp:
+    case EWSEventType::CloseRequest:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+StModalWindow::StModalWindow(WindowID window) {
+  const VTaskID maker = VWindow::FindByNativeWindow(window).GetMakerTask();
+  std::vector<VWindow> windows;
+  if (VWindowMgr* mgr = VWindowMgr::Get()) mgr->GetWindows(windows);
+  for (const VWindow& w : windows)
+    if (w.GetNativeWindow() != window && w.GetMakerTask() == maker) fBehind.push_back(w.GetNativeWindow());
+  gModalBehind.push_back(&fBehind);
+}
+
+StModalWindow::~StModalWindow() { std::erase(gModalBehind, &fBehind); }
+
+bool StModalWindow::IsBehindModalWindow(WindowID window) {
+  return std::any_of(gModalBehind.begin(), gModalBehind.end(), [window](const std::vector<WindowID>* behind) {
+    return std::find(behind->begin(), behind->end(), window) != behind->end();
+  });
+}
+
 void VApplication::HandleWindowEvent(const WSEvent& e) {
   NoteInputState(e);
+  if (IsInput(e.type) && StModalWindow::IsBehindModalWindow(e.window)) return;
   if (IsOutsideDrag(e.type)) {
     VSystemDragAndDrop::HandleOutsideDrag(e);
     return;

@@ -2,6 +2,7 @@
 // The toolbox's application: a process with a run loop of its own, and the loop that turns the
 // window server's events into the toolbox's and hands them out.
 #include <functional>
+#include <vector>
 
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VProcess.h"
@@ -110,6 +111,22 @@ class VApplication : public VProcess {
  private:
   static void RunLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher, const std::function<void()>& idle,
                       sLONG waitMs, bool stopOnceDone);
+};
+
+// A modal window up for the scope's time: the windows its task had open when it came take no
+// press, key, wheel turn or close request meanwhile (nothing behind a modal dialog is worked),
+// while the windows opened since (its lists, a dialog over it) do. Scopes nest.
+class StModalWindow {
+ public:
+  explicit StModalWindow(WindowID window);
+  ~StModalWindow();
+  StModalWindow(const StModalWindow&) = delete;
+  StModalWindow& operator=(const StModalWindow&) = delete;
+  // Whether the window is one a modal window up now keeps from input.
+  static bool IsBehindModalWindow(WindowID window);
+
+ private:
+  std::vector<WindowID> fBehind;
 };
 
 // A dispatcher in front for the scope's time (VApplication::PushEventDispatcher).

@@ -25,11 +25,13 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "legacy/toolbox/docking/VPlugInAreaHost.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
 #include "ui/DesignMenus.h"
 #include "ui/ExecuteMenuItem.h"
+#include "ui/VMenuBarState.h"
 
 using namespace nexa;
 
@@ -292,6 +294,9 @@ void VQzDialog::RunModalLoop() {
     return;
   }
   Retain();
+  // The process's menus and the windows behind wait while the dialog is up.
+  StMenuBarState menus(true);
+  StModalWindow modal(GetWindow().GetNativeWindow());
   do {
     fInModalLoop = true;
     bool finished = false;

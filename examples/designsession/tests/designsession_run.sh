@@ -10,6 +10,8 @@
 #   editor (what is typed afterwards stays out of the method);
 # - replace.events: Find in Design replaces a variable in every method, one of them open in its
 #   editor with a line not stored yet (stored first, the designer asked);
+# - modal.events: while Find in Design is up, a method editor behind it brought forward takes
+#   no keys and the menus wait;
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
 #   the method is refused with its line when the start-up method calls it (qzbuild refuses it too);
 # - execute.events: the Execute Method dialog's Debug button runs the method in the debugger, whose
@@ -90,6 +92,11 @@ PY
   [ "$(methods_holding "$app" 'typed before the replace')" = 1 ] || { echo "the $1 run lost the editor's line"; exit 1; }
   # The editor shows the method as stored now: vWelcome where vGreeting stood (its last line).
   same_box "$2" farewell-typed farewell-replaced 50 80 640 96 && { echo "the $1 run: the editor does not show the replace"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" modal.events $'Method Farewell unchanged\nMethod Greeting unchanged' "$app" "$data" --design
+  expect_snapshots "$2" farewell-after-dialog
+  [ "$(methods_holding "$app" yy)" = 0 ] || { echo "the $1 run typed into a method behind the dialog"; exit 1; }
 
   fresh "$2"
   play_events "$1" "$2" parse.events 'Method Double stored' "$app" "$data" --design
