@@ -198,9 +198,18 @@ struct VObjectMethodEditorDelegate final : IMethodEditorSignalTarget, IQzDialogD
   // the database of its language.
   VQzDatabase* formDatabase = nullptr;
   std::unique_ptr<StNativeMethodRegistration> formNativeMethods;
+  // The form's variables are the window's own: two editors open show each their caret and
+  // message in the status line (released once the dialog is closed).
+  VDBLanguageContext* formContext = nullptr;
   std::unique_ptr<MethodEditorSearch> highlight;
   // Which open editor was used last: the routines act on it.
   uLONG8 lastUsed = 0;
+  void ReleaseFormContext() {
+    if (VDBLanguageContext* context = std::exchange(formContext, nullptr)) {
+      context->ClearContextChain();
+      context->Release();
+    }
+  }
   void MarkUsed();
   void InsertString(const VString& text);
   void HighlightText(const VString& text);
@@ -1512,6 +1521,7 @@ MethodEditorWindow::~MethodEditorWindow() {
     dialog->ForgetDelegate();
     VQzDialog::CloseAndReleaseDialog(&dialog);
   }
+  impl.ReleaseFormContext();
 }
 
 VQzDialog* MethodEditorWindow::GetDialog() const { return fImpl->dialog; }
@@ -2054,8 +2064,14 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VCodeD
   impl->printAsks = user && user->GetLanguageContext();
   // The form's code area is the code editor component's.
   RegisterCodeEditorComponent();
-  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString(kMethodEditorForm), impl.get(), false);
-  if (!dialog) return fail("the method editor's form cannot be loaded");
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!dialogs) return fail("the method editor's form cannot be loaded");
+  impl->formContext = dialogs->NewProcessContext(nullptr, nullptr);
+  VQzDialog* dialog = NewDialogFromFormInContext(dialogs, impl->formContext, VString(kMethodEditorForm), impl.get(), false);
+  if (!dialog) {
+    impl->ReleaseFormContext();
+    return fail("the method editor's form cannot be loaded");
+  }
   impl->dialog = dialog;
   auto* editor = new MethodEditorWindow(std::move(impl));
   VObjectMethodEditorDelegate& shown = *editor->fImpl;

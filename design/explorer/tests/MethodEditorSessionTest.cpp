@@ -209,6 +209,29 @@ TEST_F(MethodEditorSession, TheEditorIsTheFormsCodeAreaWithTheListPanesLaidOutUn
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
 }
 
+// Two editors open show each their own caret's place in the status line: typing in the one in
+// front leaves the other's as it was, and it stays after the other one closed.
+TEST_F(MethodEditorSession, EachEditorsStatusLineShowsItsOwnCaret) {
+  VString error;
+  MethodEditorWindow* greet = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(greet, nullptr) << error.ToUTF8();
+  Type("2");
+  MethodEditorWindow* named = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  ASSERT_NE(named, nullptr) << error.ToUTF8();
+  named->GetDialog()->GetWindow().Raise();
+  Type("x");
+  auto where = [](MethodEditorWindow& editor) {
+    VString shown;
+    editor.GetDialog()->GetTextVariable(VString("vCursorPos"), shown);
+    return shown.ToUTF8();
+  };
+  EXPECT_EQ(where(*named), "1:11 *");
+  EXPECT_EQ(where(*greet), "1:7 *");
+  EXPECT_EQ(greet->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+  EXPECT_EQ(where(*named), "1:11 *");
+  EXPECT_EQ(named->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+}
+
 // The window's rectangle kept for the method (top, left, bottom, right), at least 380 by 350: the
 // dialog's window opens there, and closing writes where it is.
 TEST_F(MethodEditorSession, TheDialogsWindowOpensWhereTheMethodsRectangleSaysAtLeast380By350) {

@@ -12,6 +12,8 @@
 #   editor with a line not stored yet (stored first, the designer asked);
 # - modal.events: while Find in Design is up, a method editor behind it brought forward takes
 #   no keys and the menus wait;
+# - status.events: two method editors open each show their own caret and message in the status
+#   line, in front or behind, and after the other one closed;
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
 #   the method is refused with its line when the start-up method calls it (qzbuild refuses it too);
 # - execute.events: the Execute Method dialog's Debug button runs the method in the debugger, whose
@@ -97,6 +99,14 @@ PY
   play_events "$1" "$2" modal.events $'Method Farewell unchanged\nMethod Greeting unchanged' "$app" "$data" --design
   expect_snapshots "$2" farewell-after-dialog
   [ "$(methods_holding "$app" yy)" = 0 ] || { echo "the $1 run typed into a method behind the dialog"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" status.events $'Method Greeting stored\nMethod Farewell stored' "$app" "$data" --design
+  expect_snapshots "$2" greeting-typed farewell-typed greeting-again farewell-again
+  # The caret's place and the message (464..636 across, 399..417 down) of each editor stay its own.
+  same_box "$2" greeting-typed farewell-typed 464 399 636 417 && { echo "the $1 run: both editors showed one status"; exit 1; }
+  same_box "$2" greeting-typed greeting-again 464 399 636 417 || { echo "the $1 run: Greeting shows another editor's status"; exit 1; }
+  same_box "$2" farewell-typed farewell-again 464 399 636 417 || { echo "the $1 run: Farewell shows the closed editor's status"; exit 1; }
 
   fresh "$2"
   play_events "$1" "$2" parse.events 'Method Double stored' "$app" "$data" --design
