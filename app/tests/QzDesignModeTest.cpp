@@ -9,6 +9,7 @@
 #include "design/VCodeDescriptor.h"
 #include "database/VDatabaseServices.h"
 #include "design/VExplorerFolders.h"
+#include "design/MethodText.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
@@ -16,6 +17,11 @@
 #include "design/explorer/VObjectsLists.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "design/search/SearchResultsWindow.h"
+#include "design/search/VSRObject.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "platform/fenestra/VWindow.h"
@@ -108,6 +114,37 @@ TEST_F(DesignModeEditors, TheToolsFindBringForwardRetitleAndCloseTheEditorOfAMet
   auto posted = nexa::VRefPtr<VQzEvent>::Adopt(new VQzEvent(command.Get()));
   EXPECT_TRUE(posted->HandleOnce());
   EXPECT_EQ(FindMethodEditorWindow(db->Database(), greet), nullptr);
+}
+
+// What a method editor of the design mode shows and has not stored is stored before a search: the
+// results, and a replace from them, see the text the designer sees.
+TEST_F(DesignModeEditors, AMethodEditorsUnstoredLinesAreStoredBeforeASearch) {
+  StartDesignMode(db->Database(), "method-editor:Greet");
+  VMethodList* methods = db->Database()->GetMethodList();
+  const nexa::sLONG greet = methods->FindIdByName(nexa::VString("Greet"));
+  IDesignEditorWindow* editor = FindMethodEditorWindow(db->Database(), greet);
+  ASSERT_NE(editor, nullptr);
+  server.InjectKey(kKeyEnd, 0);
+  server.InjectText("+vFresh");
+  while (nexa::VApplication::ProcessWindowEvents(0)) {
+  }
+  ASSERT_TRUE(editor->IsModified());
+  auto params = nexa::VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = kSRTypeVariable;
+  params->fOperator = kSROperatorIs;
+  params->fText = nexa::VString("vFresh");
+  params->SetFlag(kSRVariables, true);
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VQzDialog* results = ShowSearchResults(database, params.Get());
+  ASSERT_NE(results, nullptr);
+  auto* window = dynamic_cast<SearchList_Delegate*>(results->GetDelegate());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetEngine()->GetOccurrenceCount(), 1);
+  EXPECT_FALSE(editor->IsModified());
+  nexa::VString stored;
+  if (nexa::VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(greet, nullptr)) GetTokensText(*tokens, 0, stored);
+  EXPECT_EQ(stored.ToUTF8(), "$0:=1+vFresh\r$0:=2\r$0:=3");
+  CloseAllSearchResults();
 }
 
 // The method editor's list panes show the design tools' lists of their kinds: the default four

@@ -384,6 +384,12 @@ VQzDialog* OpenSearchResults(VQzDatabase* database, VSRParams* params, bool repl
 }
 
 VQzDialog* ShowSearchResults(VQzDatabase* database, VSRParams* params) {
+  // What the method editors here show and have not stored is stored first: the results, and a
+  // replace from them, see the text the designer sees.
+  for (IDesignEditorWindow* editor : GetDesignEditorWindows())
+    if (editor->GetCodeDescriptor() && editor->GetProcess() == CurrentProcessNumber() && editor->IsEditable() &&
+        editor->IsModified())
+      editor->HandleEditorCommand(kEditorCommandSave, 0);
   for (auto& [number, dialog] : OpenWindows()) {
     SearchList_Delegate* delegate = FindSearchResultsWindow(number);
     if (!delegate || !delegate->GetParams()->IsSameAs(*params)) continue;

@@ -9,7 +9,7 @@
 #   Methods list and on the explorer's methods page; Control-W and File > Close close the method
 #   editor (what is typed afterwards stays out of the method);
 # - replace.events: Find in Design replaces a variable in every method, one of them open in its
-#   editor with a line not stored yet (stored first, the designer asked);
+#   editor with a line not stored yet (stored before the search);
 # - modal.events: while Find in Design is up, a method editor behind it brought forward takes
 #   no keys and the menus wait;
 # - status.events: two method editors open each show their own caret and message in the status
@@ -87,7 +87,7 @@ PY
 
   fresh "$2"
   play_events "$1" "$2" replace.events 'Method Farewell unchanged' "$app" "$data" --design
-  expect_snapshots "$2" farewell-typed found store-asked replaced farewell-replaced
+  expect_snapshots "$2" farewell-typed found replaced farewell-replaced
   # Every method names vWelcome, none vGreeting; Farewell kept the line its editor had not stored.
   [ "$(methods_holding "$app" vWelcome)" = 2 ] && [ "$(methods_holding "$app" vGreeting)" = 0 ] ||
     { echo "the $1 run did not replace in every method"; exit 1; }
