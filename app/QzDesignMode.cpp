@@ -873,6 +873,16 @@ class RegisteredMethodEditor final : public IDesignEditorWindow {
 // The registration of the editor --method-editor opened.
 std::unique_ptr<RegisteredMethodEditor> gMethodEditorRegistration;
 
+// The name a method editor's project method has now (renamed in the explorer meanwhile); the name
+// it opened with for other code, or for a method no longer listed.
+std::string CurrentMethodName(const RegisteredMethodEditor* registration, const std::string& opened) {
+  const VCodeDescriptor* code = registration ? registration->GetCodeDescriptor() : nullptr;
+  if (!code || code->GetKind() != kCodeProjectMethod || !code->GetDatabase() || code->GetIdentifier() == 0) return opened;
+  nexa::VString name;
+  if (!code->GetDatabase()->GetMethodName(code->GetIdentifier(), name) || name.IsEmpty()) return opened;
+  return name.ToUTF8();
+}
+
 // A form editor of the designer as the design tools reach it (the registry of editor windows).
 class RegisteredFormEditor final : public IDesignEditorWindow {
  public:
@@ -928,8 +938,9 @@ void CloseOpenedEditor(std::vector<OpenedEditor>::iterator at) {
   OpenedEditor closing = std::move(*at);
   gOpenedEditors.erase(at);
   std::string kept;
+  const std::string method = CurrentMethodName(closing.registration.get(), closing.method);
   const MethodEditorWindow::Outcome outcome = closing.window->CloseAndStore(&kept);
-  ReportMethodEditorOutcome(closing.method, outcome, kept);
+  ReportMethodEditorOutcome(method, outcome, kept);
 }
 
 // The registry's descriptor of what the method editor shows; null for code it does not edit.
@@ -962,8 +973,11 @@ bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
   MethodEditorWindow* window = MethodEditorWindow::Open(
       gDesignDatabase, descriptor,
       [method, key](MethodEditorWindow::Outcome outcome, const std::string& kept) {
+        std::string named = method;
+        for (const OpenedEditor& e : gOpenedEditors)
+          if (e.key == key) named = CurrentMethodName(e.registration.get(), method);
         std::erase_if(gOpenedEditors, [&](const OpenedEditor& e) { return e.key == key; });
-        ReportMethodEditorOutcome(method, outcome, kept);
+        ReportMethodEditorOutcome(named, outcome, kept);
       },
       &error);
   if (!window) {
@@ -1056,8 +1070,9 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
         database, name,
         [argument](MethodEditorWindow::Outcome outcome, const std::string& kept) {
           gMethodEditor = nullptr;
+          const std::string named = CurrentMethodName(gMethodEditorRegistration.get(), argument);
           gMethodEditorRegistration.reset();
-          ReportMethodEditorOutcome(argument, outcome, kept);
+          ReportMethodEditorOutcome(named, outcome, kept);
           QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
         },
         &error);
@@ -1069,8 +1084,9 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     gMethodEditorRegistration = std::make_unique<RegisteredMethodEditor>(gMethodEditor, database, name, [] {
       // Closed from the design tools as by its close box; the run ends with it.
       std::string kept;
+      const std::string named = CurrentMethodName(gMethodEditorRegistration.get(), gMethodEditorName);
       const MethodEditorWindow::Outcome outcome = std::exchange(gMethodEditor, nullptr)->CloseAndStore(&kept);
-      ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
+      ReportMethodEditorOutcome(named, outcome, kept);
       gMethodEditorRegistration.reset();
       QuitDesignRun(outcome != MethodEditorWindow::Outcome::NotStored);
     });
@@ -1312,8 +1328,9 @@ void EndDesignMode() {
   // Quit with the editor open: it closes as it would by its close box.
   if (gMethodEditor) {
     std::string kept;
+    const std::string named = CurrentMethodName(gMethodEditorRegistration.get(), gMethodEditorName);
     const MethodEditorWindow::Outcome outcome = std::exchange(gMethodEditor, nullptr)->CloseAndStore(&kept);
-    ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
+    ReportMethodEditorOutcome(named, outcome, kept);
   }
   gMethodEditorRegistration.reset();
   InstallDesignCommands(false);

@@ -116,6 +116,17 @@ TEST_F(DesignModeEditors, TheToolsFindBringForwardRetitleAndCloseTheEditorOfAMet
   EXPECT_EQ(FindMethodEditorWindow(db->Database(), greet), nullptr);
 }
 
+// A method renamed while its editor is open is named by its new name when the editor closes at
+// the end of the design mode.
+TEST_F(DesignModeEditors, TheEditorOfAMethodRenamedMeanwhileReportsItsNewNameAtTheEnd) {
+  StartDesignMode(db->Database(), "method-editor:Greet");
+  VMethodList* methods = db->Database()->GetMethodList();
+  ASSERT_TRUE(methods->RenameMethod(methods->FindIdByName(nexa::VString("Greet")), nexa::VString("Twice")));
+  testing::internal::CaptureStdout();
+  EndDesignMode();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Method Twice unchanged\n");
+}
+
 // What a method editor of the design mode shows and has not stored is stored before a search: the
 // results, and a replace from them, see the text the designer sees.
 TEST_F(DesignModeEditors, AMethodEditorsUnstoredLinesAreStoredBeforeASearch) {
