@@ -569,6 +569,16 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     } else if (c == u'a' || key == 'A') {
       const sLONG last = document.GetLineCount() - 1;
       document.SelectRange(0, document.GetLine(last).text.GetLength(), 0, last, true);
+    } else if (key == kKeyHome || key == kKeyEnd) {
+      // The start or the end of the method; with Shift, selected from the caret.
+      const sLONG last = document.GetLineCount() - 1;
+      const sLONG lastLength = document.GetLine(last).text.GetLength();
+      if (!event->IsShiftKeyDown())
+        key == kKeyHome ? fOwner.MoveCaret(0, 0) : fOwner.MoveCaret(last, lastLength);
+      else if (key == kKeyHome)
+        document.SelectRange(0, position, 0, line, true);
+      else
+        document.SelectRange(position, lastLength, line, last, true);
     } else {
       return false;
     }

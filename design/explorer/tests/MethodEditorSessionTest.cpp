@@ -354,6 +354,32 @@ TEST_F(MethodEditorSession, FileCloseAndControlWCloseTheWindowAsItsCloseBoxDoes)
   }
 }
 
+// Control-End takes the caret to the end of the method, Control-Home to its start; with Shift
+// they select from the caret to there.
+TEST_F(MethodEditorSession, ControlEndAndControlHomeGoToTheEndAndTheStartOfTheMethod) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  document.SelectRange(2, 2, 1, 1, true);
+  auto press = [&](uLONG key, uLONG modifiers) {
+    server.InjectKey(key, modifiers);
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+    sLONG start = 0, end = 0, startLine = 0, endLine = 0;
+    document.GetSelection(start, end, startLine, endLine);
+    return std::to_string(startLine) + ":" + std::to_string(start) + "-" + std::to_string(endLine) + ":" +
+           std::to_string(end);
+  };
+  EXPECT_EQ(press(kKeyEnd, kWSModControl), "4:9-4:9");
+  EXPECT_EQ(press(kKeyHome, kWSModControl), "0:0-0:0");
+  document.SelectRange(2, 2, 1, 1, true);
+  EXPECT_EQ(press(kKeyEnd, kWSModControl | kWSModShift), "1:2-4:9");
+  document.SelectRange(2, 2, 1, 1, true);
+  EXPECT_EQ(press(kKeyHome, kWSModControl | kWSModShift), "0:0-1:2");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
 // A line that does not parse is marked as it is typed (its message in the status line when the
 // caret is on it), and stored as it was typed; put right, the mark goes.
 TEST_F(MethodEditorSession, ALineThatDoesNotParseIsMarkedAndStoredAsTyped) {
