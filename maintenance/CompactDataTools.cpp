@@ -235,15 +235,20 @@ VError CompactDataTools::Run() {
         // The folder chosen, not the one made for the run, which goes with it.
         saidFull(fArchiveFolder.empty() ? fTarget : fArchiveFolder,
                  fRepair ? "The repaired copy cannot be written" : "The compacted copy cannot be written");
+      else if (canceled)
+        ReportFailure(fRepair ? "The repair was canceled" : "The compaction was canceled", err);
       else
-        ReportError(canceled ? "CompactInto failed, error code is %d (user canceled)" : "CompactInto failed, error code is %d",
-                    err);
+        ReportFailure(fRepair ? "The repaired copy cannot be made" : "The compacted copy cannot be made", err);
       if (canceled)
-        WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailedUsertCanceled",
-                            "Compact failed because user canceled it. The original data was not replaced.");
+        WriteLocalizedError(ErrorCode(err),
+                            fRepair ? ":xliff:Exe_RepairingFailedUserCanceled" : ":xliff:Exe_CompactingFailedUsertCanceled",
+                            fRepair ? "Repair failed because user canceled it. The original data was not replaced."
+                                    : "Compact failed because user canceled it. The original data was not replaced.");
       else
-        WriteLocalizedError(ErrorCode(err), ErrorComponent(err), ":xliff:Exe_CompactingFailed",
-                            "Compact failed. The original data was not replaced.", fullVolume);
+        WriteLocalizedError(ErrorCode(err), fRepair ? ":xliff:Exe_RepairingFailed" : ":xliff:Exe_CompactingFailed",
+                            fRepair ? "Repair failed. The original data was not replaced."
+                                    : "Compact failed. The original data was not replaced.",
+                            fullVolume.empty() ? GetDataToolErrorText(err) : fullVolume);
     }
   }
   if (err == VE_OK && fRepair) {

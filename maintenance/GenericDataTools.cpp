@@ -440,14 +440,14 @@ void GenericDataTools::WriteLogWarning(sLONG listID, sLONG index, const VString&
   WriteMessage(true, listID, index, names);
 }
 
-void GenericDataTools::WriteLocalizedError(sLONG code, OsType component, const char* key, const char* fallback,
+void GenericDataTools::WriteLocalizedError(sLONG code, const char* key, const char* fallback,
                                            const std::string& detail) {
   VString text;
   GetLocalizedStringByKeyString(VString(key), text);
   if (text.IsEmpty() || text == VString(key)) text = VString(fallback);
   if (!detail.empty()) text.AppendCString(" (").AppendString(VString(detail.c_str())).AppendCString(")");
-  WriteElement("error", Attribute("error_type", std::to_string(sLONG(component))) + Attribute("error_num", std::to_string(code)),
-               text);
+  // As the run's other lines: the code's words are in the text.
+  WriteElement("error", Attribute("error_type", "0") + Attribute("error_num", std::to_string(code)), text);
 }
 
 void GenericDataTools::WriteProblem(bool warning, sLONG type, sLONG number, const VString& text) {

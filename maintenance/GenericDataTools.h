@@ -96,7 +96,7 @@ class GenericDataTools {
                        const nexa::VString& name2 = nexa::VString(), const nexa::VString& name3 = nexa::VString(),
                        const nexa::VString& name4 = nexa::VString());
   // `detail`, when given, follows the text in parentheses.
-  void WriteLocalizedError(nexa::sLONG code, nexa::OsType component, const char* key, const char* fallback,
+  void WriteLocalizedError(nexa::sLONG code, const char* key, const char* fallback,
                            const std::string& detail = std::string());
   // For the feedback: an element with its type and number attributes.
   void WriteProblem(bool warning, nexa::sLONG type, nexa::sLONG number, const nexa::VString& text);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <regex>
 
 #include "maintenance/GenericDataTools.h"
 #include "maintenance/IDBQz_DataToolsIntf.h"
@@ -238,6 +239,22 @@ VError VDataFileMaintenance::Tick(sLONG8 current, sLONG8 total) {
 
 // --- checks of the whole file ----------------------------------------------------------------------
 
+namespace {
+
+// The engine's check names a page it could not read by the code of its read.
+std::string IntegrityLineInWords(std::string line) {
+  const std::string header = "*** in database main ***\n";
+  if (line.rfind(header, 0) == 0) line.erase(0, header.size());
+  static const std::regex unread("Page ([0-9]+): unable to get the page\\. error code=([0-9]+)");
+  std::smatch m;
+  if (!std::regex_match(line, m, unread)) return line;
+  const int rc = std::stoi(m[2].str());
+  return "page " + m[1].str() + " cannot be read: " +
+         (rc == SQLITE_IOERR_DATA ? std::string(GetDBErrorText(kDBErr_PageChecksum)) : std::string(sqlite3_errstr(rc)));
+}
+
+}  // namespace
+
 VError VDataFileMaintenance::CheckDataSegments() {
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   Step("Checking the data file's pages");
@@ -256,7 +273,7 @@ VError VDataFileMaintenance::CheckDataSegments() {
   }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    std::string line = Text(stmt, 0);
+    const std::string line = IntegrityLineInWords(Text(stmt, 0));
     if (line == "ok") continue;
     answer = MakeDBError(kDBErr_DamagedDataFile);
     if (VError stop = Report(kProblemDataSegment, kCheckIntegrity, kLevelError, V(line), "Data file"); stop)

@@ -432,7 +432,8 @@ TEST_F(DataToolsTest, AProgressMethodAnsweringOneCancelsAndChangesNothing) {
   EXPECT_FALSE(fs::exists(fRoot / "_Shop.QZD"));
   EXPECT_FALSE(fs::exists(fRoot / "Shop_1.QZD"));
   const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
-  EXPECT_NE(log.find("CompactInto failed, error code is 1 (user canceled)"), std::string::npos) << log;
+  EXPECT_NE(log.find("The compaction was canceled: stopped by the progress method (error code 1)"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("The original data was not replaced."), std::string::npos);
   EXPECT_NE(log.find("user_canceled=\"true\""), std::string::npos);
   // Nothing is called once the run is cancelled.
@@ -513,6 +514,10 @@ TEST_F(DataToolsTest, ARepairWhoseNewFileIsDamagedLeavesTheDataFileAsItWas) {
   EXPECT_NE(err, VE_OK);
   EXPECT_EQ(Digest(fData), before);
   EXPECT_EQ(OpenAndCount(), kRecords);
+  // Said as a repair's failure, in words: no call's name, no component as a number.
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  EXPECT_NE(log.find("Repair failed. The original data was not replaced. ("), std::string::npos) << log;
+  EXPECT_EQ(CountMatches(log, "CompactInto|Compact failed|error_type=\"[0-9]{5,}\""), 0u) << log;
 }
 
 
@@ -829,7 +834,7 @@ TEST_F(DataToolsTest, AFailedCheckSaysWhatWasWrongInWords) {
     EXPECT_NE(tool.Execute(nullptr), VE_OK);
     const std::string log = ReadFile(tool.GetLogPath());
     EXPECT_NE(log.find(">" + c.said + "</error>"), std::string::npos) << log;
-    EXPECT_EQ(CountMatches(log, "[A-Za-z]+_[A-Za-z]+ failed|failed with error code"), 0u) << log;
+    EXPECT_EQ(CountMatches(log, "[A-Za-z]+_[A-Za-z]+ failed|failed with error code|error code=|unable to get"), 0u) << log;
     // The progress method is told the same.
     EXPECT_NE(std::find(tool.calls.begin(), tool.calls.end(), "3 0 " + c.said + " 0"), tool.calls.end());
   }
