@@ -199,10 +199,12 @@ void MSC_Verify::DialogClosing(VQzDialog* dialog) {
 void MSC_Verify::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   // The verify page's own button: the records and indexes of the data file checked in place.
   if (GetPageNumber() == 2 && name.EqualToString(VString("b_Verify"))) {
-    return RunDataTool(kMaintenanceVerifying, false, [this](std::string&) {
+    return RunDataTool(kMaintenanceVerifying, false, [this](std::string& why) {
       VerifyDataTools tool(fStartedWithDatabase ? std::string() : fStructureFile, fStartedWithDatabase ? std::string() : fDataFile);
       tool.SetVerifyAll(true);
-      return tool.Execute(nullptr);
+      const VError err = tool.Execute(nullptr);
+      if (err != VE_OK) why = tool.GetLastErrorText().ToUTF8();
+      return err;
     }, "MSC_VerifyDone", "MSC_VerifyFailed");
   }
   const std::string text = name.ToUTF8(), prefix = "SecureCenter_0";
@@ -291,7 +293,12 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
                      // The file is sound, another program has it: that is what is said.
                      : IsDBError(err, kDBErr_FileInUse)
                          ? LocalizedText("MSC_ToolFileInUse", {{"{error}", std::to_string(ErrorCode(err))}})
-                     : err != VE_OK   ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
+                     // The file and the run's own words, as the methods' errors give them.
+                     : err != VE_OK   ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))},
+                                                                  {"{FileName}", structure ? fStructureFile : fDataFile},
+                                                                  {"{Why}", kept.empty() ? GetDataToolErrorText(err) + " (error code " +
+                                                                                               std::to_string(ErrorCode(err)) + ")"
+                                                                                         : kept}})
                      : doneKey        ? LocalizedText(doneKey, {{"{FileName}", kept},
                                                                 // The log that lists what was lost.
                                                                 {"{Log}", GetDataToolLogOfFiles(fStructureFile, 3)},
@@ -325,8 +332,9 @@ VError CompactOrRepair(const std::string& structureFile, const std::string& data
   if (structure) options |= CompactDataTools::kOptionStructure;
   std::string archive = fs::path(structureFile).parent_path().string();
   const bool scanOnly = extra & CompactDataTools::kOptionScanOnly;
-  const VError err = CompactDataFile(structureFile, data, scanOnly ? nullptr : &archive, options, VString(), nullptr);
-  outKept = scanOnly ? std::string() : archive;
+  std::string why;
+  const VError err = CompactDataFile(structureFile, data, scanOnly ? nullptr : &archive, options, VString(), nullptr, &why);
+  outKept = err != VE_OK ? why : scanOnly ? std::string() : archive;
   return err;
 }
 

@@ -2426,6 +2426,8 @@ TEST_F(MaintenanceCenter, ToolsThatFailSayWhyAndLeaveTheDataAsTheyWere) {
     const char* failedKey;
     bool damage;  // else held by another program
   } cases[] = {{2, "b_Verify", "MSC_VerifyFailed", true},
+               {4, "DT_CompactDataFileBasic", "MSC_CompactFailed", true},
+               {8, "DT_RepairData", "MSC_RepairFailed", true},
                // A file another program has is said to be in use, not to be damaged.
                {4, "DT_CompactDataFileBasic", "MSC_ToolFileInUse", false},
                {8, "DT_RepairData", "MSC_ToolFileInUse", false}};
@@ -2461,7 +2463,12 @@ TEST_F(MaintenanceCenter, ToolsThatFailSayWhyAndLeaveTheDataAsTheyWere) {
     std::string told;
     for (const QzDialogRequest& request : responder.GetRequests()) told += request.Text("mess0").ToUTF8();
     const std::string failed = Localized(c.failedKey);
-    EXPECT_NE(told.find(failed.substr(0, failed.find("{error}"))), std::string::npos) << told;
+    EXPECT_NE(told.find(failed.substr(0, failed.find("{"))), std::string::npos) << told;
+    // A failure names the file and says why in words beside the code.
+    if (c.damage) {
+      EXPECT_NE(told.find(data), std::string::npos) << told;
+      EXPECT_TRUE(std::regex_search(told, std::regex("[a-z]{4,}( \\(error code|, error code is) -?[0-9]+"))) << told;
+    }
     EXPECT_TRUE(Bytes(data) == before) << "the data file as it was";
   }
 }
