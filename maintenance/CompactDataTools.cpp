@@ -392,6 +392,10 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     const std::string name = DatedDataToolFolderName(repair);
     std::error_code ec;
     const std::string folder = MakeNewFolder(chosen, name, ec);
+    // A read-only volume is said as such, under the code of a file that cannot be written.
+    if (folder.empty() && ec == std::errc::read_only_file_system)
+      return refuse("The folder " + name + " cannot be made in " + chosen.string() + ": its volume is read-only",
+                    MakeDBError(kDBErr_DataReadOnly));
     if (folder.empty())
       return refuse("The folder " + name + " cannot be made in " + chosen.string() + " (" + ec.message() + ")");
     archive = fs::absolute(folder).string();

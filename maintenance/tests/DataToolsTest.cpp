@@ -707,6 +707,9 @@ TEST_F(DataToolsTest, ACompactionWithoutRoomForItsCopySaysWhyAndKeepsTheFile) {
     EXPECT_EQ(ReadFile(file), before) << c.what;
     if (!(c.flags & MS_RDONLY)) {
       EXPECT_TRUE(IsDBError(err, kDBErr_DiskFull)) << c.what;
+    } else {
+      EXPECT_TRUE(IsDBError(err, kDBErr_DataReadOnly)) << c.what << ": " << ErrorCode(err);
+      EXPECT_NE(why.find("read-only"), std::string::npos) << why;
     }
     const fs::path logFile = fs::path(structure).parent_path() / "Logs" / "Shop_Compact_Log.xml";
     const std::string log = ReadFile(logFile.string());
