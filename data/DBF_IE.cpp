@@ -65,7 +65,38 @@ nexa::CharSet CharSetOfDriverByte(uint8_t driver) {
   return driver == 0x57 || driver == 0x58 || driver == 0x59 ? nexa::VTC_WINDOWS_1252 : nexa::VTC_UNKNOWN;
 }
 
+// Whether the bytes are whole UTF-8 sequences (no overlong forms, no surrogates).
+bool IsWholeUTF8(const char* bytes, size_t size) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < size;) {
+    const unsigned char c = p[i];
+    size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (length == 0 || i + length > size) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    if ((c == 0xE0 && p[i + 1] < 0xA0) || (c == 0xED && p[i + 1] >= 0xA0) || (c == 0xF0 && p[i + 1] < 0x90) ||
+        (c == 0xF4 && p[i + 1] >= 0x90))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool DBF_IE::CheckCharSet() {
+  if (!IE::CheckCharSet()) return false;
+  if (fSettings->IsImport()) return true;
+  const nexa::CharSet set = GetCharSet();
+  if (set == nexa::VTC_UTF_8 || DriverByteOf(set) != 0) return true;
+  // The header would say UTF-8 (its 0), and the file would be read back in it.
+  VString text("The character set \"");
+  text.AppendString(fSettings->fEncoding).AppendCString(
+      "\" has no language driver byte for a dBASE file's header to name it, so the file would be read in "
+      "another: nothing was exported. Name one a dBASE header names, or UTF-8.");
+  ReportImportExportError(kIEError_Described, 255, &text);
+  return false;
+}
 
 DBF_IE::Column DBF_IE::ColumnOf(const IE_Field& column) {
   switch (column.GetKind()) {
@@ -257,6 +288,18 @@ sWORD DBF_IE::AnalyseImportFile() {
     if (nexa::CharSet set = CharSetOfDriverByte(uint8_t(in[29]));
         set != nexa::VTC_UNKNOWN && nexa::VTextConverters::Get()->GetNameFromCharSet(set, name)) {
       fSettings->fEncoding = name;
+      PrepareCharSet();
+    } else if (in[29] == 0 && IsWholeUTF8(in.data() + fDataStart, in.size() - size_t(fDataStart)) &&
+               [&] {
+                 for (uWORD n = 0; n < fDescriptorCount; ++n) {
+                   const std::string name = in.substr(32 + size_t(n) * 32, 11);
+                   if (!IsWholeUTF8(name.data(), std::min(name.size(), name.find('\0')))) return false;
+                 }
+                 return true;
+               }()) {
+      // 0 is what a UTF-8 export writes, but also what older programs leave in files of their
+      // code page: only bytes that are all UTF-8 are read so, others in the format's IBM437.
+      fSettings->fEncoding = VString("UTF-8");
       PrepareCharSet();
     }
   }

@@ -13,6 +13,7 @@ class DBF_IE : public IE {
   nexa::sWORD OpenImportFile() override;
   nexa::sWORD AnalyseImportFile() override;
   int GetFormatCode() const override { return kIE_DBF; }
+  bool CheckCharSet() override;
   QZ_IE_RECORD_OVERRIDES;
   void CountRecord(bool endReached);
 

@@ -1,8 +1,10 @@
 #include "data/DIF_IE.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "data/IE_Settings.h"
 
@@ -181,7 +183,11 @@ sWORD DIF_IE::OpenImportFile() {
       fDataStart = GetPos();
       // Writers put the record count under either topic; the tuples themselves are counted.
       fRecordCount = -std::max<sLONG>(std::max(vectors, tuples), 1);
-      fTupleValues = sWORD(std::min<sLONG>(std::min(vectors, tuples), 32767));
+      // VECTORS counts the columns, unless the tuples are as many as VECTORS says and not as
+      // many as TUPLES says: the older order, records under VECTORS.
+      sLONG columns = vectors;
+      if (vectors != tuples && CountTuples() == vectors) columns = tuples;
+      fTupleValues = sWORD(std::clamp<sLONG>(columns, 0, 32767));
       return 0;
     }
   }
@@ -230,24 +236,40 @@ bool DIF_IE::StartTuple() {
   }
 }
 
+sLONG DIF_IE::CountTuples() const {
+  const std::string& in = GetInputBytes();
+  sLONG count = 0;
+  bool special = false;
+  for (size_t at = size_t(fDataStart); at < in.size();) {
+    size_t end = in.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = in.size();
+    std::string line = DIFTrimmed(VString(in.substr(at, end - at)));
+    if (special && DIFUpper(line) == "BOT") ++count;
+    special = line == "-1,0";
+    at = end + (in.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return count;
+}
+
 sWORD DIF_IE::AnalyseImportFile() {
   IE::AnalyseImportFile();
   fSettings->DeleteImportColumns();
   SetPos(fDataStart);
-  if (!StartTuple()) {
-    SetPos(fDataStart);
-    return 0;
-  }
-  sLONG indicator = 0;
-  VString number, text;
-  for (sLONG n = 0; n < 32767 && ReadTupleItem(&indicator, number, text); ++n) {
-    if (indicator == 1) {
-      AddImportColumn(0, VString(), 0);
-    } else if (indicator == 0) {
+  // A column's kind is its first value's: a tuple shorter than the header says leaves the kinds
+  // of the columns after it to the tuples that follow.
+  std::vector<int> kinds(size_t(fTupleValues), -1);
+  size_t known = 0;
+  for (sLONG tuple = 0; known < kinds.size() && tuple < 1000 && StartTuple(); ++tuple) {
+    sLONG indicator = 0;
+    VString number, text;
+    for (size_t n = 0; ReadTupleItem(&indicator, number, text); ++n) {
+      if (n >= kinds.size() || kinds[n] >= 0) continue;
       std::string word = DIFUpper(DIFTrimmed(text));
-      AddImportColumn(word == "TRUE" || word == "FALSE" ? uint8_t(VT_BOOLEAN) : uint8_t(VT_REAL), VString(), 0);
+      kinds[n] = indicator != 0 ? 0 : word == "TRUE" || word == "FALSE" ? VT_BOOLEAN : VT_REAL;
+      ++known;
     }
   }
+  for (int kind : kinds) AddImportColumn(uint8_t(std::max(kind, 0)), VString(), 0);
   SetPos(fDataStart);
   EmptyBuffer();
   return 0;
@@ -275,7 +297,18 @@ sWORD DIF_IE::ReadRecord() {
       columns[n]->SetFromText(text, row, fPreview);
     }
   }
+  const size_t values = n;
   for (; n < columns.size(); ++n) columns[n]->SetFromText(VString(), row, fPreview);
+  if (values != columns.size() && !fCutReported && !fPreview && !fCountReported) {
+    fCountReported = true;
+    VString message = fSettings->GetFilePath();
+    message.AppendCString(": record ").AppendLong(fNextRecord + 1).AppendCString(" has ");
+    message.AppendLong(sLONG(values)).AppendCString(" values where the header's VECTORS gives ");
+    message.AppendLong(sLONG(columns.size()));
+    message.AppendCString(values > columns.size() ? ": the values past them are not imported"
+                                                  : ": the fields past its values are empty");
+    ReportImportExportError(kIEError_Described, 255, &message);
+  }
   if (fCutReported) {
     // The record the data ended in is not whole: it is not imported.
     fRecordCount = fNextRecord;

@@ -24,8 +24,12 @@ class DIF_IE : public IE {
   bool StartTuple();
   // The data ended inside a tuple, inside a quoted string or before EOD: reported once a run.
   void NoteCut();
+  // The tuples the data holds, by their "-1,0" and "BOT" lines.
+  nexa::sLONG CountTuples() const;
   nexa::sWORD fTupleValues = 0;
   bool fCutReported = false;
+  bool fCountReported = false;  // a tuple of another length than the header's
+
 };
 
 // The value form a column takes in the spreadsheet formats.

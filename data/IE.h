@@ -132,7 +132,7 @@ class IE : public nexa::VObject {
   // with the input position of the first (at, when the bytes are the input's from there).
   void DecodeText(const void* bytes, size_t length, nexa::VString& out, size_t at = SIZE_MAX);
   // False after the error when the settings name a character set that has no converter.
-  bool CheckCharSet();
+  virtual bool CheckCharSet();
   // The width in bytes of one character unit of the run's set (1, 2 or 4).
   int GetCharUnitWidth();
   // A delimiter byte or padding as the bytes of one unit of the run's set.

@@ -808,7 +808,7 @@ TEST_F(ImportExportFaults, DBaseFilesNameTheirCharacterSetInTheLanguageDriverByt
   };
   // é is E9 in Windows-1252, 82 in IBM437 and IBM850; E9 is Θ in IBM437.
   for (const Read& r : {Read{0x03, "caf\xE9", "café"}, Read{0x01, "caf\x82", "café"}, Read{0x02, "caf\x82", "café"},
-                        Read{0x00, "caf\x82", "café"}}) {
+                        Read{0x00, "caf\x82", "café"}, Read{0x00, "caf\xC3\xA9", "café"}}) {
     SCOPED_TRACE(int(r.driver));
     WriteFaultsFile(folder / "in.dbf", OneColumnDBF(r.driver, {r.bytes}));
     EXPECT_EQ(Import("in.dbf", Settings("", "2", "import_mode=\"replace\"")), 1) << errorText;
@@ -832,4 +832,58 @@ TEST_F(ImportExportFaults, ACutDBaseFileSaysWhatItsHeaderAnnouncesAndWhereItEnds
                            "the file ends at byte 100"),
             std::string::npos)
       << errorText;
+}
+
+// 0 names UTF-8, so a set with no byte of its own would be read back in UTF-8: it is refused
+// before the file is touched, where the file was written saying the wrong set.
+TEST_F(ImportExportFaults, ADBaseExportInACharacterSetItsHeaderCannotNameIsRefused) {
+  StorePerson("\"Ann\"", "3");
+  WriteFaultsFile(folder / "people.dbf", "kept");
+  EXPECT_EQ(Export("people.dbf", Settings("DBF", "1", "encoding=\"ISO-8859-7\"")), 0);
+  EXPECT_EQ(errorCode, 255) << errorText;
+  EXPECT_NE(errorText.find("\"ISO-8859-7\" has no language driver byte"), std::string::npos) << errorText;
+  EXPECT_EQ(ReadFaultsFile(folder / "people.dbf"), "kept");
+  EXPECT_EQ(Export("people.dbf", Settings("DBF", "1", "encoding=\"windows-1253\"")), 1) << errorText;
+}
+
+namespace {
+
+// A DIF file whose header says `vectors` columns and two records, with the tuples given as their
+// items' lines.
+std::string DIFOf(int vectors, const std::vector<std::string>& tuples) {
+  std::string file = "TABLE\r\n0,1\r\n\"x\"\r\nVECTORS\r\n0," + std::to_string(vectors) +
+                     "\r\n\"\"\r\nTUPLES\r\n0,2\r\n\"\"\r\nDATA\r\n0,0\r\n\"\"\r\n";
+  for (const std::string& tuple : tuples) file += "-1,0\r\nBOT\r\n" + tuple;
+  return file + "-1,0\r\nEOD\r\n";
+}
+
+}  // namespace
+
+// The columns are the ones VECTORS gives, not the first tuple's: a value past a short first
+// tuple was dropped, and a tuple of another length went unsaid.
+TEST_F(ImportExportFaults, DIFColumnsAreTheHeadersAndTuplesOfAnotherLengthAreSaid) {
+  struct Case {
+    int vectors;
+    std::vector<std::string> tuples;
+    const char* rows;  // [Copy] name|age|born lines
+    const char* said;  // the error's words, or nothing when none
+  };
+  const std::string ann = "1,0\r\n\"Ann\"\r\n0,3\r\nV\r\n", bob = "1,0\r\n\"Bob\"\r\n0,4\r\nV\r\n";
+  const std::string date = "1,0\r\n\"2024-03-07\"\r\n", extra = "0,9\r\nV\r\n";
+  for (const Case& c : {Case{3, {ann, bob + date}, "Ann|3|0-0-0\nBob|4|2024-3-7\n",
+                             "record 1 has 2 values where the header's VECTORS gives 3"},
+                        Case{2, {ann, bob + date}, "Ann|3|0-0-0\nBob|4|0-0-0\n",
+                             "record 2 has 3 values where the header's VECTORS gives 2"},
+                        Case{3, {ann + date, bob + date}, "Ann|3|2024-3-7\nBob|4|2024-3-7\n", ""},
+                        Case{3, {ann + date, bob + date + extra}, "Ann|3|2024-3-7\nBob|4|2024-3-7\n",
+                             "record 2 has 4 values where"}}) {
+    SCOPED_TRACE(c.said);
+    WriteFaultsFile(folder / "in.dif", DIFOf(c.vectors, c.tuples));
+    EXPECT_EQ(Import("in.dif", Settings("DIFF", "2", "import_mode=\"replace\"")), *c.said ? 0 : 1) << errorText;
+    if (*c.said) {
+      EXPECT_EQ(errorCode, 255) << errorText;
+      EXPECT_NE(errorText.find(c.said), std::string::npos) << errorText;
+    }
+    EXPECT_EQ(CopyRows(), c.rows);
+  }
 }
