@@ -40,6 +40,14 @@ bool StartsAsXML(std::string_view text) {
   return first != std::string_view::npos && text[first] == '<';
 }
 
+// Bytes of a text, no binary settings: no control bytes but tabs and line ends.
+bool IsPlainText(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  for (char c : bytes)
+    if (uint8_t(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
 // The text the BLOB-text commands wrote, without its big-endian length of 4, 2 or 1 bytes when
 // that is the length of what follows, and without terminating zeros.
 std::string_view WithoutTextFraming(std::string_view bytes) {
@@ -48,7 +56,8 @@ std::string_view WithoutTextFraming(std::string_view bytes) {
     if (bytes.size() <= width) continue;
     size_t length = 0;
     for (size_t i = 0; i < width; ++i) length = length << 8 | uint8_t(bytes[i]);
-    if (length == bytes.size() - width && StartsAsXML(bytes.substr(width))) return bytes.substr(width);
+    if (length == bytes.size() - width && (StartsAsXML(bytes.substr(width)) || IsPlainText(bytes.substr(width))))
+      return bytes.substr(width);
   }
   return bytes;
 }
@@ -104,11 +113,12 @@ nexa::VRefPtr<VValueBag> ImportExportSettingsFromBytes(const std::string& bytes,
       units.push_back(nexa::UniChar(big ? (a << 8 | b) : (b << 8 | a)));
     }
     VString text(units.data(), nexa::sLONG(units.size()));
-    if (StartsAsXML(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
+    // A text that is no XML says where its parse fails.
+    if (StartsAsXML(text.ToUTF8()) || IsPlainText(text.ToUTF8())) return ImportExportSettingsFromXML(&text, nullptr);
   } else {
     std::string_view body = WithoutTextFraming(bytes);
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-    if (StartsAsXML(body)) {
+    if (StartsAsXML(body) || IsPlainText(body)) {
       const std::string utf8(body);
       if (IsUTF8(body)) return ImportExportSettingsFromXML(nullptr, &utf8);
       // Written in the legacy character set.

@@ -196,8 +196,9 @@ sWORD DIF_IE::OpenImportFile() {
 void DIF_IE::NoteCut() {
   if (fPreview || fCutReported) return;
   fCutReported = true;
-  VString path = fSettings->GetFilePath();
-  ReportImportExportError(kIEError_NoRecordEnd, 255, &path);
+  VString text = fSettings->GetFilePath();
+  text.AppendCString(": the file is damaged: it ends before EOD in record ").AppendLong(fNextRecord + 1);
+  ReportImportExportError(kIEError_Described, 255, &text);
 }
 
 bool DIF_IE::ReadItem(sLONG* outIndicator, VString& outNumber, VString& outString, bool quoted) {

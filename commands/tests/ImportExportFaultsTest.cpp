@@ -359,6 +359,8 @@ TEST_F(ImportExportFaults, ADIFFileCutInItsLastRecordIsAnError) {
     EXPECT_EQ(Import("cut.dif", in), 0) << cut;
     EXPECT_EQ(double(errorCode), 255) << cut;
     EXPECT_EQ(CopyRows().substr(0, 6), "first|") << cut;
+    EXPECT_NE(errorText.find("cut.dif: the file is damaged: it ends before EOD in record 2"), std::string::npos)
+        << errorText;
   }
 }
 
@@ -740,6 +742,9 @@ TEST_F(ImportExportFaults, SettingsInABlobAreReadAndUnreadableSettingsAreOneErro
   for (const Case& c :
        {Case{"Export data(vPath;vB)", std::string("QZIE\x00\x09\x00", 7) + std::string(40, '\0'), "255 "},
         Case{"Export data(vPath;vSettings)", "", "-9934 "},
+        Case{"Export data(vPath;vB)", "garbage not xml", "-9934 "},
+        Case{"Export data(vPath;vB)", std::string("garbage not xml\0", 16), "-9934 "},
+        Case{"Export data(vPath;vB)", std::string("\0\0\0\x0Fgarbage not xml", 19), "-9934 "},
         Case{"Export data(vPath;vSettings)", "<?xml version=\"1.0\"?><other table_no=\"1\"/>", "255 "}}) {
     SCOPED_TRACE(c.said + c.bytes);
     db.SetBytes("vB", c.bytes);
