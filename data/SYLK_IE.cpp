@@ -195,8 +195,9 @@ sWORD SYLK_IE::OpenImportFile() {
     size_t length = std::strlen(tail);
     return in.size() >= length && in.compare(in.size() - length, length, tail) == 0;
   };
-  if (!endsWith("\rE\r") && !endsWith("\nE\n") && !endsWith("\r\nE\r\n")) return kIE_NotThisFormat;
   if (in.compare(0, 3, "ID;") != 0) return kIE_NotThisFormat;
+  // A SYLK file that lost its end is still read, up to where it was cut.
+  fCut = !endsWith("\rE\r") && !endsWith("\nE\n") && !endsWith("\r\nE\r\n") && !endsWith("\nE") && !endsWith("\rE");
   if (fSettings->fPlatform == 0) DetectLineEnding();
   SetPos(0);
   VString first;
@@ -264,6 +265,18 @@ sWORD SYLK_IE::ReadRecord() {
     sLONG8 at = GetPos();
     std::string s;
     if (!ReadCellLine(s)) {
+      if (fCut) {
+        // The record the file was cut in is not whole: it is not imported.
+        if (!fPreview && !fCutReported) {
+          fCutReported = true;
+          VString text = fSettings->GetFilePath();
+          text.AppendCString(": the file is damaged: it ends before its final E line in record ");
+          text.AppendLong(fNextRecord + 1);
+          ReportImportExportError(kIEError_Described, 255, &text);
+        }
+        fRecordCount = fNextRecord;
+        return kIE_EndOfData;
+      }
       if (!sawCell) return EndOfData();
       fRecordCount = fNextRecord + 1;
       break;

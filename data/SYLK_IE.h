@@ -16,6 +16,10 @@ class SYLK_IE : public IE {
   // The next line, with the lines a quoted text of a cell holds; false at the input's end.
   bool ReadCellLine(std::string& out);
   uint8_t GetLineEndCode() const;
+
+ private:
+  bool fCut = false;           // the file ends before its final "E" line
+  bool fCutReported = false;
 };
 
 // The parts of a SYLK line between its ";" separators; ";;" stands for a ";" inside a part.

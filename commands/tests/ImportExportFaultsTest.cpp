@@ -558,10 +558,11 @@ TEST_F(ImportExportFaults, AFileNotOfTheKindItsExtensionNamesSaysWhy) {
     const char* bytes;
     const char* said;
   };
-  // (A document without a declaration is well-formed but no import document.)
+  // (A document without a declaration is well-formed but no import document; a SYLK file begins
+  // with its ID line.)
   for (const Case& c : {Case{"bad.xml", "<Root><Copy><name>Ann</name></Copy></Root>", "bad.xml: its contents are not XML"},
                         Case{"bad.dbf", "\x01\x02\x03 no table here", "bad.dbf: its contents are not dBASE"},
-                        Case{"bad.slk", "ID;P\r\nC;Y1;X1;K\"Ann\"\r\n", "bad.slk: its contents are not SYLK"}}) {
+                        Case{"bad.slk", "C;Y1;X1;K\"Ann\"\r\nE\r\n", "bad.slk: its contents are not SYLK"}}) {
     SCOPED_TRACE(c.file);
     WriteFaultsFile(folder / c.file, c.bytes);
     EXPECT_EQ(Import(c.file, Settings("", "1", "")), 0);
@@ -890,5 +891,21 @@ TEST_F(ImportExportFaults, DIFColumnsAreTheHeadersAndTuplesOfAnotherLengthAreSai
       EXPECT_NE(errorText.find(c.said), std::string::npos) << errorText;
     }
     EXPECT_EQ(CopyRows(), c.rows);
+  }
+}
+
+// A SYLK file cut short, before its final "E" or inside a quoted text, keeps the records before
+// the cut and says it is damaged, where it was said to be no SYLK and nothing was imported.
+TEST_F(ImportExportFaults, ACutSYLKFileKeepsTheRecordsBeforeAndSaysItIsDamaged) {
+  const std::string whole = "ID;Px\r\nC;Y1;X1;K\"Ann\"\r\nC;X2;K3\r\nC;Y2;X1;K\"Bob\"\r\nC;X2;K4\r\nE\r\n";
+  for (size_t cut : {whole.size() - 3, whole.find("Bob") + 1}) {
+    SCOPED_TRACE(cut);
+    WriteFaultsFile(folder / "cut.slk", whole.substr(0, cut));
+    EXPECT_EQ(Import("cut.slk", Settings("SYLK", "2", "import_mode=\"replace\"")), 0);
+    EXPECT_EQ(errorCode, 255) << errorText;
+    EXPECT_NE(errorText.find("cut.slk: the file is damaged: it ends before its final E line in record 2"),
+              std::string::npos)
+        << errorText;
+    EXPECT_EQ(CopyRows(), "Ann|3|0-0-0\n");
   }
 }
