@@ -157,6 +157,10 @@ void MakeHost(WindowRecord* window) {
   entry.window = host;
   entry.content = nexa::VRefPtr<VToolboxContentView>::Adopt(new VToolboxContentView(window));
   host.AttachContentView(entry.content.Get());
+  // The owner decides: closed under it, its window would be left without the host it draws on.
+  host.SetCloseHandler([window](nexa::VWindow& closed) {
+    if (!window->closeRequest || !window->closeRequest(window)) closed.Close();
+  });
   window->hostWindow = host.GetNativeWindow();
   Hosts()[window] = entry;
 }

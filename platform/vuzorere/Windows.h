@@ -15,6 +15,9 @@ struct WindowRecord;
 // Draws the window's content into a device context over its pixels, the area given (client
 // coordinates) to be drawn.
 using WindowPaintProc = void (*)(WindowRecord* window, win32::HDC dc, const QDRect& area);
+// Answers the window server's request to close the window (its close box, the window manager):
+// true when the window's owner took it; false leaves the window server to close the window.
+using WindowCloseProc = bool (*)(WindowRecord* window);
 
 struct NativeWindow {
   int32_t x = 0, y = 0;  // client origin on the screen
@@ -39,6 +42,7 @@ struct WindowRecord {
   bool zoomFlag = false;
   void* refCon = nullptr;
   WindowPaintProc paint = nullptr;
+  WindowCloseProc closeRequest = nullptr;
   NativeWindow native;
   // The window server's window that shows it (0: none, without a window server).
   uint32_t hostWindow = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The property list's drop-downs in the form editor (qzdeskrun --design --form-editor), headless and
 # under X11: the form's Size Based On takes the entry chosen by two clicks, by a press dragged to
-# the entry and by the open list's arrows and Return (the cell shows it), Access Group the group
+# the entry and by the open list's arrows and Return (the cell shows it), the list's window closed
+# as Escape, Access Group the group
 # chosen by two clicks, Down after the wheel the row after the one scrolled away from, the list
 # following the dialog made larger (the dialog never smaller than its form), and the run, stopped
 # by SIGTERM while the list is dropped down, quits at once.
@@ -23,7 +24,7 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" dropdown.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" --design --form-editor "[Customers]Input"
   # The list form the run starts on differs between the displays (as in formeditor_run.sh).
   rm -f "$work/$2/Customers.png"
-  expect_snapshots "$2" fixed escaped clicked refixed dragged groups group keyed rekeyed wheeled wide narrow
+  expect_snapshots "$2" fixed escaped closed clicked refixed dragged groups group keyed rekeyed wheeled wide narrow
   # The value cell of Size Based On: another text once chosen, another again when chosen back
   # (the row chosen draws it a pixel lower than the first snapshot did), and the same entry by a
   # drag as by clicks.
@@ -39,6 +40,7 @@ run() {  # MODE FOLDER
   same_box "$2" clicked rekeyed "${cell[@]}" || { echo "the $1 run's Up and Return did not choose Automatic Size"; exit 1; }
   # Escape closes the open list and keeps Fixed Size, drawn as when chosen on the row.
   same_box "$2" refixed escaped "${cell[@]}" || { echo "the $1 run's Escape did not keep the value"; exit 1; }
+  same_box "$2" escaped closed "${cell[@]}" || { echo "the $1 run's list closed by its window did not keep the value"; exit 1; }
   # Down after the wheel: the row after Size Based On selected (its name on the selection's blue)
   # at the top, where the header of the form's properties was.
   has_pixel "$2" wheeled 2 88 130 101 "b > 150 and r < 100" || { echo "the $1 run's Down after the wheel selected no row at the top"; exit 1; }

@@ -377,8 +377,7 @@ sLONG VTextDropDown::KeyDown(VKeySwitch& key) {
     case kKeyEscape:
       // A closed list leaves Escape to the window (a dialog's cancel).
       if (!fListOpen) return 1;
-      fClosedByOutside = true;
-      fListOpen = false;
+      CancelList();
       return 0;
     default:
       if (fEditor && !fListOpen) return fEditor->KeyDown(key);

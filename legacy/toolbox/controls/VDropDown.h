@@ -48,6 +48,12 @@ class VDropDown : public VListControl {
   virtual void ApplySelection() = 0;
 
   bool IsListOpen() const { return fListOpen; }
+  // Ends the open list as Escape does: nothing chosen, the value kept.
+  void CancelList() {
+    if (!fListOpen) return;
+    fClosedByOutside = true;
+    fListOpen = false;
+  }
   bool WasClosedByOutside() const { return fClosedByOutside; }
   VDropWindow* GetDropWindow() const { return fDropWindow; }
 

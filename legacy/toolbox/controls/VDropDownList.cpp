@@ -4,6 +4,7 @@
 
 #include "legacy/toolbox/collections/VArrayValue.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/controls/VDropDown.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VShape.h"
@@ -210,6 +211,11 @@ VDropWindow::VDropWindow(VFrame* dropDown) : VWindow(dropDown, 7, false, false, 
 void VDropWindow::LoseFocus(VFrame*) { ActivateAll(false); }
 void VDropWindow::TakeFocus() { ActivateAll(true); }
 sLONG VDropWindow::KeyDown(VKeySwitch& key) { return fDropDown ? fDropDown->KeyDown(key) : 1; }
+
+bool VDropWindow::CloseRequested() {
+  if (auto* dropDown = dynamic_cast<VDropDown*>(fDropDown)) dropDown->CancelList();
+  return true;
+}
 
 void VDropWindow::Close() {
   VView::Close();

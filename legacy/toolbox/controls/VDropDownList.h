@@ -59,6 +59,8 @@ class VDropWindow : public VWindow {
   void LoseFocus(VFrame* newFocus) override;
   void TakeFocus() override;
   void Close() override;
+  // Closing the open list's window is Escape: the list ends, the value kept.
+  bool CloseRequested() override;
   // The open list's window has the keyboard: its keys are its drop-down's (the arrows, Return,
   // Escape, typing ahead).
   sLONG KeyDown(VKeySwitch& key) override;

@@ -116,6 +116,9 @@ void VWindow::CreateToolboxWindow(sWORD kind, bool grow, bool zoom, bool closeBo
     fWindowRecord->paint = [](vuzorere::WindowRecord* record, win32::HDC dc, const vuzorere::QDRect& area) {
       PaintToolboxWindow(record, dc, &area);
     };
+    fWindowRecord->closeRequest = [](vuzorere::WindowRecord* record) {
+      return record->refCon && static_cast<VWindow*>(record->refCon)->CloseRequested();
+    };
     // Made shown, as the layer makes every window; hidden on the window server too until the
     // creator shows it, so that a window never shown is never mapped.
     vuzorere::HideWindow(fWindowRecord);

@@ -83,6 +83,9 @@ class VWindow : public VView {
   bool IsWindowActive() const { return fFocused; }
 
   virtual void ToggleZoom();
+  // The window server asks to close the window: true when the window answered it itself; false
+  // lets the window server close it.
+  virtual bool CloseRequested() { return false; }
   virtual void TrackMouseOver(VClic& click);
   virtual void SetFocusManager(VFocusMgr* manager);
   // The 16 x 16 size box held at a screen point: the window follows the pointer's move when the
