@@ -193,6 +193,8 @@ PropsPlugIn::PropsPlugIn(oldbox::VView* parent, LayoutEditor* editor)
 
 oldbox::sLONG PropsPlugIn::KeyDown(oldbox::VKeySwitch& key) {
   // Control-Z may come as the letter or as its control character.
+  // Escape in a cell ends only its editing, as in an open list: the dialog stays.
+  if (key.GetKeyCode() == oldbox::kKeyEscape && fList && fList->CancelCellEditing()) return 0;
   const auto c = key.GetCharacter();
   if (!key.IsCommand() || (c != 'z' && c != 'Z' && c != 26)) return VView::KeyDown(key);
   UndoRedoFromList(!key.IsShift());

@@ -44,6 +44,9 @@ class IPropertyListView {
   // again and true is answered (nothing else is to be undone); otherwise the editing ends (the
   // list takes the focus back) and false is answered.
   virtual bool EndCellEditing(bool /*revertTyping*/) { return false; }
+  // When a cell's editor holds the focus: what was typed is dropped and the list takes the focus
+  // back (true); false when no cell is being edited.
+  virtual bool CancelCellEditing() { return false; }
   // The name of an object type as the catalogue gives it (empty for none).
   virtual nexa::VString GetObjectTypeName(oldbox::sLONG /*type*/) const { return nexa::VString(); }
 };

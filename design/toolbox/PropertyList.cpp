@@ -326,14 +326,28 @@ bool PropertyList::EndCellEditing(bool revertTyping) {
     VStr<255> typed, value;
     entry->GetEditor()->GetText(typed);
     if (VCommand* command = row->GetCommand()) command->GetValueText(value);
-    // The entry's own revert: its text becomes its command's value again, unchanged.
-    entry->Notify(this, 1, nullptr);
-    entry->GetEditor()->SetModifiedFlag(false);
-    entry->Invalidate(1);
+    RevertEntry(*entry);
     if (typed.GetLength() != value.GetLength() || typed.Compare(value, true) != 0) return true;
   }
   TakeFocus();
   return false;
+}
+
+void PropertyList::RevertEntry(VEditBox& entry) {
+  // The entry's own revert: its text becomes its command's value again, unchanged.
+  entry.Notify(this, 1, nullptr);
+  entry.GetEditor()->SetModifiedFlag(false);
+  entry.Invalidate(1);
+}
+
+bool PropertyList::CancelCellEditing() {
+  auto* row = dynamic_cast<TruePropertyDisplayer*>(fCurrent);
+  if (!row || !EditorHoldsFocus(row)) return false;
+  // Reverted first: the focus leaving would store what was typed.
+  if (auto* entry = dynamic_cast<VEditBox*>(row->GetControl()); entry && entry->GetEditor()) RevertEntry(*entry);
+  TakeFocus();
+  Invalidate(1);
+  return true;
 }
 
 PropertyDisplayer* PropertyList::SelectRow(sLONG n, bool scroll, sLONG step) {

@@ -12,6 +12,9 @@
 #include "legacy/toolbox/views/VCellView.h"
 
 class VLayoutDocument;
+namespace oldbox {
+class VEditBox;
+}
 
 // The theme set the form editor shows: a mode (0, 1 or 2) and theme ids in
 // display order.
@@ -44,6 +47,9 @@ class PropertyList : public oldbox::VCellView {
   // again with revertTyping (true answered); otherwise the list takes the focus back, which ends
   // the editing.
   bool EndCellEditing(bool revertTyping);
+  // Escape in a cell: its typing dropped, the list has the focus again. False when no cell's
+  // editor holds the focus.
+  bool CancelCellEditing();
   // Releases the theme lock table, the synonyms' state and the headers'
   // pictures.
   static void ReleasePropertyTables();
@@ -124,6 +130,7 @@ class PropertyList : public oldbox::VCellView {
   bool IsLockReferenceSet() const;
   nexa::sLONG CurrentRowNumber() const { return fCurrent ? fCurrent->GetRow() : 0; }
   bool EditorHoldsFocus(TruePropertyDisplayer* row) const;
+  void RevertEntry(oldbox::VEditBox& entry);
   void TypeAhead(oldbox::VKeySwitch& key);
   void StoreThemeStates() const;
   void ScrollToRow(nexa::sLONG row);

@@ -25,6 +25,7 @@ class PropertyListView : public IPropertyListView {
   bool IsEntryCell(oldbox::sLONG propertyId) const override;
   bool IsActionCell(oldbox::sLONG propertyId) const override;
   bool EndCellEditing(bool revertTyping) override { return fList->EndCellEditing(revertTyping); }
+  bool CancelCellEditing() override { return fList->CancelCellEditing(); }
   nexa::VString GetObjectTypeName(oldbox::sLONG type) const override;
   PropertyList* GetList() const { return fList; }
 

@@ -180,7 +180,7 @@ The form \"[Customers]Detail\" is damaged: only what could be read is shown." "$
   rm -f "$work/$2/Customers.png"
   [ "$before" = "$(detail_layout "$damaged" digest)" ] || { echo "the damaged layout was written over"; exit 1; }
   # The form's own properties in the property list: a refused name and a marker that is no
-  # number are said and changed nothing; the name taken then is the form's in its table.
+  # number are said and changed nothing, nor does one typed and left by Escape; the name taken then is the form's in its table.
   local renamed="$work/$2-props.QZB"
   fresh_structure "$2" "$renamed"
   play_events "$1" "$2" formeditor_props.events "$expected
@@ -193,6 +193,8 @@ A form of that name already exists.
   local forms="$work/$2-props-sources/tables/Customers/forms"
   [ -e "$forms/Entry.json" ] && [ ! -e "$forms/Input.json" ] && [ -e "$forms/Detail.json" ] ||
     { echo "the form is not stored as Entry: $(ls "$forms")"; exit 1; }
+  # The 12 typed in Header Marker and left by Escape is no marker.
+  grep -q '"headers"' "$forms/Entry.json" && { echo "Escape kept the header marker typed"; exit 1; }
   # Without the property list following the editing, a matrix drawn asks its cells at once.
   local grid="$work/$2-matrix.QZB"
   fresh_structure "$2" "$grid"
