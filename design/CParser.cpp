@@ -73,6 +73,16 @@ void Put16(std::vector<uint8_t>& out, sLONG value) {
 
 std::vector<uint8_t> Simple(uint8_t kind) { return {kind, 0}; }
 
+// A record's head followed by its bytes, made at its full size at once: GCC 12 optimising takes
+// the insert after a braced head for a copy past the head's end (-Warray-bounds).
+std::vector<uint8_t> HeadAndBytes(std::initializer_list<uint8_t> head, const std::string& bytes) {
+  std::vector<uint8_t> record(head.size() + bytes.size());
+  std::copy(head.begin(), head.end(), record.begin());
+  std::copy(bytes.begin(), bytes.end(), record.begin() + std::ptrdiff_t(head.size()));
+  return record;
+}
+
+
 std::vector<uint8_t> OperatorToken(uint8_t code) { return {kTokenOperator, 0, code, 0}; }
 
 std::vector<uint8_t> ReferenceToken(uint8_t kind, sLONG first, sLONG second) {
@@ -306,9 +316,7 @@ void CParser::EmitTextChunks(uint8_t kind, const VString& text) {
   do {
     std::string bytes;
     const sLONG consumed = fEncoding.Encode(text, from, kChunkBytes, bytes);
-    std::vector<uint8_t> record = {kind, 0, 0, 0, uint8_t(bytes.size())};
-    record.insert(record.end(), bytes.begin(), bytes.end());
-    Emit(record);
+    Emit(HeadAndBytes({kind, 0, 0, 0, uint8_t(bytes.size())}, bytes));
     if (consumed == 0) break;
     from += consumed;
   } while (from < text.GetLength());
@@ -464,9 +472,7 @@ void CParser::ReadStringLiteral() {
     std::string bytes;
     const sLONG consumed = fEncoding.Encode(text, from, kChunkBytes, bytes);
     if (!first) Emit(OperatorToken(0));
-    std::vector<uint8_t> record = {kTokenConstant, 0, kTokenString, 0, uint8_t(bytes.size())};
-    record.insert(record.end(), bytes.begin(), bytes.end());
-    Emit(record);
+    Emit(HeadAndBytes({kTokenConstant, 0, kTokenString, 0, uint8_t(bytes.size())}, bytes));
     first = false;
     if (consumed == 0) break;
     from += consumed;
@@ -616,18 +622,14 @@ void CParser::ReadWordToken(UniChar first) {
 
 std::vector<uint8_t> CParser::NameToken(uint8_t kind, const VString& name, sLONG maxUnits) const {
   const std::string counted = fEncoding.Counted(name, maxUnits, fEncoding.IsUTF8() ? 255 : maxUnits);
-  std::vector<uint8_t> record = {kind, 0};
-  record.insert(record.end(), counted.begin(), counted.end());
-  return record;
+  return HeadAndBytes({kind, 0}, counted);
 }
 
 std::vector<uint8_t> CParser::TextToken(uint8_t kind, const VString& text, sLONG maxBytes) const {
   // UTF-8 texts are cut by characters, so that a cut word reads back the same.
   const std::string counted = fEncoding.IsUTF8() ? fEncoding.Counted(text, maxBytes, 255)
                                                  : fEncoding.Counted(text, -1, maxBytes);
-  std::vector<uint8_t> record = {kind, 0, 0, 0};
-  record.insert(record.end(), counted.begin(), counted.end());
-  return record;
+  return HeadAndBytes({kind, 0, 0, 0}, counted);
 }
 
 std::vector<uint8_t> CParser::FieldToken(sLONG table, sLONG field, const std::vector<sLONG>& path) const {

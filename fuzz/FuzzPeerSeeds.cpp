@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -41,8 +42,11 @@ using namespace nexa;
 QzSeedBytes PeerSeedFrame(sWORD status, const QzSeedBytes& body, bool swap) {
   char header[6];
   WriteFrameHeader(header, status, uLONG(body.size()), swap);
-  QzSeedBytes out(header, header + 6);
-  out.insert(out.end(), body.begin(), body.end());
+  // Sized at once, then copied into: GCC 12 optimising takes an insert after a sized head for a
+  // copy past its end (-Warray-bounds), which cannot happen.
+  QzSeedBytes out(6 + body.size());
+  std::copy(header, header + 6, out.begin());
+  std::copy(body.begin(), body.end(), out.begin() + 6);
   return out;
 }
 
@@ -148,10 +152,14 @@ void WriteGreetingAndDiscoverySeeds(const fs::path& root) {
   VQzServerDiscoveryService::SetField(answer, 2, "^Shop \xc3\xa9t\xc3\xa9");
   for (uint8_t side : {0x00, 0x80}) {
     const QzDiscoveryRecord& record = side ? answer : query;
-    QzSeedBytes seed{side, 255};
-    seed.insert(seed.end(), record.begin(), record.end());
-    seed.push_back(10);
-    seed.insert(seed.end(), record.begin(), record.begin() + 10);
+    // Sized at once, then copied into: GCC 12 optimising takes inserts after a braced head for
+    // copies past its end (-Warray-bounds), which cannot happen.
+    QzSeedBytes seed(2 + record.size() + 1 + 10);
+    seed[0] = side;
+    seed[1] = 255;
+    std::copy(record.begin(), record.end(), seed.begin() + 2);
+    seed[2 + record.size()] = 10;
+    std::copy(record.begin(), record.begin() + 10, seed.end() - 10);
     datagrams.Add(seed);
   }
 }

@@ -99,8 +99,11 @@ T ReadPacked(const uBYTE* p, bool swap) {
 
 template <typename T>
 void AppendPacked(std::vector<uBYTE>& out, T v) {
-  const auto* p = reinterpret_cast<const uBYTE*>(&v);
-  out.insert(out.end(), p, p + sizeof v);
+  // Grown, then copied into: GCC 12 optimising takes an insert after a braced head for a copy past
+  // its end (-Warray-bounds), which cannot happen.
+  const size_t at = out.size();
+  out.resize(at + sizeof v);
+  std::memcpy(out.data() + at, &v, sizeof v);
 }
 
 // The header's order flag and low-water stamp, when the size fits entries of that size.

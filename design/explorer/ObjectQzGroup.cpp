@@ -24,8 +24,11 @@ sLONG NativeLong(const uBYTE* p) {
 }
 
 void PutNative(std::vector<uBYTE>& out, const void* value, size_t size) {
-  const auto* bytes = static_cast<const uBYTE*>(value);
-  out.insert(out.end(), bytes, bytes + size);
+  // Grown, then copied into: GCC 12 optimising takes an insert of a few bytes from a local for a
+  // read past it (-Warray-bounds, -Wstringop-overflow).
+  const size_t at = out.size();
+  out.resize(at + size);
+  std::memcpy(out.data() + at, value, size);
 }
 
 sLONG BigLong(const uBYTE* p) {

@@ -1,6 +1,10 @@
 // The stored directory of a base form's user forms: its bytes, either byte order, damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "design/UserFormDirectory.h"
 
 using nexa::uBYTE;
@@ -47,9 +51,12 @@ TEST(UserFormDirectoryFormat, DamageIsRefusedAndLongNamesKeepTheNextEntryInPlace
 
   // A name field of 40 bytes whose length byte claims 39: cut to a name's length, and the entry
   // after it still read from its own place.
-  std::vector<uBYTE> bytes = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 40, 0, 39};
-  bytes.insert(bytes.end(), 39, 'x');
-  bytes.insert(bytes.end(), {4, 0, 2, 0, 1, 'Z'});
+  // Sized at once, then copied into: GCC 12 optimising takes inserts after a braced head for
+  // copies past its end (-Warray-bounds), which cannot happen.
+  std::vector<uBYTE> bytes(13 + 39 + 6, 'x');
+  const uBYTE head[] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 40, 0, 39}, tail[] = {4, 0, 2, 0, 1, 'Z'};
+  std::copy(std::begin(head), std::end(head), bytes.begin());
+  std::copy(std::begin(tail), std::end(tail), bytes.end() - 6);
   ASSERT_TRUE(ReadUserFormDirectory(bytes, read));
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].name, std::string(kUserFormNameMax, 'x'));

@@ -57,8 +57,11 @@ struct Qrf {
     return *this;
   }
   Qrf& form(const char* type, const Qrf& inside) {
-    Qrf data = make();
-    data.tag(type).raw(inside.b);
+    // Sized at once, then written into: GCC 12 optimising takes the copy after the tag for one past
+    // its end (-Warray-bounds), which cannot happen.
+    Qrf data{big, Bytes(4 + inside.b.size())};
+    for (int i = 0; i < 4; ++i) data.b[size_t(i)] = uBYTE(type[big ? i : 3 - i]);
+    std::copy(inside.b.begin(), inside.b.end(), data.b.begin() + 4);
     return chunk("FORM", data);
   }
   // A font record: colour, number, size, justification, style, name, two more colours.
@@ -325,8 +328,12 @@ Bytes FlatReport(int version) {
   header.p(114, "Left").p(196, "Mid").p(360, "Foot");
   header.w(610, 1).w(650, 1).c(698, 1 << 2).w(704, 2).w(706, 1);
   const size_t size = version == 0 ? 174 : 194, shift = version == 0 ? 20 : 0;
-  Bytes file = version == 0 ? Bytes() : Bytes{0x80, 0x1A, 0x00, uBYTE(version)};
-  file.insert(file.end(), header.b.begin(), header.b.end());
+  // Sized at once: GCC 12 optimising takes an insert after a braced head for a copy past its end
+  // (-Warray-bounds), which cannot happen.
+  const Bytes mark = version == 0 ? Bytes() : Bytes{0x80, 0x1A, 0x00, uBYTE(version)};
+  Bytes file(mark.size() + header.b.size());
+  std::copy(mark.begin(), mark.end(), file.begin());
+  std::copy(header.b.begin(), header.b.end(), file.begin() + std::ptrdiff_t(mark.size()));
   const auto breaks = [&file](const std::string& text, uBYTE operations) {
     Flat line(112);
     line.p(0, text).w(52, 1).w(54, 12).c(59, operations);

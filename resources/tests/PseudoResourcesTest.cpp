@@ -101,7 +101,9 @@ TEST(PseudoResourceFolder, ExportThenImportGivesTheResourcesBack) {
 // A resource file of one type 'TEXT' holding id 128 "hi" named "greeting", written from the
 // layout: header, data, map (type list and reference list), name list.
 std::vector<uBYTE> LegacyResourceFileBytes() {
-  std::vector<uBYTE> b(256, 0);
+  // Sized at once: GCC 12 optimising takes a resize that grows for a copy past the old end
+  // (-Warray-bounds), which cannot happen.
+  std::vector<uBYTE> b(256 + 6 + 64, 0);
   auto put = [&](size_t at, uLONG v, int n) {
     for (int i = 0; i < n; ++i) b[at + size_t(i)] = uBYTE(v >> (8 * (n - 1 - i)));
   };
@@ -109,7 +111,6 @@ std::vector<uBYTE> LegacyResourceFileBytes() {
   put(4, 262, 4);    // map offset
   put(8, 6, 4);      // data length
   put(12, 64, 4);    // map length
-  b.resize(256 + 6 + 64, 0);
   put(256, 2, 4);    // resource length
   b[260] = 'h';
   b[261] = 'i';

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,8 +60,10 @@ struct TipStore {
 };
 
 Bytes PString(const std::string& s) {
-  Bytes out{uBYTE(s.size())};
-  out.insert(out.end(), s.begin(), s.end());
+  // Sized at once: GCC 12 optimising takes an insert after a one-byte head for a copy past its end
+  // (-Warray-bounds), which cannot happen.
+  Bytes out(1 + s.size(), uBYTE(s.size()));
+  std::copy(s.begin(), s.end(), out.begin() + 1);
   return out;
 }
 

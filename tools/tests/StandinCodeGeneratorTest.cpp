@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,7 +53,13 @@ struct GenTestMethod {
   }
 };
 
-void GenAppend(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
+// Grown, then copied into: GCC 12 optimising takes an insert into a vector just made for a copy
+// past its end (-Warray-bounds, -Wstringop-overflow), which cannot happen.
+void GenAppend(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) {
+  const size_t at = out.size();
+  out.resize(at + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), out.begin() + std::ptrdiff_t(at));
+}
 void GenParameter(std::vector<uint8_t>& out, int n) { GenAppend(out, {13, 0, uint8_t(n), uint8_t(n >> 8)}); }
 void GenOperator(std::vector<uint8_t>& out, uint8_t op) { GenAppend(out, {0, 0, op, 0}); }
 void GenNumber(std::vector<uint8_t>& out, int value) {

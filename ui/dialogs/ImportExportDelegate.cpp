@@ -676,7 +676,8 @@ std::vector<IE_PageTab> ImportExportDelegate::PageTabsOfFormat() const {
   std::vector<IE_PageTab> tabs = ReadPageMap(IsImport() ? kImportMaps[format] : kExportMaps[format]);
   if (format == kIE_Native) {
     // The transfer file shows one tab; on import its page comes from a map of its own.
-    if (tabs.size() > 1) tabs.resize(1);
+    // Erased, not resized: GCC 12 optimising warns in resize's growing path, which cannot run here.
+    if (tabs.size() > 1) tabs.erase(tabs.begin() + 1, tabs.end());
     const std::vector<IE_PageTab> pages = IsImport() ? ReadPageMap(437) : std::vector<IE_PageTab>{};
     if (!tabs.empty()) tabs[0].page = pages.empty() ? 1 : pages[0].page;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,13 +99,16 @@ TEST(WindowsExecutable, AnIconFileWhoseImagesClaimMoreThanItHoldsIsRefused) {
   EXPECT_TRUE(read.images.empty());
   EXPECT_LT(peak, 8 * fileSize) << "the images were copied before the sizes were checked";
   // The same images laid end to end, each its own share of the file, read.
-  std::vector<uint8_t> fair = {0, 0, 1, 0, 2, 0};
+  // Sized at once, then copied into: GCC 12 optimising takes inserts and a growing resize here
+  // for copies past the old end (-Warray-bounds, -Wstringop-overflow), which cannot happen.
+  std::vector<uint8_t> fair(6 + 2 * 16 + 16, 0x89);
+  const uint8_t head[6] = {0, 0, 1, 0, 2, 0};
+  std::copy(std::begin(head), std::end(head), fair.begin());
   for (uint32_t i = 0; i < 2; ++i) {
     const uint32_t offset = 6 + 32 + 8 * i;
     const uint8_t entry[16] = {16, 16, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, uint8_t(offset), 0, 0, 0};
-    fair.insert(fair.end(), entry, entry + 16);
+    std::copy(std::begin(entry), std::end(entry), fair.begin() + 6 + 16 * i);
   }
-  fair.resize(fair.size() + 16, 0x89);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(fair.data()), std::streamsize(fair.size()));
   ASSERT_EQ(ReadIconFile(path.string(), read), 1);
   ASSERT_EQ(read.images.size(), 2u);

@@ -1,6 +1,7 @@
 #pragma once
 // Token lines written token by token for the interpreter's tests: L().Local("i").Assign().Num(1)
 // stands for $i:=1. A method is a list of such lines.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -27,10 +28,12 @@ class L {
     return *this;
   }
   L& Named(uint8_t kind, const std::string& name, size_t offset = 2) {
-    std::vector<uint8_t> bytes(offset, 0);
+    // Sized at once: GCC 12 optimising takes growing a sized vector for a copy past its end
+    // (-Warray-bounds), which cannot happen.
+    std::vector<uint8_t> bytes(offset + 1 + name.size(), 0);
     bytes[0] = kind;
-    bytes.push_back(uint8_t(name.size()));
-    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes[offset] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), bytes.begin() + std::ptrdiff_t(offset) + 1);
     return Raw(bytes);
   }
   L& Local(const std::string& name) { return Named(kTokenLocalVariable, name); }

@@ -43,12 +43,11 @@ struct BE {
 
 // The handle's first ten bytes in the machine's order.
 Bytes NativeHeader(sLONG height, sLONG width) {
-  Bytes out;
-  for (sLONG v : {sLONG(0), sLONG(0), sLONG(0), height, width}) {
-    const sWORD w = sWORD(v);
-    const auto* raw = reinterpret_cast<const uBYTE*>(&w);
-    out.insert(out.end(), raw, raw + 2);
-  }
+  // Copied whole: GCC 12 optimising takes inserts of two bytes at a time from a local for copies
+  // past it (-Warray-bounds), which cannot happen.
+  const sWORD words[5] = {0, 0, 0, sWORD(height), sWORD(width)};
+  Bytes out(sizeof words);
+  std::memcpy(out.data(), words, sizeof words);
   return out;
 }
 

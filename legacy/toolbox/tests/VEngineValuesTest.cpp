@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -273,8 +274,10 @@ struct MacText : VStr<255> {
 };
 
 std::vector<uBYTE> PString(const std::string& text) {
-  std::vector<uBYTE> bytes(1, uBYTE(text.size()));
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  // Sized at once: GCC 12 optimising takes an insert after a sized head for a copy past its end
+  // (-Warray-bounds), which cannot happen.
+  std::vector<uBYTE> bytes(1 + text.size(), uBYTE(text.size()));
+  std::copy(text.begin(), text.end(), bytes.begin() + 1);
   return bytes;
 }
 

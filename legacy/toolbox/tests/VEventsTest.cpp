@@ -2,7 +2,9 @@
 // colour utilities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "legacy/toolbox/commands/VCommand.h"
@@ -186,8 +188,11 @@ TEST_F(EventsTest, KeySwitchesMatchUnlessAModifierIsSignificant) {
 TEST_F(EventsTest, ALeadByteWaitsForItsTrailByte) {
   // The script of Japanese is the two-byte one.
   StHostTables japanese(1041, std::function<void(FakeResourceFile&)>([](FakeResourceFile& file) {
-    std::vector<uBYTE> scripts{1, 0, 0x11, 0x04, 0, 0, 1, 0};
-    scripts.resize(2 + 22, 0);
+    // Sized at once: GCC 12 optimising takes a resize that grows for a copy past the old end
+    // (-Wstringop-overflow), which cannot happen.
+    std::vector<uBYTE> scripts(2 + 22, 0);
+    const uBYTE head[] = {1, 0, 0x11, 0x04, 0, 0, 1, 0};
+    std::copy(std::begin(head), std::end(head), scripts.begin());
     file.Put(MakeFourCharCode('X', 'D', 'L', 'C'), 128, scripts);
   }));
   VKeySwitch key;

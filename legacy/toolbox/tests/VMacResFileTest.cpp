@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -26,8 +27,10 @@ const uLONG kLayerPict = MakeFourCharCode('P', 'I', 'C', 'T');
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::vector<unsigned char> PName(const std::string& text) {
-  std::vector<unsigned char> name(1, static_cast<unsigned char>(text.size()));
-  name.insert(name.end(), text.begin(), text.end());
+  // Sized at once: GCC 12 optimising takes an insert after a sized head for a copy past its end
+  // (-Warray-bounds), which cannot happen.
+  std::vector<unsigned char> name(1 + text.size(), static_cast<unsigned char>(text.size()));
+  std::copy(text.begin(), text.end(), name.begin() + 1);
   return name;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -179,8 +180,10 @@ TEST_F(QuickTimeCodecsTest, WhatCannotBeImportedAnswersNullAndItsError) {
   sLONG error = -1;
   EXPECT_EQ(QTImportPictureFromMemory(png.data(), sLONG(png.size()), 0, &error), nullptr);
   EXPECT_EQ(error, 0) << "file type 0";
-  std::vector<uBYTE> damaged(png.begin(), png.begin() + 40);
-  damaged.resize(png.size(), 0x5A);
+  // Sized at once: GCC 12 optimising takes a resize that grows for a copy past the old end
+  // (-Warray-bounds), which cannot happen.
+  std::vector<uBYTE> damaged(png.size(), 0x5A);
+  std::copy(png.begin(), png.begin() + 40, damaged.begin());
   struct Case {
     const std::vector<uBYTE>* bytes;
     uLONG type;
@@ -790,8 +793,10 @@ TEST_F(QuickTimeCodecsTest, PictureFilesAreCompressedWhole) {
     pict = BytesOf(picture);
     FreeQuickTimeHandle(picture);
   }
-  std::vector<uBYTE> file(512, 0x5A);
-  file.insert(file.end(), pict.begin(), pict.end());
+  // Sized at once: GCC 12 optimising takes an insert after a sized head for a copy past its end
+  // (-Warray-bounds), which cannot happen.
+  std::vector<uBYTE> file(512 + pict.size(), 0x5A);
+  std::copy(pict.begin(), pict.end(), file.begin() + 512);
   const std::string from = ::testing::TempDir() + "compress-source.pct", to = ::testing::TempDir() + "compress-out.pct";
   const auto write = [](const std::string& path, const std::vector<uBYTE>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -1229,8 +1229,18 @@ int16_t OpenChartFile(const std::string& path, ChartDocument& document) {
 }
 
 int16_t WritePictFile(const Bytes& picture, const std::string& path) {
-  Bytes out(512, 0);
-  out.insert(out.end(), picture.begin(), picture.end());
+  // Sized once and copied into, not inserted after a sized head: GCC 12 optimising takes that
+  // insert for a copy past the head's end (-Warray-bounds), and the copy for one of nearly the
+  // whole address space, as if 512 more bytes could wrap the size (-Wstringop-overflow).
+  Bytes out(512 + picture.size(), 0);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
+  std::copy(picture.begin(), picture.end(), out.begin() + 512);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   if (picture.size() >= 10)
     for (size_t i = 0; i < 5; ++i) Swap16At(out.data() + 512 + 2 * i);
   return WriteFileAtomically(path, out);
