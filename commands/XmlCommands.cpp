@@ -1206,6 +1206,8 @@ void Command_884(CommandCall& call, sLONG) {
   XSLTCommands* xslt = ProcessXSLT(call, false);
   if (!xslt) return;
   if (call.parameterCount >= 1) SetTextParameter(call, 1, VString(xslt->GetErrorMessage().c_str()));
-  if (call.parameterCount >= 2) SetLongParameter(call, 2, 0);
-  if (call.parameterCount >= 3) SetLongParameter(call, 3, 0);
+  int line = 0, column = 0;
+  xslt->GetErrorLocation(line, column);
+  if (call.parameterCount >= 2) SetLongParameter(call, 2, line);
+  if (call.parameterCount >= 3) SetLongParameter(call, 3, column);
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "platform/fundus/VLibraryOnDemand.h"
@@ -88,6 +89,18 @@ bool XSLTCommands::NoError() const { return fProcessor && fProcessor->NoError();
 
 const std::string& XSLTCommands::GetErrorMessage() const {
   return fProcessor ? fProcessor->GetErrorMessage() : fMissing;
+}
+
+void XSLTCommands::GetErrorLocation(int& line, int& column) const {
+  line = column = 0;
+  const std::string& message = GetErrorMessage();
+  for (size_t at = message.find("line "); at != std::string::npos; at = message.find("line ", at + 1)) {
+    int l = 0, c = 0, used = 0;
+    if (std::sscanf(message.c_str() + at, "line %d, column %d%n", &l, &c, &used) == 2 && used > 0) {
+      line = l;
+      column = c;
+    }
+  }
 }
 
 int XSLTCommands::SetParameter(const std::string& name, const std::string& expression) {

@@ -34,6 +34,9 @@ class XSLTCommands : public nexa::VRefCountable {
   void ClearError();
   bool NoError() const;
   const std::string& GetErrorMessage() const;
+  // Where the processor placed the error: the last "line L, column C" of its message; 0 and 0
+  // when it gives none.
+  void GetErrorLocation(int& line, int& column) const;
 
   // The parameter's value is an XPath expression (a text needs its own quotes). 0 or 1.
   int SetParameter(const std::string& name, const std::string& expression);

@@ -559,3 +559,24 @@ TEST_F(XSLTCommandsTest, DocumentsReadByTheStylesheetKeepTheLimits) {
     EXPECT_NE(fresh->GetErrorMessage().find(c.refusedName), std::string::npos) << c.what << ": " << fresh->GetErrorMessage();
   }
 }
+
+TEST_F(XSLTCommandsTest, AnErrorTellsTheLineAndColumnItsMessageNames) {
+  auto xslt = nexa::VRefPtr<XSLTCommands>::Adopt(new XSLTCommands());
+  std::string out;
+  int line = -1, column = -1;
+  xslt->GetErrorLocation(line, column);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(column, 0);
+  // An unknown function on the stylesheet's third line.
+  const fs::path sheet = Write("bad.xsl",
+                               "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>\n"
+                               "<xsl:template match='/'>\n"
+                               "  <xsl:value-of select='no-such-function(1)'/>\n"
+                               "</xsl:template></xsl:stylesheet>\n");
+  EXPECT_NE(xslt->Transform("<list/>", sheet, out), 0);
+  const std::string message = xslt->GetErrorMessage();
+  xslt->GetErrorLocation(line, column);
+  EXPECT_EQ(line, 3) << message;
+  EXPECT_GT(column, 0) << message;
+  EXPECT_NE(message.find("line 3, column " + std::to_string(column)), std::string::npos) << message;
+}
