@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -335,14 +336,24 @@ VError VQzURLHTTPRequestHandler::HandleStatistics(nexa::VHTTPResponse* response,
   if (!engine) return nexa::MakeHTTPError(500);
   std::filesystem::path sheet = std::filesystem::path(GetApplicationResourcesFolder()) / "en.lproj" / "web_stats_to_html.xsl";
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(sheet, ec)) return nexa::MakeHTTPError(500);
-  if (clear) engine->ClearCache();
-  std::string page;
-  if (XSLTCommands::TransformBlobWithStylesheet(engine->GetCacheStatistics(html ? "text/html" : ""), sheet, page) != 0)
-    return nexa::MakeHTTPError(500);
+  // Without its stylesheet the page clears nothing; the answer says what is missing.
+  if (clear && std::filesystem::is_regular_file(sheet, ec)) engine->ClearCache();
+  AnswerStatisticsPage(response, engine->GetCacheStatistics(html ? "text/html" : ""), sheet);
+  return 0;
+}
+
+void VQzURLHTTPRequestHandler::AnswerStatisticsPage(nexa::VHTTPResponse* response, const std::string& statistics,
+                                                    const std::filesystem::path& stylesheet) {
+  std::string page, problem;
+  if (XSLTCommands::TransformBlobWithStylesheet(statistics, stylesheet, page, &problem) != 0) {
+    const std::string text = "The statistics page cannot be made: " + problem;
+    std::cerr << "qzdeskrun: " << text << std::endl;
+    AnswerNoCacheText(response, text, "text/plain");
+    response->SetResponseStatusCode(500);
+    return;
+  }
   AnswerNoCacheText(response, page, "text/html");
   response->AllowCompression(true, -1, -1);
-  return 0;
 }
 
 VError VQzURLHTTPRequestHandler::CallDBMethodForRequest(nexa::VHTTPResponse* response) {

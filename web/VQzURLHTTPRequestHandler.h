@@ -3,6 +3,7 @@
 // answers the platform's own pages itself, and hands what needs the language to a web process.
 // Other request handlers (SQL over HTTP, SOAP) register with the engine beside it, each with its
 // own patterns.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class VQzURLHTTPRequestHandler : public nexa::VRefCountedImpl<nexa::IHTTPRequest
   static nexa::VError PostWebMessage(VWebMessage* message, VQzWebProcess* process);
   // The 404/405 fallback of the error handler: onWebConnection may answer instead.
   static nexa::VError ProcessHTTPError(nexa::VError error, nexa::VHTTPResponse* response);
+  // The statistics XML through the stylesheet as the page; a failure answers 500 with the reason,
+  // which also goes to stderr.
+  static void AnswerStatisticsPage(nexa::VHTTPResponse* response, const std::string& statistics,
+                                   const std::filesystem::path& stylesheet);
 
  private:
   nexa::VError HandleActionURL(nexa::VHTTPResponse* response);

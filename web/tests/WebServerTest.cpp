@@ -2,9 +2,13 @@
 // once, the pages guarded; the start of web processes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +28,7 @@
 #include "web/VConstantAnswer.h"
 #include "web/VQzAuthenticationManager.h"
 #include "web/VQzTagsParser.h"
+#include "web/VQzURLHTTPRequestHandler.h"
 #include "web/VQzWebProcess.h"
 #include "web/VQzWebSessionManager.h"
 #include "web/VSQLHTTPExchange.h"
@@ -336,6 +341,30 @@ TEST(ConstantAnswerTest, ItsFieldsAreThoseOfATextAnsweredFieldByField) {
     EXPECT_EQ(constant.GetHeaders().GetHeaderValue("Cache-Control"), "no-cache");
     EXPECT_EQ(constant.GetBody(), byField.GetBody());
   }
+}
+
+TEST(StatisticsPageTest, AFailedPageSaysWhyInTheAnswerAndOnStderr) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz-stats-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path broken = folder / "broken.xsl";
+  std::ofstream(broken) << "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>";
+  struct Case {
+    std::filesystem::path sheet;
+    std::string named;
+  } cases[] = {{broken, "broken.xsl"}, {folder / "none.xsl", "none.xsl"}};
+  for (const Case& c : cases) {
+    nexa::VHTTPRequest request;
+    nexa::VHTTPResponse response(&request, nullptr);
+    testing::internal::CaptureStderr();
+    VQzURLHTTPRequestHandler::AnswerStatisticsPage(&response, "<statistics/>", c.sheet);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(response.GetResponseStatusCode(), 500) << c.named;
+    EXPECT_NE(response.GetBody().find("The statistics page cannot be made: "), std::string::npos) << response.GetBody();
+    EXPECT_NE(response.GetBody().find(c.named), std::string::npos) << response.GetBody();
+    EXPECT_NE(said.find(response.GetBody()), std::string::npos) << said;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(AuthenticationManagerTest, GuardsThePlatformsOwnPagesOnly) {
