@@ -33,7 +33,6 @@ namespace xt = XMLTree;
 
 namespace {
 
-constexpr uint8_t kAnyType = 12;
 
 XMLReference ReferenceParameter(const CommandCall& call, sLONG n, bool documentOption = true) {
   return DecodeElementReference(Text(call, n), documentOption);

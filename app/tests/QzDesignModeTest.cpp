@@ -135,7 +135,7 @@ TEST_F(DesignModeEditors, AMethodEditorsUnstoredLinesAreStoredBeforeASearch) {
   const nexa::sLONG greet = methods->FindIdByName(nexa::VString("Greet"));
   IDesignEditorWindow* editor = FindMethodEditorWindow(db->Database(), greet);
   ASSERT_NE(editor, nullptr);
-  server.InjectKey(kKeyEnd, 0);
+  server.InjectKey(nexa::kKeyEnd, 0);
   server.InjectText("+vFresh");
   while (nexa::VApplication::ProcessWindowEvents(0)) {
   }
