@@ -35,14 +35,15 @@ rm -f "$work/Activation.QZD"
 LSAN_OPTIONS=report_objects=0 "$qzdeskrun" --display=x11 "$work/Activation.QZB" --data "$work/Activation.QZD" >"$work/x11.out" 2>"$work/x11.err" &
 app=$!
 ours=
-for _ in $(seq 1 200); do ours=$(xdotool search --name '^Activation$' 2>/dev/null | head -n1) && [ -n "$ours" ] && break; sleep 0.1; done
+# Windows are looked for once shown: focusing one not yet mapped is an X error that ends xdotool.
+for _ in $(seq 1 200); do ours=$(xdotool search --onlyvisible --name '^Activation$' 2>/dev/null | head -n1) && [ -n "$ours" ] && break; sleep 0.1; done
 [ -n "$ours" ] || { echo "the window did not show"; cat "$work/x11.err"; exit 1; }
 xdotool windowfocus --sync "$ours"
 sleep 1
 xmessage -name other -title other "another program" &
 helper=$!
 theirs=
-for _ in $(seq 1 100); do theirs=$(xdotool search --name '^other$' 2>/dev/null | head -n1) && [ -n "$theirs" ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do theirs=$(xdotool search --onlyvisible --name '^other$' 2>/dev/null | head -n1) && [ -n "$theirs" ] && break; sleep 0.1; done
 [ -n "$theirs" ] || { echo "the other window did not show"; exit 1; }
 xdotool windowfocus --sync "$theirs"
 sleep 1
