@@ -27,6 +27,16 @@ constexpr const char* kPoInfoKey = "PDFInfo:";
 
 QzProcessPrintState& PoState() { return VQzPrintManager::Get()->CurrentProcessState(); }
 
+// The file the PDF printer's automatic saving was last asked for, as the method gave it.
+std::string gPoAutosavePath;
+
+// The PDF printer saves its jobs by itself: both of its autosave options are on.
+bool PoAutosaveOn(PDFCreatorMgr* driver) {
+  QzVariant use, folder;
+  return driver && driver->GetOptionValue("UseAutosave", use) && use.number == 1 &&
+         driver->GetOptionValue("UseAutosaveDirectory", folder) && folder.number == 1;
+}
+
 // The list's index of the entry whose text is the name, byte for byte; -1 when none.
 sLONG PoFindListText(sLONG code, const VString& name) {
   vuzorere::PrList list;
@@ -197,6 +207,9 @@ bool PoSetAutosaveDestination(const VString& path) {
   driver->SetSynchronous(true);
   driver->RequestPrinterSwitch();
   PoState().fPrintPreviewForJob = false;
+  // No file destination is left behind for when the saving is turned off by name.
+  PoSetOption(vuzorere::kPrOptionDestination, vuzorere::kPrDestinationPrinter, 0);
+  gPoAutosavePath = file;
   return true;
 }
 
@@ -240,7 +253,13 @@ bool PoSetNumberedOption(const CommandCall& call, sLONG option) {
       if (destination == 1 || destination == 2) {
         const std::string text = PrintDocumentPath(path.ToUTF8());
         if (destination == 2 && text.empty()) return false;
-        return PoSetOption(option, destination, 0, &text);
+        if (!PoSetOption(option, destination, 0, &text)) return false;
+        // The automatic saving would otherwise take this job and every later one (its options
+        // stay pending from job to job).
+        PDFCreatorMgr* driver = PDFCreatorMgr::GetIfExists();
+        if (PoAutosaveOn(driver) && driver->SetOptionLong("UseAutosave", 0, false) != 0) return false;
+        gPoAutosavePath.clear();
+        return true;
       }
       return destination == 3 && PoSetAutosaveDestination(path);
     }
@@ -324,6 +343,10 @@ bool PoGetNumberedOption(const CommandCall& call, sLONG option) {
     }
     case vuzorere::kPrOptionDestination:
       if (!vuzorere::PrGetOption(record, option, &value1, &value2, &text)) return false;
+      if (!gPoAutosavePath.empty() && PoAutosaveOn(PDFCreatorMgr::GetIfExists())) {
+        value1 = 3;
+        text = gPoAutosavePath;
+      }
       return SetLongParameter(call, 2, value1) && (!third || SetTextParameter(call, 3, VString(text.c_str())));
     case vuzorere::kPrOptionDuplex:
       if (call.parameterCount > 3 || !vuzorere::PrGetOption(record, option, &value1, &value2)) return false;

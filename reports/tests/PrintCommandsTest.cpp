@@ -216,6 +216,55 @@ TEST_F(PrintCommands, AutosaveToAFileSetsTheDriversPendingOptionsInOrder) {
   EXPECT_EQ(db->Number("vOK"), 0);
 }
 
+
+// The pages of the PDF file at the path, as pdfinfo counts them (0 when it reads none).
+int PcPdfPages(const std::string& path) {
+  const std::string info = RunCommandOutput("pdfinfo '" + path + "' 2>/dev/null");
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+TEST_F(PrintCommands, ADestinationSetAfterAnAutomaticSavingIsWhereTheNextJobsGo) {
+  const std::string out = (folder / "Out").string();
+  const char* job2 = "Open print job\rPrint form([Person];\"Areas\";0)\rPage break(>)\r"
+                     "Print form([Person];\"Areas\";0)\rClose print job\rvOK:=OK\r";
+  for (const char* format : {"", "Set print option(\"PDFOptions:AutosaveFormat\";1)\r"}) {
+    SCOPED_TRACE(format);
+    std::filesystem::remove_all(out);
+    db->SetText("vAuto", out + "/a3");
+    db->SetText("vFile", out + "/b2.pdf");
+    const std::string saved = out + (*format ? "/a3.png" : "/a3.pdf");
+    ASSERT_EQ(db->Run(std::string("Set print option(9;3;vAuto)\r") + format +
+                      "Get print option(9;$d;$p)\rvAutoKind:=$d\rvAutoPath:=$p\r" + job2 + "vAutoOK:=vOK"),
+              0);
+    EXPECT_EQ(db->Number("vAutoOK"), 1);
+    EXPECT_EQ(db->Number("vAutoKind"), 3);
+    EXPECT_EQ(db->Text("vAutoPath"), out + "/a3");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    if (!*format) EXPECT_EQ(PcPdfPages(saved), 2);
+    const auto written = std::filesystem::last_write_time(saved);
+    ASSERT_EQ(db->Run(std::string("Set print option(9;2;vFile)\rvSet:=OK\rGet print option(9;$d;$p)\rvKind:=$d\rvPath:=$p\r") +
+                      "Open print job\rPrint form([Person];\"Areas\";0)\rClose print job\rvOK:=OK"),
+              0);
+    EXPECT_EQ(db->Number("vSet"), 1);
+    EXPECT_EQ(db->Number("vKind"), 2);
+    EXPECT_EQ(db->Text("vPath"), out + "/b2.pdf");
+    EXPECT_EQ(db->Number("vOK"), 1);
+    EXPECT_EQ(PcPdfPages(out + "/b2.pdf"), 1);
+    // The printer's destination, the document named by the options, in the documents folder.
+    const std::string named = GetUserDocumentsFolder() + "/named.pdf";
+    std::filesystem::remove(named);
+    ASSERT_EQ(db->Run(std::string("Set print option(9;1)\rSet print option(12;\"named\")\r") + job2 +
+                      "Set print option(12;\"\")"),
+              0);
+    EXPECT_EQ(db->Number("vOK"), 1);
+    EXPECT_EQ(PcPdfPages(named), 2);
+    std::filesystem::remove(named);
+    // The automatic saving's file is as its own job left it.
+    EXPECT_EQ(std::filesystem::last_write_time(saved), written);
+    if (!*format) EXPECT_EQ(PcPdfPages(saved), 2);
+  }
+}
 TEST_F(PrintCommands, TheDriversKeysAndTheCurrentPrinter) {
   ASSERT_EQ(db->Run("Set current printer(\"No such printer\")\rvBad:=OK\r"
                     "Set current printer(\"PDFCreator\")\rvOK:=OK\rvName:=Current printer\r"
