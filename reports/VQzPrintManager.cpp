@@ -818,8 +818,10 @@ bool VQzPrintManager::ClosePrintJob() {
   }
   EndPage();
   if (error == 0) vuzorere::PrSetError(0);
-  // A job that printed nothing writes no document, which its OK says.
-  const bool printed = fDocumentPort && fDocumentPort->pages > 0;
+  // A job that printed nothing writes no document, which its OK says; so does one whose format
+  // the printer cannot write (its pages go nowhere).
+  const bool printed =
+      fDocumentPort && fDocumentPort->pages > 0 && fDocumentPort->format != vuzorere::PrOutputFormat::kNowhere;
   ClosePrintDocument();
   EndPrintProgress();
   ClosePrinting();

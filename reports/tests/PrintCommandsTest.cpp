@@ -265,6 +265,19 @@ TEST_F(PrintCommands, ADestinationSetAfterAnAutomaticSavingIsWhereTheNextJobsGo)
     if (!*format) EXPECT_EQ(PcPdfPages(saved), 2);
   }
 }
+
+TEST_F(PrintCommands, AnAutomaticSavingInAFormatThePrinterCannotWriteMakesNoFileAndFails) {
+  const std::string out = (folder / "Out").string();
+  db->SetText("vAuto", out + "/a5");
+  ASSERT_EQ(db->Run("Set print option(9;3;vAuto)\rSet print option(\"PDFOptions:AutosaveFormat\";\"5\")\rvSet:=OK"), 0);
+  EXPECT_EQ(db->Number("vSet"), 1);
+  const sLONG errors = PDFCreatorMgr::Get()->GetErrorEventCount();
+  ASSERT_EQ(db->Run("Open print job\rPrint form([Person];\"Areas\";0)\rClose print job\rvOK:=OK"), 0);
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(PDFCreatorMgr::Get()->GetErrorEventCount(), errors + 1);
+  EXPECT_FALSE(std::filesystem::exists(out + "/a5.tif"));
+  EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
+}
 TEST_F(PrintCommands, TheDriversKeysAndTheCurrentPrinter) {
   ASSERT_EQ(db->Run("Set current printer(\"No such printer\")\rvBad:=OK\r"
                     "Set current printer(\"PDFCreator\")\rvOK:=OK\rvName:=Current printer\r"
