@@ -2,7 +2,8 @@
 # Two processes print at once, each to the file its own print options name: the main process its
 # 240 sales with subtotals (7 pages, the grand total on the last), the other two pages of lines;
 # once with the other process's options set first, once with this one's. Then two processes with
-# print jobs at once, and one printing without a job while another's job is open.
+# print jobs at once, and one printing without a job while another's job is open; one saved by
+# the PDF printer's automatic saving, then a page of the main process's to its own file.
 # Both documents must be whole, and both processes must say so. Then a process that ends with its
 # print job open has the job printed, and one stopped at the quit with its job open drops it and the
 # program says so.
@@ -21,7 +22,8 @@ echo "$said"
 [ "$said" = "main OK=1 pages=7; child OK=1
 main OK=1 pages=7; child OK=1
 A OK=1;B OK=1;
-A OK=1;B OK=1;" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
+A OK=1;B OK=1;
+saved OK=1; main OK=1" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 for n in "" 2; do
   [ "$(pages "$docs/main$n.pdf")" = 7 ] || { echo "main$n.pdf has $(pages "$docs/main$n.pdf") pages"; exit 1; }
@@ -49,6 +51,10 @@ for job in "jobA1 A" "jobB1 B" "jobA2 A"; do
 done
 [ "$(pages "$docs/rowsB2.pdf")" = 1 ] && [ "$(pdftotext "$docs/rowsB2.pdf" - | grep -c '^B line [123]$')" = 3 ] ||
   { echo "the lines printed without a job while a job was open are not in their own document"; exit 1; }
+# The page the main process printed after the other's automatic saving is in its own file.
+[ "$(pages "$docs/auto3.pdf")" = 1 ] && pdftotext "$docs/auto3.pdf" - | grep -q 'Saved line' &&
+  [ "$(pages "$docs/main3.pdf")" = 1 ] && pdftotext "$docs/main3.pdf" - | grep -q 'Main line' ||
+  { echo "the page printed after another process's automatic saving is not in its own file"; ls "$docs"; exit 1; }
 [ "$(pages "$docs/jobleft.pdf")" = 1 ] && [ "$(pdftotext "$docs/jobleft.pdf" - | grep -c 'Left line')" = 3 ] ||
   { echo "the job left open at the process's end was not printed whole"; exit 1; }
 [ ! -e "$docs/jobstopped.pdf" ] || { echo "the job of the process stopped at the quit was written"; exit 1; }
