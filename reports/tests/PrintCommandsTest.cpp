@@ -241,7 +241,9 @@ TEST_F(PrintCommands, ADestinationSetAfterAnAutomaticSavingIsWhereTheNextJobsGo)
     EXPECT_EQ(db->Number("vAutoKind"), 3);
     EXPECT_EQ(db->Text("vAutoPath"), out + "/a3");
     ASSERT_TRUE(std::filesystem::exists(saved));
-    if (!*format) EXPECT_EQ(PcPdfPages(saved), 2);
+    if (!*format) {
+      EXPECT_EQ(PcPdfPages(saved), 2);
+    }
     const auto written = std::filesystem::last_write_time(saved);
     ASSERT_EQ(db->Run(std::string("Set print option(9;2;vFile)\rvSet:=OK\rGet print option(9;$d;$p)\rvKind:=$d\rvPath:=$p\r") +
                       "Open print job\rPrint form([Person];\"Areas\";0)\rClose print job\rvOK:=OK"),
@@ -262,7 +264,9 @@ TEST_F(PrintCommands, ADestinationSetAfterAnAutomaticSavingIsWhereTheNextJobsGo)
     std::filesystem::remove(named);
     // The automatic saving's file is as its own job left it.
     EXPECT_EQ(std::filesystem::last_write_time(saved), written);
-    if (!*format) EXPECT_EQ(PcPdfPages(saved), 2);
+    if (!*format) {
+      EXPECT_EQ(PcPdfPages(saved), 2);
+    }
   }
 }
 
