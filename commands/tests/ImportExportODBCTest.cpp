@@ -218,6 +218,15 @@ TEST_F(ImportExportODBCTest, BooleansComeBackFromAnIntegerColumn) {
   EXPECT_EQ(db.Number("vMembers"), 2);
 }
 
+// Imports the table's rows, then names in vMembers the people imported as members and counts
+// in vAll those of the table.
+std::string ImportingMembers(const std::string& table) {
+  return "Import ODBC(\"" + table +
+         "\";vIn)\rvOK:=OK\rQuery([Person];[Person]member;=;True)\rOrder by([Person];[Person]name;>)\r"
+         "vMembers:=\"\"\rFor ($i;1;Records in selection([Person]))\rvMembers:=vMembers+[Person]name\r"
+         "Next record([Person])\rEnd for\rvAll:=Records in table([Person])\rSQL logout";
+}
+
 // A driver that gives booleans as text: the words for true and false in any case are read, any
 // other text is counted as a value that could not be read.
 TEST_F(ImportExportODBCTest, BooleansComeBackFromATextColumn) {
@@ -226,10 +235,7 @@ TEST_F(ImportExportODBCTest, BooleansComeBackFromATextColumn) {
              "('d','t'),('e','FALSE'),('f','0'),('g','f'),('h',''),('i','maybe')");
   db.SetText("vIn", ODBCSettings("B", "", FieldElement(1, 1) + FieldElement(1, 4)));
   // The error the import raises is the run's answer.
-  EXPECT_EQ(Run("Import ODBC(\"B\";vIn)\rvOK:=OK\rQuery([Person];[Person]member;=;True)\rOrder by([Person];[Person]name;>)\r"
-                "vMembers:=\"\"\rFor ($i;1;Records in selection([Person]))\rvMembers:=vMembers+[Person]name\r"
-                "Next record([Person])\rEnd for\rvAll:=Records in table([Person])\rSQL logout"),
-            255);
+  EXPECT_EQ(Run(ImportingMembers("B")), 255);
   EXPECT_EQ(db.Number("vOK"), 0);
   EXPECT_EQ(db.Number("vAll"), 9);
   EXPECT_EQ(db.Text("vMembers"), "abcd");
@@ -244,10 +250,7 @@ TEST_F(ImportExportODBCTest, WordsOfNoBooleanInABooleanColumnAreCounted) {
              "CREATE TABLE Y (name TEXT, member BOOLEAN);INSERT INTO Y VALUES ('a','yes'),('b','true'),('c',1),"
              "('d',0),('e','no'),('f','FALSE')");
   db.SetText("vIn", ODBCSettings("Y", "", FieldElement(1, 1) + FieldElement(1, 4)));
-  EXPECT_EQ(Run("Import ODBC(\"Y\";vIn)\rvOK:=OK\rQuery([Person];[Person]member;=;True)\rOrder by([Person];[Person]name;>)\r"
-                "vMembers:=\"\"\rFor ($i;1;Records in selection([Person]))\rvMembers:=vMembers+[Person]name\r"
-                "Next record([Person])\rEnd for\rvAll:=Records in table([Person])\rSQL logout"),
-            255);
+  EXPECT_EQ(Run(ImportingMembers("Y")), 255);
   EXPECT_EQ(db.Number("vOK"), 0);
   EXPECT_EQ(db.Number("vAll"), 6);
   EXPECT_EQ(db.Text("vMembers"), "bc");
