@@ -177,8 +177,10 @@ VError CompactDataTools::RepairByTags() {
 }
 
 namespace {
-sLONG8 gLastRepairBefore = -1, gLastRepairKept = -1, gLastRepairSkipped = 0;
+sLONG8 gLastRepairBefore = -1, gLastRepairKept = -1, gLastRepairSkipped = 0, gLastRepairMended = 0;
 }  // namespace
+
+sLONG8 CompactDataTools::GetLastRepairMended() { return gLastRepairMended; }
 
 void CompactDataTools::GetLastRepairCounts(sLONG8& outBefore, sLONG8& outKept, sLONG8& outSkipped) {
   outBefore = gLastRepairBefore;
@@ -255,6 +257,7 @@ VError CompactDataTools::Run() {
     gLastRepairBefore = m->GetRecordsBeforeRepair();
     gLastRepairKept = m->GetRecordsRepaired();
     gLastRepairSkipped = m->GetRecordNumbersSkipped();
+    gLastRepairMended = m->GetRecordsMended();
   }
   if (err == VE_OK) {
     Reached("copied");

@@ -52,6 +52,8 @@ class CompactDataTools : public GenericDataTools {
   // damaged table could not be counted), those kept (-1 before any repair) and the record
   // numbers it stepped over where the file could not be read.
   static void GetLastRepairCounts(nexa::sLONG8& outBefore, nexa::sLONG8& outKept, nexa::sLONG8& outSkipped);
+  // Of the records the last repair kept, those with a value it cleared or cut to fit its field.
+  static nexa::sLONG8 GetLastRepairMended();
 
  protected:
   bool NeedsExclusiveData() const override { return true; }

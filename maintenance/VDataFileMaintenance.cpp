@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "maintenance/GenericDataTools.h"
@@ -82,6 +83,71 @@ sLONG SubtableKeyField(const CDBQzTable& table) {
   for (sLONG f = 1; f <= table.CountFields(); ++f)
     if (VRefPtr<CDBQzField> field = table.RetainField(f); field && field->GetKind() == DB_SUBTABLE_KEY) return f;
   return 0;
+}
+
+// "1 record", "2 records": a count as the log says it.
+std::string Counted(sLONG8 n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What a repair kept of `before` records (-1: not counted; at most `skipped` lost then) and mended.
+// `table`: the one table counted, else all of them.
+std::string RepairCounts(sLONG8 kept, sLONG8 before, sLONG8 skipped, sLONG8 mended, bool table) {
+  std::string text = Counted(kept, "record", "records") + " recovered";
+  if (before >= 0)
+    text += " of " + std::to_string(before) + ", " + Counted(std::max<sLONG8>(before - kept, 0), "record", "records") + " lost";
+  else if (skipped > 0)
+    text += std::string(table ? "; the table" : "; a damaged table") + " could not be counted: at most " +
+            Counted(skipped, "record", "records") + " lost where it could not be read";
+  else
+    text += std::string(table ? "; the table" : "; a damaged table") +
+            " could not be counted: how many records were lost is not known";
+  if (mended > 0) text += ", " + Counted(mended, "record", "records") + " mended";
+  return text;
+}
+
+// A field as its stored values are checked against it.
+struct FieldCheck {
+  sLONG number = 0;
+  DBQzFieldKind kind = DB_STRING;
+  sLONG limit = 0;  // an alpha field's length, in UTF-16 units; 0 for none
+  VString name;
+};
+
+FieldCheck FieldCheckOf(const CDBQzField& field, sLONG number) {
+  return {number, field.GetKind(), field.GetKind() == DB_STRING ? field.GetLimitingLength() : 0, field.GetName()};
+}
+
+// What a stored value does wrong for its field; the verification reports it, a repair mends the
+// record the same way it is found. `number` 0 for a value that fits.
+struct ValueFault {
+  sLONG type = 0, number = 0;
+  const char* what = nullptr;
+};
+
+ValueFault FindValueFault(const FieldCheck& c, sqlite3_value* value) {
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_NULL) return {};
+  switch (DBQzValue::StorageKindOf(c.kind)) {
+    case DBQzValue::kReal:
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return {kProblemRecord, kCheckWrongKind, "not a number"};
+      return {};
+    case DBQzValue::kString:
+      if (type != SQLITE_TEXT) return {kProblemRecord, kCheckWrongKind, "not a text"};
+      if (c.limit > 0 && sqlite3_value_bytes16(value) / 2 > c.limit)
+        return {kProblemRecord, kCheckTooLong, "longer than the field allows"};
+      return {};
+    case DBQzValue::kBytes:
+      if (type != SQLITE_BLOB) return {kProblemBlob, kCheckWrongKind, "not a picture or BLOB"};
+      if (c.kind == DB_UUID && sqlite3_value_bytes(value) != 16) return {kProblemBlob, kCheckBadUUID, "not a UUID"};
+      return {};
+    case DBQzValue::kNull:
+      return {};
+    default:
+      if (type != SQLITE_INTEGER) return {kProblemRecord, kCheckWrongKind, "not an integer"};
+      if (!InRange(c.kind, sqlite3_value_int64(value))) return {kProblemRecord, kCheckOutOfRange, "out of the field's range"};
+      return {};
+  }
 }
 
 }  // namespace
@@ -448,18 +514,11 @@ VError VDataFileMaintenance::CheckTableRecords(sLONG table) {
 
 VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
   VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
-  struct Column {
-    sLONG number;
-    DBQzFieldKind kind;
-    sLONG limit;
-    VString name;
-  };
-  std::vector<Column> columns;
+  std::vector<FieldCheck> columns;
   for (sLONG f = 1; f <= t->CountFields(); ++f) {
     VRefPtr<CDBQzField> field = t->RetainField(f);
     if (!field || DBQzValue::StorageKindOf(field->GetKind()) == DBQzValue::kNull) continue;
-    columns.push_back({f, field->GetKind(), field->GetKind() == DB_STRING ? field->GetLimitingLength() : 0,
-                       field->GetName()});
+    columns.push_back(FieldCheckOf(*field, f));
   }
   // A subrecord's key must name a record of its parent table.
   sLONG parent = 0, keyField = SubtableKeyField(*t);
@@ -476,7 +535,7 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
     return MakeDBError(kDBErr_TableCheck);
   }
   std::string sql = "SELECT rn";
-  for (const Column& c : columns) sql += ", " + DataColumnName(c.number);
+  for (const FieldCheck& c : columns) sql += ", " + DataColumnName(c.number);
   sql += " FROM " + name + " ORDER BY rn";
   sqlite3_stmt* rows = fData->PrepareUncached(sql, err);
   if (!rows) return MakeDBError(kDBErr_TableCheck);
@@ -489,7 +548,7 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
   if (VError stop = Tick(0, total)) return stop;
   VError answer = VE_OK;
   sLONG8 done = 0;
-  auto problem = [&](sLONG8 rn, const Column& c, sLONG type, sLONG number, const char* what) -> VError {
+  auto problem = [&](sLONG8 rn, const FieldCheck& c, sLONG type, sLONG number, const char* what) -> VError {
     answer = MakeDBError(kDBErr_TableCheck);
     VString text("record ");
     text.AppendLong8(rn).AppendCString(", field ").AppendString(c.name).AppendCString(": ").AppendCString(what);
@@ -499,39 +558,16 @@ VError VDataFileMaintenance::CheckRecordsOf(sLONG table) {
   while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
     sLONG8 rn = sqlite3_column_int64(rows, 0);
     for (size_t i = 0; i < columns.size(); ++i) {
-      const Column& c = columns[i];
-      int column = int(i) + 1;
-      int type = sqlite3_column_type(rows, column);
-      if (type == SQLITE_NULL) continue;
+      const FieldCheck& c = columns[i];
+      const int column = int(i) + 1;
       VError stop = VE_OK;
-      switch (DBQzValue::StorageKindOf(c.kind)) {
-        case DBQzValue::kReal:
-          if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) stop = problem(rn, c, kProblemRecord, kCheckWrongKind, "not a number");
-          break;
-        case DBQzValue::kString:
-          if (type != SQLITE_TEXT)
-            stop = problem(rn, c, kProblemRecord, kCheckWrongKind, "not a text");
-          else if (c.limit > 0 && sqlite3_column_bytes16(rows, column) / 2 > c.limit)
-            stop = problem(rn, c, kProblemRecord, kCheckTooLong, "longer than the field allows");
-          break;
-        case DBQzValue::kBytes:
-          if (type != SQLITE_BLOB)
-            stop = problem(rn, c, kProblemBlob, kCheckWrongKind, "not a picture or BLOB");
-          else if (c.kind == DB_UUID && sqlite3_column_bytes(rows, column) != 16)
-            stop = problem(rn, c, kProblemBlob, kCheckBadUUID, "not a UUID");
-          break;
-        default:
-          if (type != SQLITE_INTEGER)
-            stop = problem(rn, c, kProblemRecord, kCheckWrongKind, "not an integer");
-          else if (!InRange(c.kind, sqlite3_column_int64(rows, column)))
-            stop = problem(rn, c, kProblemRecord, kCheckOutOfRange, "out of the field's range");
-          else if (parentRow && c.number == keyField) {
-            sqlite3_reset(parentRow);
-            sqlite3_bind_int64(parentRow, 1, sqlite3_column_int64(rows, column));
-            if (sqlite3_step(parentRow) != SQLITE_ROW)
-              stop = problem(rn, c, kProblemSubrecord, kCheckOrphanSubrecord, "its parent record does not exist");
-          }
-          break;
+      if (const ValueFault fault = FindValueFault(c, sqlite3_column_value(rows, column)); fault.number) {
+        stop = problem(rn, c, fault.type, fault.number, fault.what);
+      } else if (parentRow && c.number == keyField && sqlite3_column_type(rows, column) == SQLITE_INTEGER) {
+        sqlite3_reset(parentRow);
+        sqlite3_bind_int64(parentRow, 1, sqlite3_column_int64(rows, column));
+        if (sqlite3_step(parentRow) != SQLITE_ROW)
+          stop = problem(rn, c, kProblemSubrecord, kCheckOrphanSubrecord, "its parent record does not exist");
       }
       if (stop) return stop;
     }
@@ -617,8 +653,7 @@ VError VDataFileMaintenance::CheckIndex(sLONG index) {
       // A damaged page stops the count: a made-up figure would hide which side cannot be read.
       text.AppendCString(rows < 0 ? "the records of its table cannot be counted" : "its entries cannot be counted");
     } else {
-      text.AppendCString("it holds ").AppendLong8(entries).AppendCString(" entries for ").AppendLong8(rows);
-      text.AppendCString(" records");
+      text.AppendCString(("it holds " + Counted(entries, "entry", "entries") + " for " + Counted(rows, "record", "records")).c_str());
     }
     if (VError stop = report(kCheckIndexCount, text)) return EndStep(stop);
   }
@@ -883,12 +918,48 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
   VError countErr;
   sLONG8 before = CountRows(*fData, "SELECT count(*) FROM " + name, countErr);
   if (before < 0) before = CountRows(*fData, "SELECT count(*) FROM " + name + " NOT INDEXED", countErr);
-  const sLONG8 doneBefore = done, skippedBefore = fRecordsSkipped;
+  const sLONG8 doneBefore = done, skippedBefore = fRecordsSkipped, mendedBefore = fRecordsMended;
+  // Each value is checked against its field as a verification checks it: the new file would not
+  // pass one otherwise. A value of another kind is cleared, a text too long cut to the field's
+  // length; the record is kept with its other values, and said mended.
+  std::vector<std::optional<FieldCheck>> checks(columns.size());
+  if (VRefPtr<CDBQzTable> table = fBase->RetainTable(DataTableNumber(into.empty() ? name : into)); table)
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].size() > 1 && columns[i][0] == 'f' &&
+          columns[i].find_first_not_of("0123456789", 1) == std::string::npos && columns[i].size() < 10) {
+        const sLONG f = sLONG(std::stol(columns[i].substr(1)));
+        if (VRefPtr<CDBQzField> field = table->RetainField(f); field) checks[i] = FieldCheckOf(*field, f);
+      }
   DBQzWalkReadableRecords(
       rows, rnColumn, kLongestSkip,
       [&](sLONG8 number, sqlite3_stmt* row) {
         sqlite3_reset(insert);
-        for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(row, int(i)));
+        bool mended = false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+          sqlite3_value* value = sqlite3_column_value(row, int(i));
+          const ValueFault fault = checks[i] ? FindValueFault(*checks[i], value) : ValueFault();
+          if (!fault.number) {
+            sqlite3_bind_value(insert, int(i) + 1, value);
+            continue;
+          }
+          mended = true;
+          VString text(shown);
+          text.AppendCString(": record ").AppendLong8(number).AppendCString(", field ").AppendString(checks[i]->name);
+          text.AppendCString(": ").AppendCString(fault.what);
+          if (fault.number == kCheckTooLong) {
+            // Cut between two characters: the high half of a pair goes with its low half.
+            const auto* units = static_cast<const uint16_t*>(sqlite3_value_text16(value));
+            int length = checks[i]->limit;
+            if (length > 0 && units[length - 1] >= 0xD800 && units[length - 1] <= 0xDBFF) --length;
+            sqlite3_bind_text16(insert, int(i) + 1, units, length * 2, SQLITE_TRANSIENT);
+            text.AppendCString(": cut to ").AppendCString(Counted(checks[i]->limit, "character", "characters").c_str());
+          } else {
+            sqlite3_bind_null(insert, int(i) + 1);
+            text.AppendCString(": cleared");
+          }
+          if ((stop = Report(kProblemRecordLost, fault.number, kLevelWarning, text, "Table"))) return false;
+        }
+        if (mended) ++fRecordsMended;
         if (sqlite3_step(insert) != SQLITE_DONE) {
           VString text(shown);
           text.AppendCString(": record ").AppendLong8(number).AppendCString(" could not be written");
@@ -900,22 +971,20 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
         // What lies there is lost; the walk goes on past it.
         fRecordsSkipped += std::max<sLONG8>(upTo - after, 0);
         VString text(shown);
-        text.AppendCString(": the records after ").AppendLong8(after).AppendCString(" up to ").AppendLong8(upTo);
+        if (upTo == after + 1)
+          text.AppendCString(": record ").AppendLong8(upTo);
+        else
+          text.AppendCString(": the records after ").AppendLong8(after).AppendCString(" up to ").AppendLong8(upTo);
         text.AppendCString(" cannot be read");
         return !(stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"));
       },
       one);
   if (stop != VE_OK) return stop;
   // What the table lost, counted under its own name.
-  const sLONG8 kept = done - doneBefore, skipped = fRecordsSkipped - skippedBefore;
-  if (before == kept && skipped == 0) return VE_OK;
-  VString text(shown);
-  text.AppendCString(": ").AppendLong8(kept).AppendCString(" records recovered");
-  if (before >= 0)
-    text.AppendCString(" of ").AppendLong8(before).AppendCString(", ").AppendLong8(std::max<sLONG8>(before - kept, 0)).AppendCString(" records lost");
-  else
-    text.AppendCString("; the table could not be counted: at most ").AppendLong8(skipped).AppendCString(" records lost where it could not be read");
-  return Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
+  const sLONG8 kept = done - doneBefore, skipped = fRecordsSkipped - skippedBefore, mended = fRecordsMended - mendedBefore;
+  if (before == kept && skipped == 0 && mended == 0) return VE_OK;
+  return Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, V(shown.ToUTF8() + ": " + RepairCounts(kept, before, skipped, mended, true)),
+                "Table");
 }
 
 VError VDataFileMaintenance::DropOrphanSubrecords(DBQzConnection& target) {
@@ -1027,6 +1096,7 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   fRecordsBefore = counted ? total : -1;
   fRecordsRepaired = -1;
   fRecordsSkipped = 0;
+  fRecordsMended = 0;
   DBQzConnection out;
   VError err = out.Open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (err == VE_OK) {
@@ -1081,7 +1151,8 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
     const sLONG8 left = CountRows(*fData, "SELECT count(*) FROM " + name, countErr);
     if (left == 0) continue;  // an empty table loses nothing
     VString text("data table ");
-    text.AppendCString(name.c_str()).AppendCString(": ").AppendLong8(left).AppendCString(" records not recovered");
+    text.AppendCString(name.c_str()).AppendCString(": ").AppendCString(Counted(left, "record", "records").c_str());
+    text.AppendCString(" not recovered");
     err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
   }
   if (err == VE_OK) err = DropOrphanSubrecords(out);
@@ -1093,23 +1164,13 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
     // What the repair lost, counted: each cause is listed above, each table's count with its
     // records, the sum of the tables here.
     fRecordsRepaired = CountRecordsIn(out);
-    VString text("all tables: ");
-    text.AppendLong8(fRecordsRepaired).AppendCString(" records recovered");
-    if (fRecordsBefore >= 0) {
-      text.AppendCString(" of ").AppendLong8(fRecordsBefore).AppendCString(", ");
-      text.AppendLong8(std::max<sLONG8>(fRecordsBefore - fRecordsRepaired, 0)).AppendCString(" records lost");
-    } else if (fRecordsSkipped > 0) {
-      text.AppendCString("; a damaged table could not be counted: at most ").AppendLong8(fRecordsSkipped);
-      text.AppendCString(" records lost where it could not be read");
-    } else {
-      text.AppendCString("; a damaged table could not be counted: how many records were lost is not known");
-    }
+    const std::string text = "all tables: " + RepairCounts(fRecordsRepaired, fRecordsBefore, fRecordsSkipped, fRecordsMended, false);
     sLONG tablesKept = 0;
     for (sLONG t = 1; t <= fBase->CountTables(); ++t)
       if (VRefPtr<CDBQzTable> table = fBase->RetainTable(t); table && !table->IsDeleted()) ++tablesKept;
     // One table's count is its own line already.
-    if (fRecordsBefore != fRecordsRepaired && tablesKept > 1)
-      err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
+    if ((fRecordsBefore != fRecordsRepaired || fRecordsMended > 0) && tablesKept > 1)
+      err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, V(text), "Table");
   }
   if (err == VE_OK) err = out.Exec("COMMIT");
   if (err == VE_OK) err = out.Exec("PRAGMA journal_mode=WAL");

@@ -86,6 +86,8 @@ class VDataFileMaintenance {
   // The record numbers a repair's walk had to step over: at most that many records were lost
   // there (a count of the damaged table's records, when there is none).
   nexa::sLONG8 GetRecordNumbersSkipped() const { return fRecordsSkipped; }
+  // The records a repair kept with a value it cleared or cut, as it did not fit its field.
+  nexa::sLONG8 GetRecordsMended() const { return fRecordsMended; }
   // Closes the connection to the data file; the lock stays until the object goes, so that
   // nobody opens the file while the tool exchanges it.
   void Close();
@@ -117,7 +119,7 @@ class VDataFileMaintenance {
 
   nexa::VRefPtr<nexa::CDBQzBase> fBase;
   bool fOwnsBase = false;
-  nexa::sLONG8 fRecordsBefore = -1, fRecordsRepaired = -1, fRecordsSkipped = 0;
+  nexa::sLONG8 fRecordsBefore = -1, fRecordsRepaired = -1, fRecordsSkipped = 0, fRecordsMended = 0;
   std::string fDataPath;
   std::unique_ptr<nexa::DBQzConnection> fData;
   int fLockFD = -1;

@@ -287,8 +287,11 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
   // A repair that left records out says how many.
   sLONG8 before = -1, repaired = -1, skipped = 0;
   if (doneKey && std::string(doneKey) == "MSC_RepairDone") CompactDataTools::GetLastRepairCounts(before, repaired, skipped);
-  if (repaired >= 0 && before > repaired) doneKey = "MSC_RepairDoneLost";
-  if (repaired >= 0 && before < 0 && skipped > 0) doneKey = "MSC_RepairDoneLostAtMost";
+  if (repaired >= 0 && before > repaired) doneKey = before == 1 ? "MSC_RepairDoneLostOnly" : "MSC_RepairDoneLost";
+  if (repaired >= 0 && before < 0 && skipped > 0)
+    doneKey = repaired == 1 ? "MSC_RepairDoneLostAtMostOne" : "MSC_RepairDoneLostAtMost";
+  // Records kept with a value cleared or cut are said too: the file no longer holds what it did.
+  const sLONG8 mended = repaired >= 0 ? CompactDataTools::GetLastRepairMended() : 0;
   std::string told = stoppedByClosing ? std::string()
                      // The file is sound, another program has it: that is what is said.
                      : IsDBError(err, kDBErr_FileInUse)
@@ -306,6 +309,9 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
                                                                 {"{Total}", std::to_string(before)},
                                                                 {"{Kept}", std::to_string(repaired)}})
                                       : std::string();
+  if (err == VE_OK && !stoppedByClosing && mended > 0)
+    told += " " + LocalizedText("MSC_RepairMended", {{"{Mended}", std::to_string(mended)},
+                                                     {"{Log}", GetDataToolLogOfFiles(fStructureFile, 3)}});
   // A full volume is no fault of the file: what to do about it is said.
   if (!stoppedByClosing && IsDBError(err, kDBErr_DiskFull)) told += " " + LocalizedText("MSC_ToolVolumeFull", {});
   if (reopened != VE_OK)

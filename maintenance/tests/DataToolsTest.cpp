@@ -860,7 +860,8 @@ TEST_F(DataToolsTest, ARepairedFileVerifiesCleanAndItsLogCountsTheRecordsLost) {
                      std::to_string(kRecords - kept) + " records lost"), std::string::npos) << log;
   EXPECT_NE(log.find("success=\"true\""), std::string::npos) << log;
   // What was lost is said under the table's own name, not the data file's.
-  EXPECT_NE(log.find("Table : Item: the records after"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Table : Item: (record [0-9]+|the records after [0-9]+ up to [0-9]+) cannot be read")))
+      << log;
   EXPECT_EQ(CountMatches(log, "Table : t[0-9]"), 0u) << log;
   VerifyDataTools verify(fStructure, fData);
   verify.SetVerifyAll(true);
@@ -916,7 +917,8 @@ TEST_F(DataToolsTest, ARepairNeverCarriesARecordOfAPageThatFailsItsChecksum) {
   EXPECT_LT(kept, kRecords);
   EXPECT_GT(kept, kRecords - 1000);
   const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
-  EXPECT_NE(log.find("Table : Item: the records after"), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Table : Item: (record [0-9]+|the records after [0-9]+ up to [0-9]+) cannot be read")))
+      << log;
   EXPECT_NE(log.find("Table : Item: " + std::to_string(kept) + " records recovered of " + std::to_string(kRecords) + ", " +
                      std::to_string(kRecords - kept) + " records lost"), std::string::npos) << log;
   sLONG8 before = 0, repaired = 0, skipped = 0;
@@ -1003,4 +1005,87 @@ TEST_F(DataToolsTest, ARepairOfAPartlyDamagedPageLosesThatPageAloneAndRecoversEv
   EXPECT_EQ(recovered, kRecords - sLONG8(lost.size()));
   EXPECT_TRUE(missing.empty()) << missing.size() << " intact records not recovered, the first " << missing.front()
                                << "; " << lost.size() << " hit, from " << *lost.begin() << " to " << *lost.rbegin();
+}
+
+namespace {
+
+// One value of a column, read behind the program's back; "NULL" for none.
+std::string StoredValue(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string out = "none";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      out = sqlite3_column_type(stmt, 0) == SQLITE_NULL ? "NULL" : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace
+
+// Values another program wrote that do not fit their fields: the repair mends each record as the
+// verification finds it, counts them, and the repaired file verifies clean with every record.
+TEST_F(DataToolsTest, ARepairMendsTheRecordsAVerificationFindsBadAndCountsThem) {
+  const struct Case {
+    const char* damage;
+    int record;
+    const char* column;
+    const char* after;  // the value the repaired file holds
+    const char* said;
+  } cases[] = {
+      {"UPDATE t1 SET f2 = 'abc' WHERE rn = 5", 5, "f2", "NULL", "record 5, field qty: not an integer: cleared"},
+      {"UPDATE t1 SET f3 = 'abc' WHERE rn = 6", 6, "f3", "NULL", "record 6, field price: not a number: cleared"},
+      {"UPDATE t1 SET f1 = 'a name far longer than twenty' WHERE rn = 7", 7, "f1", "a name far longer th",
+       "record 7, field name: longer than the field allows: cut to 20 characters"},
+      {"UPDATE t1 SET f4 = 'text' WHERE rn = 8", 8, "f4", "NULL", "record 8, field photo: not a picture or BLOB: cleared"},
+      {"UPDATE t1 SET f2 = 99999999999 WHERE rn = 9", 9, "f2", "NULL", "record 9, field qty: out of the field's range: cleared"},
+  };
+  for (const Case& c : cases) Exec(fData, c.damage);
+  Exec(fData, "PRAGMA wal_checkpoint(TRUNCATE)");
+  {
+    VerifyDataTools verify(fStructure, fData);
+    verify.SetVerifyAll(true);
+    ASSERT_NE(verify.Execute(nullptr), VE_OK);
+  }
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  for (const Case& c : cases) {
+    EXPECT_NE(log.find("Table : Item: " + std::string(c.said) + "</warning>"), std::string::npos) << c.said << "\n" << log;
+    EXPECT_EQ(StoredValue(fData, std::string("SELECT ") + c.column + " FROM t1 WHERE rn = " + std::to_string(c.record)), c.after)
+        << c.damage;
+  }
+  EXPECT_NE(log.find("Table : Item: 100000 records recovered of 100000, 0 records lost, 5 records mended"),
+            std::string::npos) << log;
+  EXPECT_EQ(CompactDataTools::GetLastRepairMended(), 5);
+  EXPECT_EQ(OpenAndCount(), kRecords);
+  VerifyDataTools verify(fStructure, fData);
+  verify.SetVerifyAll(true);
+  EXPECT_EQ(verify.Execute(nullptr), VE_OK) << ReadFile(verify.GetLogPath());
+}
+
+// A single record that cannot be read, and a single one lost: said with the record's number, and
+// counted in the singular.
+TEST_F(DataToolsTest, ARepairThatLosesOneRecordNamesItAndCountsItInTheSingular) {
+  // Record 5000's picture runs over pages of its own; one byte of its last one changed.
+  Exec(fData, "UPDATE t1 SET f4 = CAST(replace(hex(zeroblob(6000)), '00', 'QZ') AS BLOB) WHERE rn = 5000");
+  Exec(fData, "PRAGMA wal_checkpoint(TRUNCATE)");
+  {
+    const std::string bytes = ReadFile(fData);
+    // In the file's own encoding.
+    const size_t at = bytes.rfind(std::string("Q\0Z\0Q\0Z\0Q\0Z\0Q\0Z\0", 16));
+    ASSERT_NE(at, std::string::npos);
+    std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(at));
+    file.write("q", 1);
+  }
+  std::string data = fData, archive = fRoot.string();
+  ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr), VE_OK);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+  EXPECT_NE(log.find("Table : Item: record 5000 cannot be read</warning>"), std::string::npos) << log;
+  EXPECT_EQ(log.find("records after"), std::string::npos) << log;
+  EXPECT_NE(log.find("Table : Item: 99999 records recovered of 100000, 1 record lost</warning>"), std::string::npos) << log;
+  EXPECT_EQ(OpenAndCount(), kRecords - 1);
 }

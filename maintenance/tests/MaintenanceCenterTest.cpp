@@ -465,6 +465,23 @@ class MaintenanceCenter : public FormSessionTest {
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
 
+  // The repair page's button clicked: the run goes through, and its alert is the one message.
+  void RepairOnThePage(std::string& outTold) {
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    VError result = -1;
+    OnPage([&](MSC_Verify& page) {
+      page.ObjectClicked(page.GetDialog(), 0, VString("DT_RepairData"));
+      page.GetToolResult(result);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, VE_OK);
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    outTold = responder.GetRequests()[0].Text("mess0").ToUTF8();
+  }
   VRefPtr<VDatabaseStartupParameters> Parameters(const char* whichOperation) {
     VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters());
     parameters->fStructureFile = VString(structure.c_str());
@@ -2335,20 +2352,8 @@ TEST_F(MaintenanceCenter, ARepairThatLostRecordsCountsThemInItsAlert) {
     const std::string junk(4096, '\xA5');
     file.write(junk.data(), std::streamsize(junk.size()));
   }
-  VQzScriptedDialogResponder responder;
-  StDialogResponderInstaller installed(&responder);
-  VError result = -1;
-  OnPage([&](MSC_Verify& page) {
-    page.ObjectClicked(page.GetDialog(), 0, VString("DT_RepairData"));
-    page.GetToolResult(result);
-    Close(page);
-  });
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(result, VE_OK);
-  ASSERT_EQ(responder.GetRequests().size(), 1u);
-  const std::string told = responder.GetRequests()[0].Text("mess0").ToUTF8();
+  std::string told;
+  ASSERT_NO_FATAL_FAILURE(RepairOnThePage(told));
   // The damaged table cannot be counted: what it held is told as an upper bound.
   std::smatch counts;
   ASSERT_TRUE(std::regex_search(told, counts, std::regex("^The file was repaired, ([0-9]+) records recovered and up to ([0-9]+) lost")))
@@ -2362,7 +2367,25 @@ TEST_F(MaintenanceCenter, ARepairThatLostRecordsCountsThemInItsAlert) {
   EXPECT_NE(told.find("the repair log " + log + " lists them by table and record number"), std::string::npos) << told;
   std::ifstream in(log, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_TRUE(std::regex_search(text, std::regex("Parts: the records after [0-9]+ up to [0-9]+ cannot be read"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("Parts: (record [0-9]+|the records after [0-9]+ up to [0-9]+) cannot be read"))) << text;
+}
+
+// Records another program gave values their fields cannot hold: the repair mends them, and its
+// alert counts them beside the file kept.
+TEST_F(MaintenanceCenter, ARepairThatMendedRecordsCountsThemInItsAlert) {
+  MakeFilesOfTheirOwn(true);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE t1 SET f1 = x'0102'; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::string told;
+  ASSERT_NO_FATAL_FAILURE(RepairOnThePage(told));
+  EXPECT_EQ(told.rfind("The file was repaired;", 0), 0u) << told;
+  EXPECT_NE(told.find("Of the records kept, 2 had a value its field cannot hold"), std::string::npos) << told;
+  EXPECT_NE(told.find("the repair log " + GetDataToolLogOfFiles(structure, 3)), std::string::npos) << told;
 }
 
 // A structure compacted in maintenance mode that the center cannot open again is said, with the
@@ -3074,7 +3097,7 @@ TEST_F(MaintenanceCenter, ARepairByTagsRaisesTheSequencesAndFilesTheJournalAway)
     if (entry.path().filename() == "Stock.journal" && entry.path().parent_path() != fs::path(dir.Path()))
       filedJournal = entry.path().string();
   }
-  EXPECT_NE(log.find("data table t007: 1 records not recovered"), std::string::npos) << log;
+  EXPECT_NE(log.find("data table t007: 1 record not recovered"), std::string::npos) << log;
   EXPECT_EQ(log.find(": 0 records not recovered"), std::string::npos) << log;
   // The repaired data begin a journal of their own in its place, which no backup's journal fits.
   ASSERT_FALSE(filedJournal.empty());
