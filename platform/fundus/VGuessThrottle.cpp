@@ -1,6 +1,8 @@
 #include "platform/fundus/VGuessThrottle.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/fundus/VCollator.h"
@@ -30,7 +32,17 @@ std::string VGuessThrottle::UserKey(const std::string& user) {
 }
 
 VGuessThrottle& VGuessThrottle::Shared() {
-  static VGuessThrottle* throttle = new VGuessThrottle();  // lives for the whole run
+  static VGuessThrottle* throttle = [] {
+    auto* made = new VGuessThrottle();  // lives for the whole run
+    // QZ_TEST_GUESS_CLOCK=still stops the clock of a program that a test runs in a process of its
+    // own: no delay ever ends, so that what the test counts does not hang on how fast its tries
+    // come. It can only refuse more.
+    if (const char* clock = std::getenv("QZ_TEST_GUESS_CLOCK"); clock && std::string_view(clock) == "still") {
+      const Clock::time_point start = Clock::now();
+      made->SetClock([start] { return start; });
+    }
+    return made;
+  }();
   return *throttle;
 }
 

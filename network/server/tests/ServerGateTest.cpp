@@ -434,16 +434,19 @@ TEST_F(PlainServer, ARecordStateRequestWhoseDepthIsNotTheServersIsRefused) {
 
 // Guesses from eight clients that open a connection for each try: the wrong passwords are counted
 // across connections, by address and by user, so past five a login that comes too soon is refused
-// unchecked; the right password of that user waits as well.
+// unchecked; the right password of that user waits as well. The server's throttle runs on a clock
+// that stands still, so that no delay ends however slowly the tries come: what is counted is
+// the same on a machine under any load.
 TEST(ServerLoginThrottle, GuessesAcrossConnectionsAreRefusedUncheckedPastAFew) {
   ServerProcess server;
+  server.AddEnvironment("QZ_TEST_GUESS_CLOCK=still");
   ASSERT_TRUE(server.Start("guesses", {"--no-tls"})) << server.GetLog();
+  constexpr int kGuessers = 8, kTries = 4;
   std::atomic<int> checked{0}, unchecked{0}, other{0};
-  const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> guessers;
-  for (int t = 0; t < 8; ++t)
+  for (int t = 0; t < kGuessers; ++t)
     guessers.emplace_back([&, t] {
-      for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2000); ++i) {
+      for (int i = 0; i < kTries; ++i) {
         VQzRemoteClient client;
         std::string error;
         const std::string guess = "guess-" + std::to_string(t) + "-" + std::to_string(i);
@@ -452,14 +455,18 @@ TEST(ServerLoginThrottle, GuessesAcrossConnectionsAreRefusedUncheckedPastAFew) {
       }
     });
   for (std::thread& guesser : guessers) guesser.join();
-  EXPECT_LE(checked.load(), 7);
-  EXPECT_GT(unchecked.load(), 8);
+  EXPECT_EQ(checked.load(), 5);
+  EXPECT_EQ(unchecked.load(), kGuessers * kTries - 5);
   EXPECT_EQ(other.load(), 0);
   VQzRemoteClient right;
   std::string error;
   EXPECT_EQ(right.Open(server.GetAddress(false), "", "Bruno", Secret("keller"), "right", error), kQzReply_LoginThrottled)
       << error;
   EXPECT_NE(error.find("too many wrong passwords"), std::string::npos) << error;
+  // Another user from the same address waits too: the address was counted with the user.
+  VQzRemoteClient ada;
+  EXPECT_EQ(ada.Open(server.GetAddress(false), "", "Ada", Secret("lovelace"), "other user", error), kQzReply_LoginThrottled)
+      << error;
   EXPECT_EQ(server.Stop(), 0);
 }
 
