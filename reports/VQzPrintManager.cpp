@@ -40,6 +40,7 @@ using namespace nexa;
 namespace {
 
 constexpr sLONG kWaitTicks = 300;
+constexpr sLONG kPausedState = 5;  // GetProcessState of a paused process
 constexpr sLONG kPmWaitingList = 173, kPmJobNameList = 852, kPmJobNameIndex = 60;
 constexpr sLONG kPmErrorIndex = 45;
 constexpr nexa::OsType kPmPrintSettingsType = 0x5053515A;  // 'PSQZ' 
@@ -382,10 +383,18 @@ void VQzPrintManager::ReleaseSession() {
   WakeNextWaiter();
 }
 
-void VQzPrintManager::WakeNextWaiter() {
+sLONG VQzPrintManager::NextWaiter() {
   while (!fSessionWaiters.empty() && !ProcessExists(fSessionWaiters.front())) fSessionWaiters.pop_front();
+  // A paused waiter keeps its place but not the others from printing: its turn comes once resumed.
+  for (const sLONG waiter : fSessionWaiters)
+    if (ProcessExists(waiter) && GetProcessState(waiter) != kPausedState) return waiter;
+  return 0;
+}
+
+void VQzPrintManager::WakeNextWaiter() {
   // Its delay ends: it looks at the session in the next round, not when the delay runs out.
-  if (fOwner == 0 && !fSessionWaiters.empty()) DelayProcess(fSessionWaiters.front(), 0);
+  if (fOwner != 0) return;
+  if (const sLONG next = NextWaiter()) DelayProcess(next, 0);
 }
 
 bool VQzPrintManager::IsSessionFreeFor(sLONG self) {
@@ -396,8 +405,8 @@ bool VQzPrintManager::IsSessionFreeFor(sLONG self) {
   if (fSessionGrantedTo != 0 && gSchedulerYields.load(std::memory_order_relaxed) == fSessionGrantYields)
     return fSessionGrantedTo == self;
   fSessionGrantedTo = 0;
-  while (!fSessionWaiters.empty() && !ProcessExists(fSessionWaiters.front())) fSessionWaiters.pop_front();
-  return fSessionWaiters.empty() || fSessionWaiters.front() == self;
+  const sLONG next = NextWaiter();
+  return next == 0 || next == self;
 }
 
 bool VQzPrintManager::WaitUntil(const std::function<bool()>& turn, const std::function<sLONG()>& holder) {
@@ -448,10 +457,10 @@ bool VQzPrintManager::WaitForPrintSession() {
   return turn;
 }
 
-sLONG VQzPrintManager::SessionHolder() const {
+sLONG VQzPrintManager::SessionHolder() {
   if (fOwner != 0) return std::abs(sLONG(fOwner));
   if (fSessionGrantedTo != 0) return fSessionGrantedTo;
-  return fSessionWaiters.empty() ? 0 : fSessionWaiters.front();
+  return NextWaiter();
 }
 
 void VQzPrintManager::NoteSessionBusy() {

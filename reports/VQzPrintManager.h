@@ -209,7 +209,9 @@ class VQzPrintManager : public nexa::VObject {
   bool IsSessionFreeFor(nexa::sLONG self);
   void ReleaseSession();
   // The process that holds the session, or whose turn it is.
-  nexa::sLONG SessionHolder() const;
+  nexa::sLONG SessionHolder();
+  // The first waiter that may take the session now (one paused is passed over), 0 when none.
+  nexa::sLONG NextWaiter();
   void NoteSessionBusy();  // the busy text for a session the current process did not get
   void WakeNextWaiter();
   // Shows the waiting progress and waits while the turn has not come.

@@ -467,3 +467,49 @@ TEST_F(PrintSession, WaitingProcessesGetTheSessionInTheOrderAskedAsSoonAsItIsGiv
   EXPECT_EQ(manager->GetOwner(), 0);
   for (int i = 0; i < 400 && AnyProcess(); ++i) Tick();  // a failed run's waiters end
 }
+
+// A process paused while it waits for the session keeps nobody from printing: the one behind it
+// prints once the session is given back, the paused one reads as paused meanwhile, and once
+// resumed it waits again and prints after. The clock never reaches the end of a waiting delay.
+TEST_F(PrintSession, AProcessPausedWhileItWaitsLetsTheOnesBehindItPrintAndPrintsOnceResumed) {
+  std::vector<std::string> order;
+  const auto printPage = [&](const char* who, int rounds) {
+    ASSERT_TRUE(manager->OpenPrinting());
+    ASSERT_TRUE(manager->BeginPage());
+    order.push_back(who);
+    Pause(rounds);
+    manager->EndPage();
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  };
+  const auto run = [&](int rounds, const std::function<bool()>& until) {
+    for (int i = 0; i < rounds && !until(); ++i) {
+      clock.AdvanceTicks(1);
+      Rounds(1);
+    }
+  };
+  manager->SetDestinationPath((folder / "shared.pdf").string());
+  SpawnNamed("PA", [&] { printPage("PA", 10); });
+  const sLONG paused = SpawnNamed("PB", [&] {
+    Pause(1);
+    printPage("PB", 1);
+  });
+  SpawnNamed("PC", [&] {
+    Pause(2);
+    printPage("PC", 1);
+  });
+  run(4, [] { return false; });
+  ASSERT_EQ(order, std::vector<std::string>{"PA"});
+  PauseProcess(paused);
+  run(200, [&] { return order.size() >= 2 && manager->GetOwner() == 0; });
+  EXPECT_EQ(order, (std::vector<std::string>{"PA", "PC"}));
+  EXPECT_EQ(GetLanguageProcessState(paused), 2);
+  EXPECT_TRUE(ProcessExists(paused));
+  ResumeProcess(paused);
+  run(200, [] { return !AnyProcess(); });
+  EXPECT_FALSE(AnyProcess());
+  EXPECT_EQ(order, (std::vector<std::string>{"PA", "PC", "PB"}));
+  EXPECT_EQ(manager->GetOwner(), 0);
+  for (int i = 0; i < 400 && AnyProcess(); ++i) Tick();  // a failed run's waiters end
+}

@@ -3,7 +3,8 @@
 # 240 sales with subtotals (7 pages, the grand total on the last), the other two pages of lines;
 # once with the other process's options set first, once with this one's. Then two processes with
 # print jobs at once, and one printing without a job while another's job is open; one saved by
-# the PDF printer's automatic saving, then a page of the main process's to its own file.
+# the PDF printer's automatic saving, then a page of the main process's to its own file. Then three
+# processes, the second paused while it waits for the session: the third prints meanwhile.
 # Both documents must be whole, and both processes must say so. Then a process that ends with its
 # print job open has the job printed, and one stopped at the quit with its job open drops it and the
 # program says so.
@@ -23,7 +24,8 @@ echo "$said"
 main OK=1 pages=7; child OK=1
 A OK=1;B OK=1;
 A OK=1;B OK=1;
-saved OK=1; main OK=1" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
+saved OK=1; main OK=1
+while paused HT state=2; then HTP; T OK=1;P OK=1;" ] || { echo "the processes said: $said"; cat "$work/err"; exit 1; }
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 for n in "" 2; do
   [ "$(pages "$docs/main$n.pdf")" = 7 ] || { echo "main$n.pdf has $(pages "$docs/main$n.pdf") pages"; exit 1; }
@@ -55,6 +57,12 @@ done
 [ "$(pages "$docs/auto3.pdf")" = 1 ] && pdftotext "$docs/auto3.pdf" - | grep -q 'Saved line' &&
   [ "$(pages "$docs/main3.pdf")" = 1 ] && pdftotext "$docs/main3.pdf" - | grep -q 'Main line' ||
   { echo "the page printed after another process's automatic saving is not in its own file"; ls "$docs"; exit 1; }
+# Each of the three processes' page whole in its own file, the paused one's too.
+for doc in "held4 Held line" "paused4 P waiting line" "third4 T waiting line"; do
+  set -- $doc
+  [ "$(pages "$docs/$1.pdf")" = 1 ] && [ "$(pdftotext "$docs/$1.pdf" - | grep -c 'line')" = 1 ] &&
+    pdftotext "$docs/$1.pdf" - | grep -q "^${doc#* }\$" || { echo "$1.pdf is not its process's one page:"; pdftotext "$docs/$1.pdf" -; exit 1; }
+done
 [ "$(pages "$docs/jobleft.pdf")" = 1 ] && [ "$(pdftotext "$docs/jobleft.pdf" - | grep -c 'Left line')" = 3 ] ||
   { echo "the job left open at the process's end was not printed whole"; exit 1; }
 [ ! -e "$docs/jobstopped.pdf" ] || { echo "the job of the process stopped at the quit was written"; exit 1; }
