@@ -1338,10 +1338,10 @@ bool IE::Import() {
   nexa::StProgressActivity progress(title);
   bool failed = false;
   // Without a form or a trigger on new records (methods that could yield, or end the
-  // transaction, while the records are saved), the records of one buffer are saved in a
-  // transaction of their own: one commit a buffer instead of one a record. The process then yields
-  // between buffers only, never while it holds the data file for writing; a transaction of the
-  // caller is left as it is.
+  // transaction, while the records are saved), the records go in a transaction that ends at the
+  // end of a buffer once the process's time slice is over: a commit a slice instead of one a
+  // record (or a buffer, a tenth of a run). The process then yields between buffers only, never
+  // while it holds the data file for writing; a transaction of the caller is left as it is.
   VDBBaseContext* base = fContext->GetBaseContext();
   VDBQzTableProxy* proxy = table->GetTableProxy();
   const bool grouped = base && proxy && !proxy->HasTrigger(0) && !fFormContext && fSettings->fImportMode != 2 &&
@@ -1360,7 +1360,7 @@ bool IE::Import() {
     text.AppendLong(kept).AppendCString(kept == 1 ? " record imported before" : " records imported before");
     ReportImportExportError(kIEError_Described, 255, &text);
   };
-  // The records of a buffer whose commit failed are not in the file: they leave the selection too.
+  // The records of a transaction whose commit failed are not in the file: they leave the selection too.
   auto endGroup = [&] {
     inGroup = false;
     if (base->ValidateTransaction()) return;
@@ -1391,7 +1391,7 @@ bool IE::Import() {
       SetPendingLanguageErrorCode(0);
     }
     ++n;
-    if (inGroup && pastBuffer()) endGroup();
+    if (inGroup && pastBuffer() && IsYieldToOtherProcessesDue()) endGroup();
     if (writeFailed) break;
     if (!inGroup) YieldToOtherProcessesIfDue();
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;

@@ -87,6 +87,11 @@ void YieldToSchedulerIfDue() {
   if (VQzScheduler* s = VQzScheduler::Get()) s->YieldIfDue();
 }
 
+bool IsSchedulerYieldDue() {
+  VQzScheduler* s = VQzScheduler::Get();
+  return !s || s->IsYieldDue();
+}
+
 void YieldToScheduler() {
   if (VQzScheduler* s = VQzScheduler::Get()) s->Yield();
 }

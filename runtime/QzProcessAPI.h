@@ -32,6 +32,8 @@ bool IsAnotherProcessBusy();
 // until someone acts, none of them runs. False without a scheduler.
 bool AreAllProcessesWaitingForEvents();
 void YieldToSchedulerIfDue();
+// Whether YieldToSchedulerIfDue would yield now; true without a scheduler.
+bool IsSchedulerYieldDue();
 void YieldToScheduler();
 void EnterExclusiveSection(bool end);
 

@@ -135,6 +135,8 @@ void VQzScheduler::YieldIfDue() {
   yieldDeadline = VSystem::GetTickCount() + 16;
 }
 
+bool VQzScheduler::IsYieldDue() const { return !IsBefore(VSystem::GetCoarseTickCount(), yieldDeadline); }
+
 std::atomic<nexa::uLONG8> gSchedulerYields{0};
 
 void VQzScheduler::Yield() {

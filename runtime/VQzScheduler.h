@@ -20,6 +20,8 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
 
   // IFiberScheduler
   void YieldIfDue() override;
+  // Whether YieldIfDue would yield now: the slice is over.
+  bool IsYieldDue() const;
   void Yield() override;
   void WaitWhileEqual(const nexa::sLONG* value, nexa::sLONG reference) override;
   void WaitWhileEqualFor(const nexa::sLONG* value, nexa::sLONG reference, nexa::sLONG milliseconds) override;

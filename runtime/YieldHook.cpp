@@ -17,6 +17,8 @@ void YieldToOtherProcesses() {
   }
 }
 
+bool IsYieldToOtherProcessesDue() { return gYieldHook || IsSchedulerYieldDue(); }
+
 void YieldToOtherProcessesIfDue() {
   if (gYieldHook)
     gYieldHook();

@@ -12,3 +12,6 @@ void YieldToOtherProcesses();
 // are far shorter than a slice (a record imported), where a turn at each costs more than the step.
 // A hook set is called at every step.
 void YieldToOtherProcessesIfDue();
+// Whether YieldToOtherProcessesIfDue would yield now (always with a hook set, or without a
+// scheduler): work held across steps (a transaction) can be closed before the turn.
+bool IsYieldToOtherProcessesDue();
