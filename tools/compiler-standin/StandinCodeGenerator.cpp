@@ -429,7 +429,7 @@ enum : int {
   kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSortArray = 229, kGenFindInArray = 230, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
-  kGenDeclarePointer = 301, kGenDeclareBigInteger = 354, kGenDeclareString = 293,
+  kGenDeclarePointer = 301, kGenDeclareBigInteger = 354, kGenDeclareString = 293, kGenDeclareObject = 1216,
 };
 GenType GenArrayOfCommand(int command) {
   return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
@@ -559,6 +559,7 @@ constexpr GenCommand kGenCommands[] = {
     {365, "y|yyy", GenType::kNone},    // Platform properties
     {1220, "Ota|tatatatatatatatatatatatatata", GenType::kNone},  // Set object property
     {1226, "at", GenType::kNone},      // Remove object property, of the object a value holds
+    {1225, "a|a", GenType::kValue},    // Copy object
     {1233, "Ot", GenType::kNone},      // Set object property null
     {1227, "OtR", GenType::kNone},     // Set object property array, of an array or one value
     {1217, "a", GenType::kText},       // JSON stringify
@@ -723,6 +724,7 @@ struct GenLocal {
   GenType pointee = GenType::kNone;  // a pointer: the kind of what every value it is given points to
   bool holdsArrays = false;  // a value of no fixed kind that array commands make an array
   bool bigInteger = false;   // declared a 64-bit integer: held in a value cell, every value converted
+  bool object = false;       // declared an object: held in a value cell that takes objects alone
 };
 
 class MethodGenerator {
@@ -1166,6 +1168,7 @@ class MethodGenerator {
   }
   bool Declaration(int command);
   bool BigIntegerDeclaration();
+  bool ObjectDeclaration();
   bool AssignsParameter(int n) const {
     for (const StandinLine& line : fLines)
       if (line.size() > 1 && line[0].kind == kGenParameter && int16_t(GenWord(line[0].bytes + 2)) == n &&
@@ -1522,14 +1525,17 @@ bool MethodGenerator::DeclareLocals() {
       if (!DeclareFixedTexts()) return false;
       continue;
     }
-    if (command == kGenDeclareBigInteger) {
+    if (command == kGenDeclareBigInteger || command == kGenDeclareObject) {
+      const bool object = command == kGenDeclareObject;
       for (size_t k = 2; k < line.size(); ++k) {
         if (line[k].kind == kGenOpen || line[k].kind == kGenClose || line[k].kind == kGenSeparator) continue;
-        if (line[k].kind != kGenLocalVariable) return Fail("a big integer that is no local");
+        if (line[k].kind != kGenLocalVariable) return Fail(object ? "an object that is no local" : "a big integer that is no local");
         GenLocal& local = fLocals[LocalName(line[k])];
-        if (local.type != GenType::kNone && !local.bigInteger) return Fail(at + "$" + LocalName(line[k]) + " declared as two kinds");
+        if (local.type != GenType::kNone && (object ? !local.object : !local.bigInteger))
+          return Fail(at + "$" + LocalName(line[k]) + " declared as two kinds");
         local.type = GenType::kValue;
-        local.declared = local.bigInteger = true;
+        local.declared = true;
+        (object ? local.object : local.bigInteger) = true;
       }
       continue;
     }
@@ -2881,6 +2887,18 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
       Emit("}");
       return true;
     }
+  for (const auto& [name, local] : fLocals)
+    if (local.object && local.c == target) {
+      // Only an object: anything else is the interpreter's error of a wrong kind, the variable
+      // keeping its object.
+      if (value.type != GenType::kValue) return Fail("a value that is no object given to the object $" + name);
+      if (Typing()) return true;
+      NoteCall();
+      Emit("{ const cell* qo = " + value.c + "; if (qo->type != 38) { i32 code = 54; void* ops[1] = {&code}; " +
+           "qz_misc(f, 2082, ops); " + OnRaise() + " } else if (qz_vcopy(f, qo, &" + target + ")) " + OnRaise() + " }");
+      if (target == "r0") Emit("qz_given = 1;");
+      return true;
+    }
   if (targetType == GenType::kValue) {
     if (value.type != GenType::kValue && value.type != GenType::kNumber && value.type != GenType::kText &&
         value.type != GenType::kBoolean && value.type != GenType::kPointer)
@@ -3333,6 +3351,19 @@ bool MethodGenerator::BigIntegerDeclaration() {
     if ((*fLine)[k].kind == kGenLocalVariable) {
       const std::string& cell = fLocals[LocalName((*fLine)[k])].c;
       Emit("qz_cclear(f, &" + cell + "); " + cell + ".type = 25; " + cell + ".u.real = 0;");
+    }
+  return true;
+}
+
+// An object declared again keeps its object, as the declared variable does; any other value
+// gives way to no object.
+bool MethodGenerator::ObjectDeclaration() {
+  if (Typing()) return true;
+  for (size_t k = 1; k < fLine->size(); ++k)
+    if ((*fLine)[k].kind == kGenLocalVariable) {
+      const std::string& cell = fLocals[LocalName((*fLine)[k])].c;
+      Emit("if (" + cell + ".type != 38) { qz_cclear(f, &" + cell + "); " + cell + ".type = 38; " + cell +
+           ".u.pointer = 0; }");
     }
   return true;
 }
@@ -4387,6 +4418,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       if (GenTypeOfDeclaration(command) != GenType::kNone) return Declaration(command);
       if (command == kGenDeclareString) return true;  // its locals are texts from the start
       if (command == kGenDeclareBigInteger) return BigIntegerDeclaration();
+      if (command == kGenDeclareObject) return ObjectDeclaration();
       i = 0;
       return CommandCall(i, nullptr) && ExpectEnd(i);
     }
