@@ -22,11 +22,13 @@
 #include "language/values/ArraySearch.h"
 #include "language/values/ArraySort.h"
 #include "language/values/LegacyText.h"
+#include "language/values/ValueCellJSON.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
 #include "language/values/VariableReference.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/MacStringCompare.h"
+#include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/DateRecord.h"
 #include "runtime/LegacyUtilities.h"
@@ -34,6 +36,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzRuntimeErrorDialog.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -448,6 +451,57 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
 
 bool Convertible(uint8_t type) {
   return !((type >= 25 && type <= 29) || type == VT_ARRAY_BLOB || type >= 35);
+}
+
+// The object a cell holds and the name a Unicode text gives, taken as they are where the property
+// commands would take them so: false where only the command can say what they are (no object
+// yet, a name of another kind, texts not in Unicode, an error waiting to be handled).
+bool HeldObjectAndName(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name,
+                       std::u16string_view* view) {
+  if (!context || object->type != VT_OBJECT || !object->u.object || name->type != VT_UNITEXT ||
+      GetPendingLanguageErrorCode() != 0 || !context->GetRoot()->IsUnicodeMode())
+    return false;
+  const TextPayload& text = name->u.unitext;
+  *view = text.length > 0 && text.buffer ? std::u16string_view(text.buffer, size_t(text.length)) : std::u16string_view();
+  return true;
+}
+
+// A property of a text, a number or a boolean read into `result` as Object property gives it.
+bool ReadHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name,
+                      ValueCell* result) {
+  std::u16string_view view;
+  if (!HeldObjectAndName(context, object, name, &view)) return false;
+  const nexa::VJSONValue* value = object->u.object->FindProperty(view);
+  if (!value || !(value->IsString() || value->IsNumber() || value->IsBool())) return false;
+  const uint8_t marker = result->marker;
+  ClearValueCell(result);
+  result->type = VT_UNDEFINED;
+  result->marker = marker;
+  bool taken = false;
+  if (JSONValueToValueCell(*value, result, false, &taken) == 0) return true;
+  ClearValueCell(result);
+  result->type = VT_UNDEFINED;
+  return false;
+}
+
+// A text, a number or a boolean given to a property as Set object property gives it.
+bool WriteHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name,
+                       const ValueCell* value) {
+  std::u16string_view view;
+  if (!HeldObjectAndName(context, object, name, &view) ||
+      !(value->type == VT_UNITEXT || value->type == VT_REAL || value->type == VT_LONGINT || value->type == VT_BOOLEAN))
+    return false;
+  nexa::VJSONValue json;
+  if (ValueCellToJSONValue(value, json, false) != 0) return false;
+  if (!object->u.object->ReplaceProperty(view, json)) object->u.object->SetProperty(nexa::VString(view), json);
+  return true;
+}
+
+bool RemoveHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name) {
+  std::u16string_view view;
+  if (!HeldObjectAndName(context, object, name, &view)) return false;
+  object->u.object->RemoveProperty(nexa::VString(view));
+  return true;
 }
 
 }  // namespace
@@ -900,6 +954,12 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       RaiseCompiledLanguageError(frame, kLangErrWrongKind);
       return 1;
     }
+    case kMiscReadObjectProperty:
+      return ReadHeldProperty(context, cell(0), cell(1), cell(2)) ? 1 : 0;
+    case kMiscWriteObjectProperty:
+      return WriteHeldProperty(context, cell(0), cell(1), cell(2)) ? 1 : 0;
+    case kMiscRemoveObjectProperty:
+      return RemoveHeldProperty(context, cell(0), cell(1)) ? 1 : 0;
     case kMiscStackRoom:
       answer(0, nexa::VTask::GetCurrent()->GetFreeStackSize());
       break;

@@ -143,6 +143,14 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // kMiscOperator with the length-prefixed names of the locals its operands are (null for what is
   // no local): the error an undefined one causes names it.
   kMiscOperatorNaming = 2119,      // (sLONG* operator, cell a, cell b, cell result, name of a, name of b)
+  // Object property, Set object property and Remove object property of an object a cell holds,
+  // by a name a Unicode text gives, of a property holding (or given) a text, a number or a
+  // boolean, done as the command does it: answered 1. Anything else is left to the command, with
+  // nothing done and 0 answered (no object yet, a name or value of another kind, a property of
+  // another kind or none, an error waiting), so that its checks and errors are the command's.
+  kMiscReadObjectProperty = 2120,    // (cell object, cell name, cell result)
+  kMiscWriteObjectProperty = 2121,   // (cell object, cell name, cell value)
+  kMiscRemoveObjectProperty = 2122,  // (cell object, cell name)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.
@@ -167,7 +175,7 @@ bool AssignVariableByName(CompiledProcessFrame* frame, VDBLanguageContext_compil
                           const uint8_t* name, const ValueCell* source);
 
 // [54] one of the operations above, its operands given by address; any other selector does
-// nothing. 0, but the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
+// nothing. 0, but 1 for an object property done, the abort byte for kMiscYield, and 1 for kMiscRaiseError, for parameters
 // kMiscCheckCommandParameters refuses, and when kMiscCommandRaising, kMiscTextCharacter, kMiscOperator(Naming), kMiscAppendText,
 // kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
 // the code then stops its statement, as the interpreter stops a line, and its method when the

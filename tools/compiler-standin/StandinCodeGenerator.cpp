@@ -458,6 +458,7 @@ constexpr int kGenCommandCountParameters = 259;
 constexpr int kGenCommandTypeOf = 295;
 constexpr int kGenCommandSum = 1;
 constexpr int kGenSlotCommand = 0;
+constexpr int kGenSetObjectProperty = 1220, kGenObjectProperty = 1224, kGenRemoveObjectProperty = 1226;
 
 // The commands that generated code calls through the command service, by number: the kinds of
 // their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, V a
@@ -1167,6 +1168,7 @@ class MethodGenerator {
     return true;
   }
   bool Declaration(int command);
+  bool ObjectPropertyService(int command, std::vector<GenValue>& args, const std::string& resultCell);
   bool BigIntegerDeclaration();
   bool ObjectDeclaration();
   bool AssignsParameter(int n) const {
@@ -4178,6 +4180,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
   }
   if (Typing()) return true;
+  const bool objectService = ObjectPropertyService(command, args, resultCell);
   Emit("{");
   ++fIndent;
   std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
@@ -4311,6 +4314,53 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   Emit("if (qz_raised) " + OnRaise());
   --fIndent;
   Emit("}");
+  if (objectService) {
+    --fIndent;
+    Emit("}");
+    --fIndent;
+    Emit("}");
+  }
+  return true;
+}
+
+// Object property, Set object property and Remove object property of one property, by a text, of
+// an object a local or a value holds: the runtime's service reads and writes a text, a number or a
+// boolean in place, and the command is called only for what it leaves (no object yet, other
+// kinds, a property of none of these), with its checks and errors. Opens the block of that call,
+// which the command's call closes.
+bool MethodGenerator::ObjectPropertyService(int command, std::vector<GenValue>& args, const std::string& resultCell) {
+  auto plain = [](const GenValue& v) { return !v.letter || v.letter == 'c'; };
+  auto name = [&plain](const GenValue& v) {
+    return plain(v) && (v.type == GenType::kText || v.type == GenType::kValue);
+  };
+  int selector = 0;
+  if (command == kGenObjectProperty && args.size() == 2 && !resultCell.empty() && args[0].type == GenType::kValue &&
+      plain(args[0]) && name(args[1]))
+    selector = 2120;
+  else if (command == kGenSetObjectProperty && args.size() == 3 && args[0].written && args[0].writeBack.empty() &&
+           plain(args[0]) && name(args[1]) && plain(args[2]) && !args[2].written &&
+           (args[2].type == GenType::kNumber || args[2].type == GenType::kText || args[2].type == GenType::kBoolean ||
+            args[2].type == GenType::kValue))
+    selector = 2121;
+  else if (command == kGenRemoveObjectProperty && args.size() == 2 && args[0].type == GenType::kValue &&
+           plain(args[0]) && name(args[1]))
+    selector = 2122;
+  if (selector == 0) return false;
+  Emit("{");
+  ++fIndent;
+  std::string third = selector == 2120 ? ", &" + resultCell : "";
+  if (selector == 2121 && (args[2].type == GenType::kNumber || args[2].type == GenType::kBoolean)) {
+    // The value's cell, which the command is given too when it is called.
+    const bool boolean = args[2].type == GenType::kBoolean;
+    Emit(std::string("cell qv; qv.type = ") + (boolean ? "6" : "1") + "; qv.marker = 3; qv.u.real = " +
+         (boolean ? "0; qv.u.boolean = (u8)((" + args[2].c + ") != 0)" : args[2].c) + ";");
+    args[2] = {GenType::kValue, "&qv"};
+  }
+  if (selector == 2121) third = ", (void*)" + args[2].c;
+  NoteCall();
+  Emit("void* qo[3] = {(void*)" + args[0].c + ", (void*)" + args[1].c + third + "};");
+  Emit("if (!qz_misc(f, " + std::to_string(selector) + ", qo)) {");
+  ++fIndent;
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/tests/CompiledTestSupport.h"
 #include "language/values/ArrayCells.h"
+#include "language/values/ValueCellJSON.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONValue.h"
@@ -1180,6 +1181,85 @@ TEST_F(Services, MiscellaneousOperations) {
   void* report[] = {&code};
   EXPECT_EQ(RuntimeErrors(false, [&] { CompiledMiscOperation(fFrame, kMiscReportError, report); }), std::vector<sLONG>{-123});
   EXPECT_EQ(CompiledMiscOperation(fFrame, 2063, report), 0);
+}
+
+// A property of a text, a number or a boolean is read and written in place; anything else is left
+// to the command (answered 0, nothing done), which gives its own kinds and errors.
+TEST_F(Services, AnObjectsPlainPropertiesAreReadAndWrittenInPlaceAndTheRestLeftToTheCommand) {
+  ValueCell object = Cell(VT_OBJECT), name = Cell(VT_UNITEXT), other = Cell(VT_UNITEXT);
+  object.u.object = new nexa::VJSONObject();
+  object.u.object->SetProperty(nexa::VString("first"), nexa::VJSONValue(nexa::VString("one")));
+  StringToTextCell(nexa::VString("n"), &name);
+  StringToTextCell(nexa::VString("first"), &other);
+  auto call = [this](sLONG selector, ValueCell* a, ValueCell* b, ValueCell* c) {
+    void* operands[] = {a, b, c};
+    return CompiledMiscOperation(fFrame, selector, operands);
+  };
+  struct Written {
+    ValueCell value;
+    const char* kind;
+  };
+  ValueCell text = Cell(VT_UNITEXT);
+  StringToTextCell(nexa::VString("two"), &text);
+  ValueCell yes = Cell(VT_BOOLEAN);
+  yes.u.boolean = 1;
+  ValueCell real = Cell(VT_REAL);
+  real.u.real = 2.5;
+  for (const Written& w : std::initializer_list<Written>{{Long(7), "longint"}, {real, "real"}, {yes, "boolean"}, {text, "text"}}) {
+    ValueCell value = w.value;
+    EXPECT_EQ(call(kMiscWriteObjectProperty, &object, &name, &value), 1) << w.kind;
+    // Read back into a cell that held a value of another kind: the property's own kind.
+    ValueCell result = Cell(VT_UNITEXT);
+    StringToTextCell(nexa::VString("old"), &result);
+    result.marker = 3;
+    EXPECT_EQ(call(kMiscReadObjectProperty, &object, &name, &result), 1) << w.kind;
+    EXPECT_EQ(result.marker, 3);
+    nexa::VJSONValue back;
+    ASSERT_EQ(ValueCellToJSONValue(&result, back, false), 0) << w.kind;
+    nexa::VJSONValue expected;
+    ASSERT_EQ(ValueCellToJSONValue(&value, expected, false), 0);
+    EXPECT_EQ(back.GetType(), expected.GetType()) << w.kind;
+    EXPECT_EQ(back.GetNumber(), expected.GetNumber()) << w.kind;
+    EXPECT_EQ(back.GetString().ToUTF8(), expected.GetString().ToUTF8()) << w.kind;
+    EXPECT_EQ(int(result.type), value.type == VT_LONGINT ? int(VT_REAL) : int(value.type)) << w.kind;
+    ClearValueCell(&result);
+  }
+  // Written over, a property keeps its place; the object has the two.
+  EXPECT_EQ(object.u.object->GetPropertyCount(), 2);
+  EXPECT_EQ(object.u.object->GetNthName(0).ToUTF8(), "first");
+
+  // Left to the command, the result untouched: no such property, one of no plain kind, a name
+  // that is no text, an object not made yet, what is no object, an error waiting.
+  nexa::VJSONValue null;
+  null.SetNull();
+  object.u.object->SetProperty(nexa::VString("null"), null);
+  ValueCell nullName = Cell(VT_UNITEXT), none = Cell(VT_UNITEXT), number = Long(3), empty = Cell(VT_OBJECT);
+  StringToTextCell(nexa::VString("null"), &nullName);
+  StringToTextCell(nexa::VString("none"), &none);
+  ValueCell result = Long(11);
+  EXPECT_EQ(call(kMiscReadObjectProperty, &object, &none, &result), 0);
+  EXPECT_EQ(call(kMiscReadObjectProperty, &object, &nullName, &result), 0);
+  EXPECT_EQ(call(kMiscReadObjectProperty, &object, &number, &result), 0);
+  EXPECT_EQ(call(kMiscReadObjectProperty, &empty, &name, &result), 0);
+  EXPECT_EQ(call(kMiscReadObjectProperty, &number, &name, &result), 0);
+  EXPECT_EQ(int(result.type), int(VT_LONGINT));
+  EXPECT_EQ(result.u.longint, 11);
+  ValueCell nested = object;  // an object as a value
+  EXPECT_EQ(call(kMiscWriteObjectProperty, &object, &none, &nested), 0);
+  EXPECT_EQ(call(kMiscWriteObjectProperty, &object, &number, &real), 0);
+  EXPECT_EQ(call(kMiscWriteObjectProperty, &empty, &name, &real), 0);
+  EXPECT_EQ(empty.u.object, nullptr);
+  SetPendingLanguageErrorCode(54);
+  EXPECT_EQ(call(kMiscWriteObjectProperty, &object, &none, &real), 0);
+  EXPECT_EQ(call(kMiscRemoveObjectProperty, &object, &other, nullptr), 0);
+  SetPendingLanguageErrorCode(0);
+  EXPECT_FALSE(object.u.object->HasProperty(nexa::VString("none")));
+  EXPECT_EQ(object.u.object->GetPropertyCount(), 3);
+
+  EXPECT_EQ(call(kMiscRemoveObjectProperty, &object, &other, nullptr), 1);
+  EXPECT_FALSE(object.u.object->HasProperty(nexa::VString("first")));
+  EXPECT_EQ(call(kMiscRemoveObjectProperty, &empty, &other, nullptr), 0);
+  for (ValueCell* c : {&object, &name, &other, &text, &nullName, &none}) ClearValueCell(c);
 }
 
 TEST_F(Services, UnknownPluginReportsError9939) {
