@@ -1,11 +1,13 @@
 #include "maintenance/CompactDataTools.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "maintenance/VDataFileMaintenance.h"
@@ -178,7 +180,100 @@ VError CompactDataTools::RepairByTags() {
 
 namespace {
 sLONG8 gLastRepairBefore = -1, gLastRepairKept = -1, gLastRepairSkipped = 0, gLastRepairMended = 0;
+
+// In the run's archive folder: its process, its operation, the file it works on, its copy and
+// the second name it files that file under, one a line.
+constexpr const char* kRunMarkName = ".run.lock";
+
+std::string MarkText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
 }  // namespace
+
+void CompactDataTools::MarkRun(const std::string& source, const std::string& archived) {
+  if (fArchiveFolder.empty()) return;
+  if (fRunMark < 0) {
+    fRunMarkPath = (fs::path(fArchiveFolder) / kRunMarkName).string();
+    fRunMark = ::open(fRunMarkPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Without a mark the run goes on: a death would only leave its copy behind, as before.
+    if (fRunMark < 0) return;
+    if (::flock(fRunMark, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fRunMark);
+      fRunMark = -1;
+      return;
+    }
+  }
+  const std::string text =
+      MarkText({std::to_string(::getpid()), GetOperationName(), source, fTarget, archived});
+  if (::ftruncate(fRunMark, 0) == 0 && ::pwrite(fRunMark, text.data(), text.size(), 0) == ssize_t(text.size()))
+    ::fsync(fRunMark);
+}
+
+// Dropped before the copy takes the file's place: from then on the folder is the archive of the
+// old data and nothing in it may go.
+void CompactDataTools::DropRunMark() {
+  if (fRunMark < 0) return;
+  ::unlink(fRunMarkPath.c_str());
+  ::close(fRunMark);
+  fRunMark = -1;
+}
+
+void CompactDataTools::RemoveDeadRunsLeftovers() {
+  if (fArchiveFolder.empty()) return;
+  const fs::path parent = fs::path(fArchiveFolder).parent_path();
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileError;
+    const fs::path folder = it->path();
+    const fs::path mark = folder / kRunMarkName;
+    if (!it->is_directory(fileError) || fs::equivalent(folder, fArchiveFolder, fileError) ||
+        !fs::is_regular_file(mark, fileError))
+      continue;
+    const int fd = ::open(mark.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Locked: its run goes on, in this process or another.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      continue;
+    }
+    std::string text(4096, '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    text.resize(n > 0 ? size_t(n) : 0);
+    std::vector<std::string> lines;
+    for (size_t start = 0, stop; start < text.size(); start = stop + 1) {
+      stop = text.find('\n', start);
+      if (stop == std::string::npos) stop = text.size();
+      lines.push_back(text.substr(start, stop - start));
+    }
+    lines.resize(5);
+    const std::string& operation = lines[1];
+    const std::string &source = lines[2], &target = lines[3], &archived = lines[4];
+    const char* what = operation == "Repair" ? "A repair" : "A compaction";
+    auto removed = [&](const std::string& path) {
+      std::error_code removeError;
+      if (path.empty() || !fs::exists(fs::symlink_status(path, removeError)) || !fs::remove(path, removeError)) return;
+      WriteInfo(VString((std::string(what) + " that did not end (process " + lines[0] + ") left " + path + ": removed").c_str()));
+    };
+    // Its copy never took the file's place, which still holds the data: the copy, what SQLite
+    // wrote beside it and the second name of the file are of no more use. Files that are not
+    // its own stay, and so does the folder when they are there.
+    const auto inFolder = [&](const std::string& path) {
+      std::error_code pathError;
+      return !path.empty() && fs::equivalent(fs::path(path).parent_path(), folder, pathError);
+    };
+    if (!source.empty() && fs::is_regular_file(source, fileError)) {
+      if (inFolder(target))
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removed(target + suffix);
+      if (inFolder(archived)) removed(archived);
+    }
+    ::unlink(mark.c_str());
+    ::close(fd);
+    if (fs::is_empty(folder, fileError) && fs::remove(folder, fileError))
+      WriteInfo(VString((std::string(what) + " that did not end left the folder " + folder.string() + ": removed").c_str()));
+  }
+}
 
 sLONG8 CompactDataTools::GetLastRepairMended() { return gLastRepairMended; }
 
@@ -204,6 +299,15 @@ VError CompactDataTools::Run() {
     const VError err = AnalyseForRepairPage();
     ReportDone(0);
     return err;
+  }
+  // The mark goes with the run, whichever way it ends.
+  struct StRunMark {
+    CompactDataTools* tool;
+    ~StRunMark() { tool->DropRunMark(); }
+  } marked{this};
+  if (fArchiveProblem == VE_OK) {
+    RemoveDeadRunsLeftovers();
+    MarkRun(source, std::string());
   }
   OpenLogStep(Localized(8000, fRepair ? 9 : 6));
   VError err = fArchiveProblem;
@@ -272,12 +376,14 @@ VError CompactDataTools::Run() {
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(source + suffix);
     if (!fArchiveFolder.empty()) {
       const std::string archived = UniqueFileInFolder(fArchiveFolder, source);
+      MarkRun(source, archived);
       OpenLogStep(Localized(8009, 4));
       err = LogMove(source, archived, [&] { return ArchiveSource(source, archived); });
       if (IsDBError(err, kDBErr_DiskFull)) saidFull(archived, "The data file cannot be filed");
       CloseLogStep();
       if (err == VE_OK) Reached("archived");
       if (err == VE_OK && fReplaceSource) {
+        DropRunMark();
         OpenLogStep(Localized(8009, 5));
         err = LogMove(fTarget, source, [&] { return PlaceCopy(source); });
         if (IsDBError(err, kDBErr_DiskFull))

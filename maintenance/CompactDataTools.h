@@ -63,8 +63,16 @@ class CompactDataTools : public GenericDataTools {
   nexa::VError PlaceCopy(const std::string& source);
   nexa::VError AnalyseForRepairPage();
   nexa::VError RepairByTags();
+  // The run's mark in its archive folder, locked while the run may still need what it made
+  // there; a mark found unlocked was left by a run that died before its copy took the file's
+  // place, and what that run made is removed, each file named in the log.
+  void MarkRun(const std::string& source, const std::string& archived);
+  void DropRunMark();
+  void RemoveDeadRunsLeftovers();
 
   std::string fTarget;
+  int fRunMark = -1;
+  std::string fRunMarkPath;
   bool fReplaceSource = false;
   std::string fArchiveFolder;
   nexa::VError fArchiveProblem = nexa::VE_OK;

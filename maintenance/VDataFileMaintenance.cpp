@@ -760,6 +760,12 @@ VError SyncFile(const std::string& path) {
 }
 
 void (*gOutputHook)(const std::string&) = nullptr;
+void (*gCopyingHook)(const std::string&) = nullptr;
+
+int CallCopyingHook(void* target) {
+  gCopyingHook(*static_cast<const std::string*>(target));
+  return 0;
+}
 
 // A copy is answered only once SQLite finds it whole.
 VError CheckWhole(DBQzConnection& copy) {
@@ -780,6 +786,7 @@ void RemoveCopy(const std::string& target) {
 }  // namespace
 
 void VDataFileMaintenance::SetOutputHook(void (*hook)(const std::string&)) { gOutputHook = hook; }
+void VDataFileMaintenance::SetCopyingHook(void (*hook)(const std::string&)) { gCopyingHook = hook; }
 
 VError VDataFileMaintenance::CompactInto(const std::string& target) {
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
@@ -797,7 +804,9 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
   {
     StStatementFinalize finalize(stmt);
     sqlite3_bind_text(stmt, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+    if (gCopyingHook) sqlite3_progress_handler(fData->Get(), 1000, CallCopyingHook, const_cast<std::string*>(&target));
     int rc = sqlite3_step(stmt);
+    if (gCopyingHook) sqlite3_progress_handler(fData->Get(), 0, nullptr, nullptr);
     if (rc != SQLITE_DONE) {
       RemoveCopy(target);
       return EndStep(DBQzErrorFromSQLite(rc));
@@ -1103,6 +1112,7 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
     out.InstallFunctions(&fBase->GetCollator());
     err = out.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
   }
+  if (err == VE_OK && gCopyingHook) sqlite3_progress_handler(out.Get(), 1000, CallCopyingHook, const_cast<std::string*>(&target));
   // The tables as the file declares them (their columns follow the structure's fields), then the
   // engine's own tables; the structure's indexes are made anew at the end.
   std::vector<std::pair<std::string, std::string>> tables;

@@ -66,6 +66,8 @@ class VDataFileMaintenance {
   nexa::VError CompactInto(const std::string& target);
   // Called with a repair's new file once written, before it is checked (tests damage it there).
   static void SetOutputHook(void (*hook)(const std::string& target));
+  // Called again and again while a compaction writes its copy (tests stop the process there).
+  static void SetCopyingHook(void (*hook)(const std::string& target));
   // A new file at `target` with every record that can be read; what cannot be read, subrecords
   // without a parent and later duplicates of a unique key are left out, each reported as a
   // problem of kind kProblemRecordLost. The indexes are built anew, the automatic sequences go

@@ -392,6 +392,76 @@ TEST_F(DataToolsTest, AProcessKilledAtAnyStepLeavesAWholeDataFile) {
   }
 }
 
+void DataToolsKillWhileCopying(const std::string& target) {
+  std::error_code ec;
+  if (fs::file_size(target, ec) > 256 * 1024 && !ec) ::raise(SIGKILL);
+}
+
+// A compaction or a repair killed while it writes its copy, or before the copy took the data
+// file's place, leaves that copy in its folder: the next run removes what the dead run made,
+// naming each file in its log, and the data file stays whole. A run killed once its copy is in
+// place leaves the archive of the old data, which stays.
+TEST_F(DataToolsTest, TheNextRunRemovesWhatARunKilledBeforeItsSwapLeft) {
+  const std::string before = Digest(fData);
+  const fs::path runs = fRoot / "runs";
+  struct {
+    sLONG options;
+    const char* step;
+  } cases[] = {{0, "copying"}, {CompactDataTools::kOptionRepair, "copying"}, {0, "copied"}, {0, "archived"},
+               {0, "swapped"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.options ? " (repair)" : ""));
+    fs::remove_all(runs);
+    fs::create_directories(runs);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (std::string(c.step) == "copying") {
+        VDataFileMaintenance::SetCopyingHook(DataToolsKillWhileCopying);
+      } else {
+        ::setenv("QZ_TEST_KILL_STEP", c.step, 1);
+        CompactDataTools::SetStepHook(DataToolsKillAt);
+      }
+      std::string data = fData, archive = runs.string();
+      CompactDataFile(fStructure, data, &archive, c.options, VString(), nullptr);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(runs)) left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path killed = left[0];
+    const bool swapped = std::string(c.step) == "swapped";
+    ASSERT_EQ(fs::exists(killed / "_Shop.QZD"), !swapped);
+    EXPECT_EQ(Digest(fData), before);
+
+    std::string data = fData, archive = runs.string();
+    ASSERT_EQ(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK);
+    EXPECT_EQ(Digest(fData), before);
+    EXPECT_EQ(OpenAndCount(), kRecords);
+    const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+    if (swapped) {
+      // The old data the killed run filed before it died.
+      EXPECT_EQ(Digest((killed / "Shop.QZD").string()), before);
+      EXPECT_EQ(log.find("did not end"), std::string::npos) << log;
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(killed));
+    const std::string process = "that did not end (process " + std::to_string(child) + ") left ";
+    EXPECT_NE(log.find(std::string(c.options ? "A repair " : "A compaction ") + process + (killed / "_Shop.QZD").string() +
+                       ": removed"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("that did not end left the folder " + killed.string() + ": removed"), std::string::npos) << log;
+    // Of the killed run nothing is left beside the new run's folder.
+    size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(runs)) folders += entry.path() != killed;
+    EXPECT_EQ(folders, 1u);
+  }
+}
+
 TEST_F(DataToolsTest, AnArchivedFileIsNeverOverwritten) {
   fs::create_directories(fRoot / "archive");
   std::ofstream(fRoot / "archive" / "Shop.QZD") << "an earlier compaction's original";
