@@ -469,9 +469,12 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
     CompactDataTools refused(structure.string(), data.string(), std::string(), nullptr);
     refused.SetRepair(repair);
     refused.SetStructureMode(options & CompactDataTools::kOptionStructure);
-    refused.SetArchiveProblem(err, why + ": the original data was not replaced");
+    const std::string problem = why + ": the original data was not replaced";
+    refused.SetArchiveProblem(err, problem);
     refused.Execute(context);
-    if (outWhy) *outWhy = refused.GetLastErrorText().ToUTF8();
+    // A run without its log never said why it was refused: both are told.
+    const std::string said = refused.GetLastErrorText().ToUTF8();
+    if (outWhy) *outWhy = said.rfind(problem, 0) == 0 ? said : said.empty() ? problem : problem + "; " + said;
     return fail(err);
   };
   // The copy takes the file's place in its folder.

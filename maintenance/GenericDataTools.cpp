@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -322,13 +323,24 @@ VError GenericDataTools::OpenLog() {
   const std::string path = GetLogPath();
   if (path.empty()) return VE_MEMORY_FULL;
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  const fs::path folder = fs::path(path).parent_path();
+  fs::create_directories(folder, ec);
+  // Without its log the run does not begin: which folder or file could not be had is said, and
+  // why; a volume or folder that cannot be written is no fault of the files.
+  auto cannot = [&](const std::string& what, int error) {
+    fLastErrorText = VString((what + " (" + std::strerror(error) + "): the " +
+                              (GetOperationKind() == 1 ? "verification" : GetOperationKind() == 2 ? "compaction" : "repair") +
+                              " did not run").c_str());
+    return error == EROFS || error == EACCES || error == EPERM ? MakeDBError(kDBErr_DataReadOnly)
+                                                                : MakeVError(kCOMPONENT_NEXA, 602);
+  };
+  if (ec && !fs::is_directory(folder)) return cannot("The log folder " + folder.string() + " cannot be made", ec.value());
   // Held until the log is closed. Two runs on the same files would write one log together, and
   // the one that could not have the files would put its failure over the other's result: a run
   // waits for the other to end (that one may be a process of this program, which goes on while
   // this one yields), then has the files and the log to itself.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return MakeVError(kCOMPONENT_NEXA, 602);
+  if (fd < 0) return cannot("The log " + path + " cannot be made", errno);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || IsCanceled()) {
       ::close(fd);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -702,6 +704,60 @@ TEST_F(DataToolsTest, ADataFileOnAReadOnlyVolumeVerifiesAndIsNotCompacted) {
     EXPECT_EQ(folders, 2u);  // the logs and the volume
   }
   EXPECT_EQ(Digest(data), before);
+}
+
+// Files where no Logs folder can be made: a verification or a compaction does not run, and says
+// which folder and why; without its log a verification runs on the files as they stand.
+TEST_F(DataToolsTest, ARunWithoutItsLogsFolderNamesTheFolderAndWhy) {
+  struct Case {
+    const char* what;
+    bool volume;  // else a folder the user may not write
+    const char* why;
+  } cases[] = {{"a read-only volume", true, "Read-only file system"},
+               {"a folder that cannot be written", false, "Permission denied"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = fRoot / "Locked";
+    std::optional<StSmallVolume> volume;
+    if (c.volume) {
+      volume.emplace(folder, ("size=" + std::to_string(2 * fs::file_size(fData) + (1 << 20))).c_str(), 0);
+      if (!volume->IsMounted()) {
+        std::cout << "skipped " << c.what << ": no file system can be mounted here\n";
+        continue;
+      }
+    } else if (::geteuid() == 0) {
+      std::cout << "skipped " << c.what << ": its mode does not stop root\n";
+      continue;
+    }
+    fs::create_directories(folder);
+    const std::string structure = (folder / "Shop.QZB").string(), data = (folder / "Shop.QZD").string(),
+                      logs = (folder / "Logs").string();
+    fs::copy_file(fStructure, structure);
+    fs::copy_file(fData, data);
+    if (volume)
+      ASSERT_TRUE(volume->MakeReadOnly());
+    else
+      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    const std::string cannot = "The log folder " + logs + " cannot be made (" + c.why + ")";
+
+    VerifyDataTools verify(structure, data);
+    verify.SetVerifyAll(true);
+    const VError err = verify.Execute(nullptr);
+    EXPECT_TRUE(IsDBError(err, kDBErr_DataReadOnly)) << ErrorCode(err);
+    EXPECT_EQ(verify.GetLastErrorText().ToUTF8(), cannot + ": the verification did not run");
+    VerifyDataTools unlogged(structure, data);
+    unlogged.SetVerifyAll(true);
+    unlogged.SetWriteLog(false);
+    EXPECT_EQ(unlogged.Execute(nullptr), VE_OK);
+
+    std::string file = data, archive = fRoot.string(), why;
+    EXPECT_NE(CompactDataFile(structure, file, &archive, 0, VString(), nullptr, &why), VE_OK);
+    EXPECT_NE(why.find(cannot + ": the compaction did not run"), std::string::npos) << why;
+    EXPECT_FALSE(fs::exists(logs));
+    if (!volume) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    volume.reset();
+    fs::remove_all(folder);
+  }
 }
 
 // A folder on another volume takes the copy and the file it replaces: the copy comes back beside

@@ -66,6 +66,7 @@
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "maintenance/VBackupSettings.h"
 #include "maintenance/tests/JournalFixtures.h"
+#include "maintenance/tests/SmallVolume.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzJournalReader.h"
 #include "platform/fenestra/VWindow.h"
@@ -2494,6 +2495,41 @@ TEST_F(MaintenanceCenter, ToolsThatFailSayWhyAndLeaveTheDataAsTheyWere) {
     }
     EXPECT_TRUE(Bytes(data) == before) << "the data file as it was";
   }
+}
+
+// Files on a read-only volume, where no Logs folder can be made: the verification does not run,
+// and its alert names the folder and why.
+TEST_F(MaintenanceCenter, AVerificationWithoutItsLogsFolderSaysWhichFolderAndWhy) {
+  MakeFilesOfTheirOwn(true);
+  const fs::path volume = fs::path(dir.Path()) / "Locked";
+  StSmallVolume locked(volume, "size=8m", 0);
+  if (!locked.IsMounted()) GTEST_SKIP() << "no file system can be mounted here";
+  fs::copy_file(structure, volume / "Stock.QZB");
+  fs::copy_file(data, volume / "Stock.QZD");
+  structure = (volume / "Stock.QZB").string();
+  data = (volume / "Stock.QZD").string();
+  ASSERT_TRUE(locked.MakeReadOnly());
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  VError result = VE_OK;
+  bool ran = false;
+  OnPage([&](MSC_Verify& page) {
+    page.ObjectClicked(page.GetDialog(), 0, VString("b_Verify"));
+    ran = page.GetToolResult(result);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  const bool shown = ShowMaintenancePage(2, false, structure, data, Parameters(nullptr).Get());
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(IsDBError(result, kDBErr_DataReadOnly)) << ErrorCode(result);
+  std::string told;
+  for (const QzDialogRequest& request : responder.GetRequests()) told += request.Text("mess0").ToUTF8();
+  EXPECT_NE(told.find("The log folder " + (volume / "Logs").string() +
+                      " cannot be made (Read-only file system): the verification did not run"),
+            std::string::npos)
+      << told;
 }
 
 // A compaction on a full volume says so, never that the file is damaged, and changes nothing.
