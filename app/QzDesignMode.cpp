@@ -929,7 +929,7 @@ struct OpenedEditor {
   MethodEditorWindow* window;
   std::string method;
   std::unique_ptr<RegisteredMethodEditor> registration;
-  std::string key;  // kind and name: a trigger is named by its table, which may be a method's name
+  std::string key;  // kind and code id: a trigger and a project method may share a name
 };
 std::vector<OpenedEditor> gOpenedEditors;
 
@@ -963,7 +963,14 @@ bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
   nexa::VRefPtr<VCodeDescriptor> edited = EditedDescriptor(descriptor, name);
   if (!edited) return false;
   const std::string method = name.ToUTF8();
-  const std::string key = std::to_string(descriptor.GetKind()) + ":" + method;
+  // An editor is the method's, whatever it is named now: one opened before a rename (or the one
+  // --method-editor opened) comes forward, and another method given the old name gets its own.
+  const nexa::sLONG id = edited->GetIdentifier();
+  if (IDesignEditorWindow* open = id != 0 ? FindMethodEditorWindow(gDesignDatabase, id) : nullptr) {
+    open->BringToFront();
+    return true;
+  }
+  const std::string key = std::to_string(descriptor.GetKind()) + ":" + (id != 0 ? std::to_string(id) : method);
   for (const OpenedEditor& opened : gOpenedEditors)
     if (opened.key == key) {
       opened.window->GetWindow().Raise();

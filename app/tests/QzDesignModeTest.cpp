@@ -14,6 +14,7 @@
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/ObjectQzGroup.h"
+#include "design/explorer/VExplorer.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorWindow.h"
@@ -31,6 +32,7 @@
 #include "ui/DesignCommands.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
+#include "web/wsdl_import/ASOAPWizardDelegate.h"
 
 namespace {
 
@@ -125,6 +127,50 @@ TEST_F(DesignModeEditors, TheEditorOfAMethodRenamedMeanwhileReportsItsNewNameAtT
   testing::internal::CaptureStdout();
   EndDesignMode();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Method Twice unchanged\n");
+}
+
+// A method's editor is found by the method, whatever it is named now: renamed while its editor
+// is open (from the explorer, from the editor's properties, back again), the method opened by its
+// new name comes forward in that editor, and another method given its old name opens its own.
+TEST_F(DesignModeEditors, AMethodRenamedWhileItsEditorIsOpenOpensInThatEditorByItsNewName) {
+  StartDesignMode(db->Database(), "method-editor:Greet");
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  VMethodList* methods = database->GetMethodList();
+  const nexa::sLONG other = CreateProjectMethod(*database, nexa::VString("Other"), nexa::VString("$0:=4"));
+  ASSERT_GT(other, 0);
+  const auto openByName = [&](const char* name) {
+    auto descriptor = nexa::VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(database, nexa::VString(name)));
+    return OpenCodeDescriptorEditor(descriptor.Get());
+  };
+  const auto editors = [] {
+    int count = 0;
+    for (IDesignEditorWindow* window : GetDesignEditorWindows()) count += window->GetCodeDescriptor() != nullptr;
+    return count;
+  };
+  const auto front = [] { return nexa::VWindowMgr::Get()->GetFrontWindow().GetTitle().ToUTF8(); };
+  ASSERT_TRUE(openByName("Other"));
+  ASSERT_EQ(editors(), 2);
+  const auto rename = [&](const char* name) {
+    ASSERT_TRUE(methods->RenameMethod(other, nexa::VString(name)));
+    RefreshProjectItemsInExplorerLists(database, other, false);
+  };
+  for (const char* name : {"Later", "Other", "Last"}) {
+    rename(name);
+    ASSERT_TRUE(openByName("Greet"));
+    ASSERT_TRUE(openByName(name)) << name;
+    EXPECT_EQ(editors(), 2) << name;
+    EXPECT_EQ(front(), std::string(name) + " - Method");
+  }
+  // The old name is free for another method, which gets an editor of its own.
+  const nexa::sLONG again = CreateProjectMethod(*database, nexa::VString("Later"), nexa::VString("$0:=5"));
+  ASSERT_TRUE(openByName("Later"));
+  EXPECT_EQ(editors(), 3);
+  EXPECT_NE(FindMethodEditorWindow(database, again), nullptr);
+  EXPECT_EQ(front(), "Later - Method");
+  testing::internal::CaptureStdout();
+  EndDesignMode();
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Method Last unchanged"), std::string::npos) << said;
 }
 
 // What a method editor of the design mode shows and has not stored is stored before a search: the
