@@ -113,6 +113,10 @@ void PrintCompilation(const ACompilerRunOutcome& run) {
 VQzDatabase* gDesignDatabase = nullptr;
 nexa::sLONG gKindBeforeDesign = 0;
 
+// The File menu of the built-in bars, and its Print item.
+constexpr nexa::sWORD kFileMenuID = 1400;
+constexpr nexa::sLONG kPrintItem = 20;
+
 // The design actions of the built-in menus that the design mode carries out; the items of the
 // others show disabled rather than doing nothing.
 struct DesignAction {
@@ -178,6 +182,8 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("WBAF"), 0},
     {QzCode("WAIF"), 0},
     {QzCode("WSEL"), 0},
+    // File > Print: the method editor or the form editor in front prints.
+    {QzCode("PRNT"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -359,6 +365,7 @@ bool IsWindowMenuAction(nexa::uLONG code) {
          code == QzCode("WSEL");
 }
 void RunWindowMenuItem(nexa::sLONG item);
+void PrintFrontDesignWindow();
 
 // A design menu's action, as the design process takes it from its queue (with the item of the
 // Window menu chosen).
@@ -379,6 +386,8 @@ bool RunDesignAction(nexa::uLONG code, nexa::sLONG item) {
     RunWindowMenuItem(item);
   } else if (const nexa::sLONG page = ToolboxPageOfAction(code); page >= 0) {
     OpenToolboxPage(page, nullptr);
+  } else if (code == QzCode("PRNT")) {
+    PrintFrontDesignWindow();
   } else if (code == QzCode("cALL")) {
     // The editors are the design process's: it closes them when it takes the command.
     const nexa::sLONG design = GetDesignProcessNumber();
@@ -477,6 +486,9 @@ bool IsDesignMenuCommandCarried(MenuCommand command) {
 
 const char kDesignItemPrefix[] = "design:";
 
+void RefreshDesignWindowMenu();
+VQzDialog* RetainPrintableFrontDialog();
+
 // The bar the design process shows: the built-in bar its front window gave it, else bar 1.
 VQzMenuBar* DesignProcessBar(nexa::sLONG process) {
   VQzMenuBar* bar = GetProcessMenuBar(process);
@@ -503,6 +515,9 @@ class DesignMenuDelegate : public nexa::IMenuDelegate {
       PostCommandToProcess(fProcess, action, parameter, command);
   }
   void DoMenuWillShow(nexa::VMenu* menu) override {
+    // What follows the front window (Print) as it is now: a window may have come forward or
+    // closed since the last menu showed.
+    RefreshDesignWindowMenu();
     if (VFormEditorWindow* editor = FormBarEditor()) editor->UpdateDesignMenus();
     if (fShownBar && fBar && menu) RefreshShownMenu(*fBar, *menu, *fShownBar, kDesignItemPrefix, Carried(), this);
   }
@@ -555,7 +570,20 @@ struct DesignWindowMenu {
 std::unique_ptr<DesignWindowMenu> gDesignWindowMenu;
 
 void RefreshDesignWindowMenu() {
-  if (gDesignWindowMenu) MarkFrontWindowCommands(gDesignWindowMenu->windows.Rebuild(gDesignWindowMenu->menu, gDesignDatabase != nullptr));
+  if (!gDesignWindowMenu) return;
+  MarkFrontWindowCommands(gDesignWindowMenu->windows.Rebuild(gDesignWindowMenu->menu, gDesignDatabase != nullptr));
+  // Print only for what prints: the form editor's palettes share its tag.
+  VQzDialog* printable = RetainPrintableFrontDialog();
+  SetMenuItemEnabled(MakeMenuCommand(kFileMenuID, kPrintItem), printable != nullptr);
+  if (printable) printable->Release();
+}
+
+// File > Print of the design menus: the front editor prints as its own Print does.
+void PrintFrontDesignWindow() {
+  if (VQzDialog* printable = RetainPrintableFrontDialog()) {
+    printable->HandleMenuSelection(MakeMenuCommand(kFileMenuID, kPrintItem), true);
+    printable->Release();
+  }
 }
 
 void InstallDesignWindowMenu(bool install) {
@@ -607,8 +635,9 @@ void DesignMenuBarInstalled(nexa::sLONG) {
 // A window of the design process in front that is not the menus' own: the form bar answers for
 // the editor no more, whatever that window installs.
 void DesignDialogActivated(VQzDialog* activated) {
-  if (gDesignMenuWindow && CurrentProcessNumber() == gDesignMenuWindow->delegate.fProcess)
-    VFormEditorWindow::OtherDialogActivated(activated);
+  if (!gDesignMenuWindow || CurrentProcessNumber() != gDesignMenuWindow->delegate.fProcess) return;
+  VFormEditorWindow::OtherDialogActivated(activated);
+  RefreshDesignWindowMenu();
 }
 
 }  // namespace
@@ -915,6 +944,18 @@ class RegisteredFormEditor final : public IDesignEditorWindow {
 };
 
 std::map<VFormEditorWindow*, std::unique_ptr<RegisteredFormEditor>> gFormEditors;
+
+// The dialog of the design window in front when it is a method editor's or a form editor's
+// (retained); null for any other (the explorer, a palette, a results window) or none.
+VQzDialog* RetainPrintableFrontDialog() {
+  if (!gDesignWindowMenu) return nullptr;
+  const std::vector<nexa::VWindow> windows = gDesignWindowMenu->windows.GetListedWindows();
+  if (windows.empty() || !windows.front().IsVisible()) return nullptr;
+  const nexa::VWindow& front = windows.front();
+  bool printable = DesignWindowTag(front) == nexa::MakeOsType('P', 'R', 'O', 'C');
+  for (const auto& entry : gFormEditors) printable = printable || entry.first->GetWindow() == front;
+  return printable ? VQzDialog::GetDialogOfWindow(front) : nullptr;
+}
 
 void NoteFormEditor(VFormEditorWindow* window, bool opened) {
   if (opened)

@@ -698,6 +698,18 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
     Fail(action, "the front window \"" + title + "\" has no menu bar");
     return false;
   }
+  // Another window's bar by its name, as a person clicks the bar of the design menus over a
+  // window with a bar of its own.
+  if (!application && path[0] != "*" && !bar->GetName().IsEmpty() && bar->GetName().ToUTF8() != path[0]) {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (const VWindow& w : windows)
+      if (VMenuBar* named = w.IsVisible() ? VMenuBar::FindInWindow(w) : nullptr; named && named->GetName().ToUTF8() == path[0]) {
+        front = w;
+        bar = named;
+        break;
+      }
+  }
   if (!application && path[0] != "*" && !bar->GetName().IsEmpty() && bar->GetName().ToUTF8() != path[0]) {
     Fail(action, "the menu bar of \"" + title + "\" is \"" + bar->GetName().ToUTF8() + "\", not \"" + path[0] + "\"");
     return false;

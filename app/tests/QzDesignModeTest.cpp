@@ -64,6 +64,7 @@ TEST(QzDesignMode, TheMenusCarryTheItemsTheDesignModeRuns) {
       {1600, 3, false},  // Structure
       {1601, 1, true},   // Minimize
       {1601, 5, true},   // Arrange in Front
+      {1400, 20, true},  // Print...
   };
   for (const auto& entry : kItems) {
     const DesignCommand* command = FindDesignCommand(entry.menu, entry.item);
@@ -343,6 +344,45 @@ TEST_F(DesignModeEditors, TheToolsReachTheFormEditorOfAProjectFormByItsDatabaseA
   CloseFormEditorOf(db->Database(), key);
   EXPECT_EQ(FindFormEditorWindow(db->Database(), key), nullptr);
   EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+}
+
+// The design bar's File/Print follows the window in front as the File menu shows: enabled over a
+// method editor and a form editor, greyed over the explorer.
+TEST_F(DesignModeEditors, TheDesignBarsPrintIsEnabledOverAnEditorInFrontAndGreyedOverTheExplorer) {
+  SetDesignMenuResourcesFolder(QZ_SOURCE_DIR "/app/Resources");
+  BuildDesignMenuBars();
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  StartDesignMode(database, "method-editor:Greet");
+  const nexa::VWindow method = nexa::VWindowMgr::Get()->GetFrontWindow();
+  ASSERT_EQ(method.GetTitle().ToUTF8(), "Greet - Method");
+  OpenDesignMenuWindow(database);
+  nexa::VMenuBar* bar = nullptr;
+  std::vector<nexa::VWindow> windows;
+  nexa::VWindowMgr::Get()->GetWindows(windows);
+  for (const nexa::VWindow& w : windows)
+    if (w.GetTitle().EndsWith(nexa::VString(" - Design"))) bar = nexa::VMenuBar::FindInWindow(w);
+  ASSERT_NE(bar, nullptr);
+  // As the File menu opens: its owner fills it again first.
+  const auto printEnabled = [bar] {
+    nexa::VMenu* file = bar->GetMenu(bar->FindMenuByTitle(nexa::VString("File")));
+    const auto print = [file] { return file ? file->GetItem(file->FindItemByTitle(nexa::VString("Print..."))) : nullptr; };
+    if (!print() || !print()->GetDelegate()) return false;
+    print()->GetDelegate()->DoMenuWillShow(file);
+    return print() && print()->IsEnabled();
+  };
+  EXPECT_TRUE(printEnabled());
+  ASSERT_TRUE(VExplorer::Get(database, true)->Open(0));
+  EXPECT_FALSE(printEnabled());
+  VFormEditorWindow* form = VFormEditorMgr::OpenFormEditorByName(nexa::VString("Start"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(printEnabled());
+  form->CloseEditor(true);
+  VFormEditorMgr::DeleteClosedWindows();
+  EXPECT_FALSE(printEnabled());
+  nexa::VWindow(method).Raise();
+  EXPECT_TRUE(printEnabled());
+  EndDesignMode();
+  ClearDesignMenus();
 }
 
 // The Window menu of a design bar lists the design windows open as it shows, grouped by kind and

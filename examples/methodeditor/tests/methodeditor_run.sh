@@ -9,7 +9,8 @@
 # the caret's line; the next run of the application says what was typed; reopened, it is printed
 # again, exported as a text file and run from the toolbar (its break point stops it, closing the
 # debug window runs on); opened again (the break point stops the start-up in the debug window,
-# which runs on), the editor shows the fold and the break point.
+# which runs on), the editor shows the fold and the break point. The design bar's File/Print
+# prints the method editor in front, then the form editor in front.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -87,6 +88,22 @@ PY
   local exported="$work/app/Greet.txt"
   [ "$(sed -n 4p "$exported")" = 'Alert("Hello, "+$guest)' ] && grep -qF '// checked' "$exported" ||
     { echo "the $1 run exported:"; cat "$exported"; exit 1; }
+  # The design bar's File/Print prints the editor in front: the method's text, then a new form's
+  # sheets, each to the documents folder.
+  local printing="$work/$2.printing"
+  rm -rf "$printing" && mkdir -p "$printing"
+  "$qzbuild" "$sample" "$printing/Greetings.QZB" >/dev/null
+  use_documents_folder "$printing/config" "$printing/docs"
+  play_events "$1" "$2" print.events $'Not written yet
+Method Greet unchanged
+Form [Guest]Form1 printed on 2 sheets
+Form made: Form1' "$printing/Greetings.QZB" "$printing/Greetings.QZD" --design
+  paper=$(pdftotext -layout "$printing/docs/Greet.pdf" -)
+  for want in Greet '// Rewritten in the method editor.' 'Alert("Not written yet")'; do
+    grep -qF "$want" <<<"$paper" || { echo "the $1 print from the design bar lacks $want:"; echo "$paper"; exit 1; }
+  done
+  paper=$(pdftotext "$printing/docs/Form_ [Guest]Form1.pdf" -)
+  grep -qF '[Guest]name' <<<"$paper" || { echo "the $1 form printed from the design bar:"; echo "$paper"; exit 1; }
 }
 
 play_headless_and_x11
