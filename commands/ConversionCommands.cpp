@@ -51,13 +51,16 @@ void DoConvertFromText(CommandCall& call, sLONG) {
   GetTextParameter(call, 1, text);
   std::vector<char> bytes;
   bool ok = false;
+  nexa::sLONG substitutions = 0;
   if (text.GetLength() > 0) {
     nexa::CharSet charSet = CharSetParameter(call, 2);
     if (charSet == nexa::VTC_UNKNOWN)
       ReportUnknownCharSet(call);
     else
-      ok = nexa::VTextConverters::Get()->ConvertFromVString(text, charSet, bytes);
+      ok = nexa::VTextConverters::Get()->ConvertFromVString(text, charSet, bytes, &substitutions);
   }
+  // A character the set has none for is written as '?': the bytes are not the text given.
+  ok = ok && substitutions == 0;
   SetBlobBytes(call, 3, bytes);
   SetOKVariable(call, ok);
 }
@@ -92,7 +95,10 @@ void DoConvertToText(CommandCall& call, sLONG) {
         start += mark;
         charSet = marked;
       }
-      ok = converters->ConvertToVString(start, bytes.size() - mark, charSet, text);
+      nexa::sLONG substitutions = 0;
+      ok = converters->ConvertToVString(start, bytes.size() - mark, charSet, text, &substitutions);
+      // Bytes of no character of the set read as U+FFFD: the text is not what the bytes hold.
+      ok = ok && substitutions == 0;
     }
   }
   SetTextResult(call, text);

@@ -97,6 +97,34 @@ TEST(ConversionCommands, MacSetsOfTheScriptsByName) {
   }
 }
 
+// A byte the set has no character for reads as U+FFFD and a character it has no byte for is
+// written as '?', each with OK 0; the Hebrew set's right-to-left copy of ')' comes back as itself.
+TEST(ConversionCommands, WhatASetCannotHoldGivesOKZeroAndTheHebrewCopiesComeBack) {
+  CommandTextRunner runner;
+  const struct {
+    const char* script;
+    const char* result;  // vR afterwards
+  } cases[] = {
+      {"Text to BLOB in charset(\"\u00A8\u00FA\";\"ISO-8859-1\";vB)\rvT:=BLOB to text in charset(vB;\"x-mac-thai\")\r"
+       "vR:=String(OK)+vT",
+       "1\u0E08\u00AE"},
+      {"Text to BLOB in charset(\"\u00FC\u0090\";\"ISO-8859-1\";vB)\rvT:=BLOB to text in charset(vB;\"x-mac-thai\")\r"
+       "vR:=String(OK)+vT",
+       "0\uFFFD\uFFFD"},
+      {"Text to BLOB in charset(\"a\u0416\";\"x-mac-arabic\";vB)\rvK:=OK\r"
+       "vR:=String(vK)+BLOB to text in charset(vB;\"UTF-8\")",
+       "0a?"},
+      {"Text to BLOB in charset(\"(\u00A8\";\"ISO-8859-1\";vB)\rvT:=BLOB to text in charset(vB;\"x-mac-hebrew\")\r"
+       "Text to BLOB in charset(vT;\"x-mac-hebrew\";vC)\rvK:=OK\r"
+       "vR:=String(vK)+String(Length(vT))+BLOB to text in charset(vC;\"ISO-8859-1\")",
+       "14(\u00A8"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(runner.Run(c.script), 0) << c.script;
+    EXPECT_EQ(runner.Text("vR"), c.result) << c.script;
+  }
+}
+
 TEST(ConversionCommands, UnknownSetsAndTheMemoryPseudoSetAreRefused) {
   CommandTextRunner runner;
   for (const char* name : {"no-such-set", "com.qz.memory_address"}) {

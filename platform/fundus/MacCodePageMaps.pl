@@ -16,6 +16,9 @@ my @sets = (
   [10005, 'MacHebrew', 1], [10008, 'MacChineseSimp', 2], [10010, 'MacRomanian', 1],
   [10021, 'MacThai', 1], [10079, 'MacIcelandic', 1], [10082, 'MacCroatian', 1],
 );
+# The bidirectional sets, whose upper half repeats ASCII punctuation (and Hebrew's digits) for
+# right-to-left text.
+my %bidirectional = (10004 => 1, 10005 => 1);
 
 my $out = shift @ARGV or die "usage: MacCodePageMaps.pl OUTPUT\n";
 
@@ -41,6 +44,10 @@ for my $entry (@sets) {
     # Apple's tables give the left-to-right ASCII punctuation of the bidirectional sets only
     # with a direction mark, which Encode leaves out: they read as themselves.
     @u = ($b) if !@u && $b < 0x80;
+    # Those copies are the ASCII character inside a right-to-left override, as Apple's tables
+    # mark them: read so, they are written back as the copy, where reading them as ASCII lost
+    # which byte they were.
+    @u = (0x202E, $u[0], 0x202C) if $bidirectional{$page} && $b >= 0x80 && @u == 1 && $u[0] < 0x80;
     push @leads, $b if !@u && $width == 2;
     push @rows, [$b, $u[0], @u > 1 ? 1 : 0, @u] if @u;
   }

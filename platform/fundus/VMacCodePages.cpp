@@ -28,8 +28,8 @@ VMacCodePageTable::VMacCodePageTable(const VMacCodePage& page)
     const VMacCodePageEntry& entry = page.entries[i];
     fUnits[entry.code] = entry.unit;
     if (entry.code > 0xFF) fLead[entry.code >> 8] = 1;
-    // Where several codes read as one unit (the two directions of the bidirectional sets'
-    // punctuation), the lowest writes it: ASCII stays ASCII.
+    // Where several codes read as one unit, the lowest writes it (the bidirectional sets' copies
+    // of ASCII read as sequences, and come back through them).
     if (!entry.partial && fCodes[entry.unit] < 0) fCodes[entry.unit] = entry.code;
   }
   std::vector<const VMacCodePageSequence*> byLength;

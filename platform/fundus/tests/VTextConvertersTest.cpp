@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -94,13 +96,70 @@ TEST(VTextConverters, MacSetsOfEveryScriptByNameBothWays) {
     EXPECT_EQ(substitutions, 0);
     EXPECT_EQ(Decode(c.bytes, set).ToU16(), c.text);
   }
-  // Both directions of the Arabic set's punctuation read as ASCII, which is written as itself.
-  EXPECT_EQ(Decode(CharBytes({0x28, 0xA8}), VTC_MAC_ARABIC).ToU16(), u"((");
+  // The right-to-left copy of the Arabic set's punctuation reads as it inside an override; ASCII
+  // is written as itself.
+  EXPECT_EQ(Decode(CharBytes({0x28, 0xA8}), VTC_MAC_ARABIC).ToU16(), u"(\u202E(\u202C");
   EXPECT_EQ(Encode(VString(u"(\u0416"), VTC_MAC_ARABIC), CharBytes({0x28, '?'}));
   // A byte the Thai set has no character for reads as the replacement character.
   sLONG substitutions = 0;
   EXPECT_EQ(Decode(CharBytes({0xFC}), VTC_MAC_THAI, &substitutions).ToU16(), u"\uFFFD");
   EXPECT_EQ(substitutions, 1);
+}
+
+// Every byte of the bidirectional Mac sets reads as a text written back as that byte: the
+// right-to-left copies of ASCII (Arabic's punctuation, Hebrew's punctuation and digits) as the
+// ASCII character inside a right-to-left override, the other bytes of the Arabic set as python3's
+// mac_arabic codec reads them (python has no Mac Hebrew).
+TEST(VTextConverters, EveryByteOfTheBidirectionalMacSetsGoesBothWays) {
+  std::u16string python;
+  if (FILE* pipe = popen("python3 -S -c \"import sys; sys.stdout.write(''.join('%04X' % ord(c) for c in "
+                         "bytes(range(256)).decode('mac_arabic')))\"",
+                         "r")) {
+    char unit[5] = {};
+    while (std::fread(unit, 1, 4, pipe) == 4) python += char16_t(std::strtol(unit, nullptr, 16));
+    pclose(pipe);
+  }
+  ASSERT_EQ(python.size(), 256u);
+  const auto override = [](char16_t c) { return std::u16string{u'\u202E', c, u'\u202C'}; };
+  for (const CharSet set : {VTC_MAC_ARABIC, VTC_MAC_HEBREW}) {
+    for (int b = 0; b < 256; ++b) {
+      SCOPED_TRACE(testing::Message() << set << " byte " << b);
+      sLONG substitutions = -1;
+      const VString text = Decode(CharBytes({b}), set, &substitutions);
+      EXPECT_EQ(substitutions, 0);
+      EXPECT_EQ(Encode(text, set, &substitutions), CharBytes({b}));
+      EXPECT_EQ(substitutions, 0);
+      if (set == VTC_MAC_ARABIC) {
+        const char16_t read = python[size_t(b)];
+        EXPECT_EQ(text.ToU16(), b >= 0x80 && read < 0x80 ? override(read) : std::u16string(1, read));
+      }
+    }
+  }
+  const struct {
+    int byte;
+    char16_t ascii;
+  } hebrew[] = {{0xA0, u' '}, {0xA8, u')'}, {0xB5, u'5'}, {0xBF, u'?'}, {0xFB, u'}'}, {0xFF, u'|'}};
+  for (const auto& copy : hebrew) EXPECT_EQ(Decode(CharBytes({copy.byte}), VTC_MAC_HEBREW).ToU16(), override(copy.ascii));
+  EXPECT_EQ(Decode(CharBytes({0xA6}), VTC_MAC_HEBREW).ToU16(), u"\u20AA");
+  EXPECT_EQ(Encode(VString(u"(5) \u202E"), VTC_MAC_HEBREW), CharBytes({'(', '5', ')', ' ', '?'}));
+}
+
+// The Thai set's bytes go both ways, but for those it has no character for, which read as the
+// replacement character, said.
+TEST(VTextConverters, EveryByteOfTheMacThaiSetGoesBothWaysOrIsSaidToHaveNoCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const bool undefined = b == 0x90 || b == 0x9F || b >= 0xFC;
+    sLONG substitutions = -1;
+    const VString text = Decode(CharBytes({b}), VTC_MAC_THAI, &substitutions);
+    EXPECT_EQ(substitutions, undefined ? 1 : 0);
+    if (undefined) {
+      EXPECT_EQ(text.ToU16(), u"\uFFFD");
+      continue;
+    }
+    EXPECT_EQ(Encode(text, VTC_MAC_THAI, &substitutions), CharBytes({b}));
+    EXPECT_EQ(substitutions, 0);
+  }
 }
 
 // Apple's mappings read some codes as a character with its points or a variant tag: the
