@@ -383,13 +383,21 @@ VQzDialog* OpenSearchResults(VQzDatabase* database, VSRParams* params, bool repl
   return dialog;
 }
 
-VQzDialog* ShowSearchResults(VQzDatabase* database, VSRParams* params) {
-  // What the method editors here show and have not stored is stored first: the results, and a
-  // replace from them, see the text the designer sees.
+namespace {
+
+// What the method editors here show and have not stored is stored: a search, and a replace from
+// it, see the text the designer sees.
+void StoreMethodEditorsShown() {
   for (IDesignEditorWindow* editor : GetDesignEditorWindows())
     if (editor->GetCodeDescriptor() && editor->GetProcess() == CurrentProcessNumber() && editor->IsEditable() &&
         editor->IsModified())
       editor->HandleEditorCommand(kEditorCommandSave, 0);
+}
+
+}  // namespace
+
+VQzDialog* ShowSearchResults(VQzDatabase* database, VSRParams* params) {
+  StoreMethodEditorsShown();
   for (auto& [number, dialog] : OpenWindows()) {
     SearchList_Delegate* delegate = FindSearchResultsWindow(number);
     if (!delegate || !delegate->GetParams()->IsSameAs(*params)) continue;
@@ -728,6 +736,9 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
               0);
     return false;
   }
+  // An editor's lines not stored yet are read while the old name still names the method: read
+  // after the rename, their calls would name nothing and the callers' update would miss them.
+  if (inCode) StoreMethodEditorsShown();
   if (!list->RenameMethod(id, name)) return false;
   // Its editor, when one is open, shows the new name.
   RetitleMethodEditor(database, id);

@@ -10,6 +10,8 @@
 #   editor (what is typed afterwards stays out of the method);
 # - replace.events: Find in Design replaces a variable in every method, one of them open in its
 #   editor with a line not stored yet (stored before the search);
+# - rename.events: a method renamed from the explorer, its callers updated, while a caller's editor
+#   holds lines not stored yet: they are stored, their call replaced too and shown in the editor;
 # - modal.events: while Find in Design is up, a method editor behind it brought forward takes
 #   no keys and the menus wait;
 # - status.events: two method editors open each show their own caret and message in the status
@@ -94,6 +96,15 @@ PY
   [ "$(methods_holding "$app" 'typed before the replace')" = 1 ] || { echo "the $1 run lost the editor's line"; exit 1; }
   # The editor shows the method as stored now: vWelcome where vGreeting stood (its last line).
   same_box "$2" farewell-typed farewell-replaced 50 80 640 96 && { echo "the $1 run: the editor does not show the replace"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" rename.events $'Goodbye, 22 letters later\nMethod Greeting unchanged' "$app" "$data" --design
+  expect_snapshots "$2" greeting-typed renamed greeting-renamed
+  # Greeting keeps its typed line and calls Adieu; no code names Farewell any more.
+  [ "$(methods_holding "$app" 'kept line')" = 1 ] && [ "$(methods_holding "$app" Adieu)" = 1 ] &&
+    [ "$(methods_holding "$app" Farewell)" = 0 ] || { echo "the $1 run did not update the caller its editor held"; exit 1; }
+  # The editor shows the call as replaced (line 5, rows 112..126).
+  same_box "$2" greeting-typed greeting-renamed 56 112 300 126 && { echo "the $1 run: the editor does not show the rename"; exit 1; }
 
   fresh "$2"
   play_events "$1" "$2" modal.events $'Method Farewell unchanged\nMethod Greeting unchanged' "$app" "$data" --design
