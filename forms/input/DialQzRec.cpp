@@ -14,6 +14,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/pictor/VPicture.h"
 #include "runtime/DateRecord.h"
 #include "platform/fundus/VSystem.h"
@@ -124,6 +125,10 @@ bool ModalDialog(DialQzRec* record, VString& outHit, bool* outCancelled) {
     explicit Pass(DialQzRec* r) : record(r) { ++record->modalPasses; }
     ~Pass() { --record->modalPasses; }
   } pass(record);
+  // Nothing behind a modal dialog is worked while it waits for its answer, by any road.
+  std::unique_ptr<StModalWindow> modal;
+  if (record->dialogMode == 1 && !record->GetWindow().IsNull() && record->GetWindow().IsVisible())
+    modal = std::make_unique<StModalWindow>(record->GetWindow().GetNativeWindow());
   bool done = false;
   while (!done && !controller->finished) {
     const sLONG hits = record->hitCounter;

@@ -405,11 +405,11 @@ bool IsInput(EWSEventType type) {
 }  // namespace
 
 StModalWindow::StModalWindow(WindowID window) {
-  const VTaskID maker = VWindow::FindByNativeWindow(window).GetMakerTask();
+  // Every process's: an alert of a method run from the design tools is up over their windows.
   std::vector<VWindow> windows;
   if (VWindowMgr* mgr = VWindowMgr::Get()) mgr->GetWindows(windows);
   for (const VWindow& w : windows)
-    if (w.GetNativeWindow() != window && w.GetMakerTask() == maker) fBehind.push_back(w.GetNativeWindow());
+    if (w.GetNativeWindow() != window) fBehind.push_back(w.GetNativeWindow());
   gModalBehind.push_back(&fBehind);
 }
 

@@ -113,7 +113,7 @@ class VApplication : public VProcess {
                       sLONG waitMs, bool stopOnceDone);
 };
 
-// A modal window up for the scope's time: the windows its task had open when it came take no
+// A modal window up for the scope's time: the windows open when it came take no
 // press, key, wheel turn or close request meanwhile (nothing behind a modal dialog is worked),
 // while the windows opened since (its lists, a dialog over it) do. Scopes nest.
 class StModalWindow {

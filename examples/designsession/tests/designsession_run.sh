@@ -14,6 +14,8 @@
 #   holds lines not stored yet: they are stored, their call replaced too and shown in the editor;
 # - modal.events: while Find in Design is up, a method editor behind it brought forward takes
 #   no keys and the menus wait;
+# - modalrun.events: neither the Execute Method dialog nor the alert of the method it runs lets
+#   the method editors behind them take keys;
 # - status.events: two method editors open each show their own caret and message in the status
 #   line, in front or behind, and after the other one closed;
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
@@ -110,6 +112,12 @@ PY
   play_events "$1" "$2" modal.events $'Method Farewell unchanged\nMethod Greeting unchanged' "$app" "$data" --design
   expect_snapshots "$2" farewell-after-dialog
   [ "$(methods_holding "$app" yy)" = 0 ] || { echo "the $1 run typed into a method behind the dialog"; exit 1; }
+
+  fresh "$2"
+  play_events "$1" "$2" modalrun.events $'Goodbye, 22 letters later\nMethod Farewell unchanged\nMethod Greeting unchanged' \
+    "$app" "$data" --design
+  [ "$(methods_holding "$app" qq)" = 0 ] && [ "$(methods_holding "$app" ww)" = 0 ] ||
+    { echo "the $1 run typed into a method behind a dialog or an alert"; exit 1; }
 
   fresh "$2"
   play_events "$1" "$2" status.events $'Method Greeting stored\nMethod Farewell stored' "$app" "$data" --design
