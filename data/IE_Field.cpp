@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -257,7 +258,10 @@ static bool EqualIgnoringASCIICase(const VString& text, const VString& word) {
 // The words a file writes for a boolean: those of the column's format ("Yes;No"), else TRUE,
 // VRAI, 1 and the language's word for true (FALSE, FAUX, 0 and its word for false).
 bool IE_Field::IsBooleanText(const VString& text, bool value) const {
-  const uint8_t kind = fItem && fItem->NamesField() ? fItem->GetValueKind() : fKind;
+  return fItem && IsBooleanTextOfKind(text, value, fItem->NamesField() ? fItem->GetValueKind() : fKind);
+}
+
+bool IE_Field::IsBooleanTextOfKind(const VString& text, bool value, uint8_t kind) const {
   if (!fItem || kind != VT_BOOLEAN) return false;
   if (!fDisplayFormat.IsEmpty()) {
     std::string format = fDisplayFormat.ToUTF8();
@@ -460,8 +464,17 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
     TakeValueAt(row, &cell);
     return;
   }
-  if (!IsReadableImportText(text, kind) || (kind == VT_BOOLEAN && !IsEmptyImportText(text) && !IsTrueText(text) &&
-                                             !IsFalseText(text))) {
+  if (ReadPlainImportText(text, kind, &cell)) {
+    if (kind == VT_DATE && !IsImportDateAsWritten(text, cell.u.date)) {
+      cell.u.date = DateRecord{0, 0, 0};
+      NoteRefused(row, text, "dates");
+    }
+    TakeValueAt(row, &cell);
+    return;
+  }
+  const bool isTrue = kind == VT_BOOLEAN && IsBooleanTextOfKind(text, true, kind);
+  if (!IsReadableImportText(text, kind) || (kind == VT_BOOLEAN && !isTrue && !IsEmptyImportText(text) &&
+                                             !IsBooleanTextOfKind(text, false, kind))) {
     // Read as it could be, "12x" or "maybe" would be another value: the empty value, and the run
     // says so.
     ParseImportText(VString(), kind, &cell);
@@ -471,7 +484,7 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
   }
   if (kind == VT_BOOLEAN) {
     cell.type = VT_BOOLEAN;
-    cell.u.boolean = IsTrueText(text) ? 1 : 0;
+    cell.u.boolean = isTrue ? 1 : 0;
   } else if (!ParseImportText(text, kind, &cell)) {
     StoreTextAt(row, text);
     return;
@@ -648,6 +661,84 @@ bool IsReadableImportText(const VString& text, uint8_t kind) {
              std::all_of(parts.begin(), parts.end(), [](const std::string& part) { return part.size() <= 4; });
     }
     default: return true;
+  }
+}
+
+bool ReadPlainImportText(const VString& text, uint8_t kind, ValueCell* out) {
+  const UniChar* c = text.GetCPointer();
+  const sLONG length = text.GetLength();
+  const auto digits = [&](sLONG from) {
+    sLONG i = from;
+    while (i < length && c[i] >= '0' && c[i] <= '9') ++i;
+    return i - from;
+  };
+  switch (kind) {
+    case VT_REAL:
+    case VT_REAL_OTHER:
+    case VT_INTEGER:
+    case VT_LONGINT: {
+      // [-]digits[.digits]: what the general reading keeps of it is the text itself, and
+      // ParseRealString reads it as the nearest double, as from_chars does.
+      char chars[48];
+      if (length == 0 || length >= sLONG(sizeof chars)) return false;
+      const sLONG sign = c[0] == '-' ? 1 : 0;
+      const sLONG whole = digits(sign);
+      if (whole == 0) return false;
+      sLONG end = sign + whole;
+      if (end < length && c[end] == '.') {
+        const sLONG fraction = digits(end + 1);
+        if (fraction == 0) return false;
+        end += 1 + fraction;
+      }
+      if (end != length) return false;
+      for (sLONG i = sign; i < length; ++i) chars[i - sign] = char(c[i]);
+      double value = 0;
+      if (std::from_chars(chars, chars + (length - sign), value).ec != std::errc()) return false;
+      if (sign) value = -value;
+      if (kind == VT_REAL || kind == VT_REAL_OTHER) {
+        out->type = VT_REAL;
+        out->u.real = value;
+      } else {
+        out->type = VT_LONGINT;
+        out->u.longint = value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : sLONG(value);
+      }
+      return true;
+    }
+    case VT_DATE: {
+      // Three runs of at most four digits between single marks ("2024-03-07", "3/7/24"): a date
+      // as the general reading finds it, without its texts made for each value.
+      sLONG parts[3][2];
+      sLONG i = 0;
+      for (int part = 0; part < 3; ++part) {
+        const sLONG run = digits(i);
+        if (run == 0 || run > 4) return false;
+        parts[part][0] = i;
+        parts[part][1] = run;
+        i += run;
+        if (part < 2) {
+          if (i >= length || (c[i] != '/' && c[i] != '-' && c[i] != '.' && c[i] != ' ')) return false;
+          ++i;
+        }
+      }
+      if (i != length) return false;
+      const auto number = [&](int part) {
+        sLONG value = 0;
+        for (sLONG k = parts[part][0]; k < parts[part][0] + parts[part][1]; ++k) value = value * 10 + (c[k] - '0');
+        return sWORD(value);
+      };
+      DateRecord date{0, 0, 0};
+      if (parts[0][1] == 4) {
+        date.year = number(0);
+        date.month = number(1);
+        date.day = number(2);
+      } else if (!ParseDateString(text, date)) {
+        date = DateRecord{0, 0, 0};
+      }
+      out->type = VT_DATE;
+      out->u.date = date;
+      return true;
+    }
+    default: return false;
   }
 }
 

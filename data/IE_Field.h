@@ -107,6 +107,8 @@ class IE_Field : public nexa::VObject {
  protected:
   bool IsXMLRun() const;
   bool IsBooleanText(const nexa::VString& text, bool value) const;
+  // The same for the column's value kind found by the caller (it asks the structure).
+  bool IsBooleanTextOfKind(const nexa::VString& text, bool value, uint8_t kind) const;
   // A text of the file that is no value of the column's kind, counted for the run's error.
   void NoteRefused(nexa::sLONG row, const nexa::VString& text, const char* what);
   // The cell's text as a value of that kind.
@@ -162,6 +164,9 @@ using IE_FieldList = std::vector<std::unique_ptr<IE_Field>>;
 // The value a text holds in a file for a kind: numbers with either decimal mark and without
 // group separators, dates, times, booleans; false when the kind takes no text.
 bool ParseImportText(const nexa::VString& text, uint8_t kind, ValueCell* out);
+// The common plain forms of a number ([-]digits[.digits]) or a date (three runs of digits) read
+// in one pass, as ParseImportText reads them; false for any other text, left to it.
+bool ReadPlainImportText(const nexa::VString& text, uint8_t kind, ValueCell* out);
 // Whether a file's text is a value of the kind, or no value at all (an empty field): "12x" is
 // no number, "1/2/3/4" no date.
 bool IsReadableImportText(const nexa::VString& text, uint8_t kind);

@@ -352,13 +352,14 @@ void VDBBaseContext_dbqz::SetAutomaticRelations(bool manyToOne, bool oneToMany) 
 
 void VDBBaseContext_dbqz::IdleTask() {
   if (!fDataAccessPending || !fEngineContext) return;
-  if (nexa::VSystem::GetCurrentTicks() - fLastDataAccess <= 60) return;
+  if (nexa::VSystem::GetCoarseCurrentTicks() - fLastDataAccess <= 60) return;
   fEngineContext->IdleTask();
   fDataAccessPending = false;
 }
 
 void VDBBaseContext_dbqz::NoteDataAccess() {
-  fLastDataAccess = nexa::VSystem::GetCurrentTicks();
+  // Noted for every record made or loaded: the cheap clock, the idle task coming a second after.
+  fLastDataAccess = nexa::VSystem::GetCoarseCurrentTicks();
   fDataAccessPending = true;
 }
 

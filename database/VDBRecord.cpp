@@ -42,6 +42,49 @@ QzValueType FieldLanguageType(const VDBQzTableProxy* proxy, sLONG field) {
 
 bool IsAlphaOrText(QzValueType type) { return type == kQzType_Alpha || type == kQzType_Text; }
 
+// The engine's value of a cell of the field's own kind, as the toolbox value made for the field
+// and filled from the cell would give it, without that value (made, cast and read back for each
+// value, a tenth of an import). False for the other pairs, which go through the toolbox value.
+bool CellIntoEngineValue(nexa::DBQzFieldKind kind, const ValueCell& cell, nexa::DBQzValue& out) {
+  switch (kind) {
+    case nexa::DB_LONG:
+      if (cell.type != VT_LONGINT) return false;
+      out = nexa::DBQzValue::Integer(cell.u.longint);
+      return true;
+    case nexa::DB_LONG8:
+      if (cell.type != VT_LONG8) return false;
+      out = nexa::DBQzValue::Integer(cell.u.long8);
+      return true;
+    case nexa::DB_REAL:
+    case nexa::DB_FLOAT:
+      if (cell.type != VT_REAL) return false;
+      out = nexa::DBQzValue::FromReal(cell.u.real);
+      return true;
+    case nexa::DB_BOOLEAN:
+      if (cell.type != VT_BOOLEAN) return false;
+      out = nexa::DBQzValue::Boolean(cell.u.boolean != 0);
+      return true;
+    case nexa::DB_TIME: {
+      if (cell.type != VT_DATE) return false;
+      nexa::VTime time;
+      time.FromUTCTime(cell.u.date.year, cell.u.date.month, cell.u.date.day);
+      time.SetNull(false);
+      out = ToolboxValueToEngine(kind, time);
+      return true;
+    }
+    case nexa::DB_STRING:
+    case nexa::DB_TEXT: {
+      if (cell.type != VT_STRING && cell.type != VT_TEXT && cell.type != VT_FIXED_STRING && cell.type != VT_UNITEXT)
+        return false;
+      VString text;
+      if (!TextCellToString(&cell, text)) return false;
+      out = nexa::DBQzValue::String(std::move(text));
+      return true;
+    }
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // --- VDBRecord --------------------------------------------------------------------------------
@@ -216,6 +259,11 @@ bool VDBRecord_dbqz::SetFieldValueWithoutCopy(sLONG field, const ValueCell* cell
     default: break;
   }
   if (!fRecord->GetFieldValue(field)) return false;
+  if (nexa::DBQzValue direct; CellIntoEngineValue(kind, *cell, direct)) {
+    fTouched.insert(field);
+    if (fRecord->SetFieldValue(field, std::move(direct)) != nexa::VE_OK) fRecord->TouchField(field);
+    return true;
+  }
   std::unique_ptr<VValue> value(NewToolboxFieldValue(kind));
   if (!value || ValueCellIntoVValue(cell, value.get()) != 0) return false;
   value->SetNull(false);

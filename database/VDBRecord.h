@@ -6,9 +6,12 @@
 // Field numbers are 1-based; a field is valid when the context's table proxy has a field in
 // that slot. Field operations answer 0 or one of the codes below. Values travel as language value
 // cells or as toolbox values; each field kind has one toolbox kind (see EngineFieldValues.h).
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/fundus/VValue.h"
 #include "platform/storex/CDBQzRecord.h"
@@ -103,6 +106,51 @@ class VDBRecord : public nexa::VRefCountable {
   VDBTableContext* fContext;  // not retained: the context outlives its records
 };
 
+// A record's touched fields, a bit a field number: a record takes a mark for each value it is
+// given, where a tree's node made and freed for each was a twentieth of an import.
+class VDBFieldMarks {
+ public:
+  void insert(nexa::sLONG field) {
+    if (field < 0 || field > kMostBits) {
+      fOthers.insert(field);
+      return;
+    }
+    const size_t word = size_t(field) / 64;
+    if (word >= fBits.size()) fBits.resize(word + 1, 0);
+    const uint64_t bit = uint64_t(1) << (field % 64);
+    if (!(fBits[word] & bit)) ++fCount;
+    fBits[word] |= bit;
+  }
+  void erase(nexa::sLONG field) {
+    if (field < 0 || field > kMostBits) {
+      fOthers.erase(field);
+      return;
+    }
+    const size_t word = size_t(field) / 64;
+    const uint64_t bit = uint64_t(1) << (field % 64);
+    if (word >= fBits.size() || !(fBits[word] & bit)) return;
+    fBits[word] &= ~bit;
+    --fCount;
+  }
+  bool contains(nexa::sLONG field) const {
+    if (field < 0 || field > kMostBits) return fOthers.contains(field);
+    const size_t word = size_t(field) / 64;
+    return word < fBits.size() && (fBits[word] >> (field % 64) & 1) != 0;
+  }
+  bool empty() const { return fCount == 0 && fOthers.empty(); }
+  void clear() {
+    std::fill(fBits.begin(), fBits.end(), 0);
+    fCount = 0;
+    fOthers.clear();
+  }
+
+ private:
+  static constexpr nexa::sLONG kMostBits = 32767;  // the field numbers a table has
+  std::vector<uint64_t> fBits;
+  size_t fCount = 0;
+  std::set<nexa::sLONG> fOthers;  // numbers no table has, kept as they were given
+};
+
 class VDBRecord_dbqz : public VDBRecord {
  public:
   VDBRecord_dbqz(VDBTableContext* context, nexa::CDBQzRecord* record);
@@ -163,7 +211,7 @@ class VDBRecord_dbqz : public VDBRecord {
 
   nexa::VRefPtr<nexa::CDBQzRecord> fRecord;
   bool fNewAtLoad;
-  std::set<nexa::sLONG> fTouched;
+  VDBFieldMarks fTouched;
   std::map<nexa::sLONG, FieldValue> fValues;
 };
 

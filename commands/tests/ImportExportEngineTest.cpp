@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,49 @@ TEST_F(ImportExportEngineTest, DelimitedTextGoesOutAndComesBackFieldByField) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_EQ(db.Number("vCount"), 3);
   ExpectSecondPersonCopied();
+}
+
+// The plain forms of numbers and dates are read in one pass: each reads as the general reading
+// reads it, and any other form is left to the general reading.
+TEST_F(ImportExportEngineTest, PlainNumbersAndDatesReadAsTheGeneralReadingReadsThem) {
+  struct Case {
+    const char* text;
+    uint8_t kind;
+    bool plain;
+  } cases[] = {
+      {"0", VT_REAL, true}, {"-0", VT_REAL, true}, {"12.5", VT_REAL, true}, {"-3.25", VT_REAL, true},
+      {"0.1", VT_REAL, true}, {"00012", VT_REAL, true}, {"12345678901234567890.123", VT_REAL, true},
+      {"0.30000000000000004441", VT_REAL, true}, {"7", VT_LONGINT, true}, {"-7.9", VT_LONGINT, true},
+      {"2147483648", VT_LONGINT, true}, {"-2147483649", VT_LONGINT, true}, {"41", VT_INTEGER, true},
+      {"1.", VT_REAL, false}, {".5", VT_REAL, false}, {"+1", VT_REAL, false}, {"1e5", VT_REAL, false},
+      {"1,5", VT_REAL, false}, {"1 000", VT_REAL, false}, {"", VT_REAL, false}, {"-", VT_REAL, false},
+      {"12x", VT_LONGINT, false}, {"2024-03-07", VT_DATE, true}, {"3/7/24", VT_DATE, true},
+      {"01/02/00", VT_DATE, true}, {"0008-10-26", VT_DATE, true}, {"2024-13-45", VT_DATE, true},
+      {"7.3.2024", VT_DATE, true}, {"1/2/3/4", VT_DATE, false}, {"20240307", VT_DATE, false},
+      {"2024/03", VT_DATE, false}, {"12345/1/1", VT_DATE, false}, {"2024-03-07T10:00:00", VT_DATE, false},
+      {"1//2", VT_DATE, false}, {"2024-03-07", VT_STRING, false}, {"1", VT_BOOLEAN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " as kind " + std::to_string(c.kind));
+    ValueCell plain{}, general{};
+    plain.type = general.type = VT_UNDEFINED;
+    const nexa::VString text(c.text);
+    ASSERT_EQ(ReadPlainImportText(text, c.kind, &plain), c.plain);
+    if (!c.plain) continue;
+    EXPECT_TRUE(IsReadableImportText(text, c.kind));
+    ASSERT_TRUE(ParseImportText(text, c.kind, &general));
+    ASSERT_EQ(plain.type, general.type);
+    if (general.type == VT_REAL) {
+      EXPECT_EQ(plain.u.real, general.u.real);
+      EXPECT_EQ(std::signbit(plain.u.real), std::signbit(general.u.real));
+    } else if (general.type == VT_LONGINT) {
+      EXPECT_EQ(plain.u.longint, general.u.longint);
+    } else {
+      EXPECT_EQ(plain.u.date.year, general.u.date.year);
+      EXPECT_EQ(plain.u.date.month, general.u.date.month);
+      EXPECT_EQ(plain.u.date.day, general.u.date.day);
+    }
+  }
 }
 
 TEST_F(ImportExportEngineTest, ReplaceEmptiesTheTableAndTheSelectionIsTheImportedRecords) {

@@ -42,6 +42,7 @@ uLONG8 VSteadyClock::GetCoarseMilliseconds() const {
 }
 
 uLONG VSystem::GetCurrentTicks() { return uLONG(gClock->GetMicroseconds() * 60 / 1000000); }
+uLONG VSystem::GetCoarseCurrentTicks() { return uLONG(gClock->GetCoarseMilliseconds() * 60 / 1000); }
 uLONG VSystem::GetTickCount() { return uLONG(gClock->GetMilliseconds()); }
 uLONG VSystem::GetCoarseTickCount() { return uLONG(gClock->GetCoarseMilliseconds()); }
 uLONG8 VSystem::GetMilliseconds() { return gClock->GetMilliseconds(); }

@@ -43,6 +43,8 @@ class VSystem {
  public:
   // Ticks of 1/60 second, wrapping at 32 bits.
   static uLONG GetCurrentTicks();
+  // The same read cheaply, a few milliseconds behind at most.
+  static uLONG GetCoarseCurrentTicks();
   // Milliseconds, wrapping at 32 bits.
   static uLONG GetTickCount();
   // The tick count read cheaply, a few milliseconds behind at most (IClock::GetCoarseMilliseconds).
