@@ -1167,19 +1167,22 @@ bool IE::StoreImportRecord(sLONG n) {
     if (!item) continue;
     const ValueCell* value = column->GetValueAt(row);
     if (value->type == VT_UNDEFINED) continue;
-    ValueCell copy;
-    copy.type = VT_UNDEFINED;
-    copy.marker = 0;
-    if (!CopyValueCell(value, &copy)) continue;
     if (item->NamesField()) {
       VDBBaseContext* base = fContext->GetBaseContext();
       VDBTableContext* target = base ? base->GetTableContextByNumber(item->GetTableNumber(), true) : nullptr;
       // Straight into the new record, converted to the field's kind, as a field's data source
-      // would write it: one made for each value was a tenth of an import.
+      // would write it: one made for each value was a tenth of an import. The buffer's cell
+      // itself: without kFieldSet_Consume the record only reads it.
       if (target) target->LoadPositionedRecord();
       if (VDBRecord* record = target ? target->GetCurrentRecord() : nullptr)
-        record->SetFieldValue(item->GetFieldNumber(), &copy, kDataSourceConvert | 1);
-    } else if (!item->GetName().IsEmpty()) {
+        record->SetFieldValue(item->GetFieldNumber(), const_cast<ValueCell*>(value), kDataSourceConvert | 1);
+      continue;
+    }
+    ValueCell copy;
+    copy.type = VT_UNDEFINED;
+    copy.marker = 0;
+    if (!CopyValueCell(value, &copy)) continue;
+    if (!item->GetName().IsEmpty()) {
       nexa::VRefPtr<VDataSource_variable> variable = nexa::VRefPtr<VDataSource_variable>::Adopt(
           new VDataSource_variable(fContext, 1, item->GetName(), kDataSourceConvert));
       variable->SetValue(&copy, kDataSourceConvert | 1);
