@@ -23,6 +23,7 @@
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/controls/VDropDown.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -218,10 +219,25 @@ struct Palettes {
   PropertiesDelegate* current = nullptr;
   PropertiesDelegate* design = nullptr;
   PropertiesDelegate* endUser = nullptr;
+  // Palettes whose dialog closes once the list dropped down in them has left its loop.
+  std::vector<PropertiesDelegate*> closing;
 };
 Palettes& GetPalettes() {
   static Palettes palettes;
   return palettes;
+}
+
+// A list dropped down in the palette runs its loop inside one of the palette's events: it ends
+// first, and when that loop is below the caller the dialog closes once the loop is left.
+void ClosePaletteDialog(PropertiesDelegate* palette) {
+  Palettes& p = GetPalettes();
+  if (!oldbox::VDropDown::EndOpenLists()) {
+    if (std::find(p.closing.begin(), p.closing.end(), palette) == p.closing.end()) p.closing.push_back(palette);
+    return;
+  }
+  std::erase(p.closing, palette);
+  VQzDialog* dialog = palette->GetDialog();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
 }  // namespace
@@ -280,6 +296,7 @@ void PropertiesDelegate::DialogClosing(VQzDialog*) {
   fDialog = nullptr;
   Palettes& p = GetPalettes();
   if (p.current == this) p.current = nullptr;
+  std::erase(p.closing, this);
 }
 
 void PropertiesDelegate::DialogDestroyed(VQzDialog* dialog) {
@@ -634,6 +651,10 @@ bool ShowPropertyListPalette(LayoutEditor* editor, bool bringToFront) {
   const bool endUser = editor->IsEndUserEditor();
   if (p.current && p.current->IsEndUser() != endUser) p.current = endUser ? p.endUser : p.design;
   if (p.current && !p.current->GetDialog()) p.current = nullptr;
+  // Shown again before its close came: it stays.
+  if (PropertiesDelegate* closing = endUser ? p.endUser : p.design;
+      !p.current && closing && closing->GetDialog() && std::erase(p.closing, closing) > 0)
+    p.current = closing;
   if (!p.current) {
     PropertiesDelegate*& palette = endUser ? p.endUser : p.design;
     if (!palette) palette = new PropertiesDelegate(endUser);
@@ -666,8 +687,7 @@ void HidePropertyListPalette(LayoutEditor* editor) {
   if (!editor || !p.current) return;
   if (editor->IsEndUserEditor() && p.current->GetCurrentEditor() != editor) return;
   PropertiesDelegate* shown = p.current;
-  VQzDialog* dialog = shown->GetDialog();
-  VQzDialog::CloseAndReleaseDialog(&dialog);
+  ClosePaletteDialog(shown);
   PropertiesDelegate* other = shown->IsEndUser() ? p.design : p.endUser;
   p.current = other && other->GetDialog() ? other : nullptr;
 }
@@ -716,8 +736,7 @@ void PropertyListEditorClosed(LayoutEditor* editor, LayoutEditor* next) {
     // Nothing left for it to show: a palette open on a closed form would take edits that are
     // never stored.
     palette->SetDocument(nullptr, false, false);
-    VQzDialog* dialog = palette->GetDialog();
-    VQzDialog::CloseAndReleaseDialog(&dialog);
+    ClosePaletteDialog(palette);
     if (p.current == palette) {
       PropertiesDelegate* other = palette->IsEndUser() ? p.design : p.endUser;
       p.current = other && other->GetDialog() ? other : nullptr;
@@ -726,6 +745,8 @@ void PropertyListEditorClosed(LayoutEditor* editor, LayoutEditor* next) {
 }
 
 void PumpPropertyListPalette() {
+  if (!GetPalettes().closing.empty() && oldbox::VDropDown::EndOpenLists())
+    for (PropertiesDelegate* palette : std::vector<PropertiesDelegate*>(GetPalettes().closing)) ClosePaletteDialog(palette);
   PropertiesDelegate* p = GetPalettes().current;
   PropsPlugIn* pane = p ? p->GetPlugInView() : nullptr;
   if (!pane) return;
@@ -736,6 +757,8 @@ void PumpPropertyListPalette() {
 
 void ClosePropertyListPalettes() {
   Palettes& p = GetPalettes();
+  oldbox::VDropDown::EndOpenLists();
+  p.closing.clear();
   for (PropertiesDelegate** palette : {&p.design, &p.endUser}) {
     if (!*palette) continue;
     VQzDialog* dialog = (*palette)->GetDialog();

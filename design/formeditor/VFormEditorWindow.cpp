@@ -53,6 +53,7 @@
 #include "ui/dialogs/IQzDialogDelegate.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "platform/fenestra/VFrameDragger.h"
+#include "legacy/toolbox/controls/VDropDown.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "forms/records/VFormList.h"
@@ -1948,8 +1949,10 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       break;
     }
     case kCommandClose:
-      // Chosen from a key or a menu of the window itself: it closes once that event is handled.
+      // Chosen from a key or a menu of the window itself: it closes once that event is handled,
+      // and a list dropped down meanwhile (its loop holds that event) ends first.
       fCloseRequested = true;
+      oldbox::VDropDown::EndOpenLists();
       return true;
     case kCommandNumberVariables: {
       sLONG first = 1, step = 1;
@@ -2603,7 +2606,9 @@ void VFormEditorMgr::FormRemoved(const VQzDatabase* database, sLONG tableNumber,
 
 void VFormEditorMgr::CloseAll() {
   // The program quits: each editor closes as by its close box, saving its changes; one whose
-  // form cannot be stored closes anyway, and the terminal names what was lost.
+  // form cannot be stored closes anyway, and the terminal names what was lost. A list dropped
+  // down in the palette by the editors' process is left first: its loop uses the palette.
+  oldbox::VDropDown::EndOpenLists();
   while (!OpenWindows().empty()) {
     VFormEditorWindow* w = OpenWindows().back();
     if (w->CloseEditor(true)) continue;

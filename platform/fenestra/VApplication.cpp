@@ -33,6 +33,7 @@ uLONG gModifiers = 0;
 uLONG gButtonsDown = 0;   // bit n: button n held
 sLONG gLastPressedButton = 0;
 sLONG gLastPressClickCount = 0;
+WindowID gLastPressWindow = 0;
 VApplication::ModalWaitHook gModalWaitHook;
 std::function<bool(VTaskID)> gModalLoopCanRun;
 VApplication::HandToTaskHook gHandToTask;
@@ -355,6 +356,7 @@ void NoteInputState(const WSEvent& e) {
     gButtonsDown |= 1u << e.button;
     gLastPressedButton = e.button;
     gLastPressClickCount = e.clickCount;
+    gLastPressWindow = e.window;
   } else if (e.type == EWSEventType::MouseUp && e.button > 0 && e.button < 32) {
     gButtonsDown &= ~(1u << e.button);
   }
@@ -627,6 +629,16 @@ bool VApplication::HasUnhandledModalEvents() {
     return !l->inbox.empty() && (l->parked || l->task == current) && l->CanRun();
   });
 }
+
+bool VApplication::HoldsInputBesides(WindowID window) {
+  const ModalLoop* loop = InnermostLoopOf(VTask::GetCurrentID());
+  return loop && std::any_of(loop->inbox.begin(), loop->inbox.end(), [window](const WSEvent& e) {
+           return e.window != window && (e.type == EWSEventType::KeyDown || e.type == EWSEventType::MouseDown ||
+                                         e.type == EWSEventType::CloseRequest);
+         });
+}
+
+WindowID VApplication::GetLastPressWindow() { return gLastPressWindow; }
 
 namespace {
 

@@ -81,6 +81,12 @@ class VApplication : public VProcess {
   // loop busy in a handler aside): what the windows show is not yet what those events make of
   // them.
   static bool HasUnhandledModalEvents();
+  // Whether the innermost modal loop of the running task holds a key, a press or a close request
+  // for a window other than that one: they wait for the handler running now to return, which a
+  // loop of the handler's own (a list dropped down) keeps from happening.
+  static bool HoldsInputBesides(WindowID window);
+  // The window of the last press handled.
+  static WindowID GetLastPressWindow();
   // Has the parked modal loops look whether they are done (a window closed, a tracking
   // cancelled, by someone else than their own events).
   static void WakeModalLoops();

@@ -5,7 +5,8 @@
 # as Escape, Access Group the group
 # chosen by two clicks, Down after the wheel the row after the one scrolled away from, the list
 # following the dialog made larger (the dialog never smaller than its form), and the run, stopped
-# by SIGTERM while the list is dropped down, quits at once.
+# by SIGTERM while the list is dropped down, quits at once; closed by Control-W or its close box
+# while a list is dropped down in its palette, the editor closes, keeping what was chosen before.
 #   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -85,6 +86,22 @@ run() {  # MODE FOLDER
   grep -q "SIGTERM received: the application quits" "$work/$2-open.err" ||
     { echo "the $1 run did not say why it quit"; cat "$work/$2-open.err"; exit 1; }
   rm -rf "$work/$2-open"
+  # The editor closed by Control-W, or by the window's close asked for, while a list is dropped
+  # down in its palette: the list ends as Escape, the editor closes and the palette with it (the
+  # run ends), and Automatic Size, chosen before, is stored.
+  local how
+  for how in "key W ctrl" close; do
+    rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-closing" "$work/$2-sources" && mkdir -p "$work/$2-closing"
+    "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
+    sed "\$s/.*/$how/" "$sample/tests/dropclose.events" >"$work/dropclose.events"
+    timeout -k 10 240 "$qzdeskrun" "--display=$1" --events "$work/dropclose.events" --snapshots "$work/$2-closing" \
+      "$work/$1.QZB" --data "$work/$1.QZD" --design --form-editor "[Customers]Input" >"$work/$2-closing.out" \
+      2>"$work/$2-closing.err" || { echo "the $1 run closed by \"$how\" in a drop-down failed ($?)"; cat "$work/$2-closing.err"; exit 1; }
+    "$qzbuild" --write-forms "$work/$1.QZB" "$work/$2-sources" >/dev/null
+    grep -q '"width": -20,' "$work/$2-sources/tables/Customers/forms/Input.json" ||
+      { echo "the $1 run closed by \"$how\" in a drop-down did not store Automatic Size"; exit 1; }
+  done
+  rm -rf "$work/$2-closing" "$work/$2-sources" "$work/dropclose.events"
 }
 
 play_headless_and_x11

@@ -21,6 +21,7 @@
 #include "legacy/toolbox/views/VMouseTracker.h"
 #include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VApplication.h"
 
 namespace oldbox {
 
@@ -28,6 +29,14 @@ namespace {
 
 constexpr uLONG kDropDownType = MakeFourCharCode('X', 'D', 'R', 'P');
 constexpr sLONG kDropDownItem = 66;
+
+// The lists open now, each in its own loop (several processes may each run one).
+std::vector<VDropDown*>& OpenLists() {
+  static std::vector<VDropDown*> lists;
+  return lists;
+}
+
+void ForgetOpenList(VDropDown* list) { std::erase(OpenLists(), list); }
 
 }  // namespace
 
@@ -37,6 +46,7 @@ VDropDown::VDropDown(VView* parent, sLONG command) : VListControl(parent, comman
 
 VDropDown::~VDropDown() {
   *fAlive = false;
+  ForgetOpenList(this);
   delete fDropWindow;
   fDropWindow = nullptr;
   delete fEditor;
@@ -170,6 +180,9 @@ bool VDropDown::OpenList(VClic&) {
   fDropWindow->SetVisible(true);
   fListOpen = true;
   fClosedByOutside = fValidated = false;
+  IEngineDelegate* engine = VEngine::GetEngineDelegate();
+  fLoopProcess = engine ? engine->GetCurrentProcess() : -1;
+  OpenLists().push_back(this);
   VMouseTracker& tracker = VMouseTracker::Get();
   // Down as the display says, or pressed since last asked (a quick click), or as the events
   // handled say (the display may not have a script's press).
@@ -178,14 +191,17 @@ bool VDropDown::OpenList(VClic&) {
   // The press that opened the list, still held: its release over the list chooses there.
   bool openingPress = buttonDown;
   const std::shared_ptr<bool> alive = fAlive;
+  // The window the list was opened from; input the host holds for its other windows ends it.
+  const nexa::WindowID from = nexa::VApplication::GetLastPressWindow();
   // The loop gives the host its turn each round (keys reach this control then).
   while (fListOpen) {
     ++fPumpDepth;
     tracker.Pass();
     if (!*alive) return false;
     --fPumpDepth;
-    // The quit ends the list as Escape does.
-    if (tracker.QuitOrdered()) {
+    // The quit ends the list as Escape does, and so does a key, a press or a close asked for in
+    // another window of the program: it waits for this list's event to be over.
+    if (tracker.QuitOrdered() || nexa::VApplication::HoldsInputBesides(from)) {
       fListOpen = false;
       fClosedByOutside = true;
       break;
@@ -217,12 +233,30 @@ bool VDropDown::OpenList(VClic&) {
       buttonDown = held();
     }
   }
+  ForgetOpenList(this);
   DestroyList();
   VDropWindow* window = fDropWindow;
   fDropWindow = nullptr;
   window->Close();
   delete window;
   return true;
+}
+
+bool VDropDown::EndOpenLists() {
+  for (VDropDown* list : OpenLists()) list->CancelList();
+  IEngineDelegate* host = VEngine::GetEngineDelegate();
+  const sLONG self = host ? host->GetCurrentProcess() : -1;
+  for (;;) {
+    bool waiting = false, left = false;
+    for (VDropDown* list : OpenLists()) {
+      if (host && list->fLoopProcess != self && host->ProcessExists(list->fLoopProcess))
+        waiting = true;
+      else
+        left = true;
+    }
+    if (!waiting) return !left;
+    host->Yield();
+  }
 }
 
 // ---- Text drop-downs

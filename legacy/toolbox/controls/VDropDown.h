@@ -54,6 +54,10 @@ class VDropDown : public VListControl {
     fClosedByOutside = true;
     fListOpen = false;
   }
+  // Every open list ends as Escape ends it. A list whose loop runs in another process is waited
+  // for: that process has its turns until it left the loop. False when a list stays open in a
+  // loop of the calling process, which ends only once the caller has returned to it.
+  static bool EndOpenLists();
   bool WasClosedByOutside() const { return fClosedByOutside; }
   VDropWindow* GetDropWindow() const { return fDropWindow; }
 
@@ -67,6 +71,8 @@ class VDropDown : public VListControl {
   bool fClosedByOutside = false;
   bool fValidated = false;
   uBYTE fPumpDepth = 0;
+  // The process whose loop runs the open list.
+  sLONG fLoopProcess = -1;
   // False once the control is destroyed: the list's loop, which lets the host run, learns so.
   std::shared_ptr<bool> fAlive = std::make_shared<bool>(true);
 };
