@@ -236,8 +236,7 @@ void ClosePaletteDialog(PropertiesDelegate* palette) {
     return;
   }
   std::erase(p.closing, palette);
-  VQzDialog* dialog = palette->GetDialog();
-  VQzDialog::CloseAndReleaseDialog(&dialog);
+  palette->CloseDialog();
 }
 
 }  // namespace
@@ -299,14 +298,22 @@ void PropertiesDelegate::DialogClosing(VQzDialog*) {
   std::erase(p.closing, this);
 }
 
+void PropertiesDelegate::DialogClosed(VQzDialog* dialog) {
+  if (!dialog || dialog != fKeptDialog) return;
+  fKeptDialog = nullptr;
+  dialog->Release();
+}
+
+void PropertiesDelegate::CloseDialog() {
+  if (fKeptDialog) fKeptDialog->Close(false);
+}
+
 void PropertiesDelegate::DialogDestroyed(VQzDialog* dialog) {
   if (fDialog == dialog) fDialog = nullptr;
 }
 
 void PropertiesDelegate::CloseBoxClicked(VQzDialog* dialog) {
-  if (dialog != fDialog) return;
-  VQzDialog* closing = fDialog;
-  VQzDialog::CloseAndReleaseDialog(&closing);
+  if (dialog == fDialog) CloseDialog();
 }
 
 oldbox::VPlugIn* PropertiesDelegate::CreateAreaView(VQzDialog* dialog, const VString& area,
@@ -673,6 +680,7 @@ bool ShowPropertyListPalette(LayoutEditor* editor, bool bringToFront) {
       return false;
     }
     d->SetTitle(VString("Properties"));
+    palette->KeepDialog(d);
     p.current = palette;
     palette->SetDocument(editor->GetDocument(), true, true);
     bringToFront = true;
@@ -761,8 +769,7 @@ void ClosePropertyListPalettes() {
   p.closing.clear();
   for (PropertiesDelegate** palette : {&p.design, &p.endUser}) {
     if (!*palette) continue;
-    VQzDialog* dialog = (*palette)->GetDialog();
-    VQzDialog::CloseAndReleaseDialog(&dialog);
+    (*palette)->CloseDialog();
     delete *palette;
     *palette = nullptr;
   }

@@ -55,6 +55,7 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   void DialogCreated(VQzDialog* dialog) override;
   void DialogOpened(VQzDialog* dialog) override;
   void DialogClosing(VQzDialog* dialog) override;
+  void DialogClosed(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog* dialog) override;
   void CloseBoxClicked(VQzDialog* dialog) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
@@ -94,6 +95,10 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   // A language context of the program's dialogs kept for the palette's variables.
   VDBLanguageContext* OwnContext(VQzDatabase* dialogs);
   VQzDialog* GetDialog() const { return fDialog; }
+  // The dialog made for the palette, whose reference the palette holds until the dialog closes,
+  // whichever way it closes (its close box ends it by itself).
+  void KeepDialog(VQzDialog* dialog) { fKeptDialog = dialog; }
+  void CloseDialog();
   PropsPlugIn* GetPlugInView() const { return fPlugIn; }
   bool IsEndUser() const { return fEndUser; }
   // The pop-up's texts and the objects' identities behind them.
@@ -134,6 +139,7 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   oldbox::VPlugIn* fAreaView = nullptr;  // the dialog's area machinery owns it
   PropsPlugIn* fPlugIn = nullptr;        // in fAreaView
   VQzDialog* fDialog = nullptr;
+  VQzDialog* fKeptDialog = nullptr;
   VDBLanguageContext* fOwnContext = nullptr;
   nexa::VString fUntitled;
   std::vector<nexa::VString> fAllObjectNames;

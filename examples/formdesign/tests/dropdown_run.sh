@@ -6,7 +6,8 @@
 # chosen by two clicks, Down after the wheel the row after the one scrolled away from, the list
 # following the dialog made larger (the dialog never smaller than its form), and the run, stopped
 # by SIGTERM while the list is dropped down, quits at once; closed by Control-W or its close box
-# while a list is dropped down in its palette, the editor closes, keeping what was chosen before.
+# while a list is dropped down in its palette, the editor closes, keeping what was chosen before;
+# the dialog closed by its close box leaves nothing behind.
 #   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -102,6 +103,13 @@ run() {  # MODE FOLDER
       { echo "the $1 run closed by \"$how\" in a drop-down did not store Automatic Size"; exit 1; }
   done
   rm -rf "$work/$2-closing" "$work/$2-sources" "$work/dropclose.events"
+  # The dialog closed by its window's close asked for, shown again and closed with the editor:
+  # under the sanitizers a run that leaves the first dialog behind ends with a leak report.
+  rm -rf "$work/$1.QZB" "$work/$1.QZD"*
+  "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
+  play_events "$1" "$2-props" propsclose.events "Input closed: OK=0" "$work/$1.QZB" "$work/$1.QZD" \
+    --design --form-editor "[Customers]Input"
+  rm -rf "$work/$2-props"
 }
 
 play_headless_and_x11
