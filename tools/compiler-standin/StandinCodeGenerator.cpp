@@ -283,21 +283,41 @@ static inline i32 qz_command(void* f, i32 command, i32 count, cell** p) {
   void* ops[3] = {&command, &count, p};
   return qz_misc(f, 2116, ops);
 }
-static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
+/* A kind that holds nothing outside the cell (a real, a longint, a boolean, a date...) is let go
+   of here, as the runtime lets go of it. */
+static inline void qz_cclear(void* f, cell* c) {
+  if (c->type < 26 && ((0x2000B73u >> c->type) & 1)) { c->type = 5; return; }
+  void* ops[1] = {c};
+  qz_misc(f, 2073, ops);
+}
 /* Values of no kind known to the compiler: copied as assignments copy them, combined by the
    interpreter's operators (an error raised answers 1). */
 static inline void qz_vinit(cell* c) { c->type = 5; c->marker = 3; c->u.real = 0; }
 static inline i32 qz_vcopy(void* f, const cell* from, cell* to) { void* ops[2] = {(void*)from, to}; return qz_misc(f, 2085, ops); }
+/* Two reals added, taken away, multiplied or divided as the operator table does it. */
+static inline int qz_vreal(i32 op, const cell* l, const cell* r, cell* out) {
+  if (l->type != 1 || r->type != 1 || op < 0 || op > 3) return 0;
+  const double a = l->u.real, b = r->u.real;
+  const double x = op == 0 ? a + b : op == 1 ? a - b : op == 2 ? a / b : a * b;
+  out->type = 1;
+  out->u.real = x;
+  return 1;
+}
 static inline i32 qz_vop(void* f, i32 op, const cell* l, const cell* r, cell* out) {
   void* ops[4] = {&op, (void*)l, (void*)r, out};
   qz_cclear(f, out);
+  if (qz_vreal(op, l, r, out)) return 0;
   return qz_misc(f, 2060, ops);
 }
 /* The same where an operand is a local (its name length-prefixed, else null): the error its
    being undefined causes names it. */
 static inline i32 qz_vopn(void* f, i32 op, const cell* l, const cell* r, cell* out, const char* ln, const char* rn) {
+  /* Two names known at compile time would be stored from a pair of addresses in relocated data,
+     which the code block cannot hold: they are made opaque here. */
+  __asm__("" : "+r"(ln), "+r"(rn));
   void* ops[6] = {&op, (void*)l, (void*)r, out, (void*)ln, (void*)rn};
   qz_cclear(f, out);
+  if (qz_vreal(op, l, r, out)) return 0;
   return qz_misc(f, 2119, ops);
 }
 /* A number field's value as the access gave it (a real, an integer, a longint or a 64-bit
