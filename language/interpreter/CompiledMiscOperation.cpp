@@ -848,8 +848,19 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       break;
     }
     case kMiscNumberText: {
+      // A whole number's digits, as String writes them, made without a string in between.
+      const double number = *static_cast<double*>(operands[0]);
+      TextPayload digits;
+      if (number >= -2147483648.0 && number <= 2147483647.0 && number == double(sLONG(number)) &&
+          WholeNumberTextPayload(sLONG(number), &digits)) {
+        ClearValueCell(cell(1));
+        cell(1)->type = VT_UNITEXT;
+        cell(1)->u.unitext = digits;
+        cell(1)->marker = 3;
+        break;
+      }
       nexa::VString text;
-      RealToString(*static_cast<double*>(operands[0]), text, false);
+      RealToString(number, text, false);
       ClearValueCell(cell(1));
       StringToTextCell(text, cell(1));
       cell(1)->marker = 3;

@@ -140,10 +140,12 @@ class VJSONObject : public VRefCountable {
     VString name;
     VJSONValue value;
   };
-  // Names are looked up as they stand in the text asked with (no copy of them is made).
+  // Names are looked up as they stand in the text asked with (no copy of them is made). Not
+  // noexcept, so that the map keeps each name's hash with it: otherwise a look-up hashed again
+  // every name of the bucket it walked, to tell where the bucket ends.
   struct NameHash {
     using is_transparent = void;
-    size_t operator()(std::u16string_view name) const noexcept { return std::hash<std::u16string_view>()(name); }
+    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
   };
   std::vector<Property> fProperties;
   std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>> fIndex;

@@ -29,6 +29,7 @@
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONValue.h"
 #include "runtime/LegacyHandles.h"
+#include "runtime/NumberText.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "runtime/VErrorQz_generic.h"
@@ -1260,6 +1261,35 @@ TEST_F(Services, AnObjectsPlainPropertiesAreReadAndWrittenInPlaceAndTheRestLeftT
   EXPECT_FALSE(object.u.object->HasProperty(nexa::VString("first")));
   EXPECT_EQ(call(kMiscRemoveObjectProperty, &empty, &other, nullptr), 0);
   for (ValueCell* c : {&object, &name, &other, &text, &nullName, &none}) ClearValueCell(c);
+}
+
+// String of a number without a format: a whole number of the 32-bit range as its digits, any other
+// as the interpreter writes it; the text replaces what the cell held.
+TEST_F(Services, ANumbersTextIsItsDigitsWhenWhole) {
+  struct Case {
+    double number;
+    const char* text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{7, "7"}, {-2147483648.0, "-2147483648"}, {2147483647.0, "2147483647"},
+                                                    {-0.0, "0"}, {1000, "1000"}, {-45, "-45"}}) {
+    ValueCell out = Cell(VT_UNITEXT);
+    StringToTextCell(nexa::VString("a text held before"), &out);
+    double number = c.number;
+    void* operands[] = {&number, &out};
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscNumberText, operands), 0);
+    EXPECT_EQ(int(out.type), int(VT_UNITEXT));
+    EXPECT_EQ(TextOf(out.u.unitext), nexa::VString(c.text).ToU16()) << c.text;
+    ClearValueCell(&out);
+  }
+  for (double number : {2147483648.0, 2.5, -1e300}) {
+    ValueCell out = Cell(VT_UNDEFINED);
+    void* operands[] = {&number, &out};
+    CompiledMiscOperation(fFrame, kMiscNumberText, operands);
+    nexa::VString expected;
+    RealToString(number, expected, false);
+    EXPECT_EQ(TextOf(out.u.unitext), expected.ToU16()) << number;
+    ClearValueCell(&out);
+  }
 }
 
 TEST_F(Services, UnknownPluginReportsError9939) {
