@@ -497,6 +497,15 @@ bool WriteHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* ob
   return true;
 }
 
+// Whether the object has the property, as Is object defined tells it.
+bool HasHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name, sLONG* defined) {
+  std::u16string_view view;
+  if (!HeldObjectAndName(context, object, name, &view)) return false;
+  const nexa::VJSONValue* value = object->u.object->FindProperty(view);
+  *defined = value && !value->IsUndefined() ? 1 : 0;
+  return true;
+}
+
 bool RemoveHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name) {
   std::u16string_view view;
   if (!HeldObjectAndName(context, object, name, &view)) return false;
@@ -971,6 +980,8 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       return WriteHeldProperty(context, cell(0), cell(1), cell(2)) ? 1 : 0;
     case kMiscRemoveObjectProperty:
       return RemoveHeldProperty(context, cell(0), cell(1)) ? 1 : 0;
+    case kMiscHasObjectProperty:
+      return HasHeldProperty(context, cell(0), cell(1), static_cast<sLONG*>(operands[2])) ? 1 : 0;
     case kMiscStackRoom:
       answer(0, nexa::VTask::GetCurrent()->GetFreeStackSize());
       break;

@@ -143,14 +143,17 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // kMiscOperator with the length-prefixed names of the locals its operands are (null for what is
   // no local): the error an undefined one causes names it.
   kMiscOperatorNaming = 2119,      // (sLONG* operator, cell a, cell b, cell result, name of a, name of b)
-  // Object property, Set object property and Remove object property of an object a cell holds,
-  // by a name a Unicode text gives, of a property holding (or given) a text, a number or a
-  // boolean, done as the command does it: answered 1. Anything else is left to the command, with
-  // nothing done and 0 answered (no object yet, a name or value of another kind, a property of
-  // another kind or none, an error waiting), so that its checks and errors are the command's.
+  // Object property, Set object property, Remove object property and Is object defined of an
+  // object a cell holds, by a name a Unicode text gives, of a property holding (or given) a text,
+  // a number or a boolean (any property for the last two), done as the command does it: answered
+  // 1. Anything else is left to the command, with nothing done and 0 answered (no object yet, a
+  // name or value of another kind, a property of another kind or none, an error waiting), so that
+  // its checks and errors are the command's.
   kMiscReadObjectProperty = 2120,    // (cell object, cell name, cell result)
   kMiscWriteObjectProperty = 2121,   // (cell object, cell name, cell value)
   kMiscRemoveObjectProperty = 2122,  // (cell object, cell name)
+  // Is object defined of a property, the answer 1 or 0 written.
+  kMiscHasObjectProperty = 2123,     // (cell object, cell name, sLONG* defined)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

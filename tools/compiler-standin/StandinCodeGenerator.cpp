@@ -478,10 +478,13 @@ constexpr int kGenCommandCountParameters = 259;
 constexpr int kGenCommandTypeOf = 295;
 constexpr int kGenCommandSum = 1;
 constexpr int kGenSlotCommand = 0;
-constexpr int kGenSetObjectProperty = 1220, kGenObjectProperty = 1224, kGenRemoveObjectProperty = 1226;
+constexpr int kGenSetObjectProperty = 1220, kGenObjectProperty = 1224, kGenRemoveObjectProperty = 1226,
+              kGenIsObjectDefined = 1231;
 
 // The commands that generated code calls through the command service, by number: the kinds of
-// their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, V a
+// their parameters (n a number, t a text, T a table, p a pointer, a any number, text or boolean, j an
+// object the command reads (a number, a text or a boolean given is refused before the call, as the
+// interpreter's parse refuses it), V a
 // value of no fixed kind, D a process or interprocess variable of no fixed kind by its name, F a
 // field of a table, o an operator written alone; x, y and b a local variable the command writes a
 // text, a number or a boolean into, O one holding an object (a value of no fixed kind) it changes,
@@ -564,7 +567,7 @@ constexpr GenCommand kGenCommands[] = {
     {156, "", GenType::kNone},        // Abort
     {319, "n", GenType::kNone},       // Pause process
     {332, "t", GenType::kNone},       // Use named selection
-    {1224, "at|n", GenType::kValue},  // Object property, of any kind
+    {1224, "jt|n", GenType::kValue},  // Object property, of any kind
     {153, "nnnn|ntt", GenType::kNumber, true},  // Open window
     {154, "|n", GenType::kNone},      // Close window
     {1015, "LSS", GenType::kNone},    // Last error stack
@@ -580,7 +583,8 @@ constexpr GenCommand kGenCommands[] = {
     {365, "y|yyy", GenType::kNone},    // Platform properties
     {1220, "Ota|tatatatatatatatatatatatatata", GenType::kNone},  // Set object property
     {1226, "at", GenType::kNone},      // Remove object property, of the object a value holds
-    {1225, "a|a", GenType::kValue},    // Copy object
+    {1231, "j|t", GenType::kBoolean},  // Is object defined, of an object or one of its properties
+    {1225, "j|a", GenType::kValue},    // Copy object
     {1233, "Ot", GenType::kNone},      // Set object property null
     {1227, "OtR", GenType::kNone},     // Set object property array, of an array or one value
     {1217, "a", GenType::kText},       // JSON stringify
@@ -1188,7 +1192,8 @@ class MethodGenerator {
     return true;
   }
   bool Declaration(int command);
-  bool ObjectPropertyService(int command, std::vector<GenValue>& args, const std::string& resultCell);
+  bool ObjectPropertyService(int command, std::vector<GenValue>& args, const std::string& resultCell,
+                             const GenValue* out);
   bool BigIntegerDeclaration();
   bool ObjectDeclaration();
   bool AssignsParameter(int n) const {
@@ -4141,12 +4146,18 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     // date...), which no syntax wanting an object takes.
     const bool parameter = args[k].c.size() > 2 && args[k].c.compare(0, 2, "&p") == 0 &&
                            std::isdigit(static_cast<unsigned char>(args[k].c[2]));
-    if (k < given.size() && given[k] == 'a' && args[k].type == GenType::kValue && !args[k].written &&
-        !args[k].letter) {
+    if (k < given.size() && (given[k] == 'a' || given[k] == 'j') && args[k].type == GenType::kValue &&
+        !args[k].written && !args[k].letter) {
       if (parameter)
         unsetParameters += std::string(unsetParameters.empty() ? "" : " || ") + HoldsPlainValue(args[k].c);
       else
         check = true;
+      continue;
+    }
+    if (k < given.size() && given[k] == 'j' && !args[k].written && !args[k].letter &&
+        (args[k].type == GenType::kNumber || args[k].type == GenType::kText || args[k].type == GenType::kBoolean)) {
+      check = true;
+      args[k].letter = 'c';
       continue;
     }
     if (k >= given.size() || (given[k] != 'n' && given[k] != 't' && given[k] != 'p') || args[k].written || args[k].letter)
@@ -4162,10 +4173,10 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   if (Typing() && (check || !unsetParameters.empty())) fMayRefuse = true;
   for (size_t k = 0; k < args.size(); ++k)
     if ((given[k] == 'T') != (tables[k] != 0) ||
-        ((given[k] == 'a' || given[k] == 'R') && args[k].letter != 'H' && args[k].letter != 'F' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
+        ((given[k] == 'a' || given[k] == 'j' || given[k] == 'R') && args[k].letter != 'H' && args[k].letter != 'F' && args[k].type != GenType::kNumber && args[k].type != GenType::kText &&
          args[k].type != GenType::kBoolean && args[k].type != GenType::kValue) ||
         (given[k] == 'V' && args[k].type != GenType::kValue) ||
-        (given[k] != 'T' && given[k] != 'a' && given[k] != 'R' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
+        (given[k] != 'T' && given[k] != 'a' && given[k] != 'j' && given[k] != 'R' && !args[k].written && !args[k].letter && args[k].type != GenType::kValue &&
          args[k].type != (given[k] == 'n' ? GenType::kNumber : given[k] == 'p' ? GenType::kPointer : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
   if (command == kGenCommandString && args.size() == 1 && out && args[0].type == GenType::kNumber) {
@@ -4200,7 +4211,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
   }
   if (Typing()) return true;
-  const bool objectService = ObjectPropertyService(command, args, resultCell);
+  const bool objectService = ObjectPropertyService(command, args, resultCell, out);
   Emit("{");
   ++fIndent;
   std::string list = resultCell.empty() ? "&r, " : "&" + resultCell + ", ";
@@ -4343,12 +4354,13 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   return true;
 }
 
-// Object property, Set object property and Remove object property of one property, by a text, of
-// an object a local or a value holds: the runtime's service reads and writes a text, a number or a
-// boolean in place, and the command is called only for what it leaves (no object yet, other
-// kinds, a property of none of these), with its checks and errors. Opens the block of that call,
-// which the command's call closes.
-bool MethodGenerator::ObjectPropertyService(int command, std::vector<GenValue>& args, const std::string& resultCell) {
+// Object property, Set object property, Remove object property and Is object defined of one
+// property, by a text, of an object a local or a value holds: the runtime's service reads and
+// writes a text, a number or a boolean in place, and the command is called only for what it
+// leaves (no object yet, other kinds, a property of none of these), with its checks and errors.
+// Opens the block of that call, which the command's call closes.
+bool MethodGenerator::ObjectPropertyService(int command, std::vector<GenValue>& args, const std::string& resultCell,
+                                            const GenValue* out) {
   auto plain = [](const GenValue& v) { return !v.letter || v.letter == 'c'; };
   auto name = [&plain](const GenValue& v) {
     return plain(v) && (v.type == GenType::kText || v.type == GenType::kValue);
@@ -4365,10 +4377,14 @@ bool MethodGenerator::ObjectPropertyService(int command, std::vector<GenValue>& 
   else if (command == kGenRemoveObjectProperty && args.size() == 2 && args[0].type == GenType::kValue &&
            plain(args[0]) && name(args[1]))
     selector = 2122;
+  else if (command == kGenIsObjectDefined && args.size() == 2 && out && out->type == GenType::kBoolean &&
+           args[0].type == GenType::kValue && plain(args[0]) && name(args[1]))
+    selector = 2123;
   if (selector == 0) return false;
   Emit("{");
   ++fIndent;
-  std::string third = selector == 2120 ? ", &" + resultCell : "";
+  std::string third = selector == 2120 ? ", &" + resultCell : selector == 2123 ? ", &qd" : "";
+  if (selector == 2123) Emit("i32 qd = 0;");
   if (selector == 2121 && (args[2].type == GenType::kNumber || args[2].type == GenType::kBoolean)) {
     // The value's cell, which the command is given too when it is called.
     const bool boolean = args[2].type == GenType::kBoolean;
@@ -4379,7 +4395,10 @@ bool MethodGenerator::ObjectPropertyService(int command, std::vector<GenValue>& 
   if (selector == 2121) third = ", (void*)" + args[2].c;
   NoteCall();
   Emit("void* qo[3] = {(void*)" + args[0].c + ", (void*)" + args[1].c + third + "};");
-  Emit("if (!qz_misc(f, " + std::to_string(selector) + ", qo)) {");
+  if (selector == 2123)
+    Emit("if (qz_misc(f, 2123, qo)) " + out->c + " = qd; else {");
+  else
+    Emit("if (!qz_misc(f, " + std::to_string(selector) + ", qo)) {");
   ++fIndent;
   return true;
 }

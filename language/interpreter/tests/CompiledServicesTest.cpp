@@ -1184,8 +1184,9 @@ TEST_F(Services, MiscellaneousOperations) {
   EXPECT_EQ(CompiledMiscOperation(fFrame, 2063, report), 0);
 }
 
-// A property of a text, a number or a boolean is read and written in place; anything else is left
-// to the command (answered 0, nothing done), which gives its own kinds and errors.
+// A property of a text, a number or a boolean is read and written in place, any property removed
+// or told defined; anything else is left to the command (answered 0, nothing done), which gives
+// its own kinds and errors.
 TEST_F(Services, AnObjectsPlainPropertiesAreReadAndWrittenInPlaceAndTheRestLeftToTheCommand) {
   ValueCell object = Cell(VT_OBJECT), name = Cell(VT_UNITEXT), other = Cell(VT_UNITEXT);
   object.u.object = new nexa::VJSONObject();
@@ -1256,6 +1257,18 @@ TEST_F(Services, AnObjectsPlainPropertiesAreReadAndWrittenInPlaceAndTheRestLeftT
   SetPendingLanguageErrorCode(0);
   EXPECT_FALSE(object.u.object->HasProperty(nexa::VString("none")));
   EXPECT_EQ(object.u.object->GetPropertyCount(), 3);
+
+  // Is object defined: a property of any kind, null too; none of the name.
+  for (auto [asked, expected] : std::initializer_list<std::pair<ValueCell*, sLONG>>{{&other, 1}, {&nullName, 1}, {&none, 0}}) {
+    sLONG defined = 7;
+    void* operands[] = {&object, asked, &defined};
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscHasObjectProperty, operands), 1);
+    EXPECT_EQ(defined, expected);
+  }
+  sLONG defined = 7;
+  void* unmade[] = {&empty, &other, &defined};
+  EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscHasObjectProperty, unmade), 0);
+  EXPECT_EQ(defined, 7);
 
   EXPECT_EQ(call(kMiscRemoveObjectProperty, &object, &other, nullptr), 1);
   EXPECT_FALSE(object.u.object->HasProperty(nexa::VString("first")));
