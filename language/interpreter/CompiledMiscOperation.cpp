@@ -342,6 +342,15 @@ bool DeclareTwoDimensionalArray(CompiledProcessFrame* frame, sLONG command, Valu
 }
 
 // The array commands as the command layer runs them on a variable, here on the cell itself.
+bool ArrayRowSize(CompiledProcessFrame* frame, const ValueCell* array, double row, double* size, bool checking) {
+  *size = 0;
+  ValueCell cell;
+  const sWORD code = GetArrayElementCell(array, RoundRealToLong(row), -1, &cell, nullptr, false);
+  if (code != 0) return Raises(frame, code, checking);
+  if (IsArrayValueType(cell.type)) *size = GetArrayValueCount(&cell);
+  return false;
+}
+
 bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* array, void* first, double* second) {
   sWORD code = 0;
   sWORD wrongKind = kLangErrNotAnArray;
@@ -825,6 +834,9 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
     case kMiscArrayRead2D:
       return ReadArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(3), longAt(4) != 0,
                               RoundRealToLong(*static_cast<double*>(operands[2]))) ? 1 : 0;
+    case kMiscArrayRowSize:
+      return ArrayRowSize(frame, cell(0), *static_cast<double*>(operands[1]), static_cast<double*>(operands[2]),
+                          longAt(3) != 0) ? 1 : 0;
     case kMiscArrayWrite2D:
       return WriteArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(3), longAt(4) != 0,
                                RoundRealToLong(*static_cast<double*>(operands[2]))) ? 1 : 0;

@@ -73,6 +73,9 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscArrayRead2D = 2077,         // (array cell, double* row, double* column, cell result, sLONG* checking)
   kMiscArrayWrite2D = 2078,        // (array cell, double* row, double* column, cell value, sLONG* checking)
   kMiscArrayDeclare2D = 2079,      // (sLONG* command, array cell, double* rows, double* columns)
+  // The size of a row of a two-dimensional array, as Size of array gives it: a row outside the
+  // array as kMiscArrayRead2D reads an element outside it (the error with checking, else 0).
+  kMiscArrayRowSize = 2124,        // (array cell, double* row, double* size, sLONG* checking)
   // A field reached through subtable fields, as kMiscReadFieldByNumber and
   // kMiscWriteFieldByNumber reach a field: its words as a field token holds them (the subtable
   // field, the table, the count of levels, then the field of each level below).

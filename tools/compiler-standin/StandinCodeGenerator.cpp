@@ -3924,6 +3924,25 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   }
   if (command == kGenSizeOfArray && KindAt(i + 1) == kGenLocalVariable && KindAt(i + 2) != kGenPointer) {
     if (!out) return Fail("Size of array as a statement");
+    if (KindAt(i) == kGenOpen && KindAt(i + 2) == kGenOpenBrace) {
+      // Of a row of an array with rows: its columns; a row outside the array is the error of an
+      // element outside it.
+      auto array = fLocals.find(LocalName((*fLine)[i + 1]));
+      if (array == fLocals.end() || !array->second.rows || !GenIsArray(array->second.type))
+        return Fail("Size of array of an element");
+      i += 3;
+      GenValue row;
+      if (!Expression(i, row)) return false;
+      if (KindAt(i) != kGenCloseBrace || KindAt(i + 1) != kGenClose) return Fail("Size of array of an element");
+      i += 2;
+      if (row.type != GenType::kNumber) return Fail("an index that is not a number");
+      *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+      if (Typing()) return true;
+      NoteCall();
+      Emit("{ double qr = " + row.c + "; i32 qc = " + Checking() + "; void* ops[4] = {&" + array->second.c + ", &qr, &" +
+           out->c + ", &qc}; if (qz_misc(f, 2124, ops)) " + OnRaise() + " }");
+      return true;
+    }
     if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose)
       return Fail("Size of array of what is no local array");
     auto found = fLocals.find(LocalName((*fLine)[i + 1]));

@@ -1350,3 +1350,31 @@ TEST_F(Services, OnlyAnIndexOutsideTheArrayDependsOnRangeChecking) {
   ClearValueCell(&text);
   ClearValueCell(&array);
 }
+
+// The size of a row of a two-dimensional array is its columns; a row outside the array raises 53
+// with range checking and is 0 without.
+TEST_F(Services, ARowsSizeIsItsColumns) {
+  ValueCell array = Cell(VT_UNDEFINED);
+  sLONG command = kArrayCommandReal;
+  double rows = 3, columns = 4;
+  void* declare[4] = {&command, &array, &rows, &columns};
+  ASSERT_EQ(CompiledMiscOperation(fFrame, kMiscArrayDeclare2D, declare), 0);
+  struct Case {
+    double row;
+    sLONG checking;
+    double size;
+    std::vector<sLONG> raised;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {2, 1, 4, kNone}, {3, 0, 4, kNone}, {0, 1, 0, kNone}, {4, 0, 0, kNone}, {4, 1, 0, {53}}, {-1, 1, 0, {53}}}) {
+    double row = c.row, size = 99;
+    sLONG checking = c.checking;
+    void* operands[4] = {&array, &row, &size, &checking};
+    ErrorCapture errors;
+    EXPECT_EQ(CompiledMiscOperation(fFrame, kMiscArrayRowSize, operands), c.raised.empty() ? 0 : 1) << c.row;
+    EXPECT_EQ(size, c.size) << c.row;
+    EXPECT_EQ(errors.CodesOf(kQzRuntimeComponent), c.raised) << c.row;
+    SetPendingLanguageErrorCode(0);
+  }
+  ClearValueCell(&array);
+}
