@@ -307,9 +307,10 @@ bool WriteBlobByte(CompiledProcessFrame* frame, ValueCell* blob, double index, c
   return false;
 }
 
-// The element kind an array command makes: reals, longints, booleans, or texts.
+// The element kind an array command makes: reals, integers, longints, booleans, or texts.
 uint8_t ElementOfArrayCommand(sLONG command) {
   return command == kArrayCommandReal      ? VT_REAL
+         : command == kArrayCommandInteger ? VT_INTEGER
          : command == kArrayCommandLongint ? VT_LONGINT
          : command == kArrayCommandBoolean ? VT_BOOLEAN
                                            : VT_UNITEXT;
@@ -356,7 +357,8 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
   sWORD wrongKind = kLangErrNotAnArray;
   double* number = static_cast<double*>(first);
   switch (command) {
-    case kArrayCommandReal: case kArrayCommandLongint: case kArrayCommandText: case kArrayCommandBoolean: {
+    case kArrayCommandReal: case kArrayCommandInteger: case kArrayCommandLongint: case kArrayCommandText:
+    case kArrayCommandBoolean: {
       const uint8_t element = ElementOfArrayCommand(command);
       uint8_t kind = element;
       ArrayKindForType(&kind, 0);

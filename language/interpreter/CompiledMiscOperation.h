@@ -162,6 +162,7 @@ enum ECompiledMiscSelector : nexa::sLONG {
 // The array commands kMiscArrayCommand runs, by their numbers.
 enum ECompiledArrayCommand : nexa::sLONG {
   kArrayCommandReal = 219,         // (size)
+  kArrayCommandInteger = 220,      // (size)
   kArrayCommandLongint = 221,      // (size)
   kArrayCommandText = 222,         // (size)
   kArrayCommandBoolean = 223,      // (size)

@@ -180,7 +180,8 @@ static inline int qz_tcmp(void* f, i32 op, const cell* l, const cell* r) {
   return out.type == 6 && out.u.boolean != 0;
 }
 /* Arrays in cells of the method (the array payload: its highest element number, then its block).
-   Elements of real and longint arrays are read and written in place; anything else (another
+   Elements of real and longint arrays are read and written in place, of integer arrays read in
+   place (a number written there is the runtime's to convert); anything else (another
    kind, an index outside the array, an array not made yet) goes through the runtime, which
    raises the interpreter's error only when `checking` (range checking) asks for it. */
 typedef struct arr { i32 count; char** block; } arr;
@@ -197,6 +198,7 @@ static inline double qz_aget(void* f, cell* a, double i, i32 checking, int* rais
   if (k >= 0 && k <= v->count && v->block) {
     if (a->type == 14) return ((const double*)*v->block)[k];
     if (a->type == 16) return (double)((const i32*)*v->block)[k];
+    if (a->type == 15) return (double)((const short*)*v->block)[k];
   }
   return qz_aget_slow(f, a, i, checking, raised);
 }
@@ -415,7 +417,8 @@ static inline int qz_call_tick(void* f) { return qz_self_call_tick(f, (unsigned*
 
 // kValue: a value of no kind known here (a parameter given anything, what an interpreted method
 // gives), held in a value cell of its own; operators and commands reach it through the runtime.
-enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray, kPointer, kValue };
+enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray, kPointer, kValue,
+                      kIntArray };
 // A number, a text, a boolean or a value of no fixed kind: what a value cell takes.
 bool GenCellKind(GenType t) {
   return t == GenType::kNumber || t == GenType::kText || t == GenType::kBoolean || t == GenType::kValue;
@@ -434,25 +437,28 @@ std::string GenKindName(char kind) {
   return GenTextKind(kind) ? "a text" : kind == 'b' ? "a boolean" : kind == 'p' ? "a pointer" : "a number";
 }
 bool GenIsArray(GenType t) {
-  return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray;
+  return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray ||
+         t == GenType::kIntArray;
 }
 GenType GenElementOf(GenType t) {
   return t == GenType::kTextArray ? GenType::kText : t == GenType::kBoolArray ? GenType::kBoolean : GenType::kNumber;
 }
 // The array cell's type for each kind: reals, longints, Unicode texts, booleans.
 int GenArrayCellType(GenType t) {
-  return t == GenType::kRealArray ? 14 : t == GenType::kLongArray ? 16 : t == GenType::kBoolArray ? 22 : 34;
+  return t == GenType::kRealArray ? 14 : t == GenType::kLongArray ? 16 : t == GenType::kIntArray ? 15
+         : t == GenType::kBoolArray ? 22 : 34;
 }
 
 // Commands the generated code runs itself: array declarations and changes, typed declarations.
 enum : int {
-  kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
+  kGenCopyArray = 226, kGenRealArray = 219, kGenIntegerArray = 220, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSortArray = 229, kGenFindInArray = 230, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
   kGenDeclarePointer = 301, kGenDeclareBigInteger = 354, kGenDeclareString = 293, kGenDeclareObject = 1216,
 };
 GenType GenArrayOfCommand(int command) {
   return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
+         : command == kGenIntegerArray ? GenType::kIntArray
          : command == kGenTextArray ? GenType::kTextArray : command == kGenBooleanArray ? GenType::kBoolArray
                                     : GenType::kNone;
 }
@@ -615,6 +621,7 @@ constexpr GenCommand kGenCommands[] = {
     {kGenCommandSum, "R", GenType::kNumber},  // Sum, of a local array (or of a value, which it refuses)
     // The array commands on an array that is no local: those on a local the code runs itself.
     {kGenRealArray, "An|n", GenType::kNone},
+    {kGenIntegerArray, "An|n", GenType::kNone},
     {kGenLongintArray, "An|n", GenType::kNone},
     {kGenTextArray, "An|n", GenType::kNone},
     {kGenBooleanArray, "An|n", GenType::kNone},
@@ -3135,7 +3142,7 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
   const bool boolean = array.type == GenType::kBoolArray;
   if (Typing()) {
     out = {boolean ? GenType::kBoolean : GenType::kNumber, "0"};
-    out.integral = array.type == GenType::kLongArray;
+    out.integral = array.type == GenType::kLongArray || array.type == GenType::kIntArray;
     return true;
   }
   // Read into a temporary where it stands in the expression: an index outside the array raises
@@ -3145,7 +3152,7 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
        ", &qz_raised);");
   if (fRangeChecking) Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
   out = {boolean ? GenType::kBoolean : GenType::kNumber, t};
-  out.integral = array.type == GenType::kLongArray;
+  out.integral = array.type == GenType::kLongArray || array.type == GenType::kIntArray;
   return true;
 }
 
@@ -3162,7 +3169,7 @@ bool MethodGenerator::RowElementOperand(size_t& i, const GenLocal& array, const 
   if (type == GenType::kText && !TextsAllowed()) return false;
   if (Typing()) {
     out = {type, type == GenType::kText ? "&c" : "0", type == GenType::kText};
-    out.integral = array.type == GenType::kLongArray;
+    out.integral = array.type == GenType::kLongArray || array.type == GenType::kIntArray;
     return true;
   }
   std::string cell;
@@ -3179,7 +3186,7 @@ bool MethodGenerator::RowElementOperand(size_t& i, const GenLocal& array, const 
     return true;
   }
   out = {type, Temp(type == GenType::kBoolean ? "int" : "double")};
-  out.integral = array.type == GenType::kLongArray;
+  out.integral = array.type == GenType::kLongArray || array.type == GenType::kIntArray;
   Emit(out.c + " = " + (type == GenType::kBoolean ? cell + ".type == 6 && " + cell + ".u.boolean != 0"
                                                    : cell + ".type == 1 ? " + cell + ".u.real : 0.0") + ";");
   return true;
