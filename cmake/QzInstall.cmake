@@ -33,7 +33,7 @@ function(qz_install)
   install(FILES ${PROJECT_BINARY_DIR}/chartplugin/QzChart.bundle/Contents/manifest.json DESTINATION ${_dest}/Plugins/QzChart.bundle/Contents)
   # What the build made beside the programs, and the resources the source tree holds (the
   # build's bin/Resources is a link to them).
-  install(FILES ${_bin}/dialQz.QZB ${_bin}/dialQz.RSR ${_bin}/gram.qzsyntax.tables
+  install(FILES ${_bin}/dialQz.QZB ${_bin}/dialQz.RSR ${_bin}/gram.qzsyntax.tables ${_bin}/xliff.tables
           ${_bin}/PropertyList.rsrc ${_bin}/ImportExport.rsrc ${_bin}/FormEditor.rsrc DESTINATION ${_dest})
   install(DIRECTORY ${_bin}/IntlTables ${_bin}/ObjectLib.QzLibrary DESTINATION ${_dest})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/app/Resources/ DESTINATION ${_dest}/Resources)

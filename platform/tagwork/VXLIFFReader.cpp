@@ -13,6 +13,7 @@
 
 #include "platform/fundus/VValueBag.h"
 #include "platform/fundus/XercesSAXReader.h"
+#include "platform/tagwork/VXLIFFTables.h"
 
 namespace nexa {
 
@@ -113,16 +114,22 @@ bool ReadXLIFF(const std::string& data, VXLIFFElement& root) {
 
 std::shared_ptr<const VXLIFFElement> ReadXLIFFOnce(const std::string& path, std::string data) {
   static std::mutex lock;
-  static std::map<std::string, std::pair<std::string, std::shared_ptr<const VXLIFFElement>>> read;
+  // The digest of the bytes read, not the bytes: the shipped files would be held twice.
+  static std::map<std::string, std::pair<VXLIFFBytesDigest, std::shared_ptr<const VXLIFFElement>>> read;
+  const VXLIFFBytesDigest digest = DigestXLIFFBytes(data);
   {
     std::lock_guard guard(lock);
     auto it = read.find(path);
-    if (it != read.end() && it->second.first == data) return it->second.second;
+    if (it != read.end() && it->second.first == digest) return it->second.second;
   }
-  auto document = std::make_shared<VXLIFFElement>();
-  if (!ReadXLIFF(data, *document) || document->name != u"xliff") return nullptr;
+  std::shared_ptr<const VXLIFFElement> document = FindInXLIFFTables(digest);
+  if (!document) {
+    auto parsed = std::make_shared<VXLIFFElement>();
+    if (!ReadXLIFF(data, *parsed) || parsed->name != u"xliff") return nullptr;
+    document = std::move(parsed);
+  }
   std::lock_guard guard(lock);
-  read[path] = {std::move(data), document};
+  read[path] = {digest, document};
   return document;
 }
 

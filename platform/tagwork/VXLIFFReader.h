@@ -25,7 +25,8 @@ struct VXLIFFElement {
 
 // The root of the file's bytes, read with the safe reader (no entity or DTD fetched, nesting
 // bounded as for every reader of outside XML); null when they do not read or the root is not
-// "xliff". A path read before with the same bytes gives the same root without parsing.
+// "xliff". A path read before with the same bytes gives the same root without parsing, and so
+// do bytes the program's XLIFF tables were made from (VXLIFFTables.h).
 std::shared_ptr<const VXLIFFElement> ReadXLIFFOnce(const std::string& path, std::string data);
 
 // A qualified name's part after its prefix.
