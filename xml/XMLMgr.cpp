@@ -185,6 +185,9 @@ bool XMLQzDoc::SetEncoding(const VString& name) {
 
 bool XMLQzUtils::isSupportedEncoding(const VString& name) {
   if (name.IsEmpty()) return false;
+  // Asked before any document was made (a SAX writer's encoding): nothing started the parser's
+  // library yet.
+  EnsureXmlLibrariesUntilExit();
   XMLTransService::Codes code = XMLTransService::Ok;
   XMLTranscoder* transcoder =
       XMLPlatformUtils::fgTransService->makeNewTranscoderFor(XMLText(name), code, 1024, XMLPlatformUtils::fgMemoryManager);

@@ -4,7 +4,9 @@
 #include <iterator>
 #include <xercesc/dom/DOM.hpp>
 
+#include "platform/fundus/VPlainXMLReader.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/tagwork/VXMLDocument.h"
 
 using namespace nexa;
@@ -29,27 +31,48 @@ const VMapConstantContent* VSmartConstants::Find(sLONG command, sLONG position, 
 
 namespace {
 
-bool GetLongAttribute(const xc::DOMElement* element, const char16_t* name, sLONG& out) {
-  const xc::DOMAttr* attribute = element->getAttributeNode(name);
-  if (!attribute) return false;
-  out = VString(std::u16string_view(attribute->getValue())).GetLong();
+// The elements of a document the XML library read, as the plain reader gives them (only the
+// names and attributes are walked).
+void SmartConstantsElementOfDOM(const xc::DOMElement* element, VPlainXMLElement& out) {
+  out.name = element->getTagName();
+  if (const xc::DOMNamedNodeMap* attributes = element->getAttributes())
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
+      out.attributes.emplace_back(attributes->item(i)->getNodeName(), attributes->item(i)->getNodeValue());
+  struct Children {
+    static void Add(const xc::DOMNode* parent, VPlainXMLElement& out) {
+      for (const xc::DOMNode* n = parent->getFirstChild(); n; n = n->getNextSibling()) {
+        if (n->getNodeType() == xc::DOMNode::ELEMENT_NODE)
+          SmartConstantsElementOfDOM(static_cast<const xc::DOMElement*>(n), out.children.emplace_back());
+        else
+          Add(n, out);
+      }
+    }
+  };
+  Children::Add(element, out);
+}
+
+const std::u16string* SmartConstantsAttribute(const VPlainXMLElement& element, std::u16string_view name) {
+  for (const auto& [each, value] : element.attributes)
+    if (each == name) return &value;
+  return nullptr;
+}
+
+bool GetLongAttribute(const VPlainXMLElement& element, std::u16string_view name, sLONG& out) {
+  const std::u16string* value = SmartConstantsAttribute(element, name);
+  if (!value) return false;
+  out = VString(std::u16string_view(*value)).GetLong();
   return true;
 }
 
 struct Walker {
   VSmartConstants& constants;
 
-  void Walk(const xc::DOMNode* node, sLONG command, VMapConstantContent* content) {
-    if (node->getNodeType() != xc::DOMNode::ELEMENT_NODE) {
-      WalkChildren(node, command, content);
-      return;
-    }
-    const auto* element = static_cast<const xc::DOMElement*>(node);
-    const std::u16string_view name(element->getTagName());
-    const bool hasAttributes = element->getAttributes() && element->getAttributes()->getLength();
+  void Walk(const VPlainXMLElement& element, sLONG command, VMapConstantContent* content) {
+    const std::u16string_view name(element.name);
+    const bool hasAttributes = !element.attributes.empty();
     if (name == u"command" && hasAttributes) {
       GetLongAttribute(element, u"topic", command);
-      WalkChildren(node, command, content);
+      WalkChildren(element, command, content);
     } else if (name == u"param" && hasAttributes) {
       sLONG position = -1, previousGroup = 0, previousConstant = 0;
       GetLongAttribute(element, u"position", position);
@@ -57,12 +80,13 @@ struct Walker {
           !GetLongAttribute(element, u"previousconstant", previousConstant))
         previousGroup = 0;
       VMapConstantContent made;
-      if (std::u16string_view(element->getAttribute(u"type")) == u"table") {
+      const std::u16string* type = SmartConstantsAttribute(element, u"type");
+      if (type && *type == u"table") {
         made.fTable = true;
       } else {
         GetLongAttribute(element, u"theme", made.fGroup);
       }
-      WalkChildren(node, command, &made);
+      WalkChildren(element, command, &made);
       if (command != 0 && position != -1)
         constants.Add(VSmartConstants::MakeKey(command, position, previousGroup, previousConstant),
                       made);
@@ -71,25 +95,30 @@ struct Walker {
       GetLongAttribute(element, u"theme", group);
       GetLongAttribute(element, u"constant", constant);
       content->fItems.emplace_back(group, constant);
-      WalkChildren(node, command, content);
+      WalkChildren(element, command, content);
     } else {
-      WalkChildren(node, command, content);
+      WalkChildren(element, command, content);
     }
   }
 
-  void WalkChildren(const xc::DOMNode* node, sLONG command, VMapConstantContent* content) {
-    for (const xc::DOMNode* n = node->getFirstChild(); n; n = n->getNextSibling())
-      Walk(n, command, content);
+  void WalkChildren(const VPlainXMLElement& element, sLONG command, VMapConstantContent* content) {
+    for (const VPlainXMLElement& child : element.children) Walk(child, command, content);
   }
 };
 
 }  // namespace
 
 std::unique_ptr<VSmartConstants> NewSmartConstantsFromData(const std::string& data) {
-  VXMLDocument document;
-  if (!document.Parse(data.data(), data.size())) return nullptr;
+  // The shipped file is plain XML, read without starting the XML library at every start.
+  VPlainXMLElement root;
+  if (!ReadPlainXML(std::string_view(data), VValueBag::kMaxDepth, root)) {
+    VXMLDocument document;
+    if (!document.Parse(data.data(), data.size())) return nullptr;
+    root = VPlainXMLElement();
+    SmartConstantsElementOfDOM(document.GetRootElement(), root);
+  }
   auto constants = std::make_unique<VSmartConstants>();
-  Walker{*constants}.Walk(document.GetRootElement(), 0, nullptr);
+  Walker{*constants}.Walk(root, 0, nullptr);
   return constants;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/fundus/VByteSwap.h"
+#include "platform/fundus/VPlainXMLReader.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/fundus/XercesSAXReader.h"
 
@@ -83,6 +84,16 @@ struct StopParsing {};
 
 bool IsBlank(std::u16string_view text) {
   return text.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
+}
+
+// The bag of a document the plain reader read, as the SAX reader below makes it.
+void PlainElementToBag(const VPlainXMLElement& element, VValueBag& bag) {
+  for (const auto& [name, value] : element.attributes)
+    bag.SetAttribute(VString(std::u16string_view(name)), VString(std::u16string_view(value)));
+  for (const VPlainXMLElement& child : element.children)
+    PlainElementToBag(child, *bag.AddElement(VString(std::u16string_view(child.name))));
+  const bool keep = element.children.empty() ? !element.text.empty() : !IsBlank(element.text);
+  if (keep) bag.SetAttribute(VValueBag::CDataAttributeName(), VString(std::u16string_view(element.text)));
 }
 
 }  // namespace
@@ -235,11 +246,17 @@ VError VValueBag::DumpXML(VString& ioXML, const VString& rootName, bool indent) 
 }
 
 VError VValueBag::LoadFromXML(const VString& xml, VString* outRootName, VString* outErrorText) {
-  // The text is handed over as UTF-16 in this machine's order; its declaration is overridden.
-  InitXerces();
   Destroy();
   if (outRootName) outRootName->Clear();
   if (outErrorText) outErrorText->Clear();
+  // A plain document needs no XML library; any other is the library's to read or refuse.
+  if (VPlainXMLElement root; ReadPlainXML(xml.View(), kMaxDepth, root)) {
+    PlainElementToBag(root, *this);
+    if (outRootName) *outRootName = VString(std::u16string_view(root.name));
+    return VE_OK;
+  }
+  // The text is handed over as UTF-16 in this machine's order; its declaration is overridden.
+  InitXerces();
   const auto* bytes = reinterpret_cast<const XMLByte*>(xml.GetCPointer());
   xc::MemBufInputSource source(bytes, XMLSize_t(xml.GetLength()) * sizeof(UniChar), u"bag.xml");
   source.setEncoding(kHostIsLittleEndian ? u"UTF-16LE" : u"UTF-16BE");
@@ -247,10 +264,15 @@ VError VValueBag::LoadFromXML(const VString& xml, VString* outRootName, VString*
 }
 
 VError VValueBag::LoadFromXMLBytes(const void* data, VSize size, VString* outRootName, VString* outErrorText) {
-  InitXerces();
   Destroy();
   if (outRootName) outRootName->Clear();
   if (outErrorText) outErrorText->Clear();
+  if (VPlainXMLElement root; ReadPlainXML(std::string_view(static_cast<const char*>(data), size), kMaxDepth, root)) {
+    PlainElementToBag(root, *this);
+    if (outRootName) *outRootName = VString(std::u16string_view(root.name));
+    return VE_OK;
+  }
+  InitXerces();
   xc::MemBufInputSource source(static_cast<const XMLByte*>(data), XMLSize_t(size), u"bag.xml");
   return ParseXML(&source, outRootName, outErrorText);
 }

@@ -8,10 +8,14 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/storex/DBQzErrors.h"
 #include "platform/fundus/UTF8Append.h"
+#include "platform/fundus/VPlainXMLReader.h"
+#include "platform/fundus/VValueBag.h"
 
 namespace nexa {
 
@@ -146,6 +150,20 @@ void ElementToBag(const DOMElement* element, DBQzBag& bag) {
   if (!text.empty() && !(hasElements && blank)) bag.SetCData(VString(std::u16string_view(text)));
 }
 
+// The bag of a document the plain reader read, as ElementToBag makes it from the DOM, which
+// gives the attributes in the order of their names.
+void DBPlainElementToBag(const VPlainXMLElement& element, DBQzBag& bag) {
+  std::vector<const std::pair<std::u16string, std::u16string>*> attributes;
+  for (const auto& attribute : element.attributes) attributes.push_back(&attribute);
+  std::sort(attributes.begin(), attributes.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* attribute : attributes)
+    bag.SetString(ToUTF8(attribute->first.c_str()), VString(std::u16string_view(attribute->second)));
+  for (const VPlainXMLElement& child : element.children) DBPlainElementToBag(child, *bag.AddElement(ToUTF8(child.name.c_str())));
+  const std::u16string& text = element.text;
+  bool blank = text.find_first_not_of(u" \t\r\n") == std::u16string::npos;
+  if (!text.empty() && !(!element.children.empty() && blank)) bag.SetCData(VString(std::u16string_view(text)));
+}
+
 }  // namespace
 
 std::string WriteBagToXML(const DBQzBag& bag, std::string_view rootName, const DBQzXMLWriteOptions& options) {
@@ -164,6 +182,14 @@ std::string WriteBagToXML(const DBQzBag& bag, std::string_view rootName, const D
 
 VError ReadBagFromXML(std::string_view xml, std::string_view rootName, VRefPtr<DBQzBag>& out) {
   out = nullptr;
+  // A structure's definition is plain XML, read without starting the XML library at every start.
+  if (VPlainXMLElement plain; ReadPlainXML(xml, VValueBag::kMaxDepth, plain)) {
+    if (!rootName.empty() && ToUTF8(plain.name.c_str()) != rootName) return MakeDBError(kDBErr_BadDefinition);
+    VRefPtr<DBQzBag> bag = DBQzBag::New();
+    DBPlainElementToBag(plain, *bag);
+    out = bag;
+    return VE_OK;
+  }
   InitXerces();
   XercesDOMParser parser;
   parser.setValidationScheme(XercesDOMParser::Val_Never);

@@ -273,6 +273,30 @@ TEST(VSmartConstants, FileEntriesAndFallback) {
   EXPECT_FALSE(NewSmartConstantsFromFile("/no/such/smart constants.xml"));
 }
 
+// A file with what only the XML library reads (a DOCTYPE, an entity of its own) gives the constants
+// a plain file gives.
+TEST(VSmartConstants, FileTheXMLLibraryReads) {
+  const std::string body =
+      "<constants><command topic='90'><param position='1' theme='7'/>"
+      "<param position='2'><item theme='3' constant='1'/><item theme='3' constant='4'/></param>"
+      "<param position='2' previoustheme='3' previousconstant='1' type='table'/></command></constants>";
+  for (const std::string& prefix : {std::string(), std::string("<!DOCTYPE constants>"),
+                                    std::string("<!DOCTYPE constants [<!ENTITY e 'x'>]>")}) {
+    auto constants = NewSmartConstantsFromData(prefix + body);
+    ASSERT_TRUE(constants) << prefix;
+    EXPECT_EQ(constants->Count(), 3u) << prefix;
+    const VMapConstantContent* first = constants->Find(90, 1, 0, 0);
+    ASSERT_TRUE(first) << prefix;
+    EXPECT_EQ(first->fGroup, 7);
+    const VMapConstantContent* items = constants->Find(90, 2, 0, 0);
+    ASSERT_TRUE(items) << prefix;
+    EXPECT_EQ(items->fItems, (std::vector<std::pair<sLONG, sLONG>>{{3, 1}, {3, 4}}));
+    const VMapConstantContent* tables = constants->Find(90, 2, 3, 1);
+    ASSERT_TRUE(tables) << prefix;
+    EXPECT_TRUE(tables->fTable);
+  }
+}
+
 TEST(VLegacyLanguage, SmartConstantLists) {
   TempSyntaxFile file("One:1:L\nTwo:1:L;L\n");
   VLegacyLanguage catalog;

@@ -206,6 +206,27 @@ TEST(DBQzDefinition, ReaderRefusesOtherRootsAndNeverFetchesEntities) {
   EXPECT_EQ(ReadBagFromXML(laughs, "base", bag), MakeDBError(kDBErr_BadDefinition));
 }
 
+// A bag read without the XML library (a document of plain XML) is the bag the library's DOM
+// gives: attributes in the order of their names, the element's own text whole.
+TEST(DBQzDefinition, PlainDocumentsReadAsTheLibraryReadsThem) {
+  const char* documents[] = {
+      "<bag version=\"3\" uuid=\"0A\" name=\"x y\" Zeta=\"&lt;&#9;\"><compiled state=\"2\" at=\"1\"/>"
+      "<note>one &amp; <![CDATA[<two>]]></note><note/></bag>",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<bag b='1\r\n2' a='3'>\n  <x>  </x>\n  <y>t<z/>u</y>\n</bag>\n",
+  };
+  for (const char* document : documents) {
+    VRefPtr<DBQzBag> plain, library;
+    ASSERT_EQ(ReadBagFromXML(document, "bag", plain), VE_OK) << document;
+    const std::string text = document;
+    const size_t at = text.compare(0, 5, "<?xml") == 0 ? text.find("?>") + 2 : 0;
+    ASSERT_EQ(ReadBagFromXML(text.substr(0, at) + "<!DOCTYPE bag>" + text.substr(at), "bag", library), VE_OK);
+    DBQzXMLWriteOptions options;
+    EXPECT_EQ(WriteBagToXML(*plain, "bag", options), WriteBagToXML(*library, "bag", options)) << document;
+  }
+  VRefPtr<DBQzBag> bag;
+  EXPECT_EQ(ReadBagFromXML("<other a='1'/>", "bag", bag), MakeDBError(kDBErr_BadDefinition));
+}
+
 TEST(DBQzDefinition, CatalogBaseWritesItsChangesBack) {
   TempDir dir;
   std::string path = dir.File("app.QzCatalog");
