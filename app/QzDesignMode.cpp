@@ -80,6 +80,7 @@
 #include "ui/ApplicationMenuBar.h"
 #include "ui/DesignMenus.h"
 #include "ui/VHelpList.h"
+#include "ui/FormMenuBars.h"
 #include "ui/WindowMenu.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/UserMode.h"
@@ -162,7 +163,9 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("NWMT"), 0},
     {QzCode("OPFM"), 0},
     {QzCode("OPMT"), 0},
-    // Every editor window of the design closed (Close All).
+    // The front design window closed, as its close box does (Close); every editor window of the
+    // design closed (Close All).
+    {QzCode("CLOS"), 0},
     {QzCode("cALL"), 0},
     // The Execute Method dialog, a compilation with the window's settings, backup and restore.
     {QzCode("EXEM"), 0},
@@ -367,6 +370,8 @@ bool IsWindowMenuAction(nexa::uLONG code) {
 void RunWindowMenuItem(nexa::sLONG item);
 void PrintFrontDesignWindow();
 
+void CloseFrontDesignWindow();
+
 // A design menu's action, as the design process takes it from its queue (with the item of the
 // Window menu chosen).
 bool RunDesignAction(nexa::uLONG code, nexa::sLONG item) {
@@ -388,6 +393,8 @@ bool RunDesignAction(nexa::uLONG code, nexa::sLONG item) {
     OpenToolboxPage(page, nullptr);
   } else if (code == QzCode("PRNT")) {
     PrintFrontDesignWindow();
+  } else if (code == QzCode("CLOS")) {
+    CloseFrontDesignWindow();
   } else if (code == QzCode("cALL")) {
     // The editors are the design process's: it closes them when it takes the command.
     const nexa::sLONG design = GetDesignProcessNumber();
@@ -642,6 +649,23 @@ void DesignDialogActivated(VQzDialog* activated) {
 
 }  // namespace
 
+namespace {
+
+// The window in front, the design menus' own aside, is asked to close as its close box asks: once
+// the command has returned, by its own handler (what it holds stored, the explorer ending the run).
+void CloseFrontDesignWindow() {
+  std::vector<nexa::VWindow> windows;
+  nexa::VWindowMgr::Get()->GetWindows(windows);
+  for (const nexa::VWindow& w : windows) {
+    if (w.GetKind() == nexa::EWindowKind::Tooltip || !w.IsVisible()) continue;
+    if (gDesignMenuWindow && w == gDesignMenuWindow->window) continue;
+    if (nexa::IWindowServer* server = nexa::GetWindowServer()) server->InjectCloseRequest(w.GetNativeWindow());
+    return;
+  }
+}
+
+}  // namespace
+
 void OpenDesignMenuWindow(VQzDatabase* database) {
   if (gDesignMenuWindow || !GetBuiltInMenuBar(1) || !database) return;
   nexa::VString title;
@@ -662,11 +686,18 @@ void OpenDesignMenuWindow(VQzDatabase* database) {
   SetMenuBarInstalledHook(DesignMenuBarInstalled);
   VQzDialog::SetActivationHook(DesignDialogActivated);
   VFormEditorWindow::SetDesignMenusInOwnWindow(true);
+  // The design windows without a bar of their own (the toolbox, the search results...) take the
+  // shortcuts of the design menus, as their items are chosen there.
+  SetBarOfBarlessWindows([](nexa::sLONG process) -> nexa::VMenuBar* {
+    if (!gDesignMenuWindow || process != gDesignMenuWindow->delegate.fProcess) return nullptr;
+    return gDesignMenuWindow->delegate.fBar;
+  });
 }
 
 void CloseDesignMenuWindow() {
   if (!gDesignMenuWindow) return;
   SetMenuBarInstalledHook(nullptr);
+  SetBarOfBarlessWindows(nullptr);
   VQzDialog::SetActivationHook(nullptr);
   VFormEditorWindow::SetDesignMenusInOwnWindow(false);
   std::unique_ptr<DesignMenuWindow> closing = std::move(gDesignMenuWindow);

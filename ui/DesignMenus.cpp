@@ -1,6 +1,7 @@
 #include "ui/DesignMenus.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <array>
@@ -20,6 +21,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VFont.h"
 #include "platform/vuzorere/LegacyMenus.h"
+#include "platform/winsys/WindowServer.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -816,6 +818,13 @@ struct ShownMenuFill {
         item = shown.AppendItem(title, VString(commandID.c_str()), delegate);
         item->SetChecked(vz::GetItemMark(menu, i) != 0 && vz::GetItemCmd(menu, i) != vz::kHierMenuCmd);
         if (carried && !carried(command)) enabled = false;
+        // The item's letter with Control (and its Shift, Alt), as the shortcuts file gives it: the
+        // keys choose what the menu does. Named keys (below a space) are the legacy menus' alone.
+        const uint8_t letter = vz::GetItemCmd(menu, i), modifiers = vz::GetMenuItemModifiers(menu, i);
+        if (letter > ' ' && letter < 0x7F && !(modifiers & vz::kMenuNoCommandBit))
+          item->SetShortcut(nexa::uLONG(std::toupper(letter)),
+                            nexa::uLONG(nexa::kWSModControl) | (modifiers & vz::kMenuShiftBit ? nexa::uLONG(nexa::kWSModShift) : 0) |
+                                (modifiers & vz::kMenuOptionBit ? nexa::uLONG(nexa::kWSModAlt) : 0));
       }
       item->SetEnabled(enabled);
     }

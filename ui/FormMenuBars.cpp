@@ -188,8 +188,11 @@ bool BarMouseDown(saisierec& controller, VMouseEvent* event) {
   return true;
 }
 
+std::function<VMenuBar*(sLONG)> gBarOfBarlessWindows;
+
 bool BarShortcut(saisierec& controller, VKeyEvent* event) {
   VMenuBar* bar = FindFormMenuBar(controller);
+  if (!bar && gBarOfBarlessWindows) bar = gBarOfBarlessWindows(controller.ownerProcess);
   if (!bar) return false;
   saisierec* previous = MenuBarController();
   MenuBarController() = &controller;
@@ -361,6 +364,8 @@ bool HandlePostedChoice(saisierec& controller, sLONG reference) {
 }
 
 }  // namespace form_menu_bars
+
+void SetBarOfBarlessWindows(std::function<VMenuBar*(sLONG)> bar) { form_menu_bars::gBarOfBarlessWindows = std::move(bar); }
 
 void InstallFormMenus() {
   FormMenuServices services;

@@ -16,6 +16,8 @@
 #   no keys and the menus wait;
 # - modalrun.events: neither the Execute Method dialog nor the alert of the method it runs lets
 #   the method editors behind them take keys;
+# - closing.events: Control-W and File > Close close the toolbox, the runtime explorer, the
+#   compiler window and a search's results; File > Close on the explorer ends the run;
 # - status.events: two method editors open each show their own caret and message in the status
 #   line, in front or behind, and after the other one closed;
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
@@ -118,6 +120,10 @@ PY
     "$app" "$data" --design
   [ "$(methods_holding "$app" qq)" = 0 ] && [ "$(methods_holding "$app" ww)" = 0 ] ||
     { echo "the $1 run typed into a method behind a dialog or an alert"; exit 1; }
+
+  fresh "$2"
+  output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" closing.events $'Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled' \
+    "$app" "$data" --design
 
   fresh "$2"
   play_events "$1" "$2" status.events $'Method Greeting stored\nMethod Farewell stored' "$app" "$data" --design
