@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "maintenance/GenericDataTools.h"
 #include "maintenance/IDBQz_DataToolsIntf.h"
@@ -362,9 +363,18 @@ VError VDataFileMaintenance::CheckStructureElements() {
   VError err;
   sqlite3_stmt* stmt = fData->PrepareUncached("SELECT value FROM qz_meta WHERE key = 'structure_uuid'", err);
   std::string owner;
+  int rc = stmt ? SQLITE_OK : sqlite3_extended_errcode(fData->Get());
   if (stmt) {
     StStatementFinalize finalize(stmt);
-    if (sqlite3_step(stmt) == SQLITE_ROW) owner = Text(stmt, 0);
+    if ((rc = sqlite3_step(stmt)) == SQLITE_ROW) owner = Text(stmt, 0);
+  }
+  // A record of the owner that cannot be read is damage: the file may well be this structure's.
+  if (rc == SQLITE_IOERR_DATA || (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
+    Report(kProblemStructure, kCheckOtherStructure, kLevelError,
+           V(std::string("the record of the structure the data file belongs to cannot be read: ") +
+             (rc == SQLITE_IOERR_DATA ? GetDBErrorText(kDBErr_PageChecksum) : sqlite3_errstr(rc))),
+           "Data file");
+    return EndStep(MakeDBError(kDBErr_DamagedDataFile));
   }
   if (owner != fBase->GetUUID().ToText()) {
     Report(kProblemStructure, kCheckOtherStructure, kLevelError,
@@ -715,11 +725,29 @@ VError VDataFileMaintenance::FindWhyNotVerifiable(std::string& outWhy) const {
              " bytes";
     return MakeDBError(kDBErr_DamagedDataFile);
   }
+  // Nothing of the file can be read then: the damage is said, not each check's consequence.
+  if (CatalogueUnreadable()) {
+    outWhy = std::string("its first page, which holds the file's header and the catalogue of its tables, is damaged: ") +
+             (CatalogueUnreadable(true) ? "its checksum differs" : "SQLite cannot read it") +
+             "; a repair takes what it held from the structure";
+    return MakeDBError(kDBErr_DamagedDataFile);
+  }
   if (BelongsToAnotherStructure()) {
     outWhy = GetDBErrorText(kDBErr_WrongStructure);
     return MakeDBError(kDBErr_WrongStructure);
   }
   return VE_OK;
+}
+
+bool VDataFileMaintenance::CatalogueUnreadable(bool checksumOnly) const {
+  if (!fData) return false;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(fData->Get(), "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(fData->Get());
+  else rc = sqlite3_extended_errcode(fData->Get());
+  sqlite3_finalize(stmt);
+  if (checksumOnly) return rc == SQLITE_IOERR_DATA;
+  return rc == SQLITE_IOERR_DATA || (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB;
 }
 
 sLONG8 VDataFileMaintenance::CountAllRecords(bool* outComplete) const {
@@ -1075,6 +1103,168 @@ VError VDataFileMaintenance::BuildIndexes(DBQzConnection& target) {
   return VE_OK;
 }
 
+// --- a first page made again ----------------------------------------------------------------------
+
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void PutBigEndian32(unsigned char* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+bool IsPageSize(uint64_t size) { return size >= 512 && size <= 65536 && (size & (size - 1)) == 0; }
+
+// The header of a data file as the engine writes it, kept where the damaged one holds a value
+// SQLite can take; `pages` and `reserve` from the file itself.
+void MendHeader(unsigned char* h, uint32_t pageSize, uint32_t pages, int reserve) {
+  std::memcpy(h, "SQLite format 3", 16);
+  h[16] = uint8_t(pageSize == 65536 ? 0 : pageSize >> 8);
+  h[17] = uint8_t(pageSize == 65536 ? 1 : pageSize & 0xFF);
+  // The copy is read alone, with no log beside it.
+  h[18] = h[19] = 1;
+  h[20] = uint8_t(reserve);
+  h[21] = 64;
+  h[22] = 32;
+  h[23] = 32;
+  PutBigEndian32(h + 28, pages);
+  PutBigEndian32(h + 92, BigEndian32(h + 24));
+  // Free pages are not read: a list that cannot be one is dropped.
+  if (BigEndian32(h + 32) > pages) {
+    PutBigEndian32(h + 32, 0);
+    PutBigEndian32(h + 36, 0);
+  }
+  if (BigEndian32(h + 44) < 1 || BigEndian32(h + 44) > 4) PutBigEndian32(h + 44, 4);
+  if (BigEndian32(h + 52) > pages) PutBigEndian32(h + 52, 0);
+  // The engine writes its data files in UTF-16le.
+  if (BigEndian32(h + 56) < 1 || BigEndian32(h + 56) > 3) PutBigEndian32(h + 56, 2);
+  // The catalogue's page is a page of a table: a leaf, or the root above its leaves.
+  if (h[100] != 0x0D && h[100] != 0x05) h[100] = 0x0D;
+}
+
+}  // namespace
+
+VError VDataFileMaintenance::MakeCatalogueReadable(const std::string& copy, std::vector<sLONG>& outLost) {
+  outLost.clear();
+  std::error_code ec;
+  std::filesystem::remove(copy, ec);
+  if (!std::filesystem::copy_file(fDataPath, copy, ec))
+    return MakeDBError(ec == std::errc::no_space_on_device ? kDBErr_DiskFull : kDBErr_CannotCreateFile);
+  const uint64_t size = std::filesystem::file_size(copy, ec);
+  std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char header[100] = {};
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  if (!file || ec) return MakeDBError(kDBErr_DamagedDataFile);
+  // The page size is the one whose second page holds its checksum, the header's tried first.
+  const uint32_t stated = (header[16] << 8 | header[17]) == 1 ? 65536 : uint32_t(header[16] << 8 | header[17]);
+  std::vector<uint32_t> sizes{stated};
+  for (uint32_t p = 512; p <= 65536; p *= 2)
+    if (p != stated) sizes.push_back(p);
+  uint32_t pageSize = 0;
+  int reserve = 0;
+  std::string page;
+  for (const uint32_t p : sizes) {
+    if (!IsPageSize(p) || size < 2 * uint64_t(p) || size % p != 0) continue;
+    page.assign(p, '\0');
+    file.clear();
+    file.seekg(std::streamoff(p));
+    if (file.read(page.data(), std::streamsize(p)) && DBQzPageIsWhole(reinterpret_cast<const uBYTE*>(page.data()), p, 2)) {
+      pageSize = p;
+      reserve = kDBQzPageReserve;
+      break;
+    }
+  }
+  // A file written without checksums: its header's size, when it is one.
+  if (!pageSize && IsPageSize(stated) && size % stated == 0) {
+    pageSize = stated;
+    reserve = header[20];
+  }
+  if (!pageSize) return MakeDBError(kDBErr_DamagedDataFile);
+  page.assign(pageSize, '\0');
+  file.clear();
+  file.seekg(0);
+  if (!file.read(page.data(), std::streamsize(pageSize))) return MakeDBError(kDBErr_DamagedDataFile);
+  auto* first = reinterpret_cast<unsigned char*>(page.data());
+  MendHeader(first, pageSize, uint32_t(size / pageSize), reserve);
+  if (reserve == kDBQzPageReserve) DBQzComputePageChecksum(first, pageSize, 1, first + pageSize - kDBQzPageReserve);
+  file.seekp(0);
+  file.write(page.data(), std::streamsize(pageSize));
+  file.close();
+  if (!file) return MakeDBError(kDBErr_DiskFull);
+
+  // The catalogue: SQLite passes over the entries it cannot take once it failed on one of them.
+  DBQzConnection catalogue;
+  if (VError err = catalogue.Open(copy, SQLITE_OPEN_READWRITE); err != VE_OK) return err;
+  catalogue.InstallFunctions(&fBase->GetCollator());
+  sqlite3* db = catalogue.Get();
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+  catalogue.Exec("PRAGMA writable_schema=ON");
+  struct Entry {
+    std::string type, name;
+  };
+  std::vector<Entry> entries;
+  for (int attempt = 0; attempt < 2 && entries.empty(); ++attempt) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &stmt, nullptr) == SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW) entries.push_back({Text(stmt, 0), Text(stmt, 1)});
+    sqlite3_finalize(stmt);
+  }
+  if (entries.empty()) return MakeDBError(kDBErr_DamagedDataFile);
+  auto defined = [&](const std::string& table) {
+    sqlite3_stmt* stmt = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM pragma_table_info(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    }
+    sqlite3_finalize(stmt);
+    return found;
+  };
+  auto change = [&](const std::string& sql, const std::vector<std::string>& values) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < values.size(); ++i)
+      sqlite3_bind_text(stmt, int(i) + 1, values[i].c_str(), -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK ? VE_OK : DBQzErrorFromSQLite(rc);
+  };
+  VError err = VE_OK;
+  // The repair builds the indexes anew: the catalogue's own are of no use to it.
+  for (const Entry& e : entries)
+    if (err == VE_OK && e.type == "index" && e.name.rfind("sqlite_autoindex_", 0) != 0)
+      err = change("DELETE FROM sqlite_master WHERE type = 'index' AND name = ?1", {e.name});
+  // The structure's tables are defined as it defines them; its records keep their columns in
+  // the order the engine gave them: the fields', one after the other.
+  std::set<std::string> ours;
+  for (sLONG t = 1; err == VE_OK && t <= fBase->CountTables(); ++t) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    const std::string name = DataTableName(t);
+    ours.insert(name);
+    if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; })) {
+      outLost.push_back(t);
+      continue;
+    }
+    if (defined(name)) continue;
+    std::string sql = "CREATE TABLE " + name + "(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1";
+    for (sLONG f = 1; f <= table->CountFields(); ++f)
+      if (table->RetainField(f)) sql += ", " + DataColumnName(f);
+    err = change("UPDATE sqlite_master SET type = 'table', tbl_name = name, sql = ?1 WHERE name = ?2", {sql + ")", name});
+  }
+  // Another table whose definition is lost goes: the engine makes its own tables anew.
+  for (const Entry& e : entries)
+    if (err == VE_OK && e.type == "table" && !ours.count(e.name) && !defined(e.name))
+      err = change("DELETE FROM sqlite_master WHERE tbl_name = ?1", {e.name});
+  catalogue.Close();
+  return err;
+}
+
 VError VDataFileMaintenance::RepairInto(const std::string& target) { return Repair(target, nullptr); }
 
 VError VDataFileMaintenance::RepairByTagsInto(const std::string& target, const std::map<sLONG, sLONG>& matching,
@@ -1100,14 +1290,46 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   if (target.empty() || std::filesystem::exists(target)) return MakeDBError(kDBErr_CannotCreateFile);
   Step("Repairing the records");
   fData->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  // A first page SQLite cannot read leaves nothing of the file readable: the records are read
+  // from a copy whose first page is made again, from what the page holds and from the structure.
+  const std::string readable = target + ".read";
+  std::unique_ptr<DBQzConnection> damaged;
+  std::vector<sLONG> tablesLost;
+  VError err = VE_OK;
+  if (CatalogueUnreadable()) {
+    err = MakeCatalogueReadable(readable, tablesLost);
+    auto copy = std::make_unique<DBQzConnection>();
+    if (err == VE_OK) err = copy->Open(readable, SQLITE_OPEN_READONLY);
+    if (err == VE_OK) {
+      copy->InstallFunctions(&fBase->GetCollator());
+      damaged = std::move(fData);
+      fData = std::move(copy);
+      if (CatalogueUnreadable()) err = MakeDBError(kDBErr_DamagedDataFile);
+    }
+    if (err == VE_OK && IsDBError(fBase->CheckDataFileOwner(*fData), kDBErr_WrongStructure)) {
+      err = MakeDBError(kDBErr_WrongStructure);
+      Report(kProblemStructure, kCheckOtherStructure, kLevelError, V(GetDBErrorText(kDBErr_WrongStructure)), "Data file");
+    }
+    if (err == VE_OK)
+      err = Report(kProblemDataSegment, kCheckIntegrity, kLevelWarning,
+                   VString("the first page of the data file, which holds its header and the catalogue of its tables, is "
+                           "damaged: what it held is taken from the structure"),
+                   "Data file");
+    for (const sLONG t : tablesLost) {
+      if (err != VE_OK) break;
+      VString text = GetTableName(t);
+      text.AppendCString(": the catalogue no longer names the records of the table: they cannot be recovered");
+      err = Report(kProblemRecordLost, kCheckMissingTable, kLevelSerious, text, "Table");
+    }
+  }
   bool counted = false;
   const sLONG8 total = CountAllRecords(&counted);
-  fRecordsBefore = counted ? total : -1;
+  fRecordsBefore = counted && tablesLost.empty() ? total : -1;
   fRecordsRepaired = -1;
   fRecordsSkipped = 0;
   fRecordsMended = 0;
   DBQzConnection out;
-  VError err = out.Open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (err == VE_OK) err = out.Open(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (err == VE_OK) {
     out.InstallFunctions(&fBase->GetCollator());
     err = out.Exec("PRAGMA encoding='UTF-16le'; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
@@ -1168,7 +1390,13 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   if (err == VE_OK) err = DropOrphanSubrecords(out);
   if (err == VE_OK) err = RaiseSequences(out);
   // Tables and columns the structure added since the file was written; the indexes come next.
-  if (err == VE_OK && fBase->CheckDataFileOwner(*fData) == VE_OK) err = fBase->BringDataUpToStructure(out, false);
+  const VError owner = fBase->CheckDataFileOwner(*fData);
+  if (err == VE_OK && owner == VE_OK) err = fBase->BringDataUpToStructure(out, false);
+  // The record of the owner lost with the first page: the file is the structure's it is repaired with.
+  if (err == VE_OK && damaged && IsDBError(owner, kDBErr_DamagedDataFile)) {
+    err = fBase->BringDataUpToStructure(out, false);
+    if (err == VE_OK) err = fBase->WriteDataFileIdentity(out);
+  }
   if (err == VE_OK) err = BuildIndexes(out);
   if (err == VE_OK) {
     // What the repair lost, counted: each cause is listed above, each table's count with its
@@ -1203,5 +1431,11 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
   if (err == VE_OK) err = Tick(total, total);
   if (err != VE_OK)
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(target + suffix);
+  if (damaged) {
+    fData->Close();
+    fData = std::move(damaged);
+  }
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(readable + suffix, ec);
   return EndStep(err);
 }

@@ -58,6 +58,9 @@ class VDataFileMaintenance {
   nexa::VError PreCompactionCheck();
   // True when the data file names another structure as its owner: its tables are not this one's.
   bool BelongsToAnotherStructure() const;
+  // Whether SQLite cannot read the file's first page, which holds its header and the catalogue
+  // of its tables (with `checksumOnly`, because the page fails its checksum).
+  bool CatalogueUnreadable(bool checksumOnly = false) const;
   // Why the file cannot be checked at all (not a data file, cut short, another structure's), in
   // words, with the error; VE_OK when it can.
   nexa::VError FindWhyNotVerifiable(std::string& outWhy) const;
@@ -113,6 +116,11 @@ class VDataFileMaintenance {
   nexa::VError CopyTable(nexa::DBQzConnection& target, const std::string& name, bool isData,
                          nexa::sLONG8& done, nexa::sLONG8 total, const std::string& into = std::string());
   nexa::VError Repair(const std::string& target, const std::map<nexa::sLONG, nexa::sLONG>* matching);
+  // A copy of the file at `copy` whose first page is made again: its header from what the file's
+  // pages show, its catalogue from what the page still holds, each of the structure's tables
+  // whose definition cannot be read defined as the structure defines it. `outLost`: the
+  // structure's tables the catalogue no longer names.
+  nexa::VError MakeCatalogueReadable(const std::string& copy, std::vector<nexa::sLONG>& outLost);
   nexa::VError BuildIndexes(nexa::DBQzConnection& target);
   nexa::VError RaiseSequences(nexa::DBQzConnection& target);
   nexa::VError DropOrphanSubrecords(nexa::DBQzConnection& target);

@@ -271,6 +271,13 @@ TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
               SQLITE_OK);
     sqlite3_close(file);
   }
+  // One byte of the first page changed, between the entries of its catalogue of tables.
+  ASSERT_NO_FATAL_FAILURE(CreateFilledDataFile((folder / "First.QZD").string(), 30));
+  {
+    std::fstream file(folder / "First.QZD", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(1500);
+    file.put('x');
+  }
   const std::string damaged = "The data file is damaged or is not a data file. (The data file cannot be verified: ";
   const struct Case {
     const char* line;
@@ -289,6 +296,9 @@ TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
       {"Verify data file(vStructure;\"Cut.QZD\";12;0)", 173, damaged + "the data file is cut short: it has "},
       {"Verify data file(vStructure;\"Other.QZD\";12;0)", 173,
        damaged + "the data file does not belong to this structure (error code 1146))/"},
+      {"Verify data file(vStructure;\"First.QZD\";12;0)", 173,
+       damaged + "its first page, which holds the file's header and the catalogue of its tables, is damaged: its "
+                 "checksum differs; a repair takes what it held from the structure (error code 1173))/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -1214,4 +1215,68 @@ TEST_F(DataToolsTest, ARepairThatLosesOneRecordNamesItAndCountsItInTheSingular) 
   EXPECT_EQ(log.find("records after"), std::string::npos) << log;
   EXPECT_NE(log.find("Table : Item: 99999 records recovered of 100000, 1 record lost</warning>"), std::string::npos) << log;
   EXPECT_EQ(OpenAndCount(), kRecords - 1);
+}
+
+// One byte of the first page changed, where it holds the file's header and the catalogue of its
+// tables: the verification names that damage, and a repair makes the page again from what it still
+// holds and from the structure, keeping every record as it was; the repaired file verifies clean.
+TEST_F(DataToolsTest, AFirstPageDamagedIsSaidSoAndRepairedWithEveryRecord) {
+  const std::string sound = Digest(fData);
+  // Where in the first page, found in the file as it stands (its texts are in UTF-16).
+  auto in = [](const char* text) {
+    return [text](const std::string& bytes) {
+      std::string wide;
+      for (const char* c = text; *c; ++c) wide += std::string{*c, '\0'};
+      const size_t at = bytes.find(wide);
+      return at == std::string::npos || at >= 4096 ? std::string::npos : at + wide.size() - 2;
+    };
+  };
+  const struct Case {
+    const char* what;
+    std::function<size_t(const std::string&)> at;
+    char byte;
+  } cases[] = {
+      {"between the entries of the catalogue", [](const std::string&) { return size_t(1500); }, 'x'},
+      {"in the definition of the records' table", in("CREATE TABLE t1("), '#'},
+      {"in the definition of the engine's own table", in("CREATE TABLE qz_meta("), '#'},
+      {"in the header", [](const std::string&) { return size_t(21); }, '\x41'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const size_t at = c.at(ReadFile(fData));
+    ASSERT_NE(at, std::string::npos);
+    {
+      std::fstream file(fData, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(std::streamoff(at));
+      file.put(c.byte);
+    }
+    {
+      VerifyDataTools verify(fStructure, fData);
+      verify.SetVerifyAll(true);
+      EXPECT_TRUE(IsDBError(verify.Execute(nullptr), kDBErr_DamagedDataFile));
+      const std::string log = ReadFile(verify.GetLogPath());
+      EXPECT_NE(log.find("The data file cannot be verified: its first page, which holds the file's header and the "
+                         "catalogue of its tables, is damaged"),
+                std::string::npos) << log;
+      EXPECT_EQ(log.find("does not belong"), std::string::npos) << log;
+    }
+    std::string data = fData, archive = fRoot.string(), why;
+    ASSERT_EQ(CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr, &why), VE_OK)
+        << why << ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+    const std::string log = ReadFile((fRoot / "Logs" / "Shop_Repair_Log.xml").string());
+    EXPECT_NE(log.find("the first page of the data file, which holds its header and the catalogue of its tables, is "
+                       "damaged: what it held is taken from the structure"),
+              std::string::npos) << log;
+    EXPECT_EQ(Digest(fData), sound);
+    EXPECT_EQ(OpenAndCount(), kRecords);
+    VerifyDataTools verify(fStructure, fData);
+    verify.SetVerifyAll(true);
+    EXPECT_EQ(verify.Execute(nullptr), VE_OK) << ReadFile(verify.GetLogPath());
+    // Nothing of the copy it read from is left.
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot)) {
+      EXPECT_EQ(entry.path().filename().string().find(".read"), std::string::npos) << entry.path();
+    }
+  }
 }

@@ -1313,6 +1313,20 @@ VError CDBQzBase::LoadSequences() {
   return VE_OK;
 }
 
+VError CDBQzBase::WriteDataFileIdentity(DBQzConnection& connection) {
+  VError err;
+  sqlite3_stmt* stmt = connection.Prepare("INSERT OR IGNORE INTO qz_meta(key, value) VALUES(?1, ?2)", err);
+  for (const auto& [key, value] : {std::pair<const char*, std::string>{"structure_uuid", fUUID.ToText()},
+                                   {"data_uuid", DBQzUUID::Generate().ToText()},
+                                   {"format", kFormatVersion}}) {
+    if (err != VE_OK) break;
+    sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+    BindString(stmt, 2, value);
+    err = StepDone(stmt);
+  }
+  return err;
+}
+
 VError CDBQzBase::CreateDataFile(const std::string& path) {
   std::lock_guard<std::recursive_mutex> lock(fMutex);
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
@@ -1342,15 +1356,7 @@ VError CDBQzBase::CreateDataFile(const std::string& path) {
     StTransaction txn(*connection);
     err = txn.GetError();
     if (err == VE_OK) err = SyncDataSchema(*connection);
-    sqlite3_stmt* stmt = err == VE_OK ? connection->Prepare("INSERT INTO qz_meta(key, value) VALUES(?1, ?2)", err) : nullptr;
-    for (const auto& [key, value] : {std::pair<const char*, std::string>{"structure_uuid", fUUID.ToText()},
-                                     {"data_uuid", DBQzUUID::Generate().ToText()},
-                                     {"format", kFormatVersion}}) {
-      if (err != VE_OK) break;
-      sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-      BindString(stmt, 2, value);
-      err = StepDone(stmt);
-    }
+    if (err == VE_OK) err = WriteDataFileIdentity(*connection);
     if (err == VE_OK) err = txn.Commit();
   }
   if (err != VE_OK) {

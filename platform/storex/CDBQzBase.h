@@ -128,6 +128,9 @@ class CDBQzBase : public VRefCountable {
   // Brings the file's tables, columns and (`withIndexes`) indexes up to this structure as that
   // open does, in one transaction (a savepoint of one already open).
   VError BringDataUpToStructure(DBQzConnection& connection, bool withIndexes = true);
+  // Names this structure as the file's owner, with a data UUID of its own, where the file's
+  // engine table (qz_meta) holds none: a new file's, or one whose record was lost to damage.
+  VError WriteDataFileIdentity(DBQzConnection& connection);
   VError CloseDataFile();
   bool HasDataFile() const { return fDataMode != 0; }
   std::string GetDataPath() const;

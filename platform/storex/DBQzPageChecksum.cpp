@@ -589,6 +589,8 @@ int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return gReal->xCurrentT
 
 uLONG8 DBQzWritesRefusedForRoom() { return gWritesRefusedForRoom.load(); }
 
+bool DBQzPageIsWhole(const uBYTE* page, size_t size, uLONG8 number) { return PageIsWhole(page, size, number); }
+
 void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]) {
   ChecksumOfPage(page, size, number, out);
 }

@@ -43,6 +43,9 @@ VError DBQzCheckPageChecksums(const std::string& path, std::vector<std::string>&
 // have been let pass on the way.
 uLONG8 DBQzWritesRefusedForRoom();
 
+// Whether a page read straight from a file, numbered `number`, holds its checksum (in either form).
+bool DBQzPageIsWhole(const uBYTE* page, size_t size, uLONG8 number);
+
 // The checksum a page numbered `number` is written with.
 void DBQzComputePageChecksum(const uBYTE* page, size_t size, uLONG8 number, uBYTE out[8]);
 
