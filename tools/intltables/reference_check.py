@@ -32,6 +32,7 @@ PERL_ENCODINGS = {10005: 'MacHebrew', 10021: 'MacThai', 10002: 'MacChineseTrad',
 # What the tables hold on purpose where the reference differs. Mac Roman reads 0xC3 as the
 # superscript two and 0xDA as one half, and writes the square root and the fraction slash there
 # too; the Japanese Mac side writes the yen sign as the full-width one's two bytes.
+BIDI_COPIES = (10004, 10005)
 READ_AS = {(10000, 0xC3): 0x00B2, (10000, 0xDA): 0x00BD}
 WRITTEN_AS = {(10000, 0x00B2): 0xC3, (10000, 0x221A): 0xC3, (10000, 0x00BD): 0xDA,
               (10000, 0x2044): 0xDA, (932, 0x00A5): 0x818F}
@@ -122,6 +123,11 @@ def check_side(code_page, to_uni, from_uni, perl, faults):
                 code_page, sorted(flagged ^ leads)[:8], sorted(leads - flagged)[:8]))
     for code, (unit, partial) in sorted(ref.items()):
         expected = READ_AS.get((code_page, code), unit)
+        # The bidirectional sets' right-to-left copies of ASCII read as the character inside a
+        # right-to-left override, whose first unit the table holds: the references give the
+        # character alone.
+        if code_page in BIDI_COPIES and 0x80 <= code < 0x100 and unit < 0x80:
+            expected = 0x202E
         if read(code) != expected:
             faults.append('%d: 0x%X reads as U+%04X, the reference as U+%04X' % (code_page, code, read(code), expected))
         if code == 0 or partial:
