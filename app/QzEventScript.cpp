@@ -62,6 +62,22 @@ bool ParsePoint(const std::string& text, sLONG& x, sLONG& y) {
 }
 
 // The window the actions aim at: the front one, a tip over it left out.
+// A window that holds a menu bar and nothing else (the design menus', across the top).
+bool IsBarWindow(const VWindow& window) { return window.GetContentRect().GetHeight() <= VMenuBar::kHeight + 1; }
+
+// Whether the bar's menu path (BAR/MENU/.../ITEM) leads to an item that can be chosen now.
+bool HasItemToChoose(const VMenuBar& bar, const std::vector<std::string>& path) {
+  const sLONG index = bar.FindMenuByTitle(VString(path[1].c_str()));
+  VMenu* menu = index < 0 ? nullptr : bar.GetMenu(index);
+  for (size_t i = 2; menu && i < path.size(); ++i) {
+    const VMenuItem* item = menu->GetItem(menu->FindItemByTitle(VString(path[i].c_str())));
+    if (!item || !item->IsSelectable()) return false;
+    if (i + 1 == path.size()) return true;
+    menu = item->GetSubMenu();
+  }
+  return false;
+}
+
 VWindow ScriptFrontWindow() {
   std::vector<VWindow> windows;
   VWindowMgr::Get()->GetWindows(windows);
@@ -684,15 +700,28 @@ bool QzEventScript::PlayMenu(const QzScriptAction& action) {
     return false;
   }
   // A window without a bar of its own leaves the application's bar in reach, as the main
-  // window's bar stays for a person: the front-most window that has one.
-  if (!bar) {
+  // window's bar stays for a person: a window that is a bar alone (the design menus' across the
+  // top), else the front-most window that has one. A bar of the front window's own that has not
+  // the item enabled leaves a bar window's in reach too (the form editor's bar holds the editor's
+  // items, the design menus over it the rest).
+  if (!application && (!bar || (path[0] == "*" && !HasItemToChoose(*bar, path)))) {
     std::vector<VWindow> windows;
     VWindowMgr::Get()->GetWindows(windows);
+    VWindow other;
+    VMenuBar* found = nullptr;
     for (const VWindow& w : windows)
-      if ((bar = VMenuBar::FindInWindow(w))) {
-        front = w;
+      if (VMenuBar* held = w.IsVisible() && w != front ? VMenuBar::FindInWindow(w) : nullptr;
+          held && IsBarWindow(w) && held->FindMenuByTitle(VString(path[1].c_str())) >= 0) {
+        found = held;
+        other = w;
         break;
       }
+    for (const VWindow& w : windows)
+      if (!found && !bar && (found = VMenuBar::FindInWindow(w))) other = w;
+    if (found) {
+      bar = found;
+      front = other;
+    }
   }
   if (!bar) {
     Fail(action, "the front window \"" + title + "\" has no menu bar");

@@ -18,6 +18,8 @@
 #   the method editors behind them take keys;
 # - closing.events: Control-W and File > Close close the toolbox, the runtime explorer, the
 #   compiler window and a search's results; File > Close on the explorer ends the run;
+# - formbar.events: with a form editor open, the explorer in front chooses in the design bar, and
+#   the form editor in front reaches the design menus' items its own bar lacks;
 # - status.events: two method editors open each show their own caret and message in the status
 #   line, in front or behind, and after the other one closed;
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
@@ -124,6 +126,9 @@ PY
   fresh "$2"
   output_filter='s/^Compiled in [0-9]+\.[0-9]+ s:/Compiled in T s:/' play_events "$1" "$2" closing.events $'Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled\nCompiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled' \
     "$app" "$data" --design
+
+  fresh "$2"
+  play_events "$1" "$2" formbar.events '' "$app" "$data" --design
 
   fresh "$2"
   play_events "$1" "$2" status.events $'Method Greeting stored\nMethod Farewell stored' "$app" "$data" --design
