@@ -234,8 +234,18 @@ bool NewMethodFromMenu(VQzDatabase& database) {
   nexa::VString name;
   if (!list || !AskDesignName("DM_NewMethodTitle", "New Method", "DM_NewMethodPrompt", "Name of the new method:", name))
     return false;
-  if (!IsValidNameToken(name) || VLegacyLanguage::Get().FindCommand(name) != 0 || name.GetLength() > 31 ||
-      list->FindIdByName(name) != 0) {
+  // Names of methods are 31 characters at the most.
+  constexpr nexa::sLONG kLongestName = 31;
+  if (name.GetLength() > kLongestName) {
+    nexa::VString limit;
+    limit.FromLong(kLongestName);
+    nexa::VString text = DesignMenuText("DM_NewMethodTooLong",
+                                        "The name \"$1\" is too long for a method: a method's name has at most $2 characters.", name);
+    if (const nexa::sLONG at = text.Find(nexa::VString("$2"), 1, false); at > 0) text.Replace(limit, at, 2);
+    ShowAlert(text, 0);
+    return false;
+  }
+  if (!IsValidNameToken(name) || VLegacyLanguage::Get().FindCommand(name) != 0 || list->FindIdByName(name) != 0) {
     ShowAlert(DesignMenuText("DM_NewMethodRefused",
                              "The name \"$1\" cannot be given to a new method: another method has it, or it is not a method name.",
                              name),

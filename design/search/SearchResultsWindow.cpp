@@ -712,6 +712,17 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
   }
   VString name = newName;
   name.RemoveWhiteSpaces();
+  // Names of methods are 31 characters at the most.
+  constexpr sLONG kLongestName = 31;
+  if (name.GetLength() > kLongestName) {
+    VString limit;
+    limit.FromLong(kLongestName);
+    ShowAlert(FormatSearchText("SR_RenameMethodTooLong",
+                               "The name \"{name}\" is too long for a method: a method's name has at most {limit} characters.",
+                               {{"name", name}, {"limit", limit}}),
+              0);
+    return false;
+  }
   // Every call line is rewritten with the new name and read again as code: a name that does not
   // read back as one method name (an expression, a command) would change what the callers run.
   if (!IsValidNameToken(name) || VLegacyLanguage::Get().FindCommand(name) != 0) {
@@ -719,7 +730,7 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
     return false;
   }
   const sLONG other = list->FindIdByName(name);
-  if (name.IsEmpty() || name.GetLength() > 31 || (other != 0 && other != id)) {
+  if (name.IsEmpty() || (other != 0 && other != id)) {
     ShowAlert(FormatSearchText("SR_RenameMethodTaken", "The name \"{name}\" cannot be given to the method: another method has it, or it is not a method name.",
                                {{"name", name}}),
               0);

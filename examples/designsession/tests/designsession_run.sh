@@ -20,6 +20,7 @@
 #   compiler window and a search's results; File > Close on the explorer ends the run;
 # - formbar.events: with a form editor open, the explorer in front chooses in the design bar, and
 #   the form editor in front reaches the design menus' items its own bar lacks;
+# - names.events: a name too long for a method, new or renamed, is refused saying the limit;
 # - status.events: two method editors open each show their own caret and message in the status
 #   line, in front or behind, and after the other one closed;
 # - parse.events: a line that does not parse is marked in red as it is typed, stored as typed, and
@@ -129,6 +130,11 @@ PY
 
   fresh "$2"
   play_events "$1" "$2" formbar.events '' "$app" "$data" --design
+
+  fresh "$2"
+  play_events "$1" "$2" names.events \
+    $'The name "AbcdefghijAbcdefghijAbcdefghijAbcdefghijAbcdefghijAbcde" is too long for a method: a method\'s name has at most 31 characters.\nThe name "AbcdefghijAbcdefghijAbcdefghijAbcdefghijAbcdefghijAbcde" is too long for a method: a method\'s name has at most 31 characters.' \
+    "$app" "$data" --design
 
   fresh "$2"
   play_events "$1" "$2" status.events $'Method Greeting stored\nMethod Farewell stored' "$app" "$data" --design
