@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "maintenance/legacydata/LegacyDataErrors.h"
 #include "maintenance/legacydata/LegacyQzData.h"
@@ -15,6 +16,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzField.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzRecord.h"
@@ -134,9 +136,24 @@ VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table
   VError err = fReader.ReadAddressTable(number);
   if (err != VE_OK) return err;
   const sLONG slots = fData.GetSlotCount(number);
-  fLog.SetTableStatus(std::make_unique<VImportTableStatus>(sWORD(number), slots, table->GetName()));
+  auto status = std::make_unique<VImportTableStatus>(sWORD(number), slots, table->GetName());
   std::vector<VRefPtr<CDBQzField>> fields;
   for (sLONG f = 1; f <= table->CountFields(); ++f) fields.push_back(table->RetainField(f));
+  // The log names the fields, those of the subtables too.
+  std::vector<VString> names;
+  std::map<sLONG, std::vector<VString>> subtableNames;
+  for (size_t f = 0; f < fields.size(); ++f) {
+    names.push_back(fields[f] ? fields[f]->GetName() : VString());
+    if (!fields[f] || fields[f]->GetKind() != DB_SUBTABLE) continue;
+    const sLONG subtable = fields[f]->GetSubtableTableNumber();
+    VRefPtr<CDBQzTable> lines = subtable > 0 && subtable <= fBase->CountTables() ? fBase->RetainTable(subtable) : nullptr;
+    for (sLONG g = 1; lines && g <= lines->CountFields(); ++g) {
+      VRefPtr<CDBQzField> field = lines->RetainField(g);
+      subtableNames[sLONG(f + 1)].push_back(field ? field->GetName() : VString());
+    }
+  }
+  status->SetFieldNames(std::move(names), std::move(subtableNames));
+  fLog.SetTableStatus(std::move(status));
   fCharsets.SelectTable(number);
   // The table's ordinary indexes are built once at the end rather than row by row.
   table->SuspendIndexMaintenance(context);
@@ -262,8 +279,12 @@ VError OpenAndImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFileP
   return err;
 }
 
-VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
+VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem, const std::vector<VString>& tableNames) {
   outProblem.Clear();
+  const auto table = [&](sLONG t) {
+    const bool named = t >= 1 && size_t(t) <= tableNames.size() && !tableNames[size_t(t - 1)].IsEmpty();
+    return "table " + (named ? tableNames[size_t(t - 1)].ToUTF8() : std::to_string(t));
+  };
   auto said = [&](const std::string& what) {
     outProblem = VString(("The previous data file " + file.GetPosixPathUTF8() + " cannot be converted: " + what).c_str());
   };
@@ -321,19 +342,19 @@ VError CheckLegacyDataFile(const VFilePath& file, VString& outProblem) {
       const std::string where = inSegment();
       if (!where.empty())
         said(where + (err == kLegacyReadPastEnd ? " was cut short: record " : " is damaged: record ") +
-             std::to_string(s + 1) + " of table " + std::to_string(t) +
+             std::to_string(s + 1) + " of " + table(t) +
              (err == kLegacyReadPastEnd ? " lies past its end." : " cannot be read (error " + std::to_string(ErrorCode(err)) + ")."));
       else
-        said("record " + std::to_string(s + 1) + " of table " + std::to_string(t) +
+        said("record " + std::to_string(s + 1) + " of " + table(t) +
              (err == kLegacyReadPastEnd ? " lies past the end of its segment (a segment was cut short)."
                                         : " cannot be read (error " + std::to_string(ErrorCode(err)) + ")."));
     }
     const std::string where = err != VE_OK && outProblem.IsEmpty() ? inSegment() : std::string();
     if (!where.empty())
-      said(where + (err == kLegacyReadPastEnd ? " was cut short: " : " is damaged: ") + "the records of table " +
-           std::to_string(t) + " cannot be found (error " + std::to_string(ErrorCode(err)) + ").");
+      said(where + (err == kLegacyReadPastEnd ? " was cut short: " : " is damaged: ") + "the records of " + table(t) +
+           " cannot be found (error " + std::to_string(ErrorCode(err)) + ").");
     else if (err != VE_OK && outProblem.IsEmpty())
-      said("the records of table " + std::to_string(t) + " cannot be found (error " + std::to_string(ErrorCode(err)) +
+      said("the records of " + table(t) + " cannot be found (error " + std::to_string(ErrorCode(err)) +
            (err == kLegacyReadPastEnd ? ": a segment was cut short)." : ")."));
   }
   if (err != VE_OK && outProblem.IsEmpty())

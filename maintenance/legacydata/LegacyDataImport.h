@@ -55,8 +55,10 @@ nexa::VError ImportLegacyDataFiles(const std::vector<nexa::VFilePath>& files, bo
 nexa::VError ImportLegacyDataFile(const nexa::VFilePath& file, bool setSequences);
 // Whether every record of a legacy data file (its segments found as an import finds them) can
 // be read, before a conversion moves or makes anything; otherwise outProblem names the file and
-// what is wrong with it.
-nexa::VError CheckLegacyDataFile(const nexa::VFilePath& file, nexa::VString& outProblem);
+// what is wrong with it, a table by its name in `tableNames` (table 1 first), by its number
+// where it has none.
+nexa::VError CheckLegacyDataFile(const nexa::VFilePath& file, nexa::VString& outProblem,
+                                 const std::vector<nexa::VString>& tableNames = {});
 // The files beside a previous data file named as its segments are ("Data.dat_3.seg") that its
 // segment list (`segments`, the main file first) does not hold, each as a sentence naming it:
 // nothing reads them.

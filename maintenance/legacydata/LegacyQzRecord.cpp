@@ -123,6 +123,11 @@ void LegacyQzRecord::LogFieldError(VImportLog* log, sLONG code, sLONG field) con
   ReportImportError(log, code, kLegacyDataComponent, fRecordNumber, fParentRecordNumber, field);
 }
 
+void LegacyQzRecord::LogSubrecordFieldError(VImportLog* log, sLONG code, sLONG field) const {
+  // A subrecord's fields are those of its parent's subtable field, which is the record's number here.
+  ReportImportError(log, code, kLegacyDataComponent, fRecordNumber, fParentRecordNumber, field, fNumber);
+}
+
 VError LegacyQzRecord::Decode(const uBYTE* body, sLONG length, sLONG& position, VImportLog* log, int depth) {
   ReleaseData();
   const sLONG left = length - position;
@@ -169,7 +174,7 @@ VError LegacyQzRecord::Decode(const uBYTE* body, sLONG length, sLONG& position, 
     for (sLONG i = 0; i < fields; ++i) {
       LegacyQzFieldEntry& field = record->fields[size_t(i)];
       if (field.type != kLegacySubtable) continue;
-      if (fSubrecord) LogFieldError(log, kLegacySubtableInSubrecord, i + 1);
+      if (fSubrecord) LogSubrecordFieldError(log, kLegacySubtableInSubrecord, i + 1);
       const uBYTE* fixed = nullptr;
       if (FixedBytes(*record, field, 8, &fixed)) std::memset(record->fixed.data() + field.offset, 0, 8);
       field.subrecords.clear();
@@ -195,7 +200,7 @@ VError LegacyQzRecord::Decode(const uBYTE* body, sLONG length, sLONG& position, 
       position += 4;
       if (n < 0 || (field.type == kLegacyText && n > length)) {
         if (fSubrecord)
-          LogFieldError(log, kLegacyBadSubrecordValueLength, i + 1);
+          LogSubrecordFieldError(log, kLegacyBadSubrecordValueLength, i + 1);
         else
           LogRecordError(log, kLegacyBadValueLength);
         // A text longer than the body leaves nothing after it to trust.

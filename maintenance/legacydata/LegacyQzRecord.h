@@ -82,6 +82,8 @@ class LegacyQzRecord {
  private:
   void LogRecordError(VImportLog* log, nexa::sLONG code) const;
   void LogFieldError(VImportLog* log, nexa::sLONG code, nexa::sLONG field) const;
+  // An error of field `field` of this subrecord, which belongs to its parent's subtable field.
+  void LogSubrecordFieldError(VImportLog* log, nexa::sLONG code, nexa::sLONG field) const;
 
   nexa::sWORD fNumber;
   nexa::sLONG8 fRecordNumber;

@@ -62,20 +62,31 @@ VString ImportErrorMessage(sLONG code) {
   return text;
 }
 
-void ReportImportError(VImportLog* log, sLONG code, OsType component, sLONG8 a, sLONG8 b, sLONG field) {
+void ReportImportError(VImportLog* log, sLONG code, OsType component, sLONG8 a, sLONG8 b, sLONG field,
+                       sLONG subtableField) {
   if (!log) return;
   if (component != kLegacyDataComponent) {
     log->LogError(code);
   } else if (IsRecordErrorCode(code)) {
     log->LogRecordError(code, a);
   } else if (IsFieldErrorCode(code)) {
-    log->LogFieldError(code, a, b, field);
+    log->LogFieldError(code, a, b, field, subtableField);
   } else {
     log->LogError(code);
   }
 }
 
 // --- table status ---------------------------------------------------------------------------
+
+VString VImportTableStatus::DescribeField(sLONG field, sLONG subtableField) const {
+  auto named = [](const std::vector<VString>& names, sLONG n) {
+    return n >= 1 && size_t(n) <= names.size() && !names[size_t(n - 1)].IsEmpty() ? names[size_t(n - 1)] : Number(n);
+  };
+  if (subtableField <= 0) return named(fFieldNames, field);
+  const auto subtable = fSubtableFieldNames.find(subtableField);
+  VString text = subtable != fSubtableFieldNames.end() ? named(subtable->second, field) : Number(field);
+  return text.AppendCString(" of ").AppendString(named(fFieldNames, subtableField));
+}
 
 void VImportTableStatus::WriteHeadingIfPending(VImportLog& log) {
   if (!fHeadingPending) return;
@@ -91,7 +102,9 @@ void VImportTableStatus::WriteRun(VImportLog& log, sLONG code, sLONG8 first, sLO
   if (first <= 0) return;
   WriteHeadingIfPending(log);
   std::vector<std::pair<const char*, VString>> values = {
-      {"errornumber", Number(code)}, {"errormessage", ImportErrorMessage(code)}, {"tablenumber", Number(fTable)}};
+      {"errornumber", Number(code)}, {"errormessage", ImportErrorMessage(code)}, {"tablenumber", Number(fTable)},
+      // The table by its name, which the user knows it by; its number where it has none.
+      {"tablename", fTableName.IsEmpty() ? Number(fTable) : fTableName}};
   sLONG index = 4;
   if (first == 1 && last == fSlots) {
     index = 2;
@@ -191,16 +204,20 @@ void VImportLog::LogRecordError(sLONG code, sLONG8 record) {
   if (fStatus) fStatus->LogRecordError(*this, code, record);
 }
 
-void VImportLog::LogFieldError(sLONG code, sLONG8 subrecord, sLONG8 record, sLONG field) {
+void VImportLog::LogFieldError(sLONG code, sLONG8 subrecord, sLONG8 record, sLONG field, sLONG subtableField) {
   fHasErrors = true;
   if (fStatus) {
     fStatus->Flush(*this);
     fStatus->WriteHeadingIfPending(*this);
   }
+  // The field by its name; its number outside a table or where it has none.
+  VString fieldName = fStatus ? fStatus->DescribeField(field, subtableField) : Number(field);
+  if (!fStatus && subtableField > 0) fieldName.AppendCString(" of ").AppendString(Number(subtableField));
   WriteLine(FormatImportText(5, {{"errornumber", Number(code)},
                                  {"errormessage", ImportErrorMessage(code)},
                                  {"recordnumber", Number(record)},
                                  {"fieldnumber", Number(field)},
+                                 {"fieldname", fieldName},
                                  {"subrecordnumber", Number(subrecord)}}));
 }
 

@@ -3,8 +3,10 @@
 // record errors of one code gathered into runs of consecutive record numbers per table.
 #include <array>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VString.h"
@@ -23,6 +25,15 @@ class VImportTableStatus {
   VImportTableStatus(nexa::sWORD table, nexa::sLONG8 slots, const nexa::VString& tableName)
       : fTable(table), fSlots(slots), fTableName(tableName) {}
   nexa::sWORD GetTable() const { return fTable; }
+  // The names its field lines give: the table's fields (field 1 first) and, by the number of a
+  // subtable field, the fields of its subtable. A field without a name is given its number.
+  void SetFieldNames(std::vector<nexa::VString> fields, std::map<nexa::sLONG, std::vector<nexa::VString>> subtableFields) {
+    fFieldNames = std::move(fields);
+    fSubtableFieldNames = std::move(subtableFields);
+  }
+  // Field `field` of the table, or with `subtableField` the field of that subtable field's
+  // subrecords ("qty of Lines").
+  nexa::VString DescribeField(nexa::sLONG field, nexa::sLONG subtableField) const;
   void LogRecordError(VImportLog& log, nexa::sLONG code, nexa::sLONG8 record);
   // Closes and writes every open run, in code order.
   void Flush(VImportLog& log);
@@ -34,6 +45,8 @@ class VImportTableStatus {
   nexa::sWORD fTable;
   nexa::sLONG8 fSlots;
   nexa::VString fTableName;
+  std::vector<nexa::VString> fFieldNames;
+  std::map<nexa::sLONG, std::vector<nexa::VString>> fSubtableFieldNames;
   bool fHasErrors = false;
   bool fHeadingPending = true;
   std::array<VImportError, 35> fErrors{};  // code 1000 + k at k - 1
@@ -54,7 +67,10 @@ class VImportLog {
   void Flush();
   void LogError(nexa::sLONG code, const std::string& detail = std::string());
   void LogRecordError(nexa::sLONG code, nexa::sLONG8 record);
-  void LogFieldError(nexa::sLONG code, nexa::sLONG8 subrecord, nexa::sLONG8 record, nexa::sLONG field);
+  // `subtableField`: the subtable field whose subrecords `field` belongs to, 0 when it is a
+  // field of the table.
+  void LogFieldError(nexa::sLONG code, nexa::sLONG8 subrecord, nexa::sLONG8 record, nexa::sLONG field,
+                     nexa::sLONG subtableField = 0);
   // An engine error: its component and code, the field it names ([field]table) if any.
   void LogEngineError(nexa::VError error, const nexa::VString& fieldName, const nexa::VString& tableName);
   // Takes over the table status (flushing the one it replaces); null removes it.
@@ -87,6 +103,7 @@ void SetImportLogPresenter(VImportLogPresenter presenter);
 void AskImportLogDetails(const nexa::VString& text);
 
 // Sends one error to the log's writer for its code (none without a log): record errors with a
-// = the record number, field errors with a = the subrecord, b = the record and the field.
+// = the record number, field errors with a = the subrecord, b = the record and the field (a
+// field of the subrecords of `subtableField` when that is not 0).
 void ReportImportError(VImportLog* log, nexa::sLONG code, nexa::OsType component, nexa::sLONG8 a, nexa::sLONG8 b,
-                       nexa::sLONG field);
+                       nexa::sLONG field, nexa::sLONG subtableField = 0);

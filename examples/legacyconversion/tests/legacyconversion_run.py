@@ -89,7 +89,7 @@ def damaged_runs(pristine, qzdeskrun, events, display, env):
              ('the data file cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 200000),
               'it was cut short'),
              ('the second segment cut short', lambda f: os.truncate(os.path.join(f, 'Data.dat_2.seg'), 200000),
-              r'its segment file .*Data.dat_2.seg was cut short: record [0-9]+ of table [0-9]+ lies past its end'),
+              r'its segment file .*Data.dat_2.seg was cut short: record [0-9]+ of table (Orders|Customers) lies past its end'),
              ('the data file overwritten at its start', lambda f: overwrite_start(os.path.join(f, 'Data.dat')),
               r'neither the previous format nor the current one \(its start is damaged\)'),
              ('the data file emptied', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 0),

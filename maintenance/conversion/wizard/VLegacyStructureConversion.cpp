@@ -15,6 +15,7 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/VQzDatabase.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
+#include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "maintenance/conversion/wizard/VImportLegacyDataParser.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "platform/fenestra/VFileDialog.h"
@@ -69,6 +70,25 @@ bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParamet
   return true;
 }
 
+namespace {
+
+// The previous structure's tables by the names the conversion gives them, table 1 first: the
+// names the user knows them by.
+std::vector<VString> ConvertedTableNames(const VLegacyResourceFile& file) {
+  std::vector<VString> names;
+  VDatabaseConverter2004 converter;
+  if (!converter.ReadStructure([&file](OsType type, sLONG id, std::vector<uBYTE>& out) { return file.GetResource(type, id, out); }))
+    return names;
+  for (sLONG t = 1; t <= converter.CountTables(); ++t) {
+    VString name;
+    converter.GetTableName(converter.GetTable(t), name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace
+
 bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters,
                               VConversionUndo* undo) {
   VRefPtr<VLegacyResourceFile> old;
@@ -85,6 +105,7 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
                                  VFilePath(VString(structurePath.c_str())), old.Get());
   wizard.SetCatalogFile(VFilePath(VString((structureFolder / "catalog.xml").string().c_str())));
   const bool accepted = RunLegacyDataWizard(wizard);
+  const std::vector<VString> tableNames = ConvertedTableNames(*old);
   old = nullptr;
   if (!accepted) return false;
 
@@ -102,7 +123,7 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   if (!data.IsEmpty() && !wizard.GetNewDataFileFlag() && fs::exists(data.GetPosixPathUTF8(), ec) &&
       !IsCurrentDataFile(data)) {
     VString problem;
-    if (CheckLegacyDataFile(data, problem) != VE_OK) return refuse(problem);
+    if (CheckLegacyDataFile(data, problem, tableNames) != VE_OK) return refuse(problem);
     std::vector<VFilePath> segments;
     wizard.GetSegmentFiles(segments);
     for (const std::string& note : DescribeOrphanSegments(data, segments)) std::cerr << "qzdeskrun: " << note << "\n";

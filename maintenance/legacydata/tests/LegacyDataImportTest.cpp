@@ -272,22 +272,22 @@ TEST_F(LegacyImport, RecordErrorsOfOneCodeAreLoggedAsRuns) {
   ASSERT_EQ(Import(spec, &result), VE_OK);
   const std::string log = Log();
   const size_t heading = log.find("===================================\r\nTable : Orders\r\n");
-  const size_t range = log.find("Error 1005 (damaged record (checksum)) on records 3 to 5 of table 1\r\n");
-  const size_t single = log.find("Error 1005 (damaged record (checksum)) on record 9 of table 1\r\n");
+  const size_t range = log.find("Error 1005 (damaged record (checksum)) on records 3 to 5 of table Orders\r\n");
+  const size_t single = log.find("Error 1005 (damaged record (checksum)) on record 9 of table Orders\r\n");
   ASSERT_NE(heading, std::string::npos) << log;
   ASSERT_NE(range, std::string::npos) << log;
   ASSERT_NE(single, std::string::npos) << log;
   EXPECT_LT(heading, range);
   EXPECT_LT(range, single);
   // Every record of the second table names another table: one line for them all.
-  EXPECT_NE(log.find("Error 1004 (damaged record header) on every record of table 2\r\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("on record 1 of table 2"), std::string::npos);
+  EXPECT_NE(log.find("Error 1004 (damaged record header) on every record of table Orders_Lines\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("on record 1 of table Orders_Lines"), std::string::npos);
   EXPECT_EQ(Count(1), 8);
   EXPECT_TRUE(result.logHasErrors);
   // The log with its errors is shown.
   ASSERT_EQ(responder.GetRequests().size(), 1u);
   EXPECT_EQ(responder.GetRequests()[0].form, "FDDetails");
-  EXPECT_NE(responder.GetRequests()[0].Text("vDetails").ToUTF8().find("on records 3 to 5 of table 1"), std::string::npos);
+  EXPECT_NE(responder.GetRequests()[0].Text("vDetails").ToUTF8().find("on records 3 to 5 of table Orders"), std::string::npos);
 }
 
 // A progress indicator whose user asks to stop at one record of the slots' session.
@@ -316,13 +316,34 @@ TEST_F(LegacyImport, TheUsersStopEndsTheTableAtThatRecord) {
                             &progress);
   EXPECT_EQ(Count(1), 4);
   EXPECT_NE(Log().find("Error 1019"), std::string::npos) << Log();
-  EXPECT_NE(Log().find("record 5 of table 1"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("record 5 of table Orders"), std::string::npos) << Log();
   // The tables, the slots of each, then the final flush of unknown length.
   ASSERT_GE(progress.maxima.size(), 3u);
   EXPECT_EQ(progress.maxima.front(), 2);
   EXPECT_EQ(progress.maxima[1], 12);
   EXPECT_EQ(progress.maxima.back(), 0);
   EXPECT_EQ(progress.CountSessions(), 0);
+}
+
+// Field errors name the field, a subrecord's field with the subtable field it belongs to: a line
+// holding a subtable of its own, and more fields than the lines' table takes.
+TEST_F(LegacyImport, FieldErrorsNameTheFieldAndItsSubtableField) {
+  File spec;
+  Table orders;
+  Record order = Order(1, 0);
+  Body line;
+  line.fields = {Integer(10), Alpha("line1"), Subtable()};
+  line.lists = {{}};
+  order.body.lists = {{line}};
+  orders.slots.push_back(order);
+  spec.tables = {orders, Table()};
+  Import(spec);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Error 1012 (" + ImportErrorMessage(1012).ToUTF8() + ") in subrecord 1 of field id_added_by_converter of Lines of record 1\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Error 1023 (" + ImportErrorMessage(1023).ToUTF8() + ") in subrecord 1 of field Lines of record 1\r\n"), std::string::npos)
+      << log;
 }
 
 TEST_F(LegacyImport, AFieldErrorWritesThePendingRunFirst) {
@@ -336,8 +357,8 @@ TEST_F(LegacyImport, AFieldErrorWritesThePendingRunFirst) {
   log.SetTableStatus(nullptr);
   log.Close();
   const std::string text = ReadText(fs::path(dir.Path()) / "runs.log");
-  const size_t run = text.find("on records 3 to 4 of table 1"), field = text.find("Error 1012"),
-               last = text.find("on record 8 of table 1");
+  const size_t run = text.find("on records 3 to 4 of table Orders"), field = text.find("Error 1012"),
+               last = text.find("on record 8 of table Orders");
   ASSERT_NE(run, std::string::npos) << text;
   ASSERT_NE(field, std::string::npos) << text;
   ASSERT_NE(last, std::string::npos) << text;
