@@ -193,7 +193,17 @@ VError LegacyQzDataReader::ReadRecord(sLONG table, sLONG slot, VImportLog* log, 
   const sLONG index = slot % kLegacySlotsPerBlock;
   if (index >= fSecondLevelCount) return LegacyDataError(kLegacyBadAddressTable);
   const uLONG address = LegacyLoadU32(fSecondLevel.data() + index * 8);
-  if (sLONG(address) <= 0) return VE_OK;
+  if (address == 0) return VE_OK;
+  if (sLONG(address) < 0) {
+    // A deleted record's mark keeps a segment of the file in its low bits. Bytes overwritten with
+    // ones, or a mark naming no segment, are a damaged table: taken for an empty slot, the record
+    // would be lost without a word.
+    if (address != 0xFFFFFFFFu && LegacySegmentIndex(address) < fData->GetSegmentCount()) return VE_OK;
+    // The damage is in the file holding the address table, not in the last record's.
+    fLastSegment = LegacySegmentIndex(fFirstLevel[size_t(fSecondLevelBlock)]);
+    ReportImportError(log, kLegacyBadAddressTable, kLegacyDataComponent, slot + 1, 0, 0);
+    return LegacyDataError(kLegacyBadAddressTable);
+  }
   const sLONG segment = fLastSegment = LegacySegmentIndex(address);
   // A record in a segment that was not opened: the slot is skipped like an unreadable one.
   if (size_t(segment) >= fReaders.size() || !fReaders[size_t(segment)]->IsValid()) return kLegacySegmentOutOfRange;

@@ -74,6 +74,13 @@ def overwrite_start(path):
         f.write(hashlib.sha256(b'noise').digest() * 2)
 
 
+def overwrite_ones(path, at):
+    """64 bytes of ones at the offset: in Orders' address table, eight of its records."""
+    with open(path, 'r+b') as f:
+        f.seek(at)
+        f.write(b'\xff' * 64)
+
+
 def converting(folder, qzdeskrun, events, display, env, snapshots=None):
     return subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
                            snapshots or os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')],
@@ -93,7 +100,9 @@ def damaged_runs(pristine, qzdeskrun, events, display, env):
              ('the data file overwritten at its start', lambda f: overwrite_start(os.path.join(f, 'Data.dat')),
               r'neither the previous format nor the current one \(its start is damaged\)'),
              ('the data file emptied', lambda f: os.truncate(os.path.join(f, 'Data.dat'), 0),
-              'it is empty'))
+              'it is empty'),
+             ('eight record addresses overwritten with ones', lambda f: overwrite_ones(os.path.join(f, 'Data.dat'), 450000),
+              r'record [0-9]+ of table Orders cannot be read'))
     for what, damage, said in cases:
         folder = pristine + ' damaged'
         shutil.rmtree(folder, ignore_errors=True)

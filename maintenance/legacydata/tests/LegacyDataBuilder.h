@@ -163,6 +163,7 @@ struct Table {
   std::vector<std::optional<Record>> slots;
   int32_t lastSequence = 0;
   int32_t firstLevelOverride = -1;  // the first-level length written
+  std::map<size_t, uint32_t> addressOverride;  // slot -> the record address written for it
 };
 
 struct File {
@@ -231,7 +232,8 @@ inline std::filesystem::path Write(const File& spec, const std::filesystem::path
       align(main);
       blocks.push_back(uint32_t(main.bytes.size()));
       for (size_t s = first; s < std::min(slots, first + 4096); ++s) {
-        main.u32(addresses[t][s]);
+        const auto over = spec.tables[t].addressOverride.find(s);
+        main.u32(over != spec.tables[t].addressOverride.end() ? over->second : addresses[t][s]);
         main.u32(0);
       }
     }

@@ -260,6 +260,21 @@ TEST_F(LegacyDataFile, DamagedRecordsAreLoggedOneByOne) {
   EXPECT_TRUE(log.HasErrors());
 }
 
+TEST_F(LegacyDataFile, AnAddressOverwrittenWithOnesIsDamageNotAnEmptySlot) {
+  File spec;
+  Table table = Numbered(8);
+  table.slots[6] = std::nullopt;
+  table.addressOverride = {{2, 0xFFFFFFFFu},   // bytes overwritten with ones
+                           {3, 0x80000005u},   // a mark naming a segment the file does not have
+                           {4, 0x80000040u}};  // a deleted record's mark in the only segment
+  spec.tables = {table};
+  LegacyQzData data(PathOf(Write(spec, folder)));
+  ASSERT_EQ(data.Open(false), nexa::VE_OK);
+  VImportLog log;
+  EXPECT_EQ(ReadAll(data, &log)[0], (std::vector<int32_t>{0, 10, -2, -2, -1, 50, -1, 70}));
+  EXPECT_TRUE(log.HasErrors());
+}
+
 TEST_F(LegacyDataFile, TheChecksumLeavesAnOddLastByteOut) {
   const Bytes body = {0x12, 0x34, 0x56, 0x78, 0x9A};
   EXPECT_EQ(LegacyBodyChecksum(body.data(), 5, true), uint16_t(0x3412 ^ 0x7856));
