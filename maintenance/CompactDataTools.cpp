@@ -326,6 +326,10 @@ VError CompactDataTools::Run() {
     ReportError(fRepair ? "The data file does not belong to this structure: it cannot be repaired, error code is %d"
                         : "The data file does not belong to this structure: it cannot be compacted, error code is %d",
                 err);
+  } else if (std::string why; !fRepair && !IsStructureMode() && (err = m->FindWhyNotVerifiable(why)) != VE_OK) {
+    // SQLite takes an empty file for an empty database: its copy would stand in for no data file.
+    ReportErrorText(VString(("The data file cannot be compacted: " + why + " (error code " +
+                             std::to_string(ErrorCode(err)) + ")").c_str()));
   } else if (!fRepair && (err = m->PreCompactionCheck()) != VE_OK) {
     if (IsDBError(err, kDBErr_DiskFull))
       saidFull(source, "The data file cannot be checked before it is compacted");

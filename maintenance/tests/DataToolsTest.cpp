@@ -614,6 +614,24 @@ TEST_F(DataToolsTest, ARefusedCompactionIsLoggedAsAFailureAndLeavesNoFolder) {
 }
 
 
+// An empty file is no data file: its compaction is refused as its verification is, the file left
+// in its place and no copy made.
+TEST_F(DataToolsTest, AnEmptyFileIsRefusedAsNoDataFileBeforeItIsCompacted) {
+  const fs::path empty = fRoot / "Empty.QZD";
+  std::ofstream(empty).close();
+  std::string data = empty.string(), archive = fRoot.string();
+  EXPECT_TRUE(IsDBError(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), kDBErr_DamagedDataFile));
+  EXPECT_EQ(fs::file_size(empty), 0u);
+  const std::string log = ReadFile((fRoot / "Logs" / "Shop_Compact_Log.xml").string());
+  EXPECT_NE(log.find("The data file cannot be compacted: the file is not a data file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("success=\"true\""), std::string::npos) << log;
+  for (const auto& entry : fs::directory_iterator(fRoot)) {
+    if (entry.is_directory()) {
+      EXPECT_EQ(entry.path().filename(), "Logs");
+    }
+  }
+}
+
 // A run started within the second of an earlier one finds that run's folder under its own name:
 // it makes one beside it, and failing removes that alone.
 TEST_F(DataToolsTest, AFailedRunLeavesTheFolderOfAnEarlierRunOfTheSameSecond) {
