@@ -63,6 +63,11 @@ bool InRange(DBQzFieldKind kind, sLONG8 v) {
     case DB_BYTE: return v >= -128 && v <= 255;
     case DB_WORD: return v >= SHRT_MIN && v <= SHRT_MAX;
     case DB_LONG: case DB_SUBTABLE_KEY: return v >= INT_MIN && v <= INT_MAX;
+    case DB_TIME: {
+      // A packed date: no negative value, and no month, day or time of day a date cannot have.
+      const DBQzDate d = DBQzDate::Unpack(v);
+      return v >= 0 && d.month <= 12 && d.day <= 31 && d.milliseconds < 86400000;
+    }
     default: return true;
   }
 }

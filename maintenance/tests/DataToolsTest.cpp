@@ -116,7 +116,7 @@ class DataToolsTest : public ::testing::Test {
     gCollation = base;
     DBQzTableDefinition table;
     table.name = VString("Item");
-    for (auto [name, kind] : {std::pair{"name", DB_STRING}, {"qty", DB_LONG}, {"price", DB_REAL}, {"photo", DB_BLOB}}) {
+    for (auto [name, kind] : {std::pair{"name", DB_STRING}, {"qty", DB_LONG}, {"price", DB_REAL}, {"photo", DB_BLOB}, {"sold", DB_TIME}}) {
       DBQzFieldDefinition field;
       field.name = VString(name);
       field.kind = kind;
@@ -222,6 +222,7 @@ TEST_F(DataToolsTest, FaultsOfEachKindAreFound) {
       {"UPDATE t1 SET f1 = 'a name far longer than twenty' WHERE rn = 7", "record 7, field name: longer than the field allows"},
       {"UPDATE t1 SET f4 = 'text' WHERE rn = 8", "record 8, field photo: not a picture or BLOB"},
       {"UPDATE t1 SET f2 = 99999999999 WHERE rn = 9", "record 9, field qty: out of the field's range"},
+      {"UPDATE t1 SET f5 = -5 WHERE rn = 10", "record 10, field sold: out of the field's range"},
       {"DROP INDEX ix_" , "index Item_qty: it is missing from the data file"},
   };
   for (const Case& c : cases) {
@@ -320,7 +321,7 @@ TEST_F(DataToolsTest, EachToolBringsAFileUpToItsStructureChangedSinceAsAnOpenDoe
     sqlite3* db = nullptr;
     sqlite3_open_v2(fData.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     size_t columns = 0;
-    storex_test::EachRow(db, "SELECT name FROM pragma_table_info('t1') WHERE name = 'f5'", [&](sqlite3_stmt*) { ++columns; });
+    storex_test::EachRow(db, "SELECT name FROM pragma_table_info('t1') WHERE name = 'f6'", [&](sqlite3_stmt*) { ++columns; });
     sqlite3_close(db);
     EXPECT_EQ(columns, 1u);
     VerifyDataTools again(fStructure, fData);
@@ -1186,6 +1187,9 @@ TEST_F(DataToolsTest, ARepairMendsTheRecordsAVerificationFindsBadAndCountsThem) 
        "record 7, field name: longer than the field allows: cut to 20 characters"},
       {"UPDATE t1 SET f4 = 'text' WHERE rn = 8", 8, "f4", "NULL", "record 8, field photo: not a picture or BLOB: cleared"},
       {"UPDATE t1 SET f2 = 99999999999 WHERE rn = 9", 9, "f2", "NULL", "record 9, field qty: out of the field's range: cleared"},
+      {"UPDATE t1 SET f5 = -5 WHERE rn = 10", 10, "f5", "NULL", "record 10, field sold: out of the field's range: cleared"},
+      {"UPDATE t1 SET f5 = 20241301000000000 WHERE rn = 11", 11, "f5", "NULL",
+       "record 11, field sold: out of the field's range: cleared"},
   };
   for (const Case& c : cases) Exec(fData, c.damage);
   Exec(fData, "PRAGMA wal_checkpoint(TRUNCATE)");
@@ -1202,9 +1206,9 @@ TEST_F(DataToolsTest, ARepairMendsTheRecordsAVerificationFindsBadAndCountsThem) 
     EXPECT_EQ(StoredValue(fData, std::string("SELECT ") + c.column + " FROM t1 WHERE rn = " + std::to_string(c.record)), c.after)
         << c.damage;
   }
-  EXPECT_NE(log.find("Table : Item: 100000 records recovered of 100000, 0 records lost, 5 records mended"),
+  EXPECT_NE(log.find("Table : Item: 100000 records recovered of 100000, 0 records lost, 7 records mended"),
             std::string::npos) << log;
-  EXPECT_EQ(CompactDataTools::GetLastRepairMended(), 5);
+  EXPECT_EQ(CompactDataTools::GetLastRepairMended(), 7);
   EXPECT_EQ(OpenAndCount(), kRecords);
   VerifyDataTools verify(fStructure, fData);
   verify.SetVerifyAll(true);
