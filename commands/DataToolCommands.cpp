@@ -89,6 +89,8 @@ void Command_937(CommandCall& call, sLONG) {
   if (call.parameterCount >= 5) GetTextParameter(call, 5, method);
   std::string why;
   VError err = CompactDataFile(structure, data, archivePath, options, method, GetCallLanguageContext(call), &why);
+  // A failure answers an empty path, as a cancel does, whatever error it raises.
+  if (err != VE_OK) KeepCommandResultOnError();
   if (err == kUserCancel) {
     // the user's own choice: nothing to report
   } else if (err == MakeVError(kCOMPONENT_NEXA, 650)) {

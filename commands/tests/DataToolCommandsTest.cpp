@@ -314,6 +314,36 @@ TEST_F(DataToolCommandsTest, EveryErrorOfADataToolHasItsOwnText) {
   }
 }
 
+// A compaction or repair that fails answers an empty text, as a canceled one does: the method
+// assigning it goes on under its error method, with no second error for the variable.
+TEST_F(DataToolCommandsTest, AFailedCompactionAnswersAnEmptyTextAndTheMethodGoesOn) {
+  ASSERT_TRUE(db.Define("Catch", "vErrors:=vErrors+String(Error)+\";\""));
+  db.SetText("vStructure", db.Engine()->GetStructurePath());
+  db.SetText("vFolder", db.Folder());
+  std::ofstream(fs::path(db.Folder()) / "Notes.QZD") << "only a text, never a data file";
+  std::ofstream(fs::path(db.Folder()) / "Empty.QZD").close();
+  const struct Case {
+    const char* call;
+    const char* errors;
+  } cases[] = {
+      {"Compact data file(vStructure;\"Missing.QZD\";vFolder)", "213;"},
+      {"Compact data file(vStructure;\"Notes.QZD\";vFolder)", "173;"},
+      {"Compact data file(vStructure;\"Empty.QZD\";vFolder)", "173;"},
+      {"Compact data file(vStructure;\"Notes.QZD\";vFolder;512)", "173;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    db.SetText("vErrors", "");
+    db.SetText("vArchive", "unset");
+    ASSERT_NE(db.Run(std::string("On error call(\"Catch\")\r$a:=") + c.call +
+                     "\rvOK:=OK\rvArchive:=\"<\"+$a+\">\"\rOn error call(\"\")"),
+              -1);
+    EXPECT_EQ(db.Text("vErrors"), c.errors);
+    EXPECT_EQ(db.Text("vArchive"), "<>");
+    EXPECT_EQ(db.Number("vOK"), 0);
+  }
+}
+
 TEST_F(DataToolCommandsTest, DataFileCommandsCheckTheFileFirst) {
   std::ofstream(fs::path(db.Folder()) / "notes.txt") << "not a data file";
   std::ofstream(fs::path(db.Folder()) / "Existing.QZD") << "";

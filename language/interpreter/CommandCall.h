@@ -31,6 +31,12 @@ struct CommandCall {
 
 // Runs the command the record names; the pending language error code, 0 on success.
 nexa::sWORD ExecuteCommand(CommandCall& call);
+// A command whose failure still answers its result (an empty text) says so before it raises the
+// error: the line's assignment then gives that result to its variable, which code after the line
+// run under an error method reads, rather than leaving it without a value.
+void KeepCommandResultOnError();
+bool IsCommandResultKeptOnError();
+bool TakeCommandResultKeptOnError();
 using CommandExecutor = nexa::sWORD (*)(CommandCall& call);
 void SetCommandExecutor(CommandExecutor executor);
 

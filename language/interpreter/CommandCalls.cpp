@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/SyntaxState.h"
@@ -689,7 +690,18 @@ const uint8_t* GetCommandSyntaxFor(sLONG command) {
 
 void SetCommandExecutor(CommandExecutor executor) { gExecutor = executor; }
 
+namespace {
+thread_local bool tResultKeptOnError = false;
+}  // namespace
+
+void KeepCommandResultOnError() { tResultKeptOnError = true; }
+
+bool IsCommandResultKeptOnError() { return tResultKeptOnError; }
+
+bool TakeCommandResultKeptOnError() { return std::exchange(tResultKeptOnError, false); }
+
 sWORD ExecuteCommand(CommandCall& call) {
+  tResultKeptOnError = false;
   if (gExecutor) return gExecutor(call);
   RaiseLanguageError(call.block, kErrCommandNotAvailable);
   return GetPendingLanguageErrorCode();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
@@ -592,6 +593,12 @@ void OperandRunner::Evaluate(const OperandExpression& expression, ValueCell* res
     operand.type = VT_UNDEFINED;
     // An operand that failed has raised its error: nothing more is raised about its value.
     if (!Term(term, &operand) || IsLanguageErrorPending()) {
+      // A lone call that failed but answered its result anyway: the line's assignment takes it.
+      if (first && expression.terms.size() == 1 && term.kind == OperandKind::kCommand && !term.negate &&
+          IsCommandResultKeptOnError() && operand.type != VT_UNDEFINED) {
+        CopyValueCellRaw(&operand, result);
+        return;
+      }
       ClearValueCell(&operand);
       break;
     }
@@ -947,7 +954,10 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       if (line.joinsTexts && JoinTextsInPlace(*fState, fContext, line, &fLink.fAfterLast)) return;
       if (!evaluated) Evaluate(line.value, &value);
       if (IsLanguageErrorPending()) {
-        ClearValueCell(&value);
+        if (TakeCommandResultKeptOnError() && value.type != VT_UNDEFINED)
+          AssignVariable(&value, 0, fLink, variable.scope, variable.name, line.slot);
+        else
+          ClearValueCell(&value);
         return;
       }
       // A number replacing a number of its kind in a variable the call has met is written where

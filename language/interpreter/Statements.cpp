@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandCalls.h"
 #include "language/interpreter/DecodedCode.h"
 #include "language/interpreter/ExpressionEvaluation.h"
@@ -935,7 +936,12 @@ void ExecuteStatement(calculLink& link) {
         ValueCell value;
         EvaluateExpression(&value, link, false);
         if (IsLanguageErrorPending()) {
-          ClearValueCell(&value);
+          // A failed call that answered its result anyway: a plain variable takes it.
+          if (TakeCommandResultKeptOnError() && value.type != VT_UNDEFINED && !isParameter && !isField &&
+              record.element == -1 && charIndex == -1 && !(record.scope == 0 && context && context->IsStrictOptionSet()))
+            AssignVariable(&value, record.owner, link, record.scope, record.name, record.slot);
+          else
+            ClearValueCell(&value);
           return;
         }
         if (isParameter) {
