@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +41,28 @@ ValueCell UndefinedIECell() {
 
 bool IsIETextKind(uint8_t kind) {
   return kind == VT_STRING || kind == VT_TEXT || kind == VT_FIXED_STRING || kind == VT_UNITEXT;
+}
+
+// A real in the fewest digits that read back as the same double, -0 included: the fifteen digits
+// the language shows changed one real in seven on the way back. Plain decimals between 1e-5
+// and 1e15, as before; an exponent outside.
+void RealToRoundTripText(double value, VString& out) {
+  out.Clear();
+  if (std::isnan(value)) return;
+  if (std::isinf(value)) {
+    out = VString(value < 0 ? "-INF" : "INF");
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  const bool plain = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e15);
+  char digits[64];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value,
+                                 plain ? std::chars_format::fixed : std::chars_format::scientific);
+  if (end.ec != std::errc()) return;
+  UniChar chars[64];
+  const sLONG length = sLONG(end.ptr - digits);
+  for (sLONG i = 0; i < length; ++i) chars[i] = UniChar(uint8_t(digits[i]));
+  out.AppendUniChars(chars, length);
 }
 
 // The localized word for true or false, else the English one.
@@ -151,7 +174,8 @@ sWORD IE_Field::GetDefaultWidth() const {
       sLONG length = fItem ? fItem->GetAlphaLength() : 0;
       return sWORD(length > 0 && length < 80 ? length : 80);
     }
-    case VT_REAL: return 16;
+    // A sign, seventeen digits, the point and an exponent: every real's round-trip text.
+    case VT_REAL: return 24;
     case VT_TEXT: return 80;
     // Wide enough for every value of the kind in its plain text (a date's four-digit year, a
     // longint's sign and ten digits): a value cut to its column would read back as another one.
@@ -329,8 +353,12 @@ void IE_Field::FormatCell(const ValueCell* cell, uint8_t kind, const VString& di
     case VT_REAL_OTHER: {
       double value = 0;
       if (!ValueCellToReal(cell, &value, true)) return asItself();
-      RealToString(value, out, true);
-      formatNumber(value);
+      if (displayFormat.IsEmpty()) {
+        RealToRoundTripText(value, out);
+      } else {
+        RealToString(value, out, true);
+        formatNumber(value);
+      }
       break;
     }
     case VT_INTEGER:
@@ -461,6 +489,14 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
   uint8_t kind = fItem->NamesField() ? fItem->GetValueKind() : fKind;
   ValueCell cell = UndefinedIECell();
   if (IsXMLRun() && ReadXMLImportText(text, kind, &cell)) {
+    const bool integer = kind == VT_INTEGER || kind == VT_LONGINT;
+    if (cell.type == VT_REAL && (integer || kind == VT_REAL) &&
+        (integer ? !IsWithinIntegerKind(cell.u.real, kind)
+                 : std::isinf(cell.u.real) && !text.EqualToString(VString("INF"), true) &&
+                       !text.EqualToString(VString("-INF"), true))) {
+      ParseImportText(VString(), kind, &cell);
+      NoteRefused(row, text, "numbers");
+    }
     TakeValueAt(row, &cell);
     return;
   }
@@ -478,7 +514,11 @@ void IE_Field::SetFromText(const VString& text, sLONG row, bool preview) {
     // Read as it could be, "12x" or "maybe" would be another value: the empty value, and the run
     // says so.
     ParseImportText(VString(), kind, &cell);
-    NoteRefused(row, text, kind == VT_DATE ? "dates" : kind == VT_BOOLEAN ? "booleans" : "numbers");
+    NoteRefused(row, text,
+                kind == VT_DATE      ? "dates"
+                : kind == VT_BOOLEAN ? "booleans"
+                : kind == VT_TIME    ? "times"
+                                     : "numbers");
     TakeValueAt(row, &cell);
     return;
   }
@@ -610,6 +650,15 @@ std::vector<std::string> DateTextParts(const std::string& s) {
   return parts;
 }
 
+}  // namespace
+
+bool IsWithinIntegerKind(double value, uint8_t kind) {
+  if (kind == VT_INTEGER) return value > -32769.0 && value < 32768.0;
+  return value > -2147483649.0 && value < 2147483648.0;
+}
+
+namespace {
+
 // A number as files write it once its marks are normalised: a sign, digits, a decimal part and
 // an exponent.
 bool IsNumberText(const std::string& s) {
@@ -648,7 +697,21 @@ bool IsReadableImportText(const VString& text, uint8_t kind) {
     case VT_REAL_OTHER:
     case VT_INTEGER:
     case VT_LONGINT:
-    case VT_LONG8: return IsNumberText(NormaliseIENumberText(text));
+    case VT_LONG8: {
+      const std::string number = NormaliseIENumberText(text);
+      if (!IsNumberText(number)) return false;
+      // Beyond the field's kind the value would be clamped to its limit, or infinite: another value.
+      const double value = ParseRealString(VString(number), '.');
+      if (kind == VT_INTEGER || kind == VT_LONGINT) return IsWithinIntegerKind(value, kind);
+      return std::isfinite(value);
+    }
+    case VT_TIME: {
+      // A time with no digit, or minutes or seconds of 60 and more, would be read as another time.
+      const UniChar* c = text.GetCPointer();
+      if (std::none_of(c, c + text.GetLength(), [](UniChar u) { return u >= '0' && u <= '9'; })) return false;
+      sLONG seconds = 0;
+      return ParseTimeString(text, seconds);
+    }
     case VT_DATE: {
       const std::string s = text.ToUTF8();
       DateRecord date;
@@ -699,6 +762,8 @@ bool ReadPlainImportText(const VString& text, uint8_t kind, ValueCell* out) {
         out->type = VT_REAL;
         out->u.real = value;
       } else {
+        // One the field cannot hold is refused by the general reading.
+        if (!IsWithinIntegerKind(value, kind)) return false;
         out->type = VT_LONGINT;
         out->u.longint = value >= 2147483647.0 ? 2147483647 : value <= -2147483648.0 ? -2147483647 - 1 : sLONG(value);
       }

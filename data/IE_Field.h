@@ -170,6 +170,8 @@ bool ReadPlainImportText(const nexa::VString& text, uint8_t kind, ValueCell* out
 // Whether a file's text is a value of the kind, or no value at all (an empty field): "12x" is
 // no number, "1/2/3/4" no date.
 bool IsReadableImportText(const nexa::VString& text, uint8_t kind);
+// Whether an integer field of the kind (int16 or longint) holds the value.
+bool IsWithinIntegerKind(double value, uint8_t kind);
 bool IsEmptyImportText(const nexa::VString& text);
 // Whether the date read from the text is the one it writes: a day of the calendar, or the empty
 // date of a text that holds none; 2024-02-30 would read as another day.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "data/ImportExportChoices.h"
 #include "data/TEXT_IE.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
@@ -295,8 +296,15 @@ void IE_Settings::LoadFromBag(const VValueBag& bag) {
   fWithBOM = ReadIEBool(*text, "with_bom", true);
   fFirstImportedLine = ReadIELong(*text, "first_imported_line", 1);
   if (fFirstImportedLine < 1) fFirstImportedLine = 1;
-  if (text->AttributeExists(VString("delimiter_record")))
+  if (text->AttributeExists(VString("delimiter_record"))) {
     fRecordDelimiter = ParseDelimiterCodes(ReadIEString(*text, "delimiter_record"));
+    // A record delimiter set with no line end chosen is the one in effect, as the delimiter
+    // variables of the legacy commands are: the end of the first line guessed in its place split
+    // records at a CR they held. CR alone, the default every document carries, still takes the
+    // file's own line end.
+    const bool carriageReturn = fRecordDelimiter[0] == 13 && fRecordDelimiter[1] == 0;
+    if (!bag.AttributeExists(VString("platform")) && !carriageReturn) fPlatform = LineEndCodeOf(fRecordDelimiter);
+  }
   if (text->AttributeExists(VString("delimiter_field")))
     fFieldDelimiter = ParseDelimiterCodes(ReadIEString(*text, "delimiter_field"));
   else if (fFormat == kIE_FixedText)

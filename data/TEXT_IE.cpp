@@ -421,10 +421,25 @@ sWORD TEXT_IE::ReadRecord() {
   size_t n = 0;
   if (n < columns.size()) columns[n]->SetFromText(text, row, fPreview);
   ++n;
+  bool extra = false;
   while (ok && endCode == 0) {
     ok = readField(text);
-    if (n < columns.size()) columns[n]->SetFromText(text, row, fPreview);
+    if (n < columns.size()) {
+      columns[n]->SetFromText(text, row, fPreview);
+    } else if (!text.IsEmpty()) {
+      extra = true;
+    }
     ++n;
+  }
+  if (extra && !fPreview && !fExtraReported) {
+    // Dropped, the values past the columns would be lost with the import reported whole.
+    fExtraReported = true;
+    VString message = fSettings->GetFilePath();
+    message.AppendCString(": record ").AppendLong(fNextRecord + 1).AppendCString(" has ");
+    message.AppendLong(sLONG(n)).AppendCString(" values where the import has ");
+    message.AppendLong(sLONG(columns.size()));
+    message.AppendCString(" fields: the values past them are not imported");
+    ReportImportExportError(kIEError_Described, 255, &message);
   }
   for (; n < columns.size(); ++n) columns[n]->SetFromText(VString(), row, fPreview);
   ++fNextRecord;

@@ -38,6 +38,7 @@ class TEXT_IE : public IE {
   nexa::CharSet fMarkCharSet = nexa::VTC_UNKNOWN;
   bool fMarkSeen = false;
   bool fMarkChecked = false;
+  bool fExtraReported = false;  // a record with values past the columns
 };
 
 class FxTEXT_IE : public TEXT_IE {

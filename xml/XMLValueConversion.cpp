@@ -182,7 +182,8 @@ bool XMLTextToCell(const VString& text, uint8_t targetType, ValueCell* out) {
       long long whole = 0;
       double value = 0;
       if (ReadWholeInteger(utf8, whole)) {
-        value = double(whole);
+        // "-0" is the negative zero a real exports as.
+        value = whole == 0 && !utf8.empty() && utf8[0] == '-' ? -0.0 : double(whole);
       } else {
         std::string copy = utf8;
         for (char& c : copy)

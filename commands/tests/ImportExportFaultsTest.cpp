@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,8 @@ const char* const kFaultsStructure = R"(<base name="Faults" uuid="5A1E0C0DE00000
     <field name="born" type="8"/><field name="note" type="14"/></table>
   <table name="Kinds"><field name="name" type="10" limiting_length="40"/><field name="amount" type="6"/>
     <field name="when" type="8"/><field name="flag" type="1"/></table>
+  <table name="T"><field name="a" type="10" limiting_length="80"/><field name="n" type="4"/><field name="r" type="6"/>
+    <field name="d" type="8"/><field name="t" type="9"/><field name="b" type="1"/><field name="x" type="14"/></table>
 </base>)";
 
 std::string ReadFaultsFile(const fs::path& path) {
@@ -908,4 +911,124 @@ TEST_F(ImportExportFaults, ACutSYLKFileKeepsTheRecordsBeforeAndSaysItIsDamaged) 
         << errorText;
     EXPECT_EQ(CopyRows(), "Ann|3|0-0-0\n");
   }
+}
+
+namespace {
+
+// The seven fields of [T] by number, for the settings of a text file.
+std::string FieldsOfT() {
+  std::string fields;
+  for (int i = 1; i <= 7; ++i) fields += "<field table_no=\"4\" field_no=\"" + std::to_string(i) + "\"/>";
+  return fields;
+}
+
+const char* const kTabsAndLF = "<text_settings delimiter_field=\"9\" delimiter_record=\"10\"/>";
+
+}  // namespace
+
+// Every real comes back as the double it was, -0 and the last digit of 17 included, in each
+// format that writes reals as text.
+TEST_F(ImportExportFaults, RealsComeBackAsTheDoublesTheyWere) {
+  const double reals[] = {740020.3103532796, -0.0, 0.1 + 0.2, 1.0 / 3e7, 1.7976931348623157e308, 5e-324,
+                          3000000000.5, -123456789.125, 1e15 + 0.5, 42};
+  const size_t count = sizeof reals / sizeof reals[0];
+  const std::string fields = "<field table_no=\"4\" field_no=\"2\"/><field table_no=\"4\" field_no=\"3\"/>";
+  for (const char* format : {"text", "fixed-text", "SYLK", "DIFF", "XML"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(db.Run("All records([T])\rDelete selection([T])"), 0);
+    for (size_t i = 0; i < count; ++i) {
+      db.SetNumber("vR", reals[i]);
+      ASSERT_EQ(db.Run("Create record([T])\r[T]n:=" + std::to_string(i + 1) + "\r[T]r:=vR\rSave record([T])"), 0)
+          << db.ParseErrors();
+    }
+    ASSERT_EQ(db.Run("All records([T])"), 0);
+    const std::string file = std::string("reals.") + format;
+    EXPECT_EQ(Export(file, Settings(format, "4", "encoding=\"UTF-8\"", fields)), 1) << errorText;
+    ASSERT_EQ(db.Run("All records([T])\rDelete selection([T])"), 0);
+    EXPECT_EQ(Import(file, Settings(format, "4", "encoding=\"UTF-8\"", fields)), 1) << errorText;
+    ASSERT_EQ(db.Run("All records([T])\rOrder by([T];[T]n;>)\rvCount:=Records in selection([T])\rFirst record([T])"), 0);
+    ASSERT_EQ(db.Number("vCount"), double(count)) << ReadFaultsFile(folder / file);
+    for (size_t i = 0; i < count; ++i) {
+      db.Run("vR:=[T]r\rNext record([T])");
+      const double back = db.Number("vR");
+      EXPECT_EQ(back, reals[i]) << i << "\n" << ReadFaultsFile(folder / file);
+      EXPECT_EQ(std::signbit(back), std::signbit(reals[i])) << i << "\n" << ReadFaultsFile(folder / file);
+    }
+  }
+}
+
+// A number no longint holds, a real beyond the doubles and a time with 60 minutes or more are
+// counted and imported empty, with the record and the field named: clamped or read as midnight,
+// they were other values with OK=1.
+TEST_F(ImportExportFaults, NumbersAndTimesBeyondTheirFieldAreCountedNotClamped) {
+  const struct {
+    const char* line;  // the n, r and t fields
+    const char* refused;
+    double n, r;
+    const char* time;
+  } cases[] = {
+      {"2147483648\t1\t10:00:00", "\"2147483648\" in record 1, field n", 0, 1, "10:00:00"},
+      {"-2147483649\t1\t10:00:00", "\"-2147483649\" in record 1, field n", 0, 1, "10:00:00"},
+      {"1e308\t1\t10:00:00", "\"1e308\" in record 1, field n", 0, 1, "10:00:00"},
+      {"0x10\t1\t10:00:00", "\"0x10\" in record 1, field n", 0, 1, "10:00:00"},
+      {"7\t1e309\t10:00:00", "\"1e309\" in record 1, field r", 7, 0, "10:00:00"},
+      {"7\t1\t99:99:99", "\"99:99:99\" in record 1, field t", 7, 1, "00:00:00"},
+      {"7\t1\t12:60:00", "\"12:60:00\" in record 1, field t", 7, 1, "00:00:00"},
+      {"2147483647\t-1e308\t12:59:59", nullptr, 2147483647, -1e308, "12:59:59"},
+      {"-2147483648\t1\t30:00:00", nullptr, -2147483648.0, 1, "30:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(db.Run("All records([T])\rDelete selection([T])"), 0);
+    const std::string line = c.line;
+    const size_t time = line.rfind('\t');
+    WriteFaultsFile(folder / "values.txt",
+                    "a\t" + line.substr(0, time) + "\t2024-01-02" + line.substr(time) + "\tTrue\tx\n");
+    EXPECT_EQ(Import("values.txt", Settings("text", "4", "encoding=\"UTF-8\"", kTabsAndLF + FieldsOfT())),
+              c.refused ? 0 : 1)
+        << errorText;
+    ASSERT_EQ(db.Run("All records([T])\rvCount:=Records in selection([T])\rFIRST RECORD([T])\rvN:=[T]n\r"
+                     "vR:=[T]r\rvT:=Time text([T]t)"),
+              0)
+        << db.ParseErrors();
+    EXPECT_EQ(db.Number("vCount"), 1);
+    EXPECT_EQ(db.Number("vN"), c.n);
+    EXPECT_EQ(db.Number("vR"), c.r);
+    EXPECT_EQ(db.Text("vT"), c.time);
+    if (c.refused) {
+      EXPECT_EQ(errorCode, 255) << errorText;
+      EXPECT_NE(errorText.find(std::string("could not be read and were imported empty, the first ") + c.refused),
+                std::string::npos)
+          << errorText;
+    } else {
+      EXPECT_TRUE(errorText.empty()) << errorText;
+    }
+  }
+}
+
+// A record delimiter the settings set is the one in effect, whatever line end the first line
+// holds; without one the file's own line end is found.
+TEST_F(ImportExportFaults, ARecordDelimiterSetIsTheOneInEffect) {
+  WriteFaultsFile(folder / "cr.txt", "a\t1\t1.5\t2024-01-02\t10:00:00\tTrue\ta\rb\nc\t2\t1\t2024-01-02\t10:00:00\tTrue\tc\n");
+  EXPECT_EQ(Import("cr.txt", Settings("text", "4", "encoding=\"UTF-8\"", kTabsAndLF + FieldsOfT())), 1) << errorText;
+  db.Run("All records([T])\rOrder by([T];[T]n;>)\rvRows:=\"\"\rFor ($i;1;Records in selection([T]))\r"
+         "vRows:=vRows+[T]a+\"|\"+String([T]n)+\"|\"+[T]x+\"/\"\rNext record([T])\rEnd for");
+  EXPECT_EQ(db.Text("vRows"), "a|1|a\rb/c|2|c/");
+}
+
+// Values past the fields of a line are not dropped silently: the import says which record had
+// them (OK 0); a line with fewer values leaves the fields after them empty.
+TEST_F(ImportExportFaults, ValuesPastTheFieldsAreSaidNotDropped) {
+  WriteFaultsFile(folder / "wide.txt",
+                  "\xEF\xBB\xBF" "a\tn\tr\td\tt\tb\tx\r\nr1\t1\t1.5\t2024-01-02\t10:00:00\tTrue\tone\r\nr2\t2\r\n"
+                  "r3\t3\t2.5\t2024-01-03\t11:00:00\tFalse\tthree\textra\tmore\r\nr4\t4\t1\t2024-01-04\t12:00:00\tTrue\tfour\t\r\n");
+  EXPECT_EQ(Import("wide.txt", Settings("text", "4", "encoding=\"UTF-8\"",
+                                        "<text_settings delimiter_field=\"9\" with_column_title=\"true\"/>" + FieldsOfT())),
+            0);
+  EXPECT_EQ(errorCode, 255) << errorText;
+  EXPECT_NE(errorText.find("wide.txt: record 3 has 9 values where the import has 7 fields"), std::string::npos)
+      << errorText;
+  db.Run("All records([T])\rOrder by([T];[T]n;>)\rvRows:=\"\"\rFor ($i;1;Records in selection([T]))\r"
+         "vRows:=vRows+[T]a+\"|\"+String([T]n)+\"|\"+String([T]r)+\"|\"+[T]x+\"/\"\rNext record([T])\rEnd for");
+  EXPECT_EQ(db.Text("vRows"), "r1|1|1.5|one/r2|2|0|/r3|3|2.5|three/r4|4|1|four/");
 }
