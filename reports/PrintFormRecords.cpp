@@ -546,6 +546,7 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
     state.fFormPrinting = true;
     FormPrintRun page(manager, nullptr);
     bool ready = false;
+    const bool drawnBefore = manager->IsOwnedByCurrentProcess() && manager->IsPageDrawn();
     if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) {
       ready = page.AttachToOpenPage();
     } else {
@@ -614,6 +615,9 @@ sLONG PrintFormArea(VQzDatabase* database, VDBLanguageContext* context, VDBTable
     } else if (ready) {
       page.position += height;
       page.DetachFromPage();
+      // An empty area printed nothing: the page it began is not drawn on, and a job of such
+      // areas alone writes no document of blank pages.
+      if (to <= from) manager->RestorePageDrawn(drawnBefore);
       done = true;
     } else {
       height = 0;

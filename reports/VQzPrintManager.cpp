@@ -658,6 +658,8 @@ bool VQzPrintManager::BeginPage() {
 
 VGraphicContext* VQzPrintManager::RetainGraphicContext() {
   if (fGraphicContext) {
+    // Asked for again after a command that drew nothing gave its page back undrawn.
+    if (!fNoPageOpen) fPageDrawn = true;
     fGraphicContext->Retain();
     return fGraphicContext;
   }

@@ -121,6 +121,12 @@ class VQzPrintManager : public nexa::VObject {
   bool BeginPage();
   void EndPage();
   bool IsPageOpen() const { return !fNoPageOpen; }
+  // Whether something drew on the open page; a command that drew nothing gives back what it found,
+  // so that a page only it asked for is no page of the job's.
+  bool IsPageDrawn() const { return !fNoPageOpen && fPageDrawn; }
+  void RestorePageDrawn(bool drawn) {
+    if (!fNoPageOpen) fPageDrawn = drawn;
+  }
   void ClosePrintDocument();
   // The context on the page while one is open, retained; null otherwise. Drawing is in points.
   nexa::VGraphicContext* RetainGraphicContext();

@@ -58,6 +58,10 @@ const char* kPcAreasMethod =
     "  vMarker:=Marker position(0)\r  vFooterMarker:=Marker position(100)\r"
     "End if";
 
+// A form of one page, with no print areas.
+const char* kPcPlainForm = R"j({"name": "Page", "width": 300,
+  "pages": [{"objects": [{"class": "text", "name": "tText", "rect": [2, 5, 18, 200], "text": "Plain text"}]}]})j";
+
 // Every area 20 high with its own text: the header, two header levels, the detail, two break
 // areas (level 1, then level 0) and the footer. Its method reads each marker by its area code.
 const char* kPcLevelsForm = R"j({"name": "Levels", "width": 300,
@@ -88,7 +92,8 @@ class PrintCommands : public FormSessionTest {
     OpenSession(kPcStructure, {{"tables/Person/forms/Areas.json", kPcAreasForm},
                              {"tables/Person/forms/Areas.txt", kPcAreasMethod},
                              {"tables/Person/forms/Levels.json", kPcLevelsForm},
-                             {"tables/Person/forms/Levels.txt", kPcLevelsMethod}});
+                             {"tables/Person/forms/Levels.txt", kPcLevelsMethod},
+                             {"tables/Person/forms/Page.json", kPcPlainForm}});
     present = false;  // the dialogs ask the responder
     manager = VQzPrintManager::Get();
     folder = std::filesystem::path(db->Folder()) / "printed";
@@ -222,6 +227,26 @@ int PcPdfPages(const std::string& path) {
   const std::string info = RunCommandOutput("pdfinfo '" + path + "' 2>/dev/null");
   const size_t at = info.find("Pages:");
   return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+// Print form of a form with no areas prints nothing: the job it was all of writes no document
+// and answers 0, where it wrote a blank page with OK=1; an area printed after it is the job's
+// one page.
+TEST_F(PrintCommands, AJobOfPrintFormsThatPrintedNothingWritesNoDocument) {
+  for (const bool area : {false, true}) {
+    SCOPED_TRACE(area ? "an area after" : "nothing else");
+    const std::string file = (folder / (area ? "area.pdf" : "plain.pdf")).string();
+    db->SetText("vFile", file);
+    ASSERT_EQ(db->Run(std::string("Set print option(9;2;vFile)\rOpen print job\rvHeight:=Print form([Person];\"Page\")\r") +
+                          (area ? "Print form([Person];\"Areas\";0;20)\r" : "") + "Close print job\rvOK:=OK"),
+              0);
+    EXPECT_EQ(db->Number("vHeight"), 0);
+    EXPECT_EQ(db->Number("vOK"), area ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(file), area);
+    if (area) {
+      EXPECT_EQ(PcPdfPages(file), 1);
+    }
+  }
 }
 
 TEST_F(PrintCommands, ADestinationSetAfterAnAutomaticSavingIsWhereTheNextJobsGo) {
