@@ -2,7 +2,8 @@
 # The import faults sample: built (its form's text that the form's character set cannot keep named
 # by a warning), its files written here (a Latin-1 file, dates that are no dates, a first
 # line of 70,000 characters in an LF file, an LF file read with the Windows line end, a DIF file
-# cut in its last record, names holding line ends in a SYLK file written by gnumeric, an ODBC
+# cut in its last record, lines with values past the fields, a longint past its limit, a CR inside
+# a record of an LF file, names holding line ends in a SYLK file written by gnumeric, an ODBC
 # source of SQLite), then imported by the sample as a user would; the fixed-length file it
 # writes is read by Python as UTF-8 of the widths it asked for.
 #   importfaults_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -25,6 +26,9 @@ open(w + '/names.txt', 'wb').write(b'Ann\nBob\nCid\n')
 dif = ('TABLE\r\n0,1\r\n"x"\r\nVECTORS\r\n0,2\r\n""\r\nTUPLES\r\n0,2\r\n""\r\nDATA\r\n0,0\r\n""\r\n'
        '-1,0\r\nBOT\r\n1,0\r\n"first"\r\n0,1\r\nV\r\n-1,0\r\nBOT\r\n1,0\r\n"' + 'n' * 4683)
 open(w + '/cut.dif', 'wb').write(dif.encode('ascii'))
+open(w + '/wide.txt', 'wb').write(b'a\t1\t2024-01-02\r\nb\t2\t2024-01-03\textra\tmore\r\n')
+open(w + '/big.txt', 'wb').write(b'a\t2147483648\t2024-01-02\r\n')
+open(w + '/cr.txt', 'wb').write(b'a\rb\t1\t2024-01-02\nc\t2\t2024-01-03\n')
 open(w + '/lines.csv', 'wb').write(b'"a\nb",1,\r\n"c\r\nd",2,\r\n"e\rf",3,\r\n')
 PY
 # The sheet gnumeric writes of names holding line ends.
