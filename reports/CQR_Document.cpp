@@ -10,7 +10,9 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VSortLines.h"
+#include "platform/storex/CDBQzBaseContext.h"
 #include "reports/CQR_Output.h"
 #include "reports/CQR_Printer_Output.h"
 #include "reports/ReportFields.h"
@@ -18,6 +20,38 @@
 #include "runtime/DisplayFormats.h"
 
 using namespace nexa;
+
+namespace {
+
+constexpr int kLoadTrigger = 3;
+// Records read under one read lock before it is let go, so that a long report does not hold
+// back the log's checkpoints for its whole run.
+constexpr sLONG kRecordsPerReadRun = 1000;
+
+// When the records' loads run no method (no formula column, no trigger on loading), a run of
+// them is read in one read transaction: the file's read lock is taken once, not once a record.
+class ReportReadRuns {
+ public:
+  explicit ReportReadRuns(CDBQzBaseContext* engine) : fEngine(engine) {}
+  ~ReportReadRuns() { End(); }
+  ReportReadRuns(const ReportReadRuns&) = delete;
+  ReportReadRuns& operator=(const ReportReadRuns&) = delete;
+  void End() {
+    if (fEngine) fEngine->EndReadRun(fStarted);
+    fStarted = false;
+  }
+  void BeforeRecord(sLONG record) {
+    if (!fEngine || (record - 1) % kRecordsPerReadRun != 0) return;
+    fEngine->EndReadRun(fStarted);
+    fEngine->BeginReadRun(fStarted);
+  }
+
+ private:
+  CDBQzBaseContext* fEngine;
+  bool fStarted = false;
+};
+
+}  // namespace
 
 CQR_Document::CQR_Document(VDBTableContext* table, CQR_BuilderPlugin* owner)
     : fTable(table), fOwner(owner), fOutput(std::make_unique<CQR_Printer_Output>(this)) {
@@ -486,11 +520,22 @@ bool CQR_Document::PageFull() {
   return fOutput->IsPageFull(fOutput->GetLineHeight() + std::max<sLONG>(0, fLayout.footer.height));
 }
 
+CDBQzBaseContext* CQR_Document::ReadRunEngine() const {
+  const VDBQzTableProxy* proxy = fTable ? fTable->GetTableProxy() : nullptr;
+  if (!proxy || proxy->HasTrigger(kLoadTrigger)) return nullptr;
+  for (const ColumnRun& run : fRun)
+    if (run.formula) return nullptr;
+  VDBBaseContext* base = fTable->GetBaseContext();
+  return base ? base->GetEngineContext() : nullptr;
+}
+
 void CQR_Document::OutputListBody(sLONG count) {
   if (!BeginPageWithTitles()) return;
   const bool details = IsRowShown(-2);
+  ReportReadRuns reads(ReadRunEngine());
   for (sLONG record = 1; record <= count && fContinue; ++record) {
     fCurrentRecord = record;
+    reads.BeforeRecord(record);
     if (!LoadSelectedRecord(fTable, record - 1)) continue;
     LoadColumnValues(record == 1);
     OutputBreaks(false);
@@ -636,8 +681,10 @@ void CQR_Document::OutputCrossBody(sLONG count) {
     values.push_back(value);
     return values.size() - 1;
   };
+  ReportReadRuns reads(ReadRunEngine());
   for (sLONG record = 1; record <= count; ++record) {
     fCurrentRecord = record;
+    reads.BeforeRecord(record);
     if (!LoadSelectedRecord(fTable, record - 1)) continue;
     LoadColumnValues(record == 1);
     const size_t column = indexOf(headers, fRun[0].current);
@@ -645,6 +692,7 @@ void CQR_Document::OutputCrossBody(sLONG count) {
     const RunValue& value = fRun[2].current;
     gathered[{row, column}].Add(value.present && value.numeric ? value.number : NAN);
   }
+  reads.End();
   // With two sort entries or more, column 1's direction orders the cross columns by their values.
   std::vector<size_t> order(headers.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;

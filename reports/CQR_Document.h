@@ -13,6 +13,7 @@
 class CQR_BuilderPlugin;
 namespace nexa {
 class VStream;
+class CDBQzBaseContext;
 }
 class CQR_Output;
 class IReportFormula;
@@ -205,6 +206,9 @@ class CQR_Document {
   void SortSelection();
   void PrepareRunColumns();
   void LoadColumnValues(bool first);
+  // The engine context whose reads the body may run under one read lock; null when a load can
+  // run a method.
+  nexa::CDBQzBaseContext* ReadRunEngine() const;
   void OutputListBody(nexa::sLONG count);
   void OutputBreaks(bool final);
   std::vector<nexa::VString> ExpandBreakText(const CQR_Cell& cell, size_t column, nexa::sLONG level,

@@ -1,5 +1,6 @@
 #include "reports/ReportFields.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -30,10 +31,16 @@ VString Trimmed(const std::string& text) {
 
 VString NumberText(double value) {
   char buffer[64];
-  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-  else
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+    // Whole numbers are most of a report's values: written as integers, without printf's
+    // formatting of a double, and the same digits ("-0" too).
+    char* end = buffer;
+    if (value == 0 && std::signbit(value)) *end++ = '-';
+    end = std::to_chars(end, buffer + sizeof buffer - 1, static_cast<long long>(value)).ptr;
+    *end = 0;
+  } else {
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  }
   return VString(buffer);
 }
 

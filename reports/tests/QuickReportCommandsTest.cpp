@@ -31,6 +31,7 @@
 #include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_TessaraOutput.h"
 #include "reports/CQR_Printer_Output.h"
+#include "reports/ReportFields.h"
 #include "platform/vuzorere/printing/PrintingManager.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -562,6 +563,16 @@ void QrcPeople(DatabaseCommandRunner& db, const std::vector<std::tuple<std::stri
   ASSERT_EQ(db.Run(code + "All records([Person])"), 0);
 }
 
+// Whole numbers as their digits, the sign of a negative zero kept; others with 15 significant digits.
+TEST(QuickReportStatistics, NumbersAreWrittenWithTheirDigitsOnly) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},          {-0.0, "-0"},      {7, "7"},
+      {-42, "-42"},      {2500, "2500"},    {999999999999999, "999999999999999"},
+      {-999999999999999, "-999999999999999"}, {1e15, "1e+15"}, {0.5, "0.5"},
+      {-2.25, "-2.25"},  {1.0 / 3, "0.333333333333333"}, {NAN, "nan"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(ReportNumberText(value).ToUTF8(), text) << value;
+}
+
 TEST(QuickReportStatistics, EveryValueCountsAndOnlyNumbersAddUp) {
   CQR_Statistics statistics;
   statistics.Add(1);
@@ -625,6 +636,27 @@ TEST_F(QuickReportCommands, SortsAndBreakLinesShapeTheReport) {
   // A word, the group's value and its sum in one cell.
   ASSERT_EQ(db->Run("Set report cell(vArea;2;1;\"Total # ##S\")\rRun report(vArea)"), 0);
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Who\tage\r\nTotal B\tTotal B 2\r\nTotal A\tTotal A 4\r\n\t6\r\n");
+}
+
+// A report over more records than one read lock covers reads each of them once, in order, and
+// leaves the data writable.
+TEST_F(QuickReportCommands, AReportOfThousandsOfRecordsCountsThemAllAndLeavesTheDataWritable) {
+  const std::string path = (folder / "many.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("For ($i;1;2500)\r  Create record([Person])\r  [Person]name:=\"G\"+String($i%3)\r"
+                    "  [Person]age:=$i%10\r  Save record([Person])\rEnd for\rAll records([Person])\r"
+                    "Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Integer array($c;1)\r$c{1}:=1\rSet report sorts(vArea;$c)\r"
+                    "Set report cell(vArea;2;1;\"Sum ##S of ##C\")\rSet report cell(vArea;2;-3;1)\r"
+                    "Set report row visible(vArea;-2;0)\rSet report destination(vArea;2;vPath)\rRun report(vArea)\r"
+                    "vOK:=OK\rCreate record([Person])\r[Person]name:=\"after\"\rSave record([Person])\r"
+                    "vSaved:=OK\rAll records([Person])\rvCount:=Records in selection([Person])"),
+            0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Number("vSaved"), 1);
+  EXPECT_EQ(db->Number("vCount"), 2504);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\tage\r\n\tSum 3753 of 833\r\n\tSum 3747 of 834\r\n\tSum 3750 of 833\r\n"
+                           "\tSum 21 of 1\r\n\tSum 22 of 1\r\n\tSum 23 of 1\r\n\t11316\r\n");
 }
 
 // A report run while a record is being entered walks the selection without losing that record:
