@@ -1,5 +1,10 @@
 #include "xml/XMLQzSaxReader.h"
 
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLDocumentHandler.hpp>
@@ -119,6 +124,26 @@ class SAXQzDocumentHandler : public XMLDocumentHandler {
   std::list<SAXQzNode> fQueue;
   nexa::sLONG fDepth = 0;  // elements open; past kMaxElementDepth the scan stops
 
+  // A document names few elements and attributes many times: each name is split and converted
+  // once, and its events share the texts.
+  void SplitName(const XMLCh* qualified, VString& local, VString& prefix) {
+    const auto* chars = reinterpret_cast<const char16_t*>(qualified);
+    const std::u16string_view raw(chars, chars ? std::char_traits<char16_t>::length(chars) : 0);
+    if (const auto found = fNames.find(raw); found != fNames.end()) {
+      local = found->second.first;
+      prefix = found->second.second;
+      return;
+    }
+    SplitQualifiedName(qualified, local, prefix);
+    if (fNames.size() < kMaxKeptNames) fNames.emplace(std::u16string(raw), std::make_pair(local, prefix));
+  }
+
+ private:
+  static constexpr size_t kMaxKeptNames = 1024;
+  std::map<std::u16string, std::pair<VString, VString>, std::less<>> fNames;
+
+ public:
+
   void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override {
     const auto* text = reinterpret_cast<const nexa::UniChar*>(chars);
     if (!cdataSection && !fQueue.empty() && fQueue.back().code == kSaxCharacters) {
@@ -138,7 +163,7 @@ class SAXQzDocumentHandler : public XMLDocumentHandler {
   void endElement(const XMLElementDecl& decl, const unsigned int, const bool, const XMLCh* const) override {
     --fDepth;
     SAXQzNode& node = Add(kSaxEndElement);
-    SplitQualifiedName(decl.getFullName(), node.first, node.second);
+    SplitName(decl.getFullName(), node.first, node.second);
   }
   void endEntityReference(const XMLEntityDecl& decl) override {
     SAXQzNode& node = Add(kSaxEntity);
@@ -153,14 +178,14 @@ class SAXQzDocumentHandler : public XMLDocumentHandler {
                     const XMLSize_t count, const bool isEmpty, const bool) override {
     if (!isEmpty) ++fDepth;
     SAXQzNode& node = Add(kSaxStartElement);
-    SplitQualifiedName(decl.getFullName(), node.first, node.second);
+    SplitName(decl.getFullName(), node.first, node.second);
     if (count != 0) {
       node.attributeNames = std::make_unique<std::vector<VString>>();
       node.attributeValues = std::make_unique<std::vector<VString>>();
       for (XMLSize_t i = 0; i < count; ++i) {
         const XMLAttr* attribute = attributes.elementAt(i);
         VString local, prefix;
-        SplitQualifiedName(attribute->getQName(), local, prefix);
+        SplitName(attribute->getQName(), local, prefix);
         node.attributeNames->push_back(local);
         node.attributeValues->push_back(XMLToVString(attribute->getValue()));
       }

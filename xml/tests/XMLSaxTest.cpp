@@ -131,6 +131,28 @@ TEST_F(XMLSaxTest, EventsArriveInDocumentOrderWithTheirTexts) {
   EXPECT_TRUE(reader.IsFinished());
 }
 
+// A name met again gives the same local name and prefix, whichever names came between, and so
+// do names past the thousands a document may hold.
+TEST_F(XMLSaxTest, RepeatedAndManyNamesKeepTheirLocalNamesAndPrefixes) {
+  std::string xml = "<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\">";
+  std::vector<std::string> expected = {"4:r:: p=urn:p q=urn:q"};
+  for (int round = 0; round < 2; ++round) {
+    xml += "<p:item kind=\"1\" p:kind=\"2\"/><item q:kind=\"3\"/><q:item/>";
+    expected.insert(expected.end(), {"4:item:p: kind=1 kind=2", "5:item:p:", "4:item:: kind=3", "5:item::",
+                                     "4:item:q:", "5:item:q:"});
+  }
+  for (int n : {0, 1, 1499, 0, 1499})
+    for (int i = n; i <= n + (n == 1 ? 1497 : 0); ++i) {
+      xml += "<q:e" + std::to_string(i) + "/>";
+      expected.push_back("4:e" + std::to_string(i) + ":q:");
+      expected.push_back("5:e" + std::to_string(i) + ":q:");
+    }
+  xml += "</r>";
+  expected.push_back("5:r::");
+  EXPECT_EQ(AllEvents(Reader(xml)), expected);
+  EXPECT_TRUE(fProblems.empty());
+}
+
 TEST_F(XMLSaxTest, TakingAnEventOfAnotherKindDropsWhatComesBefore) {
   XMLQzSaxReader& reader = Reader("<a><b/><!--note--><c>text</c></a>");
   ASSERT_EQ(reader.NextEvent(), kSaxStartElement);
