@@ -499,13 +499,7 @@ bool ReadHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* obj
 bool WriteHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name,
                        const ValueCell* value) {
   std::u16string_view view;
-  if (!HeldObjectAndName(context, object, name, &view) ||
-      !(value->type == VT_UNITEXT || value->type == VT_REAL || value->type == VT_LONGINT || value->type == VT_BOOLEAN))
-    return false;
-  nexa::VJSONValue json;
-  if (ValueCellToJSONValue(value, json, false) != 0) return false;
-  if (!object->u.object->ReplaceProperty(view, json)) object->u.object->SetProperty(nexa::VString(view), json);
-  return true;
+  return HeldObjectAndName(context, object, name, &view) && SetPlainProperty(object->u.object, view, value);
 }
 
 // Whether the object has the property, as Is object defined tells it.

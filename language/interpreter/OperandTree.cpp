@@ -1113,9 +1113,9 @@ void OperandRunner::CallCommand(const OperandTerm& term, ValueCell* operand, Val
   }
 }
 
-// The record of the local `expression` names alone when the call has met it and it holds an object.
-VariableRecord* HeldObject(InterpreterState* state, IInterpreterContext* context, const DecodedCode* code,
-                           const OperandExpression& expression) {
+// The record of the local `expression` names alone, when the call has met it.
+VariableRecord* LocalRecord(InterpreterState* state, IInterpreterContext* context, const DecodedCode* code,
+                            const OperandExpression& expression) {
   if (expression.terms.size() != 1) return nullptr;
   const OperandTerm& term = expression.terms[0];
   if (term.kind != OperandKind::kVariable || term.negate || term.op != kOpMultiply ||
@@ -1123,9 +1123,22 @@ VariableRecord* HeldObject(InterpreterState* state, IInterpreterContext* context
     return nullptr;
   VQzVariables* table;
   Handle record = FindSlotVariable(state, context, term.slot, &table);
-  if (!record) return nullptr;
-  VariableRecord* held = SlotRecord(record);
-  return held->value.type == VT_OBJECT && held->value.u.object ? held : nullptr;
+  return record ? SlotRecord(record) : nullptr;
+}
+
+// The record of that local when it holds an object.
+VariableRecord* HeldObject(InterpreterState* state, IInterpreterContext* context, const DecodedCode* code,
+                           const OperandExpression& expression) {
+  VariableRecord* held = LocalRecord(state, context, code, expression);
+  return held && held->value.type == VT_OBJECT && held->value.u.object ? held : nullptr;
+}
+
+// The text that local holds, when it holds a text of at least one character.
+const TextPayload* HeldText(InterpreterState* state, IInterpreterContext* context, const DecodedCode* code,
+                            const OperandExpression& expression) {
+  const VariableRecord* held = LocalRecord(state, context, code, expression);
+  return held && held->value.type == VT_UNITEXT && held->value.u.unitext.length > 0 ? &held->value.u.unitext
+                                                                                      : nullptr;
 }
 
 // Kinds of value a property takes as they are: JSON's string, number and true or false.
@@ -1164,9 +1177,12 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
   };
   // The name, when it is made of a constant and a number, is made here: no text is made for it.
   nexa::UniChar room[kNameRoom];
-  const sLONG roomLength = NameInRoom(term.parts[1], room);
+  sLONG roomLength = NameInRoom(term.parts[1], room);
   if (roomLength == -2) return true;
-  for (size_t i = roomLength >= 0 ? 2 : 1; i < count; ++i) {
+  // A read names its property by a local's text as the local holds it: nothing runs after it
+  // that could change the local, so no copy of the text is made.
+  const TextPayload* heldName = reads && roomLength < 0 ? HeldText(fState, fContext, fCode, term.parts[1]) : nullptr;
+  for (size_t i = roomLength >= 0 || heldName ? 2 : 1; i < count; ++i) {
     Evaluate(term.parts[i], &evaluated[i]);
     evaluated[i].marker = kEvaluatedPart;
     if (IsLanguageErrorPending()) {
@@ -1177,27 +1193,25 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
   std::u16string_view name;
   if (roomLength >= 0) {
     name = std::u16string_view(room, size_t(roomLength));
+  } else if (heldName) {
+    name = std::u16string_view(heldName->buffer, size_t(heldName->length));
   } else if (evaluated[1].type == VT_UNITEXT && evaluated[1].u.unitext.length > 0) {
     name = std::u16string_view(evaluated[1].u.unitext.buffer, size_t(evaluated[1].u.unitext.length));
   }
   // What the parts ran may have changed the variable: it is found again.
   VariableRecord* held = HeldObject(fState, fContext, fCode, term.parts[0]);
   bool done = false;
-  if (held && (roomLength >= 0 || evaluated[1].type == VT_UNITEXT)) {
+  if (held && (roomLength >= 0 || heldName || evaluated[1].type == VT_UNITEXT)) {
     nexa::VJSONObject* object = held->value.u.object;
     if (reads) {
       const nexa::VJSONValue* value = object->FindProperty(name);
       bool taken = false;
       done = value && (value->IsString() || value->IsNumber() || value->IsBool()) &&
              JSONValueToValueCell(*value, operand, false, &taken) == 0;
-    } else if (IsPlainPropertyKind(evaluated[2].type)) {
-      nexa::VJSONValue value;
-      if (ValueCellToJSONValue(&evaluated[2], value, false) == 0) {
-        if (!object->ReplaceProperty(name, value)) object->SetProperty(nexa::VString(name), value);
-        // As the command tells the variable its value changed.
-        ++held->stamp;
-        done = true;
-      }
+    } else if (SetPlainProperty(object, name, &evaluated[2])) {
+      // As the command tells the variable its value changed.
+      ++held->stamp;
+      done = true;
     }
   }
   if (done) {
@@ -1205,7 +1219,11 @@ bool OperandRunner::HeldObjectCall(const OperandTerm& term, ValueCell* operand) 
     PassCommand(fLink, term);
     return true;
   }
-  if (roomLength >= 0) {
+  if (heldName) {
+    // The general way takes the local's value as its part.
+    Evaluate(term.parts[1], &evaluated[1]);
+    evaluated[1].marker = kEvaluatedPart;
+  } else if (roomLength >= 0) {
     // The name made here is the part's value the general way: its own text now.
     const TextPayload made{roomLength, room, roomLength, 0};
     const TextPayload none{0, nullptr, 0, 0};

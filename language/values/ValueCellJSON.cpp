@@ -376,6 +376,24 @@ sWORD ValueCellToJSONValue(const ValueCell* cell, VJSONValue& out, bool localDat
   return 0;
 }
 
+bool SetPlainProperty(nexa::VJSONObject* object, std::u16string_view name, const ValueCell* value) {
+  if (!(value->type == VT_UNITEXT || value->type == VT_REAL || value->type == VT_LONGINT ||
+        value->type == VT_BOOLEAN))
+    return false;
+  // A value it holds of these kinds releases nothing when written over: it takes the new one as
+  // it stands, with no value made and copied in.
+  VJSONValue* held = object->FindPropertyToChange(name);
+  if (held && (held->IsNumber() || held->IsString() || held->IsBool()))
+    return ValueCellToJSONValue(value, *held, false) == 0;
+  VJSONValue json;
+  if (ValueCellToJSONValue(value, json, false) != 0) return false;
+  if (held)
+    *held = json;
+  else
+    object->SetProperty(VString(name), json);
+  return true;
+}
+
 // A value read as a text: a string as it is, a number or a boolean as JSON writes it (a text
 // asked of a number is its digits, not nothing).
 namespace {

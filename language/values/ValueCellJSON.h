@@ -4,9 +4,12 @@
 // language's own writer and cloner resolve to the value it designates.
 //
 // Results of the cell conversions: 0, -2 kind not handled, -3 out of memory.
+#include <string_view>
+
 #include "language/values/ValueCell.h"
 
 namespace nexa {
+class VJSONObject;
 class VJSONValue;
 class VJSONWriter;
 class VString;
@@ -17,6 +20,11 @@ class VString;
 // JSON form (undefined, pictures, BLOBs, two-dimensional and 64-bit integer arrays...) give -2
 // and leave the value untouched.
 nexa::sWORD ValueCellToJSONValue(const ValueCell* cell, nexa::VJSONValue& out, bool localDates);
+
+// Gives a property of the object a text, a number or a boolean as Set object property gives it,
+// writing over the value it holds where that is one of those too; false, with nothing done, for a
+// value of another kind.
+bool SetPlainProperty(nexa::VJSONObject* object, std::u16string_view name, const ValueCell* value);
 
 // Into a cell that keeps its kind; an undefined cell takes the JSON value's kind (a JSON array
 // gives -2). The cell's previous contents are not released: `taken` tells that new owned storage

@@ -145,7 +145,84 @@ VError VJSONValue::Stringify(VString& out, sLONG options) const {
 VJSONObject::VJSONObject() = default;
 VJSONObject::~VJSONObject() = default;
 
-bool VJSONObject::HasProperty(const VString& name) const { return fIndex.find(name.View()) != fIndex.end(); }
+namespace {
+
+// FNV-1a over the name's UTF-16 units, folded to 32 bits: names are short and this is cheap.
+uint32_t HashName(std::u16string_view name) noexcept {
+  uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char16_t unit : name) hash = (hash ^ uint64_t(unit)) * 0x100000001b3ULL;
+  return uint32_t(hash ^ (hash >> 32));
+}
+
+// Names are short: a loop that stops at the first unit differing beats a call to memcmp.
+bool SameName(const VString& held, std::u16string_view name) noexcept {
+  const std::u16string_view view = held.View();
+  if (view.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (view[i] != name[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+size_t VJSONObject::Find(std::u16string_view name) const {
+  const size_t count = fProperties.size();
+  const size_t last = fLastFound.load(std::memory_order_relaxed);
+  if (last < count && SameName(fProperties[last].name, name)) return last;
+  size_t found = kNotFound;
+  if (fSlots.empty()) {
+    for (size_t i = 0; i < count; ++i) {
+      if (SameName(fProperties[i].name, name)) {
+        found = i;
+        break;
+      }
+    }
+  } else {
+    const uint32_t hash = HashName(name);
+    const size_t mask = fSlots.size() - 1;
+    for (size_t slot = hash & mask; fSlots[slot] != 0; slot = (slot + 1) & mask) {
+      const uint64_t entry = fSlots[slot];
+      const size_t position = size_t(uint32_t(entry)) - 1;
+      if (uint32_t(entry >> 32) == hash && SameName(fProperties[position].name, name)) {
+        found = position;
+        break;
+      }
+    }
+  }
+  if (found != kNotFound) fLastFound.store(uint32_t(found), std::memory_order_relaxed);
+  return found;
+}
+
+void VJSONObject::Index(size_t position, uint32_t hash) {
+  const size_t mask = fSlots.size() - 1;
+  size_t slot = hash & mask;
+  while (fSlots[slot] != 0) slot = (slot + 1) & mask;
+  fSlots[slot] = (uint64_t(hash) << 32) | uint64_t(position + 1);
+}
+
+void VJSONObject::IndexAll() {
+  const size_t count = fProperties.size();
+  if (count < kIndexedFrom) {
+    std::vector<uint64_t>().swap(fSlots);
+    return;
+  }
+  size_t size = 16;
+  while (size < count * 2) size *= 2;
+  fSlots.assign(size, 0);
+  for (size_t i = 0; i < count; ++i) Index(i, HashName(fProperties[i].name.View()));
+}
+
+void VJSONObject::Append(const VString& name, const VJSONValue& value) {
+  fProperties.push_back({name, value});
+  const size_t count = fProperties.size();
+  if (count < kIndexedFrom) return;
+  if (fSlots.size() < count * 2)
+    IndexAll();
+  else
+    Index(count - 1, HashName(name.View()));
+}
+
+bool VJSONObject::HasProperty(const VString& name) const { return Find(name.View()) != kNotFound; }
 
 VJSONValue VJSONObject::GetProperty(const VString& name) const {
   const VJSONValue* value = FindProperty(name.View());
@@ -153,41 +230,40 @@ VJSONValue VJSONObject::GetProperty(const VString& name) const {
 }
 
 const VJSONValue* VJSONObject::FindProperty(std::u16string_view name) const {
-  auto it = fIndex.find(name);
-  return it == fIndex.end() ? nullptr : &fProperties[it->second].value;
+  const size_t position = Find(name);
+  return position == kNotFound ? nullptr : &fProperties[position].value;
+}
+
+VJSONValue* VJSONObject::FindPropertyToChange(std::u16string_view name) {
+  const size_t position = Find(name);
+  return position == kNotFound ? nullptr : &fProperties[position].value;
 }
 
 void VJSONObject::SetProperty(const VString& name, const VJSONValue& value) {
-  // A property set again, the most frequent case, is found without making its name's key.
-  if (ReplaceProperty(name.View(), value)) return;
-  fIndex.emplace(name.ToU16(), fProperties.size());
-  fProperties.push_back({name, value});
+  if (!ReplaceProperty(name.View(), value)) Append(name, value);
 }
 
 bool VJSONObject::ReplaceProperty(std::u16string_view name, const VJSONValue& value) {
-  auto it = fIndex.find(name);
-  if (it == fIndex.end()) return false;
-  fProperties[it->second].value = value;
+  const size_t position = Find(name);
+  if (position == kNotFound) return false;
+  fProperties[position].value = value;
   return true;
 }
 
 bool VJSONObject::RemoveProperty(const VString& name) {
-  auto it = fIndex.find(name.View());
-  if (it == fIndex.end()) return false;
-  size_t position = it->second;
-  fIndex.erase(it);
+  const size_t position = Find(name.View());
+  if (position == kNotFound) return false;
   // Moving the value out first: releasing it may release objects that look at this one.
   VJSONValue removed = std::move(fProperties[position].value);
   fProperties.erase(fProperties.begin() + std::ptrdiff_t(position));
-  for (auto& entry : fIndex)
-    if (entry.second > position) --entry.second;
+  IndexAll();
   return true;
 }
 
 void VJSONObject::RemoveAllProperties() {
   std::vector<Property> removed;
   removed.swap(fProperties);
-  fIndex.clear();
+  std::vector<uint64_t>().swap(fSlots);
 }
 
 const VString& VJSONObject::GetNthName(sLONG index) const {

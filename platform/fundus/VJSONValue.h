@@ -1,7 +1,8 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -114,6 +115,8 @@ class VJSONObject : public VRefCountable {
   // The property's value where the object holds it, null when there is no such property; valid
   // until the object next changes.
   const VJSONValue* FindProperty(std::u16string_view name) const;
+  // The same, to be changed where it stands (the order and the name staying as they are).
+  VJSONValue* FindPropertyToChange(std::u16string_view name);
   // Replaces the value in place, or appends the property.
   void SetProperty(const VString& name, const VJSONValue& value);
   // Replaces the value of a property the object has, in place; false, with nothing done, when
@@ -140,15 +143,21 @@ class VJSONObject : public VRefCountable {
     VString name;
     VJSONValue value;
   };
-  // Names are looked up as they stand in the text asked with (no copy of them is made). Not
-  // noexcept, so that the map keeps each name's hash with it: otherwise a look-up hashed again
-  // every name of the bucket it walked, to tell where the bucket ends.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
-  };
+  static constexpr size_t kNotFound = ~size_t(0);
+  // Objects up to this many properties are searched in order: a table costs more than it saves.
+  static constexpr size_t kIndexedFrom = 9;
+  size_t Find(std::u16string_view name) const;
+  void Append(const VString& name, const VJSONValue& value);
+  void IndexAll();
+  void Index(size_t position, uint32_t hash);
+
   std::vector<Property> fProperties;
-  std::unordered_map<std::u16string, size_t, NameHash, std::equal_to<>> fIndex;
+  // Open table of positions by name (linear probing, a power of two slots, at most half full),
+  // each slot the name's hash in its high half and the position plus one in its low half; empty
+  // while the object is small. Names are looked up as they stand in the text asked with.
+  std::vector<uint64_t> fSlots;
+  // Where the last lookup found its name: a read then a write of one property hashes once.
+  mutable std::atomic<uint32_t> fLastFound{0};
 };
 
 // A JSON array of values, positions from 0. Created with one reference.

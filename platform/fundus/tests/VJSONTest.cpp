@@ -189,6 +189,55 @@ TEST(VJSON, ObjectProperties) {
   EXPECT_EQ(back, time);
 }
 
+// Small and large objects alike: every name found after sets, removals and appends, names told
+// apart by case, and the order of first setting kept.
+TEST(VJSON, ManyPropertiesFoundByName) {
+  for (int total : {4, 8, 9, 40, 700}) {
+    SCOPED_TRACE(total);
+    auto object = NewObject();
+    auto name = [](int i) { return VString(("k" + std::to_string(i)).c_str()); };
+    for (int i = 0; i < total; ++i) object->SetProperty(name(i), VJSONValue(i));
+    object->SetProperty(VString("K1"), VJSONValue("upper"));
+    for (int i = 0; i < total; i += 2) object->SetProperty(name(i), VJSONValue(i * 10));  // in place
+    // Removed: the first, one in the middle and the last.
+    for (int i : {0, total / 2, total - 1}) EXPECT_TRUE(object->RemoveProperty(name(i)));
+    object->SetProperty(name(0), VJSONValue(-1));  // set again, now the last
+    ASSERT_EQ(object->GetPropertyCount(), total - 1);
+    EXPECT_EQ(object->GetNthName(object->GetPropertyCount() - 1).ToUTF8(), "k0");
+    EXPECT_EQ(object->FindProperty(u"K1")->GetString().ToUTF8(), "upper");
+    EXPECT_EQ(object->FindProperty(u"k1")->GetNumber(), 1);
+    EXPECT_EQ(object->FindProperty(u"k"), nullptr);
+    int previous = -1;
+    for (int i = 1; i < total; ++i) {
+      const VString n = name(i);
+      const VJSONValue* value = object->FindProperty(n.View());
+      if (i == total / 2 || i == total - 1) {
+        EXPECT_EQ(value, nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(value, nullptr) << i;
+      EXPECT_EQ(value->GetNumber(), i % 2 == 0 ? i * 10 : i);
+      // The order of first setting, the removed ones left out.
+      int position = -1;
+      for (int p = 0; p < object->GetPropertyCount(); ++p)
+        if (object->GetNthName(p) == n) position = p;
+      EXPECT_GT(position, previous) << i;
+      previous = position;
+    }
+    // Changed where it stands: the object sees the change, its order unchanged.
+    VJSONValue* held = object->FindPropertyToChange(u"k1");
+    ASSERT_NE(held, nullptr);
+    held->SetString(VString("changed"));
+    EXPECT_EQ(object->GetProperty(VString("k1")).GetString().ToUTF8(), "changed");
+    EXPECT_EQ(object->GetNthName(0).ToUTF8(), "k1");
+    EXPECT_EQ(object->FindPropertyToChange(u"k0x"), nullptr);
+    object->RemoveAllProperties();
+    EXPECT_EQ(object->FindProperty(u"k1"), nullptr);
+    object->SetProperty(name(5), VJSONValue(5));
+    EXPECT_EQ(object->FindProperty(u"k5")->GetNumber(), 5);
+  }
+}
+
 TEST(VJSON, ObjectsThatHoldThemselvesAreRefused) {
   auto object = NewObject();
   auto array = NewArray();
