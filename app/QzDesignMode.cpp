@@ -101,6 +101,7 @@ std::unique_ptr<ACompiler> gDesignCompiler;
 // handler that was there before.
 VQzEvent::CommandHandler gCommandsBeforeDesign = nullptr;
 bool gDesignCommandsInstalled = false;
+nexa::VTaskID gDesignTask = 0;
 
 // One line of what a compilation did, as it ended: its time, its errors and warnings, the methods
 // that got code (the others run interpreted).
@@ -831,6 +832,9 @@ void InstallDesignCommands(bool install) {
   if (install) {
     // The design tools' process from now on, for every process that changes what they show.
     SetDesignProcessNumber(CurrentProcessNumber());
+    // A method run from the design tools may show its alert over their windows.
+    gDesignTask = nexa::VTask::GetCurrentID();
+    nexa::StModalWindow::SetHeldByEveryModalWindow(gDesignTask, true);
     if (taskuser* record = GetCurrentTaskUser()) {
       gKindBeforeDesign = record->GetKind();
       record->SetKind(kDesignProcessKind);
@@ -840,6 +844,7 @@ void InstallDesignCommands(bool install) {
   } else {
     if (taskuser* record = GetProcessTaskUser(GetDesignProcessNumber())) record->SetKind(gKindBeforeDesign);
     SetDesignProcessNumber(-1);
+    nexa::StModalWindow::SetHeldByEveryModalWindow(gDesignTask, false);
     if (VQzEvent::GetCommandHandler() == HandleDesignCommand) VQzEvent::SetCommandHandler(gCommandsBeforeDesign);
   }
 }

@@ -390,6 +390,7 @@ bool VApplication::HandleHandedEvent(const WSEvent& e) {
 namespace {
 
 std::vector<const std::vector<WindowID>*> gModalBehind;
+std::vector<VTaskID> gHeldByEveryModal;
 
 bool IsInput(EWSEventType type) {
   switch (type) {
@@ -407,12 +408,20 @@ bool IsInput(EWSEventType type) {
 }  // namespace
 
 StModalWindow::StModalWindow(WindowID window) {
-  // Every process's: an alert of a method run from the design tools is up over their windows.
+  const VTaskID maker = VWindow::FindByNativeWindow(window).GetMakerTask();
+  const auto held = [maker](VTaskID task) {
+    return task == maker || std::find(gHeldByEveryModal.begin(), gHeldByEveryModal.end(), task) != gHeldByEveryModal.end();
+  };
   std::vector<VWindow> windows;
   if (VWindowMgr* mgr = VWindowMgr::Get()) mgr->GetWindows(windows);
   for (const VWindow& w : windows)
-    if (w.GetNativeWindow() != window) fBehind.push_back(w.GetNativeWindow());
+    if (w.GetNativeWindow() != window && held(w.GetMakerTask())) fBehind.push_back(w.GetNativeWindow());
   gModalBehind.push_back(&fBehind);
+}
+
+void StModalWindow::SetHeldByEveryModalWindow(VTaskID task, bool held) {
+  std::erase(gHeldByEveryModal, task);
+  if (held) gHeldByEveryModal.push_back(task);
 }
 
 StModalWindow::~StModalWindow() { std::erase(gModalBehind, &fBehind); }

@@ -119,9 +119,11 @@ class VApplication : public VProcess {
                       sLONG waitMs, bool stopOnceDone);
 };
 
-// A modal window up for the scope's time: the windows open when it came take no
+// A modal window up for the scope's time: the windows its task had open when it came take no
 // press, key, wheel turn or close request meanwhile (nothing behind a modal dialog is worked),
-// while the windows opened since (its lists, a dialog over it) do. Scopes nest.
+// while the windows opened since (its lists, a dialog over it) do. Scopes nest. Another task's
+// windows stay live (a pop-up menu another process holds open under its alert), but for those
+// of a task held by every modal window.
 class StModalWindow {
  public:
   explicit StModalWindow(WindowID window);
@@ -130,6 +132,9 @@ class StModalWindow {
   StModalWindow& operator=(const StModalWindow&) = delete;
   // Whether the window is one a modal window up now keeps from input.
   static bool IsBehindModalWindow(WindowID window);
+  // Whether the windows of the task are held by the modal windows of every task shown from now
+  // on (tools whose windows are up over what any task runs), where only their own task's are.
+  static void SetHeldByEveryModalWindow(VTaskID task, bool held);
 
  private:
   std::vector<WindowID> fBehind;

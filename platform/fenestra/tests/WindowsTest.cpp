@@ -426,3 +426,49 @@ TEST_F(ModalWaitTest, AStoppedLoopEndsUnansweredAndAHookThatDeclinesLeavesTheWai
 
 }  // namespace
 }  // namespace nexa
+
+namespace nexa {
+
+namespace {
+VWindow gOtherTaskWindow;
+sLONG MakeWindowInTask(VTask*) {
+  gOtherTaskWindow = VWindow::Create(EWindowKind::Document, VRect(500, 100, 100, 100), VString("other task's"));
+  return 0;
+}
+}  // namespace
+
+// A modal window holds its own task's windows and those of a task held by every modal window,
+// never another task's (a menu another process holds open under it still takes the click).
+TEST_F(WindowsTest, AModalWindowHoldsItsOwnTaskAndTheTasksHeldByEveryModalWindow) {
+  SetUpScene();
+  auto* fiber = new VTask(nullptr, 0, eTaskStyleFiber, MakeWindowInTask);
+  ASSERT_TRUE(fiber->Run());
+  const VTaskID otherTask = fiber->GetID();
+  ASSERT_EQ(gOtherTaskWindow.GetMakerTask(), otherTask);
+  gOtherTaskWindow.Show();
+  PumpUntilIdle();
+  VWindow alert = VWindow::Create(EWindowKind::Dialog, VRect(200, 200, 100, 60), VString("alert"));
+  const WindowID scene = fWindow.GetNativeWindow(), other = gOtherTaskWindow.GetNativeWindow();
+  struct Case {
+    bool held;
+    bool sceneBehind, otherBehind;
+  };
+  for (const Case& c : {Case{false, true, false}, Case{true, true, true}}) {
+    StModalWindow::SetHeldByEveryModalWindow(otherTask, c.held);
+    {
+      StModalWindow modal(alert.GetNativeWindow());
+      EXPECT_EQ(StModalWindow::IsBehindModalWindow(scene), c.sceneBehind);
+      EXPECT_EQ(StModalWindow::IsBehindModalWindow(other), c.otherBehind) << "held " << c.held;
+      EXPECT_FALSE(StModalWindow::IsBehindModalWindow(alert.GetNativeWindow()));
+    }
+    EXPECT_FALSE(StModalWindow::IsBehindModalWindow(scene));
+    EXPECT_FALSE(StModalWindow::IsBehindModalWindow(other));
+  }
+  StModalWindow::SetHeldByEveryModalWindow(otherTask, false);
+  alert.Close();
+  gOtherTaskWindow.Close();
+  gOtherTaskWindow = VWindow();
+  fiber->Release();
+}
+
+}  // namespace nexa
