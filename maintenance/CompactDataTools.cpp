@@ -264,8 +264,10 @@ void CompactDataTools::RemoveDeadRunsLeftovers() {
       return !path.empty() && fs::equivalent(fs::path(path).parent_path(), folder, pathError);
     };
     if (!source.empty() && fs::is_regular_file(source, fileError)) {
+      // A repair that makes a damaged first page again reads from a second copy beside its own.
       if (inFolder(target))
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removed(target + suffix);
+        for (const std::string& copy : {target, target + ".read"})
+          for (const char* suffix : {"", "-journal", "-wal", "-shm"}) removed(copy + suffix);
       if (inFolder(archived)) removed(archived);
     }
     ::unlink(mark.c_str());

@@ -440,6 +440,10 @@ TEST_F(DataToolsTest, TheNextRunRemovesWhatARunKilledBeforeItsSwapLeft) {
     const bool swapped = std::string(c.step) == "swapped";
     ASSERT_EQ(fs::exists(killed / "_Shop.QZD"), !swapped);
     EXPECT_EQ(Digest(fData), before);
+    // What a repair killed while it made a damaged first page again leaves beside its copy.
+    const std::vector<std::string> rebuilt = {"_Shop.QZD.read", "_Shop.QZD.read-journal"};
+    if (c.options && !swapped)
+      for (const auto& name : rebuilt) std::ofstream(killed / name) << "page";
 
     std::string data = fData, archive = runs.string();
     ASSERT_EQ(CompactDataFile(fStructure, data, &archive, 0, VString(), nullptr), VE_OK);
@@ -458,6 +462,10 @@ TEST_F(DataToolsTest, TheNextRunRemovesWhatARunKilledBeforeItsSwapLeft) {
                        ": removed"),
               std::string::npos)
         << log;
+    if (c.options) {
+      for (const auto& name : rebuilt)
+        EXPECT_NE(log.find("A repair " + process + (killed / name).string() + ": removed"), std::string::npos) << log;
+    }
     EXPECT_NE(log.find("that did not end left the folder " + killed.string() + ": removed"), std::string::npos) << log;
     // Of the killed run nothing is left beside the new run's folder.
     size_t folders = 0;
