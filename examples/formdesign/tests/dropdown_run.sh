@@ -7,7 +7,8 @@
 # following the dialog made larger (the dialog never smaller than its form), and the run, stopped
 # by SIGTERM while the list is dropped down, quits at once; closed by Control-W or its close box
 # while a list is dropped down in its palette, the editor closes, keeping what was chosen before;
-# the dialog closed by its close box leaves nothing behind.
+# the dialog closed by its close box leaves nothing behind; sized larger, smaller and back, its
+# rows drawn where they are clicked.
 #   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -103,6 +104,29 @@ run() {  # MODE FOLDER
       { echo "the $1 run closed by \"$how\" in a drop-down did not store Automatic Size"; exit 1; }
   done
   rm -rf "$work/$2-closing" "$work/$2-sources" "$work/dropclose.events"
+  # The dialog made larger, smaller and back: the names are drawn where they were at first, a
+  # click where Size Based On is drawn drops its list down (the snapshot of the front window is
+  # the list's, not the dialog's), and so does one where Access Group is, its two groups.
+  rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-sized" "$work/$2-sources" && mkdir -p "$work/$2-sized"
+  "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
+  timeout -k 10 240 "$qzdeskrun" "--display=$1" --events "$sample/tests/dropresize.events" --snapshots "$work/$2-sized" \
+    "$work/$1.QZB" --data "$work/$1.QZD" --design --form-editor "[Customers]Input" >"$work/$2-sized.out" \
+    2>"$work/$2-sized.err" || { echo "the $1 run with the dialog resized failed ($?)"; cat "$work/$2-sized.err"; exit 1; }
+  same_box "$2-sized" first grown 0 88 130 440 || { echo "the $1 run's rows moved when the dialog grew"; exit 1; }
+  # Size Based On, chosen meanwhile, is the selected row: the rows above and below it.
+  { same_box "$2-sized" first back 0 88 130 193 && same_box "$2-sized" first back 0 212 130 440; } ||
+    { echo "the $1 run's rows moved when the dialog was sized back"; exit 1; }
+  local opened
+  for opened in size-open group-open; do
+    size=$(python3 -S -c "import sys; sys.path.insert(0, '$sample_runs_dir'); from png_pixels import read_png; print(*read_png('$work/$2-sized/$opened.png')[:2])")
+    [ "$size" != "400 600" ] || { echo "the $1 run's click where the row is drawn dropped no list down ($opened)"; exit 1; }
+  done
+  rows=$(python3 -S -c "import sys; sys.path.insert(0, '$sample_runs_dir'); from png_pixels import read_png; print((read_png('$work/$2-sized/group-open.png')[1] - 2) // 16)")
+  [ "$rows" = 2 ] || { echo "the $1 run's list clicked at Access Group has $rows rows, not its two"; exit 1; }
+  "$qzbuild" --write-forms "$work/$1.QZB" "$work/$2-sources" >/dev/null
+  grep -q '"width": -20,' "$work/$2-sources/tables/Customers/forms/Input.json" ||
+    { echo "the $1 run's choice in the list clicked where Size Based On is drawn was not stored"; exit 1; }
+  rm -rf "$work/$2-sized" "$work/$2-sources"
   # The dialog closed by its window's close asked for, shown again and closed with the editor:
   # under the sanitizers a run that leaves the first dialog behind ends with a leak report.
   rm -rf "$work/$1.QZB" "$work/$1.QZD"*

@@ -170,13 +170,14 @@ class VPlugIn : public VDockView {
   void SetDrawsBackground(bool flag) { fDrawsBackground = flag ? 1 : 0; }
   void GetAreaName(VString& out) const { out.AssignValue(fAreaName); }
   void GetClassName(VString& out) const { out.AssignValue(fClassName); }
+  // Where the area's bounds (top, left, bottom, right in window coordinates) leave the plug-in;
+  // true when it moved or changed size.
+  bool FollowBounds(const sWORD* bounds);
 
  protected:
   void ScheduleFlush();
   void Answer(VAreaEvent& event, uLONG answer);
   void EditCommand(sLONG number);
-  // Where a bounds or update event leaves the plug-in; true when it moved or changed size.
-  bool FollowBounds(const sWORD* bounds);
   // The area events, one a routine.
   void AreaIdle(VAreaEvent& event);
   void AreaMouseDown(VAreaEvent& event);

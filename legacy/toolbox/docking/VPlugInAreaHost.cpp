@@ -262,10 +262,12 @@ VWindow* VAreaCommand::NewStandInWindow() const {
   return window;
 }
 
-void VAreaCommand::FitStandInWindow(VWindow* window) const {
+bool VAreaCommand::FitStandInWindow(VWindow* window) const {
   const sLONG right = fImpl->rect ? fImpl->rect->right : 1, bottom = fImpl->rect ? fImpl->rect->bottom : 1;
   const sLONG width = std::max<sLONG>(right, 1), height = std::max<sLONG>(bottom, 1);
-  if (width != window->GetWidth() || height != window->GetHeight()) window->SetSize(width, height, 0);
+  if (width == window->GetWidth() && height == window->GetHeight()) return false;
+  window->SetSize(width, height, 0);
+  return true;
 }
 
 void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
@@ -357,8 +359,9 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7], const ViewMak
   const sLONG number = found->first;
   HostedArea& hosted = found->second;
   follow(hosted.window);
-  // The view draws within its window: one left at the area's first size would cut it off.
-  command.FitStandInWindow(hosted.window);
+  // The view draws within its window: one left at the area's first size would cut it off. A
+  // window sized makes its one child, the view, fill it: the view goes back to its area.
+  if (command.FitStandInWindow(hosted.window)) hosted.view->FollowBounds(command.GetRecord().bounds);
   if (command.GetWhat() == QZ_AREA_CMD_COMPOSITION) {
     // The toolbox has no area event of its own for it: the host shows it in the view's text.
     StWindowPort port(hosted.window);

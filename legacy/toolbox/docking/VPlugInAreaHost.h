@@ -41,7 +41,8 @@ class VAreaCommand {
   VWindow* NewStandInWindow() const;
   // The stand-in window made to reach the area's right and bottom edges again, after the area
   // grew or shrank with its form's window.
-  void FitStandInWindow(VWindow* window) const;
+  // The window as large as the area's right and bottom edges; whether it changed size.
+  bool FitStandInWindow(VWindow* window) const;
   // The event to the view with the window's port current: a drawing draws into the form's
   // offscreen. The answers are written back to the form's event.
   void Deliver(VWindow* window, VPlugIn* view);
