@@ -555,6 +555,10 @@ void PropertyList::LoseFocus(VFrame* newFocus) {
 void PropertyList::FocusChanged(VFrame*, VFrame* newFocus) {
   if (newFocus && !IsInside(newFocus, this)) return;
   if (GetParent()) GetParent()->Notify(this, -1995, MessageData(0));
+  // The current row's own editor taking the focus (a click on its drop-down) keeps the row: left,
+  // the editor would be hidden under its own open list, which then never gets its keys.
+  auto* row = dynamic_cast<TruePropertyDisplayer*>(fCurrent);
+  if (newFocus && row && row->GetEditor() && IsInside(newFocus, row->GetEditor())) return;
   if (newFocus != this) SelectRow(0, true, 1);
 }
 

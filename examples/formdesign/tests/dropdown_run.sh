@@ -8,7 +8,7 @@
 # by SIGTERM while the list is dropped down, quits at once; closed by Control-W or its close box
 # while a list is dropped down in its palette, the editor closes, keeping what was chosen before;
 # the dialog closed by its close box leaves nothing behind; sized larger, smaller and back, its
-# rows drawn where they are clicked.
+# rows drawn where they are clicked; two different lists each left by Escape each end on it.
 #   dropdown_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -104,6 +104,30 @@ run() {  # MODE FOLDER
       { echo "the $1 run closed by \"$how\" in a drop-down did not store Automatic Size"; exit 1; }
   done
   rm -rf "$work/$2-closing" "$work/$2-sources" "$work/dropclose.events"
+  # Two different lists, each left by Escape, in either order: each ends on its own Escape (the
+  # second, once hidden under its open list, took no keys and ran on a freed palette when the
+  # editor closed), and the form is stored as it was.
+  rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-fresh" && "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
+  "$qzbuild" --write-forms "$work/$1.QZB" "$work/$2-fresh" >/dev/null
+  local order
+  for order in group-first size-first; do
+    rm -rf "$work/$1.QZB" "$work/$1.QZD"* "$work/$2-switch" "$work/$2-sources" && mkdir -p "$work/$2-switch"
+    "$qzbuild" "$sample" "$work/$1.QZB" >/dev/null
+    if [ "$order" = group-first ]; then
+      cp "$sample/tests/dropswitch.events" "$work/dropswitch.events"
+    else
+      sed 's/^click 200,167$/click 200,TOP/; s/^click 200,203$/click 200,167/; s/^click 200,TOP$/click 200,203/' \
+        "$sample/tests/dropswitch.events" >"$work/dropswitch.events"
+    fi
+    timeout -k 10 240 "$qzdeskrun" "--display=$1" --events "$work/dropswitch.events" --snapshots "$work/$2-switch" \
+      "$work/$1.QZB" --data "$work/$1.QZD" --design --form-editor "[Customers]Input" >"$work/$2-switch.out" \
+      2>"$work/$2-switch.err" || { echo "the $1 run with two lists left by Escape ($order) failed ($?)"; cat "$work/$2-switch.err"; exit 1; }
+    grep -q "Input closed: OK=0" "$work/$2-switch.out" || { echo "the $1 run with two lists left by Escape ($order) did not close the editor"; exit 1; }
+    "$qzbuild" --write-forms "$work/$1.QZB" "$work/$2-sources" >/dev/null
+    cmp -s "$work/$2-fresh/tables/Customers/forms/Input.json" "$work/$2-sources/tables/Customers/forms/Input.json" ||
+      { echo "the $1 run with two lists left by Escape ($order) changed the form"; exit 1; }
+  done
+  rm -rf "$work/$2-switch" "$work/$2-sources" "$work/$2-fresh" "$work/dropswitch.events"
   # The dialog made larger, smaller and back: the names are drawn where they were at first, a
   # click where Size Based On is drawn drops its list down (the snapshot of the front window is
   # the list's, not the dialog's), and so does one where Access Group is, its two groups.
