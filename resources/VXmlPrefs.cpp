@@ -18,6 +18,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include "platform/fundus/VTextConverters.h"
+#include "platform/fundus/XercesSAXReader.h"
 #include "platform/tagwork/XercesLimits.h"
 
 using namespace nexa;
@@ -32,10 +33,7 @@ constexpr sLONG kMaxIndex = 100000;  // "[n]" with create makes at most this man
 VString ToVString(const XMLCh* text) { return text ? VString(reinterpret_cast<const UniChar*>(text)) : VString(); }
 const XMLCh* X(const VString& text) { return reinterpret_cast<const XMLCh*>(text.GetCPointer()); }
 
-void InitXerces() {
-  static std::once_flag once;
-  std::call_once(once, [] { XMLPlatformUtils::Initialize(); });
-}
+void InitXerces() { nexa::InitXercesOnce(); }
 
 DOMImplementation* Implementation(const char* name) {
   InitXerces();

@@ -5,6 +5,8 @@
 
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include "platform/fundus/XercesSAXReader.h"
+
 namespace {
 
 // Web request threads make and drop transformers too, so the count is guarded.
@@ -28,6 +30,9 @@ void StopXsltLibraryAtExit() {
 void AcquireXmlLibraries() {
   std::lock_guard<std::mutex> lock(gLibrariesLock);
   if (gLibrariesUseCount++ != 0) return;
+  // The first start of the library is the program's one (other threads may be starting it);
+  // this count's own start then only counts.
+  nexa::InitXercesOnce();
   try {
     xercesc::XMLPlatformUtils::Initialize();
   } catch (...) {

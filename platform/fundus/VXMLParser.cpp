@@ -87,6 +87,8 @@ class HandlerStack : public xc::DefaultHandler {
 }  // namespace
 
 void InitXercesOnce() {
+  // Every reader of the program starts the library here, once, on whichever thread reads XML
+  // first: starts read no XML through it, and it cannot be started on two threads at once.
   static std::once_flag once;
   std::call_once(once, [] { xc::XMLPlatformUtils::Initialize(); });
 }

@@ -16,6 +16,7 @@
 #include "platform/fundus/UTF8Append.h"
 #include "platform/fundus/VPlainXMLReader.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/fundus/XercesSAXReader.h"
 
 namespace nexa {
 
@@ -102,10 +103,7 @@ void WriteElement(std::string& out, const DBQzBag& bag, std::string_view name, i
   out += ">\n";
 }
 
-void InitXerces() {
-  static std::once_flag once;
-  std::call_once(once, [] { XMLPlatformUtils::Initialize(); });
-}
+void InitXerces() { InitXercesOnce(); }
 
 class CollectingErrorHandler : public ErrorHandler {
  public:

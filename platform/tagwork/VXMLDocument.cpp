@@ -1,5 +1,6 @@
 #include "platform/tagwork/VXMLDocument.h"
 #include "platform/tagwork/XercesLimits.h"
+#include "platform/fundus/XercesSAXReader.h"
 
 #include <mutex>
 #include <xercesc/dom/DOM.hpp>
@@ -10,10 +11,7 @@
 
 namespace nexa {
 
-VXMLDocument::VXMLDocument() {
-  static std::once_flag once;
-  std::call_once(once, [] { xercesc::XMLPlatformUtils::Initialize(); });
-}
+VXMLDocument::VXMLDocument() { InitXercesOnce(); }
 
 VXMLDocument::~VXMLDocument() = default;
 
