@@ -512,6 +512,10 @@ bool HasHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* obje
 }
 
 bool RemoveHeldProperty(VDBLanguageContext_compiled* context, const ValueCell* object, const ValueCell* name) {
+  // An object never made holds no property: nothing to remove, as the interpreter's command finds.
+  if (context && object->type == VT_OBJECT && !object->u.object && name->type == VT_UNITEXT &&
+      GetPendingLanguageErrorCode() == 0)
+    return true;
   std::u16string_view view;
   if (!HeldObjectAndName(context, object, name, &view)) return false;
   object->u.object->RemoveProperty(nexa::VString(view));

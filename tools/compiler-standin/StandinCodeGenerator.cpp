@@ -2456,15 +2456,17 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
 
 // A value of no known kind with another value: the interpreter's operator through the runtime,
 // which raises its error (the statement then stops). A comparison or a logical operator gives a
-// boolean; any other operator a value of no known kind.
+// boolean (& and | only with a boolean side); any other operator a value of no known kind.
 bool MethodGenerator::CombineValues(GenValue& acc, uint8_t op, const GenValue& b) {
   for (const GenValue* side : {static_cast<const GenValue*>(&acc), &b})
     if (side->type != GenType::kValue && side->type != GenType::kNumber && side->type != GenType::kText &&
         side->type != GenType::kBoolean)
       return Fail("an operator on a value of no known kind and one it does not combine");
   if (!Missing(acc.c, b.c).empty()) return Fail("an operator on a call that may give no value");
+  // & and | of two numbers combine them bit by bit: a boolean only where a side is one.
   const bool logical = op == kGenEqual || op == kGenNotEqual || op == kGenLess || op == kGenGreater ||
-                       op == kGenLessOrEqual || op == kGenGreaterOrEqual || op == kGenAnd || op == kGenOr;
+                       op == kGenLessOrEqual || op == kGenGreaterOrEqual ||
+                       ((op == kGenAnd || op == kGenOr) && (acc.type == GenType::kBoolean || b.type == GenType::kBoolean));
   if (Typing()) {
     fMayRefuse = true;
     acc = logical ? GenValue{GenType::kBoolean, "0"} : GenValue{GenType::kValue, "&c", true};

@@ -1272,7 +1272,8 @@ TEST_F(Services, AnObjectsPlainPropertiesAreReadAndWrittenInPlaceAndTheRestLeftT
 
   EXPECT_EQ(call(kMiscRemoveObjectProperty, &object, &other, nullptr), 1);
   EXPECT_FALSE(object.u.object->HasProperty(nexa::VString("first")));
-  EXPECT_EQ(call(kMiscRemoveObjectProperty, &empty, &other, nullptr), 0);
+  // An object never made holds nothing to remove: done here, where the command asked for a variable.
+  EXPECT_EQ(call(kMiscRemoveObjectProperty, &empty, &other, nullptr), 1);
   for (ValueCell* c : {&object, &name, &other, &text, &nullName, &none}) ClearValueCell(c);
 }
 
