@@ -283,6 +283,12 @@ void AssignVariable(ValueCell* value, sLONG owner, calculLink& link, uint8_t sco
     // A value read from the variable and changed in place goes back as it is.
     const ValueCell& stored = SlotRecord(record)->value;
     if (stored.type == cell->type && SharesValueStorage(&stored, cell)) {
+      // An object is counted, not borrowed: the variable holds it already, and the value's own
+      // reference goes (stored over it, the object would be held once more than it is).
+      if (cell->type == VT_OBJECT && (options & kAssignTake)) {
+        ClearValueCell(cell);
+        return;
+      }
       table->StoreRecordValue(record, cell);
       if (options & kAssignTake) cell->type = VT_UNDEFINED;
     } else {
